@@ -1,0 +1,49 @@
+#include "DossierTemporaire.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+DossierTemporaire::DossierTemporaire()
+{
+    EXPECT_TRUE(mDossier.isValid()) << "dossier temporaire impossible";
+}
+
+QString DossierTemporaire::Chemin() const
+{
+    return mDossier.path();
+}
+
+QString DossierTemporaire::Fichier(const QString &nom) const
+{
+    return mDossier.filePath(nom);
+}
+
+QString DossierTemporaire::Ecrire(const QString &nom, const QByteArray &octets) const
+{
+    const QString chemin = Fichier(nom);
+    QFile f(chemin);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << chemin.toStdString();
+    EXPECT_EQ(f.write(octets), octets.size());
+    return chemin;
+}
+
+QString CheminFixture(const QString &nom)
+{
+#ifdef QUILLMARE_FIXTURES
+    return QStringLiteral(QUILLMARE_FIXTURES) + u'/' + nom;
+#else
+    return nom;
+#endif
+}
+
+QByteArray LireFixture(const QString &nom)
+{
+    QFile f(CheminFixture(nom));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace TestSupport

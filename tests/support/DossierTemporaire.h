@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace TestSupport {
+
+// A temporary folder removed with the object; fails the current test when it cannot be created.
+class DossierTemporaire
+{
+public:
+    DossierTemporaire();
+    QString Chemin() const;
+    // Path of a child of the folder (not created).
+    QString Fichier(const QString &nom) const;
+    // Writes the bytes into a child file and returns its path.
+    QString Ecrire(const QString &nom, const QByteArray &octets) const;
+
+private:
+    QTemporaryDir mDossier;
+};
+
+// Reads a file of tests/fixtures as bytes; empty when missing.
+QByteArray LireFixture(const QString &nom);
+QString CheminFixture(const QString &nom);
+
+} // namespace TestSupport
