@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Decoding of the text files the program reads (statements and the ini file): a UTF-8 byte-order mark is
+// dropped and the rest taken as UTF-8; otherwise valid UTF-8 is taken as UTF-8; otherwise every byte is one
+// Windows-1252 character. Line ends are then made uniform on request. Pure functions, safe on any thread.
+namespace DecodageTexte {
+
+// The bytes as text, by the rules above. Never fails.
+QString Decoder(const QByteArray &octets);
+
+// Every CR LF, lone CR and lone LF becomes CR LF (the same as replacing CR LF by LF, then CR by LF, then
+// LF by CR LF), in one pass.
+QString NormaliserFinsDeLigne(const QString &texte);
+
+// Decoder, then NormaliserFinsDeLigne.
+QString DecoderEnLignesCrLf(const QByteArray &octets);
+
+// The Windows-1252 character of one byte (bytes left undefined by the code page map to the same code point).
+char16_t CaractereWindows1252(unsigned char octet);
+
+} // namespace DecodageTexte
