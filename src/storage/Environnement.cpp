@@ -1,0 +1,139 @@
+#include "storage/Environnement.h"
+
+#include "platform/DossierExecutable.h"
+#include "platform/DossiersSpeciaux.h"
+#include "platform/VersionApplication.h"
+#include "records/Erreurs.h"
+#include "storage/IniFile.h"
+#include "storage/Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Environnement {
+
+std::shared_ptr<Connexion> Base;
+std::shared_ptr<IniFile> Configuration;
+std::shared_ptr<Logger> Journal;
+QString RepertoireDonnees;
+
+namespace {
+
+constexpr int kMonteesMax = 64;
+
+bool DossierExiste(const QString &dossier)
+{
+    return !dossier.isEmpty() && QFileInfo(dossier).isDir();
+}
+
+// The parent of a path, computed on the text alone; empty for a root.
+QString Parent(const QString &chemin)
+{
+    const QString propre = QDir::cleanPath(chemin);
+    if (QDir(propre).isRoot())
+        return {};
+    const QString parent = QFileInfo(propre).absolutePath();
+    return parent == propre ? QString() : parent;
+}
+
+QString Enfant(const QString &dossier, const QString &nom)
+{
+    return QDir(dossier).filePath(nom);
+}
+
+} // namespace
+
+QString FichierConfiguration()
+{
+    const QString dossier = DossierExecutable::Chemin();
+    if (dossier.isEmpty())
+        return {};
+    return Enfant(dossier, u"quillmare.ini"_s);
+}
+
+QString RacineVolumeSysteme()
+{
+    const DossiersSpeciaux &dossiers = DossiersSpeciaux::Courant();
+    QString candidat = dossiers.Systeme();
+    if (!DossierExiste(candidat))
+        candidat = dossiers.DonneesApplication();
+    if (!DossierExiste(candidat))
+        candidat = dossiers.Documents();
+    if (!DossierExiste(candidat)) {
+        const QString executable = DossierExecutable::Chemin();
+        if (!executable.isEmpty())
+            candidat = executable;
+    }
+    if (!DossierExiste(candidat))
+        return {};
+
+    QString courant = QDir::cleanPath(QFileInfo(candidat).absoluteFilePath());
+    for (int montees = 0; montees < kMonteesMax && !dossiers.EstRacineVolume(courant); ++montees) {
+        const QString parent = Parent(courant);
+        if (parent.isEmpty())
+            break;
+        courant = parent;
+    }
+    return courant;
+}
+
+QString RepertoireDonneesHabituel()
+{
+    const QString racine = RacineVolumeSysteme();
+    if (racine.isEmpty())
+        return {};
+    return Enfant(Enfant(Enfant(racine, u"MARBELOT"_s), u"QUILLMARE"_s), u"DATA"_s);
+}
+
+QString RepertoireDonneesSecours()
+{
+    const QString partage = DossiersSpeciaux::Courant().DonneesApplicationPartagees();
+    if (!DossierExiste(partage))
+        return {};
+    return Enfant(Enfant(partage, u"MARBELOT"_s), u"Quillmare"_s);
+}
+
+QString VersionCourte()
+{
+    const VersionApplication::Numeros v = VersionApplication::Courants();
+    return QString::number(v.Majeur) + u'.' + QString::number(v.Mineur) + u'.' + QString::number(v.Revision);
+}
+
+QString VersionComplete()
+{
+    return VersionCourte() + u'.' + QString::number(VersionApplication::Courants().NonPublication);
+}
+
+void JournaliserInfo(const QString &message)
+{
+    if (Journal)
+        Journal->Info(message);
+}
+
+void JournaliserErreur(const QString &message)
+{
+    if (Journal)
+        Journal->Erreur(message);
+}
+
+void CreerDossierRecursif(const QString &dossier)
+{
+    if (dossier.isEmpty() || QFileInfo::exists(dossier))
+        return;
+    const QString parent = Parent(QFileInfo(dossier).absoluteFilePath());
+    if (!parent.isEmpty() && !QFileInfo::exists(parent))
+        CreerDossierRecursif(parent);
+    std::error_code code;
+    std::filesystem::create_directory(std::filesystem::path(QFile::encodeName(dossier).toStdString()), code);
+    if (code)
+        throw ErreurEntreeSortie(QDir::toNativeSeparators(dossier) + u" : "_s
+                                 + QString::fromLocal8Bit(code.message().c_str()));
+}
+
+} // namespace Environnement
