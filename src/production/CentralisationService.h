@@ -1,0 +1,56 @@
+#pragma once
+
+#include "records/LigneEcriture.h"
+#include "records/OperationBancaire.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+// Turns the ventilated operations of one statement into the numbered entry lines of one bank journal: each
+// operation gives one line on its CompteAffecte, and the bank account takes the counterpart either line by line
+// (one bank line right after each operation line, input order kept) or centralised per calendar month
+// (operations sorted by date, equal dates in input order, then the month's bank debit line carrying its credit
+// operations and its bank credit line carrying its debit operations). Reports and validates nothing: refusing
+// an empty or unbalanced result is the caller's business. One service per processing run, on one thread.
+class CentralisationService
+{
+public:
+    // Codes and account are trimmed; a blank centralisation label becomes "Centralisation Banque".
+    CentralisationService(const QString &codeJournal, const QString &compteBanque,
+                          const QString &libelleCentralisation, bool centralise);
+    virtual ~CentralisationService() = default;
+
+    // True when the totals of the last Produire are equal. False as well when a total or a month's sum did not
+    // fit in 64 bits, so that such a result is never taken for a balanced one.
+    virtual bool EstEquilibre() const;
+    // New lines numbered from 1, empty when no operation is taken (those marked Ignoree produce nothing);
+    // restarts the numbering and the totals. Changes no operation.
+    virtual QList<LigneEcriture> Produire(const QList<OperationBancaire> &operations);
+    // Sums of CreditCts and DebitCts over the lines of the last Produire (saturated at the 64-bit limit).
+    virtual qint64 TotalCreditCts() const;
+    virtual qint64 TotalDebitCts() const;
+
+private:
+    void Ajouter(QList<LigneEcriture> &lignes, LigneEcriture &&ligne);
+    void AjouterSyntheseBanque(QList<LigneEcriture> &lignes, const QString &date, qint64 debitCts, qint64 creditCts);
+    LigneEcriture NouvelleLigne(const OperationBancaire &operation);
+    static QStringView PeriodeDe(const QString &date);
+    qint64 ProchainNumero();
+    QList<LigneEcriture> ProduireCentralise(const QList<OperationBancaire> &operations);
+    QList<LigneEcriture> ProduireLigneALigne(const QList<OperationBancaire> &operations);
+    static std::vector<const OperationBancaire *> TrierParDate(const QList<OperationBancaire> &operations);
+    // a += b, saturating and noting the overflow instead of wrapping.
+    void Cumuler(qint64 &cumulCts, qint64 montantCts);
+
+    QString mCodeJournal;
+    QString mCompteBanque;
+    QString mLibelleCentralisation;
+    bool mModeCentralise = true;
+    qint64 mNbLignes = 0;
+    qint64 mTotalDebitCts = 0;
+    qint64 mTotalCreditCts = 0;
+    bool mDepassement = false;
+};

@@ -1,0 +1,97 @@
+#include "production/VentilationService.h"
+
+#include "records/NormalisationTexte.h"
+
+namespace {
+
+QStringList DeclencheursNormalises(const QList<RegleVentilation> &regles, bool ignorerAccents)
+{
+    QStringList declencheurs;
+    declencheurs.reserve(regles.size());
+    for (const RegleVentilation &regle : regles)
+        declencheurs.append(NormalisationTexte::NormaliserSelonOption(regle.Declencheur, ignorerAccents));
+    return declencheurs;
+}
+
+} // namespace
+
+VentilationService::VentilationService(const QList<RegleVentilation> &regles, const QString &compteAttente,
+                                       bool ignorerAccents)
+    : mRegles(regles),
+      mDeclencheurs(DeclencheursNormalises(regles, ignorerAccents)),
+      mCompteAttente(compteAttente.trimmed()),
+      mIgnorerAccents(ignorerAccents),
+      mRecherche(mDeclencheurs)
+{
+    mComptesAffectation.reserve(mRegles.size());
+    for (const RegleVentilation &regle : mRegles)
+        mComptesAffectation.append(regle.CompteAffectation.trimmed());
+}
+
+qsizetype VentilationService::IndexRegleApplicable(const QString &libelle) const
+{
+    return mRecherche.DernierMotTrouve(NormalisationTexte::NormaliserSelonOption(libelle, mIgnorerAccents));
+}
+
+void VentilationService::Appliquer(QList<OperationBancaire> &operations)
+{
+    mNbVentilees = 0;
+    mNbAttente = 0;
+    for (OperationBancaire &operation : operations) {
+        if (operation.Ignoree)
+            continue;
+        const qsizetype index = IndexRegleApplicable(operation.Libelle);
+        if (index >= 0) {
+            operation.CompteAffecte = mComptesAffectation.at(index);
+            operation.Ventilee = true;
+            ++mNbVentilees;
+        } else {
+            operation.CompteAffecte = mCompteAttente;
+            operation.Ventilee = false;
+            ++mNbAttente;
+        }
+    }
+}
+
+QString VentilationService::CompteAttente() const
+{
+    return mCompteAttente;
+}
+
+qint64 VentilationService::NbEnAttente() const
+{
+    return mNbAttente;
+}
+
+qint64 VentilationService::NbRegles() const
+{
+    return mRegles.size();
+}
+
+qint64 VentilationService::NbVentilees() const
+{
+    return mNbVentilees;
+}
+
+std::optional<RegleVentilation> VentilationService::RegleApplicable(const QString &libelle) const
+{
+    const qsizetype index = IndexRegleApplicable(libelle);
+    if (index < 0)
+        return std::nullopt;
+    return mRegles.at(index);
+}
+
+QList<RegleVentilation> VentilationService::ReglesInactives(const QList<OperationBancaire> &operations) const
+{
+    RechercheMotsCles::Releve releve(mRecherche);
+    for (const OperationBancaire &operation : operations)
+        if (!operation.Ignoree)
+            releve.Noter(NormalisationTexte::NormaliserSelonOption(operation.Libelle, mIgnorerAccents));
+
+    const std::vector<bool> trouves = releve.MotsTrouves();
+    QList<RegleVentilation> inactives;
+    for (qsizetype j = 0; j < mRegles.size(); ++j)
+        if (!trouves[size_t(j)])
+            inactives.append(mRegles.at(j));
+    return inactives;
+}
