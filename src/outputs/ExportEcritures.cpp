@@ -1,0 +1,120 @@
+#include "outputs/ExportEcritures.h"
+
+#include "import/Montants.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ExportEcritures {
+
+namespace {
+
+constexpr qsizetype kLongueurPiece = 50;
+constexpr qsizetype kLongueurLibelle = 100;
+
+// A field of the clipboard text must not hold the separators of the format itself.
+QString SansSeparateurs(QString champ)
+{
+    for (QChar &c : champ) {
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return champ;
+}
+
+} // namespace
+
+QStringList EntetesColonnes()
+{
+    return {u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s, u"Crédit"_s, u"Monnaie"_s};
+}
+
+QStringList ChampsLigne(const LigneEcriture &ligne)
+{
+    return {DateFrancaise(ligne.DateEcriture),
+            ligne.CodeJournal,
+            ligne.Compte,
+            CouperTexte(ligne.Piece, kLongueurPiece),
+            CouperTexte(ligne.Libelle, kLongueurLibelle),
+            Montants::FormaterMontant(ligne.DebitCts),
+            Montants::FormaterMontant(ligne.CreditCts),
+            u"E"_s};
+}
+
+QString DateFrancaise(const QString &date)
+{
+    if (date.size() < 10)
+        return date;
+    return date.mid(8, 2) % u'/' % date.mid(5, 2) % u'/' % date.left(4);
+}
+
+QString CouperTexte(const QString &texte, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    // Walk code points: a surrogate pair is one character.
+    qsizetype unites = 0;
+    qsizetype caracteres = 0;
+    while (unites < texte.size()) {
+        if (caracteres == n)
+            return texte.left(unites);
+        const bool paire = texte.at(unites).isHighSurrogate() && unites + 1 < texte.size()
+                           && texte.at(unites + 1).isLowSurrogate();
+        unites += paire ? 2 : 1;
+        ++caracteres;
+    }
+    return texte;
+}
+
+QString LigneTexte(const LigneEcriture &ligne)
+{
+    const QStringList champs = ChampsLigne(ligne);
+    QString texte;
+    for (qsizetype i = 0; i < champs.size(); ++i) {
+        if (i > 0)
+            texte.append(u'\t');
+        texte.append(SansSeparateurs(champs.at(i)));
+    }
+    return texte;
+}
+
+QString TexteEcritures(const QList<LigneEcriture> &lignes)
+{
+    QString texte;
+    texte.reserve(lignes.size() * 96);
+    for (const LigneEcriture &ligne : lignes) {
+        texte.append(LigneTexte(ligne));
+        texte.append(u"\r\n");
+    }
+    return texte;
+}
+
+bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes)
+{
+    if (lignes.isEmpty())
+        return false;
+    const QString texte = TexteEcritures(lignes);
+    if (texte.isEmpty())
+        return false;
+
+    // The clipboard belongs to the GUI application and may only be touched from its thread.
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!application || QThread::currentThread() != application->thread())
+        return false;
+    QClipboard *pressePapiers = QGuiApplication::clipboard();
+    if (!pressePapiers)
+        return false;
+    try {
+        pressePapiers->setText(texte, QClipboard::Clipboard);
+        // Some platforms refuse ownership silently; reading back is the only sign of it.
+        return pressePapiers->text(QClipboard::Clipboard) == texte;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace ExportEcritures

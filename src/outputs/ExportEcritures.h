@@ -1,0 +1,42 @@
+#pragma once
+
+#include "records/LigneEcriture.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// How an entry line leaves the program: eight text fields in a fixed order (date, journal, account, piece,
+// label, debit, credit, currency), their column titles, and the tab-separated text that Coala imports from the
+// clipboard. The functions keep no state; all but CopierEcrituresPressePapiers are pure and never fail.
+namespace ExportEcritures {
+
+// The eight column titles, in field order: "Date", "Journal", "Compte", "Pièce", "Écriture", "Débit",
+// "Crédit", "Monnaie".
+QStringList EntetesColonnes();
+
+// The eight export fields of the line, in the order of EntetesColonnes. Texts are taken as they are (the piece
+// cut to 50 characters, the label to 100); both amounts are always written, the empty side as 0,00.
+QStringList ChampsLigne(const LigneEcriture &ligne);
+
+// "2024-03-05" becomes "05/03/2024"; a text shorter than 10 characters is returned unchanged and characters
+// after the tenth are dropped. Nothing is validated.
+QString DateFrancaise(const QString &date);
+
+// At most the first n characters of the text. Characters are Unicode code points: a letter outside the
+// 16-bit range counts as one and is never split in two.
+QString CouperTexte(const QString &texte, qsizetype n);
+
+// The line's fields joined by TAB, without line end. A TAB, CR or LF inside a field becomes a space, so that
+// the columns of the pasted text never shift.
+QString LigneTexte(const LigneEcriture &ligne);
+
+// LigneTexte of every line in order, each followed by CR LF; the empty text for an empty list.
+QString TexteEcritures(const QList<LigneEcriture> &lignes);
+
+// Replaces the clipboard's content with TexteEcritures of the lines, as plain text. Answers false, leaving the
+// clipboard as it was, for an empty list; false also when there is no GUI application, when called off the GUI
+// thread, or when the clipboard does not hold the text afterwards. Reports nothing else.
+bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes);
+
+} // namespace ExportEcritures

@@ -1,0 +1,149 @@
+#include "outputs/ExportFichiers.h"
+
+#include "platform/DossiersSpeciaux.h"
+#include "../support/DossierTemporaire.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace ExportFichiers;
+
+namespace {
+
+class DocumentsDeTest : public DossiersSpeciaux
+{
+public:
+    explicit DocumentsDeTest(QString documents) : mDocuments(std::move(documents)) {}
+    QString Documents() const override { return mDocuments; }
+
+private:
+    QString mDocuments;
+};
+
+class DossierExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mDocuments = mTemp.Fichier(u"Documents"_s);
+        QDir().mkpath(mDocuments);
+        DossiersSpeciaux::Installer(std::make_shared<DocumentsDeTest>(mDocuments));
+    }
+    void TearDown() override { DossiersSpeciaux::Installer(nullptr); }
+
+    QString Exporter(const QString &chemin) const
+    {
+        Parametre parametre;
+        parametre.RepertoireExport = chemin;
+        return DossierExport(&parametre);
+    }
+
+    TestSupport::DossierTemporaire mTemp;
+    QString mDocuments;
+};
+
+} // namespace
+
+TEST(ExportFichiers, NettoyerNomFichier)
+{
+    const std::pair<QString, QString> cas[] = {
+        {u"Dupont/Fils: Paris"_s, u"Dupont Fils Paris"_s},
+        {u"Dupont\tFils"_s, u"Dupont Fils"_s},
+        {u"Dupont\r\nFils"_s, u"Dupont Fils"_s},
+        {u"a\\b*c?d\"e<f>g|h"_s, u"a b c d e f g h"_s},
+        {u"..."_s, u""_s},
+        {u""_s, u""_s},
+        {u"x . ."_s, u"x ."_s},
+        {u"Dupont ."_s, u"Dupont"_s},
+        {u"  Société   Générale  "_s, u"Société Générale"_s},
+        {u"A\x01" u"B\x7F"_s, u"A B\x7F"_s},
+    };
+    for (const auto &[entree, attendu] : cas)
+        EXPECT_EQ(NettoyerNomFichier(entree), attendu) << entree.toStdString();
+}
+
+TEST(ExportFichiers, NomFichierExport)
+{
+    struct Cas
+    {
+        QString raison, reference, extension, attendu;
+    };
+    const Cas cas[] = {
+        {u"SARL Dupont"_s, u"REF1"_s, u"xlsx"_s, u"quillmare SARL Dupont REF1.xlsx"_s},
+        {u"SARL Dupont"_s, u"REF1"_s, u".pdf"_s, u"quillmare SARL Dupont REF1.pdf"_s},
+        {u"SARL Dupont"_s, u"REF1"_s, u""_s, u"quillmare SARL Dupont REF1.xlsx"_s},
+        {u"SARL Dupont"_s, u"REF1"_s, u"  "_s, u"quillmare SARL Dupont REF1.xlsx"_s},
+        {u"SARL Dupont"_s, u"REF1"_s, u"..pdf"_s, u"quillmare SARL Dupont REF1..pdf"_s},
+        {u""_s, u""_s, u"xlsx"_s, u"quillmare.xlsx"_s},
+        {u""_s, u"REF1"_s, u"xlsx"_s, u"quillmare  REF1.xlsx"_s},
+        {u"A/B"_s, u"2024:03"_s, u" XLSX "_s, u"quillmare A B 2024 03.XLSX"_s},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(NomFichierExport(c.raison, c.reference, c.extension), c.attendu) << c.attendu.toStdString();
+}
+
+// The name before the extension stops at exactly 120 characters, even on a space, and counts characters.
+TEST(ExportFichiers, NomFichierExportCoupeA120Caracteres)
+{
+    // "quillmare " is 10 characters: the company name fills up to 119, then its space is the 120th.
+    const QString raison = QString(109, u'é') + u" suite"_s;
+    const QString nom = NomFichierExport(raison, u"REF"_s, u"xlsx"_s);
+    EXPECT_EQ(nom, u"quillmare "_s + QString(109, u'é') + u" .xlsx"_s);
+
+    const QString longue = NomFichierExport(QString(300, u'Z'), u"REF"_s, u"pdf"_s);
+    EXPECT_EQ(longue.size(), 124);
+    EXPECT_TRUE(longue.endsWith(u"ZZZ.pdf"_s));
+}
+
+TEST_F(DossierExportTest, SansCheminConfigureLesDocuments)
+{
+    EXPECT_EQ(DossierExport(nullptr), mDocuments);
+    EXPECT_EQ(Exporter(u""_s), mDocuments);
+    EXPECT_EQ(Exporter(u"   "_s), mDocuments);
+}
+
+TEST_F(DossierExportTest, CheminConfigureCreeAvecSesParents)
+{
+    const QString cible = mTemp.Fichier(u"Exports/Banque"_s);
+    EXPECT_EQ(Exporter(u"  "_s + cible + u"  "_s), cible);
+    EXPECT_TRUE(QFileInfo(cible).isDir());
+
+    // An existing folder is taken as it is.
+    EXPECT_EQ(Exporter(cible), cible);
+}
+
+TEST_F(DossierExportTest, CheminInutilisableRetombeSurLesDocuments)
+{
+    const QString fichier = mTemp.Ecrire(u"pas-un-dossier.txt"_s, "x");
+    EXPECT_EQ(Exporter(fichier), mDocuments);
+    // The parent is a regular file: the folder cannot be created, whoever runs the test.
+    EXPECT_EQ(Exporter(fichier + u"/Exports"_s), mDocuments);
+    EXPECT_FALSE(QFileInfo::exists(fichier + u"/Exports"_s));
+    // A relative path would depend on the folder the program was started from.
+    EXPECT_EQ(Exporter(u"Exports relatifs"_s), mDocuments);
+    EXPECT_FALSE(QFileInfo::exists(u"Exports relatifs"_s));
+}
+
+TEST_F(DossierExportTest, DocumentsAbsentsOuInconnus)
+{
+    const QString documents = mTemp.Fichier(u"Nouveaux/Documents"_s);
+    DossiersSpeciaux::Installer(std::make_shared<DocumentsDeTest>(documents));
+    EXPECT_EQ(DossierExport(nullptr), documents);
+    EXPECT_TRUE(QFileInfo(documents).isDir());
+
+    DossiersSpeciaux::Installer(std::make_shared<DocumentsDeTest>(QString()));
+    EXPECT_EQ(DossierExport(nullptr), QString());
+    EXPECT_EQ(FichierExport(nullptr, u"SARL Dupont"_s, u"REF1"_s, u"xlsx"_s), QString());
+}
+
+TEST_F(DossierExportTest, FichierExportDansLeDossier)
+{
+    const QString cible = mTemp.Fichier(u"Exports"_s);
+    Parametre parametre;
+    parametre.RepertoireExport = cible;
+    const QString fichier = FichierExport(&parametre, u"SARL Dupont"_s, u"REF1"_s, u"xlsx"_s);
+    EXPECT_EQ(fichier, cible + u"/quillmare SARL Dupont REF1.xlsx"_s);
+    EXPECT_FALSE(QFileInfo::exists(fichier));
+}
