@@ -1,0 +1,173 @@
+#include "storage/JournalBanqueRepository.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr const char *kSqlCodeJournalExiste = "SELECT COUNT(*) AS n FROM journal_banque WHERE dossier_id = ? "
+                                              "AND code_journal = ? COLLATE NOCASE AND id <> ?";
+
+QString TexteDoublon(const QString &codeJournal)
+{
+    return u"Ce dossier possède déjà un journal portant le code "_s + codeJournal + u"."_s + u"\n"_s
+        + u"Deux journaux de même code produiraient des écritures inimputables "_s + u"à l'import dans Coala."_s;
+}
+
+} // namespace
+
+JournalBanqueRepository::JournalBanqueRepository(std::shared_ptr<Connexion> base)
+    : RepositoryBase(std::move(base), u"JournalBanqueRepository"_s)
+{
+}
+
+std::optional<JournalBanque> JournalBanqueRepository::ChargerParId(qint64 id)
+{
+    EffacerErreur();
+    try {
+        Requete q = mBase->Selectionner("SELECT * FROM journal_banque WHERE id = ?", id);
+        if (q.Suivante())
+            return Mapper(q);
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Lecture du journal impossible : "_s, e);
+    }
+    return std::nullopt;
+}
+
+bool JournalBanqueRepository::CodeJournalExiste(qint64 dossierId, const QString &codeJournal, qint64 idExclu)
+{
+    EffacerErreur();
+    try {
+        return Compter(kSqlCodeJournalExiste, dossierId, codeJournal.trimmed(), idExclu) > 0;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Contrôle du code journal impossible : "_s, e);
+        return false;
+    }
+}
+
+qint64 JournalBanqueRepository::CompterLots(qint64 journalId)
+{
+    EffacerErreur();
+    try {
+        Requete q = mBase->Selectionner("SELECT COUNT(*) AS n FROM lot_traitement WHERE journal_banque_id = ?",
+                                        journalId);
+        return q.Suivante() ? q.Entier("n") : -1;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Décompte des traitements impossible : "_s, e);
+        return -1;
+    }
+}
+
+bool JournalBanqueRepository::DefinirActif(qint64 journalId, bool actif)
+{
+    EffacerErreur();
+    try {
+        mBase->Executer("UPDATE journal_banque SET actif = ? WHERE id = ?", actif, journalId);
+        return true;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Changement d'état du journal impossible : "_s, e);
+        return false;
+    }
+}
+
+bool JournalBanqueRepository::Enregistrer(JournalBanque *journal)
+{
+    EffacerErreur();
+    if (!journal)
+        return Echec(u"Aucun journal à enregistrer."_s);
+    if (const QString erreur = journal->Valider(); !erreur.isEmpty())
+        return Echec(erreur);
+
+    const QString nomJournal = journal->NomJournal.trimmed();
+    const QString codeJournal = journal->CodeJournal.trimmed();
+    const QString compteBanque = journal->CompteBanque.trimmed();
+    // A failed check does not stop the save: the unique index still guards the write below.
+    bool codePris = false;
+    try {
+        codePris = Compter(kSqlCodeJournalExiste, journal->DossierId, codeJournal, journal->Id) > 0;
+    } catch (const ErreurBaseDeDonnees &) {
+    }
+    if (codePris)
+        return Echec(TexteDoublon(codeJournal));
+
+    try {
+        if (journal->EstNouveau()) {
+            journal->Id = mBase
+                              ->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, "
+                                         "compte_banque, actif) VALUES (?, ?, ?, ?, ?)",
+                                         journal->DossierId, nomJournal, codeJournal, compteBanque, journal->Actif)
+                              .DernierId;
+        } else {
+            mBase->Executer("UPDATE journal_banque SET nom_journal = ?, code_journal = ?, compte_banque = ?, "
+                            "actif = ? WHERE id = ?",
+                            nomJournal, codeJournal, compteBanque, journal->Actif, journal->Id);
+        }
+        return true;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreurEcriture(u"Enregistrement du journal impossible : "_s, TexteDoublon(codeJournal), e);
+        return false;
+    }
+}
+
+QList<JournalBanque> JournalBanqueRepository::ListerAvecComptages(qint64 dossierId)
+{
+    EffacerErreur();
+    QList<JournalBanque> journaux;
+    try {
+        // Assembled from fixed pieces only.
+        QByteArray sql = "SELECT j.id, j.dossier_id, j.nom_journal, j.code_journal, j.compte_banque, j.cree_le, "
+                         "j.actif, (SELECT COUNT(*) FROM lot_traitement l WHERE l.journal_banque_id = j.id) "
+                         "AS nb_lots FROM journal_banque j ";
+        const bool unDossier = dossierId >= 1;
+        sql += unDossier ? "WHERE j.dossier_id = ? ORDER BY j.nom_journal COLLATE NOCASE"
+                         : "ORDER BY j.nom_journal COLLATE NOCASE";
+        Requete q = unDossier ? mBase->Selectionner(sql, dossierId) : mBase->Selectionner(sql);
+        while (q.Suivante()) {
+            JournalBanque journal = Mapper(q);
+            journal.NbLots = q.Entier("nb_lots");
+            journaux.append(journal);
+        }
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Lecture des journaux impossible : "_s, e);
+    }
+    return journaux;
+}
+
+QList<JournalBanque> JournalBanqueRepository::ListerParDossier(qint64 dossierId)
+{
+    EffacerErreur();
+    QList<JournalBanque> journaux;
+    try {
+        Requete q = mBase->Selectionner(
+            "SELECT * FROM journal_banque WHERE dossier_id = ? ORDER BY nom_journal COLLATE NOCASE", dossierId);
+        while (q.Suivante())
+            journaux.append(Mapper(q));
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Lecture des journaux impossible : "_s, e);
+    }
+    return journaux;
+}
+
+bool JournalBanqueRepository::Supprimer(qint64 journalId)
+{
+    EffacerErreur();
+    try {
+        mBase->Executer("DELETE FROM journal_banque WHERE id = ?", journalId);
+        return true;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Suppression du journal impossible : "_s, e);
+        return false;
+    }
+}
+
+JournalBanque JournalBanqueRepository::Mapper(const Requete &ligne)
+{
+    JournalBanque journal;
+    journal.Id = ligne.Entier("id");
+    journal.DossierId = ligne.Entier("dossier_id");
+    journal.NomJournal = ligne.Texte("nom_journal");
+    journal.CodeJournal = ligne.Texte("code_journal");
+    journal.CompteBanque = ligne.Texte("compte_banque");
+    journal.CreeLe = ligne.Texte("cree_le");
+    journal.Actif = ligne.Booleen("actif");
+    return journal;
+}

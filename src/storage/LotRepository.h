@@ -1,0 +1,45 @@
+#pragma once
+
+#include "records/LigneEcriture.h"
+#include "records/LotTraitement.h"
+#include "storage/RepositoryBase.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// Processing batches (lot_traitement) and their entry lines (ecriture_lot). A batch is stored once, with all
+// its lines, and never updated; its lines may later be purged while the batch row stays.
+//
+// Failures are reported by the results (false, the rows read so far, -1) with the French reason in
+// DerniereErreur(); only database errors are caught.
+class LotRepository : public RepositoryBase
+{
+public:
+    // A null connection raises ErreurObjetNul "LotRepository : la base ne peut pas être Nil.".
+    explicit LotRepository(std::shared_ptr<Connexion> base);
+
+    // The lines of a batch in ascending line number; after a database error, the lines read before it.
+    virtual QList<LigneEcriture> ChargerEcritures(qint64 lotId);
+
+    // Checks the batch (null, Valider, each line's Valider, balance of its totals, free reference), then stores
+    // the batch and its lines, in the list's order, in one transaction. On success the batch's Id is the new
+    // row's id and every line's LotId equals it. When a check refuses, nothing is written and the batch is left
+    // as it was; when the database refuses, everything is rolled back and the batch's Id goes back to 0.
+    virtual bool Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes);
+
+    // The batches of a client file, newest first (the later stored first on equal times), at most `maximum`
+    // of them; a negative maximum sets no bound.
+    virtual QList<LotTraitement> ListerParDossier(qint64 dossierId, qint64 maximum);
+
+    // Deletes the entry lines of the batches processed more than `mois` months ago (the batch rows stay) and
+    // answers how many lines went; 0 without running anything when `mois` is below 1; -1 on a database error.
+    virtual qint64 PurgerEcrituresAnciennes(qint64 mois);
+
+    // True when a batch holds this reference (trimmed, compared exactly); false also on a database error.
+    virtual bool ReferenceExiste(const QString &reference);
+
+private:
+    static LotTraitement Mapper(const Requete &ligne);
+};

@@ -1,0 +1,423 @@
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
+#include "storage/LotRepository.h"
+
+#include "../support/BaseTemporaire.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+using namespace Qt::Literals::StringLiterals;
+
+static void PrintTo(const QString &texte, std::ostream *flux)
+{
+    *flux << '"' << texte.toStdString() << '"';
+}
+
+namespace {
+
+class LotRepositoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mDossierId = mBase.Base()
+                         ->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Alpha', '471000')")
+                         .DernierId;
+        mJournalId = NouveauJournal(u"BQ"_s);
+    }
+
+    qint64 NouveauJournal(const QString &code)
+    {
+        return mBase.Base()
+            ->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+                       "VALUES (?, 'Banque', ?, '512000')",
+                       mDossierId, code)
+            .DernierId;
+    }
+
+    LotTraitement NouveauLot(const QString &reference) const
+    {
+        LotTraitement lot;
+        lot.Reference = reference;
+        lot.DossierId = mDossierId;
+        lot.JournalBanqueId = mJournalId;
+        lot.FichierSource = u"releve.qif"_s;
+        lot.FormatSource = u"QIF"_s;
+        lot.AvecVentilation = true;
+        lot.NbOperations = 1;
+        lot.NbVentilees = 1;
+        lot.TotalDebitCts = 12345;
+        lot.TotalCreditCts = 12345;
+        return lot;
+    }
+
+    static LigneEcriture NouvelleLigne(qint64 numero, qint64 debitCts, qint64 creditCts)
+    {
+        LigneEcriture l;
+        l.Ligne = numero;
+        l.DateEcriture = u"2024-03-15"_s;
+        l.CodeJournal = u"BQ"_s;
+        l.Compte = numero % 2 ? u"512000"_s : u"606100"_s;
+        l.Libelle = u"Prélèvement n°"_s + QString::number(numero);
+        l.Piece = u"P"_s + QString::number(numero);
+        l.DebitCts = debitCts;
+        l.CreditCts = creditCts;
+        l.Ventilee = numero == 2;
+        return l;
+    }
+
+    // Stores a balanced batch of `nombreLignes` lines and answers its id.
+    qint64 Stocker(const QString &reference, int nombreLignes = 2)
+    {
+        LotTraitement lot = NouveauLot(reference);
+        QList<LigneEcriture> lignes;
+        for (int i = 1; i <= nombreLignes; ++i)
+            lignes.append(NouvelleLigne(i, i % 2 ? 100 : 0, i % 2 ? 0 : 100));
+        LotRepository repo(mBase.Base());
+        EXPECT_TRUE(repo.Enregistrer(&lot, lignes)) << repo.DerniereErreur().toStdString();
+        return lot.Id;
+    }
+
+    // Sets the processing time of a batch to an SQL expression of the test.
+    void DaterLot(qint64 lotId, const char *expression)
+    {
+        const QByteArray sql = QByteArray("UPDATE lot_traitement SET traite_le = ") + expression + " WHERE id = ?";
+        mBase.Base()->Executer(sql, lotId);
+    }
+
+    qint64 LignesDuLot(qint64 lotId)
+    {
+        auto q = mBase.Base()->Selectionner("SELECT COUNT(*) AS n FROM ecriture_lot WHERE lot_id = ?", lotId);
+        return q.Suivante() ? q.Entier("n") : -1;
+    }
+
+    TestSupport::BaseTemporaire mBase;
+    qint64 mDossierId = 0;
+    qint64 mJournalId = 0;
+};
+
+TEST_F(LotRepositoryTest, ConstructionSurBaseNulleLeveErreurNommantLaClasse)
+{
+    try {
+        LotRepository repo(nullptr);
+        FAIL() << "aucune erreur levée";
+    } catch (const ErreurObjetNul &e) {
+        EXPECT_EQ(e.Message(), u"LotRepository : la base ne peut pas être Nil."_s);
+    }
+    LotRepository repo(mBase.Base());
+    EXPECT_EQ(repo.DerniereErreur(), QString());
+}
+
+TEST_F(LotRepositoryTest, EnregistreLeLotEtSesLignesPuisLesRelitDansLOrdreDesNumeros)
+{
+    LotTraitement lot = NouveauLot(u"  240315-101500-00 "_s);
+    lot.SansCentralisation = true;
+    QList<LigneEcriture> lignes{NouvelleLigne(2, 0, 12345), NouvelleLigne(3, 5, 0), NouvelleLigne(1, 12340, 0)};
+    lignes[1].Piece.clear();
+
+    LotRepository repo(mBase.Base());
+    ASSERT_TRUE(repo.Enregistrer(&lot, lignes)) << repo.DerniereErreur().toStdString();
+    EXPECT_EQ(repo.DerniereErreur(), QString());
+    EXPECT_GT(lot.Id, 0);
+    EXPECT_EQ(lot.TraiteLe, QString());
+    EXPECT_EQ(lot.Reference, u"  240315-101500-00 "_s);
+    for (const LigneEcriture &l : lignes) {
+        EXPECT_EQ(l.LotId, lot.Id);
+        EXPECT_EQ(l.Id, 0);
+    }
+
+    const QList<LigneEcriture> relues = repo.ChargerEcritures(lot.Id);
+    EXPECT_EQ(repo.DerniereErreur(), QString());
+    ASSERT_EQ(relues.size(), 3);
+    const LigneEcriture *attendues[] = {&lignes[2], &lignes[0], &lignes[1]};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const LigneEcriture &a = *attendues[i];
+        const LigneEcriture &r = relues[i];
+        EXPECT_GT(r.Id, 0);
+        EXPECT_EQ(r.LotId, lot.Id);
+        EXPECT_EQ(r.Ligne, i + 1);
+        EXPECT_EQ(r.DateEcriture, a.DateEcriture);
+        EXPECT_EQ(r.CodeJournal, a.CodeJournal);
+        EXPECT_EQ(r.Compte, a.Compte);
+        EXPECT_EQ(r.Libelle, a.Libelle);
+        EXPECT_EQ(r.Piece, a.Piece);
+        EXPECT_EQ(r.DebitCts, a.DebitCts);
+        EXPECT_EQ(r.CreditCts, a.CreditCts);
+        EXPECT_EQ(r.Ventilee, a.Ventilee);
+    }
+
+    const QList<LotTraitement> lots = repo.ListerParDossier(mDossierId, 10);
+    ASSERT_EQ(lots.size(), 1);
+    const LotTraitement &l = lots[0];
+    EXPECT_EQ(l.Id, lot.Id);
+    EXPECT_EQ(l.Reference, u"240315-101500-00"_s);
+    EXPECT_EQ(l.DossierId, mDossierId);
+    EXPECT_EQ(l.JournalBanqueId, mJournalId);
+    EXPECT_EQ(l.FichierSource, u"releve.qif"_s);
+    EXPECT_EQ(l.EmpreinteSource, QString());
+    EXPECT_EQ(l.FormatSource, u"QIF"_s);
+    EXPECT_TRUE(l.AvecVentilation);
+    EXPECT_TRUE(l.SansCentralisation);
+    EXPECT_EQ(l.NbOperations, 1);
+    EXPECT_EQ(l.NbVentilees, 1);
+    EXPECT_EQ(l.TotalDebitCts, 12345);
+    EXPECT_EQ(l.TotalCreditCts, 12345);
+    EXPECT_FALSE(l.TraiteLe.isEmpty());
+}
+
+TEST_F(LotRepositoryTest, LotSansLigneEstEnregistreSeul)
+{
+    LotTraitement lot = NouveauLot(u"R1"_s);
+    QList<LigneEcriture> aucune;
+    LotRepository repo(mBase.Base());
+    ASSERT_TRUE(repo.Enregistrer(&lot, aucune)) << repo.DerniereErreur().toStdString();
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
+    EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 0);
+    EXPECT_TRUE(repo.ChargerEcritures(lot.Id).isEmpty());
+}
+
+// The totals of the batch decide the balance; its lines are not added up.
+TEST_F(LotRepositoryTest, TotauxEgauxSuffisentMemeSiLesLignesNeSEquilibrentPas)
+{
+    LotTraitement lot = NouveauLot(u"R1"_s);
+    QList<LigneEcriture> lignes{NouvelleLigne(1, 100, 0)};
+    LotRepository repo(mBase.Base());
+    EXPECT_TRUE(repo.Enregistrer(&lot, lignes)) << repo.DerniereErreur().toStdString();
+}
+
+TEST_F(LotRepositoryTest, ControlesRefusentAvantTouteEcriture)
+{
+    Stocker(u"R1"_s);
+    const qint64 lotsAvant = mBase.NombreLignes(u"lot_traitement"_s);
+    const qint64 lignesAvant = mBase.NombreLignes(u"ecriture_lot"_s);
+
+    struct Cas
+    {
+        const char *nom;
+        std::function<void(LotTraitement &, QList<LigneEcriture> &)> preparer;
+        QString message;
+    };
+    const Cas cas[] = {
+        {"lot invalide", [](LotTraitement &l, QList<LigneEcriture> &) { l.DossierId = 0; },
+         u"Le lot doit être rattaché à un dossier."_s},
+        {"troisième ligne sans compte",
+         [](LotTraitement &, QList<LigneEcriture> &ls) { ls[2].Compte = u"   "_s; },
+         u"Ligne 7 : Le compte comptable est obligatoire."_s},
+        {"déséquilibre négatif",
+         [](LotTraitement &l, QList<LigneEcriture> &) {
+             l.TotalDebitCts = 10000;
+             l.TotalCreditCts = 10001;
+         },
+         u"Le lot est déséquilibré : écart de -1 centimes entre le total débit et le total crédit. "
+         u"Il serait rejeté à l'import dans Coala."_s},
+        {"déséquilibre positif",
+         [](LotTraitement &l, QList<LigneEcriture> &) { l.TotalDebitCts = 12445; },
+         u"Le lot est déséquilibré : écart de 100 centimes entre le total débit et le total crédit. "
+         u"Il serait rejeté à l'import dans Coala."_s},
+        {"référence prise, espaces autour",
+         [](LotTraitement &l, QList<LigneEcriture> &) { l.Reference = u" R1  "_s; },
+         u"Un lot portant la référence R1 existe déjà."_s},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        LotTraitement lot = NouveauLot(u"R2"_s);
+        lot.Id = -5;
+        // Line numbers are the lines' own, not their places in the list.
+        QList<LigneEcriture> lignes{NouvelleLigne(5, 12345, 0), NouvelleLigne(6, 0, 12000), NouvelleLigne(7, 0, 345)};
+        c.preparer(lot, lignes);
+        LotRepository repo(mBase.Base());
+        EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
+        EXPECT_EQ(repo.DerniereErreur(), c.message);
+        EXPECT_EQ(lot.Id, -5);
+        for (const LigneEcriture &l : lignes)
+            EXPECT_EQ(l.LotId, 0);
+        EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), lotsAvant);
+        EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), lignesAvant);
+    }
+
+    QList<LigneEcriture> lignes;
+    LotRepository repo(mBase.Base());
+    EXPECT_FALSE(repo.Enregistrer(nullptr, lignes));
+    EXPECT_EQ(repo.DerniereErreur(), u"Aucun lot à enregistrer."_s);
+}
+
+// Batch, first line, then the second line's insert fails: the whole transaction is undone.
+TEST_F(LotRepositoryTest, EchecDeLaTroisiemeInstructionNeLaisseRien)
+{
+    mBase.FaireEchouer(u"ecriture_lot"_s, u"INSERT"_s, u"NEW.ligne = 2"_s);
+    LotTraitement lot = NouveauLot(u"R1"_s);
+    QList<LigneEcriture> lignes{NouvelleLigne(1, 12345, 0), NouvelleLigne(2, 0, 12345)};
+
+    LotRepository repo(mBase.Base());
+    EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
+    EXPECT_EQ(repo.DerniereErreur(), u"Enregistrement du lot impossible : échec provoqué"_s);
+    EXPECT_EQ(lot.Id, 0);
+    EXPECT_GT(lignes[0].LotId, 0);
+    EXPECT_EQ(lignes[1].LotId, 0);
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
+    EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 0);
+
+    // The connection stays usable and the next save goes through.
+    mBase.Retablir();
+    EXPECT_TRUE(repo.Enregistrer(&lot, lignes)) << repo.DerniereErreur().toStdString();
+    EXPECT_EQ(repo.DerniereErreur(), QString());
+    EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 2);
+}
+
+TEST_F(LotRepositoryTest, RefusDuMoteurEnEcritureEstFormule)
+{
+    struct Cas
+    {
+        QString messageMoteur;
+        QString attendu;
+    };
+    const Cas cas[] = {
+        {u"UNIQUE constraint failed: lot_traitement.reference"_s, u"Un lot portant la référence R1 existe déjà."_s},
+        {u"contrainte unique violée"_s, u"Un lot portant la référence R1 existe déjà."_s},
+        {u"disque plein"_s, u"Enregistrement du lot impossible : disque plein"_s},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.messageMoteur.toStdString());
+        mBase.FaireEchouer(u"lot_traitement"_s, u"INSERT"_s, QString(), c.messageMoteur);
+        LotTraitement lot = NouveauLot(u" R1"_s);
+        QList<LigneEcriture> lignes{NouvelleLigne(1, 12345, 0)};
+        LotRepository repo(mBase.Base());
+        EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
+        EXPECT_EQ(repo.DerniereErreur(), c.attendu);
+        EXPECT_EQ(lot.Id, 0);
+        mBase.Retablir();
+    }
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
+}
+
+// The record accepts a format code in any case, the table only in capitals.
+TEST_F(LotRepositoryTest, FormatEnMinusculesRefuseParLaTable)
+{
+    LotTraitement lot = NouveauLot(u"R1"_s);
+    lot.FormatSource = u"qif"_s;
+    ASSERT_EQ(lot.Valider(), QString());
+    QList<LigneEcriture> lignes{NouvelleLigne(1, 12345, 0)};
+    LotRepository repo(mBase.Base());
+    EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
+    EXPECT_TRUE(repo.DerniereErreur().startsWith(u"Enregistrement du lot impossible : "_s))
+        << repo.DerniereErreur().toStdString();
+    EXPECT_TRUE(repo.DerniereErreur().contains(u"CHECK"_s)) << repo.DerniereErreur().toStdString();
+    EXPECT_EQ(lot.Id, 0);
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
+    EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 0);
+}
+
+TEST_F(LotRepositoryTest, ReferenceExisteComparaisonExacteApresRognage)
+{
+    Stocker(u"240315-101500-00"_s);
+    LotRepository repo(mBase.Base());
+    EXPECT_TRUE(repo.ReferenceExiste(u"240315-101500-00"_s));
+    EXPECT_TRUE(repo.ReferenceExiste(u"  240315-101500-00\t"_s));
+    EXPECT_FALSE(repo.ReferenceExiste(u"240315-101500-01"_s));
+    EXPECT_FALSE(repo.ReferenceExiste(u"   "_s));
+    EXPECT_EQ(repo.DerniereErreur(), QString());
+
+    Stocker(u"ref-a"_s);
+    EXPECT_FALSE(repo.ReferenceExiste(u"REF-A"_s));
+    // Letter case counts for the table too: the capitalised reference is a different batch.
+    Stocker(u"REF-A"_s);
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 3);
+}
+
+TEST_F(LotRepositoryTest, PurgeVideLesLotsPlusAnciensQueLeDelaiEtGardeLeursEntetes)
+{
+    const qint64 treizeMois = Stocker(u"A"_s, 2);
+    const qint64 justeApres = Stocker(u"B"_s, 2);
+    const qint64 justeAvant = Stocker(u"C"_s, 3);
+    const qint64 recent = Stocker(u"D"_s, 4);
+    DaterLot(treizeMois, "datetime('now', '-13 months')");
+    DaterLot(justeApres, "datetime('now', '-12 months', '+1 minute')");
+    DaterLot(justeAvant, "datetime('now', '-12 months', '-1 minute')");
+
+    LotRepository repo(mBase.Base());
+    for (const qint64 mois : {0, -3}) {
+        EXPECT_EQ(repo.PurgerEcrituresAnciennes(mois), 0);
+        EXPECT_EQ(repo.DerniereErreur(), QString());
+    }
+    EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 11);
+
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(12), 5);
+    EXPECT_EQ(repo.DerniereErreur(), QString());
+    EXPECT_EQ(LignesDuLot(treizeMois), 0);
+    EXPECT_EQ(LignesDuLot(justeAvant), 0);
+    EXPECT_EQ(LignesDuLot(justeApres), 2);
+    EXPECT_EQ(LignesDuLot(recent), 4);
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 4);
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(12), 0);
+
+    // One month: the batch kept above at twelve months goes now.
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(1), 2);
+    EXPECT_EQ(LignesDuLot(recent), 4);
+}
+
+TEST_F(LotRepositoryTest, ListeDUnDossierDuPlusRecentAuPlusAncien)
+{
+    const qint64 ancien = Stocker(u"ancien"_s);
+    const qint64 premier = Stocker(u"premier"_s);
+    const qint64 second = Stocker(u"second"_s);
+    DaterLot(ancien, "'2024-01-31 23:59:59'");
+    DaterLot(premier, "'2024-03-01 10:00:00'");
+    DaterLot(second, "'2024-03-01 10:00:00'");
+    const qint64 dossierAlpha = mDossierId;
+    const qint64 autreDossier = mBase.Base()
+                                    ->Executer("INSERT INTO dossier (raison_sociale, compte_attente) "
+                                               "VALUES ('Beta', '471000')")
+                                    .DernierId;
+    mDossierId = autreDossier;
+    mJournalId = NouveauJournal(u"BQ"_s);
+    Stocker(u"ailleurs"_s);
+
+    auto references = [&](qint64 dossierId, qint64 maximum) {
+        LotRepository repo(mBase.Base());
+        QStringList refs;
+        for (const LotTraitement &l : repo.ListerParDossier(dossierId, maximum))
+            refs << l.Reference;
+        EXPECT_EQ(repo.DerniereErreur(), QString());
+        return refs;
+    };
+    EXPECT_EQ(references(dossierAlpha, 10), (QStringList{u"second"_s, u"premier"_s, u"ancien"_s}));
+    EXPECT_EQ(references(dossierAlpha, 2), (QStringList{u"second"_s, u"premier"_s}));
+    EXPECT_EQ(references(dossierAlpha, 0), QStringList());
+    EXPECT_EQ(references(dossierAlpha, -1), (QStringList{u"second"_s, u"premier"_s, u"ancien"_s}));
+    EXPECT_EQ(references(autreDossier, 10), QStringList{u"ailleurs"_s});
+    EXPECT_EQ(references(autreDossier + 1, 10), QStringList());
+}
+
+TEST_F(LotRepositoryTest, ErreursDeLaBaseSontFormuleesEtLaDerniereEffaceeParUnSucces)
+{
+    const qint64 lotId = Stocker(u"R1"_s);
+    LotRepository repo(mBase.Base());
+    mBase.FaireEchouer(u"ecriture_lot"_s, u"DELETE"_s);
+    DaterLot(lotId, "'2000-01-01 00:00:00'");
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(1), -1);
+    EXPECT_EQ(repo.DerniereErreur(), u"Purge des écritures impossible : échec provoqué"_s);
+    EXPECT_EQ(repo.ReferenceExiste(u"R1"_s), true);
+    EXPECT_EQ(repo.DerniereErreur(), QString());
+
+    mBase.Base()->Fermer();
+    const QString fermee = u"la base de données est fermée"_s;
+    QList<LigneEcriture> lignes{NouvelleLigne(1, 12345, 0)};
+    LotTraitement lot = NouveauLot(u"R2"_s);
+    EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
+    EXPECT_EQ(repo.DerniereErreur(), u"Enregistrement du lot impossible : "_s + fermee);
+    EXPECT_EQ(lot.Id, 0);
+    EXPECT_FALSE(repo.ReferenceExiste(u"R1"_s));
+    EXPECT_EQ(repo.DerniereErreur(), u"Contrôle de la référence impossible : "_s + fermee);
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(12), -1);
+    EXPECT_EQ(repo.DerniereErreur(), u"Purge des écritures impossible : "_s + fermee);
+    EXPECT_TRUE(repo.ListerParDossier(mDossierId, 10).isEmpty());
+    EXPECT_EQ(repo.DerniereErreur(), u"Lecture des traitements impossible : "_s + fermee);
+    EXPECT_TRUE(repo.ChargerEcritures(lotId).isEmpty());
+    EXPECT_EQ(repo.DerniereErreur(), u"Lecture des écritures impossible : "_s + fermee);
+}
+
+} // namespace
