@@ -1,0 +1,51 @@
+#include "outputs/ApercuEcritures.h"
+
+#include "import/Montants.h"
+#include "outputs/ExportEcritures.h"
+#include "outputs/ExportFichiers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ApercuEcritures {
+
+std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QList<LigneEcriture> &lignes,
+                                             const QString &raisonSociale, const QString &nomJournal)
+{
+    if (lot == nullptr || lignes.isEmpty())
+        return nullptr;
+
+    QString sousTitre = raisonSociale;
+    if (!nomJournal.isEmpty())
+        sousTitre += u"  -  "_s % nomJournal;
+    sousTitre += u"  -  lot "_s % lot->Reference;
+
+    auto rapport = std::make_unique<RapportPdf>(u"Aperçu des écritures"_s, sousTitre);
+    rapport->DefinirColonnes({u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s,
+                              u"Crédit"_s, u"Mon."_s},
+                             {9, 7, 10, 12, 38, 11, 11, 2});
+    for (const LigneEcriture &ligne : lignes)
+        rapport->AjouterLigne(ExportEcritures::ChampsLigne(ligne));
+
+    // The batch's stored totals are printed; the lines are not summed again.
+    rapport->AjouterTotal(u"Total débit"_s, Montants::FormaterMontant(lot->TotalDebitCts));
+    rapport->AjouterTotal(u"Total crédit"_s, Montants::FormaterMontant(lot->TotalCreditCts));
+    if (!lot->EstEquilibre())
+        rapport->AjouterTotal(u"*** LOT DÉSÉQUILIBRÉ, écart"_s, Montants::FormaterMontant(lot->EcartCts()));
+    rapport->AjouterTotal(u"Opérations traitées"_s, ResumeVentilation(lot->NbOperations, lot->NbVentilees));
+    return rapport;
+}
+
+QString NomFichierApercu(const LotTraitement *lot, const QString &raisonSociale)
+{
+    if (lot == nullptr)
+        return u"apercu_ecritures.pdf"_s;
+    return ExportFichiers::NomFichierExport(raisonSociale, lot->Reference, u"pdf"_s);
+}
+
+QString ResumeVentilation(qint64 nbOperations, qint64 nbVentilees)
+{
+    return QString::number(nbOperations) % u" dont "_s % QString::number(nbVentilees) % u" ventilées et "_s
+        % QString::number(nbOperations - nbVentilees) % u" en compte d'attente"_s;
+}
+
+} // namespace ApercuEcritures

@@ -1,0 +1,199 @@
+#include "outputs/ApercuEcritures.h"
+
+#include "../support/DossierTemporaire.h"
+#include "OutilsRapport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace OutilsRapport;
+using namespace ApercuEcritures;
+
+namespace {
+
+LigneEcriture Ligne(int numero, qint64 debitCts, qint64 creditCts)
+{
+    LigneEcriture ligne;
+    ligne.Ligne = numero;
+    ligne.DateEcriture = u"2025-01-14"_s;
+    ligne.CodeJournal = u"BQ"_s;
+    ligne.Compte = u"512000"_s;
+    ligne.Piece = u"CHQ"_s + QString::number(numero);
+    ligne.Libelle = u"Ligne "_s + QString::number(numero);
+    ligne.DebitCts = debitCts;
+    ligne.CreditCts = creditCts;
+    return ligne;
+}
+
+QList<LigneEcriture> Lignes(int n)
+{
+    QList<LigneEcriture> lignes;
+    for (int i = 1; i <= n; ++i)
+        lignes.append(Ligne(i, i % 2 ? 1000 : 0, i % 2 ? 0 : 1000));
+    return lignes;
+}
+
+LotTraitement Lot(qint64 debitCts, qint64 creditCts)
+{
+    LotTraitement lot;
+    lot.Reference = u"REF1"_s;
+    lot.TotalDebitCts = debitCts;
+    lot.TotalCreditCts = creditCts;
+    lot.NbOperations = 12;
+    lot.NbVentilees = 9;
+    return lot;
+}
+
+// The bold total lines of the whole report, in order.
+QStringList Totaux(const RapportPdf &rapport)
+{
+    QStringList totaux;
+    for (const auto &page : rapport.Pages())
+        for (const auto &texte : Textes(page))
+            if (texte.Gras && texte.Taille == 9 && texte.Texte.contains(u" : "_s))
+                totaux.append(texte.Texte);
+    return totaux;
+}
+
+} // namespace
+
+TEST(ApercuEcritures, ResumeVentilation)
+{
+    EXPECT_EQ(ResumeVentilation(12, 9), u"12 dont 9 ventilées et 3 en compte d'attente"_s);
+    EXPECT_EQ(ResumeVentilation(1, 1), u"1 dont 1 ventilées et 0 en compte d'attente"_s);
+    EXPECT_EQ(ResumeVentilation(0, 0), u"0 dont 0 ventilées et 0 en compte d'attente"_s);
+}
+
+TEST(ApercuEcritures, NomFichierApercu)
+{
+    const LotTraitement lot = Lot(0, 0);
+    EXPECT_EQ(NomFichierApercu(&lot, u"SARL Dupont"_s), u"quillmare SARL Dupont REF1.pdf"_s);
+    EXPECT_EQ(NomFichierApercu(&lot, u"Dupont/Fils"_s), u"quillmare Dupont Fils REF1.pdf"_s);
+    EXPECT_EQ(NomFichierApercu(nullptr, u"SARL Dupont"_s), u"apercu_ecritures.pdf"_s);
+    EXPECT_EQ(NomFichierApercu(nullptr, QString()), u"apercu_ecritures.pdf"_s);
+}
+
+TEST(ApercuEcritures, RienSansLotOuSansLignes)
+{
+    const LotTraitement lot = Lot(1000, 1000);
+    EXPECT_EQ(ConstruireApercu(nullptr, Lignes(2), u"SARL Dupont"_s, u"Banque"_s), nullptr);
+    EXPECT_EQ(ConstruireApercu(&lot, {}, u"SARL Dupont"_s, u"Banque"_s), nullptr);
+}
+
+TEST(ApercuEcritures, TitreEtSousTitre)
+{
+    struct Cas {
+        QString societe;
+        QString journal;
+        QString sousTitre;
+    };
+    const Cas cas[] = {
+        {u"SARL Dupont"_s, u"Crédit Agricole"_s, u"SARL Dupont  -  Crédit Agricole  -  lot REF1"_s},
+        {u"SARL Dupont"_s, QString(), u"SARL Dupont  -  lot REF1"_s},
+        {QString(), u"Banque"_s, u"  -  Banque  -  lot REF1"_s},
+    };
+    const LotTraitement lot = Lot(1000, 1000);
+    for (const auto &c : cas) {
+        auto rapport = ConstruireApercu(&lot, Lignes(2), c.societe, c.journal);
+        ASSERT_NE(rapport, nullptr);
+        EXPECT_EQ(TextesA(rapport->Pages().at(0), 54), QStringList{u"Aperçu des écritures"_s});
+        EXPECT_EQ(TextesA(rapport->Pages().at(0), 70), QStringList{c.sousTitre});
+    }
+}
+
+// Column titles and cells as printed: each shortened to its column of the A4 width.
+TEST(ApercuEcritures, LignesDuTableau)
+{
+    LigneEcriture longue = Ligne(3, 0, 152000);
+    longue.Piece = QString(60, u'P');
+    longue.Libelle = QString(150, u'l');
+    QList<LigneEcriture> lignes = {Ligne(1, 1250, 0), longue};
+    const LotTraitement lot = Lot(1250, 152000);
+
+    auto rapport = ConstruireApercu(&lot, lignes, u"SARL Dupont"_s, u"Banque"_s);
+    ASSERT_NE(rapport, nullptr);
+    EXPECT_EQ(rapport->NombreDeLignes(), 2);
+    const PageRapport &page = rapport->Pages().at(0);
+    // Column titles are bold: "Journal" (32.5 points) does not fit the 26.9 points of its column.
+    EXPECT_EQ(TextesA(page, 96), (QStringList{u"Date"_s, u"Jour..."_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s,
+                                              u"Débit"_s, u"Crédit"_s, u"M..."_s}));
+    EXPECT_EQ(TextesA(page, 116), (QStringList{u"14/01/..."_s, u"BQ"_s, u"512000"_s, u"CHQ1"_s, u"Ligne 1"_s,
+                                               u"12,50"_s, u"0,00"_s, u"E..."_s}));
+    const QStringList seconde = TextesA(page, 132);
+    ASSERT_EQ(seconde.size(), 8);
+    EXPECT_EQ(seconde[5], u"0,00"_s);
+    EXPECT_EQ(seconde[6], u"1520,00"_s);
+    // The piece and the label are shortened to their columns (12 % and 38 % of 499 points).
+    EXPECT_TRUE(seconde[3].endsWith(u"..."_s) && seconde[3].startsWith(u"PPP"_s));
+    EXPECT_LT(seconde[3].size(), 20);
+    EXPECT_TRUE(seconde[4].endsWith(u"..."_s));
+    EXPECT_GT(seconde[4].size(), 30);
+    EXPECT_LT(seconde[4].size(), 100);
+
+    // The columns start where the widths in percent of 499 points place them.
+    const double debuts[] = {48, 92.91, 127.84, 177.74, 237.62, 427.24, 482.13, 537.02};
+    QList<double> x;
+    for (const auto &texte : Textes(page))
+        if (qFuzzyCompare(texte.Debut.y(), 116.0))
+            x.append(texte.Debut.x());
+    ASSERT_EQ(x.size(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(x[i], debuts[i], 1e-9);
+}
+
+TEST(ApercuEcritures, LignesDeTotal)
+{
+    const LotTraitement equilibre = Lot(152000, 152000);
+    auto rapport = ConstruireApercu(&equilibre, Lignes(2), u"SARL Dupont"_s, u"Banque"_s);
+    ASSERT_NE(rapport, nullptr);
+    EXPECT_EQ(Totaux(*rapport), (QStringList{u"Total débit : 1520,00"_s, u"Total crédit : 1520,00"_s,
+                                            u"Opérations traitées : 12 dont 9 ventilées et 3 en compte d'attente"_s}));
+
+    // The printed totals are the batch's stored ones, not sums of the lines.
+    const LotTraitement desequilibre = Lot(1000, 1500);
+    rapport = ConstruireApercu(&desequilibre, Lignes(2), u"SARL Dupont"_s, u"Banque"_s);
+    ASSERT_NE(rapport, nullptr);
+    EXPECT_EQ(Totaux(*rapport),
+              (QStringList{u"Total débit : 10,00"_s, u"Total crédit : 15,00"_s,
+                           u"*** LOT DÉSÉQUILIBRÉ, écart : -5,00"_s,
+                           u"Opérations traitées : 12 dont 9 ventilées et 3 en compte d'attente"_s}));
+}
+
+TEST(ApercuEcritures, TotauxEnBasDePage)
+{
+    const LotTraitement lot = Lot(1000, 1000);
+    // 39 lines: the first total stays on page 1, the second opens page 2 without column titles.
+    auto rapport = ConstruireApercu(&lot, Lignes(39), u"SARL Dupont"_s, u"Banque"_s);
+    ASSERT_EQ(rapport->Pages().size(), 2);
+    EXPECT_EQ(TextesA(rapport->Pages()[0], 750), QStringList{u"Total débit : 10,00"_s});
+    EXPECT_EQ(TextesA(rapport->Pages()[1], 106), QStringList{u"Total crédit : 10,00"_s});
+    EXPECT_TRUE(TextesA(rapport->Pages()[1], 96).isEmpty());
+
+    // 40 lines: every total is on page 2.
+    rapport = ConstruireApercu(&lot, Lignes(40), u"SARL Dupont"_s, u"Banque"_s);
+    ASSERT_EQ(rapport->Pages().size(), 2);
+    EXPECT_EQ(TextesA(rapport->Pages()[1], 106), QStringList{u"Total débit : 10,00"_s});
+    EXPECT_TRUE(TextesA(rapport->Pages()[1], 96).isEmpty());
+    EXPECT_EQ(LignesDeCellules(rapport->Pages()[1]).size(), 0);
+}
+
+TEST(ApercuEcritures, DocumentEnregistre)
+{
+    TestSupport::DossierTemporaire dossier;
+    const LotTraitement lot = Lot(152000, 152000);
+    auto rapport = ConstruireApercu(&lot, Lignes(45), u"SARL Dupont"_s, u"Banque"_s);
+    ASSERT_NE(rapport, nullptr);
+    const QString fichier = dossier.Fichier(NomFichierApercu(&lot, u"SARL Dupont"_s));
+    ASSERT_TRUE(rapport->Enregistrer(fichier)) << rapport->DerniereErreur().toStdString();
+
+    EXPECT_EQ(InfoPdf(fichier, u"Pages"_s), u"2"_s);
+    const QStringList pages = TextePdf(fichier).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(u"Aperçu des écritures"_s));
+    EXPECT_TRUE(pages[0].contains(u"SARL Dupont  -  Banque  -  lot REF1"_s) || pages[0].contains(u"lot REF1"_s));
+    EXPECT_TRUE(pages[0].contains(u"Écriture"_s));
+    EXPECT_TRUE(pages[0].contains(u"14/01/..."_s));
+    EXPECT_TRUE(pages[1].contains(u"Ligne 45"_s));
+    EXPECT_TRUE(pages[1].contains(u"Total débit : 1520,00"_s));
+    EXPECT_TRUE(pages[1].contains(u"Page 2"_s));
+}

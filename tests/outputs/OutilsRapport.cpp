@@ -1,0 +1,87 @@
+#include "OutilsRapport.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace OutilsRapport {
+
+namespace {
+
+QString Executer(const QString &programme, const QStringList &arguments)
+{
+    QProcess processus;
+    processus.start(programme, arguments);
+    const bool fini = processus.waitForFinished(30000);
+    EXPECT_TRUE(fini && processus.exitStatus() == QProcess::NormalExit && processus.exitCode() == 0)
+        << programme.toStdString() << " a échoué : " << processus.errorString().toStdString() << " "
+        << processus.readAllStandardError().toStdString();
+    return QString::fromUtf8(processus.readAllStandardOutput());
+}
+
+} // namespace
+
+QList<OperationDessin> Textes(const PageRapport &page)
+{
+    QList<OperationDessin> textes;
+    for (const auto &operation : page)
+        if (operation.Nature == OperationDessin::Genre::Texte)
+            textes.append(operation);
+    return textes;
+}
+
+QList<OperationDessin> Traits(const PageRapport &page)
+{
+    QList<OperationDessin> traits;
+    for (const auto &operation : page)
+        if (operation.Nature == OperationDessin::Genre::Trait)
+            traits.append(operation);
+    return traits;
+}
+
+QStringList TextesA(const PageRapport &page, double y)
+{
+    QList<OperationDessin> trouves;
+    for (const auto &operation : Textes(page))
+        if (qFuzzyCompare(operation.Debut.y(), y))
+            trouves.append(operation);
+    std::stable_sort(trouves.begin(), trouves.end(),
+                     [](const auto &a, const auto &b) { return a.Debut.x() < b.Debut.x(); });
+    QStringList textes;
+    for (const auto &operation : trouves)
+        textes.append(operation.Texte);
+    return textes;
+}
+
+QList<double> LignesDeCellules(const PageRapport &page)
+{
+    QList<double> lignes;
+    for (const auto &operation : Textes(page)) {
+        const bool cellule = qFuzzyCompare(operation.Taille, 9.0) && !operation.Gras
+            && operation.Couleur == QColor(0, 0, 0);
+        if (cellule && !lignes.contains(operation.Debut.y()))
+            lignes.append(operation.Debut.y());
+    }
+    return lignes;
+}
+
+QString TextePdf(const QString &fichier)
+{
+    return Executer(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, fichier, u"-"_s});
+}
+
+QString InfoPdf(const QString &fichier, const QString &champ)
+{
+    const QString sortie = Executer(u"pdfinfo"_s, {fichier});
+    for (const QString &ligne : sortie.split(u'\n')) {
+        if (ligne.startsWith(champ + u':'))
+            return ligne.mid(champ.size() + 1).trimmed();
+    }
+    ADD_FAILURE() << "pdfinfo ne donne pas " << champ.toStdString();
+    return QString();
+}
+
+} // namespace OutilsRapport
