@@ -1,0 +1,170 @@
+#include "storage/Connexion.h"
+
+#include "records/Erreurs.h"
+
+#include <QDir>
+#include <QFile>
+#include <atomic>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Figures of the last write each thread ran, tagged with the connection they belong to.
+struct DernierResultat
+{
+    quint64 connexion = 0;
+    qint64 lignes = 0;
+    qint64 id = 0;
+};
+thread_local DernierResultat tDernierResultat;
+std::atomic<quint64> gNumeroConnexion { 0 };
+
+QString MessageDe(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"mémoire insuffisante"_s;
+}
+
+} // namespace
+
+std::shared_ptr<Connexion> Connexion::Ouvrir(const QString &chemin)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray nom = QFile::encodeName(chemin);
+    const int code = sqlite3_open_v2(
+        nom.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        const QString message = MessageDe(db);
+        sqlite3_close_v2(db);
+        throw ErreurBaseDeDonnees(message);
+    }
+    // The engine reads the file lazily: without this probe a file that is not a database would be accepted
+    // here and fail only later, at the first statement.
+    const int sonde = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (sonde != SQLITE_OK) {
+        const QString message = MessageDe(db);
+        sqlite3_close_v2(db);
+        throw ErreurBaseDeDonnees(message);
+    }
+    return std::make_shared<Connexion>(Cle(), db, chemin);
+}
+
+std::shared_ptr<Connexion> Connexion::OuvrirBase(const QString &repertoireDonnees, QString *erreurPragma)
+{
+    auto base = Ouvrir(CheminBase(repertoireDonnees));
+    if (erreurPragma)
+        erreurPragma->clear();
+    try {
+        base->ActiverClesEtrangeres();
+    } catch (const ErreurBaseDeDonnees &e) {
+        if (erreurPragma)
+            *erreurPragma = u"PRAGMA foreign_keys refusé : "_s + e.Message();
+    }
+    return base;
+}
+
+QString Connexion::NomFichierBase()
+{
+    return u"quillmare.sqlite"_s;
+}
+
+QString Connexion::CheminBase(const QString &repertoireDonnees)
+{
+    return QDir(repertoireDonnees).filePath(NomFichierBase());
+}
+
+Connexion::Connexion(Cle, sqlite3 *db, const QString &chemin)
+    : mNumero(++gNumeroConnexion)
+    , mDb(db)
+    , mChemin(chemin)
+{
+}
+
+Connexion::~Connexion()
+{
+    Fermer();
+}
+
+bool Connexion::EstOuverte() const
+{
+    std::lock_guard verrou(mVerrou);
+    return mDb != nullptr;
+}
+
+void Connexion::Fermer()
+{
+    std::lock_guard verrou(mVerrou);
+    if (!mDb)
+        return;
+    // close_v2 tolerates statements still alive on this thread: they are finalised by their owners later and
+    // fail on their next use because mDb is null.
+    sqlite3_close_v2(mDb);
+    mDb = nullptr;
+}
+
+void Connexion::ActiverClesEtrangeres()
+{
+    Executer("PRAGMA foreign_keys = ON");
+}
+
+Requete Connexion::Preparer(const TexteSql &sql)
+{
+    std::unique_lock verrou(mVerrou);
+    sqlite3 *db = PoigneeOuverte();
+    const std::string_view texte = sql.Vue();
+    sqlite3_stmt *instruction = nullptr;
+    const char *reste = nullptr;
+    if (sqlite3_prepare_v2(db, texte.data(), static_cast<int>(texte.size()), &instruction, &reste)
+        != SQLITE_OK) {
+        const QString message = MessageMoteur();
+        sqlite3_finalize(instruction);
+        throw ErreurBaseDeDonnees(message);
+    }
+    if (!instruction)
+        throw ErreurBaseDeDonnees(u"instruction SQL vide"_s);
+    // A second statement in the text would be silently ignored by the engine: refuse it. What follows the
+    // first statement may only be blanks, semicolons and comments, which compile to nothing.
+    const char *fin = texte.data() + texte.size();
+    while (reste && reste < fin) {
+        sqlite3_stmt *suivante = nullptr;
+        const int code = sqlite3_prepare_v2(db, reste, static_cast<int>(fin - reste), &suivante, &reste);
+        sqlite3_finalize(suivante);
+        if (code != SQLITE_OK || suivante) {
+            sqlite3_finalize(instruction);
+            throw ErreurBaseDeDonnees(u"une seule instruction SQL est permise par requête"_s);
+        }
+    }
+    return Requete(shared_from_this(), std::move(verrou), instruction);
+}
+
+qint64 Connexion::DernierIdInsere() const
+{
+    std::lock_guard verrou(mVerrou);
+    sqlite3 *db = PoigneeOuverte();
+    return tDernierResultat.connexion == mNumero ? tDernierResultat.id : sqlite3_last_insert_rowid(db);
+}
+
+qint64 Connexion::LignesModifiees() const
+{
+    std::lock_guard verrou(mVerrou);
+    sqlite3 *db = PoigneeOuverte();
+    return tDernierResultat.connexion == mNumero ? tDernierResultat.lignes : sqlite3_changes64(db);
+}
+
+sqlite3 *Connexion::PoigneeOuverte() const
+{
+    if (!mDb)
+        throw ErreurBaseDeDonnees(u"la base de données est fermée"_s);
+    return mDb;
+}
+
+QString Connexion::MessageMoteur() const
+{
+    return MessageDe(mDb);
+}
+
+void Connexion::NoterResultat(qint64 lignes, qint64 id) const
+{
+    tDernierResultat = { mNumero, lignes, id };
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "storage/Requete.h"
+#include "storage/TexteSql.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+
+// The one SQLite connection of the program, shared by every repository, the user-interface thread and the
+// processing run's worker thread.
+//
+// Error contract: every failure reported by the engine, and every call made after Fermer(), throws
+// ErreurBaseDeDonnees whose message is the engine's own text (sqlite3_errmsg) or, for a closed connection,
+// "la base de données est fermée". Nothing else is thrown and nothing crashes.
+//
+// Threads: the connection serialises its users with one recursive mutex. A Requete holds it from its
+// preparation to its destruction, and a Transaction from BEGIN to COMMIT or ROLLBACK, so statements of two
+// threads never interleave inside one another's transaction and a rollback only ever undoes the caller's own
+// writes. Keep Requete and Transaction objects short-lived and on the thread that created them.
+//
+// Usage:
+//     auto base = Connexion::Ouvrir(chemin);                  // throws when the file cannot be used
+//     auto r = base->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES (?, ?)", nom,
+//     compte); qint64 id = r.DernierId; auto q = base->Selectionner("SELECT id, raison_sociale FROM dossier
+//     WHERE actif = ?", true); while (q.Suivante())
+//         liste.append({q.Entier("id"), q.Texte("raison_sociale")});
+class Connexion : public std::enable_shared_from_this<Connexion>
+{
+    struct Cle
+    {
+        explicit Cle() = default;
+    };
+
+public:
+    // What a write statement did, read while the connection was still held (so never another thread's
+    // figures).
+    struct Resultat
+    {
+        qint64 LignesModifiees = 0;
+        qint64 DernierId = 0;
+    };
+
+    // Opens the database file, creating it when missing (read-write, serialised mode), then reads the
+    // catalogue once so that a file that is not a database fails here rather than on the first real
+    // statement. Foreign keys are not switched on here (see ActiverClesEtrangeres). Throws
+    // ErreurBaseDeDonnees.
+    static std::shared_ptr<Connexion> Ouvrir(const QString &chemin);
+
+    // The program's database: "quillmare.sqlite" in the data directory, opened or created with Ouvrir, then
+    // "PRAGMA foreign_keys = ON". A refused pragma does not fail the opening: the connection is returned all
+    // the same and *erreurPragma (when given) receives "PRAGMA foreign_keys refusé : " followed by the
+    // engine's message, for the caller to log; it is emptied when the pragma was accepted. Throws
+    // ErreurBaseDeDonnees when the file cannot be opened or created, or is not a database.
+    static std::shared_ptr<Connexion> OuvrirBase(
+        const QString &repertoireDonnees, QString *erreurPragma = nullptr);
+    // Name of the database file inside the data directory.
+    static QString NomFichierBase();
+    // Full path of the database file of a data directory (the file need not exist).
+    static QString CheminBase(const QString &repertoireDonnees);
+
+    Connexion(Cle, sqlite3 *db, const QString &chemin);
+    ~Connexion();
+    Connexion(const Connexion &) = delete;
+    Connexion &operator=(const Connexion &) = delete;
+
+    // Path the connection was opened on.
+    const QString &Chemin() const { return mChemin; }
+    bool EstOuverte() const;
+
+    // Ends the connection. Waits until other threads have released their statements and transactions; a
+    // statement or transaction still alive on the calling thread fails on its next use. Every later call on
+    // the connection throws ErreurBaseDeDonnees. Closing twice does nothing.
+    void Fermer();
+
+    // Issues "PRAGMA foreign_keys = ON"; throws ErreurBaseDeDonnees when the engine refuses it.
+    void ActiverClesEtrangeres();
+
+    // Compiles one statement ("?" placeholders, one statement only). The returned Requete holds the
+    // connection until it is destroyed. Throws on a syntax error, an unknown table or column, or a closed
+    // connection.
+    Requete Preparer(const TexteSql &sql);
+
+    // Prepares, binds the values in placeholder order and returns the statement before its first row.
+    template <typename... T> Requete Selectionner(const TexteSql &sql, const T &...valeurs)
+    {
+        Requete q = Preparer(sql);
+        q.LierTout(valeurs...);
+        return q;
+    }
+
+    // Prepares, binds the values in placeholder order, runs the statement to its end and reports the rows
+    // changed and the id of the last inserted row.
+    template <typename... T> Resultat Executer(const TexteSql &sql, const T &...valeurs)
+    {
+        Requete q = Preparer(sql);
+        q.LierTout(valeurs...);
+        q.Executer();
+        return { q.LignesModifiees(), q.DernierIdInsere() };
+    }
+
+    // Id of the row created by the last INSERT that the calling thread ran on this connection, and the number
+    // of rows its last write changed. Each thread sees its own figures, even when another thread wrote since.
+    qint64 DernierIdInsere() const;
+    qint64 LignesModifiees() const;
+
+    // Holds the connection for the calling thread (recursive): for a short series of statements that must not
+    // be interleaved with another thread's but need no transaction.
+    std::unique_lock<std::recursive_mutex> Verrouiller() const { return std::unique_lock(mVerrou); }
+
+private:
+    friend class Requete;
+    friend class Transaction;
+
+    // Throws the closed-connection error when the connection has been closed. Call with the mutex held.
+    sqlite3 *PoigneeOuverte() const;
+    // The engine's last message on this connection. Call with the mutex held.
+    QString MessageMoteur() const;
+    void NoterResultat(qint64 lignes, qint64 id) const;
+
+    const quint64 mNumero; // tags this connection's figures in each thread's last result
+    mutable std::recursive_mutex mVerrou;
+    sqlite3 *mDb = nullptr;
+    QString mChemin;
+};

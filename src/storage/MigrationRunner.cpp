@@ -1,0 +1,104 @@
+#include "storage/MigrationRunner.h"
+
+#include "storage/ScriptsSchema.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+MigrationRunner::MigrationRunner(std::shared_ptr<Connexion> base, Trace journal)
+    : RepositoryBase(std::move(base), u"MigrationRunner"_s)
+    , mJournal(std::move(journal))
+{
+}
+
+bool MigrationRunner::Appliquer()
+{
+    EffacerErreur();
+    const qint64 courante = VersionCourante();
+    const qint64 cible = ScriptsSchema::VersionSchemaCible();
+
+    if (courante == cible) {
+        Tracer(u"Schéma déjà en version "_s + QString::number(courante) + u"."_s);
+        return true;
+    }
+    if (courante > cible) {
+        mDerniereErreur = u"La base est en version "_s + QString::number(courante)
+            + u", alors que cette version de Quillmare ne connaît que la version "_s + QString::number(cible)
+            + u"."_s + u"\n"_s + u"Installez une version plus récente de l'application."_s;
+        TracerErreur(mDerniereErreur);
+        return false;
+    }
+
+    // Each list is asked for just before its version runs.
+    using Script = QStringList (*)();
+    static constexpr Script scripts[] = { ScriptsSchema::ScriptVersion1, ScriptsSchema::ScriptVersion2,
+        ScriptsSchema::ScriptVersion3, ScriptsSchema::ScriptVersion4 };
+    for (qint64 version = 1; version <= cible; ++version) {
+        if (courante >= version)
+            continue;
+        if (!AppliquerEtape(version, scripts[version - 1]()))
+            return false;
+    }
+
+    Tracer(u"Schéma porté en version "_s + QString::number(cible) + u"."_s);
+    return true;
+}
+
+qint64 MigrationRunner::VersionCourante()
+{
+    if (!TableExiste(u"schema_version"_s))
+        return 0;
+    try {
+        Requete q = mBase->Selectionner("SELECT MAX(version) AS v FROM schema_version");
+        if (!q.Suivante() || q.EstNul("v"))
+            return 0;
+        return q.Entier("v");
+    } catch (const ErreurBaseDeDonnees &e) {
+        TracerErreur(u"Lecture de schema_version impossible : "_s + e.Message());
+        return 0;
+    }
+}
+
+bool MigrationRunner::AppliquerEtape(qint64 version, const QStringList &instructions)
+{
+    Tracer(u"Application du schéma version "_s + QString::number(version) + u" ("_s
+        + QString::number(instructions.size()) + u" instructions)."_s);
+    try {
+        EnTransaction(
+            [&] {
+                for (const QString &instruction : instructions)
+                    mBase->Executer(instruction);
+            },
+            [this](const ErreurBaseDeDonnees &erreurAnnulation) {
+                TracerErreur(u"Annulation de la transaction impossible : "_s + erreurAnnulation.Message());
+            });
+        return true;
+    } catch (const ErreurBaseDeDonnees &e) {
+        mDerniereErreur = u"La création du schéma version "_s + QString::number(version)
+            + u" a échoué et a été intégralement annulée."_s + u"\n\n"_s + u"Détail : "_s + e.Message();
+        TracerErreur(mDerniereErreur);
+        return false;
+    }
+}
+
+bool MigrationRunner::TableExiste(const QString &nom)
+{
+    try {
+        Requete q = mBase->Selectionner(
+            "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?", nom);
+        return q.Suivante() && q.Entier("n") > 0;
+    } catch (const ErreurBaseDeDonnees &) {
+        return false;
+    }
+}
+
+void MigrationRunner::Tracer(const QString &message)
+{
+    if (mJournal)
+        mJournal(0, message);
+}
+
+void MigrationRunner::TracerErreur(const QString &message)
+{
+    if (mJournal)
+        mJournal(2, message);
+}

@@ -1,0 +1,275 @@
+#include "storage/MigrationRunner.h"
+
+#include "../support/DossierTemporaire.h"
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
+#include "storage/Logger.h"
+#include "storage/ScriptsSchema.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <ostream>
+
+using namespace Qt::Literals::StringLiterals;
+using TestSupport::DossierTemporaire;
+
+// Readable failure messages for texts.
+static void PrintTo(const QString &texte, std::ostream *flux)
+{
+    *flux << '"' << texte.toStdString() << '"';
+}
+
+namespace {
+
+// Log lines as "I <text>" (information) or "E <text>" (error).
+struct Traces
+{
+    QStringList lignes;
+    MigrationRunner::Trace Puits()
+    {
+        return [this](int niveau, const QString &message) {
+            lignes << (niveau >= 2 ? u"E "_s : u"I "_s) + message;
+        };
+    }
+};
+
+// A database file brought to `version` by running the statement lists directly, as an older program did.
+std::shared_ptr<Connexion> BaseEnVersion(const DossierTemporaire &dossier, int version)
+{
+    auto base = Connexion::OuvrirBase(dossier.Chemin());
+    const QList<QStringList> listes = { ScriptsSchema::ScriptVersion1(), ScriptsSchema::ScriptVersion2(),
+        ScriptsSchema::ScriptVersion3(), ScriptsSchema::ScriptVersion4() };
+    for (int v = 0; v < version; ++v)
+        for (const QString &instruction : listes[v])
+            base->Executer(instruction);
+    return base;
+}
+
+QStringList Versions(Connexion &base)
+{
+    QStringList v;
+    auto q = base.Selectionner("SELECT version FROM schema_version ORDER BY version");
+    while (q.Suivante())
+        v << q.Texte("version");
+    return v;
+}
+
+bool ColonneExiste(Connexion &base, const char *table, const char *colonne)
+{
+    auto q
+        = base.Selectionner("SELECT COUNT(*) AS n FROM pragma_table_info(?) WHERE name = ?", table, colonne);
+    return q.Suivante() && q.Entier("n") > 0;
+}
+
+QByteArray Empreinte(const QString &chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+TEST(MigrationRunner, RefusesANullConnection)
+{
+    try {
+        MigrationRunner m(nullptr);
+        FAIL() << "objet créé sur une base nulle";
+    } catch (const ErreurObjetNul &e) {
+        EXPECT_EQ(e.Message(), u"MigrationRunner : la base ne peut pas être Nil."_s);
+    }
+}
+
+TEST(MigrationRunner, BringsAnEmptyFileToVersion4ThenDoesNothing)
+{
+    DossierTemporaire dossier;
+    auto base = Connexion::OuvrirBase(dossier.Chemin());
+    Traces traces;
+    MigrationRunner migration(base, traces.Puits());
+    EXPECT_EQ(migration.DerniereErreur(), u""_s);
+    EXPECT_EQ(migration.VersionCourante(), 0);
+    EXPECT_TRUE(migration.Appliquer());
+    EXPECT_EQ(migration.DerniereErreur(), u""_s);
+    EXPECT_EQ(traces.lignes,
+        (QStringList {
+            u"I Application du schéma version 1 (16 instructions)."_s,
+            u"I Application du schéma version 2 (2 instructions)."_s,
+            u"I Application du schéma version 3 (4 instructions)."_s,
+            u"I Application du schéma version 4 (3 instructions)."_s,
+            u"I Schéma porté en version 4."_s,
+        }));
+    EXPECT_EQ(Versions(*base), (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s }));
+    EXPECT_EQ(migration.VersionCourante(), 4);
+
+    traces.lignes.clear();
+    const QByteArray avant = Empreinte(base->Chemin());
+    EXPECT_TRUE(MigrationRunner(base, traces.Puits()).Appliquer());
+    EXPECT_EQ(traces.lignes, QStringList { u"I Schéma déjà en version 4."_s });
+    EXPECT_EQ(Empreinte(base->Chemin()), avant);
+}
+
+TEST(MigrationRunner, RunsOnlyTheMissingVersions)
+{
+    struct Cas
+    {
+        int depart;
+        bool avecDossier;
+        int assistantTermine;
+    };
+    const Cas cas[] = { { 1, false, 0 }, { 2, true, 1 }, { 3, true, 1 }, { 3, false, 0 } };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.depart);
+        DossierTemporaire dossier;
+        auto base = BaseEnVersion(dossier, c.depart);
+        base->Executer(
+            "INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES ('Alpha', '471', 0)");
+        base->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+                       "VALUES (1, 'Banque', 'BQ', '512')");
+        if (!c.avecDossier)
+            base->Executer("DELETE FROM dossier");
+
+        Traces traces;
+        MigrationRunner migration(base, traces.Puits());
+        EXPECT_TRUE(migration.Appliquer()) << migration.DerniereErreur().toStdString();
+        QStringList attendu;
+        const int compte[] = { 16, 2, 4, 3 };
+        for (int v = c.depart + 1; v <= 4; ++v)
+            attendu << u"I Application du schéma version %1 (%2 instructions)."_s.arg(v).arg(compte[v - 1]);
+        attendu << u"I Schéma porté en version 4."_s;
+        EXPECT_EQ(traces.lignes, attendu);
+        EXPECT_EQ(migration.VersionCourante(), 4);
+
+        auto p = base->Selectionner("SELECT * FROM parametre");
+        ASSERT_TRUE(p.Suivante());
+        EXPECT_EQ(p.Entier("ignorer_accents"), 1);
+        EXPECT_EQ(p.Entier("ignorer_montants_nuls"), 1);
+        EXPECT_EQ(p.Texte("libelle_centralisation"), u"Centralisation Banque"_s);
+        EXPECT_EQ(p.Entier("assistant_termine"), c.assistantTermine);
+        if (c.avecDossier) {
+            auto j = base->Selectionner("SELECT actif FROM journal_banque");
+            ASSERT_TRUE(j.Suivante());
+            EXPECT_EQ(j.Entier("actif"), 1);
+        }
+    }
+}
+
+TEST(MigrationRunner, RefusesANewerDatabaseUntouched)
+{
+    DossierTemporaire dossier;
+    auto base = BaseEnVersion(dossier, 4);
+    base->Executer("INSERT INTO schema_version (version) VALUES (5)");
+    const QByteArray avant = Empreinte(base->Chemin());
+
+    const QString refus
+        = u"La base est en version 5, alors que cette version de Quillmare ne connaît que la version 4.\n"
+          "Installez une version plus récente de l'application."_s;
+    for (bool avecJournal : { true, false }) {
+        Traces traces;
+        MigrationRunner migration(base, avecJournal ? traces.Puits() : MigrationRunner::Trace());
+        EXPECT_FALSE(migration.Appliquer());
+        EXPECT_EQ(migration.DerniereErreur(), refus);
+        EXPECT_EQ(traces.lignes, avecJournal ? QStringList { u"E "_s + refus } : QStringList());
+    }
+    EXPECT_EQ(Empreinte(base->Chemin()), avant);
+}
+
+TEST(MigrationRunner, AFailedVersionLeavesNothingAndIsRetried)
+{
+    DossierTemporaire dossier;
+    auto base = BaseEnVersion(dossier, 1);
+    // The third statement of version 3 will meet a column that exists already.
+    base->Executer("ALTER TABLE parametre ADD COLUMN libelle_centralisation TEXT");
+
+    Traces traces;
+    MigrationRunner migration(base, traces.Puits());
+    EXPECT_FALSE(migration.Appliquer());
+    const QString echec = u"La création du schéma version 3 a échoué et a été intégralement annulée.\n\n"
+                          "Détail : duplicate column name: libelle_centralisation"_s;
+    EXPECT_EQ(migration.DerniereErreur(), echec);
+    EXPECT_EQ(traces.lignes,
+        (QStringList {
+            u"I Application du schéma version 2 (2 instructions)."_s,
+            u"I Application du schéma version 3 (4 instructions)."_s,
+            u"E "_s + echec,
+        }));
+    // Version 2 stays committed; nothing of version 3 remains; version 4 was not tried.
+    EXPECT_EQ(Versions(*base), (QStringList { u"1"_s, u"2"_s }));
+    EXPECT_TRUE(ColonneExiste(*base, "journal_banque", "actif"));
+    EXPECT_FALSE(ColonneExiste(*base, "parametre", "ignorer_accents"));
+    EXPECT_FALSE(ColonneExiste(*base, "parametre", "ignorer_montants_nuls"));
+    EXPECT_FALSE(ColonneExiste(*base, "parametre", "assistant_termine"));
+    // The connection is usable again, outside any transaction.
+    EXPECT_EQ(base->Executer("UPDATE parametre SET raison_sociale = 'X'").LignesModifiees, 1);
+
+    // Once the obstacle is gone, the next start resumes at version 3.
+    base->Executer("ALTER TABLE parametre DROP COLUMN libelle_centralisation");
+    traces.lignes.clear();
+    EXPECT_TRUE(migration.Appliquer());
+    EXPECT_EQ(migration.DerniereErreur(), u""_s);
+    EXPECT_EQ(traces.lignes,
+        (QStringList {
+            u"I Application du schéma version 3 (4 instructions)."_s,
+            u"I Application du schéma version 4 (3 instructions)."_s,
+            u"I Schéma porté en version 4."_s,
+        }));
+    EXPECT_EQ(Versions(*base), (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s }));
+}
+
+TEST(MigrationRunner, AnEmptyVersionTableCountsAsVersion0)
+{
+    DossierTemporaire dossier;
+    auto base = Connexion::OuvrirBase(dossier.Chemin());
+    base->Executer(ScriptsSchema::ScriptVersion1().first());
+    MigrationRunner migration(base);
+    EXPECT_EQ(migration.VersionCourante(), 0);
+    EXPECT_FALSE(migration.Appliquer());
+    EXPECT_EQ(migration.DerniereErreur(),
+        u"La création du schéma version 1 a échoué et a été intégralement annulée.\n\n"
+        "Détail : table schema_version already exists"_s);
+    EXPECT_EQ(migration.VersionCourante(), 0);
+}
+
+TEST(MigrationRunner, AnUnreadableVersionTableIsLoggedAndReadAsVersion0)
+{
+    DossierTemporaire dossier;
+    auto base = Connexion::OuvrirBase(dossier.Chemin());
+    // A version table whose MAX cannot be evaluated: its only column is missing.
+    base->Executer("CREATE TABLE schema_version (autre INTEGER)");
+    Traces traces;
+    MigrationRunner migration(base, traces.Puits());
+    EXPECT_EQ(migration.VersionCourante(), 0);
+    EXPECT_EQ(migration.DerniereErreur(), u""_s);
+    EXPECT_EQ(
+        traces.lignes, QStringList { u"E Lecture de schema_version impossible : no such column: version"_s });
+}
+
+TEST(MigrationRunner, FailsCleanlyOnAClosedConnection)
+{
+    DossierTemporaire dossier;
+    auto base = Connexion::OuvrirBase(dossier.Chemin());
+    base->Fermer();
+    MigrationRunner migration(base);
+    EXPECT_FALSE(migration.Appliquer());
+    EXPECT_EQ(migration.DerniereErreur(),
+        u"La création du schéma version 1 a échoué et a été intégralement annulée.\n\n"
+        "Détail : la base de données est fermée"_s);
+}
+
+TEST(MigrationRunner, WritesThroughTheProgramLog)
+{
+    DossierTemporaire dossier;
+    auto journal = std::make_shared<Logger>(dossier.Chemin(), u"quillmare"_s);
+    auto base = Connexion::OuvrirBase(dossier.Chemin());
+    EXPECT_TRUE(MigrationRunner(base, journal).Appliquer());
+    EXPECT_TRUE(MigrationRunner(base, std::shared_ptr<Logger>()).Appliquer());
+
+    QFile f(journal->FichierCourant());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texte = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(texte.contains(u"Application du schéma version 1 (16 instructions)."_s))
+        << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"Schéma porté en version 4."_s));
+    EXPECT_FALSE(texte.contains(u"déjà"_s));
+}
