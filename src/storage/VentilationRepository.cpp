@@ -1,0 +1,244 @@
+#include "storage/VentilationRepository.h"
+
+#include "records/NormalisationTexte.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr const char *InsertionRegle =
+    "INSERT INTO ventilation_auto (dossier_id, declencheur, declencheur_normalise, compte_affectation, ordre) "
+    "VALUES (?, ?, ?, ?, ?)";
+
+} // namespace
+
+VentilationRepository::VentilationRepository(std::shared_ptr<Connexion> base)
+    : RepositoryBase(std::move(base), u"VentilationRepository"_s)
+{
+}
+
+std::optional<RegleVentilation> VentilationRepository::ChargerParId(qint64 id)
+{
+    EffacerErreur();
+    try {
+        Requete q = mBase->Selectionner("SELECT * FROM ventilation_auto WHERE id = ?", id);
+        if (q.Suivante())
+            return Mapper(q);
+        return std::nullopt;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Lecture de la règle impossible : "_s, e);
+        return std::nullopt;
+    }
+}
+
+QList<RegleVentilation> VentilationRepository::ChercherDoublons(qint64 dossierId, const QString &declencheur,
+                                                               qint64 idExclu)
+{
+    EffacerErreur();
+    QList<RegleVentilation> regles;
+    try {
+        Requete q = mBase->Selectionner("SELECT * FROM ventilation_auto WHERE dossier_id = ? AND "
+                                        "declencheur_normalise = ? AND id <> ? ORDER BY ordre, id",
+                                        dossierId, NormalisationTexte::NormaliserTexte(declencheur), idExclu);
+        while (q.Suivante())
+            regles.append(Mapper(q));
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Recherche des doublons impossible : "_s, e);
+    }
+    return regles;
+}
+
+qint64 VentilationRepository::Compter(qint64 dossierId)
+{
+    EffacerErreur();
+    try {
+        Requete q = mBase->Selectionner("SELECT COUNT(*) AS n FROM ventilation_auto WHERE dossier_id = ?", dossierId);
+        return q.Suivante() ? q.Entier("n") : -1;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Décompte des règles impossible : "_s, e);
+        return -1;
+    }
+}
+
+qint64 VentilationRepository::Copier(const QList<RegleVentilation> &regles, qint64 dossierCible,
+                                     PolitiqueDoublon politique)
+{
+    EffacerErreur();
+    if (dossierCible <= 0) {
+        Echec(u"Aucun dossier de destination indiqué."_s);
+        return -1;
+    }
+
+    std::optional<QSet<QString>> presents = DeclencheursNormalises(dossierCible);
+    if (!presents)
+        return -1;
+
+    // Numbering the copies from 1 when the target's order numbers cannot be read would slip them in among (or
+    // before) the rules the target already has, and the copy would still be reported as a success: refuse it.
+    qint64 ordre = 0;
+    try {
+        ordre = OrdreMaximal(dossierCible) + 1;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Calcul de l'ordre impossible : "_s, e);
+        return -1;
+    }
+
+    qint64 nombre = 0;
+    try {
+        EnTransaction([&] {
+            Requete insertion = mBase->Preparer(InsertionRegle);
+            for (const RegleVentilation &regle : regles) {
+                // The source record's own normalised keyword may be stale: work it out again from the keyword.
+                const QString normalise = NormalisationTexte::NormaliserTexte(regle.Declencheur);
+                if (presents->contains(normalise)) {
+                    if (politique == PolitiqueDoublon::NePasCopier)
+                        continue;
+                    if (politique == PolitiqueDoublon::RemplacerExistante)
+                        mBase->Executer("DELETE FROM ventilation_auto WHERE dossier_id = ? AND declencheur_normalise = ?",
+                                        dossierCible, normalise);
+                }
+                insertion.LierTout(dossierCible, regle.Declencheur.trimmed(), normalise,
+                                   regle.CompteAffectation.trimmed(), ordre);
+                insertion.Executer();
+                presents->insert(normalise);
+                ++nombre;
+                ++ordre;
+            }
+        });
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"La copie a échoué et a été intégralement annulée : "_s, e);
+        return -1;
+    }
+    return nombre;
+}
+
+bool VentilationRepository::Enregistrer(RegleVentilation *regle)
+{
+    EffacerErreur();
+    if (!regle)
+        return Echec(u"Aucune règle à enregistrer."_s);
+    if (const QString erreur = regle->Valider(); !erreur.isEmpty())
+        return Echec(erreur);
+
+    regle->AppliquerNormalisation();
+    try {
+        if (regle->EstNouveau()) {
+            regle->Id = mBase->Executer(InsertionRegle, regle->DossierId, regle->Declencheur.trimmed(),
+                                        regle->DeclencheurNormalise, regle->CompteAffectation.trimmed(), regle->Ordre)
+                            .DernierId;
+        } else {
+            mBase->Executer("UPDATE ventilation_auto SET declencheur = ?, declencheur_normalise = ?, "
+                            "compte_affectation = ?, ordre = ? WHERE id = ?",
+                            regle->Declencheur.trimmed(), regle->DeclencheurNormalise,
+                            regle->CompteAffectation.trimmed(), regle->Ordre, regle->Id);
+        }
+        return true;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Enregistrement de la règle impossible : "_s, e);
+        return false;
+    }
+}
+
+bool VentilationRepository::EnregistrerOrdre(QList<RegleVentilation> &regles)
+{
+    EffacerErreur();
+    try {
+        EnTransaction([&] {
+            Requete miseAJour = mBase->Preparer("UPDATE ventilation_auto SET ordre = ? WHERE id = ?");
+            for (qsizetype i = 0; i < regles.size(); ++i) {
+                RegleVentilation &regle = regles[i];
+                miseAJour.LierTout(i + 1, regle.Id);
+                miseAJour.Executer();
+                regle.Ordre = i + 1;
+            }
+        });
+        return true;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Le réordonnancement a échoué et a été annulé : "_s, e);
+        return false;
+    }
+}
+
+QList<RegleVentilation> VentilationRepository::ListerParDossier(qint64 dossierId)
+{
+    EffacerErreur();
+    QList<RegleVentilation> regles;
+    try {
+        Requete q = mBase->Selectionner("SELECT * FROM ventilation_auto WHERE dossier_id = ? ORDER BY ordre, id",
+                                        dossierId);
+        while (q.Suivante())
+            regles.append(Mapper(q));
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Lecture des règles de ventilation impossible : "_s, e);
+    }
+    return regles;
+}
+
+qint64 VentilationRepository::ProchainOrdre(qint64 dossierId)
+{
+    EffacerErreur();
+    try {
+        return OrdreMaximal(dossierId) + 1;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Calcul de l'ordre impossible : "_s, e);
+        return 1;
+    }
+}
+
+bool VentilationRepository::Supprimer(qint64 id)
+{
+    EffacerErreur();
+    try {
+        mBase->Executer("DELETE FROM ventilation_auto WHERE id = ?", id);
+        return true;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Suppression de la règle impossible : "_s, e);
+        return false;
+    }
+}
+
+qint64 VentilationRepository::SupprimerParDossier(qint64 dossierId)
+{
+    EffacerErreur();
+    try {
+        return mBase->Executer("DELETE FROM ventilation_auto WHERE dossier_id = ?", dossierId).LignesModifiees;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Purge des règles impossible : "_s, e);
+        return -1;
+    }
+}
+
+std::optional<QSet<QString>> VentilationRepository::DeclencheursNormalises(qint64 dossierId)
+{
+    try {
+        QSet<QString> declencheurs;
+        Requete q = mBase->Selectionner("SELECT declencheur_normalise FROM ventilation_auto WHERE dossier_id = ?",
+                                        dossierId);
+        while (q.Suivante())
+            declencheurs.insert(q.Texte("declencheur_normalise"));
+        return declencheurs;
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Lecture des déclencheurs de la cible impossible : "_s, e);
+        return std::nullopt;
+    }
+}
+
+qint64 VentilationRepository::OrdreMaximal(qint64 dossierId) const
+{
+    Requete q = mBase->Selectionner("SELECT COALESCE(MAX(ordre), 0) AS m FROM ventilation_auto WHERE dossier_id = ?",
+                                    dossierId);
+    return q.Suivante() ? q.Entier("m") : 0;
+}
+
+RegleVentilation VentilationRepository::Mapper(const Requete &ligne)
+{
+    RegleVentilation regle;
+    regle.Id = ligne.Entier("id");
+    regle.DossierId = ligne.Entier("dossier_id");
+    regle.Declencheur = ligne.Texte("declencheur");
+    regle.DeclencheurNormalise = ligne.Texte("declencheur_normalise");
+    regle.CompteAffectation = ligne.Texte("compte_affectation");
+    regle.Ordre = ligne.Entier("ordre");
+    regle.CreeLe = ligne.Texte("cree_le");
+    return regle;
+}
