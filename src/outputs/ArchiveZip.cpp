@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <exception>
@@ -17,6 +18,7 @@ constexpr quint16 kVersion = 20;
 constexpr qsizetype kTailleEnteteLocal = 30;
 constexpr qsizetype kTailleEnteteCentral = 46;
 constexpr qsizetype kTailleFin = 22;
+constexpr std::size_t kTailleTables = 8 * 256;
 
 void AjouterU16(QByteArray &octets, quint16 valeur)
 {
@@ -85,27 +87,43 @@ quint16 ArchiveZip::DateDos(const QDateTime &moment)
     return static_cast<quint16>(annee * 512 + date.month() * 32 + date.day());
 }
 
+// Eight tables of 256 entries: the first is the classic byte-at-a-time CRC table; table k gives the effect of
+// a byte followed by k zero bytes, so that eight bytes are folded in per step ("slicing by 8").
 void ArchiveZip::PreparerTable()
 {
-    if (mTable.size() == 256)
+    if (mTable.size() == kTailleTables)
         return;
-    mTable.clear();
-    mTable.reserve(256);
+    mTable.assign(kTailleTables, 0);
     for (quint32 i = 0; i < 256; ++i) {
         quint32 c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        mTable.push_back(c);
+        mTable[i] = c;
+    }
+    for (std::size_t k = 1; k < 8; ++k) {
+        for (std::size_t i = 0; i < 256; ++i) {
+            const quint32 precedent = mTable[(k - 1) * 256 + i];
+            mTable[k * 256 + i] = (precedent >> 8) ^ mTable[precedent & 0xFF];
+        }
     }
 }
 
 quint32 ArchiveZip::Empreinte(const QByteArray &octets)
 {
     PreparerTable();
-    const quint32 *table = mTable.data();
+    const quint32 *t = mTable.data();
+    const auto *p = reinterpret_cast<const uchar *>(octets.constData());
+    qsizetype reste = octets.size();
     quint32 crc = 0xFFFFFFFFu;
-    for (const char octet : octets)
-        crc = table[(crc ^ static_cast<quint8>(octet)) & 0xFF] ^ (crc >> 8);
+    for (; reste >= 8; reste -= 8, p += 8) {
+        const quint32 un = crc ^ qFromLittleEndian<quint32>(p);
+        const quint32 deux = qFromLittleEndian<quint32>(p + 4);
+        crc = t[7 * 256 + (un & 0xFF)] ^ t[6 * 256 + ((un >> 8) & 0xFF)] ^ t[5 * 256 + ((un >> 16) & 0xFF)]
+              ^ t[4 * 256 + (un >> 24)] ^ t[3 * 256 + (deux & 0xFF)] ^ t[2 * 256 + ((deux >> 8) & 0xFF)]
+              ^ t[1 * 256 + ((deux >> 16) & 0xFF)] ^ t[deux >> 24];
+    }
+    for (; reste > 0; --reste, ++p)
+        crc = t[(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 

@@ -36,7 +36,7 @@ public:
     static quint16 DateDos(const QDateTime &moment);
 
 private:
-    // CRC-32 (reflected, polynomial 0xEDB88320) of the bytes; 0 for none.
+    // CRC-32 (reflected, polynomial 0xEDB88320) of the bytes; 0 for none. The tables are built once per object.
     quint32 Empreinte(const QByteArray &octets);
     void PreparerTable();
     QString VerifierLimites() const;

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace ExportXlsx {
@@ -17,109 +19,157 @@ constexpr char kDeclaration[] = R"(<?xml version="1.0" encoding="UTF-8" standalo
 constexpr qsizetype kColonneDebit = 5;
 constexpr qsizetype kColonneCredit = 6;
 
-void AjouterNombre(QByteArray &xml, quint64 valeur)
+// Room that one cell can take at most: its tags, a reference of at most 14 letters and 20 digits, and for a
+// text 6 bytes per UTF-16 unit (the longest entity; a character takes at most 3 bytes per unit in UTF-8).
+constexpr qsizetype kBorneCellule = 128;
+constexpr qsizetype kOctetsParUnite = 6;
+
+qsizetype BorneTexte(const QString &texte)
 {
-    char chiffres[20];
-    int n = 0;
-    do {
-        chiffres[n++] = static_cast<char>('0' + valeur % 10);
-        valeur /= 10;
-    } while (valeur != 0);
-    while (n > 0)
-        xml.append(chiffres[--n]);
+    return kBorneCellule + kOctetsParUnite * texte.size();
 }
 
-void AjouterCodePoint(QByteArray &xml, char32_t c)
+// Appends to a byte array through a plain pointer. The room for the worst case is reserved up front, so the
+// bytes of a whole row are written without any reallocation or bounds check; the array is cut back to what
+// was written when the writer goes.
+class Ecrivain
 {
-    if (c < 0x80) {
-        xml.append(static_cast<char>(c));
-    } else if (c < 0x800) {
-        xml.append(static_cast<char>(0xC0 | (c >> 6)));
-        xml.append(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        xml.append(static_cast<char>(0xE0 | (c >> 12)));
-        xml.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        xml.append(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        xml.append(static_cast<char>(0xF0 | (c >> 18)));
-        xml.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        xml.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        xml.append(static_cast<char>(0x80 | (c & 0x3F)));
+public:
+    Ecrivain(QByteArray &xml, qsizetype maximum) : mXml(xml)
+    {
+        const qsizetype taille = xml.size();
+        xml.resize(taille + maximum);
+        mPos = xml.data() + taille;
     }
-}
+    ~Ecrivain() { mXml.resize(mPos - mXml.constData()); }
+    Ecrivain(const Ecrivain &) = delete;
+    Ecrivain &operator=(const Ecrivain &) = delete;
 
-// Appends the text escaped for XML content and encoded in UTF-8, in one pass. A lone surrogate, which no XML
-// document may hold, becomes U+FFFD as in any UTF-8 conversion.
-void AjouterEchappe(QByteArray &xml, const QString &texte)
-{
-    const qsizetype taille = texte.size();
-    for (qsizetype i = 0; i < taille; ++i) {
-        const char16_t c = texte.at(i).unicode();
-        switch (c) {
-        case u'&': xml.append("&amp;"); continue;
-        case u'<': xml.append("&lt;"); continue;
-        case u'>': xml.append("&gt;"); continue;
-        case u'"': xml.append("&quot;"); continue;
-        case u'\'': xml.append("&apos;"); continue;
-        default: break;
+    template <std::size_t N>
+    void Texte(const char (&texte)[N])
+    {
+        std::memcpy(mPos, texte, N - 1);
+        mPos += N - 1;
+    }
+    void Octets(const QByteArray &octets)
+    {
+        std::memcpy(mPos, octets.constData(), static_cast<std::size_t>(octets.size()));
+        mPos += octets.size();
+    }
+    void Octet(char c) { *mPos++ = c; }
+
+    void Nombre(quint64 valeur)
+    {
+        char chiffres[20];
+        int n = 0;
+        do {
+            chiffres[n++] = static_cast<char>('0' + valeur % 10);
+            valeur /= 10;
+        } while (valeur != 0);
+        while (n > 0)
+            *mPos++ = chiffres[--n];
+    }
+
+    // The text escaped for XML content and encoded in UTF-8. A lone surrogate, which no XML document may hold,
+    // becomes U+FFFD as in any UTF-8 conversion.
+    void Echappe(const QString &texte)
+    {
+        const char16_t *c = reinterpret_cast<const char16_t *>(texte.constData());
+        const char16_t *fin = c + texte.size();
+        for (; c < fin; ++c) {
+            const char16_t u = *c;
+            switch (u) {
+            case u'&': Texte("&amp;"); continue;
+            case u'<': Texte("&lt;"); continue;
+            case u'>': Texte("&gt;"); continue;
+            case u'"': Texte("&quot;"); continue;
+            case u'\'': Texte("&apos;"); continue;
+            default: break;
+            }
+            if (u >= 32 && u < 0x80) {
+                *mPos++ = static_cast<char>(u);
+            } else if (u < 32) {
+                if (u == u'\t' || u == u'\n' || u == u'\r')
+                    *mPos++ = static_cast<char>(u);
+            } else if (QChar::isHighSurrogate(u) && c + 1 < fin && QChar::isLowSurrogate(c[1])) {
+                CodePoint(QChar::surrogateToUcs4(u, c[1]));
+                ++c;
+            } else if (QChar::isSurrogate(u)) {
+                CodePoint(0xFFFD);
+            } else {
+                CodePoint(u);
+            }
         }
-        if (c < 32) {
-            if (c == u'\t' || c == u'\n' || c == u'\r')
-                xml.append(static_cast<char>(c));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < taille && texte.at(i + 1).isLowSurrogate()) {
-            AjouterCodePoint(xml, QChar::surrogateToUcs4(c, texte.at(i + 1).unicode()));
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            AjouterCodePoint(xml, 0xFFFD);
+    }
+
+    // A cell's reference is the column letters and the row number; rows start at 1, so a row 0 means that the
+    // letters given are the whole reference.
+    void CelluleTexte(const QByteArray &colonne, quint64 rang, const QString &texte)
+    {
+        if (texte.isEmpty())
+            return;
+        Texte(R"(<c r=")");
+        Reference(colonne, rang);
+        Texte(R"(" t="inlineStr"><is><t xml:space="preserve">)");
+        Echappe(texte);
+        Texte("</t></is></c>");
+    }
+
+    void CelluleMontant(const QByteArray &colonne, quint64 rang, qint64 montantCts)
+    {
+        // Unsigned magnitude, so that the most negative amount has one too.
+        const quint64 magnitude =
+            montantCts < 0 ? 0 - static_cast<quint64>(montantCts) : static_cast<quint64>(montantCts);
+        Texte(R"(<c r=")");
+        Reference(colonne, rang);
+        Texte(R"("><v>)");
+        if (montantCts < 0)
+            Octet('-');
+        Nombre(magnitude / 100);
+        Octet('.');
+        const quint64 centimes = magnitude % 100;
+        Octet(static_cast<char>('0' + centimes / 10));
+        Octet(static_cast<char>('0' + centimes % 10));
+        Texte("</v></c>");
+    }
+
+    void DebutRang(quint64 rang)
+    {
+        Texte(R"(<row r=")");
+        Nombre(rang);
+        Texte(R"(">)");
+    }
+
+private:
+    void Reference(const QByteArray &colonne, quint64 rang)
+    {
+        Octets(colonne);
+        if (rang > 0)
+            Nombre(rang);
+    }
+
+    void CodePoint(char32_t c)
+    {
+        if (c < 0x80) {
+            *mPos++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *mPos++ = static_cast<char>(0xC0 | (c >> 6));
+            *mPos++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *mPos++ = static_cast<char>(0xE0 | (c >> 12));
+            *mPos++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *mPos++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            AjouterCodePoint(xml, c);
+            *mPos++ = static_cast<char>(0xF0 | (c >> 18));
+            *mPos++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *mPos++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *mPos++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-}
 
-// The cell reference of a column and a row ("F2"), built into a buffer that the caller reuses.
-const QByteArray &Reference(QByteArray &tampon, const QByteArray &colonne, quint64 rang)
-{
-    tampon.clear();
-    tampon.append(colonne);
-    AjouterNombre(tampon, rang);
-    return tampon;
-}
-
-void AjouterCelluleTexte(QByteArray &xml, const QByteArray &reference, const QString &texte)
-{
-    if (texte.isEmpty())
-        return;
-    xml.append(R"(<c r=")");
-    xml.append(reference);
-    xml.append(R"(" t="inlineStr"><is><t xml:space="preserve">)");
-    AjouterEchappe(xml, texte);
-    xml.append("</t></is></c>");
-}
-
-void AjouterCelluleMontant(QByteArray &xml, const QByteArray &reference, qint64 montantCts)
-{
-    // Unsigned magnitude, so that the most negative amount has one too.
-    const quint64 magnitude = montantCts < 0 ? 0 - static_cast<quint64>(montantCts) : static_cast<quint64>(montantCts);
-    xml.append(R"(<c r=")");
-    xml.append(reference);
-    xml.append(R"("><v>)");
-    if (montantCts < 0)
-        xml.append('-');
-    AjouterNombre(xml, magnitude / 100);
-    xml.append('.');
-    const quint64 centimes = magnitude % 100;
-    xml.append(static_cast<char>('0' + centimes / 10));
-    xml.append(static_cast<char>('0' + centimes % 10));
-    xml.append("</v></c>");
-}
-
-void AjouterDebutRang(QByteArray &xml, quint64 rang)
-{
-    xml.append(R"(<row r=")");
-    AjouterNombre(xml, rang);
-    xml.append(R"(">)");
-}
+    QByteArray &mXml;
+    char *mPos = nullptr;
+};
 
 QByteArray Colonne(qsizetype index)
 {
@@ -175,31 +225,40 @@ QByteArray XmlFeuille(const QStringList &titres, const QList<LigneEcriture> &lig
     xml.append(kDeclaration);
     xml.append(R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)");
 
-    QByteArray reference;
-    AjouterDebutRang(xml, 1);
-    for (qsizetype i = 0; i < titres.size(); ++i)
-        AjouterCelluleTexte(xml, Reference(reference, Colonne(i), 1), titres.at(i));
-    xml.append("</row>");
+    {
+        qsizetype borne = kBorneCellule;
+        for (const QString &titre : titres)
+            borne += BorneTexte(titre);
+        Ecrivain ecrivain(xml, borne);
+        ecrivain.DebutRang(1);
+        for (qsizetype i = 0; i < titres.size(); ++i)
+            ecrivain.CelluleTexte(Colonne(i), 1, titres.at(i));
+        ecrivain.Texte("</row>");
+    }
 
     // The columns of a data row are the same for every line: their letters are computed once.
     QList<QByteArray> colonnes;
     quint64 rang = 1;
     for (const LigneEcriture &ligne : lignes) {
         ++rang;
-        AjouterDebutRang(xml, rang);
         const QStringList champs = ExportEcritures::ChampsLigne(ligne);
         while (colonnes.size() < champs.size())
             colonnes.append(Colonne(colonnes.size()));
+        qsizetype borne = kBorneCellule;
+        for (const QString &champ : champs)
+            borne += BorneTexte(champ);
+
+        Ecrivain ecrivain(xml, borne);
+        ecrivain.DebutRang(rang);
         for (qsizetype k = 0; k < champs.size(); ++k) {
-            Reference(reference, colonnes.at(k), rang);
             if (k == kColonneDebit)
-                AjouterCelluleMontant(xml, reference, ligne.DebitCts);
+                ecrivain.CelluleMontant(colonnes.at(k), rang, ligne.DebitCts);
             else if (k == kColonneCredit)
-                AjouterCelluleMontant(xml, reference, ligne.CreditCts);
+                ecrivain.CelluleMontant(colonnes.at(k), rang, ligne.CreditCts);
             else
-                AjouterCelluleTexte(xml, reference, champs.at(k));
+                ecrivain.CelluleTexte(colonnes.at(k), rang, champs.at(k));
         }
-        xml.append("</row>");
+        ecrivain.Texte("</row>");
     }
 
     xml.append("</sheetData></worksheet>");
@@ -209,14 +268,16 @@ QByteArray XmlFeuille(const QStringList &titres, const QList<LigneEcriture> &lig
 QByteArray CelluleTexte(const QString &reference, const QString &texte)
 {
     QByteArray xml;
-    AjouterCelluleTexte(xml, reference.toUtf8(), texte);
+    const QByteArray ref = reference.toUtf8();
+    Ecrivain(xml, BorneTexte(texte) + ref.size()).CelluleTexte(ref, 0, texte);
     return xml;
 }
 
 QByteArray CelluleMontant(const QString &reference, qint64 montantCts)
 {
     QByteArray xml;
-    AjouterCelluleMontant(xml, reference.toUtf8(), montantCts);
+    const QByteArray ref = reference.toUtf8();
+    Ecrivain(xml, kBorneCellule + ref.size()).CelluleMontant(ref, 0, montantCts);
     return xml;
 }
 
@@ -235,7 +296,7 @@ QString LettreColonne(qsizetype index)
 QString EchapperXml(const QString &texte)
 {
     QByteArray xml;
-    AjouterEchappe(xml, texte);
+    Ecrivain(xml, kOctetsParUnite * texte.size()).Echappe(texte);
     return QString::fromUtf8(xml);
 }
 

@@ -117,6 +117,30 @@ for i in z.infolist():
               "double 0 6 (2024, 3, 5, 14, 37, 58) second\n"_s);
 }
 
+// Checksums of every length around the eight-byte steps, checked by zipfile against its own CRC-32.
+TEST_F(ArchiveZipTest, EmpreintesDeToutesLongueurs)
+{
+    ArchiveZip archive;
+    const QString source = u"The quick brown fox jumps over the lazy dog ÀÉÎÕÜ"_s;
+    for (qsizetype n = 0; n <= source.size(); ++n)
+        archive.Ajouter(u"l"_s + QString::number(n), source.left(n));
+    const QString chemin = mTemp.Fichier(u"longueurs.zip"_s);
+    ASSERT_TRUE(archive.Ecrire(chemin));
+
+    QProcess python;
+    python.start(u"python3"_s, {u"-c"_s, uR"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+print(len(z.infolist()), hex(z.getinfo('l43').CRC))
+)"_s, chemin});
+    if (!python.waitForStarted())
+        GTEST_SKIP() << "python3 absent";
+    ASSERT_TRUE(python.waitForFinished());
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.readAllStandardOutput(), "50 0x414fa339\n");
+}
+
 TEST_F(ArchiveZipTest, RemplaceLeFichierExistantSansAjouter)
 {
     const QString chemin = mTemp.Ecrire(u"ancien.zip"_s, QByteArray(500, 'x'));
@@ -143,6 +167,18 @@ TEST_F(ArchiveZipTest, SansDestinationNiEntree)
     EXPECT_EQ(archive.DerniereErreur(), u"Aucun fichier de destination indiqué."_s);
     EXPECT_TRUE(archive.Ecrire(mTemp.Fichier(u"a.zip"_s)));
     EXPECT_EQ(archive.DerniereErreur(), QString());
+}
+
+// The entry count is a 16-bit field: one entry more is refused rather than written with a wrong count.
+TEST_F(ArchiveZipTest, TropDEntreesRefusees)
+{
+    ArchiveZip archive;
+    for (int i = 0; i <= 65535; ++i)
+        archive.Ajouter(u"e"_s, QString());
+    const QString chemin = mTemp.Fichier(u"trop.zip"_s);
+    EXPECT_FALSE(archive.Ecrire(chemin));
+    EXPECT_EQ(archive.DerniereErreur(), u"Construction de l'archive impossible : l'archive dépasse 65 535 entrées."_s);
+    EXPECT_FALSE(QFileInfo::exists(chemin));
 }
 
 TEST_F(ArchiveZipTest, DossierImpossibleAEcrire)

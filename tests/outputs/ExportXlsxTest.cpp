@@ -34,6 +34,20 @@ LigneEcriture Ligne(const QString &piece, const QString &libelle, qint64 debitCt
     return ligne;
 }
 
+// A Python interpreter that has openpyxl: the system's one first (the Debian package installs it there), then the
+// one found on PATH. Empty when neither has it.
+QString PythonAvecOpenpyxl()
+{
+    for (const QString &candidat : {u"/usr/bin/python3"_s, u"python3"_s}) {
+        QProcess essai;
+        essai.start(candidat, {u"-c"_s, u"import openpyxl"_s});
+        if (essai.waitForStarted() && essai.waitForFinished() && essai.exitStatus() == QProcess::NormalExit
+            && essai.exitCode() == 0)
+            return candidat;
+    }
+    return {};
+}
+
 } // namespace
 
 TEST(ExportXlsx, PartiesFixes)
@@ -145,8 +159,11 @@ TEST_F(EcrireXlsxTest, RelueParOpenpyxl)
     ASSERT_TRUE(EcrireXlsx(chemin, ExportEcritures::EntetesColonnes(), lignes));
     EXPECT_EQ(DerniereErreurXlsx(), QString());
 
+    const QString interpreteur = PythonAvecOpenpyxl();
+    if (interpreteur.isEmpty())
+        GTEST_SKIP() << "python3 avec openpyxl absent";
     QProcess python;
-    python.start(u"python3"_s, {u"-c"_s, uR"(
+    python.start(interpreteur, {u"-c"_s, uR"(
 import sys, zipfile, openpyxl
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
@@ -156,8 +173,6 @@ print(wb.sheetnames)
 for row in wb['Ecritures'].iter_rows():
     print([(type(c.value).__name__, c.value) for c in row])
 )"_s, chemin});
-    if (!python.waitForStarted())
-        GTEST_SKIP() << "python3 absent";
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QStringList sortie = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
