@@ -140,7 +140,7 @@ Requete &Requete::LierUtf8(int index, const char *octets, qsizetype taille)
 {
     VerifierOuverte();
     if (index < 1 || index > mNombreParametres)
-        Echouer(SQLITE_RANGE);
+        throw ErreurBaseDeDonnees(u"paramètre hors limites : "_s + QString::number(index));
     std::string &tampon = mTampons[static_cast<size_t>(index - 1)];
     tampon.assign(octets, static_cast<size_t>(taille));
     VerifierLiaison(sqlite3_bind_text(
@@ -152,7 +152,7 @@ Requete &Requete::Lier(int index, QStringView texte)
 {
     VerifierOuverte();
     if (index < 1 || index > mNombreParametres)
-        Echouer(SQLITE_RANGE);
+        throw ErreurBaseDeDonnees(u"paramètre hors limites : "_s + QString::number(index));
     // Converted into the placeholder's own buffer, which keeps its capacity from one row to the next.
     static thread_local QStringEncoder encodeur(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     std::string &tampon = mTampons[static_cast<size_t>(index - 1)];

@@ -170,6 +170,9 @@ TEST(Connexion, ReportsTheEngineMessageAndMisuse)
     EXPECT_EQ(MessageErreur([&] { base->Executer("DELETE FROM essai; DROP TABLE essai"); }),
         u"une seule instruction SQL est permise par requête"_s);
     EXPECT_EQ(MessageErreur([&] { base->Preparer("  -- rien "); }), u"instruction SQL vide"_s);
+    EXPECT_EQ(
+        MessageErreur([&] { base->Preparer("SELECT ?").Lier(2, u"x"_s); }), u"paramètre hors limites : 2"_s);
+    EXPECT_EQ(MessageErreur([&] { base->Preparer("SELECT ?").Lier(2, 5); }), u"column index out of range"_s);
     auto q = base->Preparer("SELECT code FROM essai");
     EXPECT_EQ(MessageErreur([&] { q.Texte("code"); }), u"aucune ligne courante"_s);
 
