@@ -14,6 +14,8 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <QSaveFile>
+#include <QTextLayout>
+#include <QTextOption>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,9 +34,9 @@ const QColor Noir(0x00, 0x00, 0x00);
 const QColor Gris(0x5A, 0x5A, 0x5A);
 const QColor GrisTrait(0xC8, 0xCC, 0xD2);
 
-// The one font of the report. Hinting is off so that widths keep the font's own fractional advances, the same
-// when a text is measured here and when the PDF engine lays it out. No style hint: fontconfig would then prefer
-// its default sans-serif face over the Helvetica substitute, whose widths are Helvetica's.
+// The one font of the report. Hinting is off so that widths follow the font's own advances rather than whole
+// pixels, the same when a text is measured here and when the PDF engine lays it out. No style hint: fontconfig
+// would then prefer its default sans-serif face over the Helvetica substitute, whose widths are Helvetica's.
 QFont Police(qreal taille, bool gras)
 {
     QFont police(u"Helvetica"_s);
@@ -81,21 +83,70 @@ protected:
     }
 };
 
-QFontMetricsF Mesure(qreal taille, bool gras)
+const SurfaceMesure &SurfaceDeMesure()
 {
     static const SurfaceMesure surface;
-    return QFontMetricsF(Police(taille, gras), &surface);
+    return surface;
+}
+
+bool DeDroiteAGauche(const QString &texte)
+{
+    for (const QChar c : texte) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The length of the longest beginning of the text that may still fit the width once followed by "...". Laying the
+// text out once gives the position reached after each character; a beginning that ends more than two font sizes
+// past the width cannot fit, since kerning and ligatures shift a width by far less. This saves measuring, one by
+// one, every beginning that is obviously too long. Text written right to left is not laid out in reading order,
+// so it is left to the full search.
+qsizetype LongueurAEssayer(const QFont &police, const QString &texte, double largeurMax)
+{
+    if (DeDroiteAGauche(texte))
+        return texte.size();
+    QTextLayout mise(texte, police, &SurfaceDeMesure());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    mise.setTextOption(option);
+    mise.beginLayout();
+    QTextLine ligne = mise.createLine();
+    mise.endLayout();
+    if (!ligne.isValid())
+        return texte.size();
+
+    const double limite = largeurMax + 2 * police.pointSizeF();
+    qsizetype longueur = texte.size();
+    while (longueur > 1 && ligne.cursorToX(int(longueur)) > limite)
+        --longueur;
+    // Never start inside a surrogate pair.
+    if (longueur < texte.size() && texte.at(longueur - 1).isHighSurrogate())
+        ++longueur;
+    return longueur;
 }
 
 void Dessiner(QPainter &peintre, const PageRapport &page)
 {
     for (const auto &operation : page) {
+        peintre.setPen(QPen(operation.Couleur));
         if (operation.Nature == OperationDessin::Genre::Trait) {
-            peintre.setPen(QPen(operation.Couleur));
             peintre.drawLine(operation.Debut, operation.Fin);
         } else {
-            peintre.setPen(QPen(operation.Couleur));
-            peintre.setFont(Police(operation.Taille, operation.Gras));
+            const QFont &courante = peintre.font();
+            if (courante.pointSizeF() != operation.Taille || courante.bold() != operation.Gras)
+                peintre.setFont(Police(operation.Taille, operation.Gras));
             peintre.drawText(operation.Debut, operation.Texte);
         }
     }
@@ -154,8 +205,8 @@ bool EcrireDocument(const QList<PageRapport> &pages, const QString &titre, const
 RapportPdf::RapportPdf(const QString &titre, const QString &sousTitre)
     : mTitre(titre)
     , mSousTitre(sousTitre)
-    , mMesureNormale(Mesure(9, false))
-    , mMesureGras(Mesure(9, true))
+    , mSurfaceNormale{Police(9, false), QFontMetricsF(Police(9, false), &SurfaceDeMesure())}
+    , mSurfaceGrasse{Police(9, true), QFontMetricsF(Police(9, true), &SurfaceDeMesure())}
 {
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
     mLargeurPage = qRound(a4.width());
@@ -171,6 +222,7 @@ void RapportPdf::DefinirColonnes(const QStringList &entetes, const QList<double>
 {
     mEntetes = entetes;
     mLargeurs = largeurs;
+    mCellulesCoupees = QList<QHash<QString, QString>>(mLargeurs.size());
     DessinerEnteteTableau();
 }
 
@@ -268,19 +320,21 @@ void RapportPdf::DessinerEnteteTableau()
 void RapportPdf::DessinerPied()
 {
     const double y = mHauteurPage - 28;
-    DessinerTexte({MargeGauche, y}, u"Quillmare "_s % Environnement::VersionCourte() % u"  -  "_s % DateDuJour(), 7, false, Gris);
+    const QString gauche = u"Quillmare "_s % Environnement::VersionCourte() % u"  -  "_s % DateDuJour();
+    DessinerTexte({MargeGauche, y}, gauche, 7, false, Gris);
     DessinerTexte({MargeGauche + mLargeurUtile - 60, y}, u"Page "_s % QString::number(mPage), 7, false, Gris);
 }
 
-QString RapportPdf::Tronquer(const QFontMetricsF &mesure, const QString &texte, double largeurMax)
+QString RapportPdf::Tronquer(const Surface &surface, const QString &texte, double largeurMax)
 {
+    const QFontMetricsF &mesure = surface.Mesure;
     if (largeurMax <= 0)
         return QString();
     if (largeurMax >= mesure.horizontalAdvance(texte))
         return texte;
 
     const QString points = u"..."_s;
-    QString debut = texte;
+    QString debut = texte.left(LongueurAEssayer(surface.Police, texte, largeurMax));
     while (true) {
         // One character is one code point: a surrogate pair goes as a whole.
         const qsizetype longueur = debut.size();
@@ -329,11 +383,21 @@ void RapportPdf::DessinerTrait(const QPointF &debut, const QPointF &fin)
 
 void RapportPdf::DessinerCellules(const QStringList &textes, bool gras)
 {
-    const QFontMetricsF &mesure = gras ? mMesureGras : mMesureNormale;
+    const Surface &surface = gras ? mSurfaceGrasse : mSurfaceNormale;
     double x = MargeGauche;
     for (qsizetype i = 0; i < textes.size() && i < mLargeurs.size(); ++i) {
         const double largeur = mLargeurs.at(i) / 100.0 * mLargeurUtile;
-        DessinerTexte({x, mY}, Tronquer(mesure, textes.at(i), largeur - RetraitCellule), 9, gras, Noir);
+        const QString &texte = textes.at(i);
+        QString coupe;
+        if (gras) {
+            coupe = Tronquer(surface, texte, largeur - RetraitCellule);
+        } else {
+            auto deja = mCellulesCoupees[i].constFind(texte);
+            if (deja == mCellulesCoupees[i].constEnd())
+                deja = mCellulesCoupees[i].insert(texte, Tronquer(surface, texte, largeur - RetraitCellule));
+            coupe = *deja;
+        }
+        DessinerTexte({x, mY}, coupe, 9, gras, Noir);
         x += largeur;
     }
 }

@@ -2,7 +2,9 @@
 
 #include "outputs/OperationDessin.h"
 
+#include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,13 +51,20 @@ public:
     const QList<PageRapport> &Pages() const;
 
 private:
+    // A font of the report with its measures in points.
+    struct Surface
+    {
+        QFont Police;
+        QFontMetricsF Mesure;
+    };
+
     void NouvellePage();
     void DessinerEnTete();
     void DessinerEnteteTableau();
     void DessinerPied();
     // The text shortened to the width: unchanged when it fits, else its longest beginning that fits followed by
     // "..." (at least its first character); empty when the width is 0 or less.
-    static QString Tronquer(const QFontMetricsF &mesure, const QString &texte, double largeurMax);
+    static QString Tronquer(const Surface &surface, const QString &texte, double largeurMax);
     static QString DateDuJour();
 
     void DessinerTexte(const QPointF &position, const QString &texte, qreal taille, bool gras, const QColor &couleur);
@@ -77,6 +86,8 @@ private:
     double mHauteurPage = 0;
     double mLargeurUtile = 0;
     double mBasZoneUtile = 0;
-    QFontMetricsF mMesureNormale;
-    QFontMetricsF mMesureGras;
+    Surface mSurfaceNormale;
+    Surface mSurfaceGrasse;
+    // Per column, the shortened form of each row text met so far: dates, codes and zero amounts repeat a lot.
+    QList<QHash<QString, QString>> mCellulesCoupees;
 };

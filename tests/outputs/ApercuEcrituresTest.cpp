@@ -146,8 +146,9 @@ TEST(ApercuEcritures, LignesDeTotal)
     const LotTraitement equilibre = Lot(152000, 152000);
     auto rapport = ConstruireApercu(&equilibre, Lignes(2), u"SARL Dupont"_s, u"Banque"_s);
     ASSERT_NE(rapport, nullptr);
-    EXPECT_EQ(Totaux(*rapport), (QStringList{u"Total débit : 1520,00"_s, u"Total crédit : 1520,00"_s,
-                                            u"Opérations traitées : 12 dont 9 ventilées et 3 en compte d'attente"_s}));
+    EXPECT_EQ(Totaux(*rapport),
+              (QStringList{u"Total débit : 1520,00"_s, u"Total crédit : 1520,00"_s,
+                           u"Opérations traitées : 12 dont 9 ventilées et 3 en compte d'attente"_s}));
 
     // The printed totals are the batch's stored ones, not sums of the lines.
     const LotTraitement desequilibre = Lot(1000, 1500);

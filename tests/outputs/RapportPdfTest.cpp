@@ -288,6 +288,8 @@ TEST(RapportPdf, TexteCoupeASaColonne)
         {20, u"Dupont"_s, u"Dupont"_s},
         {10, u"abcdefghijklmnop"_s, u"abcdefg..."_s},
         {10, u"abcdéfghijklmnop"_s, u"abcdéfg..."_s},
+        {10, u"abcdefg"_s + QString(93, u'x'), u"abcdefg..."_s},
+        {10, u"abcdefg"_s + QString(40, QChar(0x05D0)), u"abcdefg..."_s}, // Hebrew letters after the cut
         {9, u"14/01/2025"_s, u"14/01/..."_s},
         {2, u"E"_s, u"E..."_s},
         {2, u"Mon."_s, u"M..."_s},
