@@ -1,0 +1,283 @@
+#include "processing/ConversionService.h"
+
+#include "import/FormatReleve.h"
+#include "import/Montants.h"
+#include "import/OfxParser.h"
+#include "import/QifParser.h"
+#include "platform/Horloge.h"
+#include "production/CentralisationService.h"
+#include "production/VentilationService.h"
+#include "records/Dossier.h"
+#include "records/Erreurs.h"
+#include "records/JournalBanque.h"
+#include "records/Parametre.h"
+#include "storage/Connexion.h"
+#include "storage/LotRepository.h"
+#include "storage/Logger.h"
+#include "storage/VentilationRepository.h"
+
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+ConversionService::ConversionService(std::shared_ptr<Connexion> base, std::shared_ptr<Logger> journal)
+    : mBase(std::move(base))
+    , mJournal(std::move(journal))
+{
+    if (!mBase)
+        throw ErreurObjetNul(u"ConversionService : la base ne peut pas être Nil."_s);
+    Reinitialiser();
+}
+
+ConversionService::~ConversionService() = default;
+
+const QStringList &ConversionService::Avertissements() const
+{
+    return mAvertissements;
+}
+
+QString ConversionService::DerniereErreur() const
+{
+    return mDerniereErreur;
+}
+
+const QList<LigneEcriture> &ConversionService::Ecritures() const
+{
+    return mEcritures;
+}
+
+QString ConversionService::EtapeCourante() const
+{
+    std::lock_guard verrou(mVerrouEtape);
+    return mEtape;
+}
+
+const std::optional<LotTraitement> &ConversionService::Lot() const
+{
+    return mLot;
+}
+
+qint64 ConversionService::NbEnAttente() const
+{
+    return mNbAttente;
+}
+
+qint64 ConversionService::NbVentilees() const
+{
+    return mNbVentilees;
+}
+
+const QList<OperationBancaire> &ConversionService::Operations() const
+{
+    return mOperations;
+}
+
+qint64 ConversionService::Pourcentage() const
+{
+    return mPourcentage.load();
+}
+
+bool ConversionService::Reussi() const
+{
+    return mReussi;
+}
+
+QString ConversionService::Deux(qint64 n)
+{
+    if (n < 0)
+        n = 0;
+    QString texte = QString::number(n);
+    if (texte.size() == 1)
+        return u'0' + texte;
+    return texte.right(2);
+}
+
+void ConversionService::Progresser(const QString &etape, qint64 pourcentage)
+{
+    {
+        std::lock_guard verrou(mVerrouEtape);
+        mEtape = etape;
+    }
+    mPourcentage.store(pourcentage);
+}
+
+void ConversionService::Tracer(const QString &message)
+{
+    if (mJournal)
+        mJournal->Info(message);
+}
+
+bool ConversionService::Echouer(const QString &message)
+{
+    mDerniereErreur = message;
+    mReussi = false;
+    {
+        std::lock_guard verrou(mVerrouEtape);
+        mEtape = u"Interrompu"_s;
+    }
+    if (mJournal)
+        mJournal->Erreur(u"Traitement interrompu : "_s + message);
+    return false;
+}
+
+void ConversionService::Reinitialiser()
+{
+    mAvertissements.clear();
+    mEcritures.clear();
+    mOperations.clear();
+    mLot.reset();
+    mDerniereErreur.clear();
+    {
+        std::lock_guard verrou(mVerrouEtape);
+        mEtape.clear();
+    }
+    mNomFormat.clear();
+    mPourcentage.store(0);
+    mNbAttente = 0;
+    mNbVentilees = 0;
+    mTotalCreditCts = 0;
+    mTotalDebitCts = 0;
+    mReussi = false;
+}
+
+bool ConversionService::Executer(const QString &fichier, const Dossier *dossierChoisi,
+    const JournalBanque *journalChoisi, const Parametre *parametresLus, bool appliquerRegles,
+    bool sansCentralisation)
+{
+    Reinitialiser();
+
+    if (fichier.isEmpty() || !QFileInfo::exists(fichier))
+        return Echouer(u"Le fichier bancaire est introuvable."_s);
+    if (!dossierChoisi)
+        return Echouer(u"Aucun dossier client n'est sélectionné."_s);
+    if (!journalChoisi)
+        return Echouer(u"Aucun journal de banque n'est sélectionné."_s);
+    if (!parametresLus)
+        return Echouer(u"Le paramétrage de l'application n'a pas pu être lu."_s);
+
+    // The run works on its own copies: the window may reload its records while the worker runs.
+    const Dossier dossier = *dossierChoisi;
+    const JournalBanque journal = *journalChoisi;
+    const Parametre parametres = *parametresLus;
+    const QString nomFichier = QFileInfo(fichier).fileName();
+
+    Tracer(u"Traitement de "_s + nomFichier + u" pour le dossier "_s + dossier.RaisonSociale + u"."_s);
+
+    Progresser(u"Reconnaissance du format"_s, 5);
+    const FormatReleve::Formats format = FormatReleve::DetecterFormat(fichier);
+    if (format == FormatReleve::Formats::Inconnu)
+        return Echouer(u"Le format de ce fichier n'est pas reconnu.\nQuillmare lit les relevés aux formats OFX et QIF."_s);
+    mNomFormat = FormatReleve::LibelleFormat(format);
+    Tracer(u"Format reconnu : "_s + mNomFormat + u"."_s);
+
+    Progresser(u"Lecture du relevé"_s, 15);
+    std::unique_ptr<IReleveParser> lecteur;
+    if (format == FormatReleve::Formats::Qif)
+        lecteur = std::make_unique<QifParser>();
+    else
+        lecteur = std::make_unique<OfxParser>();
+    mOperations = lecteur->Analyser(fichier);
+    if (!lecteur->DerniereErreur().isEmpty())
+        return Echouer(lecteur->DerniereErreur());
+    mAvertissements.append(lecteur->Erreurs());
+    if (mOperations.isEmpty())
+        return Echouer(u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
+    Tracer(QString::number(mOperations.size()) + u" opérations lues."_s);
+
+    Progresser(u"Chargement des règles de ventilation"_s, 30);
+    QList<RegleVentilation> regles;
+    if (appliquerRegles) {
+        VentilationRepository depot(mBase);
+        regles = depot.ListerParDossier(dossier.Id);
+        if (!depot.DerniereErreur().isEmpty())
+            return Echouer(u"Les règles de ventilation n'ont pas pu être lues : "_s + depot.DerniereErreur());
+        Tracer(QString::number(regles.size()) + u" règles de ventilation chargées."_s);
+    } else {
+        Tracer(u"Traitement SANS ventilation : tout ira en compte d'attente."_s);
+    }
+
+    Progresser(u"Ventilation"_s, 45);
+    VentilationService ventilation(regles, dossier.CompteAttente, parametres.IgnorerAccents);
+    ventilation.Appliquer(mOperations);
+    mNbVentilees = ventilation.NbVentilees();
+    mNbAttente = ventilation.NbEnAttente();
+    Tracer(QString::number(mNbVentilees) + u" opérations ventilées, "_s + QString::number(mNbAttente)
+        + u" en compte d'attente."_s);
+    if (appliquerRegles && !regles.isEmpty()) {
+        const qsizetype inactives = ventilation.ReglesInactives(mOperations).size();
+        if (inactives >= 1) {
+            QString avertissement = QString::number(inactives)
+                + u" règle(s) de ce dossier n'ont reconnu aucune opération de ce relevé."_s;
+            if (format != FormatReleve::Formats::Qif)
+                avertissement += u"\nLes libellés OFX étant tronqués par la banque, un mot-clé situé au-delà de la troncature ne peut pas se déclencher. Le même relevé au format QIF porterait des libellés complets."_s;
+            mAvertissements.append(avertissement);
+            Tracer(avertissement);
+        }
+    }
+
+    Progresser(u"Production des écritures"_s, 65);
+    CentralisationService production(
+        journal.CodeJournal, journal.CompteBanque, parametres.LibelleCentralisation, !sansCentralisation);
+    mEcritures = production.Produire(mOperations);
+    if (mEcritures.isEmpty())
+        return Echouer(u"Aucune écriture n'a pu être produite."_s);
+    Tracer(QString::number(mEcritures.size()) + u" lignes d'écriture produites."_s);
+
+    Progresser(u"Contrôle de l'équilibre"_s, 80);
+    mTotalDebitCts = production.TotalDebitCts();
+    mTotalCreditCts = production.TotalCreditCts();
+    if (!production.EstEquilibre()) {
+        return Echouer(u"Le lot produit est DÉSÉQUILIBRÉ.\n\nTotal débit : "_s
+            + Montants::FormaterMontant(mTotalDebitCts) + u"\nTotal crédit : "_s
+            + Montants::FormaterMontant(mTotalCreditCts) + u"\nÉcart : "_s
+            + Montants::FormaterMontant(mTotalDebitCts - mTotalCreditCts)
+            + u"\n\nRien n'a été enregistré. Ce lot serait rejeté par Coala."_s);
+    }
+    Tracer(u"Lot équilibré : "_s + Montants::FormaterMontant(mTotalDebitCts) + u" au débit comme au crédit."_s);
+
+    Progresser(u"Enregistrement"_s, 90);
+    mLot = ConstruireLot(fichier, dossier, journal, format, appliquerRegles, sansCentralisation);
+    LotRepository depotLots(mBase);
+    if (!depotLots.Enregistrer(&*mLot, mEcritures))
+        return Echouer(u"Le lot n'a pas pu être enregistré : "_s + depotLots.DerniereErreur());
+    Progresser(u"Terminé"_s, 100);
+    mReussi = true;
+    Tracer(u"Lot "_s + mLot->Reference + u" enregistré."_s);
+    return true;
+}
+
+LotTraitement ConversionService::ConstruireLot(const QString &fichier, const Dossier &dossier,
+    const JournalBanque &journal, FormatReleve::Formats format, bool appliquerRegles, bool sansCentralisation)
+{
+    LotTraitement lot;
+    lot.Reference = ProchaineReference();
+    lot.DossierId = dossier.Id;
+    lot.JournalBanqueId = journal.Id;
+    lot.FichierSource = QFileInfo(fichier).fileName();
+    lot.FormatSource = FormatReleve::CodeFormatSource(format);
+    lot.AvecVentilation = appliquerRegles;
+    lot.SansCentralisation = sansCentralisation;
+    lot.NbOperations = mOperations.size();
+    lot.NbVentilees = mNbVentilees;
+    lot.TotalDebitCts = mTotalDebitCts;
+    lot.TotalCreditCts = mTotalCreditCts;
+    return lot;
+}
+
+QString ConversionService::ProchaineReference()
+{
+    const QDateTime maintenant = Horloge::Maintenant();
+    const QDate date = maintenant.date();
+    const QTime heure = maintenant.time();
+    const QString base = Deux(date.year() - 2000) + Deux(date.month()) + Deux(date.day()) + u'-'
+        + Deux(heure.hour()) + Deux(heure.minute()) + Deux(heure.second());
+
+    // A failed existence check answers false, so its candidate is taken and the save decides.
+    LotRepository depot(mBase);
+    for (int i = 0; i <= 99; ++i) {
+        const QString candidat = base + Deux(i);
+        if (!depot.ReferenceExiste(candidat))
+            return candidat;
+    }
+    return base + u"99"_s;
+}

@@ -1,0 +1,378 @@
+#include "processing/ConversionService.h"
+
+#include "platform/Horloge.h"
+#include "records/Dossier.h"
+#include "records/Erreurs.h"
+#include "records/JournalBanque.h"
+#include "records/Parametre.h"
+#include "records/RegleVentilation.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "storage/JournalBanqueRepository.h"
+#include "storage/LotRepository.h"
+#include "storage/Logger.h"
+#include "storage/VentilationRepository.h"
+#include "support/BaseTemporaire.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+using TestSupport::BaseTemporaire;
+
+namespace {
+
+const QByteArray kQif = "!Type:Bank\r\n"
+                        "D15/01/2024\r\nT-45,20\r\nPCB CARREFOUR MARKET\r\n^\r\n"
+                        "D16/01/2024\r\nT1 200,00\r\nPVIR SALAIRE JANVIER\r\n^\r\n"
+                        "D17/01/2024\r\nTabc\r\nPMONTANT ILLISIBLE\r\n^\r\n"
+                        "D03/02/2024\r\nT-60,00\r\nPPRLV EDF FEVRIER\r\nN0012345\r\n^\r\n";
+
+const QByteArray kOfx = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n"
+                        "<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<STMTRS>\r\n<BANKTRANLIST>\r\n"
+                        "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20240115\r\n<TRNAMT>-45.20\r\n"
+                        "<FITID>1\r\n<NAME>CB CARREFOUR\r\n</STMTTRN>\r\n"
+                        "<STMTTRN>\r\n<TRNTYPE>CREDIT\r\n<DTPOSTED>20240116\r\n<TRNAMT>1200.00\r\n"
+                        "<FITID>2\r\n<NAME>VIR SALAIRE\r\n</STMTTRN>\r\n"
+                        "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+
+class ConversionServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mDossier.RaisonSociale = u"SARL Martin"_s;
+        mDossier.CompteAttente = u"471000"_s;
+        DossierRepository dossiers(mBase.Base());
+        ASSERT_TRUE(dossiers.Enregistrer(&mDossier)) << dossiers.DerniereErreur().toStdString();
+
+        mJournal.DossierId = mDossier.Id;
+        mJournal.NomJournal = u"Banque"_s;
+        mJournal.CodeJournal = u"BQ"_s;
+        mJournal.CompteBanque = u"512000"_s;
+        JournalBanqueRepository journaux(mBase.Base());
+        ASSERT_TRUE(journaux.Enregistrer(&mJournal)) << journaux.DerniereErreur().toStdString();
+
+        mParametres.RaisonSociale = u"Cabinet"_s;
+        mLog = std::make_shared<Logger>(mBase.Dossier().Chemin(), u"trace"_s);
+    }
+
+    void TearDown() override { Horloge::Remplacer(std::nullopt); }
+
+    void AjouterRegle(const QString &motCle, const QString &compte)
+    {
+        RegleVentilation r;
+        r.DossierId = mDossier.Id;
+        r.Declencheur = motCle;
+        r.CompteAffectation = compte;
+        r.Ordre = ++mOrdre;
+        VentilationRepository regles(mBase.Base());
+        ASSERT_TRUE(regles.Enregistrer(&r)) << regles.DerniereErreur().toStdString();
+    }
+
+    QString Fichier(const QString &nom, const QByteArray &contenu) { return mBase.Dossier().Ecrire(nom, contenu); }
+
+    QStringList LignesDuJournal() const
+    {
+        QFile f(mLog->FichierCourant());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    bool Executer(ConversionService &service, const QString &fichier, bool regles = true, bool sansCentra = false)
+    {
+        return service.Executer(fichier, &mDossier, &mJournal, &mParametres, regles, sansCentra);
+    }
+
+    BaseTemporaire mBase;
+    Dossier mDossier;
+    JournalBanque mJournal;
+    Parametre mParametres;
+    std::shared_ptr<Logger> mLog;
+    qint64 mOrdre = 0;
+};
+
+} // namespace
+
+TEST_F(ConversionServiceTest, NullConnectionIsRefused)
+{
+    try {
+        ConversionService service(nullptr, mLog);
+        FAIL() << "no error raised";
+    } catch (const ErreurObjetNul &e) {
+        EXPECT_EQ(e.Message(), u"ConversionService : la base ne peut pas être Nil."_s);
+    }
+}
+
+TEST_F(ConversionServiceTest, ArgumentRefusalsComeFirstAtZeroPercent)
+{
+    const QString qif = Fichier(u"releve.qif"_s, kQif);
+    struct Cas {
+        QString fichier;
+        const Dossier *dossier;
+        const JournalBanque *journal;
+        const Parametre *parametres;
+        QString message;
+    };
+    const Cas cas[] = {
+        {mBase.Dossier().Fichier(u"absent.qif"_s), nullptr, nullptr, nullptr, u"Le fichier bancaire est introuvable."_s},
+        {QString(), &mDossier, &mJournal, &mParametres, u"Le fichier bancaire est introuvable."_s},
+        {qif, nullptr, nullptr, nullptr, u"Aucun dossier client n'est sélectionné."_s},
+        {qif, &mDossier, nullptr, nullptr, u"Aucun journal de banque n'est sélectionné."_s},
+        {qif, &mDossier, &mJournal, nullptr, u"Le paramétrage de l'application n'a pas pu être lu."_s},
+    };
+    for (const Cas &c : cas) {
+        ConversionService service(mBase.Base(), mLog);
+        EXPECT_FALSE(service.Executer(c.fichier, c.dossier, c.journal, c.parametres, true, false));
+        EXPECT_EQ(service.DerniereErreur(), c.message);
+        EXPECT_EQ(service.Pourcentage(), 0);
+        EXPECT_EQ(service.EtapeCourante(), u"Interrompu"_s);
+        EXPECT_FALSE(service.Reussi());
+        EXPECT_FALSE(service.Lot().has_value());
+    }
+    // Each refusal wrote its failure line and nothing else.
+    const QStringList lignes = LignesDuJournal();
+    ASSERT_EQ(lignes.size(), 5);
+    EXPECT_TRUE(lignes[0].contains(u"[ERREUR]"_s));
+    EXPECT_TRUE(lignes[0].endsWith(u"Traitement interrompu : Le fichier bancaire est introuvable."_s));
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
+}
+
+TEST_F(ConversionServiceTest, FormatAndReadingRefusals)
+{
+    ConversionService service(mBase.Base(), mLog);
+    EXPECT_FALSE(Executer(service, Fichier(u"notes.csv"_s, "date;montant\n")));
+    EXPECT_EQ(service.DerniereErreur(),
+        u"Le format de ce fichier n'est pas reconnu.\nQuillmare lit les relevés aux formats OFX et QIF."_s);
+    EXPECT_EQ(service.Pourcentage(), 5);
+
+    // A statement without any usable operation is refused with the reader's own message; the reader's
+    // warnings are not taken then.
+    EXPECT_FALSE(Executer(service, Fichier(u"vide.qif"_s, "!Type:Bank\r\nD15/01/2024\r\nT0,00\r\n^\r\n")));
+    EXPECT_EQ(service.Pourcentage(), 15);
+    EXPECT_FALSE(service.DerniereErreur().isEmpty());
+    EXPECT_TRUE(service.Avertissements().isEmpty());
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
+}
+
+TEST_F(ConversionServiceTest, QifRunSavesBatchAndLines)
+{
+    AjouterRegle(u"carrefour"_s, u"606100"_s);
+    AjouterRegle(u"salaire"_s, u"641000"_s);
+    Horloge::Remplacer(QDateTime(QDate(2026, 3, 15), QTime(14, 22, 7)));
+    const QString fichier = Fichier(u"releve.qif"_s, kQif);
+
+    ConversionService service(mBase.Base(), mLog);
+    ASSERT_TRUE(Executer(service, fichier, true, true)) << service.DerniereErreur().toStdString();
+    EXPECT_TRUE(service.Reussi());
+    EXPECT_EQ(service.DerniereErreur(), QString());
+    EXPECT_EQ(service.EtapeCourante(), u"Terminé"_s);
+    EXPECT_EQ(service.Pourcentage(), 100);
+    EXPECT_EQ(service.Operations().size(), 3);
+    EXPECT_EQ(service.NbVentilees(), 2);
+    EXPECT_EQ(service.NbEnAttente(), 1);
+    ASSERT_EQ(service.Avertissements().size(), 2) << service.Avertissements().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(service.Avertissements()[0].startsWith(u"ligne "_s));
+    EXPECT_EQ(service.Ecritures().size(), 6); // two lines per operation
+
+    ASSERT_TRUE(service.Lot().has_value());
+    const LotTraitement &lot = *service.Lot();
+    EXPECT_GT(lot.Id, 0);
+    EXPECT_EQ(lot.Reference, u"260315-14220700"_s);
+    EXPECT_EQ(lot.FichierSource, u"releve.qif"_s);
+    EXPECT_EQ(lot.FormatSource, u"QIF"_s);
+    EXPECT_EQ(lot.DossierId, mDossier.Id);
+    EXPECT_EQ(lot.JournalBanqueId, mJournal.Id);
+    EXPECT_TRUE(lot.AvecVentilation);
+    EXPECT_TRUE(lot.SansCentralisation);
+    EXPECT_EQ(lot.NbOperations, 3);
+    EXPECT_EQ(lot.NbVentilees, 2);
+    EXPECT_EQ(lot.TotalDebitCts, 130520);
+    EXPECT_EQ(lot.TotalCreditCts, 130520);
+    EXPECT_TRUE(lot.EmpreinteSource.isEmpty());
+
+    LotRepository lots(mBase.Base());
+    const QList<LigneEcriture> stockees = lots.ChargerEcritures(lot.Id);
+    ASSERT_EQ(stockees.size(), 6);
+    for (qsizetype i = 0; i < stockees.size(); ++i) {
+        EXPECT_EQ(stockees[i].Ligne, service.Ecritures()[i].Ligne);
+        EXPECT_EQ(stockees[i].Compte, service.Ecritures()[i].Compte);
+        EXPECT_EQ(stockees[i].MontantCts(), service.Ecritures()[i].MontantCts());
+    }
+
+    const QStringList trace = LignesDuJournal();
+    const QStringList attendu = {
+        u"Traitement de releve.qif pour le dossier SARL Martin."_s,
+        u"Format reconnu : QIF."_s,
+        u"3 opérations lues."_s,
+        u"2 règles de ventilation chargées."_s,
+        u"2 opérations ventilées, 1 en compte d'attente."_s,
+        u"6 lignes d'écriture produites."_s,
+        u"Lot équilibré : 1305,20 au débit comme au crédit."_s,
+        u"Lot 260315-14220700 enregistré."_s,
+    };
+    ASSERT_EQ(trace.size(), attendu.size()) << trace.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < attendu.size(); ++i) {
+        EXPECT_TRUE(trace[i].contains(u"[INFO]"_s));
+        EXPECT_TRUE(trace[i].endsWith(attendu[i])) << trace[i].toStdString();
+    }
+}
+
+TEST_F(ConversionServiceTest, RulesOffSendsEverythingToSuspense)
+{
+    AjouterRegle(u"introuvable"_s, u"606100"_s);
+    ConversionService service(mBase.Base(), mLog);
+    ASSERT_TRUE(Executer(service, Fichier(u"releve.ofx"_s, kOfx), false)) << service.DerniereErreur().toStdString();
+    EXPECT_EQ(service.NbVentilees(), 0);
+    EXPECT_EQ(service.NbEnAttente(), 2);
+    EXPECT_TRUE(service.Avertissements().isEmpty());
+    EXPECT_EQ(service.Lot()->FormatSource, u"OFX"_s);
+    EXPECT_FALSE(service.Lot()->AvecVentilation);
+    for (const LigneEcriture &l : service.Ecritures())
+        EXPECT_TRUE(l.Compte == u"471000"_s || l.Compte == u"512000"_s) << l.Compte.toStdString();
+    EXPECT_TRUE(LignesDuJournal().join(u'\n').contains(u"Traitement SANS ventilation : tout ira en compte d'attente."_s));
+}
+
+TEST_F(ConversionServiceTest, InactiveRulesWarningNamesOfxTruncationOnlyForOfx)
+{
+    const QString premiereLigne = u"2 règle(s) de ce dossier n'ont reconnu aucune opération de ce relevé."_s;
+    const QString phraseOfx = u"Les libellés OFX étant tronqués par la banque, un mot-clé situé au-delà de la troncature ne peut pas se déclencher. Le même relevé au format QIF porterait des libellés complets."_s;
+
+    ConversionService service(mBase.Base(), mLog);
+    ASSERT_TRUE(Executer(service, Fichier(u"r.ofx"_s, kOfx)));
+    EXPECT_TRUE(service.Avertissements().isEmpty()); // no rule loaded: no warning
+
+    AjouterRegle(u"loyer"_s, u"613200"_s);
+    AjouterRegle(u"assurance"_s, u"616000"_s);
+    AjouterRegle(u"carrefour"_s, u"606100"_s);
+    ASSERT_TRUE(Executer(service, Fichier(u"r.ofx"_s, kOfx)));
+    EXPECT_EQ(service.Avertissements(), QStringList{premiereLigne + u'\n' + phraseOfx});
+
+    ASSERT_TRUE(Executer(service, Fichier(u"r.qif"_s, kQif)));
+    // The reader's two line warnings come first, the inactive-rules warning last.
+    ASSERT_EQ(service.Avertissements().size(), 3);
+    EXPECT_TRUE(service.Avertissements()[0].startsWith(u"ligne "_s));
+    EXPECT_EQ(service.Avertissements()[2], premiereLigne);
+}
+
+TEST_F(ConversionServiceTest, ImbalanceIsRefusedWithSevenLines)
+{
+    // Totals that do not fit in 64 bits are never taken for a balanced batch.
+    const QByteArray qif = "!Type:Bank\r\nD15/01/2024\r\nT-92233720368547757,99\r\nPA\r\n^\r\n"
+                           "D16/01/2024\r\nT-92233720368547757,99\r\nPB\r\n^\r\n";
+    ConversionService service(mBase.Base(), mLog);
+    EXPECT_FALSE(Executer(service, Fichier(u"gros.qif"_s, qif)));
+    EXPECT_EQ(service.Pourcentage(), 80);
+    const QStringList lignes = service.DerniereErreur().split(u'\n');
+    ASSERT_EQ(lignes.size(), 7) << service.DerniereErreur().toStdString();
+    EXPECT_EQ(lignes[0], u"Le lot produit est DÉSÉQUILIBRÉ."_s);
+    EXPECT_EQ(lignes[1], QString());
+    EXPECT_TRUE(lignes[2].startsWith(u"Total débit : "_s));
+    EXPECT_TRUE(lignes[3].startsWith(u"Total crédit : "_s));
+    EXPECT_TRUE(lignes[4].startsWith(u"Écart : "_s));
+    EXPECT_EQ(lignes[5], QString());
+    EXPECT_EQ(lignes[6], u"Rien n'a été enregistré. Ce lot serait rejeté par Coala."_s);
+    EXPECT_FALSE(service.Lot().has_value());
+    EXPECT_FALSE(service.Ecritures().isEmpty());
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
+}
+
+TEST_F(ConversionServiceTest, ReferencesOfOneSecondCountUpThenSaveRefusesTheHundredth)
+{
+    Horloge::Remplacer(QDateTime(QDate(2026, 3, 15), QTime(9, 5, 1)));
+    const QString fichier = Fichier(u"releve.qif"_s, kQif);
+    ConversionService service(mBase.Base(), mLog);
+    ASSERT_TRUE(Executer(service, fichier));
+    EXPECT_EQ(service.Lot()->Reference, u"260315-09050100"_s);
+    ASSERT_TRUE(Executer(service, fichier));
+    EXPECT_EQ(service.Lot()->Reference, u"260315-09050101"_s);
+
+    for (int i = 2; i <= 99; ++i) {
+        mBase.Base()->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
+                               "fichier_source, format_source) VALUES (?, ?, ?, 'x.qif', 'QIF')",
+            u"260315-090501"_s + ConversionService::Deux(i), mDossier.Id, mJournal.Id);
+    }
+    EXPECT_FALSE(Executer(service, fichier));
+    EXPECT_TRUE(service.DerniereErreur().startsWith(u"Le lot n'a pas pu être enregistré : "_s))
+        << service.DerniereErreur().toStdString();
+    EXPECT_EQ(service.Pourcentage(), 90);
+    ASSERT_TRUE(service.Lot().has_value());
+    EXPECT_EQ(service.Lot()->Reference, u"260315-09050199"_s);
+    EXPECT_EQ(service.Lot()->Id, 0);
+}
+
+TEST_F(ConversionServiceTest, FailedSaveLeavesNothing)
+{
+    mBase.FaireEchouer(u"ecriture_lot"_s);
+    ConversionService service(mBase.Base(), nullptr); // no log: same behaviour, no trace
+    EXPECT_FALSE(Executer(service, Fichier(u"releve.qif"_s, kQif)));
+    EXPECT_TRUE(service.DerniereErreur().startsWith(u"Le lot n'a pas pu être enregistré : "_s));
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
+    EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 0);
+    EXPECT_TRUE(LignesDuJournal().isEmpty());
+}
+
+TEST_F(ConversionServiceTest, SecondRunStartsCleanAndEmptiesHandedOutLists)
+{
+    ConversionService service(mBase.Base(), mLog);
+    ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif)));
+    const QList<LigneEcriture> &ecritures = service.Ecritures();
+    const QStringList &avertissements = service.Avertissements();
+    ASSERT_FALSE(ecritures.isEmpty());
+    ASSERT_FALSE(avertissements.isEmpty());
+
+    EXPECT_FALSE(Executer(service, mBase.Dossier().Fichier(u"disparu.qif"_s)));
+    EXPECT_TRUE(ecritures.isEmpty());
+    EXPECT_TRUE(avertissements.isEmpty());
+    EXPECT_TRUE(service.Operations().isEmpty());
+    EXPECT_FALSE(service.Lot().has_value());
+    EXPECT_EQ(service.NbVentilees(), 0);
+    EXPECT_FALSE(service.Reussi());
+}
+
+TEST_F(ConversionServiceTest, ProgressIsPolledFromAnotherThread)
+{
+    // A statement large enough for the run to take a while, polled the way the main window does.
+    QByteArray gros = "!Type:Bank\r\n";
+    for (int i = 0; i < 20000; ++i)
+        gros += "D15/01/2024\r\nT-" + QByteArray::number(i % 900 + 1) + ",50\r\nPCB MAGASIN " + QByteArray::number(i) + "\r\n^\r\n";
+    const QString fichier = Fichier(u"gros.qif"_s, gros);
+    AjouterRegle(u"magasin 1"_s, u"606100"_s);
+
+    ConversionService service(mBase.Base(), mLog);
+    std::atomic<bool> fini = false;
+    bool resultat = false;
+    std::thread fil([&] {
+        resultat = Executer(service, fichier);
+        fini.store(true);
+    });
+    const QStringList etapesConnues = {QString(), u"Reconnaissance du format"_s, u"Lecture du relevé"_s,
+        u"Chargement des règles de ventilation"_s, u"Ventilation"_s, u"Production des écritures"_s,
+        u"Contrôle de l'équilibre"_s, u"Enregistrement"_s, u"Terminé"_s};
+    qint64 dernier = 0;
+    while (!fini.load()) {
+        const qint64 p = service.Pourcentage();
+        EXPECT_GE(p, dernier);
+        EXPECT_LE(p, 100);
+        dernier = p;
+        EXPECT_TRUE(etapesConnues.contains(service.EtapeCourante()));
+        std::this_thread::yield();
+    }
+    fil.join();
+    EXPECT_TRUE(resultat) << service.DerniereErreur().toStdString();
+    EXPECT_EQ(service.Pourcentage(), 100);
+    EXPECT_EQ(service.Lot()->NbOperations, 20000);
+}
+
+TEST(ConversionServiceDeux, TwoDigits)
+{
+    const std::pair<qint64, QString> cas[] = {
+        {-3, u"00"_s}, {0, u"00"_s}, {7, u"07"_s}, {26, u"26"_s}, {126, u"26"_s}, {2024, u"24"_s}};
+    for (const auto &[n, texte] : cas)
+        EXPECT_EQ(ConversionService::Deux(n), texte) << n;
+}
