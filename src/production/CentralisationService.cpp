@@ -105,13 +105,22 @@ QStringView CentralisationService::PeriodeDe(const QString &date)
 
 std::vector<const OperationBancaire *> CentralisationService::TrierParDate(const QList<OperationBancaire> &operations)
 {
-    std::vector<const OperationBancaire *> triees;
-    triees.reserve(operations.size());
+    // Dates compare as text, case ignored: each date is case-folded once, then the folded texts are compared as
+    // they stand, which spares a folding per comparison.
+    struct Cle {
+        QString date;
+        const OperationBancaire *operation;
+    };
+    std::vector<Cle> cles;
+    cles.reserve(operations.size());
     for (const OperationBancaire &operation : operations)
-        triees.push_back(&operation);
-    std::stable_sort(triees.begin(), triees.end(), [](const OperationBancaire *a, const OperationBancaire *b) {
-        return QString::compare(a->DateOperation, b->DateOperation, Qt::CaseInsensitive) < 0;
-    });
+        cles.push_back({operation.DateOperation.toCaseFolded(), &operation});
+    std::stable_sort(cles.begin(), cles.end(), [](const Cle &a, const Cle &b) { return a.date < b.date; });
+
+    std::vector<const OperationBancaire *> triees;
+    triees.reserve(cles.size());
+    for (const Cle &cle : cles)
+        triees.push_back(cle.operation);
     return triees;
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <utility>
 
 namespace {
@@ -26,134 +25,172 @@ const Pliage &TablePliage()
     return table;
 }
 
-// Calls emettre(unit) for each code unit of the folded text. A surrogate pair is folded as one code point;
-// a lone surrogate is kept as it is.
+// Folds the code point of a surrogate pair. The result is again outside the basic plane: simple case folding
+// keeps every code point in its plane.
+char32_t PlierPaire(char16_t haut, char16_t bas)
+{
+    return QChar::toCaseFolded(QChar::surrogateToUcs4(haut, bas));
+}
+
+// Calls emettre(unit) for each code unit of the folded text, a surrogate pair being folded as one code point.
 template<typename Emettre>
-bool PlierUnites(QStringView texte, const Pliage &pliage, Emettre &&emettre)
+void PlierUnites(QStringView texte, const Pliage &pliage, Emettre &&emettre)
 {
     const char16_t *p = texte.utf16();
-    const qsizetype n = texte.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = p[i];
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-            const char32_t plie = QChar::toCaseFolded(QChar::surrogateToUcs4(u, p[i + 1]));
-            ++i;
-            if (QChar::requiresSurrogates(plie)) {
-                if (!emettre(QChar::highSurrogate(plie)) || !emettre(QChar::lowSurrogate(plie)))
-                    return false;
-            } else if (!emettre(char16_t(plie))) {
-                return false;
-            }
-            continue;
+    const char16_t *fin = p + texte.size();
+    while (p != fin) {
+        const char16_t u = *p++;
+        if (QChar::isHighSurrogate(u) && p != fin && QChar::isLowSurrogate(*p)) {
+            const char32_t plie = PlierPaire(u, *p++);
+            emettre(QChar::highSurrogate(plie));
+            emettre(QChar::lowSurrogate(plie));
+        } else {
+            emettre(pliage[u]);
         }
-        if (!emettre(pliage[u]))
-            return false;
     }
-    return true;
 }
 
 } // namespace
 
-RechercheMotsCles::RechercheMotsCles(const QStringList &motsCles)
-    : mClasseDuPlie(0x10000, 0), mRacine(1, 0)
+RechercheMotsCles::RechercheMotsCles(const QStringList &motsCles, qsizetype limiteTableComplete)
+    : mClasse(0x10000, 0)
 {
     const Pliage &pliage = TablePliage();
-
-    // The trie, with unsorted child lists while it grows.
-    std::vector<std::vector<std::pair<quint32, qint32>>> enfants(1);
-    std::vector<qint32> propre(1, -1);
+    std::vector<quint32> classeDuPlie(0x10000, 0);
     quint32 nbClasses = 1;
 
-    mTerminal.reserve(motsCles.size());
+    // The trie of the folded keywords, states numbered as they are created.
+    using Enfants = std::vector<std::pair<quint32, qint32>>;
+    std::vector<Enfants> trie(1);
+    std::vector<qint32> enfantsRacine(1, 0); // by class: the root has many children
+    std::vector<qint32> fin(motsCles.size(), -1);
     for (qsizetype k = 0; k < motsCles.size(); ++k) {
         qint32 etat = 0;
-        bool vide = true;
         PlierUnites(motsCles.at(k), pliage, [&](char16_t unite) {
-            vide = false;
-            quint32 &classe = mClasseDuPlie[unite];
-            if (classe == 0)
+            quint32 &classe = classeDuPlie[unite];
+            if (classe == 0) {
                 classe = nbClasses++;
-            auto &liste = enfants[etat];
+                enfantsRacine.push_back(0);
+            }
+            if (etat == 0 && enfantsRacine[classe] != 0) {
+                etat = enfantsRacine[classe];
+                return;
+            }
+            Enfants &liste = trie[etat];
             const auto trouve = std::find_if(liste.begin(), liste.end(),
                                              [classe](const auto &e) { return e.first == classe; });
             if (trouve != liste.end()) {
                 etat = trouve->second;
             } else {
-                const qint32 nouveau = qint32(enfants.size());
-                liste.emplace_back(classe, nouveau);
-                enfants.emplace_back();
-                propre.push_back(-1);
-                etat = nouveau;
+                liste.emplace_back(classe, qint32(trie.size()));
+                if (etat == 0)
+                    enfantsRacine[classe] = qint32(trie.size());
+                etat = qint32(trie.size());
+                trie.emplace_back();
             }
-            return true;
         });
-        if (vide) {
-            mTerminal.push_back(-1);
-            continue;
+        if (etat != 0)
+            fin[k] = etat;
+    }
+    const qint32 nbEtats = qint32(trie.size());
+
+    // A unit as read goes to the class of its folded form; surrogates fold as pairs, when read.
+    for (size_t u = 0; u < mClasse.size(); ++u)
+        mClasse[u] = classeDuPlie[pliage[u]];
+
+    // States renumbered breadth first: the shallow states, where a search spends most of its steps, sit
+    // together, and every failure link points to a lower number.
+    std::vector<qint32> numero(nbEtats, 0);
+    {
+        std::vector<qint32> ordre{0};
+        ordre.reserve(nbEtats);
+        for (size_t i = 0; i < ordre.size(); ++i) {
+            Enfants &liste = trie[ordre[i]];
+            std::sort(liste.begin(), liste.end());
+            for (const auto &[classe, cible] : liste) {
+                Q_UNUSED(classe);
+                numero[cible] = qint32(ordre.size());
+                ordre.push_back(cible);
+            }
         }
-        // Keywords come in ascending index, so the last one to end here is the highest.
-        propre[etat] = qint32(k);
-        mTerminal.push_back(etat);
+        std::vector<Enfants> renumerote(nbEtats);
+        for (qint32 ancien = 0; ancien < nbEtats; ++ancien) {
+            Enfants &liste = renumerote[numero[ancien]];
+            liste = std::move(trie[ancien]);
+            for (auto &enfant : liste)
+                enfant.second = numero[enfant.second];
+        }
+        trie = std::move(renumerote);
+    }
+
+    mTerminal.assign(motsCles.size(), -1);
+    std::vector<qint32> propre(nbEtats, -1);
+    for (qsizetype k = 0; k < motsCles.size(); ++k) {
+        if (fin[k] < 0)
+            continue; // an empty keyword never occurs
+        mTerminal[k] = numero[fin[k]];
+        // Keywords come in ascending index, so the last one to end at a state is the highest.
+        propre[mTerminal[k]] = qint32(k);
         mDernierIndex = qint32(k);
     }
 
-    const qint32 nbEtats = qint32(enfants.size());
     mRacine.assign(nbClasses, 0);
-    for (const auto &[classe, cible] : enfants[0])
+    for (const auto &[classe, cible] : trie[0])
         mRacine[classe] = cible;
 
-    // Failure links and outputs, breadth first: a state's failure link is a shallower state, already done.
-    mEchec.assign(nbEtats, 0);
-    mSortie = propre;
-    mOrdreLargeur.reserve(nbEtats);
-    mOrdreLargeur.push_back(0);
-    auto enfantProvisoire = [&](qint32 etat, quint32 classe) -> qint32 {
+    auto enfant = [&](qint32 etat, quint32 classe) -> qint32 {
         if (etat == 0)
             return mRacine[classe];
-        for (const auto &[c, cible] : enfants[etat])
-            if (c == classe)
-                return cible;
-        return -1;
+        const Enfants &liste = trie[etat];
+        const auto trouve = std::lower_bound(liste.begin(), liste.end(), std::pair<quint32, qint32>(classe, 0));
+        return trouve != liste.end() && trouve->first == classe ? trouve->second : -1;
     };
-    std::deque<qint32> aTraiter;
-    for (const auto &[classe, cible] : enfants[0]) {
-        Q_UNUSED(classe);
-        aTraiter.push_back(cible);
-    }
-    while (!aTraiter.empty()) {
-        const qint32 etat = aTraiter.front();
-        aTraiter.pop_front();
-        mOrdreLargeur.push_back(etat);
-        for (const auto &[classe, cible] : enfants[etat]) {
+    // Failure links and outputs in state order: a state's failure link has a lower number, already done.
+    mEchec.assign(nbEtats, 0);
+    mSortie = propre;
+    for (qint32 etat = 1; etat < nbEtats; ++etat) {
+        for (const auto &[classe, cible] : trie[etat]) {
             qint32 repli = mEchec[etat];
-            qint32 suite = enfantProvisoire(repli, classe);
+            qint32 suite = enfant(repli, classe);
             while (suite < 0) {
                 repli = mEchec[repli];
-                suite = enfantProvisoire(repli, classe);
+                suite = enfant(repli, classe);
             }
             mEchec[cible] = suite;
             mSortie[cible] = std::max(propre[cible], mSortie[suite]);
-            aTraiter.push_back(cible);
         }
     }
 
-    mDebutEnfants.assign(nbEtats + 1, 0);
-    for (qint32 etat = 0; etat < nbEtats; ++etat) {
-        auto &liste = enfants[etat];
-        std::sort(liste.begin(), liste.end());
-        mDebutEnfants[etat + 1] = mDebutEnfants[etat] + (etat == 0 ? 0 : qint32(liste.size()));
+    // The full table turns every step into one lookup; a state's row is its failure link's row, already
+    // complete, overwritten by its own transitions.
+    if (nbEtats <= 0x10000 && qsizetype(nbEtats) * qsizetype(nbClasses) <= limiteTableComplete) {
+        mTable.assign(size_t(nbEtats) * nbClasses, 0);
+        std::copy(mRacine.begin(), mRacine.end(), mTable.begin());
+        for (qint32 etat = 1; etat < nbEtats; ++etat) {
+            const auto repli = mTable.begin() + ptrdiff_t(mEchec[etat]) * nbClasses;
+            const auto ligne = mTable.begin() + ptrdiff_t(etat) * nbClasses;
+            std::copy(repli + 1, repli + nbClasses, ligne + 1);
+            for (const auto &[classe, cible] : trie[etat])
+                ligne[classe] = quint16(cible);
+        }
+        return;
     }
+
+    // Otherwise each state keeps only its own transitions, sorted by class.
+    mDebutEnfants.assign(nbEtats + 1, 0);
+    for (qint32 etat = 1; etat < nbEtats; ++etat)
+        mDebutEnfants[etat + 1] = mDebutEnfants[etat] + qint32(trie[etat].size());
     mClasseEnfant.reserve(mDebutEnfants.back());
     mCibleEnfant.reserve(mDebutEnfants.back());
     for (qint32 etat = 1; etat < nbEtats; ++etat) {
-        for (const auto &[classe, cible] : enfants[etat]) {
+        for (const auto &[classe, cible] : trie[etat]) {
             mClasseEnfant.push_back(classe);
             mCibleEnfant.push_back(cible);
         }
     }
 }
 
-qint32 RechercheMotsCles::Suivant(qint32 etat, quint32 classe) const
+qint32 RechercheMotsCles::SuivantParLiens(qint32 etat, quint32 classe) const
 {
     // A unit that belongs to no keyword cannot lie inside an occurrence.
     if (classe == 0)
@@ -173,11 +210,23 @@ qint32 RechercheMotsCles::Suivant(qint32 etat, quint32 classe) const
 template<typename Fonction>
 void RechercheMotsCles::Parcourir(QStringView texte, Fonction &&surPosition) const
 {
+    const char16_t *p = texte.utf16();
+    const char16_t *fin = p + texte.size();
     qint32 etat = 0;
-    PlierUnites(texte, TablePliage(), [&](char16_t unite) {
-        etat = Suivant(etat, mClasseDuPlie[unite]);
-        return surPosition(etat);
-    });
+    while (p != fin) {
+        const char16_t u = *p++;
+        if (QChar::isHighSurrogate(u) && p != fin && QChar::isLowSurrogate(*p)) [[unlikely]] {
+            const char32_t plie = PlierPaire(u, *p++);
+            etat = Suivant(etat, mClasse[QChar::highSurrogate(plie)]);
+            if (!surPosition(etat))
+                return;
+            etat = Suivant(etat, mClasse[QChar::lowSurrogate(plie)]);
+        } else {
+            etat = Suivant(etat, mClasse[u]);
+        }
+        if (!surPosition(etat))
+            return;
+    }
 }
 
 qsizetype RechercheMotsCles::DernierMotTrouve(QStringView texte) const
@@ -207,13 +256,12 @@ void RechercheMotsCles::Releve::Noter(QStringView texte)
 
 std::vector<bool> RechercheMotsCles::Releve::MotsTrouves() const
 {
-    // A state reached means every keyword ending on its chain of failure links occurred; walking deepest
-    // first carries the mark down each chain.
+    // A state reached means every keyword ending on its chain of failure links occurred; walking from the
+    // highest state number down carries the mark along each chain.
     std::vector<bool> atteints = mEtatsAtteints;
-    const auto &ordre = mRecherche.mOrdreLargeur;
-    for (auto it = ordre.rbegin(); it != ordre.rend(); ++it)
-        if (atteints[*it])
-            atteints[mRecherche.mEchec[*it]] = true;
+    for (size_t etat = atteints.size(); etat-- > 1;)
+        if (atteints[etat])
+            atteints[mRecherche.mEchec[etat]] = true;
 
     std::vector<bool> trouves(mRecherche.mTerminal.size(), false);
     for (size_t k = 0; k < trouves.size(); ++k) {

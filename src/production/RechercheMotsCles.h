@@ -15,9 +15,16 @@
 class RechercheMotsCles
 {
 public:
-    explicit RechercheMotsCles(const QStringList &motsCles);
+    // Above this many entries (states x character classes) the full transition table is not built and the
+    // search follows failure links instead: same answers, bounded memory.
+    static constexpr qsizetype kLimiteTableComplete = qsizetype(1) << 22;
+
+    explicit RechercheMotsCles(const QStringList &motsCles, qsizetype limiteTableComplete = kLimiteTableComplete);
 
     qsizetype NbMotsCles() const { return qsizetype(mTerminal.size()); }
+    qsizetype NbEtats() const { return qsizetype(mEchec.size()); }
+    qsizetype NbClasses() const { return qsizetype(mRacine.size()); }
+    bool TableComplete() const { return !mTable.empty(); }
 
     // The highest index of a keyword that occurs in the text, or -1 when none does.
     qsizetype DernierMotTrouve(QStringView texte) const;
@@ -40,22 +47,30 @@ private:
     // Calls surPosition(state) after each code unit of the text.
     template<typename Fonction>
     void Parcourir(QStringView texte, Fonction &&surPosition) const;
-    qint32 Suivant(qint32 etat, quint32 classe) const;
+    qint32 Suivant(qint32 etat, quint32 classe) const
+    {
+        if (!mTable.empty())
+            return mTable[size_t(etat) * mRacine.size() + classe];
+        return SuivantParLiens(etat, classe);
+    }
+    qint32 SuivantParLiens(qint32 etat, quint32 classe) const;
 
-    // Class of each folded UTF-16 code unit: 0 for a unit that occurs in no keyword.
-    std::vector<quint32> mClasseDuPlie;
+    // Class of each UTF-16 code unit as read, that is of its folded form (surrogates are folded by pairs
+    // before this lookup): 0 for a unit that occurs in no folded keyword.
+    std::vector<quint32> mClasse;
     // Transitions of the root, dense by class.
     std::vector<qint32> mRacine;
-    // Transitions of the other states: those of state s are at [mDebutEnfants[s], mDebutEnfants[s + 1]),
-    // sorted by class.
+    // When not empty, the transition of every state for every class, at state * NbClasses() + class.
+    std::vector<quint16> mTable;
+    // Without the full table, the transitions of the other states: those of state s are at
+    // [mDebutEnfants[s], mDebutEnfants[s + 1]), sorted by class.
     std::vector<qint32> mDebutEnfants;
     std::vector<quint32> mClasseEnfant;
     std::vector<qint32> mCibleEnfant;
+    // Failure link of each state. States are numbered breadth first, root 0, so a link points to a lower number.
     std::vector<qint32> mEchec;
     // Highest keyword index ending at the state or at one of its proper suffixes; -1 for none.
     std::vector<qint32> mSortie;
-    // States in breadth-first order (root first), so every failure link points to an earlier state.
-    std::vector<qint32> mOrdreLargeur;
     // State reached at the end of each keyword; -1 for an empty keyword.
     std::vector<qint32> mTerminal;
     qint32 mDernierIndex = -1;

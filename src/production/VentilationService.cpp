@@ -2,6 +2,8 @@
 
 #include "records/NormalisationTexte.h"
 
+#include <algorithm>
+
 namespace {
 
 QStringList DeclencheursNormalises(const QList<RegleVentilation> &regles, bool ignorerAccents)
@@ -28,9 +30,19 @@ VentilationService::VentilationService(const QList<RegleVentilation> &regles, co
         mComptesAffectation.append(regle.CompteAffectation.trimmed());
 }
 
+QString VentilationService::TexteRecherche(const QString &libelle) const
+{
+    // Most bank labels are plain ASCII. For such a label the normal form only lower-cases A to Z, which the
+    // case-blind search does anyway, and trims outer blanks, inside which no keyword can match since every
+    // keyword is trimmed itself and not empty. So the label is searched as it stands, without the copies that
+    // normalising costs.
+    const bool ascii = std::all_of(libelle.cbegin(), libelle.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? libelle : NormalisationTexte::NormaliserSelonOption(libelle, mIgnorerAccents);
+}
+
 qsizetype VentilationService::IndexRegleApplicable(const QString &libelle) const
 {
-    return mRecherche.DernierMotTrouve(NormalisationTexte::NormaliserSelonOption(libelle, mIgnorerAccents));
+    return mRecherche.DernierMotTrouve(TexteRecherche(libelle));
 }
 
 void VentilationService::Appliquer(QList<OperationBancaire> &operations)
@@ -86,7 +98,7 @@ QList<RegleVentilation> VentilationService::ReglesInactives(const QList<Operatio
     RechercheMotsCles::Releve releve(mRecherche);
     for (const OperationBancaire &operation : operations)
         if (!operation.Ignoree)
-            releve.Noter(NormalisationTexte::NormaliserSelonOption(operation.Libelle, mIgnorerAccents));
+            releve.Noter(TexteRecherche(operation.Libelle));
 
     const std::vector<bool> trouves = releve.MotsTrouves();
     QList<RegleVentilation> inactives;

@@ -42,6 +42,9 @@ public:
 private:
     // Index of the deciding rule for a label, -1 when none recognises it.
     qsizetype IndexRegleApplicable(const QString &libelle) const;
+    // The text in which the keywords are searched for a label: its normal form under the accent flag, or the
+    // label itself when that gives the same answers for less work.
+    QString TexteRecherche(const QString &libelle) const;
 
     QList<RegleVentilation> mRegles;
     QStringList mDeclencheurs;      // each rule's keyword in the engine's normal form, same index as its rule

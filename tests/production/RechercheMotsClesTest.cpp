@@ -135,7 +135,7 @@ public:
                 if (!regle.Declencheur.isEmpty() && regle.Declencheur.front().isLowSurrogate())
                     regle.Declencheur.remove(0, 1);
             } else
-                regle.Declencheur = Texte(4, alphabet);
+                regle.Declencheur = Texte(4, Entier(0, 2) == 0 ? int(kMorceaux.size()) : alphabet);
             if (Entier(0, 5) == 0)
                 regle.Declencheur = u"  "_s + regle.Declencheur + u" "_s;
             regles.append(regle);
@@ -160,7 +160,8 @@ TEST(RechercheMotsCles, CaseFoldingNeverChangesPlane)
 
 TEST(RechercheMotsCles, FindsHighestIndexAndEveryKeyword)
 {
-    RechercheMotsCles recherche({u"he"_s, u"she"_s, QString(), u"his"_s, u"hers"_s, u"e"_s, u"she"_s});
+    // Without its full table the automaton follows its failure links; with 'ushers' they matter.
+    RechercheMotsCles recherche({u"he"_s, u"she"_s, QString(), u"his"_s, u"hers"_s, u"e"_s, u"she"_s}, 0);
     EXPECT_EQ(recherche.NbMotsCles(), 7);
     EXPECT_EQ(recherche.DernierMotTrouve(u"ushers"), 6);
     EXPECT_EQ(recherche.DernierMotTrouve(u"HIS"), 3);
@@ -179,6 +180,35 @@ TEST(RechercheMotsCles, FindsHighestIndexAndEveryKeyword)
     EXPECT_TRUE(RechercheMotsCles::Releve(vide).MotsTrouves().empty());
 }
 
+// The automaton with and without its full transition table, on the generated keywords and texts.
+TEST(RechercheMotsCles, FullTableAndFailureLinksAgree)
+{
+    Generateur gen(7u);
+    for (int tour = 0; tour < 60; ++tour) {
+        SCOPED_TRACE(tour);
+        const int alphabet = tour % 2 == 0 ? 15 : int(kMorceaux.size());
+        QStringList textes;
+        for (int i = 0; i < 40; ++i)
+            textes.append(gen.Texte(14, alphabet));
+        QStringList motsCles;
+        for (const RegleVentilation &regle : gen.Regles(tour % 10 == 0 ? 800 : gen.Entier(0, 40), alphabet, textes))
+            motsCles.append(regle.Declencheur.trimmed());
+
+        const RechercheMotsCles complete(motsCles);
+        const RechercheMotsCles parLiens(motsCles, 0);
+        ASSERT_TRUE(complete.TableComplete());
+        ASSERT_FALSE(parLiens.TableComplete());
+        RechercheMotsCles::Releve releveComplete(complete);
+        RechercheMotsCles::Releve releveParLiens(parLiens);
+        for (const QString &texte : textes) {
+            ASSERT_EQ(complete.DernierMotTrouve(texte), parLiens.DernierMotTrouve(texte)) << texte.toStdString();
+            releveComplete.Noter(texte);
+            releveParLiens.Noter(texte);
+        }
+        ASSERT_EQ(releveComplete.MotsTrouves(), releveParLiens.MotsTrouves());
+    }
+}
+
 // The service against the plain engine on generated rules and labels: overlapping and duplicate keywords,
 // blank keywords, accents with and without the flag, case-folding oddities. Alphabets of different sizes give
 // both sparse and wide branching in the automaton.
@@ -189,7 +219,7 @@ TEST(RechercheMotsCles, ServiceMatchesOneSearchPerRule)
     int nbAttenteTotal = 0;
     for (int tour = 0; tour < 240; ++tour) {
         SCOPED_TRACE(tour);
-        const int alphabet = tour % 3 == 0 ? 8 : int(kMorceaux.size());
+        const int alphabet = tour % 3 == 0 ? 15 : int(kMorceaux.size()); // the first 15 pieces are ASCII
         const bool ignorerAccents = tour % 2 == 0;
 
         QList<OperationBancaire> operations;
