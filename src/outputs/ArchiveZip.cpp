@@ -241,7 +241,9 @@ bool ArchiveZip::Ecrire(const QString &destination)
         AjouterU16(repertoire, 0);
         EcrireOctets(fichier, repertoire);
 
-        if (!fichier.commit())
+        // The last buffered bytes are flushed and checked here: commit() would put a short file in place
+        // when only that final flush fails.
+        if (!fichier.flush() || !fichier.commit())
             throw EchecEcriture{fichier.errorString()};
     } catch (const EchecEcriture &echec) {
         mDerniereErreur = u"Écriture de l'archive impossible : "_s + echec.message;

@@ -186,7 +186,9 @@ void IniFile::Enregistrer()
         f.cancelWriting();
         throw ErreurEntreeSortie(message);
     }
-    if (!f.commit())
+    // Flushed and checked before commit(), which would otherwise put a short file in place when only the
+    // final flush fails.
+    if (!f.flush() || !f.commit())
         throw ErreurEntreeSortie(f.errorString());
 }
 
