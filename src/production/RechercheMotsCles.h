@@ -15,15 +15,13 @@
 class RechercheMotsCles
 {
 public:
-    // Above this many entries (states x character classes) the full transition table is not built and the
-    // search follows failure links instead: same answers, bounded memory.
+    // Above this many entries (states x character classes), or beyond 65,536 states, the full transition table
+    // is not built and the search follows failure links instead: same answers, bounded memory (8 MB at most).
     static constexpr qsizetype kLimiteTableComplete = qsizetype(1) << 22;
 
     explicit RechercheMotsCles(const QStringList &motsCles, qsizetype limiteTableComplete = kLimiteTableComplete);
 
     qsizetype NbMotsCles() const { return qsizetype(mTerminal.size()); }
-    qsizetype NbEtats() const { return qsizetype(mEchec.size()); }
-    qsizetype NbClasses() const { return qsizetype(mRacine.size()); }
     bool TableComplete() const { return !mTable.empty(); }
 
     // The highest index of a keyword that occurs in the text, or -1 when none does.
@@ -60,7 +58,7 @@ private:
     std::vector<quint32> mClasse;
     // Transitions of the root, dense by class.
     std::vector<qint32> mRacine;
-    // When not empty, the transition of every state for every class, at state * NbClasses() + class.
+    // When not empty, the transition of every state for every class, at state * number of classes + class.
     std::vector<quint16> mTable;
     // Without the full table, the transitions of the other states: those of state s are at
     // [mDebutEnfants[s], mDebutEnfants[s + 1]), sorted by class.
