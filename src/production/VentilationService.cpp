@@ -33,9 +33,9 @@ VentilationService::VentilationService(const QList<RegleVentilation> &regles, co
 QString VentilationService::TexteRecherche(const QString &libelle) const
 {
     // Most bank labels are plain ASCII. For such a label the normal form only lower-cases A to Z, which the
-    // case-blind search does anyway, and trims outer blanks, inside which no keyword can match since every
-    // keyword is trimmed itself and not empty. So the label is searched as it stands, without the copies that
-    // normalising costs.
+    // case-blind search does anyway, and trims the outer blanks, which no occurrence can reach since every
+    // keyword is itself trimmed and not empty. So the label is searched as it stands, without the copies that
+    // normalising costs; the answers are the same.
     const bool ascii = std::all_of(libelle.cbegin(), libelle.cend(), [](QChar c) { return c.unicode() < 0x80; });
     return ascii ? libelle : NormalisationTexte::NormaliserSelonOption(libelle, mIgnorerAccents);
 }
