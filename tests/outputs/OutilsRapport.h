@@ -8,12 +8,6 @@
 
 #include <ostream>
 
-// Readable QString values in test failures.
-inline void PrintTo(const QString &texte, std::ostream *flux)
-{
-    *flux << '"' << texte.toStdString() << '"';
-}
-
 // Reading helpers for the tests of the PDF report: the recorded drawing orders of a page, and the saved file
 // as seen by poppler's command-line tools.
 namespace OutilsRapport {

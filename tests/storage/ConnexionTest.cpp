@@ -18,12 +18,6 @@
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::DossierTemporaire;
 
-// Readable failure messages for texts.
-static void PrintTo(const QString &texte, std::ostream *flux)
-{
-    *flux << '"' << texte.toStdString() << '"';
-}
-
 namespace {
 
 // Runs `f` and answers the message of the database error it throws; fails the test when it throws nothing.

@@ -10,11 +10,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-static void PrintTo(const QString &texte, std::ostream *flux)
-{
-    *flux << '"' << texte.toStdString() << '"';
-}
-
 namespace {
 
 QString Doublon(const QString &code)

@@ -11,11 +11,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-static void PrintTo(const QString &texte, std::ostream *flux)
-{
-    *flux << '"' << texte.toStdString() << '"';
-}
-
 namespace {
 
 class LotRepositoryTest : public ::testing::Test

@@ -14,12 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::DossierTemporaire;
 
-// Readable failure messages for texts.
-static void PrintTo(const QString &texte, std::ostream *flux)
-{
-    *flux << '"' << texte.toStdString() << '"';
-}
-
 namespace {
 
 // Log lines as "I <text>" (information) or "E <text>" (error).

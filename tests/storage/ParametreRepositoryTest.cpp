@@ -11,11 +11,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-static void PrintTo(const QString &texte, std::ostream *flux)
-{
-    *flux << '"' << texte.toStdString() << '"';
-}
-
 namespace {
 
 const QString kAncienneDate = u"2000-01-01 00:00:00"_s;

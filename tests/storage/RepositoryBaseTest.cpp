@@ -10,12 +10,6 @@
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::BaseTemporaire;
 
-// Readable failure messages for texts.
-static void PrintTo(const QString &texte, std::ostream *flux)
-{
-    *flux << '"' << texte.toStdString() << '"';
-}
-
 namespace {
 
 // A small repository over the client-file table, written the way the real ones are.

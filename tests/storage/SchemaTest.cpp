@@ -11,12 +11,6 @@
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::BaseTemporaire;
 
-// Readable failure messages for texts.
-static void PrintTo(const QString &texte, std::ostream *flux)
-{
-    *flux << '"' << texte.toStdString() << '"';
-}
-
 namespace {
 
 struct Colonne
