@@ -1,0 +1,176 @@
+#include "import/LecteurReleve.h"
+
+#include "import/FormatReleve.h"
+#include "records/Erreurs.h"
+
+#include <QDate>
+#include <QStringMatcher>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+bool LecteurReleve::Lignes::Suivante(QStringView &ligne)
+{
+    if (mFini)
+        return false;
+    ++mNumero;
+    // Only CR LF ends a line; a lone CR cannot remain after the line ends were made uniform, but if one does it
+    // stays inside its line.
+    qsizetype cr = mTexte.indexOf(u'\r', mPosition);
+    while (cr >= 0 && (cr + 1 >= mTexte.size() || mTexte[cr + 1] != u'\n'))
+        cr = mTexte.indexOf(u'\r', cr + 1);
+    if (cr < 0) {
+        ligne = mTexte.sliced(mPosition);
+        mFini = true;
+    } else {
+        ligne = mTexte.sliced(mPosition, cr - mPosition);
+        mPosition = cr + 2;
+    }
+    return true;
+}
+
+bool LecteurReleve::Ouvrir(const QString &fichier, QString &texte)
+{
+    mErreurs.clear();
+    mDerniereErreur.clear();
+    texte.clear();
+    if (fichier.isEmpty() || !QFileInfo::exists(fichier)) {
+        mDerniereErreur = u"Le fichier est introuvable."_s;
+        return false;
+    }
+    try {
+        texte = FormatReleve::LireFichierTexte(fichier);
+    } catch (const ErreurEntreeSortie &erreur) {
+        mDerniereErreur = u"Le fichier n'a pas pu être lu : "_s + erreur.Message();
+        return false;
+    }
+    return true;
+}
+
+void LecteurReleve::Signaler(qint64 ligne, const QString &message)
+{
+    mErreurs.append(u"ligne "_s % QString::number(ligne) % u" : "_s % message);
+}
+
+void LecteurReleve::Reserver(QList<OperationBancaire> &resultat, QStringView texte, QStringView marqueur,
+                             qsizetype tailleMinimale)
+{
+    const QStringMatcher chercheur(marqueur, Qt::CaseSensitive);
+    const qsizetype plafond = texte.size() / tailleMinimale;
+    qsizetype nombre = 0;
+    for (qsizetype position = chercheur.indexIn(texte); position >= 0 && nombre < plafond;
+         position = chercheur.indexIn(texte, position + marqueur.size()))
+        ++nombre;
+    resultat.reserve(nombre);
+}
+
+void LecteurReleve::ValiderOperation(OperationBancaire &&operation, qint64 ligne,
+                                     QList<OperationBancaire> &resultat)
+{
+    if (operation.DateOperation.isEmpty()) {
+        Signaler(ligne, u"opération ignorée : date absente ou illisible"_s);
+        return;
+    }
+    if (operation.MontantCts == 0) {
+        operation.Ignoree = true;
+        Signaler(ligne, u"opération à montant nul ignorée (décision Q-05)"_s);
+        return;
+    }
+    resultat.append(std::move(operation));
+}
+
+void LecteurReleve::Clore(const QList<OperationBancaire> &resultat, const QString &messageAucuneOperation)
+{
+    if (resultat.isEmpty() && mDerniereErreur.isEmpty())
+        mDerniereErreur = messageAucuneOperation;
+}
+
+QString LecteurReleve::ControlerDate(qint64 annee, qint64 mois, qint64 jour, QStringView valeur, qint64 ligne)
+{
+    // A day that its month does not have (31 February) is refused like a day outside 1 to 31: the entry it
+    // would produce carries a date that no accounting software accepts.
+    if (jour < 1 || jour > 31 || mois < 1 || mois > 12 || annee < 1900 || annee > 2200
+        || !QDate(int(annee), int(mois), int(jour)).isValid()) {
+        Signaler(ligne, u"date invalide : "_s % valeur);
+        return {};
+    }
+    // Built in place: this runs once per operation of files that may hold a million of them.
+    QString date(10, Qt::Uninitialized);
+    QChar *c = date.data();
+    c[0] = QChar(char16_t(u'0' + annee / 1000));
+    c[1] = QChar(char16_t(u'0' + annee / 100 % 10));
+    c[2] = QChar(char16_t(u'0' + annee / 10 % 10));
+    c[3] = QChar(char16_t(u'0' + annee % 10));
+    c[4] = u'-';
+    c[5] = QChar(char16_t(u'0' + mois / 10));
+    c[6] = QChar(char16_t(u'0' + mois % 10));
+    c[7] = u'-';
+    c[8] = QChar(char16_t(u'0' + jour / 10));
+    c[9] = QChar(char16_t(u'0' + jour % 10));
+    return date;
+}
+
+qint64 LecteurReleve::LireEntierSature(QStringView texte)
+{
+    constexpr qint64 kPlafond = 1'000'000'000'000;
+    qint64 valeur = 0;
+    for (const QChar c : texte) {
+        if (c < u'0' || c > u'9')
+            continue;
+        valeur = valeur * 10 + (c.unicode() - u'0');
+        if (valeur >= kPlafond)
+            return kPlafond;
+    }
+    return valeur;
+}
+
+namespace {
+
+char16_t Replier(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z')
+        return char16_t(u + (u'a' - u'A'));
+    if (u < 0x80)
+        return u;
+    return c.toCaseFolded().unicode();
+}
+
+// Whether the label contains the memo, case ignored as QString::contains does it. A memo is short in practice:
+// for one of up to kMemoCourt characters the direct search below is linear in the label and much faster than
+// the general one, which is kept for longer memos.
+bool ContientSansCasse(QStringView libelle, QStringView memo)
+{
+    constexpr qsizetype kMemoCourt = 64;
+    if (memo.size() > kMemoCourt)
+        return libelle.contains(memo, Qt::CaseInsensitive);
+    if (memo.size() > libelle.size())
+        return false;
+    const char16_t premier = Replier(memo[0]);
+    for (qsizetype i = 0; i + memo.size() <= libelle.size(); ++i) {
+        if (Replier(libelle[i]) != premier)
+            continue;
+        qsizetype k = 1;
+        while (k < memo.size() && Replier(libelle[i + k]) == Replier(memo[k]))
+            ++k;
+        if (k == memo.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void LecteurReleve::AjouterMemo(QString &libelle, QStringView valeur)
+{
+    const QString memo = FormatReleve::NormaliserEspaces(valeur);
+    if (memo.isEmpty() || ContientSansCasse(libelle, memo))
+        return;
+    if (libelle.isEmpty()) {
+        libelle = memo;
+    } else {
+        libelle.reserve(libelle.size() + 1 + memo.size());
+        libelle.append(u' ');
+        libelle.append(memo);
+    }
+}
