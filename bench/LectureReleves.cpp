@@ -1,14 +1,12 @@
-// Reading speed of the statement readers on generated statements of 1,000 to 1,000,000 operations, one benchmark
-// per format. Reports operations per second (items_per_second) and bytes per second.
+// Reading speed of the statement readers on generated statements of 1,000 to 1,000,000 operations, one
+// benchmark per format. Reports operations per second (items_per_second) and bytes per second.
 #include "GenerateurReleves.h"
-
 #include "import/OfxParser.h"
 #include "import/QifParser.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
 #include <map>
 #include <memory>
 
@@ -16,7 +14,8 @@ using GenerateurReleves::FormatGenere;
 
 namespace {
 
-struct Fichier {
+struct Fichier
+{
     QString chemin;
     qint64 octets = 0;
 };
@@ -33,7 +32,7 @@ Fichier FichierDe(FormatGenere format, qint64 nbOperations)
     const QByteArray contenu = GenerateurReleves::Generer(format, nbOperations, 42).Contenu;
     Fichier f;
     f.chemin = dossier.filePath(QString::number(cle.first) + u'_' + QString::number(nbOperations) + u'.'
-                                + GenerateurReleves::Extension(format));
+        + GenerateurReleves::Extension(format));
     QFile sortie(f.chemin);
     if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
         return {};
@@ -42,8 +41,7 @@ Fichier FichierDe(FormatGenere format, qint64 nbOperations)
     return f;
 }
 
-template <typename Lecteur>
-void Lire(benchmark::State &state, FormatGenere format)
+template <typename Lecteur> void Lire(benchmark::State &state, FormatGenere format)
 {
     const qint64 nbOperations = state.range(0);
     const Fichier fichier = FichierDe(format, nbOperations);

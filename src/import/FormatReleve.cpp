@@ -12,8 +12,8 @@ namespace FormatReleve {
 
 namespace {
 
-// Format detection looks at this many bytes at most: it runs on the user-interface thread as soon as a file is
-// chosen, so it must not read a large file.
+// Format detection looks at this many bytes at most: it runs on the user-interface thread as soon as a file
+// is chosen, so it must not read a large file.
 constexpr qint64 kOctetsEnTete = 512;
 
 bool EstBlanc(QChar c)
@@ -94,30 +94,30 @@ QString LireDebutFichier(const QString &fichier, qint64 nbOctets)
 
 QStringList DecouperLignes(const QString &texte)
 {
-    const QList<QStringView> vues = DecouperLignesVues(texte);
     QStringList lignes;
-    lignes.reserve(vues.size());
-    for (const QStringView vue : vues)
-        lignes.append(vue.toString());
+    qsizetype position = 0;
+    QStringView ligne;
+    while (LigneSuivante(texte, position, ligne))
+        lignes.append(ligne.toString());
     return lignes;
 }
 
-QList<QStringView> DecouperLignesVues(QStringView texte)
+bool LigneSuivante(QStringView texte, qsizetype &position, QStringView &ligne)
 {
-    QList<QStringView> lignes;
-    qsizetype debut = 0;
-    qsizetype cr = texte.indexOf(u'\r');
-    while (cr >= 0) {
-        if (cr + 1 < texte.size() && texte[cr + 1] == u'\n') {
-            lignes.append(texte.sliced(debut, cr - debut));
-            debut = cr + 2;
-            cr = texte.indexOf(u'\r', debut);
-        } else {
-            cr = texte.indexOf(u'\r', cr + 1);
-        }
+    if (position < 0 || position > texte.size())
+        return false;
+    // Only CR LF separates; a lone CR stays inside its piece.
+    qsizetype cr = texte.indexOf(u'\r', position);
+    while (cr >= 0 && (cr + 1 >= texte.size() || texte[cr + 1] != u'\n'))
+        cr = texte.indexOf(u'\r', cr + 1);
+    if (cr < 0) {
+        ligne = texte.sliced(position);
+        position = -1;
+    } else {
+        ligne = texte.sliced(position, cr - position);
+        position = cr + 2;
     }
-    lignes.append(texte.sliced(debut));
-    return lignes;
+    return true;
 }
 
 QString NormaliserEspaces(QStringView texte)

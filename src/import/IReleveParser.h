@@ -7,20 +7,21 @@
 #include <QStringList>
 
 // A statement reader. A caller creates one reader per statement file, calls Analyser once, then reads
-// DerniereErreur and Erreurs. Readers never raise for a missing or unreadable file; a reader object is used by
-// one thread at a time.
+// DerniereErreur and Erreurs. Readers never raise for a missing or unreadable file; a reader object is used
+// by one thread at a time.
 class IReleveParser
 {
 public:
     virtual ~IReleveParser() = default;
 
-    // The file's operations in file order, each dated and of non-zero amount. Empties the warnings and the last
-    // error first. Returns an empty list, with the reason in DerniereErreur, when the file gives nothing.
+    // The file's operations in file order, each dated and of non-zero amount. Empties the warnings and the
+    // last error first. Returns an empty list, with the reason in DerniereErreur, when the file gives
+    // nothing.
     virtual QList<OperationBancaire> Analyser(const QString &fichier) = 0;
     // Empty exactly when the last Analyser returned at least one operation; otherwise the French reason.
     virtual QString DerniereErreur() const = 0;
-    // The warnings of the last Analyser in the order met, each "ligne " + number + " : " + message: records and
-    // fields left out, directions deduced. The reader's own list, emptied by the next Analyser.
+    // The warnings of the last Analyser in the order met, each "ligne " + number + " : " + message: records
+    // and fields left out, directions deduced. The reader's own list, emptied by the next Analyser.
     virtual const QStringList &Erreurs() const = 0;
     // "QIF" or "OFX".
     virtual QString NomFormat() const = 0;

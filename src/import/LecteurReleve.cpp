@@ -4,30 +4,10 @@
 #include "records/Erreurs.h"
 
 #include <QDate>
-#include <QStringMatcher>
 #include <QFileInfo>
+#include <QStringMatcher>
 
 using namespace Qt::Literals::StringLiterals;
-
-bool LecteurReleve::Lignes::Suivante(QStringView &ligne)
-{
-    if (mFini)
-        return false;
-    ++mNumero;
-    // Only CR LF ends a line; a lone CR cannot remain after the line ends were made uniform, but if one does it
-    // stays inside its line.
-    qsizetype cr = mTexte.indexOf(u'\r', mPosition);
-    while (cr >= 0 && (cr + 1 >= mTexte.size() || mTexte[cr + 1] != u'\n'))
-        cr = mTexte.indexOf(u'\r', cr + 1);
-    if (cr < 0) {
-        ligne = mTexte.sliced(mPosition);
-        mFini = true;
-    } else {
-        ligne = mTexte.sliced(mPosition, cr - mPosition);
-        mPosition = cr + 2;
-    }
-    return true;
-}
 
 bool LecteurReleve::Ouvrir(const QString &fichier, QString &texte)
 {
@@ -52,8 +32,8 @@ void LecteurReleve::Signaler(qint64 ligne, const QString &message)
     mErreurs.append(u"ligne "_s % QString::number(ligne) % u" : "_s % message);
 }
 
-void LecteurReleve::Reserver(QList<OperationBancaire> &resultat, QStringView texte, QStringView marqueur,
-                             qsizetype tailleMinimale)
+void LecteurReleve::Reserver(
+    QList<OperationBancaire> &resultat, QStringView texte, QStringView marqueur, qsizetype tailleMinimale)
 {
     const QStringMatcher chercheur(marqueur, Qt::CaseSensitive);
     const qsizetype plafond = texte.size() / tailleMinimale;
@@ -64,8 +44,8 @@ void LecteurReleve::Reserver(QList<OperationBancaire> &resultat, QStringView tex
     resultat.reserve(nombre);
 }
 
-void LecteurReleve::ValiderOperation(OperationBancaire &&operation, qint64 ligne,
-                                     QList<OperationBancaire> &resultat)
+void LecteurReleve::ValiderOperation(
+    OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat)
 {
     if (operation.DateOperation.isEmpty()) {
         Signaler(ligne, u"opération ignorée : date absente ou illisible"_s);
@@ -136,9 +116,9 @@ char16_t Replier(QChar c)
     return c.toCaseFolded().unicode();
 }
 
-// Whether the label contains the memo, case ignored as QString::contains does it. A memo is short in practice:
-// for one of up to kMemoCourt characters the direct search below is linear in the label and much faster than
-// the general one, which is kept for longer memos.
+// Whether the label contains the memo, case ignored as QString::contains does it. A memo is short in
+// practice: for one of up to kMemoCourt characters the direct search below is linear in the label and much
+// faster than the general one, which is kept for longer memos.
 bool ContientSansCasse(QStringView libelle, QStringView memo)
 {
     constexpr qsizetype kMemoCourt = 64;

@@ -29,18 +29,27 @@ QString OfxParser::NomFormat() const
 
 bool OfxParser::EstTypeDebit(QStringView type)
 {
-    static constexpr QStringView kTypesDebit[] = {u"DEBIT", u"CHECK", u"PAYMENT", u"FEE", u"SRVCHG", u"DIRECTDEBIT"};
+    static constexpr QStringView kTypesDebit[]
+        = { u"DEBIT", u"CHECK", u"PAYMENT", u"FEE", u"SRVCHG", u"DIRECTDEBIT" };
     for (const QStringView t : kTypesDebit) {
-        if (type.compare(t, Qt::CaseInsensitive) == 0)
+        if (type.size() == t.size() && EstBalise(type, t))
             return true;
     }
     return false;
 }
 
+QString OfxParser::EnMajuscules(QStringView texte)
+{
+    QString resultat(texte.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < texte.size(); ++i)
+        resultat[i] = QChar(Majuscule(texte[i]));
+    return resultat;
+}
+
 bool OfxParser::EstBalise(QStringView ligne, QStringView balise)
 {
-    // The line's start upper-cased, compared with the tag (written in capitals). Done by hand because it runs for
-    // every tag on every line: ASCII letters are raised directly, any other character by its simple upper case.
+    // The line's start upper-cased, compared with the tag (written in capitals). Done by hand because it runs
+    // for every line: ASCII letters are raised directly, any other character by its simple upper case.
     if (ligne.size() < balise.size())
         return false;
     for (qsizetype i = 0; i < balise.size(); ++i) {
@@ -91,7 +100,8 @@ QString OfxParser::ConvertirDate(QStringView valeur, qint64 ligne)
     return ControlerDate(annee, mois, jour, valeur, ligne);
 }
 
-void OfxParser::Finaliser(OperationBancaire &operation, QStringView type, QStringView texteMontant, qint64 ligne)
+void OfxParser::Finaliser(
+    OperationBancaire &operation, QStringView type, QStringView texteMontant, qint64 ligne)
 {
     if (texteMontant.isEmpty()) {
         Signaler(ligne, u"transaction sans montant"_s);
@@ -108,7 +118,7 @@ void OfxParser::Finaliser(OperationBancaire &operation, QStringView type, QStrin
         operation.EstDebit = true;
     } else if (EstTypeDebit(type)) {
         operation.EstDebit = true;
-        Signaler(ligne, u"type "_s % type.toString().toUpper() % u" sur un montant positif : sens déduit du type"_s);
+        Signaler(ligne, u"type "_s % EnMajuscules(type) % u" sur un montant positif : sens déduit du type"_s);
     } else {
         operation.EstDebit = false;
     }

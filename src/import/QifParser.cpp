@@ -74,7 +74,7 @@ QString QifParser::ConvertirDate(QStringView valeur, qint64 ligne)
         debut = i + 1;
     }
 
-    qsizetype nbChiffres[3] = {0, 0, 0};
+    qsizetype nbChiffres[3] = { 0, 0, 0 };
     if (nbParties == 3) {
         for (int p = 0; p < 3; ++p) {
             for (const QChar c : parties[p]) {
@@ -108,7 +108,8 @@ QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
         return resultat;
     }
 
-    // A record ends with a line starting with "^"; a record needs at least a date line, an amount line and that.
+    // A record ends with a line starting with "^"; a record needs at least a date line, an amount line and
+    // that.
     Reserver(resultat, texte, u"\n^", 24);
     std::optional<OperationBancaire> courante;
     qint64 premiereLigne = 0;

@@ -5,9 +5,9 @@
 #include <QList>
 #include <QStringView>
 
-// Reader of QIF statements: a "!Type:" header within the first lines, then records of one-character field lines
-// (D date day first, T or U amount, P payee, M memo, N cheque number), each ended by a "^" line. One operation per
-// usable record; the records and fields it skips are reported in Erreurs.
+// Reader of QIF statements: a "!Type:" header within the first lines, then records of one-character field
+// lines (D date day first, T or U amount, P payee, M memo, N cheque number), each ended by a "^" line. One
+// operation per usable record; the records and fields it skips are reported in Erreurs.
 class QifParser : public LecteurReleve
 {
 public:

@@ -1,12 +1,10 @@
+#include "../support/DossierTemporaire.h"
 #include "import/FormatReleve.h"
 #include "import/OfxParser.h"
 #include "import/QifParser.h"
 
-#include "../support/DossierTemporaire.h"
-
 #include <QDate>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <random>
 
@@ -41,8 +39,13 @@ void LireAvecLesDeux(const QString &chemin, const std::string &contexte)
 }
 
 const char *const kFixtures[] = {
-    "qif_simple.qif",          "qif_utf8_bom.qif",        "qif_windows1252.qif", "qif_avertissements.qif",
-    "ofx1_simple.ofx",         "ofx1_avertissements.ofx", "ofx2_simple.ofx",
+    "qif_simple.qif",
+    "qif_utf8_bom.qif",
+    "qif_windows1252.qif",
+    "qif_avertissements.qif",
+    "ofx1_simple.ofx",
+    "ofx1_avertissements.ofx",
+    "ofx2_simple.ofx",
 };
 
 } // namespace
@@ -65,7 +68,8 @@ TEST(RobustesseLecteurs, FixturesTruncatedAtEveryByte)
     for (const char *nom : kFixtures) {
         const QByteArray octets = LireFixture(QString::fromLatin1(nom));
         ASSERT_FALSE(octets.isEmpty()) << nom;
-        // One new file per length: rewriting a single file in place makes the file system flush it every time.
+        // One new file per length: rewriting a single file in place makes the file system flush it every
+        // time.
         DossierTemporaire dossier;
         for (qsizetype longueur = 0; longueur <= octets.size(); ++longueur) {
             const QString chemin = dossier.Ecrire(QString::number(longueur), octets.first(longueur));
@@ -88,10 +92,38 @@ TEST(RobustesseLecteurs, BinaryAndMixedGarbage)
 
     // Statement lines, stray line ends and random bytes in random order.
     const QByteArray morceaux[] = {
-        "!Type:Bank",  "D15/01/2024", "D31/02/2024", "T-1,00", "U(2,50)", "T",         "P", "PCB",   "M",
-        "MCB X",       "^",           "N12",         "<STMTTRN>", "</STMTTRN>", "<TRNAMT>-1.00", "<TRNAMT>",
-        "<TRNTYPE>FEE", "<DTPOSTED>20240115", "<DTPOSTED>2024", "<NAME>", "<MEMO>A", "<FITID>1",
-        "<REFNUM>", "\r", "\n", "\r\n", "\xEF\xBB\xBF", "\xC3", QByteArray("\0", 1), "<", "!", " \t ",
+        "!Type:Bank",
+        "D15/01/2024",
+        "D31/02/2024",
+        "T-1,00",
+        "U(2,50)",
+        "T",
+        "P",
+        "PCB",
+        "M",
+        "MCB X",
+        "^",
+        "N12",
+        "<STMTTRN>",
+        "</STMTTRN>",
+        "<TRNAMT>-1.00",
+        "<TRNAMT>",
+        "<TRNTYPE>FEE",
+        "<DTPOSTED>20240115",
+        "<DTPOSTED>2024",
+        "<NAME>",
+        "<MEMO>A",
+        "<FITID>1",
+        "<REFNUM>",
+        "\r",
+        "\n",
+        "\r\n",
+        "\xEF\xBB\xBF",
+        "\xC3",
+        QByteArray("\0", 1),
+        "<",
+        "!",
+        " \t ",
     };
     const auto nbMorceaux = static_cast<unsigned>(std::size(morceaux));
     for (int essai = 0; essai < 300; ++essai) {
@@ -118,27 +150,31 @@ TEST(RobustesseLecteurs, FiftyMegabyteLines)
         grand[i] = ' ';
     DossierTemporaire dossier;
 
-    const QString qif =
-        dossier.Ecrire(u"long.qif"_s, "!Type:Bank\r\nD15/01/2024\r\nT-1,00\r\nP" + grand + "\r\nMFIN\r\n^\r\n");
+    const QString qif = dossier.Ecrire(
+        u"long.qif"_s, "!Type:Bank\r\nD15/01/2024\r\nT-1,00\r\nP" + grand + "\r\nMFIN\r\n^\r\n");
     QifParser lecteurQif;
     const QList<OperationBancaire> operationsQif = lecteurQif.Analyser(qif);
     ASSERT_EQ(operationsQif.size(), 1);
     EXPECT_TRUE(operationsQif[0].Libelle.endsWith(u" FIN"_s));
 
-    const QString ofx = dossier.Ecrire(
-        u"long.ofx"_s, "<OFX>\n<STMTTRN>\n<DTPOSTED>20240115\n<TRNAMT>-1.00\n<NAME>" + grand + "\n</STMTTRN>\n");
+    const QString ofx = dossier.Ecrire(u"long.ofx"_s,
+        "<OFX>\n<STMTTRN>\n<DTPOSTED>20240115\n<TRNAMT>-1.00\n<NAME>" + grand + "\n</STMTTRN>\n");
     OfxParser lecteurOfx;
     ASSERT_EQ(lecteurOfx.Analyser(ofx).size(), 1);
     EXPECT_TRUE(lecteurOfx.LibellesTronques());
 
-    // One line of 50 MB without any line end, and the same in the date and amount fields.
+    // One line of 50 MB without any line end.
     const QString seul = dossier.Ecrire(u"seul.qif"_s, grand);
     EXPECT_EQ(FormatReleve::DetecterFormat(seul), FormatReleve::Formats::Qif);
     LireAvecLesDeux(seul, "une seule ligne");
-    QByteArray chiffres(kTaille, '9');
-    LireAvecLesDeux(dossier.Ecrire(u"champs.qif"_s, "!Type:Bank\nD" + chiffres + "\nT" + chiffres + "\n^\n"),
-                    "champs QIF");
+
+    // Date and amount fields of a million digits.
+    const QByteArray chiffres(1'000'000, '9');
+    LireAvecLesDeux(
+        dossier.Ecrire(u"champs.qif"_s,
+            "!Type:Bank\nD" + chiffres + '/' + chiffres + '/' + chiffres + "\nT" + chiffres + "\n^\n"),
+        "champs QIF");
     LireAvecLesDeux(dossier.Ecrire(u"champs.ofx"_s,
-                                   "<STMTTRN>\n<DTPOSTED>" + chiffres + "\n<TRNAMT>" + chiffres + "\n</STMTTRN>\n"),
-                    "champs OFX");
+                        "<STMTTRN>\n<DTPOSTED>" + chiffres + "\n<TRNAMT>" + chiffres + "\n</STMTTRN>\n"),
+        "champs OFX");
 }
