@@ -18,10 +18,29 @@ struct Fichier
 {
     QString chemin;
     qint64 octets = 0;
+    bool conforme = false; // the reader gives back exactly the generated operations
 };
 
-// Each statement is generated and written once per run, then read as many times as the benchmark asks.
-Fichier FichierDe(FormatGenere format, qint64 nbOperations)
+template <typename Lecteur>
+bool LectureConforme(const QString &chemin, const GenerateurReleves::ReleveGenere &releve)
+{
+    Lecteur lecteur;
+    const QList<OperationBancaire> lues = lecteur.Analyser(chemin);
+    if (lues.size() != releve.Operations.size() || !lecteur.Erreurs().isEmpty())
+        return false;
+    for (qsizetype i = 0; i < lues.size(); ++i) {
+        const GenerateurReleves::OperationGeneree &attendue = releve.Operations[i];
+        if (lues[i].DateOperation != attendue.DateOperation || lues[i].Libelle != attendue.Libelle
+            || lues[i].MontantSigneCts() != attendue.MontantSigneCts
+            || lues[i].NumeroCheque != attendue.NumeroCheque)
+            return false;
+    }
+    return true;
+}
+
+// Each statement is generated, written and checked once per run, then read as many times as the benchmark
+// asks.
+template <typename Lecteur> Fichier FichierDe(FormatGenere format, qint64 nbOperations)
 {
     static QTemporaryDir dossier;
     static std::map<std::pair<int, qint64>, Fichier> fichiers;
@@ -29,14 +48,17 @@ Fichier FichierDe(FormatGenere format, qint64 nbOperations)
     if (const auto trouve = fichiers.find(cle); trouve != fichiers.end())
         return trouve->second;
 
-    const QByteArray contenu = GenerateurReleves::Generer(format, nbOperations, 42).Contenu;
+    const GenerateurReleves::ReleveGenere releve = GenerateurReleves::Generer(format, nbOperations, 42);
+    const QByteArray &contenu = releve.Contenu;
     Fichier f;
     f.chemin = dossier.filePath(QString::number(cle.first) + u'_' + QString::number(nbOperations) + u'.'
         + GenerateurReleves::Extension(format));
     QFile sortie(f.chemin);
     if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
         return {};
+    sortie.close();
     f.octets = contenu.size();
+    f.conforme = LectureConforme<Lecteur>(f.chemin, releve);
     fichiers[cle] = f;
     return f;
 }
@@ -44,9 +66,13 @@ Fichier FichierDe(FormatGenere format, qint64 nbOperations)
 template <typename Lecteur> void Lire(benchmark::State &state, FormatGenere format)
 {
     const qint64 nbOperations = state.range(0);
-    const Fichier fichier = FichierDe(format, nbOperations);
+    const Fichier fichier = FichierDe<Lecteur>(format, nbOperations);
     if (fichier.chemin.isEmpty()) {
         state.SkipWithError("fichier de relevé impossible à écrire");
+        return;
+    }
+    if (!fichier.conforme) {
+        state.SkipWithError("les opérations lues diffèrent des opérations générées");
         return;
     }
     for (auto _ : state) {
