@@ -2,6 +2,8 @@
 
 #include <QUtf8StringView>
 
+#include <cstring>
+
 namespace DecodageTexte {
 
 namespace {
@@ -43,6 +45,26 @@ QString Decoder(const QByteArray &octets)
 
 QString NormaliserFinsDeLigne(const QString &texte)
 {
+    const QStringView vue(texte);
+    if (!vue.contains(u'\r')) {
+        // Unix line ends, the common case of large files: whole segments are copied between the line feeds
+        // found by the vectorised search, rather than character by character.
+        qsizetype lf = vue.indexOf(u'\n');
+        if (lf < 0)
+            return texte;
+        QString resultat;
+        resultat.reserve(texte.size() + texte.size() / 16 + 16);
+        qsizetype debut = 0;
+        while (lf >= 0) {
+            resultat.append(vue.sliced(debut, lf - debut));
+            resultat.append(u"\r\n");
+            debut = lf + 1;
+            lf = vue.indexOf(u'\n', debut);
+        }
+        resultat.append(vue.sliced(debut));
+        return resultat;
+    }
+
     const qsizetype n = texte.size();
     const QChar *entree = texte.constData();
     qsizetype lones = 0;
@@ -78,7 +100,32 @@ QString NormaliserFinsDeLigne(const QString &texte)
 
 QString DecoderEnLignesCrLf(const QByteArray &octets)
 {
-    return NormaliserFinsDeLigne(Decoder(octets));
+    if (octets.contains('\r'))
+        return NormaliserFinsDeLigne(Decoder(octets));
+
+    // Unix line ends, the common case of large files: the text is widened in place, from its end, instead of
+    // being copied into a second buffer of the same size. Byte 0A is a line feed in every decoding used here
+    // and never part of a UTF-8 sequence, so the bytes give the number of line feeds of the text.
+    QString texte = Decoder(octets);
+    const qsizetype nbLf = octets.count('\n');
+    if (nbLf == 0)
+        return texte;
+    qsizetype source = texte.size();
+    texte.resize(source + nbLf);
+    QChar *donnees = texte.data();
+    qsizetype fin = texte.size();
+    while (source > 0) {
+        const qsizetype lf = QStringView(donnees, source).lastIndexOf(u'\n');
+        const qsizetype longueur = source - (lf + 1);
+        fin -= longueur;
+        std::memmove(donnees + fin, donnees + lf + 1, static_cast<size_t>(longueur) * sizeof(QChar));
+        if (lf < 0)
+            break;
+        donnees[--fin] = u'\n';
+        donnees[--fin] = u'\r';
+        source = lf;
+    }
+    return texte;
 }
 
 } // namespace DecodageTexte

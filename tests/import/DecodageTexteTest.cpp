@@ -33,3 +33,22 @@ TEST(DecodageTexte, LineEndsBecomeCrLf)
         EXPECT_EQ(NormaliserFinsDeLigne(entree), attendu);
     EXPECT_EQ(DecoderEnLignesCrLf(QByteArray("a\rb\nc\r\n")), u"a\r\nb\r\nc\r\n"_s);
 }
+
+TEST(DecodageTexte, DecodingWithLineEndsAgreesWithTheTwoSteps)
+{
+    // The fast path for files without CR must give exactly the text of decoding then normalising.
+    const QByteArray cas[] = {
+        "a\nb\n",
+        "\n",
+        "\n\n\nx",
+        "sans fin de ligne",
+        "",
+        "caf\xC3\xA9\n\xC3\xBC\n",        // UTF-8
+        "\xEF\xBB\xBF" "ent\xC3\xAAte\nligne", // UTF-8 with its mark
+        "caf\xE9\n\x80\n",                // Windows-1252
+        "a\r\nb\nc\rd",                   // mixed, through the general path
+    };
+    for (const QByteArray &octets : cas)
+        EXPECT_EQ(DecoderEnLignesCrLf(octets), NormaliserFinsDeLigne(Decoder(octets))) << octets.toStdString();
+    EXPECT_EQ(DecoderEnLignesCrLf("caf\xE9\nx"), u"café\r\nx"_s);
+}
