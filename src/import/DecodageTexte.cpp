@@ -1,5 +1,9 @@
 #include "import/DecodageTexte.h"
 
+#include "records/Erreurs.h"
+
+#include <QFile>
+
 #include <QUtf8StringView>
 
 #include <cstring>
@@ -126,6 +130,19 @@ QString DecoderEnLignesCrLf(const QByteArray &octets)
         source = lf;
     }
     return texte;
+}
+
+QString LireFichierEnLignesCrLf(const QString &chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErreurEntreeSortie(f.errorString());
+    // The file closes with f, also when the read fails and the error leaves this function.
+    const QByteArray octets = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw ErreurEntreeSortie(f.errorString());
+    f.close();
+    return DecoderEnLignesCrLf(octets);
 }
 
 } // namespace DecodageTexte

@@ -18,6 +18,10 @@ QString NormaliserFinsDeLigne(const QString &texte);
 // Decoder, then NormaliserFinsDeLigne.
 QString DecoderEnLignesCrLf(const QByteArray &octets);
 
+// The whole file read in one piece and decoded with uniform CR LF line ends. Raises ErreurEntreeSortie with
+// the system's message when the file cannot be opened or read; the file is closed in every case.
+QString LireFichierEnLignesCrLf(const QString &chemin);
+
 // The Windows-1252 character of one byte (bytes left undefined by the code page map to the same code point).
 char16_t CaractereWindows1252(unsigned char octet);
 

@@ -69,15 +69,7 @@ QString NormaliserFinsDeLigne(const QString &texte)
 QString LireFichierTexte(const QString &fichier)
 {
     ExigerFichierExistant(fichier);
-    QFile f(fichier);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ErreurEntreeSortie(f.errorString());
-    // The file closes with f, also when the read fails and the error leaves this function.
-    const QByteArray octets = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw ErreurEntreeSortie(f.errorString());
-    f.close();
-    return DecodageTexte::DecoderEnLignesCrLf(octets);
+    return DecodageTexte::LireFichierEnLignesCrLf(fichier);
 }
 
 QString LireDebutFichier(const QString &fichier, qint64 nbOctets)

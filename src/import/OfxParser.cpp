@@ -132,7 +132,7 @@ QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
     if (!Ouvrir(fichier, texte))
         return resultat;
     if (!ContientTransactions(texte)) {
-        mDerniereErreur = u"Ce fichier ne contient aucune transaction OFX.\r\n"
+        mDerniereErreur = u"Ce fichier ne contient aucune transaction OFX.\n"
                           u"Vérifiez qu'il s'agit bien d'un relevé au format OFX."_s;
         return resultat;
     }

@@ -103,7 +103,7 @@ QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
     if (!Ouvrir(fichier, texte))
         return resultat;
     if (!EnTeteValide(texte)) {
-        mDerniereErreur = u"Ce fichier ne commence pas par un en-tête QIF (!Type:...).\r\n"
+        mDerniereErreur = u"Ce fichier ne commence pas par un en-tête QIF (!Type:...).\n"
                           u"Vérifiez qu'il s'agit bien d'un relevé au format QIF."_s;
         return resultat;
     }

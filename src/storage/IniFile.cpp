@@ -40,14 +40,7 @@ void IniFile::ChargerSiBesoin()
 
 QString IniFile::LireTexteAvecEncodage(const QString &fichier)
 {
-    QFile f(fichier);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ErreurEntreeSortie(f.errorString());
-    const QByteArray octets = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw ErreurEntreeSortie(f.errorString());
-    f.close();
-    return DecodageTexte::DecoderEnLignesCrLf(octets);
+    return DecodageTexte::LireFichierEnLignesCrLf(fichier);
 }
 
 void IniFile::Charger()

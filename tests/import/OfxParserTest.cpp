@@ -1,6 +1,6 @@
 #include "import/OfxParser.h"
 
-#include "../support/DossierTemporaire.h"
+#include "LectureReleve.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +11,18 @@ using TestSupport::LireFixture;
 
 namespace {
 
-const QString kSansTransaction = u"Ce fichier ne contient aucune transaction OFX.\r\n"
+const QString kSansTransaction = u"Ce fichier ne contient aucune transaction OFX.\n"
                                  u"Vérifiez qu'il s'agit bien d'un relevé au format OFX."_s;
 const QString kAucune = u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s;
 
-struct Lecture
-{
-    QList<OperationBancaire> operations;
-    QString erreur;
-    QStringList avertissements;
-};
-
 Lecture LireFichier(const QString &chemin)
 {
-    OfxParser lecteur;
-    Lecture l;
-    l.operations = lecteur.Analyser(chemin);
-    l.erreur = lecteur.DerniereErreur();
-    l.avertissements = lecteur.Erreurs();
-    return l;
+    return LireAvec<OfxParser>(chemin);
 }
 
 Lecture LireTexte(const QString &texte)
 {
-    DossierTemporaire dossier;
-    return LireFichier(dossier.Ecrire(u"releve.ofx"_s, texte.toUtf8()));
+    return LireTexteAvec<OfxParser>(u"releve.ofx"_s, texte);
 }
 
 // One transaction block made of the given lines (joined by LF), starting on line 2.

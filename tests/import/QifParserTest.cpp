@@ -1,6 +1,6 @@
 #include "import/QifParser.h"
 
-#include "../support/DossierTemporaire.h"
+#include "LectureReleve.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +11,18 @@ using TestSupport::LireFixture;
 
 namespace {
 
-const QString kEnTeteAbsent = u"Ce fichier ne commence pas par un en-tête QIF (!Type:...).\r\n"
+const QString kEnTeteAbsent = u"Ce fichier ne commence pas par un en-tête QIF (!Type:...).\n"
                               u"Vérifiez qu'il s'agit bien d'un relevé au format QIF."_s;
 const QString kAucune = u"Aucune opération n'a été trouvée dans ce fichier."_s;
 
-struct Lecture
-{
-    QList<OperationBancaire> operations;
-    QString erreur;
-    QStringList avertissements;
-};
-
 Lecture LireFichier(const QString &chemin)
 {
-    QifParser lecteur;
-    Lecture l;
-    l.operations = lecteur.Analyser(chemin);
-    l.erreur = lecteur.DerniereErreur();
-    l.avertissements = lecteur.Erreurs();
-    return l;
+    return LireAvec<QifParser>(chemin);
 }
 
-// Reads the lines given (joined by LF) as a QIF file.
 Lecture LireTexte(const QString &texte)
 {
-    DossierTemporaire dossier;
-    return LireFichier(dossier.Ecrire(u"releve.qif"_s, texte.toUtf8()));
+    return LireTexteAvec<QifParser>(u"releve.qif"_s, texte);
 }
 
 } // namespace
