@@ -122,7 +122,19 @@ void OfxParser::Finaliser(
     } else {
         operation.EstDebit = false;
     }
-    mLibelleMaximal = std::max<qint64>(mLibelleMaximal, operation.Libelle.size());
+    // The length counts characters: one outside the basic plane takes two UTF-16 units but is one character.
+    // Counted only when the label may be the longest so far, which leaves most transactions one comparison.
+    const QString &libelle = operation.Libelle;
+    if (libelle.size() > mLibelleMaximal) {
+        qint64 longueur = libelle.size();
+        for (qsizetype i = 0; i + 1 < libelle.size(); ++i) {
+            if (libelle[i].isHighSurrogate() && libelle[i + 1].isLowSurrogate()) {
+                --longueur;
+                ++i;
+            }
+        }
+        mLibelleMaximal = std::max(mLibelleMaximal, longueur);
+    }
 }
 
 QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)

@@ -305,4 +305,14 @@ TEST(OfxParser, LongestLabel)
     // It grows over the reader's life, never back.
     lire(u"<STMTTRN>\n<DTPOSTED>20240115\n<TRNAMT>-1.00\n<NAME>E\n</STMTTRN>"_s);
     EXPECT_EQ(lecteur.LongueurLibelleMaximale(), 32);
+
+    // Characters are counted, not UTF-16 units: 16 characters outside the basic plane make 16.
+    OfxParser autre;
+    QString emojis;
+    for (int i = 0; i < 16; ++i)
+        emojis += u"\U0001F600"_s;
+    autre.Analyser(dossier.Ecrire(
+        u"e.ofx"_s, (u"<STMTTRN>\n<DTPOSTED>20240115\n<TRNAMT>-1.00\n<NAME>"_s + emojis).toUtf8()));
+    EXPECT_EQ(autre.LongueurLibelleMaximale(), 16);
+    EXPECT_FALSE(autre.LibellesTronques());
 }
