@@ -124,6 +124,13 @@ bool ContientSansCasse(QStringView libelle, QStringView memo)
     constexpr qsizetype kMemoCourt = 64;
     if (memo.size() > kMemoCourt)
         return libelle.contains(memo, Qt::CaseInsensitive);
+    // The direct search folds one UTF-16 unit at a time, which leaves the letters outside the basic plane
+    // (written as surrogate pairs) unfolded: a memo holding one goes to the general search. A memo without
+    // any cannot match such a letter of the label, so the direct search stays exact for it.
+    for (const QChar c : memo) {
+        if (c.isSurrogate())
+            return libelle.contains(memo, Qt::CaseInsensitive);
+    }
     if (memo.size() > libelle.size())
         return false;
     const char16_t premier = Replier(memo[0]);

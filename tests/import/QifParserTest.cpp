@@ -222,6 +222,8 @@ TEST(QifParser, LabelsAndMemos)
         { u"P  CB \t CARREFOUR  "_s, u"CB CARREFOUR"_s },
         { u"PCB\nM   "_s, u"CB"_s },
         { u"pcb\nmfacture 12"_s, u"cb facture 12"_s },
+        // Case is ignored for letters outside the basic plane too (Deseret capital and small long I).
+        { u"PVIR \U00010400\nM\U00010428"_s, u"VIR \U00010400"_s },
     };
     for (const auto &[champs, libelle] : cas) {
         const Lecture l = LireTexte(u"!Type:Bank\nD15/01/2024\nT-1,00\n"_s + champs + u"\n^"_s);
