@@ -139,6 +139,10 @@ qsizetype LongueurAEssayer(const QFont &police, const QString &texte, double lar
 
 void Dessiner(QPainter &peintre, const PageRapport &page)
 {
+    // The painter starts a document with the application's font, which may have the size and weight of an order
+    // (9-point regular, typically) but not its face: each page starts from the report's own font, so that the
+    // comparison below never keeps a foreign face whose widths differ from those the cells were cut to.
+    peintre.setFont(Police(9, false));
     for (const auto &operation : page) {
         peintre.setPen(QPen(operation.Couleur));
         if (operation.Nature == OperationDessin::Genre::Trait) {

@@ -73,6 +73,16 @@ QString TextePdf(const QString &fichier)
     return Executer(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, fichier, u"-"_s});
 }
 
+QStringList PolicesPdf(const QString &fichier)
+{
+    // Two heading lines, then one font per line, its name first.
+    const QStringList lignes = Executer(u"pdffonts"_s, {fichier}).split(u'\n', Qt::SkipEmptyParts);
+    QStringList polices;
+    for (qsizetype i = 2; i < lignes.size(); ++i)
+        polices.append(lignes.at(i).section(u' ', 0, 0));
+    return polices;
+}
+
 QString InfoPdf(const QString &fichier, const QString &champ)
 {
     const QString sortie = Executer(u"pdfinfo"_s, {fichier});

@@ -79,6 +79,23 @@ TEST(RapportPdf, PoliceAuxLargeursHelvetica)
     EXPECT_EQ(CelluleImprimee(etroit, u"14/01/2025"_s), u"14/01/20..."_s);
 }
 
+// Every text of the saved file is set in the font it was measured with, also when the first text of a page has
+// the size and weight of the application's own font (no title: the subtitle and the cells come first).
+TEST(RapportPdf, ToutLeDocumentEnHelvetica)
+{
+    TestSupport::DossierTemporaire dossier;
+    RapportPdf rapport(QString(), u"Sous-titre"_s);
+    rapport.DefinirColonnes({}, {50, 50});
+    for (int i = 0; i < 45; ++i)
+        rapport.AjouterLigne({u"cellule"_s, u"b"_s});
+    const QString fichier = dossier.Fichier(u"r.pdf"_s);
+    ASSERT_TRUE(rapport.Enregistrer(fichier));
+    const QStringList polices = PolicesPdf(fichier);
+    ASSERT_FALSE(polices.isEmpty());
+    for (const QString &police : polices)
+        EXPECT_TRUE(police.startsWith(u"LiberationSans"_s)) << police.toStdString();
+}
+
 TEST(RapportPdf, BlocDeTitre)
 {
     RapportPdf rapport(u"Liste des dossiers"_s, u"Cabinet Marbelot"_s);
