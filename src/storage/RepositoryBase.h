@@ -14,12 +14,10 @@
 //
 // Contract of a repository's public operations (those of the derived classes are virtual):
 // - they start with EffacerErreur(), before looking at their arguments, so that DerniereErreur() always
-// speaks
-//   of the last operation: empty after a success, the French message after a failure;
+//   speaks of the last operation: empty after a success, the French message after a failure;
 // - they catch ErreurBaseDeDonnees only, word it with NoterErreur / NoterErreurEcriture, and answer the
-// failure
-//   result of their kind: false, std::nullopt, the records read so far (never a null list) or -1 for a count;
-//   any other error reaches the caller;
+//   failure result of their kind: false, std::nullopt, the records read so far (never a null list) or -1 for
+//   a count; any other error reaches the caller;
 // - every statement is a fixed text with "?" placeholders and its values bound (Connexion::Executer,
 //   Selectionner); no value is ever spliced into SQL;
 // - a write of several rows runs inside EnTransaction, after the checks that need no write;
@@ -33,8 +31,8 @@
 //         if (const QString e = d.Valider(); !e.isEmpty())
 //             return Echec(e);
 //         try {
-//             if (Compter("SELECT COUNT(*) AS n FROM dossier WHERE raison_sociale = ? COLLATE NOCASE", nom) >
-//             0)
+//             if (Compter("SELECT COUNT(*) AS n FROM dossier WHERE raison_sociale = ? COLLATE NOCASE",
+//                         nom) > 0)
 //                 return Echec(doublon);
 //             d.Id = mBase->Executer("INSERT INTO dossier (...) VALUES (?, ?)", nom, compte).DernierId;
 //             return true;
