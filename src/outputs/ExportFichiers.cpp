@@ -2,7 +2,7 @@
 
 #include "import/FormatReleve.h"
 #include "outputs/ExportEcritures.h"
-#include "platform/DossiersSpeciaux.h"
+#include "platform/DossiersSysteme.h"
 #include "records/Erreurs.h"
 #include "storage/Environnement.h"
 
@@ -37,7 +37,7 @@ QString DossierUtilisable(const QString &chemin)
 
 QString DossierDocuments()
 {
-    const QString documents = DossiersSpeciaux::Courant().Documents();
+    const QString documents = DossiersSysteme::Courant().Documents();
     return documents.isEmpty() ? QString() : DossierUtilisable(documents);
 }
 

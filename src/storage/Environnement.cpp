@@ -1,7 +1,7 @@
 #include "storage/Environnement.h"
 
 #include "platform/DossierExecutable.h"
-#include "platform/DossiersSpeciaux.h"
+#include "platform/DossiersSysteme.h"
 #include "platform/VersionApplication.h"
 #include "records/Erreurs.h"
 #include "storage/IniFile.h"
@@ -59,7 +59,7 @@ QString FichierConfiguration()
 
 QString RacineVolumeSysteme()
 {
-    const DossiersSpeciaux &dossiers = DossiersSpeciaux::Courant();
+    const DossiersSysteme &dossiers = DossiersSysteme::Courant();
     QString candidat = dossiers.Systeme();
     if (!DossierExiste(candidat))
         candidat = dossiers.DonneesApplication();
@@ -93,7 +93,7 @@ QString RepertoireDonneesHabituel()
 
 QString RepertoireDonneesSecours()
 {
-    const QString partage = DossiersSpeciaux::Courant().DonneesApplicationPartagees();
+    const QString partage = DossiersSysteme::Courant().DonneesApplicationPartagees();
     if (!DossierExiste(partage))
         return {};
     return Enfant(Enfant(partage, u"MARBELOT"_s), u"Quillmare"_s);

@@ -1,6 +1,6 @@
 #include "outputs/ExportFichiers.h"
 
-#include "platform/DossiersSpeciaux.h"
+#include "platform/DossiersSysteme.h"
 #include "../support/DossierTemporaire.h"
 
 #include <QDir>
@@ -12,7 +12,7 @@ using namespace ExportFichiers;
 
 namespace {
 
-class DocumentsDeTest : public DossiersSpeciaux
+class DocumentsDeTest : public DossiersSysteme
 {
 public:
     explicit DocumentsDeTest(QString documents) : mDocuments(std::move(documents)) {}
@@ -29,9 +29,9 @@ protected:
     {
         mDocuments = mTemp.Fichier(u"Documents"_s);
         QDir().mkpath(mDocuments);
-        DossiersSpeciaux::Installer(std::make_shared<DocumentsDeTest>(mDocuments));
+        DossiersSysteme::Installer(std::make_shared<DocumentsDeTest>(mDocuments));
     }
-    void TearDown() override { DossiersSpeciaux::Installer(nullptr); }
+    void TearDown() override { DossiersSysteme::Installer(nullptr); }
 
     QString Exporter(const QString &chemin) const
     {
@@ -129,11 +129,11 @@ TEST_F(DossierExportTest, CheminInutilisableRetombeSurLesDocuments)
 TEST_F(DossierExportTest, DocumentsAbsentsOuInconnus)
 {
     const QString documents = mTemp.Fichier(u"Nouveaux/Documents"_s);
-    DossiersSpeciaux::Installer(std::make_shared<DocumentsDeTest>(documents));
+    DossiersSysteme::Installer(std::make_shared<DocumentsDeTest>(documents));
     EXPECT_EQ(DossierExport(nullptr), documents);
     EXPECT_TRUE(QFileInfo(documents).isDir());
 
-    DossiersSpeciaux::Installer(std::make_shared<DocumentsDeTest>(QString()));
+    DossiersSysteme::Installer(std::make_shared<DocumentsDeTest>(QString()));
     EXPECT_EQ(DossierExport(nullptr), QString());
     EXPECT_EQ(FichierExport(nullptr, u"SARL Dupont"_s, u"REF1"_s, u"xlsx"_s), QString());
 }

@@ -1,7 +1,7 @@
 #include "storage/Environnement.h"
 
 #include "platform/DossierExecutable.h"
-#include "platform/DossiersSpeciaux.h"
+#include "platform/DossiersSysteme.h"
 #include "platform/VersionApplication.h"
 #include "records/Erreurs.h"
 #include "storage/Logger.h"
@@ -18,7 +18,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Special folders answered from a temporary tree; a folder left empty here is "none".
-struct DossiersFactices : DossiersSpeciaux
+struct DossiersFactices : DossiersSysteme
 {
     QString systeme, donnees, documents, partages, racine;
 
@@ -38,13 +38,13 @@ protected:
     void SetUp() override
     {
         mDossiers = std::make_shared<DossiersFactices>();
-        DossiersSpeciaux::Installer(mDossiers);
+        DossiersSysteme::Installer(mDossiers);
         DossierExecutable::Remplacer(QString());
     }
 
     void TearDown() override
     {
-        DossiersSpeciaux::Installer(nullptr);
+        DossiersSysteme::Installer(nullptr);
         DossierExecutable::Remplacer(std::nullopt);
         VersionApplication::Remplacer(std::nullopt);
         Environnement::Journal.reset();

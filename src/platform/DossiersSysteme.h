@@ -9,10 +9,10 @@
 //
 // Every answer is an absolute path, or the empty text when the platform has no such folder. Only
 // DonneesApplicationPartagees creates anything (the folder it names, when missing); the others only compose paths.
-class DossiersSpeciaux
+class DossiersSysteme
 {
 public:
-    virtual ~DossiersSpeciaux();
+    virtual ~DossiersSysteme();
 
     // The folder of the operating system whose volume receives the usual data directory. Linux has no such
     // folder that a user may write beside: the user's home folder stands in for it.
@@ -29,7 +29,7 @@ public:
     virtual bool EstRacineVolume(const QString &dossier) const;
 
     // The provider in use: the one installed last, else the Linux one.
-    static const DossiersSpeciaux &Courant();
+    static const DossiersSysteme &Courant();
     // Installs a provider; a null pointer puts back the Linux one.
-    static void Installer(std::shared_ptr<const DossiersSpeciaux> fournisseur);
+    static void Installer(std::shared_ptr<const DossiersSysteme> fournisseur);
 };

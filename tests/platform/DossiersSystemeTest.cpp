@@ -1,5 +1,5 @@
 #include "platform/DossierExecutable.h"
-#include "platform/DossiersSpeciaux.h"
+#include "platform/DossiersSysteme.h"
 #include "platform/VersionApplication.h"
 
 #include "../support/DossierTemporaire.h"
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(MaisonTemporaire, LinuxFoldersLieUnderTheHomeFolder)
 {
-    const DossiersSpeciaux &dossiers = DossiersSpeciaux::Courant();
+    const DossiersSysteme &dossiers = DossiersSysteme::Courant();
     EXPECT_EQ(dossiers.Systeme(), mMaison);
     EXPECT_EQ(dossiers.DonneesApplication(), mMaison + u"/.config"_s);
     EXPECT_EQ(dossiers.Documents(), mMaison + u"/Documents"_s);
@@ -63,24 +63,24 @@ TEST_F(MaisonTemporaire, SharedDataFolderIsTheXdgDataHomeCreatedWhenMissing)
 {
     const QString attendu = mMaison + u"/.local/share"_s;
     ASSERT_FALSE(QFileInfo::exists(attendu));
-    EXPECT_EQ(DossiersSpeciaux::Courant().DonneesApplicationPartagees(), attendu);
+    EXPECT_EQ(DossiersSysteme::Courant().DonneesApplicationPartagees(), attendu);
     EXPECT_TRUE(QFileInfo(attendu).isDir());
 
     const QString ailleurs = mDossier.Chemin() + u"/xdg"_s;
     qputenv("XDG_DATA_HOME", QFile::encodeName(ailleurs));
-    EXPECT_EQ(DossiersSpeciaux::Courant().DonneesApplicationPartagees(), QDir::cleanPath(ailleurs));
+    EXPECT_EQ(DossiersSysteme::Courant().DonneesApplicationPartagees(), QDir::cleanPath(ailleurs));
 }
 
-TEST(DossiersSpeciaux, InstalledProviderReplacesTheLinuxOneUntilRemoved)
+TEST(DossiersSysteme, InstalledProviderReplacesTheLinuxOneUntilRemoved)
 {
-    struct Faux : DossiersSpeciaux
+    struct Faux : DossiersSysteme
     {
         QString Systeme() const override { return u"/faux/systeme"_s; }
     };
-    DossiersSpeciaux::Installer(std::make_shared<Faux>());
-    EXPECT_EQ(DossiersSpeciaux::Courant().Systeme(), u"/faux/systeme"_s);
-    DossiersSpeciaux::Installer(nullptr);
-    EXPECT_EQ(DossiersSpeciaux::Courant().Systeme(), QDir::cleanPath(QDir::homePath()));
+    DossiersSysteme::Installer(std::make_shared<Faux>());
+    EXPECT_EQ(DossiersSysteme::Courant().Systeme(), u"/faux/systeme"_s);
+    DossiersSysteme::Installer(nullptr);
+    EXPECT_EQ(DossiersSysteme::Courant().Systeme(), QDir::cleanPath(QDir::homePath()));
 }
 
 TEST(DossierExecutable, IsTheRunningProgramsFolderUnlessReplaced)

@@ -1,13 +1,13 @@
-#include "platform/DossiersSpeciaux.h"
+#include "platform/DossiersSysteme.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 namespace {
 
-std::shared_ptr<const DossiersSpeciaux> &Installe()
+std::shared_ptr<const DossiersSysteme> &Installe()
 {
-    static std::shared_ptr<const DossiersSpeciaux> fournisseur;
+    static std::shared_ptr<const DossiersSysteme> fournisseur;
     return fournisseur;
 }
 
@@ -18,24 +18,24 @@ QString Nettoyer(const QString &chemin)
 
 } // namespace
 
-DossiersSpeciaux::~DossiersSpeciaux() = default;
+DossiersSysteme::~DossiersSysteme() = default;
 
-QString DossiersSpeciaux::Systeme() const
+QString DossiersSysteme::Systeme() const
 {
     return Nettoyer(QDir::homePath());
 }
 
-QString DossiersSpeciaux::DonneesApplication() const
+QString DossiersSysteme::DonneesApplication() const
 {
     return Nettoyer(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
-QString DossiersSpeciaux::Documents() const
+QString DossiersSysteme::Documents() const
 {
     return Nettoyer(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
-QString DossiersSpeciaux::DonneesApplicationPartagees() const
+QString DossiersSysteme::DonneesApplicationPartagees() const
 {
     const QString chemin = Nettoyer(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     // A fresh account may not have the XDG data home yet; it is the usual place for it, so it is made here.
@@ -44,20 +44,20 @@ QString DossiersSpeciaux::DonneesApplicationPartagees() const
     return chemin;
 }
 
-bool DossiersSpeciaux::EstRacineVolume(const QString &dossier) const
+bool DossiersSysteme::EstRacineVolume(const QString &dossier) const
 {
     const QString maison = Nettoyer(QDir::homePath());
     return !dossier.isEmpty() && !maison.isEmpty() && Nettoyer(dossier) == maison;
 }
 
-const DossiersSpeciaux &DossiersSpeciaux::Courant()
+const DossiersSysteme &DossiersSysteme::Courant()
 {
-    static const DossiersSpeciaux systeme{};
+    static const DossiersSysteme systeme{};
     const auto &installe = Installe();
     return installe ? *installe : systeme;
 }
 
-void DossiersSpeciaux::Installer(std::shared_ptr<const DossiersSpeciaux> fournisseur)
+void DossiersSysteme::Installer(std::shared_ptr<const DossiersSysteme> fournisseur)
 {
     Installe() = std::move(fournisseur);
 }
