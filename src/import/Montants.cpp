@@ -1,7 +1,5 @@
 #include "import/Montants.h"
 
-#include <limits>
-
 namespace Montants {
 
 namespace {
@@ -49,9 +47,8 @@ bool LireMontant(const QString &texte, qint64 &montantCts, bool &negatif)
     const QStringView partieEntiere = separateur >= 0 ? reste.left(separateur) : reste;
     const QStringView partieDecimale = separateur >= 0 ? reste.mid(separateur + 1) : QStringView();
 
-    // Digits are consumed as they come: no intermediate strings, and the integer part is checked against
-    // the 64-bit range as it grows.
-    constexpr qint64 kMaxUnites = (std::numeric_limits<qint64>::max() - 99) / 100;
+    // Digits are consumed as they come: no intermediate strings, and every step is checked against the
+    // 64-bit range, so an amount is read exactly or not at all.
     qint64 unites = 0;
     bool chiffreVu = false;
     bool depassement = false;
@@ -60,10 +57,8 @@ bool LireMontant(const QString &texte, qint64 &montantCts, bool &negatif)
             continue;
         chiffreVu = true;
         const int chiffre = c.unicode() - u'0';
-        if (unites > (kMaxUnites - chiffre) / 10)
-            depassement = true;
-        else
-            unites = unites * 10 + chiffre;
+        if (!depassement)
+            depassement = __builtin_mul_overflow(unites, 10, &unites) || __builtin_add_overflow(unites, chiffre, &unites);
     }
 
     int centimes = 0;
@@ -82,7 +77,10 @@ bool LireMontant(const QString &texte, qint64 &montantCts, bool &negatif)
     if (nbDecimales == 1)
         centimes *= 10;
 
-    montantCts = unites * 100 + centimes;
+    qint64 total = 0;
+    if (__builtin_mul_overflow(unites, 100, &total) || __builtin_add_overflow(total, centimes, &total))
+        return false;
+    montantCts = total;
     return true;
 }
 

@@ -41,9 +41,12 @@ TEST(Montants, LireMontantTable)
         {u","_s, false, 0, false},
         {u"-"_s, false, 0, true},
         {u"abc"_s, false, 0, false},
-        // 64-bit limits: the largest integer part that still fits is read exactly, one more digit is refused.
+        // 64-bit limits: the largest magnitude is read exactly, one cent more is refused.
         {u"92233720368547757,99"_s, true, 9223372036854775799LL, false},
-        {u"92233720368547758"_s, false, 0, false},
+        {u"-92233720368547758,07"_s, true, 9223372036854775807LL, true},
+        {u"92233720368547758,08"_s, false, 0, false},
+        {u"92233720368547758"_s, true, 9223372036854775800LL, false},
+        {u"922337203685477580"_s, false, 0, false},
         {u"123456789012345678901234567890,00"_s, false, 0, false},
         {u"1234567890123456,78"_s, true, 123456789012345678LL, false},
     };
