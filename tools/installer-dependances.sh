@@ -10,7 +10,6 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   poppler-utils python3 python3-openpyxl unzip sqlite3
-  xvfb xauth
 )
 
 manquants=()
