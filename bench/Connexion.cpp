@@ -38,10 +38,10 @@ const std::vector<Ligne> &Lignes()
         v.reserve(kLignes);
         for (int i = 0; i < kLignes; ++i) {
             const bool debit = i % 2 == 0;
-            v.push_back({ 1, i + 1,
+            v.push_back({1, i + 1,
                 u"2024-%1-%2"_s.arg(i % 12 + 1, 2, 10, QChar(u'0')).arg(i % 28 + 1, 2, 10, QChar(u'0')),
                 u"BQ"_s, debit ? u"512000"_s : u"401%1"_s.arg(i % 1000, 3, 10, QChar(u'0')),
-                u"PRLV SEPA Société n°%1 échéance"_s.arg(i), debit ? 100 + i : 0, debit ? 0 : 100 + i });
+                u"PRLV SEPA Société n°%1 échéance"_s.arg(i), debit ? 100 + i : 0, debit ? 0 : 100 + i});
         }
         return v;
     }();
@@ -118,8 +118,8 @@ void BM_SqliteDirectUtf8Pret(benchmark::State &state)
     std::vector<std::array<std::string, 4>> textes;
     textes.reserve(lignes.size());
     for (const Ligne &l : lignes)
-        textes.push_back({ l.date.toStdString(), l.journal.toStdString(), l.compte.toStdString(),
-            l.libelle.toStdString() });
+        textes.push_back(
+            {l.date.toStdString(), l.journal.toStdString(), l.compte.toStdString(), l.libelle.toStdString()});
     for (auto _ : state) {
         state.PauseTiming();
         Fichier f;

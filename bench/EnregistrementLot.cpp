@@ -5,7 +5,6 @@
 // Target: the repository within 1.5 times the C API.
 
 #include "GenerateurReleves.h"
-
 #include "records/LigneEcriture.h"
 #include "records/LotTraitement.h"
 #include "storage/Connexion.h"
@@ -16,10 +15,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <cstdlib>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -41,8 +39,8 @@ const Donnees &Jeu()
 {
     static const Donnees jeu = [] {
         Donnees d;
-        const QList<GenerateurReleves::OperationGeneree> operations =
-            GenerateurReleves::GenererOperations(kNbOperations, 20240315);
+        const QList<GenerateurReleves::OperationGeneree> operations
+            = GenerateurReleves::GenererOperations(kNbOperations, 20240315);
         d.Lignes.reserve(operations.size() * 2);
         qint64 numero = 0;
         for (const GenerateurReleves::OperationGeneree &op : operations) {
@@ -135,8 +133,8 @@ const std::vector<LigneUtf8> &JeuUtf8()
         v.reserve(Jeu().Lignes.size());
         for (const LigneEcriture &l : Jeu().Lignes)
             v.push_back({l.Ligne, l.DebitCts, l.CreditCts, l.Ventilee ? 1 : 0, l.DateEcriture.toStdString(),
-                         l.CodeJournal.toStdString(), l.Compte.toStdString(), l.Libelle.toStdString(),
-                         l.Piece.toStdString()});
+                l.CodeJournal.toStdString(), l.Compte.toStdString(), l.Libelle.toStdString(),
+                l.Piece.toStdString()});
         return v;
     }();
     return lignes;
@@ -149,17 +147,17 @@ void Verifier(sqlite3 *db, int code, benchmark::State &state)
 }
 
 // The batch and its lines in one transaction, one prepared statement rebound per line.
-[[gnu::noinline]] void InsererDirect(sqlite3 *db, const LotTraitement &entete, const std::vector<LigneUtf8> &lignes,
-                                     benchmark::State &state)
+[[gnu::noinline]] void InsererDirect(
+    sqlite3 *db, const LotTraitement &entete, const std::vector<LigneUtf8> &lignes, benchmark::State &state)
 {
     Verifier(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), state);
     sqlite3_stmt *lot = nullptr;
     sqlite3_prepare_v2(db,
-                       "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
-                       "empreinte_source, format_source, avec_ventilation, sans_centralisation, nb_operations, "
-                       "nb_ventilees, total_debit_cts, total_credit_cts) "
-                       "VALUES (?, 1, 1, ?, '', ?, 1, 0, ?, ?, ?, ?)",
-                       -1, &lot, nullptr);
+        "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+        "empreinte_source, format_source, avec_ventilation, sans_centralisation, nb_operations, "
+        "nb_ventilees, total_debit_cts, total_credit_cts) "
+        "VALUES (?, 1, 1, ?, '', ?, 1, 0, ?, ?, ?, ?)",
+        -1, &lot, nullptr);
     sqlite3_bind_text(lot, 1, "240315-101500-00", -1, SQLITE_STATIC);
     sqlite3_bind_text(lot, 2, "releve.qif", -1, SQLITE_STATIC);
     sqlite3_bind_text(lot, 3, "QIF", -1, SQLITE_STATIC);
@@ -173,14 +171,16 @@ void Verifier(sqlite3 *db, int code, benchmark::State &state)
 
     sqlite3_stmt *ins = nullptr;
     sqlite3_prepare_v2(db,
-                       "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, libelle, "
-                       "piece, debit_cts, credit_cts, ventilee) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &ins, nullptr);
+        "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, libelle, "
+        "piece, debit_cts, credit_cts, ventilee) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        -1, &ins, nullptr);
     for (const LigneUtf8 &l : lignes) {
         sqlite3_bind_int64(ins, 1, lotId);
         sqlite3_bind_int64(ins, 2, l.Ligne);
-        sqlite3_bind_text(ins, 3, l.DateEcriture.data(), static_cast<int>(l.DateEcriture.size()), SQLITE_STATIC);
-        sqlite3_bind_text(ins, 4, l.CodeJournal.data(), static_cast<int>(l.CodeJournal.size()), SQLITE_STATIC);
+        sqlite3_bind_text(
+            ins, 3, l.DateEcriture.data(), static_cast<int>(l.DateEcriture.size()), SQLITE_STATIC);
+        sqlite3_bind_text(
+            ins, 4, l.CodeJournal.data(), static_cast<int>(l.CodeJournal.size()), SQLITE_STATIC);
         sqlite3_bind_text(ins, 5, l.Compte.data(), static_cast<int>(l.Compte.size()), SQLITE_STATIC);
         sqlite3_bind_text(ins, 6, l.Libelle.data(), static_cast<int>(l.Libelle.size()), SQLITE_STATIC);
         sqlite3_bind_text(ins, 7, l.Piece.data(), static_cast<int>(l.Piece.size()), SQLITE_STATIC);

@@ -1,6 +1,7 @@
 // Writing the workbook of a large batch: the worksheet text, the archive with its CRC, and the file.
-#include "outputs/ExportEcritures.h"
 #include "outputs/ExportXlsx.h"
+
+#include "outputs/ExportEcritures.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -16,7 +17,8 @@ QList<LigneEcriture> Lignes(qsizetype nombre)
     for (qsizetype i = 0; i < nombre; ++i) {
         LigneEcriture ligne;
         ligne.Ligne = i + 1;
-        ligne.DateEcriture = u"2024-%1-%2"_s.arg(i % 12 + 1, 2, 10, QChar(u'0')).arg(i % 28 + 1, 2, 10, QChar(u'0'));
+        ligne.DateEcriture
+            = u"2024-%1-%2"_s.arg(i % 12 + 1, 2, 10, QChar(u'0')).arg(i % 28 + 1, 2, 10, QChar(u'0'));
         ligne.CodeJournal = u"BQ1"_s;
         ligne.Compte = i % 2 ? u"512000"_s : u"401%1"_s.arg(i % 1000, 3, 10, QChar(u'0'));
         ligne.Piece = i % 3 ? QString() : u"CHQ %1"_s.arg(i);

@@ -57,9 +57,9 @@ const QStringList kTiers = {
     u"SARL LA FORÊT"_s,
 };
 const QStringList kVilles
-    = { u"LYON"_s, u"PARIS 11"_s, u"GRENOBLE"_s, u"ANNECY"_s, u"VALENCE"_s, u"CHAMBÉRY"_s };
-const QStringList kMois = { u"JANVIER"_s, u"FÉVRIER"_s, u"MARS"_s, u"AVRIL"_s, u"MAI"_s, u"JUIN"_s,
-    u"JUILLET"_s, u"AOÛT"_s, u"SEPTEMBRE"_s, u"OCTOBRE"_s, u"NOVEMBRE"_s, u"DÉCEMBRE"_s };
+    = {u"LYON"_s, u"PARIS 11"_s, u"GRENOBLE"_s, u"ANNECY"_s, u"VALENCE"_s, u"CHAMBÉRY"_s};
+const QStringList kMois = {u"JANVIER"_s, u"FÉVRIER"_s, u"MARS"_s, u"AVRIL"_s, u"MAI"_s, u"JUIN"_s,
+    u"JUILLET"_s, u"AOÛT"_s, u"SEPTEMBRE"_s, u"OCTOBRE"_s, u"NOVEMBRE"_s, u"DÉCEMBRE"_s};
 
 // The kinds of operation and their OFX transaction types.
 enum class Sorte { Carte, Prelevement, VirementEmis, Retrait, Cheque, Frais, VirementRecu, RemiseCheques };

@@ -12,7 +12,7 @@
 namespace GenerateurReleves {
 
 enum class FormatGenere {
-    Qif, // UTF-8, CR LF, day-first dates
+    Qif,  // UTF-8, CR LF, day-first dates
     Ofx1, // OFX 1.x SGML header, elements without closing tags, Windows-1252, CR LF
     Ofx2, // OFX 2 XML with closing tags, UTF-8, LF
 };
@@ -20,10 +20,10 @@ enum class FormatGenere {
 // One operation as a reader gives it back.
 struct OperationGeneree
 {
-    QString DateOperation; // year-month-day
-    QString Libelle; // label with its memo, as the readers join them
+    QString DateOperation;      // year-month-day
+    QString Libelle;            // label with its memo, as the readers join them
     qint64 MontantSigneCts = 0; // negative for a debit, never zero
-    QString NumeroCheque; // empty except for cheques
+    QString NumeroCheque;       // empty except for cheques
 };
 
 struct ReleveGenere

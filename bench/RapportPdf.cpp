@@ -1,7 +1,8 @@
 // Time to fill and to save the batch preview of a large batch: 10,000 entry lines, about 245 A4 pages.
 
-#include "outputs/ApercuEcritures.h"
 #include "outputs/RapportPdf.h"
+
+#include "outputs/ApercuEcritures.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,11 +21,13 @@ QList<LigneEcriture> Lignes(qsizetype n)
     for (qsizetype i = 0; i < n; ++i) {
         LigneEcriture ligne;
         ligne.Ligne = i + 1;
-        ligne.DateEcriture = u"2025-%1-%2"_s.arg(i % 12 + 1, 2, 10, QChar(u'0')).arg(i % 28 + 1, 2, 10, QChar(u'0'));
+        ligne.DateEcriture
+            = u"2025-%1-%2"_s.arg(i % 12 + 1, 2, 10, QChar(u'0')).arg(i % 28 + 1, 2, 10, QChar(u'0'));
         ligne.CodeJournal = u"BQ1"_s;
         ligne.Compte = i % 2 ? u"512000"_s : u"6%1"_s.arg(i % 100000, 5, 10, QChar(u'0'));
         ligne.Piece = u"CHQ %1"_s.arg(i);
-        ligne.Libelle = QString(u"PRLV SEPA FOURNISSEUR %1 FACTURE "_s.arg(i) + QString(i % 70, u'X')).left(100);
+        ligne.Libelle
+            = QString(u"PRLV SEPA FOURNISSEUR %1 FACTURE "_s.arg(i) + QString(i % 70, u'X')).left(100);
         if (i % 2)
             ligne.CreditCts = 1000 + i;
         else

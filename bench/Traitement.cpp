@@ -3,7 +3,6 @@
 // peak resident memory against the statement's size.
 
 #include "GenerateurReleves.h"
-
 #include "processing/ConversionService.h"
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
@@ -19,7 +18,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -121,7 +119,15 @@ void BM_Traitement(benchmark::State &etat, FormatGenere format)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Traitement, Ofx2, FormatGenere::Ofx2)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Traitement, Qif, FormatGenere::Qif)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Traitement, Ofx2, FormatGenere::Ofx2)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Traitement, Qif, FormatGenere::Qif)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -6,13 +6,11 @@
 #include "production/CentralisationService.h"
 #include "production/VentilationService.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,54 +20,266 @@ namespace {
 constexpr int kNbOperations = 100000;
 
 const QStringList kCreanciers = {
-    u"EDF CLIENTS PARTICULIERS"_s, u"ENGIE"_s, u"ORANGE SA"_s, u"FREE MOBILE"_s, u"SFR"_s, u"BOUYGUES TELECOM"_s,
-    u"URSSAF ILE DE FRANCE"_s, u"DGFIP IMPOT"_s, u"AXA FRANCE IARD"_s, u"MAIF"_s, u"MACIF"_s, u"ALLIANZ"_s,
-    u"VEOLIA EAU"_s, u"SUEZ EAU FRANCE"_s, u"CANAL PLUS"_s, u"OVH SAS"_s, u"MALAKOFF HUMANIS"_s,
-    u"AG2R LA MONDIALE"_s, u"PRO BTP"_s, u"HARMONIE MUTUELLE"_s, u"DIAC LOCATION"_s, u"COFIDIS"_s,
-    u"CREDIT AGRICOLE"_s, u"TRESOR PUBLIC"_s, u"CAF"_s, u"POLE EMPLOI"_s, u"KLESIA"_s, u"GRDF"_s,
+    u"EDF CLIENTS PARTICULIERS"_s,
+    u"ENGIE"_s,
+    u"ORANGE SA"_s,
+    u"FREE MOBILE"_s,
+    u"SFR"_s,
+    u"BOUYGUES TELECOM"_s,
+    u"URSSAF ILE DE FRANCE"_s,
+    u"DGFIP IMPOT"_s,
+    u"AXA FRANCE IARD"_s,
+    u"MAIF"_s,
+    u"MACIF"_s,
+    u"ALLIANZ"_s,
+    u"VEOLIA EAU"_s,
+    u"SUEZ EAU FRANCE"_s,
+    u"CANAL PLUS"_s,
+    u"OVH SAS"_s,
+    u"MALAKOFF HUMANIS"_s,
+    u"AG2R LA MONDIALE"_s,
+    u"PRO BTP"_s,
+    u"HARMONIE MUTUELLE"_s,
+    u"DIAC LOCATION"_s,
+    u"COFIDIS"_s,
+    u"CREDIT AGRICOLE"_s,
+    u"TRESOR PUBLIC"_s,
+    u"CAF"_s,
+    u"POLE EMPLOI"_s,
+    u"KLESIA"_s,
+    u"GRDF"_s,
 };
 const QStringList kCommercants = {
-    u"CARREFOUR MARKET"_s, u"E.LECLERC"_s, u"AUCHAN"_s, u"INTERMARCHE"_s, u"SUPER U"_s, u"LIDL"_s, u"MONOPRIX"_s,
-    u"SNCF INTERNET"_s, u"TOTALENERGIES"_s, u"ESSO"_s, u"AMAZON EU SARL"_s, u"FNAC"_s, u"DARTY"_s,
-    u"LEROY MERLIN"_s, u"CASTORAMA"_s, u"BRICO DEPOT"_s, u"IKEA"_s, u"DECATHLON"_s, u"BOULANGER"_s,
-    u"METRO CASH"_s, u"PROMOCASH"_s, u"CAFÉ DE LA GARE"_s, u"CRÊPERIE DU PORT"_s, u"LA POSTE"_s, u"AUTOROUTE APRR"_s, u"VINCI AUTOROUTES"_s, u"UBER"_s,
-    u"AIR FRANCE"_s, u"IBIS"_s, u"MCDONALDS"_s, u"PICARD"_s, u"BUREAU VALLEE"_s, u"RAJA"_s, u"MANUTAN"_s,
+    u"CARREFOUR MARKET"_s,
+    u"E.LECLERC"_s,
+    u"AUCHAN"_s,
+    u"INTERMARCHE"_s,
+    u"SUPER U"_s,
+    u"LIDL"_s,
+    u"MONOPRIX"_s,
+    u"SNCF INTERNET"_s,
+    u"TOTALENERGIES"_s,
+    u"ESSO"_s,
+    u"AMAZON EU SARL"_s,
+    u"FNAC"_s,
+    u"DARTY"_s,
+    u"LEROY MERLIN"_s,
+    u"CASTORAMA"_s,
+    u"BRICO DEPOT"_s,
+    u"IKEA"_s,
+    u"DECATHLON"_s,
+    u"BOULANGER"_s,
+    u"METRO CASH"_s,
+    u"PROMOCASH"_s,
+    u"CAFÉ DE LA GARE"_s,
+    u"CRÊPERIE DU PORT"_s,
+    u"LA POSTE"_s,
+    u"AUTOROUTE APRR"_s,
+    u"VINCI AUTOROUTES"_s,
+    u"UBER"_s,
+    u"AIR FRANCE"_s,
+    u"IBIS"_s,
+    u"MCDONALDS"_s,
+    u"PICARD"_s,
+    u"BUREAU VALLEE"_s,
+    u"RAJA"_s,
+    u"MANUTAN"_s,
 };
 const QStringList kNoms = {
-    u"MARTIN"_s, u"BERNARD"_s, u"THOMAS"_s, u"PETIT"_s, u"ROBERT"_s, u"RICHARD"_s, u"DURAND"_s, u"DUBOIS"_s,
-    u"MOREAU"_s, u"LAURENT"_s, u"SIMON"_s, u"MICHEL"_s, u"LEFEBVRE"_s, u"LEROY"_s, u"ROUX"_s, u"DAVID"_s,
-    u"BERTRAND"_s, u"MOREL"_s, u"FOURNIER"_s, u"GIRARD"_s, u"BONNET"_s, u"DUPONT"_s, u"LAMBERT"_s,
-    u"FONTAINE"_s, u"ROUSSEAU"_s, u"VINCENT"_s, u"MULLER"_s, u"LEFEVRE"_s, u"FAURE"_s, u"ANDRE"_s,
-    u"MERCIER"_s, u"BLANC"_s, u"GUERIN"_s, u"BOYER"_s, u"GARNIER"_s, u"CHEVALIER"_s, u"FRANCOIS"_s,
-    u"LEGRAND"_s, u"GAUTHIER"_s, u"GARCIA"_s, u"PERRIN"_s, u"ROBIN"_s, u"CLEMENT"_s, u"MORIN"_s,
-    u"NICOLAS"_s, u"HENRY"_s, u"ROUSSEL"_s, u"MATHIEU"_s, u"GAUTIER"_s, u"MASSON"_s, u"MARCHAND"_s,
-    u"DUVAL"_s, u"DENIS"_s, u"DUMONT"_s, u"MARIE"_s, u"LEMAIRE"_s, u"NOEL"_s, u"MEYER"_s, u"DUFOUR"_s,
-    u"MEUNIER"_s, u"BRUN"_s, u"BLANCHARD"_s, u"GIRAUD"_s, u"JOLY"_s, u"RIVIERE"_s, u"LUCAS"_s, u"BRUNET"_s,
-    u"GAILLARD"_s, u"BARBIER"_s, u"ARNAUD"_s, u"MARTINEZ"_s, u"GERARD"_s, u"ROCHE"_s, u"RENARD"_s,
-    u"SCHMITT"_s, u"ROY"_s, u"LEROUX"_s, u"COLIN"_s, u"VIDAL"_s, u"CARON"_s,
+    u"MARTIN"_s,
+    u"BERNARD"_s,
+    u"THOMAS"_s,
+    u"PETIT"_s,
+    u"ROBERT"_s,
+    u"RICHARD"_s,
+    u"DURAND"_s,
+    u"DUBOIS"_s,
+    u"MOREAU"_s,
+    u"LAURENT"_s,
+    u"SIMON"_s,
+    u"MICHEL"_s,
+    u"LEFEBVRE"_s,
+    u"LEROY"_s,
+    u"ROUX"_s,
+    u"DAVID"_s,
+    u"BERTRAND"_s,
+    u"MOREL"_s,
+    u"FOURNIER"_s,
+    u"GIRARD"_s,
+    u"BONNET"_s,
+    u"DUPONT"_s,
+    u"LAMBERT"_s,
+    u"FONTAINE"_s,
+    u"ROUSSEAU"_s,
+    u"VINCENT"_s,
+    u"MULLER"_s,
+    u"LEFEVRE"_s,
+    u"FAURE"_s,
+    u"ANDRE"_s,
+    u"MERCIER"_s,
+    u"BLANC"_s,
+    u"GUERIN"_s,
+    u"BOYER"_s,
+    u"GARNIER"_s,
+    u"CHEVALIER"_s,
+    u"FRANCOIS"_s,
+    u"LEGRAND"_s,
+    u"GAUTHIER"_s,
+    u"GARCIA"_s,
+    u"PERRIN"_s,
+    u"ROBIN"_s,
+    u"CLEMENT"_s,
+    u"MORIN"_s,
+    u"NICOLAS"_s,
+    u"HENRY"_s,
+    u"ROUSSEL"_s,
+    u"MATHIEU"_s,
+    u"GAUTIER"_s,
+    u"MASSON"_s,
+    u"MARCHAND"_s,
+    u"DUVAL"_s,
+    u"DENIS"_s,
+    u"DUMONT"_s,
+    u"MARIE"_s,
+    u"LEMAIRE"_s,
+    u"NOEL"_s,
+    u"MEYER"_s,
+    u"DUFOUR"_s,
+    u"MEUNIER"_s,
+    u"BRUN"_s,
+    u"BLANCHARD"_s,
+    u"GIRAUD"_s,
+    u"JOLY"_s,
+    u"RIVIERE"_s,
+    u"LUCAS"_s,
+    u"BRUNET"_s,
+    u"GAILLARD"_s,
+    u"BARBIER"_s,
+    u"ARNAUD"_s,
+    u"MARTINEZ"_s,
+    u"GERARD"_s,
+    u"ROCHE"_s,
+    u"RENARD"_s,
+    u"SCHMITT"_s,
+    u"ROY"_s,
+    u"LEROUX"_s,
+    u"COLIN"_s,
+    u"VIDAL"_s,
+    u"CARON"_s,
 };
 const QStringList kPrenoms = {
-    u"JEAN"_s, u"MARIE"_s, u"PIERRE"_s, u"NATHALIE"_s, u"MICHEL"_s, u"ISABELLE"_s, u"PHILIPPE"_s,
-    u"SYLVIE"_s, u"ALAIN"_s, u"CATHERINE"_s, u"NICOLAS"_s, u"FRANCOISE"_s, u"CHRISTOPHE"_s, u"SANDRINE"_s,
-    u"PATRICK"_s, u"VALERIE"_s, u"STEPHANE"_s, u"CHRISTINE"_s, u"LAURENT"_s, u"CELINE"_s, u"FREDERIC"_s,
-    u"SOPHIE"_s, u"DAVID"_s, u"CAROLINE"_s, u"JULIEN"_s, u"EMILIE"_s, u"OLIVIER"_s, u"AURELIE"_s,
-    u"THOMAS"_s, u"CAMILLE"_s, u"ERIC"_s, u"JULIE"_s, u"SEBASTIEN"_s, u"LAURA"_s, u"VINCENT"_s, u"CHLOE"_s,
-    u"ANTOINE"_s, u"MANON"_s, u"GUILLAUME"_s, u"PAULINE"_s, u"MAXIME"_s, u"LEA"_s, u"ROMAIN"_s, u"SARAH"_s,
-    u"ALEXANDRE"_s, u"INES"_s, u"HUGO"_s, u"EMMA"_s, u"LOUIS"_s, u"LUCIE"_s,
+    u"JEAN"_s,
+    u"MARIE"_s,
+    u"PIERRE"_s,
+    u"NATHALIE"_s,
+    u"MICHEL"_s,
+    u"ISABELLE"_s,
+    u"PHILIPPE"_s,
+    u"SYLVIE"_s,
+    u"ALAIN"_s,
+    u"CATHERINE"_s,
+    u"NICOLAS"_s,
+    u"FRANCOISE"_s,
+    u"CHRISTOPHE"_s,
+    u"SANDRINE"_s,
+    u"PATRICK"_s,
+    u"VALERIE"_s,
+    u"STEPHANE"_s,
+    u"CHRISTINE"_s,
+    u"LAURENT"_s,
+    u"CELINE"_s,
+    u"FREDERIC"_s,
+    u"SOPHIE"_s,
+    u"DAVID"_s,
+    u"CAROLINE"_s,
+    u"JULIEN"_s,
+    u"EMILIE"_s,
+    u"OLIVIER"_s,
+    u"AURELIE"_s,
+    u"THOMAS"_s,
+    u"CAMILLE"_s,
+    u"ERIC"_s,
+    u"JULIE"_s,
+    u"SEBASTIEN"_s,
+    u"LAURA"_s,
+    u"VINCENT"_s,
+    u"CHLOE"_s,
+    u"ANTOINE"_s,
+    u"MANON"_s,
+    u"GUILLAUME"_s,
+    u"PAULINE"_s,
+    u"MAXIME"_s,
+    u"LEA"_s,
+    u"ROMAIN"_s,
+    u"SARAH"_s,
+    u"ALEXANDRE"_s,
+    u"INES"_s,
+    u"HUGO"_s,
+    u"EMMA"_s,
+    u"LOUIS"_s,
+    u"LUCIE"_s,
 };
 const QStringList kEnseignes = {
-    u"SARL"_s, u"SAS"_s, u"ETS"_s, u"BOULANGERIE"_s, u"GARAGE"_s, u"PHARMACIE"_s, u"CABINET"_s, u"HOTEL"_s,
-    u"RESTAURANT"_s, u"TRANSPORTS"_s, u"PLOMBERIE"_s, u"ELECTRICITE"_s, u"MENUISERIE"_s, u"IMPRIMERIE"_s,
-    u"BOUCHERIE"_s, u"FLEURS"_s, u"TAXI"_s, u"AMBULANCES"_s, u"NETTOYAGE"_s, u"PEINTURE"_s,
+    u"SARL"_s,
+    u"SAS"_s,
+    u"ETS"_s,
+    u"BOULANGERIE"_s,
+    u"GARAGE"_s,
+    u"PHARMACIE"_s,
+    u"CABINET"_s,
+    u"HOTEL"_s,
+    u"RESTAURANT"_s,
+    u"TRANSPORTS"_s,
+    u"PLOMBERIE"_s,
+    u"ELECTRICITE"_s,
+    u"MENUISERIE"_s,
+    u"IMPRIMERIE"_s,
+    u"BOUCHERIE"_s,
+    u"FLEURS"_s,
+    u"TAXI"_s,
+    u"AMBULANCES"_s,
+    u"NETTOYAGE"_s,
+    u"PEINTURE"_s,
 };
 const QStringList kVilles = {
-    u"PARIS"_s, u"LYON"_s, u"MARSEILLE"_s, u"TOULOUSE"_s, u"NANTES"_s, u"BORDEAUX"_s, u"LILLE"_s, u"RENNES"_s,
-    u"REIMS"_s, u"DIJON"_s, u"ANGERS"_s, u"NIMES"_s, u"BREST"_s, u"TOURS"_s, u"AMIENS"_s, u"LIMOGES"_s,
-    u"ANNECY"_s, u"PERPIGNAN"_s, u"METZ"_s, u"BESANCON"_s, u"ORLEANS"_s, u"ROUEN"_s, u"CAEN"_s, u"NANCY"_s,
+    u"PARIS"_s,
+    u"LYON"_s,
+    u"MARSEILLE"_s,
+    u"TOULOUSE"_s,
+    u"NANTES"_s,
+    u"BORDEAUX"_s,
+    u"LILLE"_s,
+    u"RENNES"_s,
+    u"REIMS"_s,
+    u"DIJON"_s,
+    u"ANGERS"_s,
+    u"NIMES"_s,
+    u"BREST"_s,
+    u"TOURS"_s,
+    u"AMIENS"_s,
+    u"LIMOGES"_s,
+    u"ANNECY"_s,
+    u"PERPIGNAN"_s,
+    u"METZ"_s,
+    u"BESANCON"_s,
+    u"ORLEANS"_s,
+    u"ROUEN"_s,
+    u"CAEN"_s,
+    u"NANCY"_s,
 };
 const QStringList kMotifs = {
-    u"FACTURE"_s, u"LOYER"_s, u"SALAIRE"_s, u"ACOMPTE"_s, u"REMBOURSEMENT"_s, u"HONORAIRES"_s, u"AVOIR"_s,
-    u"PRESTATION"_s, u"COMMANDE"_s, u"SOLDE"_s, u"RÉGULARISATION"_s, u"FACTURE N°"_s,
+    u"FACTURE"_s,
+    u"LOYER"_s,
+    u"SALAIRE"_s,
+    u"ACOMPTE"_s,
+    u"REMBOURSEMENT"_s,
+    u"HONORAIRES"_s,
+    u"AVOIR"_s,
+    u"PRESTATION"_s,
+    u"COMMANDE"_s,
+    u"SOLDE"_s,
+    u"RÉGULARISATION"_s,
+    u"FACTURE N°"_s,
 };
 
 // Every supplier and customer of the generated client files: the creditors and shops above, then trades with a
@@ -89,7 +299,10 @@ QStringList Tiers()
 class Generateur
 {
 public:
-    explicit Generateur(unsigned graine) : mAlea(graine) {}
+    explicit Generateur(unsigned graine)
+        : mAlea(graine)
+    {
+    }
     int Entier(int min, int max) { return std::uniform_int_distribution<int>(min, max)(mAlea); }
     const QString &Parmi(const QStringList &liste) { return liste.at(Entier(0, int(liste.size()) - 1)); }
     QString Chiffres(int n)
@@ -121,30 +334,34 @@ const QList<OperationBancaire> &Operations()
         for (int i = 0; i < kNbOperations; ++i) {
             OperationBancaire op;
             const int mois = 1 + i * 12 / kNbOperations;
-            const int jour = std::clamp(1 + (i * 12 % kNbOperations) * 28 / kNbOperations + gen.Entier(-1, 1), 1, 28);
-            op.DateOperation = QStringLiteral("2024-%1-%2").arg(mois, 2, 10, QChar(u'0')).arg(jour, 2, 10, QChar(u'0'));
+            const int jour
+                = std::clamp(1 + (i * 12 % kNbOperations) * 28 / kNbOperations + gen.Entier(-1, 1), 1, 28);
+            op.DateOperation
+                = QStringLiteral("2024-%1-%2").arg(mois, 2, 10, QChar(u'0')).arg(jour, 2, 10, QChar(u'0'));
             op.LigneSource = i + 1;
             op.MontantCts = gen.Entier(100, 250000);
             op.EstDebit = true;
             switch (gen.Entier(0, 11)) {
             case 0:
             case 1:
-                op.Libelle = u"PRLV SEPA "_s + gen.Parmi(kCreanciers) + u" ECH/"_s + gen.Chiffres(6) + u" ID EMETTEUR/FR"_s
-                             + gen.Chiffres(2) + u"ZZZ"_s + gen.Chiffres(6);
+                op.Libelle = u"PRLV SEPA "_s + gen.Parmi(kCreanciers) + u" ECH/"_s + gen.Chiffres(6)
+                    + u" ID EMETTEUR/FR"_s + gen.Chiffres(2) + u"ZZZ"_s + gen.Chiffres(6);
                 break;
             case 2:
             case 3:
             case 4:
-                op.Libelle = u"CB "_s + gen.Parmi(kCommercants) + u' ' + Jour(jour, mois) + u' ' + gen.Parmi(kVilles);
+                op.Libelle = u"CB "_s + gen.Parmi(kCommercants) + u' ' + Jour(jour, mois) + u' '
+                    + gen.Parmi(kVilles);
                 break;
             case 5:
-                op.Libelle = u"CB "_s + gen.Parmi(tiers) + u' ' + Jour(jour, mois) + u' ' + gen.Parmi(kVilles);
+                op.Libelle
+                    = u"CB "_s + gen.Parmi(tiers) + u' ' + Jour(jour, mois) + u' ' + gen.Parmi(kVilles);
                 break;
             case 6:
             case 7:
                 op.EstDebit = false;
-                op.Libelle = u"VIR SEPA RECU /DE "_s + gen.Parmi(tiers) + u" /MOTIF "_s + gen.Parmi(kMotifs) + u' '
-                             + gen.Chiffres(4) + u" /REF "_s + gen.Chiffres(10);
+                op.Libelle = u"VIR SEPA RECU /DE "_s + gen.Parmi(tiers) + u" /MOTIF "_s + gen.Parmi(kMotifs)
+                    + u' ' + gen.Chiffres(4) + u" /REF "_s + gen.Chiffres(10);
                 break;
             case 8:
                 op.Libelle = u"VIR INST EMIS /A "_s + gen.Parmi(tiers) + u' ' + gen.Parmi(kMotifs);
@@ -157,9 +374,9 @@ const QList<OperationBancaire> &Operations()
                 op.Libelle = u"RETRAIT DAB "_s + Jour(jour, mois) + u' ' + gen.Parmi(kVilles);
                 break;
             default: {
-                static const QStringList kFrais = {u"FRAIS TENUE DE COMPTE"_s, u"COTISATION CARTE VISA BUSINESS"_s,
-                                                   u"COMMISSION D'INTERVENTION"_s, u"INTERETS DEBITEURS"_s,
-                                                   u"ECHEANCE PRET 00012345"_s, u"REMISE CHEQUES "_s};
+                static const QStringList kFrais = {u"FRAIS TENUE DE COMPTE"_s,
+                    u"COTISATION CARTE VISA BUSINESS"_s, u"COMMISSION D'INTERVENTION"_s,
+                    u"INTERETS DEBITEURS"_s, u"ECHEANCE PRET 00012345"_s, u"REMISE CHEQUES "_s};
                 op.Libelle = gen.Parmi(kFrais);
                 if (op.Libelle.endsWith(u' ')) {
                     op.EstDebit = false;
@@ -181,9 +398,9 @@ QList<RegleVentilation> Regles(int n)
     static const QList<RegleVentilation> toutes = [] {
         Generateur gen(1515u);
         QStringList motsCles = Tiers();
-        motsCles += QStringList{u"Frais tenue"_s, u"Cotisation carte"_s, u"Commission d'intervention"_s,
-                                u"Intérêts débiteurs"_s, u"Échéance prêt"_s, u"Remise chèques"_s, u"retrait dab"_s,
-                                u"Trésor public"_s, u"Électricité"_s, u"prlv sepa"_s};
+        motsCles += QStringList {u"Frais tenue"_s, u"Cotisation carte"_s, u"Commission d'intervention"_s,
+            u"Intérêts débiteurs"_s, u"Échéance prêt"_s, u"Remise chèques"_s, u"retrait dab"_s,
+            u"Trésor public"_s, u"Électricité"_s, u"prlv sepa"_s};
         std::shuffle(motsCles.begin(), motsCles.end(), gen.Alea());
         QList<RegleVentilation> regles;
         for (const QString &motCle : motsCles) {
@@ -192,9 +409,12 @@ QList<RegleVentilation> Regles(int n)
             regle.Ordre = regle.Id;
             regle.DossierId = 1;
             regle.Declencheur = gen.Entier(0, 1) ? motCle.toLower() : motCle;
-            regle.CompteAffectation = QString::number(gen.Parmi({u"401"_s, u"411"_s, u"606"_s, u"613"_s, u"625"_s,
-                                                                  u"626"_s, u"627"_s, u"641"_s, u"645"_s}).toInt() * 1000
-                                                      + gen.Entier(0, 999));
+            regle.CompteAffectation
+                = QString::number(gen.Parmi({u"401"_s, u"411"_s, u"606"_s, u"613"_s, u"625"_s, u"626"_s,
+                                                u"627"_s, u"641"_s, u"645"_s})
+                                      .toInt()
+                        * 1000
+                    + gen.Entier(0, 999));
             regles.append(regle);
         }
         return regles;
@@ -216,8 +436,8 @@ void BM_Ventilation(benchmark::State &state)
     }
     state.counters["regles"] = double(regles.size());
     state.counters["ventilees"] = double(nbVentilees);
-    state.counters["par_operation"] =
-        benchmark::Counter(kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["par_operation"] = benchmark::Counter(
+        kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Ventilation)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -243,8 +463,8 @@ void BM_ReglesInactives(benchmark::State &state)
         benchmark::DoNotOptimize(nbInactives);
     }
     state.counters["inactives"] = double(nbInactives);
-    state.counters["par_operation"] =
-        benchmark::Counter(kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["par_operation"] = benchmark::Counter(
+        kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReglesInactives)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -260,8 +480,8 @@ void BM_Production(benchmark::State &state)
         benchmark::DoNotOptimize(nbLignes);
     }
     state.counters["lignes"] = double(nbLignes);
-    state.counters["par_operation"] =
-        benchmark::Counter(kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["par_operation"] = benchmark::Counter(
+        kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Production)->ArgName("centralise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -17,7 +17,7 @@ namespace FormatReleve {
 enum class Formats : qint64 {
     Inconnu = 0, // not recognised: the callers refuse the file
     Qif = 1,
-    Ofx = 2, // OFX 1.x with an SGML header
+    Ofx = 2,  // OFX 1.x with an SGML header
     Ofx2 = 3, // OFX 2 in XML
 };
 

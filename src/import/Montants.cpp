@@ -58,7 +58,8 @@ bool LireMontant(const QString &texte, qint64 &montantCts, bool &negatif)
         chiffreVu = true;
         const int chiffre = c.unicode() - u'0';
         if (!depassement)
-            depassement = __builtin_mul_overflow(unites, 10, &unites) || __builtin_add_overflow(unites, chiffre, &unites);
+            depassement = __builtin_mul_overflow(unites, 10, &unites)
+                || __builtin_add_overflow(unites, chiffre, &unites);
     }
 
     int centimes = 0;
@@ -87,7 +88,8 @@ bool LireMontant(const QString &texte, qint64 &montantCts, bool &negatif)
 QString FormaterMontant(qint64 montantCts)
 {
     // The magnitude is taken unsigned so that the most negative value has one too.
-    const quint64 magnitude = montantCts < 0 ? 0 - static_cast<quint64>(montantCts) : static_cast<quint64>(montantCts);
+    const quint64 magnitude
+        = montantCts < 0 ? 0 - static_cast<quint64>(montantCts) : static_cast<quint64>(montantCts);
     const quint64 centimes = magnitude % 100;
     QString texte;
     texte.reserve(24);

@@ -30,7 +30,7 @@ QString OfxParser::NomFormat() const
 bool OfxParser::EstTypeDebit(QStringView type)
 {
     static constexpr QStringView kTypesDebit[]
-        = { u"DEBIT", u"CHECK", u"PAYMENT", u"FEE", u"SRVCHG", u"DIRECTDEBIT" };
+        = {u"DEBIT", u"CHECK", u"PAYMENT", u"FEE", u"SRVCHG", u"DIRECTDEBIT"};
     for (const QStringView t : kTypesDebit) {
         if (type.size() == t.size() && EstBalise(type, t))
             return true;

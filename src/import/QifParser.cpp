@@ -74,7 +74,7 @@ QString QifParser::ConvertirDate(QStringView valeur, qint64 ligne)
         debut = i + 1;
     }
 
-    qsizetype nbChiffres[3] = { 0, 0, 0 };
+    qsizetype nbChiffres[3] = {0, 0, 0};
     if (nbParties == 3) {
         for (int p = 0; p < 3; ++p) {
             for (const QChar c : parties[p]) {

@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace ApercuEcritures {
 
 std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QList<LigneEcriture> &lignes,
-                                             const QString &raisonSociale, const QString &nomJournal)
+    const QString &raisonSociale, const QString &nomJournal)
 {
     if (lot == nullptr || lignes.isEmpty())
         return nullptr;
@@ -20,9 +20,9 @@ std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QLi
     sousTitre += u"  -  lot "_s % lot->Reference;
 
     auto rapport = std::make_unique<RapportPdf>(u"Aperçu des écritures"_s, sousTitre);
-    rapport->DefinirColonnes({u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s,
-                              u"Crédit"_s, u"Mon."_s},
-                             {9, 7, 10, 12, 38, 11, 11, 2});
+    rapport->DefinirColonnes(
+        {u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s, u"Crédit"_s, u"Mon."_s},
+        {9, 7, 10, 12, 38, 11, 11, 2});
     for (const LigneEcriture &ligne : lignes)
         rapport->AjouterLigne(ExportEcritures::ChampsLigne(ligne));
 

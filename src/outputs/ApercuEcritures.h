@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
-
 #include <memory>
 
 // The printable preview "Aperçu des écritures" of a saved processing batch: one row per entry line, the batch's
@@ -18,7 +17,7 @@ namespace ApercuEcritures {
 // The filled report, not saved (its footer comes with its first save); null when there is no batch or no entry
 // line.
 std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QList<LigneEcriture> &lignes,
-                                             const QString &raisonSociale, const QString &nomJournal);
+    const QString &raisonSociale, const QString &nomJournal);
 
 // The export file name of the company name and the batch reference with the extension "pdf";
 // "apercu_ecritures.pdf" when there is no batch.

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
-
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -43,7 +42,7 @@ void EcrireOctets(QSaveFile &fichier, const QByteArray &octets)
     if (octets.isEmpty())
         return;
     if (fichier.write(octets) != octets.size())
-        throw EchecEcriture{fichier.errorString()};
+        throw EchecEcriture {fichier.errorString()};
 }
 
 struct EntreeEcrite
@@ -119,8 +118,8 @@ quint32 ArchiveZip::Empreinte(const QByteArray &octets)
         const quint32 un = crc ^ qFromLittleEndian<quint32>(p);
         const quint32 deux = qFromLittleEndian<quint32>(p + 4);
         crc = t[7 * 256 + (un & 0xFF)] ^ t[6 * 256 + ((un >> 8) & 0xFF)] ^ t[5 * 256 + ((un >> 16) & 0xFF)]
-              ^ t[4 * 256 + (un >> 24)] ^ t[3 * 256 + (deux & 0xFF)] ^ t[2 * 256 + ((deux >> 8) & 0xFF)]
-              ^ t[1 * 256 + ((deux >> 16) & 0xFF)] ^ t[deux >> 24];
+            ^ t[4 * 256 + (un >> 24)] ^ t[3 * 256 + (deux & 0xFF)] ^ t[2 * 256 + ((deux >> 8) & 0xFF)]
+            ^ t[1 * 256 + ((deux >> 16) & 0xFF)] ^ t[deux >> 24];
     }
     for (; reste > 0; --reste, ++p)
         crc = t[(crc ^ *p) & 0xFF] ^ (crc >> 8);
@@ -138,7 +137,8 @@ QString ArchiveZip::VerifierLimites() const
         const quint64 nom = static_cast<quint64>(mNoms.at(i).toUtf8().size());
         if (nom > std::numeric_limits<quint16>::max())
             return u"le nom d'une entrée dépasse 65 535 octets."_s;
-        total += kTailleEnteteLocal + kTailleEnteteCentral + 2 * nom + static_cast<quint64>(mContenus.at(i).size());
+        total += kTailleEnteteLocal + kTailleEnteteCentral + 2 * nom
+            + static_cast<quint64>(mContenus.at(i).size());
     }
     if (total > std::numeric_limits<quint32>::max())
         return u"l'archive dépasse 4 Gio."_s;
@@ -166,7 +166,7 @@ bool ArchiveZip::Ecrire(const QString &destination)
         // The archive goes to a temporary file beside the destination and replaces it only once complete.
         QSaveFile fichier(destination);
         if (!fichier.open(QIODevice::WriteOnly))
-            throw EchecEcriture{fichier.errorString()};
+            throw EchecEcriture {fichier.errorString()};
 
         // One reading of the clock for the whole archive, so the time and the date belong to the same moment.
         const QDateTime moment = Horloge::Maintenant();
@@ -182,8 +182,8 @@ bool ArchiveZip::Ecrire(const QString &destination)
         for (qsizetype i = 0; i < mNoms.size(); ++i) {
             const QByteArray nom = mNoms.at(i).toUtf8();
             const QByteArray &contenu = mContenus.at(i);
-            const EntreeEcrite entree{static_cast<quint32>(position), Empreinte(contenu),
-                                      static_cast<quint32>(contenu.size())};
+            const EntreeEcrite entree {
+                static_cast<quint32>(position), Empreinte(contenu), static_cast<quint32>(contenu.size())};
 
             entete.clear();
             AjouterU32(entete, 0x04034B50u);
@@ -244,12 +244,13 @@ bool ArchiveZip::Ecrire(const QString &destination)
         // The last buffered bytes are flushed and checked here: commit() would put a short file in place
         // when only that final flush fails.
         if (!fichier.flush() || !fichier.commit())
-            throw EchecEcriture{fichier.errorString()};
+            throw EchecEcriture {fichier.errorString()};
     } catch (const EchecEcriture &echec) {
         mDerniereErreur = u"Écriture de l'archive impossible : "_s + echec.message;
         return false;
     } catch (const std::exception &erreur) {
-        mDerniereErreur = u"Construction de l'archive impossible : "_s + QString::fromLocal8Bit(erreur.what());
+        mDerniereErreur
+            = u"Construction de l'archive impossible : "_s + QString::fromLocal8Bit(erreur.what());
         return false;
     }
     return QFileInfo::exists(destination);

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 // A ZIP archive of in-memory entries, all stored (uncompressed) with their CRC-32 and one MS-DOS time stamp

@@ -30,19 +30,15 @@ QString SansSeparateurs(QString champ)
 
 QStringList EntetesColonnes()
 {
-    return {u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s, u"Crédit"_s, u"Monnaie"_s};
+    return {u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s, u"Crédit"_s,
+        u"Monnaie"_s};
 }
 
 QStringList ChampsLigne(const LigneEcriture &ligne)
 {
-    return {DateFrancaise(ligne.DateEcriture),
-            ligne.CodeJournal,
-            ligne.Compte,
-            CouperTexte(ligne.Piece, kLongueurPiece),
-            CouperTexte(ligne.Libelle, kLongueurLibelle),
-            Montants::FormaterMontant(ligne.DebitCts),
-            Montants::FormaterMontant(ligne.CreditCts),
-            u"E"_s};
+    return {DateFrancaise(ligne.DateEcriture), ligne.CodeJournal, ligne.Compte,
+        CouperTexte(ligne.Piece, kLongueurPiece), CouperTexte(ligne.Libelle, kLongueurLibelle),
+        Montants::FormaterMontant(ligne.DebitCts), Montants::FormaterMontant(ligne.CreditCts), u"E"_s};
 }
 
 QString DateFrancaise(const QString &date)
@@ -63,7 +59,7 @@ QString CouperTexte(const QString &texte, qsizetype n)
         if (caracteres == n)
             return texte.left(unites);
         const bool paire = texte.at(unites).isHighSurrogate() && unites + 1 < texte.size()
-                           && texte.at(unites + 1).isLowSurrogate();
+            && texte.at(unites + 1).isLowSurrogate();
         unites += paire ? 2 : 1;
         ++caracteres;
     }

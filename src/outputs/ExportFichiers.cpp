@@ -20,7 +20,7 @@ constexpr qsizetype kLongueurNomMax = 120;
 bool EstInterdit(char16_t c)
 {
     return c < 32 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<'
-           || c == u'>' || c == u'|';
+        || c == u'>' || c == u'|';
 }
 
 // The folder at the path, created with its parents when missing; empty when it is not a usable folder.
@@ -58,7 +58,8 @@ QString NettoyerNomFichier(const QString &texte)
 
 QString NomFichierExport(const QString &raisonSociale, const QString &reference, const QString &extension)
 {
-    const QString brut = u"quillmare "_s % NettoyerNomFichier(raisonSociale) % u' ' % NettoyerNomFichier(reference);
+    const QString brut
+        = u"quillmare "_s % NettoyerNomFichier(raisonSociale) % u' ' % NettoyerNomFichier(reference);
     QString nom = brut.trimmed();
     nom = ExportEcritures::CouperTexte(nom, kLongueurNomMax);
 
@@ -86,7 +87,7 @@ QString DossierExport(const Parametre *parametre)
 }
 
 QString FichierExport(const Parametre *parametre, const QString &raisonSociale, const QString &reference,
-                      const QString &extension)
+    const QString &extension)
 {
     const QString dossier = DossierExport(parametre);
     if (dossier.isEmpty())

@@ -25,6 +25,6 @@ QString DossierExport(const Parametre *parametre);
 // The path of NomFichierExport inside DossierExport; the empty text when there is no folder. The file itself
 // is neither tested nor created.
 QString FichierExport(const Parametre *parametre, const QString &raisonSociale, const QString &reference,
-                      const QString &extension);
+    const QString &extension);
 
 } // namespace ExportFichiers

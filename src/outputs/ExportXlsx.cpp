@@ -4,7 +4,6 @@
 #include "outputs/ExportEcritures.h"
 
 #include <QFileInfo>
-
 #include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,7 +34,8 @@ qsizetype BorneTexte(const QString &texte)
 class Ecrivain
 {
 public:
-    Ecrivain(QByteArray &xml, qsizetype maximum) : mXml(xml)
+    Ecrivain(QByteArray &xml, qsizetype maximum)
+        : mXml(xml)
     {
         const qsizetype taille = xml.size();
         xml.resize(taille + maximum);
@@ -45,8 +45,7 @@ public:
     Ecrivain(const Ecrivain &) = delete;
     Ecrivain &operator=(const Ecrivain &) = delete;
 
-    template <std::size_t N>
-    void Texte(const char (&texte)[N])
+    template <std::size_t N> void Texte(const char (&texte)[N])
     {
         std::memcpy(mPos, texte, N - 1);
         mPos += N - 1;
@@ -79,12 +78,23 @@ public:
         for (; c < fin; ++c) {
             const char16_t u = *c;
             switch (u) {
-            case u'&': Texte("&amp;"); continue;
-            case u'<': Texte("&lt;"); continue;
-            case u'>': Texte("&gt;"); continue;
-            case u'"': Texte("&quot;"); continue;
-            case u'\'': Texte("&apos;"); continue;
-            default: break;
+            case u'&':
+                Texte("&amp;");
+                continue;
+            case u'<':
+                Texte("&lt;");
+                continue;
+            case u'>':
+                Texte("&gt;");
+                continue;
+            case u'"':
+                Texte("&quot;");
+                continue;
+            case u'\'':
+                Texte("&apos;");
+                continue;
+            default:
+                break;
             }
             if (u >= 32 && u < 0x80) {
                 *mPos++ = static_cast<char>(u);
@@ -118,8 +128,8 @@ public:
     void CelluleMontant(const QByteArray &colonne, quint64 rang, qint64 montantCts)
     {
         // Unsigned magnitude, so that the most negative amount has one too.
-        const quint64 magnitude =
-            montantCts < 0 ? 0 - static_cast<quint64>(montantCts) : static_cast<quint64>(montantCts);
+        const quint64 magnitude
+            = montantCts < 0 ? 0 - static_cast<quint64>(montantCts) : static_cast<quint64>(montantCts);
         Texte(R"(<c r=")");
         Reference(colonne, rang);
         Texte(R"("><v>)");
@@ -186,36 +196,36 @@ QString DerniereErreurXlsx()
 QByteArray XmlTypesContenu()
 {
     return QByteArray(kDeclaration)
-           + R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-             R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-             R"(<Default Extension="xml" ContentType="application/xml"/>)"
-             R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-             R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
-             R"(</Types>)";
+        + R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+          R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+          R"(<Default Extension="xml" ContentType="application/xml"/>)"
+          R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+          R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+          R"(</Types>)";
 }
 
 QByteArray XmlRelationsRacine()
 {
     return QByteArray(kDeclaration)
-           + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-             R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
-             R"(</Relationships>)";
+        + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+          R"(</Relationships>)";
 }
 
 QByteArray XmlClasseur()
 {
     return QByteArray(kDeclaration)
-           + R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-             R"(<sheets><sheet name="Ecritures" sheetId="1" r:id="rId1"/></sheets>)"
-             R"(</workbook>)";
+        + R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+          R"(<sheets><sheet name="Ecritures" sheetId="1" r:id="rId1"/></sheets>)"
+          R"(</workbook>)";
 }
 
 QByteArray XmlRelationsClasseur()
 {
     return QByteArray(kDeclaration)
-           + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-             R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-             R"(</Relationships>)";
+        + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+          R"(</Relationships>)";
 }
 
 QByteArray XmlFeuille(const QStringList &titres, const QList<LigneEcriture> &lignes)

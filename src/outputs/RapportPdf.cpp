@@ -185,7 +185,8 @@ bool Rendre(const QList<PageRapport> &pages, const QString &titre, QBuffer &tamp
 // The document is rendered in memory first: the PDF engine does not look at what its writes return, so the
 // bytes are written here in one checked write. The explicit flush matters too: QSaveFile::commit (Qt 6.4)
 // ignores a failure of the flush it does itself and would then replace the file with a truncated one.
-bool EcrireDocument(const QList<PageRapport> &pages, const QString &titre, const QString &chemin, QString &raison)
+bool EcrireDocument(
+    const QList<PageRapport> &pages, const QString &titre, const QString &chemin, QString &raison)
 {
     QBuffer tampon;
     tampon.open(QIODevice::WriteOnly);
@@ -209,8 +210,8 @@ bool EcrireDocument(const QList<PageRapport> &pages, const QString &titre, const
 RapportPdf::RapportPdf(const QString &titre, const QString &sousTitre)
     : mTitre(titre)
     , mSousTitre(sousTitre)
-    , mSurfaceNormale{Police(9, false), QFontMetricsF(Police(9, false), &SurfaceDeMesure())}
-    , mSurfaceGrasse{Police(9, true), QFontMetricsF(Police(9, true), &SurfaceDeMesure())}
+    , mSurfaceNormale {Police(9, false), QFontMetricsF(Police(9, false), &SurfaceDeMesure())}
+    , mSurfaceGrasse {Police(9, true), QFontMetricsF(Police(9, true), &SurfaceDeMesure())}
 {
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
     mLargeurPage = qRound(a4.width());
@@ -360,8 +361,8 @@ QString RapportPdf::DateDuJour()
         % locale.toString(maintenant.time(), QLocale::ShortFormat);
 }
 
-void RapportPdf::DessinerTexte(const QPointF &position, const QString &texte, qreal taille, bool gras,
-                               const QColor &couleur)
+void RapportPdf::DessinerTexte(
+    const QPointF &position, const QString &texte, qreal taille, bool gras, const QColor &couleur)
 {
     if (texte.isEmpty())
         return;

@@ -67,7 +67,8 @@ private:
     static QString Tronquer(const Surface &surface, const QString &texte, double largeurMax);
     static QString DateDuJour();
 
-    void DessinerTexte(const QPointF &position, const QString &texte, qreal taille, bool gras, const QColor &couleur);
+    void DessinerTexte(
+        const QPointF &position, const QString &texte, qreal taille, bool gras, const QColor &couleur);
     void DessinerTrait(const QPointF &debut, const QPointF &fin);
     // Draws the cells at mY in the given weight, each shortened to its column.
     void DessinerCellules(const QStringList &textes, bool gras);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The folder that holds the running program's executable, where the configuration file and the user manual live.

@@ -52,7 +52,7 @@ bool DossiersSysteme::EstRacineVolume(const QString &dossier) const
 
 const DossiersSysteme &DossiersSysteme::Courant()
 {
-    static const DossiersSysteme systeme{};
+    static const DossiersSysteme systeme {};
     const auto &installe = Installe();
     return installe ? *installe : systeme;
 }

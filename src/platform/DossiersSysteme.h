@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 // The special folders of the platform that the application needs to place its data. The class itself answers

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-
 #include <optional>
 
 // The local date and time, behind one replaceable function so that time-stamped outputs can be tested.

@@ -17,7 +17,7 @@ Numeros Courants()
     if (const auto &remplacement = Remplacement())
         return *remplacement;
     return {QUILLMARE_VERSION_MAJEUR, QUILLMARE_VERSION_MINEUR, QUILLMARE_VERSION_REVISION,
-            QUILLMARE_VERSION_NON_PUBLICATION};
+        QUILLMARE_VERSION_NON_PUBLICATION};
 }
 
 void Remplacer(std::optional<Numeros> numeros)

@@ -12,8 +12,8 @@
 #include "records/JournalBanque.h"
 #include "records/Parametre.h"
 #include "storage/Connexion.h"
-#include "storage/LotRepository.h"
 #include "storage/Logger.h"
+#include "storage/LotRepository.h"
 #include "storage/VentilationRepository.h"
 
 #include <QFileInfo>
@@ -166,7 +166,8 @@ bool ConversionService::Executer(const QString &fichier, const Dossier *dossierC
     Progresser(u"Reconnaissance du format"_s, 5);
     const FormatReleve::Formats format = FormatReleve::DetecterFormat(fichier);
     if (format == FormatReleve::Formats::Inconnu)
-        return Echouer(u"Le format de ce fichier n'est pas reconnu.\nQuillmare lit les relevés aux formats OFX et QIF."_s);
+        return Echouer(
+            u"Le format de ce fichier n'est pas reconnu.\nQuillmare lit les relevés aux formats OFX et QIF."_s);
     mNomFormat = FormatReleve::LibelleFormat(format);
     Tracer(u"Format reconnu : "_s + mNomFormat + u"."_s);
 
@@ -209,7 +210,8 @@ bool ConversionService::Executer(const QString &fichier, const Dossier *dossierC
             QString avertissement = QString::number(inactives)
                 + u" règle(s) de ce dossier n'ont reconnu aucune opération de ce relevé."_s;
             if (format != FormatReleve::Formats::Qif)
-                avertissement += u"\nLes libellés OFX étant tronqués par la banque, un mot-clé situé au-delà de la troncature ne peut pas se déclencher. Le même relevé au format QIF porterait des libellés complets."_s;
+                avertissement
+                    += u"\nLes libellés OFX étant tronqués par la banque, un mot-clé situé au-delà de la troncature ne peut pas se déclencher. Le même relevé au format QIF porterait des libellés complets."_s;
             mAvertissements.append(avertissement);
             Tracer(avertissement);
         }
@@ -233,7 +235,8 @@ bool ConversionService::Executer(const QString &fichier, const Dossier *dossierC
             + Montants::FormaterMontant(mTotalDebitCts - mTotalCreditCts)
             + u"\n\nRien n'a été enregistré. Ce lot serait rejeté par Coala."_s);
     }
-    Tracer(u"Lot équilibré : "_s + Montants::FormaterMontant(mTotalDebitCts) + u" au débit comme au crédit."_s);
+    Tracer(
+        u"Lot équilibré : "_s + Montants::FormaterMontant(mTotalDebitCts) + u" au débit comme au crédit."_s);
 
     Progresser(u"Enregistrement"_s, 90);
     mLot = ConstruireLot(fichier, dossier, journal, format, appliquerRegles, sansCentralisation);

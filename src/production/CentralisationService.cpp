@@ -6,11 +6,11 @@
 using namespace Qt::Literals::StringLiterals;
 
 CentralisationService::CentralisationService(const QString &codeJournal, const QString &compteBanque,
-                                             const QString &libelleCentralisation, bool centralise)
-    : mCodeJournal(codeJournal.trimmed()),
-      mCompteBanque(compteBanque.trimmed()),
-      mLibelleCentralisation(libelleCentralisation.trimmed()),
-      mModeCentralise(centralise)
+    const QString &libelleCentralisation, bool centralise)
+    : mCodeJournal(codeJournal.trimmed())
+    , mCompteBanque(compteBanque.trimmed())
+    , mLibelleCentralisation(libelleCentralisation.trimmed())
+    , mModeCentralise(centralise)
 {
     if (mLibelleCentralisation.isEmpty())
         mLibelleCentralisation = u"Centralisation Banque"_s;
@@ -74,8 +74,8 @@ LigneEcriture CentralisationService::NouvelleLigne(const OperationBancaire &oper
     return ligne;
 }
 
-void CentralisationService::AjouterSyntheseBanque(QList<LigneEcriture> &lignes, const QString &date,
-                                                  qint64 debitCts, qint64 creditCts)
+void CentralisationService::AjouterSyntheseBanque(
+    QList<LigneEcriture> &lignes, const QString &date, qint64 debitCts, qint64 creditCts)
 {
     auto ligneBanque = [&] {
         LigneEcriture ligne;
@@ -103,11 +103,13 @@ QStringView CentralisationService::PeriodeDe(const QString &date)
     return QStringView(date).left(7);
 }
 
-std::vector<const OperationBancaire *> CentralisationService::TrierParDate(const QList<OperationBancaire> &operations)
+std::vector<const OperationBancaire *> CentralisationService::TrierParDate(
+    const QList<OperationBancaire> &operations)
 {
     // Dates compare as text, case ignored: each date is case-folded once, then the folded texts are compared as
     // they stand, which spares a folding per comparison.
-    struct Cle {
+    struct Cle
+    {
         QString date;
         const OperationBancaire *operation;
     };

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
-
 #include <vector>
 
 // Turns the ventilated operations of one statement into the numbered entry lines of one bank journal: each
@@ -20,7 +19,7 @@ class CentralisationService
 public:
     // Codes and account are trimmed; a blank centralisation label becomes "Centralisation Banque".
     CentralisationService(const QString &codeJournal, const QString &compteBanque,
-                          const QString &libelleCentralisation, bool centralise);
+        const QString &libelleCentralisation, bool centralise);
     virtual ~CentralisationService() = default;
 
     // True when the totals of the last Produire are equal. False as well when a total or a month's sum did not
@@ -35,7 +34,8 @@ public:
 
 private:
     void Ajouter(QList<LigneEcriture> &lignes, LigneEcriture &&ligne);
-    void AjouterSyntheseBanque(QList<LigneEcriture> &lignes, const QString &date, qint64 debitCts, qint64 creditCts);
+    void AjouterSyntheseBanque(
+        QList<LigneEcriture> &lignes, const QString &date, qint64 debitCts, qint64 creditCts);
     LigneEcriture NouvelleLigne(const OperationBancaire &operation);
     static QStringView PeriodeDe(const QString &date);
     qint64 ProchainNumero();

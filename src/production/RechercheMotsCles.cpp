@@ -1,7 +1,6 @@
 #include "production/RechercheMotsCles.h"
 
 #include <QChar>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -15,7 +14,7 @@ using Pliage = std::array<char16_t, 0x10000>;
 const Pliage &TablePliage()
 {
     static const Pliage table = [] {
-        Pliage t{};
+        Pliage t {};
         for (char32_t u = 0; u < 0x10000; ++u) {
             const char32_t plie = QChar::isSurrogate(u) ? u : QChar::toCaseFolded(u);
             t[u] = QChar::requiresSurrogates(plie) ? char16_t(u) : char16_t(plie);
@@ -33,8 +32,7 @@ char32_t PlierPaire(char16_t haut, char16_t bas)
 }
 
 // Calls emettre(unit) for each code unit of the folded text, a surrogate pair being folded as one code point.
-template<typename Emettre>
-void PlierUnites(QStringView texte, const Pliage &pliage, Emettre &&emettre)
+template <typename Emettre> void PlierUnites(QStringView texte, const Pliage &pliage, Emettre &&emettre)
 {
     const char16_t *p = texte.utf16();
     const char16_t *fin = p + texte.size();
@@ -77,8 +75,8 @@ RechercheMotsCles::RechercheMotsCles(const QStringList &motsCles, qsizetype limi
                 return;
             }
             Enfants &liste = trie[etat];
-            const auto trouve = std::find_if(liste.begin(), liste.end(),
-                                             [classe](const auto &e) { return e.first == classe; });
+            const auto trouve = std::find_if(
+                liste.begin(), liste.end(), [classe](const auto &e) { return e.first == classe; });
             if (trouve != liste.end()) {
                 etat = trouve->second;
             } else {
@@ -102,7 +100,7 @@ RechercheMotsCles::RechercheMotsCles(const QStringList &motsCles, qsizetype limi
     // together, and every failure link points to a lower number.
     std::vector<qint32> numero(nbEtats, 0);
     {
-        std::vector<qint32> ordre{0};
+        std::vector<qint32> ordre {0};
         ordre.reserve(nbEtats);
         for (size_t i = 0; i < ordre.size(); ++i) {
             Enfants &liste = trie[ordre[i]];
@@ -142,7 +140,8 @@ RechercheMotsCles::RechercheMotsCles(const QStringList &motsCles, qsizetype limi
         if (etat == 0)
             return mRacine[classe];
         const Enfants &liste = trie[etat];
-        const auto trouve = std::lower_bound(liste.begin(), liste.end(), std::pair<quint32, qint32>(classe, 0));
+        const auto trouve
+            = std::lower_bound(liste.begin(), liste.end(), std::pair<quint32, qint32>(classe, 0));
         return trouve != liste.end() && trouve->first == classe ? trouve->second : -1;
     };
     // Failure links and outputs in state order: a state's failure link has a lower number, already done.
@@ -200,14 +199,15 @@ qint32 RechercheMotsCles::SuivantParLiens(qint32 etat, quint32 classe) const
             return mRacine[classe];
         const quint32 *debut = mClasseEnfant.data() + mDebutEnfants[etat];
         const quint32 *fin = mClasseEnfant.data() + mDebutEnfants[etat + 1];
-        const quint32 *trouve = fin - debut <= 8 ? std::find(debut, fin, classe) : std::lower_bound(debut, fin, classe);
+        const quint32 *trouve
+            = fin - debut <= 8 ? std::find(debut, fin, classe) : std::lower_bound(debut, fin, classe);
         if (trouve != fin && *trouve == classe)
             return mCibleEnfant[trouve - mClasseEnfant.data()];
         etat = mEchec[etat];
     }
 }
 
-template<typename Fonction>
+template <typename Fonction>
 void RechercheMotsCles::Parcourir(QStringView texte, Fonction &&surPosition) const
 {
     const char16_t *p = texte.utf16();
@@ -242,7 +242,8 @@ qsizetype RechercheMotsCles::DernierMotTrouve(QStringView texte) const
 }
 
 RechercheMotsCles::Releve::Releve(const RechercheMotsCles &recherche)
-    : mRecherche(recherche), mEtatsAtteints(recherche.mEchec.size(), false)
+    : mRecherche(recherche)
+    , mEtatsAtteints(recherche.mEchec.size(), false)
 {
 }
 

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
-
 #include <vector>
 
 // Finds, in one pass over a text, which of a fixed list of keywords occur in it as substrings, ignoring case
@@ -19,7 +18,8 @@ public:
     // is not built and the search follows failure links instead: same answers, bounded memory (8 MB at most).
     static constexpr qsizetype kLimiteTableComplete = qsizetype(1) << 22;
 
-    explicit RechercheMotsCles(const QStringList &motsCles, qsizetype limiteTableComplete = kLimiteTableComplete);
+    explicit RechercheMotsCles(
+        const QStringList &motsCles, qsizetype limiteTableComplete = kLimiteTableComplete);
 
     qsizetype NbMotsCles() const { return qsizetype(mTerminal.size()); }
     bool TableComplete() const { return !mTable.empty(); }
@@ -43,8 +43,7 @@ public:
 
 private:
     // Calls surPosition(state) after each code unit of the text.
-    template<typename Fonction>
-    void Parcourir(QStringView texte, Fonction &&surPosition) const;
+    template <typename Fonction> void Parcourir(QStringView texte, Fonction &&surPosition) const;
     qint32 Suivant(qint32 etat, quint32 classe) const
     {
         if (!mTable.empty())

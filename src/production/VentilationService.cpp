@@ -17,13 +17,13 @@ QStringList DeclencheursNormalises(const QList<RegleVentilation> &regles, bool i
 
 } // namespace
 
-VentilationService::VentilationService(const QList<RegleVentilation> &regles, const QString &compteAttente,
-                                       bool ignorerAccents)
-    : mRegles(regles),
-      mDeclencheurs(DeclencheursNormalises(regles, ignorerAccents)),
-      mCompteAttente(compteAttente.trimmed()),
-      mIgnorerAccents(ignorerAccents),
-      mRecherche(mDeclencheurs)
+VentilationService::VentilationService(
+    const QList<RegleVentilation> &regles, const QString &compteAttente, bool ignorerAccents)
+    : mRegles(regles)
+    , mDeclencheurs(DeclencheursNormalises(regles, ignorerAccents))
+    , mCompteAttente(compteAttente.trimmed())
+    , mIgnorerAccents(ignorerAccents)
+    , mRecherche(mDeclencheurs)
 {
     mComptesAffectation.reserve(mRegles.size());
     for (const RegleVentilation &regle : mRegles)
@@ -36,7 +36,8 @@ QString VentilationService::TexteRecherche(const QString &libelle) const
     // case-blind search does anyway, and trims the outer blanks, which no occurrence can reach since every
     // keyword is itself trimmed and not empty. So the label is searched as it stands, without the copies that
     // normalising costs; the answers are the same.
-    const bool ascii = std::all_of(libelle.cbegin(), libelle.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool ascii
+        = std::all_of(libelle.cbegin(), libelle.cend(), [](QChar c) { return c.unicode() < 0x80; });
     return ascii ? libelle : NormalisationTexte::NormaliserSelonOption(libelle, mIgnorerAccents);
 }
 

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-
 #include <optional>
 
 // The ventilation: gives each bank operation an account by the keyword rules of one client file. A rule
@@ -20,7 +19,8 @@ class VentilationService
 {
 public:
     // Keeps the rules in the given order; the suspense account is trimmed. Keywords are normalised here only.
-    VentilationService(const QList<RegleVentilation> &regles, const QString &compteAttente, bool ignorerAccents);
+    VentilationService(
+        const QList<RegleVentilation> &regles, const QString &compteAttente, bool ignorerAccents);
     virtual ~VentilationService() = default;
 
     // Sets CompteAffecte (trimmed account of the deciding rule, else the suspense account) and Ventilee of every
@@ -47,7 +47,7 @@ private:
     QString TexteRecherche(const QString &libelle) const;
 
     QList<RegleVentilation> mRegles;
-    QStringList mDeclencheurs;      // each rule's keyword in the engine's normal form, same index as its rule
+    QStringList mDeclencheurs; // each rule's keyword in the engine's normal form, same index as its rule
     QStringList mComptesAffectation; // each rule's account, trimmed
     QString mCompteAttente;
     bool mIgnorerAccents = true;

@@ -1,8 +1,7 @@
 #include "records/Erreurs.h"
 
-#include <execinfo.h>
-
 #include <cstdlib>
+#include <execinfo.h>
 #include <memory>
 
 namespace {

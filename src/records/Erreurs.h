@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <exception>
 
 // The errors the system raises. Operations report ordinary failures by their results; an exception is raised

@@ -6,21 +6,21 @@ namespace {
 
 // Replacement of each lower-case letter from U+00DF to U+00FF; null where the letter is kept.
 constexpr const char16_t *kPliage[0x100 - 0xDF] = {
-    u"ss",                                               // ß
-    u"a", u"a", u"a", u"a", u"a", u"a",                  // à á â ã ä å
-    u"ae",                                               // æ
-    u"c",                                                // ç
-    u"e", u"e", u"e", u"e",                              // è é ê ë
-    u"i", u"i", u"i", u"i",                              // ì í î ï
-    nullptr,                                             // ð
-    u"n",                                                // ñ
-    u"o", u"o", u"o", u"o", u"o",                        // ò ó ô õ ö
-    nullptr,                                             // ÷
-    u"o",                                                // ø
-    u"u", u"u", u"u", u"u",                              // ù ú û ü
-    u"y",                                                // ý
-    nullptr,                                             // þ
-    u"y",                                                // ÿ
+    u"ss",                              // ß
+    u"a", u"a", u"a", u"a", u"a", u"a", // à á â ã ä å
+    u"ae",                              // æ
+    u"c",                               // ç
+    u"e", u"e", u"e", u"e",             // è é ê ë
+    u"i", u"i", u"i", u"i",             // ì í î ï
+    nullptr,                            // ð
+    u"n",                               // ñ
+    u"o", u"o", u"o", u"o", u"o",       // ò ó ô õ ö
+    nullptr,                            // ÷
+    u"o",                               // ø
+    u"u", u"u", u"u", u"u",             // ù ú û ü
+    u"y",                               // ý
+    nullptr,                            // þ
+    u"y",                               // ÿ
 };
 
 const char16_t *Pliage(char16_t c)

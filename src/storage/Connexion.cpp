@@ -19,7 +19,7 @@ struct DernierResultat
     qint64 id = 0;
 };
 thread_local DernierResultat tDernierResultat;
-std::atomic<quint64> gNumeroConnexion { 0 };
+std::atomic<quint64> gNumeroConnexion {0};
 
 QString MessageDe(sqlite3 *db)
 {
@@ -166,5 +166,5 @@ QString Connexion::MessageMoteur() const
 
 void Connexion::NoterResultat(qint64 lignes, qint64 id) const
 {
-    tDernierResultat = { mNumero, lignes, id };
+    tDernierResultat = {mNumero, lignes, id};
 }

@@ -23,9 +23,11 @@ struct sqlite3;
 //
 // Usage:
 //     auto base = Connexion::Ouvrir(chemin);                  // throws when the file cannot be used
-//     auto r = base->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES (?, ?)", nom,
-//     compte); qint64 id = r.DernierId; auto q = base->Selectionner("SELECT id, raison_sociale FROM dossier
-//     WHERE actif = ?", true); while (q.Suivante())
+//     auto r = base->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES (?, ?)",
+//                             nom, compte);
+//     qint64 id = r.DernierId;
+//     auto q = base->Selectionner("SELECT id, raison_sociale FROM dossier WHERE actif = ?", true);
+//     while (q.Suivante())
 //         liste.append({q.Entier("id"), q.Texte("raison_sociale")});
 class Connexion : public std::enable_shared_from_this<Connexion>
 {
@@ -98,7 +100,7 @@ public:
         Requete q = Preparer(sql);
         q.LierTout(valeurs...);
         q.Executer();
-        return { q.LignesModifiees(), q.DernierIdInsere() };
+        return {q.LignesModifiees(), q.DernierIdInsere()};
     }
 
     // Id of the row created by the last INSERT that the calling thread ran on this connection, and the number

@@ -4,8 +4,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char *kSqlRaisonSocialeExiste =
-    "SELECT COUNT(*) AS n FROM dossier WHERE raison_sociale = ? COLLATE NOCASE AND id <> ?";
+constexpr const char *kSqlRaisonSocialeExiste
+    = "SELECT COUNT(*) AS n FROM dossier WHERE raison_sociale = ? COLLATE NOCASE AND id <> ?";
 
 QString TexteDoublon()
 {
@@ -38,7 +38,7 @@ qint64 DossierRepository::CompterEcrituresHistoriques(qint64 dossierId)
     try {
         return Compter("SELECT COUNT(*) AS n FROM ecriture_lot e JOIN lot_traitement l ON l.id = e.lot_id "
                        "WHERE l.dossier_id = ?",
-                       dossierId);
+            dossierId);
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Décompte des écritures impossible : "_s, e);
         return -1;
@@ -66,13 +66,16 @@ bool DossierRepository::Enregistrer(Dossier *dossier)
 
     try {
         if (dossier->EstNouveau()) {
-            dossier->Id = mBase
-                              ->Executer("INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES (?, ?, ?)",
-                                         raisonSociale, compteAttente, dossier->Actif)
-                              .DernierId;
+            dossier->Id
+                = mBase
+                      ->Executer(
+                          "INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES (?, ?, ?)",
+                          raisonSociale, compteAttente, dossier->Actif)
+                      .DernierId;
         } else {
-            mBase->Executer("UPDATE dossier SET raison_sociale = ?, compte_attente = ?, actif = ? WHERE id = ?",
-                            raisonSociale, compteAttente, dossier->Actif, dossier->Id);
+            mBase->Executer(
+                "UPDATE dossier SET raison_sociale = ?, compte_attente = ?, actif = ? WHERE id = ?",
+                raisonSociale, compteAttente, dossier->Actif, dossier->Id);
         }
         return true;
     } catch (const ErreurBaseDeDonnees &e) {

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <filesystem>
 #include <system_error>
 
@@ -132,8 +131,8 @@ void CreerDossierRecursif(const QString &dossier)
     std::error_code code;
     std::filesystem::create_directory(std::filesystem::path(QFile::encodeName(dossier).toStdString()), code);
     if (code)
-        throw ErreurEntreeSortie(QDir::toNativeSeparators(dossier) + u" : "_s
-                                 + QString::fromLocal8Bit(code.message().c_str()));
+        throw ErreurEntreeSortie(
+            QDir::toNativeSeparators(dossier) + u" : "_s + QString::fromLocal8Bit(code.message().c_str()));
 }
 
 } // namespace Environnement

@@ -10,7 +10,8 @@ constexpr const char *kSqlCodeJournalExiste = "SELECT COUNT(*) AS n FROM journal
 QString TexteDoublon(const QString &codeJournal)
 {
     return u"Ce dossier possède déjà un journal portant le code "_s + codeJournal + u"."_s + u"\n"_s
-        + u"Deux journaux de même code produiraient des écritures inimputables "_s + u"à l'import dans Coala."_s;
+        + u"Deux journaux de même code produiraient des écritures inimputables "_s
+        + u"à l'import dans Coala."_s;
 }
 
 } // namespace
@@ -48,8 +49,8 @@ qint64 JournalBanqueRepository::CompterLots(qint64 journalId)
 {
     EffacerErreur();
     try {
-        Requete q = mBase->Selectionner("SELECT COUNT(*) AS n FROM lot_traitement WHERE journal_banque_id = ?",
-                                        journalId);
+        Requete q = mBase->Selectionner(
+            "SELECT COUNT(*) AS n FROM lot_traitement WHERE journal_banque_id = ?", journalId);
         return q.Suivante() ? q.Entier("n") : -1;
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Décompte des traitements impossible : "_s, e);
@@ -94,12 +95,12 @@ bool JournalBanqueRepository::Enregistrer(JournalBanque *journal)
             journal->Id = mBase
                               ->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, "
                                          "compte_banque, actif) VALUES (?, ?, ?, ?, ?)",
-                                         journal->DossierId, nomJournal, codeJournal, compteBanque, journal->Actif)
+                                  journal->DossierId, nomJournal, codeJournal, compteBanque, journal->Actif)
                               .DernierId;
         } else {
             mBase->Executer("UPDATE journal_banque SET nom_journal = ?, code_journal = ?, compte_banque = ?, "
                             "actif = ? WHERE id = ?",
-                            nomJournal, codeJournal, compteBanque, journal->Actif, journal->Id);
+                nomJournal, codeJournal, compteBanque, journal->Actif, journal->Id);
         }
         return true;
     } catch (const ErreurBaseDeDonnees &e) {
@@ -114,9 +115,10 @@ QList<JournalBanque> JournalBanqueRepository::ListerAvecComptages(qint64 dossier
     QList<JournalBanque> journaux;
     try {
         // Assembled from fixed pieces only.
-        QByteArray sql = "SELECT j.id, j.dossier_id, j.nom_journal, j.code_journal, j.compte_banque, j.cree_le, "
-                         "j.actif, (SELECT COUNT(*) FROM lot_traitement l WHERE l.journal_banque_id = j.id) "
-                         "AS nb_lots FROM journal_banque j ";
+        QByteArray sql
+            = "SELECT j.id, j.dossier_id, j.nom_journal, j.code_journal, j.compte_banque, j.cree_le, "
+              "j.actif, (SELECT COUNT(*) FROM lot_traitement l WHERE l.journal_banque_id = j.id) "
+              "AS nb_lots FROM journal_banque j ";
         const bool unDossier = dossierId >= 1;
         sql += unDossier ? "WHERE j.dossier_id = ? ORDER BY j.nom_journal COLLATE NOCASE"
                          : "ORDER BY j.nom_journal COLLATE NOCASE";
@@ -138,7 +140,8 @@ QList<JournalBanque> JournalBanqueRepository::ListerParDossier(qint64 dossierId)
     QList<JournalBanque> journaux;
     try {
         Requete q = mBase->Selectionner(
-            "SELECT * FROM journal_banque WHERE dossier_id = ? ORDER BY nom_journal COLLATE NOCASE", dossierId);
+            "SELECT * FROM journal_banque WHERE dossier_id = ? ORDER BY nom_journal COLLATE NOCASE",
+            dossierId);
         while (q.Suivante())
             journaux.append(Mapper(q));
     } catch (const ErreurBaseDeDonnees &e) {

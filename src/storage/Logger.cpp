@@ -7,10 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -28,8 +26,8 @@ QString NomDuType(const std::exception &erreur)
 {
     const char *brut = typeid(erreur).name();
     int etat = 0;
-    std::unique_ptr<char, decltype(&std::free)> lisible(abi::__cxa_demangle(brut, nullptr, nullptr, &etat),
-                                                         &std::free);
+    std::unique_ptr<char, decltype(&std::free)> lisible(
+        abi::__cxa_demangle(brut, nullptr, nullptr, &etat), &std::free);
     return QString::fromUtf8(etat == 0 && lisible ? lisible.get() : brut);
 }
 
@@ -51,7 +49,8 @@ Logger::Logger(const QString &repertoire, const QString &nomBase)
         throw ErreurObjetNul(u"Logger : le répertoire de journalisation ne peut pas être Nil."_s);
     if (!QFileInfo::exists(mRepertoire)) {
         std::error_code code;
-        std::filesystem::create_directory(std::filesystem::path(QFile::encodeName(mRepertoire).toStdString()), code);
+        std::filesystem::create_directory(
+            std::filesystem::path(QFile::encodeName(mRepertoire).toStdString()), code);
         if (code)
             mDerniereErreur = u"Impossible de créer le répertoire du journal : "_s
                 + QString::fromLocal8Bit(code.message().c_str());
@@ -136,7 +135,8 @@ QString Logger::Assainir(const QString &message)
     qsizetype caracteres = 0;
     qsizetype i = 0;
     while (i < texte.size() && caracteres < kLongueurMessageMax) {
-        i += (texte.at(i).isHighSurrogate() && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        i += (texte.at(i).isHighSurrogate() && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate()) ? 2
+                                                                                                         : 1;
         ++caracteres;
     }
     if (i >= texte.size())

@@ -58,8 +58,8 @@ bool LotRepository::Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes
     }
     if (!lot->EstEquilibre())
         return Echec(u"Le lot est déséquilibré : écart de "_s + QString::number(lot->EcartCts())
-                     + u" centimes entre le total débit et le total crédit. "_s
-                     + u"Il serait rejeté à l'import dans Coala."_s);
+            + u" centimes entre le total débit et le total crédit. "_s
+            + u"Il serait rejeté à l'import dans Coala."_s);
 
     const QString reference = lot->Reference.trimmed();
     // A failed check does not stop the save: the unique constraint still guards the insert below, and its
@@ -74,23 +74,25 @@ bool LotRepository::Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes
 
     try {
         EnTransaction([&] {
-            lot->Id = mBase->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
-                                      "fichier_source, empreinte_source, format_source, avec_ventilation, "
-                                      "sans_centralisation, nb_operations, nb_ventilees, total_debit_cts, "
-                                      "total_credit_cts) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                      reference, lot->DossierId, lot->JournalBanqueId, lot->FichierSource,
-                                      lot->EmpreinteSource, lot->FormatSource, lot->AvecVentilation,
-                                      lot->SansCentralisation, lot->NbOperations, lot->NbVentilees,
-                                      lot->TotalDebitCts, lot->TotalCreditCts)
+            lot->Id = mBase
+                          ->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
+                                     "fichier_source, empreinte_source, format_source, avec_ventilation, "
+                                     "sans_centralisation, nb_operations, nb_ventilees, total_debit_cts, "
+                                     "total_credit_cts) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                              reference, lot->DossierId, lot->JournalBanqueId, lot->FichierSource,
+                              lot->EmpreinteSource, lot->FormatSource, lot->AvecVentilation,
+                              lot->SansCentralisation, lot->NbOperations, lot->NbVentilees,
+                              lot->TotalDebitCts, lot->TotalCreditCts)
                           .DernierId;
             // One compiled statement, bound again for each line.
-            Requete insertion = mBase->Preparer("INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, "
-                                                "code_journal, compte, libelle, piece, debit_cts, credit_cts, "
-                                                "ventilee) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            Requete insertion
+                = mBase->Preparer("INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, "
+                                  "code_journal, compte, libelle, piece, debit_cts, credit_cts, "
+                                  "ventilee) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             for (LigneEcriture &ligne : lignes) {
                 insertion
                     .LierTout(lot->Id, ligne.Ligne, ligne.DateEcriture, ligne.CodeJournal, ligne.Compte,
-                              ligne.Libelle, ligne.Piece, ligne.DebitCts, ligne.CreditCts, ligne.Ventilee)
+                        ligne.Libelle, ligne.Piece, ligne.DebitCts, ligne.CreditCts, ligne.Ventilee)
                     .Executer();
                 ligne.LotId = lot->Id;
             }
@@ -130,7 +132,7 @@ qint64 LotRepository::PurgerEcrituresAnciennes(qint64 mois)
         return mBase
             ->Executer("DELETE FROM ecriture_lot WHERE lot_id IN "
                        "(SELECT id FROM lot_traitement WHERE traite_le < datetime('now', ?))",
-                       decalage)
+                decalage)
             .LignesModifiees;
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Purge des écritures impossible : "_s, e);

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 // Processing batches (lot_traitement) and their entry lines (ecriture_lot). A batch is stored once, with all

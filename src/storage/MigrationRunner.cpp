@@ -30,8 +30,8 @@ bool MigrationRunner::Appliquer()
 
     // Each list is asked for just before its version runs.
     using Script = QStringList (*)();
-    static constexpr Script scripts[] = { ScriptsSchema::ScriptVersion1, ScriptsSchema::ScriptVersion2,
-        ScriptsSchema::ScriptVersion3, ScriptsSchema::ScriptVersion4 };
+    static constexpr Script scripts[] = {ScriptsSchema::ScriptVersion1, ScriptsSchema::ScriptVersion2,
+        ScriptsSchema::ScriptVersion3, ScriptsSchema::ScriptVersion4};
     for (qint64 version = 1; version <= cible; ++version) {
         if (courante >= version)
             continue;

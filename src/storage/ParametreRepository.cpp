@@ -53,9 +53,9 @@ bool ParametreRepository::Enregistrer(const Parametre *parametre)
         mBase->Executer("UPDATE parametre SET raison_sociale = ?, mode_reseau = ?, repertoire_export = ?, "
                         "retention_ecritures_mois = ?, ignorer_accents = ?, ignorer_montants_nuls = ?, "
                         "libelle_centralisation = ?, modifie_le = datetime('now') WHERE id = 1",
-                        parametre->RaisonSociale.trimmed(), parametre->ModeReseau,
-                        parametre->RepertoireExport.trimmed(), parametre->RetentionEcrituresMois,
-                        parametre->IgnorerAccents, parametre->IgnorerMontantsNuls, libelle);
+            parametre->RaisonSociale.trimmed(), parametre->ModeReseau, parametre->RepertoireExport.trimmed(),
+            parametre->RetentionEcrituresMois, parametre->IgnorerAccents, parametre->IgnorerMontantsNuls,
+            libelle);
         return true;
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Enregistrement du paramétrage impossible : "_s, e);
@@ -72,7 +72,7 @@ bool ParametreRepository::EnregistrerMotDePasse(const QString &hash, const QStri
     try {
         mBase->Executer("UPDATE parametre SET mot_de_passe_hash = ?, mot_de_passe_sel = ?, "
                         "modifie_le = datetime('now') WHERE id = 1",
-                        hash, sel);
+            hash, sel);
         return true;
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Enregistrement du mot de passe impossible : "_s, e);
@@ -84,7 +84,8 @@ bool ParametreRepository::MarquerAssistantTermine()
 {
     EffacerErreur();
     try {
-        mBase->Executer("UPDATE parametre SET assistant_termine = 1, modifie_le = datetime('now') WHERE id = 1");
+        mBase->Executer(
+            "UPDATE parametre SET assistant_termine = 1, modifie_le = datetime('now') WHERE id = 1");
         return true;
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Le marquage de l'assistant a échoué : "_s, e);

@@ -4,7 +4,6 @@
 #include "storage/RepositoryBase.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 

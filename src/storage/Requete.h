@@ -107,7 +107,7 @@ private:
     std::unique_lock<std::recursive_mutex> mVerrou;
     sqlite3_stmt *mInstruction = nullptr;
     int mNombreParametres = 0;
-    bool mEnCours = false; // stepped since the last reset
+    bool mEnCours = false;     // stepped since the last reset
     bool mSurUneLigne = false; // the last step gave a row
     qint64 mLignesModifiees = 0;
     qint64 mDernierId = 0;

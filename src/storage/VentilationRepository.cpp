@@ -6,9 +6,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr const char *InsertionRegle =
-    "INSERT INTO ventilation_auto (dossier_id, declencheur, declencheur_normalise, compte_affectation, ordre) "
-    "VALUES (?, ?, ?, ?, ?)";
+constexpr const char *InsertionRegle = "INSERT INTO ventilation_auto (dossier_id, declencheur, "
+                                       "declencheur_normalise, compte_affectation, ordre) "
+                                       "VALUES (?, ?, ?, ?, ?)";
 
 } // namespace
 
@@ -31,15 +31,15 @@ std::optional<RegleVentilation> VentilationRepository::ChargerParId(qint64 id)
     }
 }
 
-QList<RegleVentilation> VentilationRepository::ChercherDoublons(qint64 dossierId, const QString &declencheur,
-                                                               qint64 idExclu)
+QList<RegleVentilation> VentilationRepository::ChercherDoublons(
+    qint64 dossierId, const QString &declencheur, qint64 idExclu)
 {
     EffacerErreur();
     QList<RegleVentilation> regles;
     try {
         Requete q = mBase->Selectionner("SELECT * FROM ventilation_auto WHERE dossier_id = ? AND "
                                         "declencheur_normalise = ? AND id <> ? ORDER BY ordre, id",
-                                        dossierId, NormalisationTexte::NormaliserTexte(declencheur), idExclu);
+            dossierId, NormalisationTexte::NormaliserTexte(declencheur), idExclu);
         while (q.Suivante())
             regles.append(Mapper(q));
     } catch (const ErreurBaseDeDonnees &e) {
@@ -52,7 +52,8 @@ qint64 VentilationRepository::Compter(qint64 dossierId)
 {
     EffacerErreur();
     try {
-        Requete q = mBase->Selectionner("SELECT COUNT(*) AS n FROM ventilation_auto WHERE dossier_id = ?", dossierId);
+        Requete q = mBase->Selectionner(
+            "SELECT COUNT(*) AS n FROM ventilation_auto WHERE dossier_id = ?", dossierId);
         return q.Suivante() ? q.Entier("n") : -1;
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Décompte des règles impossible : "_s, e);
@@ -60,8 +61,8 @@ qint64 VentilationRepository::Compter(qint64 dossierId)
     }
 }
 
-qint64 VentilationRepository::Copier(const QList<RegleVentilation> &regles, qint64 dossierCible,
-                                     PolitiqueDoublon politique)
+qint64 VentilationRepository::Copier(
+    const QList<RegleVentilation> &regles, qint64 dossierCible, PolitiqueDoublon politique)
 {
     EffacerErreur();
     if (dossierCible <= 0) {
@@ -94,11 +95,12 @@ qint64 VentilationRepository::Copier(const QList<RegleVentilation> &regles, qint
                     if (politique == PolitiqueDoublon::NePasCopier)
                         continue;
                     if (politique == PolitiqueDoublon::RemplacerExistante)
-                        mBase->Executer("DELETE FROM ventilation_auto WHERE dossier_id = ? AND declencheur_normalise = ?",
-                                        dossierCible, normalise);
+                        mBase->Executer(
+                            "DELETE FROM ventilation_auto WHERE dossier_id = ? AND declencheur_normalise = ?",
+                            dossierCible, normalise);
                 }
                 insertion.LierTout(dossierCible, regle.Declencheur.trimmed(), normalise,
-                                   regle.CompteAffectation.trimmed(), ordre);
+                    regle.CompteAffectation.trimmed(), ordre);
                 insertion.Executer();
                 presents->insert(normalise);
                 ++nombre;
@@ -123,14 +125,15 @@ bool VentilationRepository::Enregistrer(RegleVentilation *regle)
     regle->AppliquerNormalisation();
     try {
         if (regle->EstNouveau()) {
-            regle->Id = mBase->Executer(InsertionRegle, regle->DossierId, regle->Declencheur.trimmed(),
-                                        regle->DeclencheurNormalise, regle->CompteAffectation.trimmed(), regle->Ordre)
+            regle->Id = mBase
+                            ->Executer(InsertionRegle, regle->DossierId, regle->Declencheur.trimmed(),
+                                regle->DeclencheurNormalise, regle->CompteAffectation.trimmed(), regle->Ordre)
                             .DernierId;
         } else {
             mBase->Executer("UPDATE ventilation_auto SET declencheur = ?, declencheur_normalise = ?, "
                             "compte_affectation = ?, ordre = ? WHERE id = ?",
-                            regle->Declencheur.trimmed(), regle->DeclencheurNormalise,
-                            regle->CompteAffectation.trimmed(), regle->Ordre, regle->Id);
+                regle->Declencheur.trimmed(), regle->DeclencheurNormalise, regle->CompteAffectation.trimmed(),
+                regle->Ordre, regle->Id);
         }
         return true;
     } catch (const ErreurBaseDeDonnees &e) {
@@ -164,8 +167,8 @@ QList<RegleVentilation> VentilationRepository::ListerParDossier(qint64 dossierId
     EffacerErreur();
     QList<RegleVentilation> regles;
     try {
-        Requete q = mBase->Selectionner("SELECT * FROM ventilation_auto WHERE dossier_id = ? ORDER BY ordre, id",
-                                        dossierId);
+        Requete q = mBase->Selectionner(
+            "SELECT * FROM ventilation_auto WHERE dossier_id = ? ORDER BY ordre, id", dossierId);
         while (q.Suivante())
             regles.append(Mapper(q));
     } catch (const ErreurBaseDeDonnees &e) {
@@ -201,7 +204,8 @@ qint64 VentilationRepository::SupprimerParDossier(qint64 dossierId)
 {
     EffacerErreur();
     try {
-        return mBase->Executer("DELETE FROM ventilation_auto WHERE dossier_id = ?", dossierId).LignesModifiees;
+        return mBase->Executer("DELETE FROM ventilation_auto WHERE dossier_id = ?", dossierId)
+            .LignesModifiees;
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Purge des règles impossible : "_s, e);
         return -1;
@@ -212,8 +216,8 @@ std::optional<QSet<QString>> VentilationRepository::DeclencheursNormalises(qint6
 {
     try {
         QSet<QString> declencheurs;
-        Requete q = mBase->Selectionner("SELECT declencheur_normalise FROM ventilation_auto WHERE dossier_id = ?",
-                                        dossierId);
+        Requete q = mBase->Selectionner(
+            "SELECT declencheur_normalise FROM ventilation_auto WHERE dossier_id = ?", dossierId);
         while (q.Suivante())
             declencheurs.insert(q.Texte("declencheur_normalise"));
         return declencheurs;
@@ -225,8 +229,8 @@ std::optional<QSet<QString>> VentilationRepository::DeclencheursNormalises(qint6
 
 qint64 VentilationRepository::OrdreMaximal(qint64 dossierId) const
 {
-    Requete q = mBase->Selectionner("SELECT COALESCE(MAX(ordre), 0) AS m FROM ventilation_auto WHERE dossier_id = ?",
-                                    dossierId);
+    Requete q = mBase->Selectionner(
+        "SELECT COALESCE(MAX(ordre), 0) AS m FROM ventilation_auto WHERE dossier_id = ?", dossierId);
     return q.Suivante() ? q.Entier("m") : 0;
 }
 

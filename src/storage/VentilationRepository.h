@@ -7,7 +7,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -31,7 +30,8 @@ public:
 
     // The other rules of the client file whose normalised keyword equals that of `declencheur` (given as typed),
     // rule `idExclu` left out (0 excludes nothing), by order then id. On failure, the rules read so far.
-    virtual QList<RegleVentilation> ChercherDoublons(qint64 dossierId, const QString &declencheur, qint64 idExclu);
+    virtual QList<RegleVentilation> ChercherDoublons(
+        qint64 dossierId, const QString &declencheur, qint64 idExclu);
 
     // Number of rules of the client file, or -1.
     virtual qint64 Compter(qint64 dossierId);
@@ -40,7 +40,8 @@ public:
     // already holds and in list order; `politique` decides for a keyword the target already holds. Answers the
     // number of rows inserted, or -1 with nothing written: no target, the target's keywords or its next order
     // number unreadable, or any statement of the copy refused (then the whole copy is rolled back).
-    virtual qint64 Copier(const QList<RegleVentilation> &regles, qint64 dossierCible, PolitiqueDoublon politique);
+    virtual qint64 Copier(
+        const QList<RegleVentilation> &regles, qint64 dossierCible, PolitiqueDoublon politique);
 
     // Validates the rule, sets its DeclencheurNormalise, then inserts it (setting its Id) or updates keyword,
     // account and order of the stored row (never its client file). Keyword and account are stored trimmed; the

@@ -8,7 +8,9 @@ using namespace DecodageTexte;
 TEST(DecodageTexte, EncodingChoice)
 {
     // Byte-order mark dropped, the rest taken as UTF-8.
-    EXPECT_EQ(Decoder(QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9")), u"café"_s);
+    EXPECT_EQ(Decoder(QByteArray("\xEF\xBB\xBF"
+                                 "caf\xC3\xA9")),
+        u"café"_s);
     // Valid UTF-8 without a mark.
     EXPECT_EQ(Decoder(QByteArray("caf\xC3\xA9")), u"café"_s);
     // Not UTF-8: every byte is one Windows-1252 character.
@@ -38,17 +40,15 @@ TEST(DecodageTexte, DecodingWithLineEndsAgreesWithTheTwoSteps)
 {
     // The fast path for files without CR must give exactly the text of decoding then normalising.
     const QByteArray cas[] = {
-        "a\nb\n",
-        "\n",
-        "\n\n\nx",
-        "sans fin de ligne",
-        "",
-        "caf\xC3\xA9\n\xC3\xBC\n",        // UTF-8
-        "\xEF\xBB\xBF" "ent\xC3\xAAte\nligne", // UTF-8 with its mark
-        "caf\xE9\n\x80\n",                // Windows-1252
-        "a\r\nb\nc\rd",                   // mixed, through the general path
+        "a\nb\n", "\n", "\n\n\nx", "sans fin de ligne", "",
+        "caf\xC3\xA9\n\xC3\xBC\n", // UTF-8
+        "\xEF\xBB\xBF"
+        "ent\xC3\xAAte\nligne", // UTF-8 with its mark
+        "caf\xE9\n\x80\n",      // Windows-1252
+        "a\r\nb\nc\rd",         // mixed, through the general path
     };
     for (const QByteArray &octets : cas)
-        EXPECT_EQ(DecoderEnLignesCrLf(octets), NormaliserFinsDeLigne(Decoder(octets))) << octets.toStdString();
+        EXPECT_EQ(DecoderEnLignesCrLf(octets), NormaliserFinsDeLigne(Decoder(octets)))
+            << octets.toStdString();
     EXPECT_EQ(DecoderEnLignesCrLf("caf\xE9\nx"), u"café\r\nx"_s);
 }

@@ -21,30 +21,30 @@ TEST(FormatReleve, DetectionByContentThenExtension)
     const QByteArray texteSansMarque = "Relevé du mois\r\n15/01/2024;CB;-45,20\r\n";
     const QByteArray loin = QByteArray(520, ' ') + "!Type:Bank\r\n";
     const Cas cas[] = {
-        { "a.txt", "!type:Bank\r\nD15/01/2024\r\n", Formats::Qif },
-        { "releve.ofx", "\r\n!Type:Bank\r\n", Formats::Qif },
+        {"a.txt", "!type:Bank\r\nD15/01/2024\r\n", Formats::Qif},
+        {"releve.ofx", "\r\n!Type:Bank\r\n", Formats::Qif},
         // "!TYPE:" wins over every other marker, even one that comes first.
-        { "b.ofx", "<OFX>\r\n!Type:Bank\r\n", Formats::Qif },
-        { "c.qif", "<?xml version=\"1.0\"?><catalogue/>", Formats::Ofx2 },
-        { "d.ofx", "<?OFX OFXHEADER=\"200\" VERSION=\"220\"?>\n<OFX>\n", Formats::Ofx2 },
-        { "e.txt", "OFXHEADER:100\r\nDATA:OFXSGML\r\n", Formats::Ofx },
-        { "f.txt", "data:ofxsgml\r\n", Formats::Ofx },
-        { "g.qif", "\r\n<ofx>\r\n", Formats::Ofx },
-        { "x.qif", texteSansMarque, Formats::Qif },
-        { "x.OFC", texteSansMarque, Formats::Ofx },
-        { "x.ofx", texteSansMarque, Formats::Ofx },
-        { "x.Ofx2", texteSansMarque, Formats::Ofx2 },
-        { "x.xml", texteSansMarque, Formats::Ofx2 },
-        { "x.csv", texteSansMarque, Formats::Inconnu },
-        { "x", texteSansMarque, Formats::Inconnu },
-        { "vide.qif", "", Formats::Qif },
-        { "vide", "", Formats::Inconnu },
+        {"b.ofx", "<OFX>\r\n!Type:Bank\r\n", Formats::Qif},
+        {"c.qif", "<?xml version=\"1.0\"?><catalogue/>", Formats::Ofx2},
+        {"d.ofx", "<?OFX OFXHEADER=\"200\" VERSION=\"220\"?>\n<OFX>\n", Formats::Ofx2},
+        {"e.txt", "OFXHEADER:100\r\nDATA:OFXSGML\r\n", Formats::Ofx},
+        {"f.txt", "data:ofxsgml\r\n", Formats::Ofx},
+        {"g.qif", "\r\n<ofx>\r\n", Formats::Ofx},
+        {"x.qif", texteSansMarque, Formats::Qif},
+        {"x.OFC", texteSansMarque, Formats::Ofx},
+        {"x.ofx", texteSansMarque, Formats::Ofx},
+        {"x.Ofx2", texteSansMarque, Formats::Ofx2},
+        {"x.xml", texteSansMarque, Formats::Ofx2},
+        {"x.csv", texteSansMarque, Formats::Inconnu},
+        {"x", texteSansMarque, Formats::Inconnu},
+        {"vide.qif", "", Formats::Qif},
+        {"vide", "", Formats::Inconnu},
         // Markers beyond the first 512 bytes are not seen.
-        { "loin.txt", loin, Formats::Inconnu },
+        {"loin.txt", loin, Formats::Inconnu},
         // The 512th byte cuts a two-byte character: the head is then decoded as Windows-1252, and the
         // ASCII markers are still found.
-        { "coupe.txt", "OFXHEADER:100\r\n" + QByteArray(496, 'a') + "\xC3\xA9", Formats::Ofx },
-        { "bom.txt", "\xEF\xBB\xBF<?xml version=\"1.0\"?>", Formats::Ofx2 },
+        {"coupe.txt", "OFXHEADER:100\r\n" + QByteArray(496, 'a') + "\xC3\xA9", Formats::Ofx},
+        {"bom.txt", "\xEF\xBB\xBF<?xml version=\"1.0\"?>", Formats::Ofx2},
     };
     DossierTemporaire dossier;
     for (const Cas &c : cas) {
@@ -74,12 +74,12 @@ TEST(FormatReleve, NamesAndCodes)
         QString libelle;
         QString code;
     } cas[] = {
-        { 0, u"inconnu"_s, u"CSV"_s },
-        { 1, u"QIF"_s, u"QIF"_s },
-        { 2, u"OFX"_s, u"OFX"_s },
-        { 3, u"OFX 2"_s, u"OFX"_s },
-        { 7, u"inconnu"_s, u"CSV"_s },
-        { -1, u"inconnu"_s, u"CSV"_s },
+        {0, u"inconnu"_s, u"CSV"_s},
+        {1, u"QIF"_s, u"QIF"_s},
+        {2, u"OFX"_s, u"OFX"_s},
+        {3, u"OFX 2"_s, u"OFX"_s},
+        {7, u"inconnu"_s, u"CSV"_s},
+        {-1, u"inconnu"_s, u"CSV"_s},
     };
     for (const auto &c : cas) {
         EXPECT_EQ(LibelleFormat(static_cast<Formats>(c.valeur)), c.libelle) << c.valeur;
@@ -137,26 +137,26 @@ TEST(FormatReleve, HeadOfFile)
 
 TEST(FormatReleve, SplittingLines)
 {
-    EXPECT_EQ(DecouperLignes(u"a\r\nb\r\nc\r\n"_s), (QStringList { u"a"_s, u"b"_s, u"c"_s, QString() }));
-    EXPECT_EQ(DecouperLignes(u"a\r\n\r\nb"_s), (QStringList { u"a"_s, QString(), u"b"_s }));
+    EXPECT_EQ(DecouperLignes(u"a\r\nb\r\nc\r\n"_s), (QStringList {u"a"_s, u"b"_s, u"c"_s, QString()}));
+    EXPECT_EQ(DecouperLignes(u"a\r\n\r\nb"_s), (QStringList {u"a"_s, QString(), u"b"_s}));
     // A lone CR or LF is not a separator here (LireFichierTexte has already made every line end CR LF).
-    EXPECT_EQ(DecouperLignes(u"a\rb\nc\r\r\n"_s), (QStringList { u"a\rb\nc\r"_s, QString() }));
-    EXPECT_EQ(DecouperLignes(QString()), QStringList { QString() });
+    EXPECT_EQ(DecouperLignes(u"a\rb\nc\r\r\n"_s), (QStringList {u"a\rb\nc\r"_s, QString()}));
+    EXPECT_EQ(DecouperLignes(QString()), QStringList {QString()});
     // The bytes a, CR, b, LF, c, CR, LF once read.
     DossierTemporaire dossier;
     EXPECT_EQ(DecouperLignes(LireFichierTexte(dossier.Ecrire(u"l.txt"_s, "a\rb\nc\r\n"))),
-        (QStringList { u"a"_s, u"b"_s, u"c"_s, QString() }));
+        (QStringList {u"a"_s, u"b"_s, u"c"_s, QString()}));
 }
 
 TEST(FormatReleve, CollapsingSpaces)
 {
     const std::pair<QString, QString> cas[] = {
-        { u"  Carte \t\t CB  "_s, u"Carte CB"_s },
-        { u"\t\tVIR  SEPA\t"_s, u"VIR SEPA"_s },
-        { u"a\u00A0 b"_s, u"a\u00A0 b"_s },
-        { u"a\r\n  b"_s, u"a\r\n b"_s },
-        { u" \t "_s, QString() },
-        { QString(), QString() },
+        {u"  Carte \t\t CB  "_s, u"Carte CB"_s},
+        {u"\t\tVIR  SEPA\t"_s, u"VIR SEPA"_s},
+        {u"a\u00A0 b"_s, u"a\u00A0 b"_s},
+        {u"a\r\n  b"_s, u"a\r\n b"_s},
+        {u" \t "_s, QString()},
+        {QString(), QString()},
     };
     for (const auto &[texte, attendu] : cas)
         EXPECT_EQ(NormaliserEspaces(texte), attendu) << texte.toStdString();

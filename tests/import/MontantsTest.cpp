@@ -1,7 +1,6 @@
 #include "import/Montants.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -9,7 +8,8 @@ using namespace Montants;
 
 TEST(Montants, LireMontantTable)
 {
-    struct Cas {
+    struct Cas
+    {
         QString texte;
         bool lu;
         qint64 montant;

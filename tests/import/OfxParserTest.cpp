@@ -47,18 +47,18 @@ TEST(OfxParser, MainRoadInBothVersions)
         QString cheque;
     };
     const Attendu attendus[] = {
-        { u"2024-01-15"_s, 4520, true, u"CB CARREFOUR CARTE 1234"_s, u"123456"_s, QString() },
-        { u"2024-01-16"_s, 125000, false, u"VIR SEPA SOCIÉTÉ GÉNÉRALE"_s, u"R-778"_s, QString() },
-        { u"2024-01-18"_s, 12000, true, u"CHEQUE"_s, u"F-779"_s, u"0001234"_s },
-        { u"2024-01-20"_s, 890, true, u"BOULANGERIE DU MARCHÉ"_s, QString(), QString() },
+        {u"2024-01-15"_s, 4520, true, u"CB CARREFOUR CARTE 1234"_s, u"123456"_s, QString()},
+        {u"2024-01-16"_s, 125000, false, u"VIR SEPA SOCIÉTÉ GÉNÉRALE"_s, u"R-778"_s, QString()},
+        {u"2024-01-18"_s, 12000, true, u"CHEQUE"_s, u"F-779"_s, u"0001234"_s},
+        {u"2024-01-20"_s, 890, true, u"BOULANGERIE DU MARCHÉ"_s, QString(), QString()},
     };
     const struct
     {
         QString fixture;
         qint64 lignes[4];
     } fichiers[] = {
-        { u"ofx1_simple.ofx"_s, { 40, 48, 55, 64 } },
-        { u"ofx2_simple.ofx"_s, { 19, 27, 34, 43 } },
+        {u"ofx1_simple.ofx"_s, {40, 48, 55, 64}},
+        {u"ofx2_simple.ofx"_s, {19, 27, 34, 43}},
     };
     for (const auto &f : fichiers) {
         const Lecture l = LireFichier(CheminFixture(f.fixture));
@@ -67,7 +67,7 @@ TEST(OfxParser, MainRoadInBothVersions)
         // The cheque: its positive amount becomes a debit by its type.
         EXPECT_EQ(l.avertissements,
             QStringList {
-                u"ligne %1 : type CHECK sur un montant positif : sens déduit du type"_s.arg(f.lignes[2]) });
+                u"ligne %1 : type CHECK sur un montant positif : sens déduit du type"_s.arg(f.lignes[2])});
         ASSERT_EQ(l.operations.size(), 4);
         for (int i = 0; i < 4; ++i) {
             const OperationBancaire &op = l.operations[i];
@@ -92,7 +92,7 @@ TEST(OfxParser, LineEndsGiveTheSameLines)
     QByteArray cr = lf;
     cr.replace('\n', '\r');
     DossierTemporaire dossier;
-    for (const QByteArray &octets : { lf, cr }) {
+    for (const QByteArray &octets : {lf, cr}) {
         const Lecture l = LireFichier(dossier.Ecrire(u"r.ofx"_s, octets));
         ASSERT_EQ(l.operations.size(), 4);
         EXPECT_EQ(l.operations[3].LigneSource, 64);
@@ -144,18 +144,18 @@ TEST(OfxParser, DirectionFromSignThenType)
         bool avertissement;
     };
     const Cas cas[] = {
-        { u"DEBIT"_s, u"45.20"_s, true, true },
-        { u"debit"_s, u"45.20"_s, true, true },
-        { u"PAYMENT"_s, u"+45.20"_s, true, true },
-        { u"DIRECTDEBIT"_s, u"45.20"_s, true, true },
-        { u"POS"_s, u"45.20"_s, false, false },
-        { u"ATM"_s, u"45.20"_s, false, false },
-        { u"XFER"_s, u"45.20"_s, false, false },
-        { u"OTHER"_s, u"45.20"_s, false, false },
-        { QString(), u"45.20"_s, false, false },
-        { u"CREDIT"_s, u"-45.20"_s, true, false },
-        { u"DEBIT"_s, u"-45.20"_s, true, false },
-        { u"CREDIT"_s, u"(45.20)"_s, true, false },
+        {u"DEBIT"_s, u"45.20"_s, true, true},
+        {u"debit"_s, u"45.20"_s, true, true},
+        {u"PAYMENT"_s, u"+45.20"_s, true, true},
+        {u"DIRECTDEBIT"_s, u"45.20"_s, true, true},
+        {u"POS"_s, u"45.20"_s, false, false},
+        {u"ATM"_s, u"45.20"_s, false, false},
+        {u"XFER"_s, u"45.20"_s, false, false},
+        {u"OTHER"_s, u"45.20"_s, false, false},
+        {QString(), u"45.20"_s, false, false},
+        {u"CREDIT"_s, u"-45.20"_s, true, false},
+        {u"DEBIT"_s, u"-45.20"_s, true, false},
+        {u"CREDIT"_s, u"(45.20)"_s, true, false},
     };
     for (const Cas &c : cas) {
         const QString type = c.type.isEmpty() ? QString() : u"<TRNTYPE>"_s + c.type + u"\n"_s;
@@ -166,8 +166,8 @@ TEST(OfxParser, DirectionFromSignThenType)
         EXPECT_EQ(l.operations[0].EstDebit, c.debit);
         if (c.avertissement)
             EXPECT_EQ(l.avertissements,
-                QStringList { u"ligne 2 : type "_s + c.type.toUpper()
-                    + u" sur un montant positif : sens déduit du type"_s });
+                QStringList {u"ligne 2 : type "_s + c.type.toUpper()
+                    + u" sur un montant positif : sens déduit du type"_s});
         else
             EXPECT_EQ(l.avertissements, QStringList());
     }
@@ -184,21 +184,21 @@ TEST(OfxParser, Dates)
     const QString format = u"date au format inattendu : "_s;
     const QString invalide = u"date invalide : "_s;
     const Cas cas[] = {
-        { u"20240115"_s, u"2024-01-15"_s, {} },
-        { u"20240115120000.000[-5:EST]"_s, u"2024-01-15"_s, {} },
-        { u"2024-01-15"_s, u"2024-01-15"_s, {} },
-        { u"20240229"_s, u"2024-02-29"_s, {} },
-        { u"22001231"_s, u"2200-12-31"_s, {} },
-        { u"2024011"_s, {}, format },
-        { u"janvier"_s, {}, format },
-        { u"20241301"_s, {}, invalide },
-        { u"20240100"_s, {}, invalide },
-        { u"18991231"_s, {}, invalide },
-        { u"15/01/2024"_s, {}, invalide },
-        { u"20240231"_s, {}, invalide },
-        { u"20230229"_s, {}, invalide },
-        { u"20240431"_s, {}, invalide },
-        { u"9999999999999999999999999999999999"_s, {}, invalide },
+        {u"20240115"_s, u"2024-01-15"_s, {}},
+        {u"20240115120000.000[-5:EST]"_s, u"2024-01-15"_s, {}},
+        {u"2024-01-15"_s, u"2024-01-15"_s, {}},
+        {u"20240229"_s, u"2024-02-29"_s, {}},
+        {u"22001231"_s, u"2200-12-31"_s, {}},
+        {u"2024011"_s, {}, format},
+        {u"janvier"_s, {}, format},
+        {u"20241301"_s, {}, invalide},
+        {u"20240100"_s, {}, invalide},
+        {u"18991231"_s, {}, invalide},
+        {u"15/01/2024"_s, {}, invalide},
+        {u"20240231"_s, {}, invalide},
+        {u"20230229"_s, {}, invalide},
+        {u"20240431"_s, {}, invalide},
+        {u"9999999999999999999999999999999999"_s, {}, invalide},
     };
     for (const Cas &c : cas) {
         const Lecture l = LireBloc(u"<DTPOSTED>"_s + c.valeur + u"</DTPOSTED>\n<TRNAMT>-1.00"_s);
@@ -211,8 +211,8 @@ TEST(OfxParser, Dates)
             EXPECT_TRUE(l.operations.isEmpty());
             EXPECT_EQ(l.erreur, kAucune);
             EXPECT_EQ(l.avertissements,
-                (QStringList { u"ligne 3 : "_s + c.avertissement + c.valeur,
-                    u"ligne 2 : opération ignorée : date absente ou illisible"_s }));
+                (QStringList {u"ligne 3 : "_s + c.avertissement + c.valeur,
+                    u"ligne 2 : opération ignorée : date absente ou illisible"_s}));
         }
     }
 }
@@ -226,17 +226,17 @@ TEST(OfxParser, TagsOfABlock)
         QString reference;
     };
     const Cas cas[] = {
-        { u"<REFNUM>R1\n<FITID>F1"_s, u"X"_s, u"F1"_s },
-        { u"<FITID>F1\n<REFNUM>R1"_s, u"X"_s, u"F1"_s },
-        { u"<REFNUM>R1"_s, u"X"_s, u"R1"_s },
-        { u"<FITID>F1\n<FITID>F2"_s, u"X"_s, u"F2"_s },
-        { u"<MEMO>LOYER\n<NAME>VIR SEPA"_s, u"VIR SEPA"_s, QString() },
-        { u"<NAME>VIR SEPA\n<MEMO>loyer\n<MEMO>vir sepa"_s, u"VIR SEPA loyer"_s, QString() },
-        { u"<NAME>AT&amp;T"_s, u"AT&amp;T"_s, QString() },
-        { u"<name>  CB \t CARREFOUR  </name>"_s, u"CB CARREFOUR"_s, QString() },
+        {u"<REFNUM>R1\n<FITID>F1"_s, u"X"_s, u"F1"_s},
+        {u"<FITID>F1\n<REFNUM>R1"_s, u"X"_s, u"F1"_s},
+        {u"<REFNUM>R1"_s, u"X"_s, u"R1"_s},
+        {u"<FITID>F1\n<FITID>F2"_s, u"X"_s, u"F2"_s},
+        {u"<MEMO>LOYER\n<NAME>VIR SEPA"_s, u"VIR SEPA"_s, QString()},
+        {u"<NAME>VIR SEPA\n<MEMO>loyer\n<MEMO>vir sepa"_s, u"VIR SEPA loyer"_s, QString()},
+        {u"<NAME>AT&amp;T"_s, u"AT&amp;T"_s, QString()},
+        {u"<name>  CB \t CARREFOUR  </name>"_s, u"CB CARREFOUR"_s, QString()},
         // An empty value changes nothing; a tag this reader does not know is skipped.
-        { u"<NAME>\n<NAME></NAME>\n<FITID>\n<SIC>5411\n<NAMEX>Y"_s, u"X"_s, QString() },
-        { u"<PAYEE>\n<NAME>BOULANGERIE\n</PAYEE>"_s, u"BOULANGERIE"_s, QString() },
+        {u"<NAME>\n<NAME></NAME>\n<FITID>\n<SIC>5411\n<NAMEX>Y"_s, u"X"_s, QString()},
+        {u"<PAYEE>\n<NAME>BOULANGERIE\n</PAYEE>"_s, u"BOULANGERIE"_s, QString()},
     };
     for (const Cas &c : cas) {
         const Lecture l = LireBloc(u"<NAME>X\n<DTPOSTED>20240115\n<TRNAMT>-1.00\n"_s + c.lignes);
@@ -267,12 +267,12 @@ TEST(OfxParser, FilesWithoutTransactions)
         = LireTexte(u"<STMTTRN>\n<TRNAMT>-1.00\n</STMTTRN>\n<STMTTRN>\n<TRNAMT>-2.00\n</STMTTRN>"_s);
     EXPECT_EQ(l.erreur, kAucune);
     EXPECT_EQ(l.avertissements,
-        (QStringList { u"ligne 1 : opération ignorée : date absente ou illisible"_s,
-            u"ligne 4 : opération ignorée : date absente ou illisible"_s }));
+        (QStringList {u"ligne 1 : opération ignorée : date absente ou illisible"_s,
+            u"ligne 4 : opération ignorée : date absente ou illisible"_s}));
     // "</STMTTRN>" outside a block and lines outside blocks do nothing.
     EXPECT_EQ(LireTexte(u"</STMTTRN>\n<NAME>X\n<STMTTRN>\n</STMTTRN>"_s).avertissements,
-        (QStringList { u"ligne 3 : transaction sans montant"_s,
-            u"ligne 3 : opération ignorée : date absente ou illisible"_s }));
+        (QStringList {u"ligne 3 : transaction sans montant"_s,
+            u"ligne 3 : opération ignorée : date absente ou illisible"_s}));
 
     DossierTemporaire dossier;
     EXPECT_EQ(LireFichier(QString()).erreur, u"Le fichier est introuvable."_s);

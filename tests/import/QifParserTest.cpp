@@ -44,11 +44,11 @@ TEST(QifParser, MainRoad)
         qint64 ligne;
     };
     const Attendu attendus[] = {
-        { u"2024-01-15"_s, 4520, true, u"CB CARREFOUR"_s, QString(), 2 },
-        { u"2024-02-01"_s, 125000, false, u"VIR SEPA SALAIRE JANVIER 2024"_s, QString(), 6 },
-        { u"2024-02-03"_s, 12000, true, u"CHEQUE"_s, u"0001234"_s, 11 },
+        {u"2024-01-15"_s, 4520, true, u"CB CARREFOUR"_s, QString(), 2},
+        {u"2024-02-01"_s, 125000, false, u"VIR SEPA SALAIRE JANVIER 2024"_s, QString(), 6},
+        {u"2024-02-03"_s, 12000, true, u"CHEQUE"_s, u"0001234"_s, 11},
         // Lower-case codes; the memo is already in the label (case ignored); no closing "^".
-        { u"2024-02-05"_s, 100, true, u"prlv edf"_s, QString(), 17 },
+        {u"2024-02-05"_s, 100, true, u"prlv edf"_s, QString(), 17},
     };
     for (int i = 0; i < 4; ++i) {
         const OperationBancaire &op = l.operations[i];
@@ -68,7 +68,7 @@ TEST(QifParser, MainRoad)
 
 TEST(QifParser, EncodingsGiveTheSameLabels)
 {
-    for (const QString &nom : { u"qif_utf8.qif"_s, u"qif_utf8_bom.qif"_s, u"qif_windows1252.qif"_s }) {
+    for (const QString &nom : {u"qif_utf8.qif"_s, u"qif_utf8_bom.qif"_s, u"qif_windows1252.qif"_s}) {
         const Lecture l = LireFichier(CheminFixture(nom));
         EXPECT_EQ(l.erreur, QString()) << nom.toStdString();
         ASSERT_EQ(l.operations.size(), 2) << nom.toStdString();
@@ -101,7 +101,7 @@ TEST(QifParser, LineEndsGiveTheSameLines)
     const Lecture reference = LireFichier(CheminFixture(u"qif_simple.qif"_s));
     DossierTemporaire dossier;
     for (const auto &[nom, octets] :
-        { std::pair { "lf", lf }, std::pair { "cr", cr }, std::pair { "melange", melange } }) {
+        {std::pair {"lf", lf}, std::pair {"cr", cr}, std::pair {"melange", melange}}) {
         const Lecture l = LireFichier(dossier.Ecrire(QString::fromLatin1(nom) + u".qif"_s, octets));
         ASSERT_EQ(l.operations.size(), reference.operations.size()) << nom;
         for (qsizetype i = 0; i < l.operations.size(); ++i) {
@@ -157,32 +157,32 @@ TEST(QifParser, Dates)
     const QString format = u"date au format inattendu : "_s;
     const QString invalide = u"date invalide : "_s;
     const Cas cas[] = {
-        { u"1/2/24"_s, u"2024-02-01"_s, {} },
-        { u"01.02.99"_s, u"1999-02-01"_s, {} },
-        { u"01-02-70"_s, u"1970-02-01"_s, {} },
-        { u"01/02/69"_s, u"2069-02-01"_s, {} },
-        { u"1/2/0"_s, u"2000-02-01"_s, {} },
-        { u"5/ 1/2024"_s, u"2024-01-05"_s, {} },
-        { u"15/01/2200"_s, u"2200-01-15"_s, {} },
-        { u"15/01/1900"_s, u"1900-01-15"_s, {} },
-        { u"29/02/2024"_s, u"2024-02-29"_s, {} },
-        { u"31/12/2024"_s, u"2024-12-31"_s, {} },
-        { u"2024-01-15"_s, {}, invalide },
-        { u"12/31/2024"_s, {}, invalide },
-        { u"15/01/1899"_s, {}, invalide },
-        { u"15/01/2201"_s, {}, invalide },
-        { u"15/01/024"_s, {}, invalide },
-        { u"0/01/2024"_s, {}, invalide },
-        { u"15/0/2024"_s, {}, invalide },
-        { u"31/04/2024"_s, {}, invalide },
-        { u"31/02/2024"_s, {}, invalide },
-        { u"29/02/1900"_s, {}, invalide },
-        { u"99999999999999999999/1/2024"_s, {}, invalide },
-        { u"1/15'24"_s, {}, format },
-        { u"1/2/3/4"_s, {}, format },
-        { u"15/01/"_s, {}, format },
-        { u"a/b/c"_s, {}, format },
-        { u"15012024"_s, {}, format },
+        {u"1/2/24"_s, u"2024-02-01"_s, {}},
+        {u"01.02.99"_s, u"1999-02-01"_s, {}},
+        {u"01-02-70"_s, u"1970-02-01"_s, {}},
+        {u"01/02/69"_s, u"2069-02-01"_s, {}},
+        {u"1/2/0"_s, u"2000-02-01"_s, {}},
+        {u"5/ 1/2024"_s, u"2024-01-05"_s, {}},
+        {u"15/01/2200"_s, u"2200-01-15"_s, {}},
+        {u"15/01/1900"_s, u"1900-01-15"_s, {}},
+        {u"29/02/2024"_s, u"2024-02-29"_s, {}},
+        {u"31/12/2024"_s, u"2024-12-31"_s, {}},
+        {u"2024-01-15"_s, {}, invalide},
+        {u"12/31/2024"_s, {}, invalide},
+        {u"15/01/1899"_s, {}, invalide},
+        {u"15/01/2201"_s, {}, invalide},
+        {u"15/01/024"_s, {}, invalide},
+        {u"0/01/2024"_s, {}, invalide},
+        {u"15/0/2024"_s, {}, invalide},
+        {u"31/04/2024"_s, {}, invalide},
+        {u"31/02/2024"_s, {}, invalide},
+        {u"29/02/1900"_s, {}, invalide},
+        {u"99999999999999999999/1/2024"_s, {}, invalide},
+        {u"1/15'24"_s, {}, format},
+        {u"1/2/3/4"_s, {}, format},
+        {u"15/01/"_s, {}, format},
+        {u"a/b/c"_s, {}, format},
+        {u"15012024"_s, {}, format},
     };
     for (const Cas &c : cas) {
         const Lecture l = LireTexte(u"!Type:Bank\nD"_s + c.valeur + u"\nT-1,00\nPX\n^\n"_s);
@@ -193,8 +193,8 @@ TEST(QifParser, Dates)
         } else {
             EXPECT_TRUE(l.operations.isEmpty()) << c.valeur.toStdString();
             EXPECT_EQ(l.erreur, kAucune);
-            const QStringList attendus = { u"ligne 2 : "_s + c.avertissement + c.valeur.trimmed(),
-                u"ligne 2 : opération ignorée : date absente ou illisible"_s };
+            const QStringList attendus = {u"ligne 2 : "_s + c.avertissement + c.valeur.trimmed(),
+                u"ligne 2 : opération ignorée : date absente ou illisible"_s};
             EXPECT_EQ(l.avertissements, attendus) << c.valeur.toStdString();
         }
     }
@@ -209,21 +209,21 @@ TEST(QifParser, LaterDateOrAmountOfTheRecord)
     EXPECT_EQ(l.operations[0].MontantCts, 250);
     EXPECT_FALSE(l.operations[0].EstDebit);
     EXPECT_EQ(l.avertissements,
-        (QStringList { u"ligne 3 : date invalide : 31/13/2024"_s, u"ligne 6 : montant illisible : xyz"_s }));
+        (QStringList {u"ligne 3 : date invalide : 31/13/2024"_s, u"ligne 6 : montant illisible : xyz"_s}));
 }
 
 TEST(QifParser, LabelsAndMemos)
 {
     const std::pair<QString, QString> cas[] = {
-        { u"PVIR SEPA\nMLOYER JANVIER"_s, u"VIR SEPA LOYER JANVIER"_s },
-        { u"PCB CARREFOUR\nMcarrefour"_s, u"CB CARREFOUR"_s },
-        { u"MLOYER\nPVIR"_s, u"VIR"_s },
-        { u"MLOYER\nMJANVIER\nMloyer"_s, u"LOYER JANVIER"_s },
-        { u"P  CB \t CARREFOUR  "_s, u"CB CARREFOUR"_s },
-        { u"PCB\nM   "_s, u"CB"_s },
-        { u"pcb\nmfacture 12"_s, u"cb facture 12"_s },
+        {u"PVIR SEPA\nMLOYER JANVIER"_s, u"VIR SEPA LOYER JANVIER"_s},
+        {u"PCB CARREFOUR\nMcarrefour"_s, u"CB CARREFOUR"_s},
+        {u"MLOYER\nPVIR"_s, u"VIR"_s},
+        {u"MLOYER\nMJANVIER\nMloyer"_s, u"LOYER JANVIER"_s},
+        {u"P  CB \t CARREFOUR  "_s, u"CB CARREFOUR"_s},
+        {u"PCB\nM   "_s, u"CB"_s},
+        {u"pcb\nmfacture 12"_s, u"cb facture 12"_s},
         // Case is ignored for letters outside the basic plane too (Deseret capital and small long I).
-        { u"PVIR \U00010400\nM\U00010428"_s, u"VIR \U00010400"_s },
+        {u"PVIR \U00010400\nM\U00010428"_s, u"VIR \U00010400"_s},
     };
     for (const auto &[champs, libelle] : cas) {
         const Lecture l = LireTexte(u"!Type:Bank\nD15/01/2024\nT-1,00\n"_s + champs + u"\n^"_s);
@@ -254,12 +254,12 @@ TEST(QifParser, HeaderPosition)
         bool lu;
     };
     const Cas cas[] = {
-        { QString(), true },
-        { u"1\n2\n3\n4\n5\n6\n"_s, true },
-        { u"1\n2\n3\n4\n5\n6\n7\n"_s, false },
-        { u"1\n2\n3\n4\n5\n6\n\n\n"_s, true },
-        { u"\n\n\n\n\n\n\n\n\n\n"_s, true },
-        { u"!Option:AutoSwitch\n!Account\n"_s, true },
+        {QString(), true},
+        {u"1\n2\n3\n4\n5\n6\n"_s, true},
+        {u"1\n2\n3\n4\n5\n6\n7\n"_s, false},
+        {u"1\n2\n3\n4\n5\n6\n\n\n"_s, true},
+        {u"\n\n\n\n\n\n\n\n\n\n"_s, true},
+        {u"!Option:AutoSwitch\n!Account\n"_s, true},
     };
     for (const Cas &c : cas) {
         const Lecture l = LireTexte(c.avant + u"  !tYPE:CCard  \nD15/01/2024\nT-1,00\n^\n"_s);
@@ -286,12 +286,11 @@ TEST(QifParser, FilesWithoutOperations)
 
     l = LireTexte(u"!Type:Bank\nT-1,00\nPSANS DATE\n^\n"_s);
     EXPECT_EQ(l.erreur, kAucune);
-    EXPECT_EQ(l.avertissements, QStringList { u"ligne 2 : opération ignorée : date absente ou illisible"_s });
+    EXPECT_EQ(l.avertissements, QStringList {u"ligne 2 : opération ignorée : date absente ou illisible"_s});
 
     l = LireTexte(u"!Type:Bank\nD15/01/2024\nT0,00\n^\n"_s);
     EXPECT_EQ(l.erreur, kAucune);
-    EXPECT_EQ(
-        l.avertissements, QStringList { u"ligne 2 : opération à montant nul ignorée (décision Q-05)"_s });
+    EXPECT_EQ(l.avertissements, QStringList {u"ligne 2 : opération à montant nul ignorée (décision Q-05)"_s});
 
     DossierTemporaire dossier;
     EXPECT_EQ(LireFichier(QString()).erreur, u"Le fichier est introuvable."_s);

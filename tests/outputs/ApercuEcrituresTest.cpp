@@ -82,7 +82,8 @@ TEST(ApercuEcritures, RienSansLotOuSansLignes)
 
 TEST(ApercuEcritures, TitreEtSousTitre)
 {
-    struct Cas {
+    struct Cas
+    {
         QString societe;
         QString journal;
         QString sousTitre;
@@ -96,8 +97,8 @@ TEST(ApercuEcritures, TitreEtSousTitre)
     for (const auto &c : cas) {
         auto rapport = ConstruireApercu(&lot, Lignes(2), c.societe, c.journal);
         ASSERT_NE(rapport, nullptr);
-        EXPECT_EQ(TextesA(rapport->Pages().at(0), 54), QStringList{u"Aperçu des écritures"_s});
-        EXPECT_EQ(TextesA(rapport->Pages().at(0), 70), QStringList{c.sousTitre});
+        EXPECT_EQ(TextesA(rapport->Pages().at(0), 54), QStringList {u"Aperçu des écritures"_s});
+        EXPECT_EQ(TextesA(rapport->Pages().at(0), 70), QStringList {c.sousTitre});
     }
 }
 
@@ -115,10 +116,12 @@ TEST(ApercuEcritures, LignesDuTableau)
     EXPECT_EQ(rapport->NombreDeLignes(), 2);
     const PageRapport &page = rapport->Pages().at(0);
     // Column titles are bold: "Journal" (32.5 points) does not fit the 26.9 points of its column.
-    EXPECT_EQ(TextesA(page, 96), (QStringList{u"Date"_s, u"Jour..."_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s,
-                                              u"Débit"_s, u"Crédit"_s, u"M..."_s}));
-    EXPECT_EQ(TextesA(page, 116), (QStringList{u"14/01/..."_s, u"BQ"_s, u"512000"_s, u"CHQ1"_s, u"Ligne 1"_s,
-                                               u"12,50"_s, u"0,00"_s, u"E..."_s}));
+    EXPECT_EQ(TextesA(page, 96),
+        (QStringList {u"Date"_s, u"Jour..."_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s,
+            u"Crédit"_s, u"M..."_s}));
+    EXPECT_EQ(TextesA(page, 116),
+        (QStringList {u"14/01/..."_s, u"BQ"_s, u"512000"_s, u"CHQ1"_s, u"Ligne 1"_s, u"12,50"_s, u"0,00"_s,
+            u"E..."_s}));
     const QStringList seconde = TextesA(page, 132);
     ASSERT_EQ(seconde.size(), 8);
     EXPECT_EQ(seconde[5], u"0,00"_s);
@@ -147,17 +150,17 @@ TEST(ApercuEcritures, LignesDeTotal)
     auto rapport = ConstruireApercu(&equilibre, Lignes(2), u"SARL Dupont"_s, u"Banque"_s);
     ASSERT_NE(rapport, nullptr);
     EXPECT_EQ(Totaux(*rapport),
-              (QStringList{u"Total débit : 1520,00"_s, u"Total crédit : 1520,00"_s,
-                           u"Opérations traitées : 12 dont 9 ventilées et 3 en compte d'attente"_s}));
+        (QStringList {u"Total débit : 1520,00"_s, u"Total crédit : 1520,00"_s,
+            u"Opérations traitées : 12 dont 9 ventilées et 3 en compte d'attente"_s}));
 
     // The printed totals are the batch's stored ones, not sums of the lines.
     const LotTraitement desequilibre = Lot(1000, 1500);
     rapport = ConstruireApercu(&desequilibre, Lignes(2), u"SARL Dupont"_s, u"Banque"_s);
     ASSERT_NE(rapport, nullptr);
     EXPECT_EQ(Totaux(*rapport),
-              (QStringList{u"Total débit : 10,00"_s, u"Total crédit : 15,00"_s,
-                           u"*** LOT DÉSÉQUILIBRÉ, écart : -5,00"_s,
-                           u"Opérations traitées : 12 dont 9 ventilées et 3 en compte d'attente"_s}));
+        (QStringList {u"Total débit : 10,00"_s, u"Total crédit : 15,00"_s,
+            u"*** LOT DÉSÉQUILIBRÉ, écart : -5,00"_s,
+            u"Opérations traitées : 12 dont 9 ventilées et 3 en compte d'attente"_s}));
 }
 
 TEST(ApercuEcritures, TotauxEnBasDePage)
@@ -166,14 +169,14 @@ TEST(ApercuEcritures, TotauxEnBasDePage)
     // 39 lines: the first total stays on page 1, the second opens page 2 without column titles.
     auto rapport = ConstruireApercu(&lot, Lignes(39), u"SARL Dupont"_s, u"Banque"_s);
     ASSERT_EQ(rapport->Pages().size(), 2);
-    EXPECT_EQ(TextesA(rapport->Pages()[0], 750), QStringList{u"Total débit : 10,00"_s});
-    EXPECT_EQ(TextesA(rapport->Pages()[1], 106), QStringList{u"Total crédit : 10,00"_s});
+    EXPECT_EQ(TextesA(rapport->Pages()[0], 750), QStringList {u"Total débit : 10,00"_s});
+    EXPECT_EQ(TextesA(rapport->Pages()[1], 106), QStringList {u"Total crédit : 10,00"_s});
     EXPECT_TRUE(TextesA(rapport->Pages()[1], 96).isEmpty());
 
     // 40 lines: every total is on page 2.
     rapport = ConstruireApercu(&lot, Lignes(40), u"SARL Dupont"_s, u"Banque"_s);
     ASSERT_EQ(rapport->Pages().size(), 2);
-    EXPECT_EQ(TextesA(rapport->Pages()[1], 106), QStringList{u"Total débit : 10,00"_s});
+    EXPECT_EQ(TextesA(rapport->Pages()[1], 106), QStringList {u"Total débit : 10,00"_s});
     EXPECT_TRUE(TextesA(rapport->Pages()[1], 96).isEmpty());
     EXPECT_EQ(LignesDeCellules(rapport->Pages()[1]).size(), 0);
 }
@@ -191,7 +194,8 @@ TEST(ApercuEcritures, DocumentEnregistre)
     const QStringList pages = TextePdf(fichier).split(u'\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(u"Aperçu des écritures"_s));
-    EXPECT_TRUE(pages[0].contains(u"SARL Dupont  -  Banque  -  lot REF1"_s) || pages[0].contains(u"lot REF1"_s));
+    EXPECT_TRUE(
+        pages[0].contains(u"SARL Dupont  -  Banque  -  lot REF1"_s) || pages[0].contains(u"lot REF1"_s));
     EXPECT_TRUE(pages[0].contains(u"Écriture"_s));
     EXPECT_TRUE(pages[0].contains(u"14/01/..."_s));
     EXPECT_TRUE(pages[1].contains(u"Ligne 45"_s));

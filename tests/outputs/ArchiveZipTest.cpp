@@ -1,15 +1,14 @@
 #include "outputs/ArchiveZip.h"
 
-#include "platform/Horloge.h"
 #include "../support/DossierTemporaire.h"
+#include "platform/Horloge.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,9 +49,11 @@ TEST_F(ArchiveZipTest, DeuxEntreesOctetPourOctet)
 
     const QByteArray attendu =
         // Local header of "a" at 0: CRC-32 of "abc" is 0x352441C2, sizes 3.
-        Hex("504b0304 1400 0000 0000 bd74 6558 c2412435 03000000 03000000 0100 0000") + "a" + "abc"
+        Hex("504b0304 1400 0000 0000 bd74 6558 c2412435 03000000 03000000 0100 0000") + "a"
+        + "abc"
         // Local header of "vide" at 34: an empty content has CRC 0 and sizes 0.
-        + Hex("504b0304 1400 0000 0000 bd74 6558 00000000 00000000 00000000 0400 0000") + "vide"
+        + Hex("504b0304 1400 0000 0000 bd74 6558 00000000 00000000 00000000 0400 0000")
+        + "vide"
         // Central directory at 68.
         + Hex("504b0102 1400 1400 0000 0000 bd74 6558 c2412435 03000000 03000000 0100 0000 0000 0000 0000"
               "00000000 00000000")
@@ -82,7 +83,8 @@ TEST(ArchiveZipHeure, HeureEtDateDos)
 {
     EXPECT_EQ(ArchiveZip::HeureDos(QDateTime(QDate(2024, 3, 5), QTime(14, 37, 59))), 29885);
     EXPECT_EQ(ArchiveZip::HeureDos(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1))), 0);
-    EXPECT_EQ(ArchiveZip::HeureDos(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 58))), 23 * 2048 + 59 * 32 + 29);
+    EXPECT_EQ(
+        ArchiveZip::HeureDos(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 58))), 23 * 2048 + 59 * 32 + 29);
     EXPECT_EQ(ArchiveZip::DateDos(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 22629);
     EXPECT_EQ(ArchiveZip::DateDos(QDateTime(QDate(1975, 6, 1), QTime(12, 0))), 0 * 512 + 6 * 32 + 1);
     EXPECT_EQ(ArchiveZip::DateDos(QDateTime(QDate(2200, 12, 31), QTime(12, 0))), 127 * 512 + 12 * 32 + 31);
@@ -99,22 +101,24 @@ TEST_F(ArchiveZipTest, RelueParZipfile)
     ASSERT_TRUE(archive.Ecrire(chemin));
 
     QProcess python;
-    python.start(u"python3"_s, {u"-c"_s, uR"(
+    python.start(u"python3"_s,
+        {u"-c"_s, uR"(
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
 for i in z.infolist():
     d = z.read(i)
     print(i.filename, i.compress_type, i.file_size, i.date_time, d.decode('utf-8'))
-)"_s, chemin});
+)"_s,
+            chemin});
     if (!python.waitForStarted())
         GTEST_SKIP() << "python3 absent";
     ASSERT_TRUE(python.waitForFinished());
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
-              u"texte.xml 0 37 (2024, 3, 5, 14, 37, 58) Pièce, Écriture, Débit ÿ € \U0001F600\n"
-              "double 0 7 (2024, 3, 5, 14, 37, 58) premier\n"
-              "double 0 6 (2024, 3, 5, 14, 37, 58) second\n"_s);
+        u"texte.xml 0 37 (2024, 3, 5, 14, 37, 58) Pièce, Écriture, Débit ÿ € \U0001F600\n"
+        "double 0 7 (2024, 3, 5, 14, 37, 58) premier\n"
+        "double 0 6 (2024, 3, 5, 14, 37, 58) second\n"_s);
 }
 
 // Checksums of every length around the eight-byte steps, checked by zipfile against its own CRC-32.
@@ -128,12 +132,14 @@ TEST_F(ArchiveZipTest, EmpreintesDeToutesLongueurs)
     ASSERT_TRUE(archive.Ecrire(chemin));
 
     QProcess python;
-    python.start(u"python3"_s, {u"-c"_s, uR"(
+    python.start(u"python3"_s,
+        {u"-c"_s, uR"(
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
 print(len(z.infolist()), hex(z.getinfo('l43').CRC))
-)"_s, chemin});
+)"_s,
+            chemin});
     if (!python.waitForStarted())
         GTEST_SKIP() << "python3 absent";
     ASSERT_TRUE(python.waitForFinished());
@@ -151,7 +157,7 @@ TEST_F(ArchiveZipTest, RemplaceLeFichierExistantSansAjouter)
     // A second write gives the same archive again.
     ASSERT_TRUE(archive.Ecrire(chemin));
     EXPECT_EQ(QFileInfo(chemin).size(), 103);
-    EXPECT_EQ(QDir(mTemp.Chemin()).entryList(QDir::Files), QStringList{u"ancien.zip"_s});
+    EXPECT_EQ(QDir(mTemp.Chemin()).entryList(QDir::Files), QStringList {u"ancien.zip"_s});
 }
 
 TEST_F(ArchiveZipTest, SansDestinationNiEntree)
@@ -177,7 +183,8 @@ TEST_F(ArchiveZipTest, TropDEntreesRefusees)
         archive.Ajouter(u"e"_s, QString());
     const QString chemin = mTemp.Fichier(u"trop.zip"_s);
     EXPECT_FALSE(archive.Ecrire(chemin));
-    EXPECT_EQ(archive.DerniereErreur(), u"Construction de l'archive impossible : l'archive dépasse 65 535 entrées."_s);
+    EXPECT_EQ(archive.DerniereErreur(),
+        u"Construction de l'archive impossible : l'archive dépasse 65 535 entrées."_s);
     EXPECT_FALSE(QFileInfo::exists(chemin));
 }
 
@@ -203,7 +210,7 @@ TEST_F(ArchiveZipTest, EcritureInterrompueGardeLAncienFichier)
     ArchiveZip archive;
     archive.Ajouter(u"gros"_s, QString(200000, u'z'));
 
-    rlimit avant{};
+    rlimit avant {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &avant), 0);
     rlimit limite = avant;
     limite.rlim_cur = 4096;
@@ -217,5 +224,5 @@ TEST_F(ArchiveZipTest, EcritureInterrompueGardeLAncienFichier)
     EXPECT_TRUE(archive.DerniereErreur().startsWith(u"Écriture de l'archive impossible : "_s))
         << archive.DerniereErreur().toStdString();
     EXPECT_EQ(Lire(chemin), "ancien contenu");
-    EXPECT_EQ(QDir(mTemp.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList{u"classeur.zip"_s});
+    EXPECT_EQ(QDir(mTemp.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList {u"classeur.zip"_s});
 }

@@ -10,7 +10,7 @@ using namespace ExportEcritures;
 namespace {
 
 LigneEcriture Ligne(const QString &date, const QString &compte, const QString &piece, const QString &libelle,
-                    qint64 debitCts, qint64 creditCts)
+    qint64 debitCts, qint64 creditCts)
 {
     LigneEcriture ligne;
     ligne.DateEcriture = date;
@@ -27,15 +27,16 @@ LigneEcriture Ligne(const QString &date, const QString &compte, const QString &p
 
 TEST(ExportEcritures, TexteDUnLotOctetPourOctet)
 {
-    const QList<LigneEcriture> lignes{
+    const QList<LigneEcriture> lignes {
         Ligne(u"2024-03-05"_s, u"401000"_s, u"CHQ 12"_s, u"Fournisseur Émile"_s, 123456, 0),
         Ligne(u"2024-03-05"_s, u"512000"_s, u""_s, u"Fournisseur Émile"_s, 0, 123456),
         Ligne(u"2024-12-31"_s, u"471000"_s, u""_s, u"Frais"_s, 5, 0),
     };
 
-    const QByteArray attendu = "05/03/2024\tBQ1\t401000\tCHQ 12\tFournisseur \xC3\x89mile\t1234,56\t0,00\tE\r\n"
-                               "05/03/2024\tBQ1\t512000\t\tFournisseur \xC3\x89mile\t0,00\t1234,56\tE\r\n"
-                               "31/12/2024\tBQ1\t471000\t\tFrais\t0,05\t0,00\tE\r\n";
+    const QByteArray attendu
+        = "05/03/2024\tBQ1\t401000\tCHQ 12\tFournisseur \xC3\x89mile\t1234,56\t0,00\tE\r\n"
+          "05/03/2024\tBQ1\t512000\t\tFournisseur \xC3\x89mile\t0,00\t1234,56\tE\r\n"
+          "31/12/2024\tBQ1\t471000\t\tFrais\t0,05\t0,00\tE\r\n";
     EXPECT_EQ(TexteEcritures(lignes).toUtf8(), attendu);
     EXPECT_EQ(LigneTexte(lignes.at(2)), u"31/12/2024\tBQ1\t471000\t\tFrais\t0,05\t0,00\tE"_s);
     EXPECT_EQ(TexteEcritures({}), QString());
@@ -44,11 +45,12 @@ TEST(ExportEcritures, TexteDUnLotOctetPourOctet)
 TEST(ExportEcritures, TitresEtChampsSAlignent)
 {
     const QStringList titres = EntetesColonnes();
-    EXPECT_EQ(titres, (QStringList{u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s,
-                                   u"Crédit"_s, u"Monnaie"_s}));
-    EXPECT_EQ(ChampsLigne(LigneEcriture{}).size(), titres.size());
-    EXPECT_EQ(ChampsLigne(LigneEcriture{}),
-              (QStringList{u""_s, u""_s, u""_s, u""_s, u""_s, u"0,00"_s, u"0,00"_s, u"E"_s}));
+    EXPECT_EQ(titres,
+        (QStringList {u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s,
+            u"Crédit"_s, u"Monnaie"_s}));
+    EXPECT_EQ(ChampsLigne(LigneEcriture {}).size(), titres.size());
+    EXPECT_EQ(ChampsLigne(LigneEcriture {}),
+        (QStringList {u""_s, u""_s, u""_s, u""_s, u""_s, u"0,00"_s, u"0,00"_s, u"E"_s}));
 }
 
 // The piece is cut to 50 characters and the label to 100, counted as characters whatever their encoding.
@@ -94,7 +96,8 @@ TEST(ExportEcritures, DateFrancaise)
 // fields themselves keep their characters for the other outputs.
 TEST(ExportEcritures, SeparateursDansUnChampDeviennentDesEspaces)
 {
-    const LigneEcriture ligne = Ligne(u"2024-01-02"_s, u"411\t000"_s, u"A\rB"_s, u"Loyer\r\nmars\tavril"_s, 100, 0);
+    const LigneEcriture ligne
+        = Ligne(u"2024-01-02"_s, u"411\t000"_s, u"A\rB"_s, u"Loyer\r\nmars\tavril"_s, 100, 0);
     EXPECT_EQ(LigneTexte(ligne), u"02/01/2024\tBQ1\t411 000\tA B\tLoyer  mars avril\t1,00\t0,00\tE"_s);
     EXPECT_EQ(TexteEcritures({ligne}).count(u'\t'), 7);
     EXPECT_EQ(ChampsLigne(ligne).at(4), u"Loyer\r\nmars\tavril"_s);
@@ -109,7 +112,7 @@ TEST(ExportEcritures, CopieDansLePressePapiers)
     EXPECT_FALSE(CopierEcrituresPressePapiers({}));
     EXPECT_EQ(pressePapiers->text(), u"avant"_s);
 
-    const QList<LigneEcriture> lignes{Ligne(u"2024-03-05"_s, u"401000"_s, u"1"_s, u"Achat"_s, 0, 250)};
+    const QList<LigneEcriture> lignes {Ligne(u"2024-03-05"_s, u"401000"_s, u"1"_s, u"Achat"_s, 0, 250)};
     ASSERT_TRUE(CopierEcrituresPressePapiers(lignes));
     EXPECT_EQ(pressePapiers->text(), u"05/03/2024\tBQ1\t401000\t1\tAchat\t0,00\t2,50\tE\r\n"_s);
 }

@@ -1,7 +1,7 @@
 #include "outputs/ExportFichiers.h"
 
-#include "platform/DossiersSysteme.h"
 #include "../support/DossierTemporaire.h"
+#include "platform/DossiersSysteme.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +15,10 @@ namespace {
 class DocumentsDeTest : public DossiersSysteme
 {
 public:
-    explicit DocumentsDeTest(QString documents) : mDocuments(std::move(documents)) {}
+    explicit DocumentsDeTest(QString documents)
+        : mDocuments(std::move(documents))
+    {
+    }
     QString Documents() const override { return mDocuments; }
 
 private:
@@ -58,7 +61,9 @@ TEST(ExportFichiers, NettoyerNomFichier)
         {u"x . ."_s, u"x ."_s},
         {u"Dupont ."_s, u"Dupont"_s},
         {u"  Société   Générale  "_s, u"Société Générale"_s},
-        {u"A\x01" u"B\x7F"_s, u"A B\x7F"_s},
+        {u"A\x01"
+         u"B\x7F"_s,
+            u"A B\x7F"_s},
     };
     for (const auto &[entree, attendu] : cas)
         EXPECT_EQ(NettoyerNomFichier(entree), attendu) << entree.toStdString();

@@ -1,15 +1,14 @@
 #include "outputs/ExportXlsx.h"
 
+#include "../support/DossierTemporaire.h"
 #include "outputs/ExportEcritures.h"
 #include "platform/Horloge.h"
-#include "../support/DossierTemporaire.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,8 +17,8 @@ using namespace ExportXlsx;
 namespace {
 
 const QByteArray kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
-const QByteArray kDebutFeuille =
-    kDeclaration + R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+const QByteArray kDebutFeuille = kDeclaration
+    + R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
 
 LigneEcriture Ligne(const QString &piece, const QString &libelle, qint64 debitCts, qint64 creditCts)
 {
@@ -63,16 +62,19 @@ TEST(ExportXlsx, PartiesFixes)
         EXPECT_EQ(xml.size(), taille) << xml.toStdString();
         EXPECT_TRUE(xml.startsWith(kDeclaration));
     }
-    EXPECT_TRUE(XmlClasseur().contains(R"(<sheets><sheet name="Ecritures" sheetId="1" r:id="rId1"/></sheets>)"));
+    EXPECT_TRUE(
+        XmlClasseur().contains(R"(<sheets><sheet name="Ecritures" sheetId="1" r:id="rId1"/></sheets>)"));
 }
 
 TEST(ExportXlsx, FeuilleSansLigne)
 {
     EXPECT_EQ(XmlFeuille({u"Date"_s, u"Pièce"_s}, {}),
-              kDebutFeuille
-                  + R"(<row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve">Date</t></is></c>)"
-                    R"(<c r="B1" t="inlineStr"><is><t xml:space="preserve">Pi)" "\xC3\xA8" R"(ce</t></is></c></row>)"
-                    R"(</sheetData></worksheet>)");
+        kDebutFeuille
+            + R"(<row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve">Date</t></is></c>)"
+              R"(<c r="B1" t="inlineStr"><is><t xml:space="preserve">Pi)"
+              "\xC3\xA8"
+              R"(ce</t></is></c></row>)"
+              R"(</sheetData></worksheet>)");
     EXPECT_EQ(XmlFeuille({}, {}), kDebutFeuille + R"(<row r="1"></row></sheetData></worksheet>)");
 }
 
@@ -80,15 +82,15 @@ TEST(ExportXlsx, FeuilleDUneLigne)
 {
     // No piece: no D cell; both amounts are number cells, the empty side as 0.00.
     EXPECT_EQ(XmlFeuille({}, {Ligne(u""_s, u"Loyer"_s, 0, 123456)}),
-              kDebutFeuille
-                  + R"(<row r="1"></row><row r="2">)"
-                    R"(<c r="A2" t="inlineStr"><is><t xml:space="preserve">05/03/2024</t></is></c>)"
-                    R"(<c r="B2" t="inlineStr"><is><t xml:space="preserve">BQ</t></is></c>)"
-                    R"(<c r="C2" t="inlineStr"><is><t xml:space="preserve">401000</t></is></c>)"
-                    R"(<c r="E2" t="inlineStr"><is><t xml:space="preserve">Loyer</t></is></c>)"
-                    R"(<c r="F2"><v>0.00</v></c><c r="G2"><v>1234.56</v></c>)"
-                    R"(<c r="H2" t="inlineStr"><is><t xml:space="preserve">E</t></is></c>)"
-                    R"(</row></sheetData></worksheet>)");
+        kDebutFeuille
+            + R"(<row r="1"></row><row r="2">)"
+              R"(<c r="A2" t="inlineStr"><is><t xml:space="preserve">05/03/2024</t></is></c>)"
+              R"(<c r="B2" t="inlineStr"><is><t xml:space="preserve">BQ</t></is></c>)"
+              R"(<c r="C2" t="inlineStr"><is><t xml:space="preserve">401000</t></is></c>)"
+              R"(<c r="E2" t="inlineStr"><is><t xml:space="preserve">Loyer</t></is></c>)"
+              R"(<c r="F2"><v>0.00</v></c><c r="G2"><v>1234.56</v></c>)"
+              R"(<c r="H2" t="inlineStr"><is><t xml:space="preserve">E</t></is></c>)"
+              R"(</row></sheetData></worksheet>)");
 }
 
 TEST(ExportXlsx, Montants)
@@ -109,7 +111,13 @@ TEST(ExportXlsx, Montants)
 TEST(ExportXlsx, LettreColonne)
 {
     const std::pair<qsizetype, QString> cas[] = {
-        {0, u"A"_s}, {7, u"H"_s}, {25, u"Z"_s}, {26, u"AA"_s}, {27, u"AB"_s}, {701, u"ZZ"_s}, {702, u"AAA"_s},
+        {0, u"A"_s},
+        {7, u"H"_s},
+        {25, u"Z"_s},
+        {26, u"AA"_s},
+        {27, u"AB"_s},
+        {701, u"ZZ"_s},
+        {702, u"AAA"_s},
     };
     for (const auto &[index, lettres] : cas)
         EXPECT_EQ(LettreColonne(index), lettres) << index;
@@ -122,7 +130,10 @@ TEST(ExportXlsx, EchapperXml)
         {u"&amp;"_s, u"&amp;amp;"_s},
         {u"\"l'an\""_s, u"&quot;l&apos;an&quot;"_s},
         {u"a\tb\nc\rd"_s, u"a\tb\nc\rd"_s},
-        {u"a\x01" u"b\x1F" u"c\x7F"_s, u"abc\x7F"_s},
+        {u"a\x01"
+         u"b\x1F"
+         u"c\x7F"_s,
+            u"abc\x7F"_s},
         {u"Écriture"_s, u"Écriture"_s},
         {u"x"_s + QChar(0xD800) + u"y"_s, u"x\uFFFDy"_s},
     };
@@ -133,10 +144,13 @@ TEST(ExportXlsx, EchapperXml)
 TEST(ExportXlsx, CellulesTexte)
 {
     EXPECT_EQ(CelluleTexte(u"D2"_s, u""_s), QByteArray());
-    EXPECT_EQ(CelluleTexte(u"D2"_s, u"   "_s), R"(<c r="D2" t="inlineStr"><is><t xml:space="preserve">   </t></is></c>)");
+    EXPECT_EQ(CelluleTexte(u"D2"_s, u"   "_s),
+        R"(<c r="D2" t="inlineStr"><is><t xml:space="preserve">   </t></is></c>)");
     // The emptiness test comes before the escaping: dropped characters still leave a cell.
-    EXPECT_EQ(CelluleTexte(u"D2"_s, u"\x01\x02"_s), R"(<c r="D2" t="inlineStr"><is><t xml:space="preserve"></t></is></c>)");
-    EXPECT_EQ(CelluleTexte(u"E3"_s, u"<b>"_s), R"(<c r="E3" t="inlineStr"><is><t xml:space="preserve">&lt;b&gt;</t></is></c>)");
+    EXPECT_EQ(CelluleTexte(u"D2"_s, u"\x01\x02"_s),
+        R"(<c r="D2" t="inlineStr"><is><t xml:space="preserve"></t></is></c>)");
+    EXPECT_EQ(CelluleTexte(u"E3"_s, u"<b>"_s),
+        R"(<c r="E3" t="inlineStr"><is><t xml:space="preserve">&lt;b&gt;</t></is></c>)");
 }
 
 class EcrireXlsxTest : public ::testing::Test
@@ -152,7 +166,7 @@ protected:
 TEST_F(EcrireXlsxTest, RelueParOpenpyxl)
 {
     const QString chemin = mTemp.Fichier(u"export.xlsx"_s);
-    const QList<LigneEcriture> lignes{
+    const QList<LigneEcriture> lignes {
         Ligne(u"CHQ 1"_s, u"Dupont & Fils <Paris> \"l'été\""_s, 123456, 0),
         Ligne(u""_s, u"Frais\tbancaires"_s, 0, 5),
     };
@@ -163,7 +177,8 @@ TEST_F(EcrireXlsxTest, RelueParOpenpyxl)
     if (interpreteur.isEmpty())
         GTEST_SKIP() << "python3 avec openpyxl absent";
     QProcess python;
-    python.start(interpreteur, {u"-c"_s, uR"(
+    python.start(interpreteur,
+        {u"-c"_s, uR"(
 import sys, zipfile, openpyxl
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
@@ -172,21 +187,26 @@ wb = openpyxl.load_workbook(sys.argv[1])
 print(wb.sheetnames)
 for row in wb['Ecritures'].iter_rows():
     print([(type(c.value).__name__, c.value) for c in row])
-)"_s, chemin});
+)"_s,
+            chemin});
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QStringList sortie = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
     ASSERT_GE(sortie.size(), 5);
-    EXPECT_EQ(sortie.at(0), u"['[Content_Types].xml', '_rels/.rels', 'xl/workbook.xml', "
-                            "'xl/_rels/workbook.xml.rels', 'xl/worksheets/sheet1.xml']"_s);
+    EXPECT_EQ(sortie.at(0),
+        u"['[Content_Types].xml', '_rels/.rels', 'xl/workbook.xml', "
+        "'xl/_rels/workbook.xml.rels', 'xl/worksheets/sheet1.xml']"_s);
     EXPECT_EQ(sortie.at(1), u"['Ecritures']"_s);
-    EXPECT_EQ(sortie.at(2), u"[('str', 'Date'), ('str', 'Journal'), ('str', 'Compte'), ('str', 'Pièce'), "
-                            "('str', 'Écriture'), ('str', 'Débit'), ('str', 'Crédit'), ('str', 'Monnaie')]"_s);
-    EXPECT_EQ(sortie.at(3), u"[('str', '05/03/2024'), ('str', 'BQ'), ('str', '401000'), ('str', 'CHQ 1'), "
-                            "('str', 'Dupont & Fils <Paris> \"l\\'été\"'), ('float', 1234.56), ('float', 0.0), "
-                            "('str', 'E')]"_s);
-    EXPECT_EQ(sortie.at(4), u"[('str', '05/03/2024'), ('str', 'BQ'), ('str', '401000'), ('NoneType', None), "
-                            "('str', 'Frais\\tbancaires'), ('float', 0.0), ('float', 0.05), ('str', 'E')]"_s);
+    EXPECT_EQ(sortie.at(2),
+        u"[('str', 'Date'), ('str', 'Journal'), ('str', 'Compte'), ('str', 'Pièce'), "
+        "('str', 'Écriture'), ('str', 'Débit'), ('str', 'Crédit'), ('str', 'Monnaie')]"_s);
+    EXPECT_EQ(sortie.at(3),
+        u"[('str', '05/03/2024'), ('str', 'BQ'), ('str', '401000'), ('str', 'CHQ 1'), "
+        "('str', 'Dupont & Fils <Paris> \"l\\'été\"'), ('float', 1234.56), ('float', 0.0), "
+        "('str', 'E')]"_s);
+    EXPECT_EQ(sortie.at(4),
+        u"[('str', '05/03/2024'), ('str', 'BQ'), ('str', '401000'), ('NoneType', None), "
+        "('str', 'Frais\\tbancaires'), ('float', 0.0), ('float', 0.05), ('str', 'E')]"_s);
 }
 
 TEST_F(EcrireXlsxTest, SansDestination)
@@ -204,7 +224,7 @@ TEST_F(EcrireXlsxTest, DossierImpossibleAEcrire)
     EXPECT_TRUE(DerniereErreurXlsx().startsWith(u"Écriture de l'archive impossible : "_s))
         << DerniereErreurXlsx().toStdString();
     EXPECT_FALSE(QFileInfo::exists(chemin));
-    EXPECT_EQ(QDir(mTemp.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList{u"fichier"_s});
+    EXPECT_EQ(QDir(mTemp.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList {u"fichier"_s});
 
     EXPECT_TRUE(EcrireXlsx(mTemp.Fichier(u"ok.xlsx"_s), ExportEcritures::EntetesColonnes(), {}));
     EXPECT_EQ(DerniereErreurXlsx(), QString());

@@ -1,9 +1,8 @@
 #include "OutilsRapport.h"
 
 #include <QProcess>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,7 +48,7 @@ QStringList TextesA(const PageRapport &page, double y)
         if (qFuzzyCompare(operation.Debut.y(), y))
             trouves.append(operation);
     std::stable_sort(trouves.begin(), trouves.end(),
-                     [](const auto &a, const auto &b) { return a.Debut.x() < b.Debut.x(); });
+        [](const auto &a, const auto &b) { return a.Debut.x() < b.Debut.x(); });
     QStringList textes;
     for (const auto &operation : trouves)
         textes.append(operation.Texte);
@@ -60,8 +59,8 @@ QList<double> LignesDeCellules(const PageRapport &page)
 {
     QList<double> lignes;
     for (const auto &operation : Textes(page)) {
-        const bool cellule = qFuzzyCompare(operation.Taille, 9.0) && !operation.Gras
-            && operation.Couleur == QColor(0, 0, 0);
+        const bool cellule
+            = qFuzzyCompare(operation.Taille, 9.0) && !operation.Gras && operation.Couleur == QColor(0, 0, 0);
         if (cellule && !lignes.contains(operation.Debut.y()))
             lignes.append(operation.Debut.y());
     }

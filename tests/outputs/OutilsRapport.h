@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <ostream>
 
 // Reading helpers for the tests of the PDF report: the recorded drawing orders of a page, and the saved file

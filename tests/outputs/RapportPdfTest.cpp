@@ -10,9 +10,8 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QLocale>
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -161,7 +160,8 @@ TEST(RapportPdf, TitresDeColonnesSansLargeursOuSansTitres)
 
 TEST(RapportPdf, PaginationDesLignes)
 {
-    struct Cas {
+    struct Cas
+    {
         int lignes;
         QList<int> parPage;
     };
@@ -182,8 +182,8 @@ TEST(RapportPdf, PaginationDesLignes)
             EXPECT_EQ(TextesA(pages[p], 116).first(), u"r"_s + QString::number(premiere));
             premiere += c.parPage[p];
             // Every page repeats the title block and the column titles.
-            EXPECT_EQ(TextesA(pages[p], 54), QStringList{u"Liste"_s});
-            EXPECT_EQ(TextesA(pages[p], 96), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+            EXPECT_EQ(TextesA(pages[p], 54), QStringList {u"Liste"_s});
+            EXPECT_EQ(TextesA(pages[p], 96), (QStringList {u"A"_s, u"B"_s, u"C"_s}));
             const QStringList pied = Pied(pages[p]);
             ASSERT_EQ(pied.size(), 2);
             EXPECT_EQ(pied[1], u"Page "_s + QString::number(p + 1));
@@ -193,7 +193,7 @@ TEST(RapportPdf, PaginationDesLignes)
 
 TEST(RapportPdf, PiedDePage)
 {
-    VersionApplication::Remplacer(VersionApplication::Numeros{3, 1, 4, 7});
+    VersionApplication::Remplacer(VersionApplication::Numeros {3, 1, 4, 7});
     Horloge::Remplacer(QDateTime(QDate(2025, 1, 14), QTime(9, 5)));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 
@@ -232,9 +232,9 @@ TEST(RapportPdf, TotauxEtSautsDePage)
     const PageRapport &page1 = rapport->Pages()[0];
     const PageRapport &page2 = rapport->Pages()[1];
     EXPECT_TRUE(ContientTrait(page1, 732));
-    ASSERT_EQ(TextesA(page1, 750), QStringList{u"Total : 1"_s});
+    ASSERT_EQ(TextesA(page1, 750), QStringList {u"Total : 1"_s});
     EXPECT_TRUE(ContientTrait(page2, 88));
-    EXPECT_EQ(TextesA(page2, 106), QStringList{u"Total : 2"_s});
+    EXPECT_EQ(TextesA(page2, 106), QStringList {u"Total : 2"_s});
     EXPECT_TRUE(TextesA(page2, 96).isEmpty()) << "pas de titres de colonnes avant un total";
     for (const auto &texte : Textes(page1))
         if (texte.Texte.startsWith(u"Total"_s)) {
@@ -244,14 +244,14 @@ TEST(RapportPdf, TotauxEtSautsDePage)
         }
     // The next total lies 22 points lower.
     rapport->AjouterTotal(u"Total"_s, u"3"_s);
-    EXPECT_EQ(TextesA(rapport->Pages()[1], 128), QStringList{u"Total : 3"_s});
+    EXPECT_EQ(TextesA(rapport->Pages()[1], 128), QStringList {u"Total : 3"_s});
 
     for (int lignes : {40, 41}) {
         SCOPED_TRACE(lignes);
         auto plein = RapportAvecLignes(lignes);
         plein->AjouterTotal(u"Total"_s, u"1"_s);
         ASSERT_EQ(plein->Pages().size(), 2);
-        EXPECT_EQ(TextesA(plein->Pages()[1], 106), QStringList{u"Total : 1"_s});
+        EXPECT_EQ(TextesA(plein->Pages()[1], 106), QStringList {u"Total : 1"_s});
         EXPECT_EQ(plein->NombreDeLignes(), lignes);
     }
 }
@@ -267,7 +267,7 @@ TEST(RapportPdf, SeparateurEnBasDePage)
     const PageRapport &page2 = rapport->Pages()[1];
     EXPECT_TRUE(ContientTrait(page2, 88));
     EXPECT_TRUE(TextesA(page2, 96).isEmpty());
-    EXPECT_EQ(TextesA(page2, 102), QStringList{u"suite"_s});
+    EXPECT_EQ(TextesA(page2, 102), QStringList {u"suite"_s});
     EXPECT_EQ(Traits(page2).size(), 2); // the rule under the title block and the separator
 
     // With 40 rows the separator still fits on page 1, halfway between two baselines.
@@ -287,8 +287,8 @@ TEST(RapportPdf, CellulesEnTropOuEnMoins)
     rapport.AjouterSeparateur();
     rapport.AjouterTotal(u"Total"_s, u"0"_s);
     const PageRapport &page = rapport.Pages().at(0);
-    EXPECT_EQ(TextesA(page, 116), (QStringList{u"1"_s, u"2"_s}));
-    EXPECT_EQ(TextesA(page, 132), QStringList{u"seul"_s});
+    EXPECT_EQ(TextesA(page, 116), (QStringList {u"1"_s, u"2"_s}));
+    EXPECT_EQ(TextesA(page, 132), QStringList {u"seul"_s});
     EXPECT_EQ(rapport.NombreDeLignes(), 3);
 }
 
@@ -296,7 +296,8 @@ TEST(RapportPdf, CellulesEnTropOuEnMoins)
 // cuts follow Helvetica's widths at 9 points: "..." is 7.5 points, "abcdefg" 32 points, h 5 points.
 TEST(RapportPdf, TexteCoupeASaColonne)
 {
-    struct Cas {
+    struct Cas
+    {
         double largeur;
         QString texte;
         QString imprime;
@@ -325,7 +326,7 @@ TEST(RapportPdf, TexteCoupeASaColonne)
     // Column titles are cut the same way, in bold.
     RapportPdf rapport(u"T"_s, QString());
     rapport.DefinirColonnes({u"Date"_s, u"Mon."_s}, {98, 2});
-    EXPECT_EQ(TextesA(rapport.Pages().at(0), 96), (QStringList{u"Date"_s, u"M..."_s}));
+    EXPECT_EQ(TextesA(rapport.Pages().at(0), 96), (QStringList {u"Date"_s, u"M..."_s}));
 }
 
 // Title, subtitle, totals and footer are drawn whole, however long.
@@ -335,9 +336,9 @@ TEST(RapportPdf, TextesHorsCellulesJamaisCoupes)
     RapportPdf rapport(long_, long_);
     rapport.DefinirColonnes({u"A"_s}, {100});
     rapport.AjouterTotal(long_, long_);
-    EXPECT_EQ(TextesA(rapport.Pages().at(0), 54), QStringList{long_});
-    EXPECT_EQ(TextesA(rapport.Pages().at(0), 70), QStringList{long_});
-    EXPECT_EQ(TextesA(rapport.Pages().at(0), 126), QStringList{long_ + u" : "_s + long_});
+    EXPECT_EQ(TextesA(rapport.Pages().at(0), 54), QStringList {long_});
+    EXPECT_EQ(TextesA(rapport.Pages().at(0), 70), QStringList {long_});
+    EXPECT_EQ(TextesA(rapport.Pages().at(0), 126), QStringList {long_ + u" : "_s + long_});
 }
 
 TEST(RapportPdf, EnregistrerSansFichierPuisDeuxFois)
@@ -368,7 +369,8 @@ TEST(RapportPdf, EnregistrerSansFichierPuisDeuxFois)
         for (int p = 0; p < 2; ++p) {
             EXPECT_TRUE(pages[p].contains(u"Liste"_s));
             EXPECT_TRUE(pages[p].contains(u"Sous-titre"_s));
-            EXPECT_TRUE(pages[p].contains(u"Quillmare "_s + QString::number(VersionApplication::Courants().Majeur)));
+            EXPECT_TRUE(
+                pages[p].contains(u"Quillmare "_s + QString::number(VersionApplication::Courants().Majeur)));
             EXPECT_EQ(pages[p].count(u"Page "_s), 1);
             EXPECT_TRUE(pages[p].contains(u"Page "_s + QString::number(p + 1)));
         }
@@ -410,7 +412,7 @@ TEST(RapportPdf, EcritureInterrompueGardeLeFichierPrecedent)
     lu.close();
     ASSERT_GT(precedent.size(), 4096);
 
-    rlimit ancienne{};
+    rlimit ancienne {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ancienne), 0);
     const auto ancienSignal = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limite = ancienne;
@@ -424,5 +426,5 @@ TEST(RapportPdf, EcritureInterrompueGardeLeFichierPrecedent)
     EXPECT_TRUE(rapport->DerniereErreur().startsWith(u"L'enregistrement du document a échoué : "_s));
     ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
     EXPECT_EQ(lu.readAll(), precedent);
-    EXPECT_EQ(QDir(dossier.Chemin()).entryList(QDir::Files), QStringList{u"r.pdf"_s});
+    EXPECT_EQ(QDir(dossier.Chemin()).entryList(QDir::Files), QStringList {u"r.pdf"_s});
 }

@@ -1,8 +1,8 @@
-#include "platform/DossierExecutable.h"
 #include "platform/DossiersSysteme.h"
-#include "platform/VersionApplication.h"
 
 #include "../support/DossierTemporaire.h"
+#include "platform/DossierExecutable.h"
+#include "platform/VersionApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         for (const char *nom : kVariables)
-            mAnciennes.append(qEnvironmentVariableIsSet(nom) ? std::optional<QByteArray>(qgetenv(nom)) : std::nullopt);
+            mAnciennes.append(
+                qEnvironmentVariableIsSet(nom) ? std::optional<QByteArray>(qgetenv(nom)) : std::nullopt);
         mMaison = QDir::cleanPath(mDossier.Chemin() + u"/maison"_s);
         QDir().mkpath(mMaison);
         qputenv("HOME", QFile::encodeName(mMaison));

@@ -9,16 +9,15 @@
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/JournalBanqueRepository.h"
-#include "storage/LotRepository.h"
 #include "storage/Logger.h"
+#include "storage/LotRepository.h"
 #include "storage/VentilationRepository.h"
 #include "support/BaseTemporaire.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -74,7 +73,10 @@ protected:
         ASSERT_TRUE(regles.Enregistrer(&r)) << regles.DerniereErreur().toStdString();
     }
 
-    QString Fichier(const QString &nom, const QByteArray &contenu) { return mBase.Dossier().Ecrire(nom, contenu); }
+    QString Fichier(const QString &nom, const QByteArray &contenu)
+    {
+        return mBase.Dossier().Ecrire(nom, contenu);
+    }
 
     QStringList LignesDuJournal() const
     {
@@ -84,7 +86,8 @@ protected:
         return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
-    bool Executer(ConversionService &service, const QString &fichier, bool regles = true, bool sansCentra = false)
+    bool Executer(
+        ConversionService &service, const QString &fichier, bool regles = true, bool sansCentra = false)
     {
         return service.Executer(fichier, &mDossier, &mJournal, &mParametres, regles, sansCentra);
     }
@@ -112,7 +115,8 @@ TEST_F(ConversionServiceTest, NullConnectionIsRefused)
 TEST_F(ConversionServiceTest, ArgumentRefusalsComeFirstAtZeroPercent)
 {
     const QString qif = Fichier(u"releve.qif"_s, kQif);
-    struct Cas {
+    struct Cas
+    {
         QString fichier;
         const Dossier *dossier;
         const JournalBanque *journal;
@@ -120,7 +124,8 @@ TEST_F(ConversionServiceTest, ArgumentRefusalsComeFirstAtZeroPercent)
         QString message;
     };
     const Cas cas[] = {
-        {mBase.Dossier().Fichier(u"absent.qif"_s), nullptr, nullptr, nullptr, u"Le fichier bancaire est introuvable."_s},
+        {mBase.Dossier().Fichier(u"absent.qif"_s), nullptr, nullptr, nullptr,
+            u"Le fichier bancaire est introuvable."_s},
         {QString(), &mDossier, &mJournal, &mParametres, u"Le fichier bancaire est introuvable."_s},
         {qif, nullptr, nullptr, nullptr, u"Aucun dossier client n'est sélectionné."_s},
         {qif, &mDossier, nullptr, nullptr, u"Aucun journal de banque n'est sélectionné."_s},
@@ -227,7 +232,8 @@ TEST_F(ConversionServiceTest, RulesOffSendsEverythingToSuspense)
 {
     AjouterRegle(u"introuvable"_s, u"606100"_s);
     ConversionService service(mBase.Base(), mLog);
-    ASSERT_TRUE(Executer(service, Fichier(u"releve.ofx"_s, kOfx), false)) << service.DerniereErreur().toStdString();
+    ASSERT_TRUE(Executer(service, Fichier(u"releve.ofx"_s, kOfx), false))
+        << service.DerniereErreur().toStdString();
     EXPECT_EQ(service.NbVentilees(), 0);
     EXPECT_EQ(service.NbEnAttente(), 2);
     EXPECT_TRUE(service.Avertissements().isEmpty());
@@ -235,13 +241,15 @@ TEST_F(ConversionServiceTest, RulesOffSendsEverythingToSuspense)
     EXPECT_FALSE(service.Lot()->AvecVentilation);
     for (const LigneEcriture &l : service.Ecritures())
         EXPECT_TRUE(l.Compte == u"471000"_s || l.Compte == u"512000"_s) << l.Compte.toStdString();
-    EXPECT_TRUE(LignesDuJournal().join(u'\n').contains(u"Traitement SANS ventilation : tout ira en compte d'attente."_s));
+    EXPECT_TRUE(LignesDuJournal().join(u'\n').contains(
+        u"Traitement SANS ventilation : tout ira en compte d'attente."_s));
 }
 
 TEST_F(ConversionServiceTest, InactiveRulesWarningNamesOfxTruncationOnlyForOfx)
 {
     const QString premiereLigne = u"2 règle(s) de ce dossier n'ont reconnu aucune opération de ce relevé."_s;
-    const QString phraseOfx = u"Les libellés OFX étant tronqués par la banque, un mot-clé situé au-delà de la troncature ne peut pas se déclencher. Le même relevé au format QIF porterait des libellés complets."_s;
+    const QString phraseOfx
+        = u"Les libellés OFX étant tronqués par la banque, un mot-clé situé au-delà de la troncature ne peut pas se déclencher. Le même relevé au format QIF porterait des libellés complets."_s;
 
     ConversionService service(mBase.Base(), mLog);
     ASSERT_TRUE(Executer(service, Fichier(u"r.ofx"_s, kOfx)));
@@ -251,7 +259,7 @@ TEST_F(ConversionServiceTest, InactiveRulesWarningNamesOfxTruncationOnlyForOfx)
     AjouterRegle(u"assurance"_s, u"616000"_s);
     AjouterRegle(u"carrefour"_s, u"606100"_s);
     ASSERT_TRUE(Executer(service, Fichier(u"r.ofx"_s, kOfx)));
-    EXPECT_EQ(service.Avertissements(), QStringList{premiereLigne + u'\n' + phraseOfx});
+    EXPECT_EQ(service.Avertissements(), QStringList {premiereLigne + u'\n' + phraseOfx});
 
     ASSERT_TRUE(Executer(service, Fichier(u"r.qif"_s, kQif)));
     // The reader's two line warnings come first, the inactive-rules warning last.
@@ -340,7 +348,8 @@ TEST_F(ConversionServiceTest, ProgressIsPolledFromAnotherThread)
     // A statement large enough for the run to take a while, polled the way the main window does.
     QByteArray gros = "!Type:Bank\r\n";
     for (int i = 0; i < 20000; ++i)
-        gros += "D15/01/2024\r\nT-" + QByteArray::number(i % 900 + 1) + ",50\r\nPCB MAGASIN " + QByteArray::number(i) + "\r\n^\r\n";
+        gros += "D15/01/2024\r\nT-" + QByteArray::number(i % 900 + 1) + ",50\r\nPCB MAGASIN "
+            + QByteArray::number(i) + "\r\n^\r\n";
     const QString fichier = Fichier(u"gros.qif"_s, gros);
     AjouterRegle(u"magasin 1"_s, u"606100"_s);
 
@@ -371,8 +380,8 @@ TEST_F(ConversionServiceTest, ProgressIsPolledFromAnotherThread)
 
 TEST(ConversionServiceDeux, TwoDigits)
 {
-    const std::pair<qint64, QString> cas[] = {
-        {-3, u"00"_s}, {0, u"00"_s}, {7, u"07"_s}, {26, u"26"_s}, {126, u"26"_s}, {2024, u"24"_s}};
+    const std::pair<qint64, QString> cas[]
+        = {{-3, u"00"_s}, {0, u"00"_s}, {7, u"07"_s}, {26, u"26"_s}, {126, u"26"_s}, {2024, u"24"_s}};
     for (const auto &[n, texte] : cas)
         EXPECT_EQ(ConversionService::Deux(n), texte) << n;
 }

@@ -1,7 +1,6 @@
 #include "production/CentralisationService.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -9,7 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 OperationBancaire Operation(const QString &date, const QString &libelle, const QString &compte, bool debit,
-                            qint64 montantCts, const QString &cheque = QString())
+    qint64 montantCts, const QString &cheque = QString())
 {
     OperationBancaire operation;
     operation.DateOperation = date;
@@ -26,8 +25,8 @@ QStringList Table(const QList<LigneEcriture> &lignes)
 {
     QStringList table;
     for (const LigneEcriture &l : lignes)
-        table.append(QString::number(l.Ligne) + u'|' + l.DateEcriture + u'|' + l.Compte + u'|' + l.Libelle + u'|'
-                     + l.Piece + u'|' + QString::number(l.DebitCts) + u'|' + QString::number(l.CreditCts));
+        table.append(QString::number(l.Ligne) + u'|' + l.DateEcriture + u'|' + l.Compte + u'|' + l.Libelle
+            + u'|' + l.Piece + u'|' + QString::number(l.DebitCts) + u'|' + QString::number(l.CreditCts));
     return table;
 }
 
@@ -58,15 +57,16 @@ TEST(CentralisationService, CentralisedExample)
     CentralisationService service(u"BQ1"_s, u"512"_s, QString(), true);
     const QList<LigneEcriture> lignes = service.Produire(operations);
 
-    EXPECT_EQ(Table(lignes), (QStringList{
-                                 u"1|2024-01-15|411|VIR CLIENT||0|400"_s,
-                                 u"2|2024-01-15|625|CB RESTAURANT||100|0"_s,
-                                 u"3|2024-01-28|471|CHEQUE 123|123|50|0"_s,
-                                 u"4|2024-01-28|512|Centralisation Banque||400|0"_s,
-                                 u"5|2024-01-28|512|Centralisation Banque||0|150"_s,
-                                 u"6|2024-02-03|606|PRLV ELECTRICITE||250|0"_s,
-                                 u"7|2024-02-03|512|Centralisation Banque||0|250"_s,
-                             }));
+    EXPECT_EQ(Table(lignes),
+        (QStringList {
+            u"1|2024-01-15|411|VIR CLIENT||0|400"_s,
+            u"2|2024-01-15|625|CB RESTAURANT||100|0"_s,
+            u"3|2024-01-28|471|CHEQUE 123|123|50|0"_s,
+            u"4|2024-01-28|512|Centralisation Banque||400|0"_s,
+            u"5|2024-01-28|512|Centralisation Banque||0|150"_s,
+            u"6|2024-02-03|606|PRLV ELECTRICITE||250|0"_s,
+            u"7|2024-02-03|512|Centralisation Banque||0|250"_s,
+        }));
     EXPECT_EQ(service.TotalDebitCts(), 800);
     EXPECT_EQ(service.TotalCreditCts(), 800);
     EXPECT_TRUE(service.EstEquilibre());
@@ -86,16 +86,17 @@ TEST(CentralisationService, LineByLineExampleKeepsInputOrder)
     CentralisationService service(u" BQ1 "_s, u" 512 "_s, u"ignoré"_s, false);
     const QList<LigneEcriture> lignes = service.Produire(operations);
 
-    EXPECT_EQ(Table(lignes), (QStringList{
-                                 u"1|2024-02-03|606|PRLV ELECTRICITE||250|0"_s,
-                                 u"2|2024-02-03|512|PRLV ELECTRICITE||0|250"_s,
-                                 u"3|2024-01-15|411|VIR CLIENT||0|400"_s,
-                                 u"4|2024-01-15|512|VIR CLIENT||400|0"_s,
-                                 u"5|2024-01-15|625|CB RESTAURANT||100|0"_s,
-                                 u"6|2024-01-15|512|CB RESTAURANT||0|100"_s,
-                                 u"7|2024-01-28|471|CHEQUE 123|123|50|0"_s,
-                                 u"8|2024-01-28|512|CHEQUE 123|123|0|50"_s,
-                             }));
+    EXPECT_EQ(Table(lignes),
+        (QStringList {
+            u"1|2024-02-03|606|PRLV ELECTRICITE||250|0"_s,
+            u"2|2024-02-03|512|PRLV ELECTRICITE||0|250"_s,
+            u"3|2024-01-15|411|VIR CLIENT||0|400"_s,
+            u"4|2024-01-15|512|VIR CLIENT||400|0"_s,
+            u"5|2024-01-15|625|CB RESTAURANT||100|0"_s,
+            u"6|2024-01-15|512|CB RESTAURANT||0|100"_s,
+            u"7|2024-01-28|471|CHEQUE 123|123|50|0"_s,
+            u"8|2024-01-28|512|CHEQUE 123|123|0|50"_s,
+        }));
     EXPECT_EQ(lignes[0].CodeJournal, u"BQ1"_s);
     EXPECT_TRUE(lignes[0].Ventilee);
     EXPECT_TRUE(lignes[1].Ventilee); // the bank line carries its operation's flag
@@ -112,7 +113,7 @@ TEST(CentralisationService, NothingTakenGivesNothingBalanced)
         operation.Ignoree = true;
     for (bool centralise : {true, false}) {
         CentralisationService service(u"BQ"_s, u"512"_s, QString(), centralise);
-        for (const QList<OperationBancaire> &operations : {QList<OperationBancaire>{}, ignorees}) {
+        for (const QList<OperationBancaire> &operations : {QList<OperationBancaire> {}, ignorees}) {
             EXPECT_TRUE(service.Produire(operations).isEmpty());
             EXPECT_EQ(service.TotalDebitCts(), 0);
             EXPECT_EQ(service.TotalCreditCts(), 0);
@@ -123,7 +124,8 @@ TEST(CentralisationService, NothingTakenGivesNothingBalanced)
 
 TEST(CentralisationService, CentralisedLayoutCases)
 {
-    struct Cas {
+    struct Cas
+    {
         const char *nom;
         QList<OperationBancaire> operations;
         QString libelle;
@@ -131,56 +133,59 @@ TEST(CentralisationService, CentralisedLayoutCases)
         bool equilibre;
     };
     const Cas cas[] = {
-        {"un seul débit",
-         {Operation(u"2024-03-05"_s, u"CB"_s, u"606"_s, true, 700)},
-         QString(),
-         {u"1|2024-03-05|606|CB||700|0"_s, u"2|2024-03-05|512|"_s + kBanque + u"||0|700"_s},
-         true},
+        {"un seul débit", {Operation(u"2024-03-05"_s, u"CB"_s, u"606"_s, true, 700)}, QString(),
+            {u"1|2024-03-05|606|CB||700|0"_s, u"2|2024-03-05|512|"_s + kBanque + u"||0|700"_s}, true},
         {"mois de crédits seulement, daté de sa dernière opération",
-         {Operation(u"2024-03-20"_s, u"VIR B"_s, u"411"_s, false, 300),
-          Operation(u"2024-03-05"_s, u"VIR A"_s, u"411"_s, false, 200)},
-         QString(),
-         {u"1|2024-03-05|411|VIR A||0|200"_s, u"2|2024-03-20|411|VIR B||0|300"_s,
-          u"3|2024-03-20|512|"_s + kBanque + u"||500|0"_s},
-         true},
+            {Operation(u"2024-03-20"_s, u"VIR B"_s, u"411"_s, false, 300),
+                Operation(u"2024-03-05"_s, u"VIR A"_s, u"411"_s, false, 200)},
+            QString(),
+            {u"1|2024-03-05|411|VIR A||0|200"_s, u"2|2024-03-20|411|VIR B||0|300"_s,
+                u"3|2024-03-20|512|"_s + kBanque + u"||500|0"_s},
+            true},
         {"mois en ordre inverse, janvier d'abord",
-         {Operation(u"2024-02-10"_s, u"FEV"_s, u"606"_s, true, 100),
-          Operation(u"2024-01-31"_s, u"JAN"_s, u"411"_s, false, 40)},
-         u"  Banque  "_s,
-         {u"1|2024-01-31|411|JAN||0|40"_s, u"2|2024-01-31|512|Banque||40|0"_s, u"3|2024-02-10|606|FEV||100|0"_s,
-          u"4|2024-02-10|512|Banque||0|100"_s},
-         true},
+            {Operation(u"2024-02-10"_s, u"FEV"_s, u"606"_s, true, 100),
+                Operation(u"2024-01-31"_s, u"JAN"_s, u"411"_s, false, 40)},
+            u"  Banque  "_s,
+            {u"1|2024-01-31|411|JAN||0|40"_s, u"2|2024-01-31|512|Banque||40|0"_s,
+                u"3|2024-02-10|606|FEV||100|0"_s, u"4|2024-02-10|512|Banque||0|100"_s},
+            true},
         {"dates égales dans l'ordre d'entrée, opérations ignorées sautées",
-         {Operation(u"2024-04-02"_s, u"C"_s, u"1"_s, true, 1), Operation(u"2024-04-01"_s, u"A"_s, u"1"_s, true, 2),
-          Operation(u"2024-04-02"_s, u"D"_s, u"1"_s, false, 4), Operation(u"2024-04-01"_s, u"B"_s, u"1"_s, true, 8),
-          Ignoree(Operation(u"2024-04-01"_s, u"X"_s, u"1"_s, true, 16)), Operation(u"2024-04-02"_s, u"E"_s, u"1"_s, true, 32)},
-         u" \t "_s,
-         {u"1|2024-04-01|1|A||2|0"_s, u"2|2024-04-01|1|B||8|0"_s, u"3|2024-04-02|1|C||1|0"_s,
-          u"4|2024-04-02|1|D||0|4"_s, u"5|2024-04-02|1|E||32|0"_s, u"6|2024-04-02|512|"_s + kBanque + u"||4|0"_s,
-          u"7|2024-04-02|512|"_s + kBanque + u"||0|43"_s},
-         true},
+            {Operation(u"2024-04-02"_s, u"C"_s, u"1"_s, true, 1),
+                Operation(u"2024-04-01"_s, u"A"_s, u"1"_s, true, 2),
+                Operation(u"2024-04-02"_s, u"D"_s, u"1"_s, false, 4),
+                Operation(u"2024-04-01"_s, u"B"_s, u"1"_s, true, 8),
+                Ignoree(Operation(u"2024-04-01"_s, u"X"_s, u"1"_s, true, 16)),
+                Operation(u"2024-04-02"_s, u"E"_s, u"1"_s, true, 32)},
+            u" \t "_s,
+            {u"1|2024-04-01|1|A||2|0"_s, u"2|2024-04-01|1|B||8|0"_s, u"3|2024-04-02|1|C||1|0"_s,
+                u"4|2024-04-02|1|D||0|4"_s, u"5|2024-04-02|1|E||32|0"_s,
+                u"6|2024-04-02|512|"_s + kBanque + u"||4|0"_s,
+                u"7|2024-04-02|512|"_s + kBanque + u"||0|43"_s},
+            true},
         {"date courte, son propre mois",
-         {Operation(u"2024-5"_s, u"COURT"_s, u"1"_s, true, 10), Operation(u"2024-05-01"_s, u"MAI"_s, u"1"_s, true, 20)},
-         QString(),
-         {u"1|2024-05-01|1|MAI||20|0"_s, u"2|2024-05-01|512|"_s + kBanque + u"||0|20"_s,
-          u"3|2024-5|1|COURT||10|0"_s, u"4|2024-5|512|"_s + kBanque + u"||0|10"_s},
-         true},
+            {Operation(u"2024-5"_s, u"COURT"_s, u"1"_s, true, 10),
+                Operation(u"2024-05-01"_s, u"MAI"_s, u"1"_s, true, 20)},
+            QString(),
+            {u"1|2024-05-01|1|MAI||20|0"_s, u"2|2024-05-01|512|"_s + kBanque + u"||0|20"_s,
+                u"3|2024-5|1|COURT||10|0"_s, u"4|2024-5|512|"_s + kBanque + u"||0|10"_s},
+            true},
         {"date vide, rejoint le mois suivant",
-         {Operation(u"2024-06-09"_s, u"JUIN"_s, u"1"_s, false, 5), Operation(QString(), u"SANS DATE"_s, u"1"_s, true, 3)},
-         QString(),
-         {u"1||1|SANS DATE||3|0"_s, u"2|2024-06-09|1|JUIN||0|5"_s, u"3|2024-06-09|512|"_s + kBanque + u"||5|0"_s,
-          u"4|2024-06-09|512|"_s + kBanque + u"||0|3"_s},
-         true},
+            {Operation(u"2024-06-09"_s, u"JUIN"_s, u"1"_s, false, 5),
+                Operation(QString(), u"SANS DATE"_s, u"1"_s, true, 3)},
+            QString(),
+            {u"1||1|SANS DATE||3|0"_s, u"2|2024-06-09|1|JUIN||0|5"_s,
+                u"3|2024-06-09|512|"_s + kBanque + u"||5|0"_s, u"4|2024-06-09|512|"_s + kBanque + u"||0|3"_s},
+            true},
         {"toutes les dates vides : aucune ligne de banque",
-         {Operation(QString(), u"A"_s, u"1"_s, true, 3), Operation(QString(), u"B"_s, u"1"_s, false, 1)},
-         QString(),
-         {u"1||1|A||3|0"_s, u"2||1|B||0|1"_s},
-         false},
+            {Operation(QString(), u"A"_s, u"1"_s, true, 3), Operation(QString(), u"B"_s, u"1"_s, false, 1)},
+            QString(), {u"1||1|A||3|0"_s, u"2||1|B||0|1"_s}, false},
         {"montant nul gardé, sans ligne de banque pour lui",
-         {Operation(u"2024-07-01"_s, u"NUL"_s, u"1"_s, true, 0), Operation(u"2024-08-01"_s, u"AOUT"_s, u"1"_s, true, 9)},
-         QString(),
-         {u"1|2024-07-01|1|NUL||0|0"_s, u"2|2024-08-01|1|AOUT||9|0"_s, u"3|2024-08-01|512|"_s + kBanque + u"||0|9"_s},
-         true},
+            {Operation(u"2024-07-01"_s, u"NUL"_s, u"1"_s, true, 0),
+                Operation(u"2024-08-01"_s, u"AOUT"_s, u"1"_s, true, 9)},
+            QString(),
+            {u"1|2024-07-01|1|NUL||0|0"_s, u"2|2024-08-01|1|AOUT||9|0"_s,
+                u"3|2024-08-01|512|"_s + kBanque + u"||0|9"_s},
+            true},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -194,10 +199,11 @@ TEST(CentralisationService, LineByLineSingleDebitAndZeroAmount)
 {
     CentralisationService service(u"BQ"_s, u"512"_s, QString(), false);
     EXPECT_EQ(Table(service.Produire({Operation(u"2024-03-05"_s, u"CB"_s, u"606"_s, true, 700)})),
-              (QStringList{u"1|2024-03-05|606|CB||700|0"_s, u"2|2024-03-05|512|CB||0|700"_s}));
+        (QStringList {u"1|2024-03-05|606|CB||700|0"_s, u"2|2024-03-05|512|CB||0|700"_s}));
 
-    const QList<LigneEcriture> nulles = service.Produire({Operation(u"2024-03-05"_s, u"NUL"_s, u"606"_s, false, 0)});
-    EXPECT_EQ(Table(nulles), (QStringList{u"1|2024-03-05|606|NUL||0|0"_s, u"2|2024-03-05|512|NUL||0|0"_s}));
+    const QList<LigneEcriture> nulles
+        = service.Produire({Operation(u"2024-03-05"_s, u"NUL"_s, u"606"_s, false, 0)});
+    EXPECT_EQ(Table(nulles), (QStringList {u"1|2024-03-05|606|NUL||0|0"_s, u"2|2024-03-05|512|NUL||0|0"_s}));
     EXPECT_FALSE(nulles[0].Valider().isEmpty());
     EXPECT_TRUE(service.EstEquilibre());
 }
@@ -209,8 +215,8 @@ TEST(CentralisationService, EachProduceStartsAfresh)
         SCOPED_TRACE(centralise);
         CentralisationService service(u"BQ"_s, u"512"_s, QString(), centralise);
         const QList<LigneEcriture> premiere = service.Produire(ExempleQuatreOperations());
-        const QList<LigneEcriture> seconde =
-            service.Produire({Operation(u"2024-03-05"_s, longLibelle, QString(), false, 125)});
+        const QList<LigneEcriture> seconde
+            = service.Produire({Operation(u"2024-03-05"_s, longLibelle, QString(), false, 125)});
         EXPECT_EQ(premiere.size(), centralise ? 7 : 8);
         ASSERT_EQ(seconde.size(), 2);
         EXPECT_EQ(seconde[0].Ligne, 1);
@@ -226,8 +232,8 @@ TEST(CentralisationService, EachProduceStartsAfresh)
 TEST(CentralisationService, TotalsThatOverflowAreNeverBalanced)
 {
     const qint64 enorme = qint64(1) << 62;
-    const QList<OperationBancaire> operations{Operation(u"2024-01-02"_s, u"A"_s, u"1"_s, true, enorme),
-                                              Operation(u"2024-01-03"_s, u"B"_s, u"1"_s, true, enorme)};
+    const QList<OperationBancaire> operations {Operation(u"2024-01-02"_s, u"A"_s, u"1"_s, true, enorme),
+        Operation(u"2024-01-03"_s, u"B"_s, u"1"_s, true, enorme)};
     for (bool centralise : {true, false}) {
         SCOPED_TRACE(centralise);
         CentralisationService service(u"BQ"_s, u"512"_s, QString(), centralise);

@@ -1,11 +1,11 @@
 // A statement file read by the QIF reader, ventilated by a client file's rules and turned into entry lines in
 // both modes, compared line by line with the entries an accountant would write by hand.
 
+#include "../support/DossierTemporaire.h"
 #include "import/Montants.h"
 #include "import/QifParser.h"
 #include "production/CentralisationService.h"
 #include "production/VentilationService.h"
-#include "../support/DossierTemporaire.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,14 @@ namespace {
 QList<RegleVentilation> ReglesDuDossier()
 {
     const QList<std::pair<QString, QString>> regles = {
-        {u"loyer"_s, u"613200"_s},     {u"Loyer garage"_s, u"613250"_s}, {u"electricite"_s, u"606100"_s},
-        {u"CB"_s, u"625700"_s},        {u"carrefour"_s, u"606400"_s},    {u"Durand"_s, u"411000"_s},
-        {u"frais"_s, u" 627000 "_s},   {u"EDF"_s, u"606150"_s},
+        {u"loyer"_s, u"613200"_s},
+        {u"Loyer garage"_s, u"613250"_s},
+        {u"electricite"_s, u"606100"_s},
+        {u"CB"_s, u"625700"_s},
+        {u"carrefour"_s, u"606400"_s},
+        {u"Durand"_s, u"411000"_s},
+        {u"frais"_s, u" 627000 "_s},
+        {u"EDF"_s, u"606150"_s},
     };
     QList<RegleVentilation> resultat;
     for (const auto &[declencheur, compte] : regles) {
@@ -38,16 +43,16 @@ QStringList Table(const QList<LigneEcriture> &lignes)
     QStringList table;
     for (const LigneEcriture &l : lignes)
         table.append(QString::number(l.Ligne) + u'|' + l.DateEcriture + u'|' + l.CodeJournal + u'|' + l.Compte
-                     + u'|' + l.Libelle + u'|' + l.Piece + u'|' + Montants::FormaterMontant(l.DebitCts) + u'|'
-                     + Montants::FormaterMontant(l.CreditCts) + u'|' + (l.Ventilee ? u"V"_s : u"-"_s));
+            + u'|' + l.Libelle + u'|' + l.Piece + u'|' + Montants::FormaterMontant(l.DebitCts) + u'|'
+            + Montants::FormaterMontant(l.CreditCts) + u'|' + (l.Ventilee ? u"V"_s : u"-"_s));
     return table;
 }
 
 QList<OperationBancaire> LireReleve()
 {
     QifParser lecteur;
-    const QList<OperationBancaire> operations =
-        lecteur.Analyser(TestSupport::CheminFixture(u"pipeline_releve.qif"_s));
+    const QList<OperationBancaire> operations
+        = lecteur.Analyser(TestSupport::CheminFixture(u"pipeline_releve.qif"_s));
     EXPECT_EQ(lecteur.DerniereErreur(), QString());
     // The record of zero amount is left out, with a warning.
     EXPECT_EQ(lecteur.Erreurs().size(), 1);
@@ -70,39 +75,39 @@ TEST(ChaineTraitement, StatementToEntriesInBothModes)
 
     CentralisationService centralise(u"BQ1"_s, u"512000"_s, u"Centralisation Banque"_s, true);
     EXPECT_EQ(Table(centralise.Produire(operations)),
-              (QStringList{
-                  u"1|2024-01-05|BQ1|613250|LOYER GARAGE JANVIER||1200,00|0,00|V"_s,
-                  u"2|2024-01-05|BQ1|606400|CB CARREFOUR MARKET 04/01||45,20|0,00|V"_s,
-                  u"3|2024-01-31|BQ1|627000|FRAIS TENUE DE COMPTE||12,00|0,00|V"_s,
-                  u"4|2024-01-31|BQ1|512000|Centralisation Banque||0,00|1257,20|-"_s,
-                  u"5|2024-02-12|BQ1|471000|CHEQUE|0001234|350,00|0,00|-"_s,
-                  u"6|2024-02-15|BQ1|411000|VIR SEPA RECU /DE SARL DURAND FACTURE 2024-017||0,00|2500,00|V"_s,
-                  u"7|2024-02-15|BQ1|625700|CB CAFE DE LA GARE 14/02||8,50|0,00|V"_s,
-                  u"8|2024-02-28|BQ1|606100|PRLV SEPA ÉLECTRICITÉ DE FRANCE ECH/240228||89,90|0,00|V"_s,
-                  u"9|2024-02-28|BQ1|512000|Centralisation Banque||2500,00|0,00|-"_s,
-                  u"10|2024-02-28|BQ1|512000|Centralisation Banque||0,00|448,40|-"_s,
-              }));
+        (QStringList {
+            u"1|2024-01-05|BQ1|613250|LOYER GARAGE JANVIER||1200,00|0,00|V"_s,
+            u"2|2024-01-05|BQ1|606400|CB CARREFOUR MARKET 04/01||45,20|0,00|V"_s,
+            u"3|2024-01-31|BQ1|627000|FRAIS TENUE DE COMPTE||12,00|0,00|V"_s,
+            u"4|2024-01-31|BQ1|512000|Centralisation Banque||0,00|1257,20|-"_s,
+            u"5|2024-02-12|BQ1|471000|CHEQUE|0001234|350,00|0,00|-"_s,
+            u"6|2024-02-15|BQ1|411000|VIR SEPA RECU /DE SARL DURAND FACTURE 2024-017||0,00|2500,00|V"_s,
+            u"7|2024-02-15|BQ1|625700|CB CAFE DE LA GARE 14/02||8,50|0,00|V"_s,
+            u"8|2024-02-28|BQ1|606100|PRLV SEPA ÉLECTRICITÉ DE FRANCE ECH/240228||89,90|0,00|V"_s,
+            u"9|2024-02-28|BQ1|512000|Centralisation Banque||2500,00|0,00|-"_s,
+            u"10|2024-02-28|BQ1|512000|Centralisation Banque||0,00|448,40|-"_s,
+        }));
     EXPECT_EQ(centralise.TotalDebitCts(), 420560);
     EXPECT_TRUE(centralise.EstEquilibre());
 
     CentralisationService ligneALigne(u"BQ1"_s, u"512000"_s, u"Centralisation Banque"_s, false);
     EXPECT_EQ(Table(ligneALigne.Produire(operations)),
-              (QStringList{
-                  u"1|2024-02-28|BQ1|606100|PRLV SEPA ÉLECTRICITÉ DE FRANCE ECH/240228||89,90|0,00|V"_s,
-                  u"2|2024-02-28|BQ1|512000|PRLV SEPA ÉLECTRICITÉ DE FRANCE ECH/240228||0,00|89,90|V"_s,
-                  u"3|2024-01-05|BQ1|613250|LOYER GARAGE JANVIER||1200,00|0,00|V"_s,
-                  u"4|2024-01-05|BQ1|512000|LOYER GARAGE JANVIER||0,00|1200,00|V"_s,
-                  u"5|2024-02-15|BQ1|411000|VIR SEPA RECU /DE SARL DURAND FACTURE 2024-017||0,00|2500,00|V"_s,
-                  u"6|2024-02-15|BQ1|512000|VIR SEPA RECU /DE SARL DURAND FACTURE 2024-017||2500,00|0,00|V"_s,
-                  u"7|2024-01-05|BQ1|606400|CB CARREFOUR MARKET 04/01||45,20|0,00|V"_s,
-                  u"8|2024-01-05|BQ1|512000|CB CARREFOUR MARKET 04/01||0,00|45,20|V"_s,
-                  u"9|2024-02-12|BQ1|471000|CHEQUE|0001234|350,00|0,00|-"_s,
-                  u"10|2024-02-12|BQ1|512000|CHEQUE|0001234|0,00|350,00|-"_s,
-                  u"11|2024-01-31|BQ1|627000|FRAIS TENUE DE COMPTE||12,00|0,00|V"_s,
-                  u"12|2024-01-31|BQ1|512000|FRAIS TENUE DE COMPTE||0,00|12,00|V"_s,
-                  u"13|2024-02-15|BQ1|625700|CB CAFE DE LA GARE 14/02||8,50|0,00|V"_s,
-                  u"14|2024-02-15|BQ1|512000|CB CAFE DE LA GARE 14/02||0,00|8,50|V"_s,
-              }));
+        (QStringList {
+            u"1|2024-02-28|BQ1|606100|PRLV SEPA ÉLECTRICITÉ DE FRANCE ECH/240228||89,90|0,00|V"_s,
+            u"2|2024-02-28|BQ1|512000|PRLV SEPA ÉLECTRICITÉ DE FRANCE ECH/240228||0,00|89,90|V"_s,
+            u"3|2024-01-05|BQ1|613250|LOYER GARAGE JANVIER||1200,00|0,00|V"_s,
+            u"4|2024-01-05|BQ1|512000|LOYER GARAGE JANVIER||0,00|1200,00|V"_s,
+            u"5|2024-02-15|BQ1|411000|VIR SEPA RECU /DE SARL DURAND FACTURE 2024-017||0,00|2500,00|V"_s,
+            u"6|2024-02-15|BQ1|512000|VIR SEPA RECU /DE SARL DURAND FACTURE 2024-017||2500,00|0,00|V"_s,
+            u"7|2024-01-05|BQ1|606400|CB CARREFOUR MARKET 04/01||45,20|0,00|V"_s,
+            u"8|2024-01-05|BQ1|512000|CB CARREFOUR MARKET 04/01||0,00|45,20|V"_s,
+            u"9|2024-02-12|BQ1|471000|CHEQUE|0001234|350,00|0,00|-"_s,
+            u"10|2024-02-12|BQ1|512000|CHEQUE|0001234|0,00|350,00|-"_s,
+            u"11|2024-01-31|BQ1|627000|FRAIS TENUE DE COMPTE||12,00|0,00|V"_s,
+            u"12|2024-01-31|BQ1|512000|FRAIS TENUE DE COMPTE||0,00|12,00|V"_s,
+            u"13|2024-02-15|BQ1|625700|CB CAFE DE LA GARE 14/02||8,50|0,00|V"_s,
+            u"14|2024-02-15|BQ1|512000|CB CAFE DE LA GARE 14/02||0,00|8,50|V"_s,
+        }));
     EXPECT_EQ(ligneALigne.TotalCreditCts(), 420560);
     EXPECT_TRUE(ligneALigne.EstEquilibre());
 }
@@ -122,5 +127,5 @@ TEST(ChaineTraitement, AccentsCountWithoutTheFlag)
     QStringList inactives;
     for (const RegleVentilation &regle : ventilation.ReglesInactives(operations))
         inactives.append(regle.Declencheur);
-    EXPECT_EQ(inactives, (QStringList{u"electricite"_s, u"EDF"_s}));
+    EXPECT_EQ(inactives, (QStringList {u"electricite"_s, u"EDF"_s}));
 }

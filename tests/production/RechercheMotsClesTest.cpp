@@ -1,9 +1,9 @@
 #include "production/RechercheMotsCles.h"
+
 #include "production/VentilationService.h"
 #include "records/NormalisationTexte.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <set>
 #include <vector>
@@ -17,17 +17,22 @@ namespace {
 class VentilationDirecte
 {
 public:
-    VentilationDirecte(const QList<RegleVentilation> &regles, const QString &compteAttente, bool ignorerAccents)
-        : mRegles(regles), mCompteAttente(compteAttente.trimmed()), mIgnorerAccents(ignorerAccents)
+    VentilationDirecte(
+        const QList<RegleVentilation> &regles, const QString &compteAttente, bool ignorerAccents)
+        : mRegles(regles)
+        , mCompteAttente(compteAttente.trimmed())
+        , mIgnorerAccents(ignorerAccents)
     {
         for (const RegleVentilation &regle : regles)
-            mDeclencheurs.append(NormalisationTexte::NormaliserSelonOption(regle.Declencheur, ignorerAccents));
+            mDeclencheurs.append(
+                NormalisationTexte::NormaliserSelonOption(regle.Declencheur, ignorerAccents));
     }
 
     bool Reconnait(qsizetype j, const QString &libelleNormalise) const
     {
         const QString &k = mDeclencheurs.at(j);
-        return !k.isEmpty() && !libelleNormalise.isEmpty() && libelleNormalise.contains(k, Qt::CaseInsensitive);
+        return !k.isEmpty() && !libelleNormalise.isEmpty()
+            && libelleNormalise.contains(k, Qt::CaseInsensitive);
     }
 
     qsizetype Applicable(const QString &libelle) const
@@ -89,18 +94,75 @@ private:
 // characters whose lower case and case folding differ (final sigma, micro sign, long s, Kelvin sign, dotless
 // and dotted i, titlecase digraphs), a combining accent, and letters outside the basic plane that have a case.
 const QStringList kMorceaux = {
-    u"a"_s, u"b"_s, u"e"_s, u"l"_s, u"o"_s, u"s"_s, u"t"_s, u"E"_s, u"S"_s, u"L"_s, u" "_s, u"-"_s, u"1"_s,
-    u"/"_s, u"\t"_s, u"é"_s, u"É"_s, u"è"_s, u"ê"_s, u"à"_s, u"ç"_s, u"Ç"_s, u"ô"_s, u"Ô"_s, u"ï"_s,
-    u"œ"_s, u"Œ"_s, u"oe"_s, u"æ"_s, u"Æ"_s, u"ß"_s, u"ẞ"_s, u"ss"_s, u"ς"_s, u"σ"_s, u"Σ"_s,
-    u"µ"_s, u"μ"_s, u"ſ"_s, u"\u212A"_s, u"k"_s, u"K"_s, u"İ"_s, u"ı"_s, u"I"_s, u"i"_s, u"ǅ"_s,
-    u"ǆ"_s, u"Ǆ"_s, u"ﬀ"_s, u"ff"_s, u"ð"_s, u"þ"_s, u"Þ"_s, u"e\u0301"_s, u"\U00010400"_s,
-    u"\U00010428"_s, u"\U0001F600"_s, u"ÿ"_s, u"Ÿ"_s,
+    u"a"_s,
+    u"b"_s,
+    u"e"_s,
+    u"l"_s,
+    u"o"_s,
+    u"s"_s,
+    u"t"_s,
+    u"E"_s,
+    u"S"_s,
+    u"L"_s,
+    u" "_s,
+    u"-"_s,
+    u"1"_s,
+    u"/"_s,
+    u"\t"_s,
+    u"é"_s,
+    u"É"_s,
+    u"è"_s,
+    u"ê"_s,
+    u"à"_s,
+    u"ç"_s,
+    u"Ç"_s,
+    u"ô"_s,
+    u"Ô"_s,
+    u"ï"_s,
+    u"œ"_s,
+    u"Œ"_s,
+    u"oe"_s,
+    u"æ"_s,
+    u"Æ"_s,
+    u"ß"_s,
+    u"ẞ"_s,
+    u"ss"_s,
+    u"ς"_s,
+    u"σ"_s,
+    u"Σ"_s,
+    u"µ"_s,
+    u"μ"_s,
+    u"ſ"_s,
+    u"\u212A"_s,
+    u"k"_s,
+    u"K"_s,
+    u"İ"_s,
+    u"ı"_s,
+    u"I"_s,
+    u"i"_s,
+    u"ǅ"_s,
+    u"ǆ"_s,
+    u"Ǆ"_s,
+    u"ﬀ"_s,
+    u"ff"_s,
+    u"ð"_s,
+    u"þ"_s,
+    u"Þ"_s,
+    u"e\u0301"_s,
+    u"\U00010400"_s,
+    u"\U00010428"_s,
+    u"\U0001F600"_s,
+    u"ÿ"_s,
+    u"Ÿ"_s,
 };
 
 class Generateur
 {
 public:
-    explicit Generateur(unsigned graine) : mAlea(graine) {}
+    explicit Generateur(unsigned graine)
+        : mAlea(graine)
+    {
+    }
 
     int Entier(int min, int max) { return std::uniform_int_distribution<int>(min, max)(mAlea); }
 
@@ -122,7 +184,7 @@ public:
             regle.CompteAffectation = u" 6"_s + QString::number(i) + u" "_s;
             const int forme = Entier(0, 9);
             if (forme == 0)
-                regle.Declencheur = QStringList{QString(), u" "_s, u"\t "_s}.at(Entier(0, 2));
+                regle.Declencheur = QStringList {QString(), u" "_s, u"\t "_s}.at(Entier(0, 2));
             else if (forme == 1 && !regles.isEmpty())
                 regle.Declencheur = regles.at(Entier(0, int(regles.size()) - 1)).Declencheur;
             else if (forme <= 4 && !libelles.isEmpty()) {
@@ -171,9 +233,9 @@ TEST(RechercheMotsCles, FindsHighestIndexAndEveryKeyword)
 
     RechercheMotsCles::Releve releve(recherche);
     releve.Noter(u"ushers");
-    EXPECT_EQ(releve.MotsTrouves(), (std::vector<bool>{true, true, false, false, true, true, true}));
+    EXPECT_EQ(releve.MotsTrouves(), (std::vector<bool> {true, true, false, false, true, true, true}));
     releve.Noter(u"this");
-    EXPECT_EQ(releve.MotsTrouves(), (std::vector<bool>{true, true, false, true, true, true, true}));
+    EXPECT_EQ(releve.MotsTrouves(), (std::vector<bool> {true, true, false, true, true, true, true}));
 
     RechercheMotsCles vide({});
     EXPECT_EQ(vide.DernierMotTrouve(u"abc"), -1);
@@ -191,7 +253,8 @@ TEST(RechercheMotsCles, FullTableAndFailureLinksAgree)
         for (int i = 0; i < 40; ++i)
             textes.append(gen.Texte(14, alphabet));
         QStringList motsCles;
-        for (const RegleVentilation &regle : gen.Regles(tour % 10 == 0 ? 800 : gen.Entier(0, 40), alphabet, textes))
+        for (const RegleVentilation &regle :
+            gen.Regles(tour % 10 == 0 ? 800 : gen.Entier(0, 40), alphabet, textes))
             motsCles.append(regle.Declencheur.trimmed());
 
         const RechercheMotsCles complete(motsCles);
@@ -201,7 +264,8 @@ TEST(RechercheMotsCles, FullTableAndFailureLinksAgree)
         RechercheMotsCles::Releve releveComplete(complete);
         RechercheMotsCles::Releve releveParLiens(parLiens);
         for (const QString &texte : textes) {
-            ASSERT_EQ(complete.DernierMotTrouve(texte), parLiens.DernierMotTrouve(texte)) << texte.toStdString();
+            ASSERT_EQ(complete.DernierMotTrouve(texte), parLiens.DernierMotTrouve(texte))
+                << texte.toStdString();
             releveComplete.Noter(texte);
             releveParLiens.Noter(texte);
         }
@@ -245,7 +309,8 @@ TEST(RechercheMotsCles, ServiceMatchesOneSearchPerRule)
         reference.Appliquer(attendues, nbVentilees, nbAttente);
         service.Appliquer(operations);
         for (qsizetype i = 0; i < operations.size(); ++i) {
-            ASSERT_EQ(operations[i].CompteAffecte, attendues[i].CompteAffecte) << operations[i].Libelle.toStdString();
+            ASSERT_EQ(operations[i].CompteAffecte, attendues[i].CompteAffecte)
+                << operations[i].Libelle.toStdString();
             ASSERT_EQ(operations[i].Ventilee, attendues[i].Ventilee);
         }
         ASSERT_EQ(service.NbVentilees(), nbVentilees);

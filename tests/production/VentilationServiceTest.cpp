@@ -1,7 +1,6 @@
 #include "production/VentilationService.h"
 
 #include <gtest/gtest.h>
-
 #include <initializer_list>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,7 +45,8 @@ QList<qint64> Ids(const QList<RegleVentilation> &regles)
 
 TEST(VentilationService, RecognitionTable)
 {
-    struct Cas {
+    struct Cas
+    {
         const char *nom;
         std::initializer_list<QString> declencheurs;
         bool ignorerAccents;
@@ -55,7 +55,8 @@ TEST(VentilationService, RecognitionTable)
     };
     const Cas cas[] = {
         {"le dernier gagne", {u"loyer"_s, u"loyer garage"_s}, true, u"LOYER GARAGE MARS"_s, 1},
-        {"le dernier gagne, pas le plus long", {u"loyer garage"_s, u"loyer"_s}, true, u"LOYER GARAGE MARS"_s, 1},
+        {"le dernier gagne, pas le plus long", {u"loyer garage"_s, u"loyer"_s}, true, u"LOYER GARAGE MARS"_s,
+            1},
         {"position sans importance", {u"mars"_s, u"loyer"_s}, true, u"LOYER GARAGE MARS"_s, 1},
         {"mot-cle en double", {u"edf"_s, u"gaz"_s, u"EDF"_s}, true, u"PRLV EDF"_s, 2},
         {"accents pliés", {u"Dépôt"_s}, true, u"DEPOT ESPECES"_s, 0},
@@ -88,11 +89,11 @@ TEST(VentilationService, RecognitionTable)
             EXPECT_EQ(regle->Id, c.regleAttendue + 1);
         }
 
-        QList<OperationBancaire> operations{Operation(c.libelle)};
+        QList<OperationBancaire> operations {Operation(c.libelle)};
         service.Appliquer(operations);
         EXPECT_EQ(operations[0].Ventilee, c.regleAttendue >= 0);
         EXPECT_EQ(operations[0].CompteAffecte,
-                  c.regleAttendue >= 0 ? u"6"_s + QString::number(c.regleAttendue) : u"471000"_s);
+            c.regleAttendue >= 0 ? u"6"_s + QString::number(c.regleAttendue) : u"471000"_s);
         EXPECT_EQ(service.NbVentilees(), c.regleAttendue >= 0 ? 1 : 0);
         EXPECT_EQ(service.NbEnAttente(), c.regleAttendue >= 0 ? 0 : 1);
     }
@@ -106,8 +107,8 @@ TEST(VentilationService, NoRulesSendsEverythingToTrimmedSuspenseAccount)
     EXPECT_EQ(service.NbVentilees(), 0);
     EXPECT_EQ(service.NbEnAttente(), 0);
 
-    QList<OperationBancaire> operations{Operation(u"CB SUPER U"_s), Operation(u"VIR SALAIRE"_s),
-                                        Operation(u"ignorée"_s, true)};
+    QList<OperationBancaire> operations {
+        Operation(u"CB SUPER U"_s), Operation(u"VIR SALAIRE"_s), Operation(u"ignorée"_s, true)};
     operations[1].Ventilee = true;
     operations[1].CompteAffecte = u"ancien"_s;
     service.Appliquer(operations);
@@ -127,8 +128,8 @@ TEST(VentilationService, ApplyLeavesIgnoredOperationsAloneAndIsRepeatable)
     regles[1].CompteAffectation = u"  613200 "_s;
     VentilationService service(regles, u"471000"_s, true);
 
-    QList<OperationBancaire> operations{Operation(u"PRLV EDF"_s), Operation(u"LOYER MARS"_s),
-                                        Operation(u"LOYER AVRIL"_s, true), Operation(u"INCONNU"_s)};
+    QList<OperationBancaire> operations {Operation(u"PRLV EDF"_s), Operation(u"LOYER MARS"_s),
+        Operation(u"LOYER AVRIL"_s, true), Operation(u"INCONNU"_s)};
     operations[2].CompteAffecte = u"999"_s;
     operations[2].Ventilee = false;
     operations[3].Ventilee = true; // stale value from an earlier run
@@ -158,14 +159,14 @@ TEST(VentilationService, InactiveRules)
 {
     // 'loyer' is always overridden by 'loyer garage' but still recognises a label, so it is active; the blank
     // keyword never recognises anything; 'zzz' occurs only in an ignored operation.
-    const QList<RegleVentilation> regles =
-        Regles({u"loyer"_s, u"loyer garage"_s, u"edf"_s, u"  "_s, u"zzz"_s, u"EDF"_s, u"gaz"_s});
+    const QList<RegleVentilation> regles
+        = Regles({u"loyer"_s, u"loyer garage"_s, u"edf"_s, u"  "_s, u"zzz"_s, u"EDF"_s, u"gaz"_s});
     VentilationService service(regles, u"471000"_s, true);
-    const QList<OperationBancaire> operations{Operation(u"LOYER GARAGE MARS"_s), Operation(u"PRLV EDF"_s),
-                                              Operation(u"ZZZ"_s, true)};
+    const QList<OperationBancaire> operations {
+        Operation(u"LOYER GARAGE MARS"_s), Operation(u"PRLV EDF"_s), Operation(u"ZZZ"_s, true)};
     const QList<OperationBancaire> avant = operations;
 
-    EXPECT_EQ(Ids(service.ReglesInactives(operations)), (QList<qint64>{4, 5, 7}));
+    EXPECT_EQ(Ids(service.ReglesInactives(operations)), (QList<qint64> {4, 5, 7}));
     for (qsizetype i = 0; i < operations.size(); ++i) {
         EXPECT_EQ(operations[i].CompteAffecte, avant[i].CompteAffecte);
         EXPECT_EQ(operations[i].Ventilee, avant[i].Ventilee);

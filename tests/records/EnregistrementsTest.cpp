@@ -7,15 +7,16 @@
 #include "records/RegleVentilation.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kMessageSens = u"Une ligne d'écriture doit porter soit un débit, soit un crédit, et un seul des deux."_s;
-const QString kMessageNegatif = u"Un montant d'écriture ne peut pas être négatif : le sens est porté par la colonne débit ou crédit, pas par le signe."_s;
+const QString kMessageSens
+    = u"Une ligne d'écriture doit porter soit un débit, soit un crédit, et un seul des deux."_s;
+const QString kMessageNegatif
+    = u"Un montant d'écriture ne peut pas être négatif : le sens est porté par la colonne débit ou crédit, pas par le signe."_s;
 
 LigneEcriture LigneValide()
 {
@@ -57,7 +58,8 @@ TEST(OperationBancaire, DefaultsAndDerivedValues)
 
 TEST(LigneEcriture, ValiderMessagesInOrder)
 {
-    struct Cas {
+    struct Cas
+    {
         const char *nom;
         void (*modifier)(LigneEcriture &);
         QString attendu;
@@ -66,14 +68,35 @@ TEST(LigneEcriture, ValiderMessagesInOrder)
         {"valide", [](LigneEcriture &) {}, QString()},
         {"credit seul", [](LigneEcriture &l) { l.PorterCredit(730); }, QString()},
         {"date blanche avant tout",
-         [](LigneEcriture &l) { l.DateEcriture = u"   "_s; l.CodeJournal.clear(); l.Compte.clear(); },
-         u"La date d'écriture est obligatoire."_s},
-        {"code vide", [](LigneEcriture &l) { l.CodeJournal = u" "_s; }, u"Le code journal est obligatoire."_s},
-        {"compte vide", [](LigneEcriture &l) { l.Compte.clear(); }, u"Le compte comptable est obligatoire."_s},
-        {"negatif avant deux cotes", [](LigneEcriture &l) { l.DebitCts = -500; l.CreditCts = 0; }, kMessageNegatif},
+            [](LigneEcriture &l) {
+                l.DateEcriture = u"   "_s;
+                l.CodeJournal.clear();
+                l.Compte.clear();
+            },
+            u"La date d'écriture est obligatoire."_s},
+        {"code vide", [](LigneEcriture &l) { l.CodeJournal = u" "_s; },
+            u"Le code journal est obligatoire."_s},
+        {"compte vide", [](LigneEcriture &l) { l.Compte.clear(); },
+            u"Le compte comptable est obligatoire."_s},
+        {"negatif avant deux cotes",
+            [](LigneEcriture &l) {
+                l.DebitCts = -500;
+                l.CreditCts = 0;
+            },
+            kMessageNegatif},
         {"credit negatif", [](LigneEcriture &l) { l.CreditCts = -1; }, kMessageNegatif},
-        {"deux zeros", [](LigneEcriture &l) { l.DebitCts = 0; l.CreditCts = 0; }, kMessageSens},
-        {"deux cotes", [](LigneEcriture &l) { l.DebitCts = 1; l.CreditCts = 1; }, kMessageSens},
+        {"deux zeros",
+            [](LigneEcriture &l) {
+                l.DebitCts = 0;
+                l.CreditCts = 0;
+            },
+            kMessageSens},
+        {"deux cotes",
+            [](LigneEcriture &l) {
+                l.DebitCts = 1;
+                l.CreditCts = 1;
+            },
+            kMessageSens},
         {"porter credit zero", [](LigneEcriture &l) { l.PorterCredit(0); }, kMessageSens},
     };
     for (const Cas &c : cas) {
@@ -104,7 +127,8 @@ TEST(LigneEcriture, PorterTakesMagnitudeAndClearsOtherSide)
 
 TEST(LotTraitement, ValiderAndDerivedValues)
 {
-    struct Cas {
+    struct Cas
+    {
         const char *nom;
         void (*modifier)(LotTraitement &);
         QString attendu;
@@ -115,10 +139,15 @@ TEST(LotTraitement, ValiderAndDerivedValues)
         {"qif minuscule", [](LotTraitement &l) { l.FormatSource = u"qif"_s; }, QString()},
         {"csv", [](LotTraitement &l) { l.FormatSource = u"CSV"_s; }, QString()},
         {"dossier avant reference",
-         [](LotTraitement &l) { l.DossierId = 0; l.Reference.clear(); },
-         u"Le lot doit être rattaché à un dossier."_s},
-        {"journal", [](LotTraitement &l) { l.JournalBanqueId = -3; }, u"Le lot doit être rattaché à un journal de banque."_s},
-        {"reference blanche", [](LotTraitement &l) { l.Reference = u"  "_s; }, u"La référence du lot est obligatoire."_s},
+            [](LotTraitement &l) {
+                l.DossierId = 0;
+                l.Reference.clear();
+            },
+            u"Le lot doit être rattaché à un dossier."_s},
+        {"journal", [](LotTraitement &l) { l.JournalBanqueId = -3; },
+            u"Le lot doit être rattaché à un journal de banque."_s},
+        {"reference blanche", [](LotTraitement &l) { l.Reference = u"  "_s; },
+            u"La référence du lot est obligatoire."_s},
         {"format vide", [](LotTraitement &l) { l.FormatSource.clear(); }, kFormat},
         {"format suivi d'un chiffre", [](LotTraitement &l) { l.FormatSource = u"OFX2"_s; }, kFormat},
         {"format precede d'un blanc", [](LotTraitement &l) { l.FormatSource = u" OFX"_s; }, kFormat},
@@ -151,7 +180,7 @@ TEST(Dossier, Valider)
     EXPECT_EQ(d.Valider(), u"La raison sociale est obligatoire."_s);
     d.RaisonSociale = u"SARL Martin"_s;
     EXPECT_EQ(d.Valider(),
-              u"Le compte d'attente est obligatoire : c'est lui qui recueille les opérations qu'aucune règle de ventilation ne reconnaît."_s);
+        u"Le compte d'attente est obligatoire : c'est lui qui recueille les opérations qu'aucune règle de ventilation ne reconnaît."_s);
     d.CompteAttente = u"471000"_s;
     EXPECT_EQ(d.Valider(), QString());
 }
@@ -174,7 +203,7 @@ TEST(JournalBanque, ValiderAndDeletion)
     EXPECT_EQ(j.Valider(), u"Le code journal est obligatoire : il identifie le journal dans Coala."_s);
     j.CodeJournal = u"BQ"_s;
     EXPECT_EQ(j.Valider(),
-              u"Le compte comptable de banque est obligatoire : c'est la contrepartie de toutes les écritures produites pour ce journal."_s);
+        u"Le compte comptable de banque est obligatoire : c'est la contrepartie de toutes les écritures produites pour ce journal."_s);
     j.CompteBanque = u"512"_s;
     EXPECT_EQ(j.Valider(), QString());
     j.NbLots = 3;
@@ -188,7 +217,7 @@ TEST(RegleVentilation, ValiderAndNormalisation)
     EXPECT_EQ(r.Valider(), u"Le mot-clé déclencheur est obligatoire."_s);
     r.Declencheur = u"Prélèvement EDF"_s;
     EXPECT_EQ(r.Valider(),
-              u"Le compte d'affectation est obligatoire : c'est lui qui reçoit les opérations reconnues par ce mot-clé."_s);
+        u"Le compte d'affectation est obligatoire : c'est lui qui reçoit les opérations reconnues par ce mot-clé."_s);
     r.CompteAffectation = u"606100"_s;
     EXPECT_EQ(r.Valider(), QString());
     r.AppliquerNormalisation();
@@ -210,7 +239,7 @@ TEST(Parametre, DefaultsAndValider)
     EXPECT_EQ(p.Valider(), QString());
     p.RetentionEcrituresMois = -1;
     EXPECT_EQ(p.Valider(),
-              u"Le délai de conservation ne peut pas être négatif. Indiquez 0 pour conserver les écritures sans limite de durée."_s);
+        u"Le délai de conservation ne peut pas être négatif. Indiquez 0 pour conserver les écritures sans limite de durée."_s);
     p.RetentionEcrituresMois = 0;
     EXPECT_EQ(p.Valider(), QString());
     EXPECT_TRUE(p.ConservationIllimitee());

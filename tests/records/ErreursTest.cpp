@@ -15,5 +15,6 @@ TEST(Erreurs, CarryClassNameMessageAndStack)
     EXPECT_EQ(ErreurObjetNul(QString()).NomClasse(), QStringLiteral("ErreurObjetNul"));
     EXPECT_EQ(ErreurEntreeSortie(QString()).NomClasse(), QStringLiteral("ErreurEntreeSortie"));
     EXPECT_EQ(ErreurHorsLimites(QString()).NomClasse(), QStringLiteral("ErreurHorsLimites"));
-    EXPECT_EQ(ErreurOperationNonSupportee(QString()).NomClasse(), QStringLiteral("ErreurOperationNonSupportee"));
+    EXPECT_EQ(
+        ErreurOperationNonSupportee(QString()).NomClasse(), QStringLiteral("ErreurOperationNonSupportee"));
 }

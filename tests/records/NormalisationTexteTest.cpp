@@ -7,9 +7,10 @@ using namespace NormalisationTexte;
 
 TEST(NormalisationTexte, FoldingTable)
 {
-    struct Cas {
+    struct Cas
+    {
         QString entree;
-        QString plie;      // NormaliserTexte
+        QString plie;       // NormaliserTexte
         QString sansPliage; // NormaliserSelonOption(false)
     };
     const Cas cas[] = {
@@ -25,7 +26,7 @@ TEST(NormalisationTexte, FoldingTable)
         {u"Ñ"_s, u"n"_s, u"ñ"_s},
         {u"Ð þ ÷"_s, u"ð þ ÷"_s, u"ð þ ÷"_s},
         {u"àáâãäå æ ç èéêë ìíîï ñ òóôõöø ùúûü ýÿ ß œ"_s, u"aaaaaa ae c eeee iiii n oooooo uuuu yy ss oe"_s,
-         u"àáâãäå æ ç èéêë ìíîï ñ òóôõöø ùúûü ýÿ ß œ"_s},
+            u"àáâãäå æ ç èéêë ìíîï ñ òóôõöø ùúûü ýÿ ß œ"_s},
         {u"\tA  B "_s, u"a  b"_s, u"a  b"_s},
         {u"PRLV SEPA 12/03"_s, u"prlv sepa 12/03"_s, u"prlv sepa 12/03"_s},
         {u"e\u0301t\u00E9"_s, u"e\u0301te"_s, u"e\u0301t\u00E9"_s},

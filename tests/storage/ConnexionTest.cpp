@@ -97,30 +97,30 @@ TEST(Connexion, BindsValuesAndReadsColumnsByName)
         std::optional<QString> texte;
     };
     const std::vector<Cas> cas = {
-        { "int64 et QString accentué",
+        {"int64 et QString accentué",
             [&] {
                 return base->Executer("INSERT INTO essai (entier, texte) VALUES (?, ?)",
                     Q_INT64_C(-9223372036854775807) - 1, u"Société Générale « œuf » 😀"_s);
             },
-            Q_INT64_C(-9223372036854775807) - 1, u"Société Générale « œuf » 😀"_s },
-        { "booléens",
+            Q_INT64_C(-9223372036854775807) - 1, u"Société Générale « œuf » 😀"_s},
+        {"booléens",
             [&] { return base->Executer("INSERT INTO essai (entier, texte) VALUES (?, ?)", true, false); }, 1,
-            u"0"_s },
-        { "QString nulle : texte vide, pas NULL",
+            u"0"_s},
+        {"QString nulle : texte vide, pas NULL",
             [&] { return base->Executer("INSERT INTO essai (entier, texte) VALUES (?, ?)", 7, QString()); },
-            7, u""_s },
-        { "NULL explicites",
+            7, u""_s},
+        {"NULL explicites",
             [&] {
                 return base->Executer(
                     "INSERT INTO essai (entier, texte) VALUES (?, ?)", nullptr, std::optional<QString>());
             },
-            std::nullopt, std::nullopt },
-        { "optional rempli, UTF-8 et Latin-1",
+            std::nullopt, std::nullopt},
+        {"optional rempli, UTF-8 et Latin-1",
             [&] {
                 return base->Executer("INSERT INTO essai (entier, texte, code) VALUES (?, ?, ?)",
                     std::optional<int>(42), "café", QLatin1StringView("\xe9t\xe9"));
             },
-            42, u"café"_s },
+            42, u"café"_s},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);

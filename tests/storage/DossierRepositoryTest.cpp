@@ -1,11 +1,10 @@
-#include "records/Erreurs.h"
-#include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 
 #include "../support/BaseTemporaire.h"
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,9 +30,10 @@ protected:
     qint64 NouveauJournal(qint64 dossierId, const QString &code, bool actif = true)
     {
         return mBase.Base()
-            ->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque, actif) "
-                       "VALUES (?, 'Banque', ?, '512000', ?)",
-                       dossierId, code, actif)
+            ->Executer(
+                "INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque, actif) "
+                "VALUES (?, 'Banque', ?, '512000', ?)",
+                dossierId, code, actif)
             .DernierId;
     }
 
@@ -42,22 +42,24 @@ protected:
         return mBase.Base()
             ->Executer("INSERT INTO ventilation_auto (dossier_id, declencheur, compte_affectation) "
                        "VALUES (?, 'edf', '606100')",
-                       dossierId)
+                dossierId)
             .DernierId;
     }
 
     // A batch of the journal with `nombreLignes` entry lines.
     qint64 NouveauLot(qint64 dossierId, qint64 journalId, const QString &reference, int nombreLignes)
     {
-        const qint64 lotId = mBase.Base()
-                                 ->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
-                                            "fichier_source, format_source) VALUES (?, ?, ?, 'releve.qif', 'QIF')",
-                                            reference, dossierId, journalId)
-                                 .DernierId;
+        const qint64 lotId
+            = mBase.Base()
+                  ->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
+                             "fichier_source, format_source) VALUES (?, ?, ?, 'releve.qif', 'QIF')",
+                      reference, dossierId, journalId)
+                  .DernierId;
         for (int i = 1; i <= nombreLignes; ++i)
-            mBase.Base()->Executer("INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, "
-                                   "debit_cts) VALUES (?, ?, '2024-03-15', 'BQ', '512000', 100)",
-                                   lotId, i);
+            mBase.Base()->Executer(
+                "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, "
+                "debit_cts) VALUES (?, ?, '2024-03-15', 'BQ', '512000', 100)",
+                lotId, i);
         return lotId;
     }
 
@@ -133,8 +135,9 @@ TEST_F(DossierRepositoryTest, RefusAvantToutEcriture)
     const Cas cas[] = {
         {"raison sociale blanche", 0, u"  "_s, u"471000"_s, u"La raison sociale est obligatoire."_s},
         {"compte d'attente absent", 0, u"Nouveau"_s, QString(),
-         u"Le compte d'attente est obligatoire : c'est lui qui recueille les opérations qu'aucune règle de "
-         u"ventilation ne reconnaît."_s},
+            u"Le compte d'attente est obligatoire : c'est lui qui recueille les opérations qu'aucune règle "
+            u"de "
+            u"ventilation ne reconnaît."_s},
         {"même nom à la casse près", 0, u"acme"_s, u"471000"_s, kDoublon},
         {"même nom entouré d'espaces", 0, u"  ACME "_s, u"471000"_s, kDoublon},
         {"modification vers le nom d'un autre", autre, u"Acme"_s, u"471000"_s, kDoublon},
@@ -151,7 +154,7 @@ TEST_F(DossierRepositoryTest, RefusAvantToutEcriture)
         EXPECT_EQ(d.Id, c.id);
     }
     DossierRepository repo(mBase.Base());
-    EXPECT_EQ(Noms(repo.ListerTous()), (QStringList{u"ACME"_s, u"Durand"_s}));
+    EXPECT_EQ(Noms(repo.ListerTous()), (QStringList {u"ACME"_s, u"Durand"_s}));
 
     EXPECT_FALSE(repo.Enregistrer(nullptr));
     EXPECT_EQ(repo.DerniereErreur(), u"Aucun dossier à enregistrer."_s);
@@ -234,12 +237,12 @@ TEST_F(DossierRepositoryTest, ListesParNomSansEgardALaCasseAvecLeursComptages)
     NouvelleRegle(gamma);
 
     DossierRepository repo(mBase.Base());
-    EXPECT_EQ(Noms(repo.ListerTous()), (QStringList{u"Alpha"_s, u"alpha 2"_s, u"beta"_s, u"Gamma"_s}));
-    EXPECT_EQ(Noms(repo.ListerActifs()), (QStringList{u"Alpha"_s, u"alpha 2"_s, u"beta"_s}));
+    EXPECT_EQ(Noms(repo.ListerTous()), (QStringList {u"Alpha"_s, u"alpha 2"_s, u"beta"_s, u"Gamma"_s}));
+    EXPECT_EQ(Noms(repo.ListerActifs()), (QStringList {u"Alpha"_s, u"alpha 2"_s, u"beta"_s}));
     EXPECT_EQ(repo.DerniereErreur(), QString());
 
     const QList<Dossier> tous = repo.ListerAvecComptages(true);
-    EXPECT_EQ(Noms(tous), (QStringList{u"Alpha"_s, u"alpha 2"_s, u"beta"_s, u"Gamma"_s}));
+    EXPECT_EQ(Noms(tous), (QStringList {u"Alpha"_s, u"alpha 2"_s, u"beta"_s, u"Gamma"_s}));
     ASSERT_EQ(tous.size(), 4);
     EXPECT_EQ(tous[0].NbJournaux, 0);
     EXPECT_EQ(tous[0].NbRegles, 0);
@@ -250,7 +253,7 @@ TEST_F(DossierRepositoryTest, ListesParNomSansEgardALaCasseAvecLeursComptages)
     EXPECT_FALSE(tous[2].CreeLe.isEmpty());
     EXPECT_FALSE(tous[3].Actif);
     EXPECT_EQ(tous[3].NbRegles, 1);
-    EXPECT_EQ(Noms(repo.ListerAvecComptages(false)), (QStringList{u"Alpha"_s, u"alpha 2"_s, u"beta"_s}));
+    EXPECT_EQ(Noms(repo.ListerAvecComptages(false)), (QStringList {u"Alpha"_s, u"alpha 2"_s, u"beta"_s}));
 
     // The plain lists leave the counts at 0.
     for (const Dossier &d : repo.ListerTous())
@@ -303,9 +306,9 @@ TEST_F(DossierRepositoryTest, SuppressionEmporteTouteLHistoireDuDossier)
     EXPECT_FALSE(repo.ChargerParId(alpha).has_value());
     // What remains belongs to the other client file only.
     const char *restes[] = {"SELECT COUNT(*) AS n, SUM(id = ?) AS m FROM dossier",
-                            "SELECT COUNT(*) AS n, SUM(dossier_id = ?) AS m FROM journal_banque",
-                            "SELECT COUNT(*) AS n, SUM(dossier_id = ?) AS m FROM ventilation_auto",
-                            "SELECT COUNT(*) AS n, SUM(dossier_id = ?) AS m FROM lot_traitement"};
+        "SELECT COUNT(*) AS n, SUM(dossier_id = ?) AS m FROM journal_banque",
+        "SELECT COUNT(*) AS n, SUM(dossier_id = ?) AS m FROM ventilation_auto",
+        "SELECT COUNT(*) AS n, SUM(dossier_id = ?) AS m FROM lot_traitement"};
     for (const char *sql : restes) {
         SCOPED_TRACE(sql);
         auto q = mBase.Base()->Selectionner(sql, beta);

@@ -1,12 +1,11 @@
 #include "storage/Environnement.h"
 
+#include "../support/DossierTemporaire.h"
 #include "platform/DossierExecutable.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/VersionApplication.h"
 #include "records/Erreurs.h"
 #include "storage/Logger.h"
-
-#include "../support/DossierTemporaire.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,7 +153,7 @@ TEST_F(EnvironnementTest, VersionStrings)
 {
     EXPECT_EQ(Environnement::VersionCourte(), u"2.0.0"_s);
     EXPECT_EQ(Environnement::VersionComplete(), u"2.0.0.1"_s);
-    VersionApplication::Remplacer(VersionApplication::Numeros{10, 0, 12, 10});
+    VersionApplication::Remplacer(VersionApplication::Numeros {10, 0, 12, 10});
     EXPECT_EQ(Environnement::VersionCourte(), u"10.0.12"_s);
     EXPECT_EQ(Environnement::VersionComplete(), u"10.0.12.10"_s);
 }

@@ -1,8 +1,7 @@
 #include "storage/IniFile.h"
 
-#include "records/Erreurs.h"
-
 #include "../support/DossierTemporaire.h"
+#include "records/Erreurs.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +31,7 @@ QByteArray Reecrire(const TestSupport::DossierTemporaire &dossier, const QByteAr
 TEST(IniFile, EmptyPathIsRefused)
 {
     try {
-        IniFile ini{QString()};
+        IniFile ini {QString()};
         FAIL() << "pas d'erreur";
     } catch (const ErreurObjetNul &e) {
         EXPECT_EQ(e.Message(), u"IniFile : le fichier de configuration ne peut pas être Nil."_s);
@@ -118,20 +117,21 @@ TEST(IniFile, ReadsTheLineFormatAndRewritesItNormalised)
     EXPECT_EQ(ini.Lire(u"MISEAJOUR"_s, u"Apres"_s, u"absent"_s), u"absent"_s);
 
     ini.Enregistrer();
-    EXPECT_EQ(LireOctets(ini.Fichier()), QByteArray("cle libre=avant\r\n"
-                                                    "\r\n"
-                                                    "[Chemins]\r\n"
-                                                    "DONNEES=/srv/nouveau\r\n"
-                                                    "Autre=a = b\r\n"
-                                                    "Cite=\"entre guillemets\"\r\n"
-                                                    "Note=v ; remarque\r\n"
-                                                    "Apres=reste dans Chemins\r\n"
-                                                    "Nouvelle=x\r\n"
-                                                    "\r\n"
-                                                    "[MiseAJour]\r\n"
-                                                    "VersionEcartee=2.1.0.0\r\n"
-                                                    "\r\n"
-                                                    "[vide]\r\n"));
+    EXPECT_EQ(LireOctets(ini.Fichier()),
+        QByteArray("cle libre=avant\r\n"
+                   "\r\n"
+                   "[Chemins]\r\n"
+                   "DONNEES=/srv/nouveau\r\n"
+                   "Autre=a = b\r\n"
+                   "Cite=\"entre guillemets\"\r\n"
+                   "Note=v ; remarque\r\n"
+                   "Apres=reste dans Chemins\r\n"
+                   "Nouvelle=x\r\n"
+                   "\r\n"
+                   "[MiseAJour]\r\n"
+                   "VersionEcartee=2.1.0.0\r\n"
+                   "\r\n"
+                   "[vide]\r\n"));
 }
 
 TEST(IniFile, KeysBeforeAnyHeaderComeFirstWithoutHeader)
@@ -157,14 +157,15 @@ TEST(IniFile, WritesKeepFirstNamesAndPlaces)
     EXPECT_EQ(ini.Lire(u"CHEMINS"_s, u"Blancs"_s, u"d"_s), u"d"_s);
     EXPECT_EQ(ini.Lire(u"MISEAJOUR"_s, u"VersionEcartee"_s), u" 2.0.1.0 "_s);
     ini.Enregistrer();
-    EXPECT_EQ(LireOctets(ini.Fichier()), QByteArray("[CHEMINS]\r\n"
-                                                    "DONNEES=/b\r\n"
-                                                    "AUTRE=\r\n"
-                                                    "Vide=\r\n"
-                                                    "Blancs=  \r\n"
-                                                    "\r\n"
-                                                    "[MISEAJOUR]\r\n"
-                                                    "VersionEcartee= 2.0.1.0 \r\n"));
+    EXPECT_EQ(LireOctets(ini.Fichier()),
+        QByteArray("[CHEMINS]\r\n"
+                   "DONNEES=/b\r\n"
+                   "AUTRE=\r\n"
+                   "Vide=\r\n"
+                   "Blancs=  \r\n"
+                   "\r\n"
+                   "[MISEAJOUR]\r\n"
+                   "VersionEcartee= 2.0.1.0 \r\n"));
 }
 
 TEST(IniFile, ChargerDiscardsUnsavedChanges)
@@ -252,7 +253,7 @@ TEST(IniFile, WriteAccessTest)
     EXPECT_TRUE(absent.EstAccessibleEnEcriture());
     EXPECT_FALSE(absent.Existe());
     EXPECT_EQ(QDir(dossier.Chemin()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList());
+        QStringList());
 
     IniFile present(dossier.Ecrire(u"quillmare.ini"_s, "[S]\r\nK=1\r\n"));
     EXPECT_TRUE(present.EstAccessibleEnEcriture());

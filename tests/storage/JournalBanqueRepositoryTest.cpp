@@ -1,11 +1,10 @@
-#include "records/Erreurs.h"
-#include "storage/Connexion.h"
 #include "storage/JournalBanqueRepository.h"
 
 #include "../support/BaseTemporaire.h"
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -57,15 +56,17 @@ protected:
     qint64 NouveauLot(qint64 journalId, int nombreLignes)
     {
         const qint64 dossierId = JournalBanqueRepository(mBase.Base()).ChargerParId(journalId)->DossierId;
-        const qint64 lotId = mBase.Base()
-                                 ->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
-                                            "fichier_source, format_source) VALUES (?, ?, ?, 'releve.ofx', 'OFX')",
-                                            u"R"_s + QString::number(++mLots), dossierId, journalId)
-                                 .DernierId;
+        const qint64 lotId
+            = mBase.Base()
+                  ->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
+                             "fichier_source, format_source) VALUES (?, ?, ?, 'releve.ofx', 'OFX')",
+                      u"R"_s + QString::number(++mLots), dossierId, journalId)
+                  .DernierId;
         for (int i = 1; i <= nombreLignes; ++i)
-            mBase.Base()->Executer("INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, "
-                                   "credit_cts) VALUES (?, ?, '2024-03-15', 'BQ', '512000', 100)",
-                                   lotId, i);
+            mBase.Base()->Executer(
+                "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, "
+                "credit_cts) VALUES (?, ?, '2024-03-15', 'BQ', '512000', 100)",
+                lotId, i);
         return lotId;
     }
 
@@ -138,7 +139,8 @@ TEST_F(JournalBanqueRepositoryTest, NouveauJournalGardeSonEtatActifOuInactif)
         JournalBanqueRepository repo(mBase.Base());
         EXPECT_EQ(repo.ChargerParId(id)->Actif, actif);
         const QList<JournalBanque> liste = repo.ListerAvecComptages(mAlpha);
-        const auto trouve = std::find_if(liste.begin(), liste.end(), [&](const auto &j) { return j.Id == id; });
+        const auto trouve
+            = std::find_if(liste.begin(), liste.end(), [&](const auto &j) { return j.Id == id; });
         ASSERT_NE(trouve, liste.end());
         EXPECT_EQ(trouve->Actif, actif);
     }
@@ -161,7 +163,7 @@ TEST_F(JournalBanqueRepositoryTest, RefusAvantToutEcriture)
         {"sans dossier", Journal(0, u"Banque"_s, u"B2"_s), u"Le journal doit être rattaché à un dossier."_s},
         {"nom blanc", Journal(mAlpha, u" "_s, u"B2"_s), u"Le nom du journal est obligatoire."_s},
         {"code blanc", Journal(mAlpha, u"Banque"_s, u""_s),
-         u"Le code journal est obligatoire : il identifie le journal dans Coala."_s},
+            u"Le code journal est obligatoire : il identifie le journal dans Coala."_s},
         {"même code à la casse près", Journal(mAlpha, u"Autre"_s, u"bq"_s), Doublon(u"bq"_s)},
         {"même code entouré d'espaces", Journal(mAlpha, u"Autre"_s, u"  BQ "_s), Doublon(u"BQ"_s)},
         {"modification vers le code d'un autre", modifie, Doublon(u"bq"_s)},
@@ -175,7 +177,7 @@ TEST_F(JournalBanqueRepositoryTest, RefusAvantToutEcriture)
         EXPECT_EQ(j.Id, c.journal.Id);
     }
     JournalBanqueRepository repo(mBase.Base());
-    EXPECT_EQ(Codes(repo.ListerParDossier(mAlpha)), (QStringList{u"BQ"_s, u"CA"_s}));
+    EXPECT_EQ(Codes(repo.ListerParDossier(mAlpha)), (QStringList {u"BQ"_s, u"CA"_s}));
 
     EXPECT_FALSE(repo.Enregistrer(nullptr));
     EXPECT_EQ(repo.DerniereErreur(), u"Aucun journal à enregistrer."_s);
@@ -208,7 +210,8 @@ TEST_F(JournalBanqueRepositoryTest, RefusDuMoteurEnEcritureEstFormule)
         QString attendu;
     };
     const Cas cas[] = {
-        {u"UNIQUE constraint failed: journal_banque.dossier_id, journal_banque.code_journal"_s, Doublon(u"BQ"_s)},
+        {u"UNIQUE constraint failed: journal_banque.dossier_id, journal_banque.code_journal"_s,
+            Doublon(u"BQ"_s)},
         {u"unique"_s, Doublon(u"BQ"_s)},
         {u"échec provoqué"_s, u"Enregistrement du journal impossible : échec provoqué"_s},
     };
@@ -243,7 +246,7 @@ TEST_F(JournalBanqueRepositoryTest, ListesParNomAvecLeNombreDeLots)
 
     JournalBanqueRepository repo(mBase.Base());
     const QList<JournalBanque> alpha = repo.ListerAvecComptages(mAlpha);
-    EXPECT_EQ(Codes(alpha), (QStringList{u"BQ"_s, u"B2"_s, u"CA"_s}));
+    EXPECT_EQ(Codes(alpha), (QStringList {u"BQ"_s, u"B2"_s, u"CA"_s}));
     ASSERT_EQ(alpha.size(), 3);
     EXPECT_EQ(alpha[0].NbLots, 2);
     EXPECT_EQ(alpha[1].NbLots, 0);
@@ -255,10 +258,10 @@ TEST_F(JournalBanqueRepositoryTest, ListesParNomAvecLeNombreDeLots)
 
     for (const qint64 tous : {0, -1}) {
         SCOPED_TRACE(tous);
-        EXPECT_EQ(Codes(repo.ListerAvecComptages(tous)), (QStringList{u"AU"_s, u"BQ"_s, u"B2"_s, u"CA"_s}));
+        EXPECT_EQ(Codes(repo.ListerAvecComptages(tous)), (QStringList {u"AU"_s, u"BQ"_s, u"B2"_s, u"CA"_s}));
     }
     const QList<JournalBanque> simples = repo.ListerParDossier(mAlpha);
-    EXPECT_EQ(Codes(simples), (QStringList{u"BQ"_s, u"B2"_s, u"CA"_s}));
+    EXPECT_EQ(Codes(simples), (QStringList {u"BQ"_s, u"B2"_s, u"CA"_s}));
     for (const JournalBanque &j : simples)
         EXPECT_EQ(j.NbLots, 0);
     EXPECT_EQ(repo.ChargerParId(banque)->NbLots, 0);

@@ -1,8 +1,7 @@
 #include "storage/Logger.h"
 
-#include "records/Erreurs.h"
-
 #include "../support/DossierTemporaire.h"
+#include "records/Erreurs.h"
 
 #include <QDate>
 #include <QDir>
@@ -11,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <thread>
 
@@ -60,7 +58,7 @@ std::optional<LigneJournal> Decouper(const QString &ligne)
     if (date != locale.toString(aujourdhui, QLocale::ShortFormat)
         && date != locale.toString(aujourdhui.addDays(-1), QLocale::ShortFormat))
         return std::nullopt;
-    return LigneJournal{m.captured(3), m.captured(4)};
+    return LigneJournal {m.captured(3), m.captured(4)};
 }
 
 QString Message(const QString &ligne)
@@ -170,7 +168,7 @@ TEST(Logger, ErrorLineNamesTheError)
     TestSupport::DossierTemporaire dossier;
     Logger journal(dossier.Chemin(), u"quillmare"_s);
     journal.Erreur(u"Lecture"_s, nullptr);
-    const ErreurEntreeSortie sansMessage{QString()};
+    const ErreurEntreeSortie sansMessage {QString()};
     journal.Erreur(u"Lecture"_s, &sansMessage);
     const ErreurBaseDeDonnees avecMessage(u"disk I/O error\nligne 2"_s);
     journal.Erreur(u"Requête"_s, &avecMessage);

@@ -1,12 +1,11 @@
-#include "records/Erreurs.h"
-#include "storage/Connexion.h"
 #include "storage/LotRepository.h"
 
 #include "../support/BaseTemporaire.h"
-
-#include <gtest/gtest.h>
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,9 +17,11 @@ class LotRepositoryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mDossierId = mBase.Base()
-                         ->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Alpha', '471000')")
-                         .DernierId;
+        mDossierId
+            = mBase.Base()
+                  ->Executer(
+                      "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Alpha', '471000')")
+                  .DernierId;
         mJournalId = NouveauJournal(u"BQ"_s);
     }
 
@@ -29,7 +30,7 @@ protected:
         return mBase.Base()
             ->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
                        "VALUES (?, 'Banque', ?, '512000')",
-                       mDossierId, code)
+                mDossierId, code)
             .DernierId;
     }
 
@@ -79,7 +80,8 @@ protected:
     // Sets the processing time of a batch to an SQL expression of the test.
     void DaterLot(qint64 lotId, const char *expression)
     {
-        const QByteArray sql = QByteArray("UPDATE lot_traitement SET traite_le = ") + expression + " WHERE id = ?";
+        const QByteArray sql
+            = QByteArray("UPDATE lot_traitement SET traite_le = ") + expression + " WHERE id = ?";
         mBase.Base()->Executer(sql, lotId);
     }
 
@@ -110,7 +112,8 @@ TEST_F(LotRepositoryTest, EnregistreLeLotEtSesLignesPuisLesRelitDansLOrdreDesNum
 {
     LotTraitement lot = NouveauLot(u"  240315-101500-00 "_s);
     lot.SansCentralisation = true;
-    QList<LigneEcriture> lignes{NouvelleLigne(2, 0, 12345), NouvelleLigne(3, 5, 0), NouvelleLigne(1, 12340, 0)};
+    QList<LigneEcriture> lignes {
+        NouvelleLigne(2, 0, 12345), NouvelleLigne(3, 5, 0), NouvelleLigne(1, 12340, 0)};
     lignes[1].Piece.clear();
 
     LotRepository repo(mBase.Base());
@@ -179,7 +182,7 @@ TEST_F(LotRepositoryTest, LotSansLigneEstEnregistreSeul)
 TEST_F(LotRepositoryTest, TotauxEgauxSuffisentMemeSiLesLignesNeSEquilibrentPas)
 {
     LotTraitement lot = NouveauLot(u"R1"_s);
-    QList<LigneEcriture> lignes{NouvelleLigne(1, 100, 0)};
+    QList<LigneEcriture> lignes {NouvelleLigne(1, 100, 0)};
     LotRepository repo(mBase.Base());
     EXPECT_TRUE(repo.Enregistrer(&lot, lignes)) << repo.DerniereErreur().toStdString();
 }
@@ -198,31 +201,31 @@ TEST_F(LotRepositoryTest, ControlesRefusentAvantTouteEcriture)
     };
     const Cas cas[] = {
         {"lot invalide", [](LotTraitement &l, QList<LigneEcriture> &) { l.DossierId = 0; },
-         u"Le lot doit être rattaché à un dossier."_s},
+            u"Le lot doit être rattaché à un dossier."_s},
         {"troisième ligne sans compte",
-         [](LotTraitement &, QList<LigneEcriture> &ls) { ls[2].Compte = u"   "_s; },
-         u"Ligne 7 : Le compte comptable est obligatoire."_s},
+            [](LotTraitement &, QList<LigneEcriture> &ls) { ls[2].Compte = u"   "_s; },
+            u"Ligne 7 : Le compte comptable est obligatoire."_s},
         {"déséquilibre négatif",
-         [](LotTraitement &l, QList<LigneEcriture> &) {
-             l.TotalDebitCts = 10000;
-             l.TotalCreditCts = 10001;
-         },
-         u"Le lot est déséquilibré : écart de -1 centimes entre le total débit et le total crédit. "
-         u"Il serait rejeté à l'import dans Coala."_s},
-        {"déséquilibre positif",
-         [](LotTraitement &l, QList<LigneEcriture> &) { l.TotalDebitCts = 12445; },
-         u"Le lot est déséquilibré : écart de 100 centimes entre le total débit et le total crédit. "
-         u"Il serait rejeté à l'import dans Coala."_s},
+            [](LotTraitement &l, QList<LigneEcriture> &) {
+                l.TotalDebitCts = 10000;
+                l.TotalCreditCts = 10001;
+            },
+            u"Le lot est déséquilibré : écart de -1 centimes entre le total débit et le total crédit. "
+            u"Il serait rejeté à l'import dans Coala."_s},
+        {"déséquilibre positif", [](LotTraitement &l, QList<LigneEcriture> &) { l.TotalDebitCts = 12445; },
+            u"Le lot est déséquilibré : écart de 100 centimes entre le total débit et le total crédit. "
+            u"Il serait rejeté à l'import dans Coala."_s},
         {"référence prise, espaces autour",
-         [](LotTraitement &l, QList<LigneEcriture> &) { l.Reference = u" R1  "_s; },
-         u"Un lot portant la référence R1 existe déjà."_s},
+            [](LotTraitement &l, QList<LigneEcriture> &) { l.Reference = u" R1  "_s; },
+            u"Un lot portant la référence R1 existe déjà."_s},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         LotTraitement lot = NouveauLot(u"R2"_s);
         lot.Id = -5;
         // Line numbers are the lines' own, not their places in the list.
-        QList<LigneEcriture> lignes{NouvelleLigne(5, 12345, 0), NouvelleLigne(6, 0, 12000), NouvelleLigne(7, 0, 345)};
+        QList<LigneEcriture> lignes {
+            NouvelleLigne(5, 12345, 0), NouvelleLigne(6, 0, 12000), NouvelleLigne(7, 0, 345)};
         c.preparer(lot, lignes);
         LotRepository repo(mBase.Base());
         EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
@@ -245,7 +248,7 @@ TEST_F(LotRepositoryTest, EchecDeLaTroisiemeInstructionNeLaisseRien)
 {
     mBase.FaireEchouer(u"ecriture_lot"_s, u"INSERT"_s, u"NEW.ligne = 2"_s);
     LotTraitement lot = NouveauLot(u"R1"_s);
-    QList<LigneEcriture> lignes{NouvelleLigne(1, 12345, 0), NouvelleLigne(2, 0, 12345)};
+    QList<LigneEcriture> lignes {NouvelleLigne(1, 12345, 0), NouvelleLigne(2, 0, 12345)};
 
     LotRepository repo(mBase.Base());
     EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
@@ -271,7 +274,8 @@ TEST_F(LotRepositoryTest, RefusDuMoteurEnEcritureEstFormule)
         QString attendu;
     };
     const Cas cas[] = {
-        {u"UNIQUE constraint failed: lot_traitement.reference"_s, u"Un lot portant la référence R1 existe déjà."_s},
+        {u"UNIQUE constraint failed: lot_traitement.reference"_s,
+            u"Un lot portant la référence R1 existe déjà."_s},
         {u"contrainte unique violée"_s, u"Un lot portant la référence R1 existe déjà."_s},
         {u"disque plein"_s, u"Enregistrement du lot impossible : disque plein"_s},
     };
@@ -279,7 +283,7 @@ TEST_F(LotRepositoryTest, RefusDuMoteurEnEcritureEstFormule)
         SCOPED_TRACE(c.messageMoteur.toStdString());
         mBase.FaireEchouer(u"lot_traitement"_s, u"INSERT"_s, QString(), c.messageMoteur);
         LotTraitement lot = NouveauLot(u" R1"_s);
-        QList<LigneEcriture> lignes{NouvelleLigne(1, 12345, 0)};
+        QList<LigneEcriture> lignes {NouvelleLigne(1, 12345, 0)};
         LotRepository repo(mBase.Base());
         EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
         EXPECT_EQ(repo.DerniereErreur(), c.attendu);
@@ -295,7 +299,7 @@ TEST_F(LotRepositoryTest, FormatEnMinusculesRefuseParLaTable)
     LotTraitement lot = NouveauLot(u"R1"_s);
     lot.FormatSource = u"qif"_s;
     ASSERT_EQ(lot.Valider(), QString());
-    QList<LigneEcriture> lignes{NouvelleLigne(1, 12345, 0)};
+    QList<LigneEcriture> lignes {NouvelleLigne(1, 12345, 0)};
     LotRepository repo(mBase.Base());
     EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
     EXPECT_TRUE(repo.DerniereErreur().startsWith(u"Enregistrement du lot impossible : "_s))
@@ -379,11 +383,11 @@ TEST_F(LotRepositoryTest, ListeDUnDossierDuPlusRecentAuPlusAncien)
         EXPECT_EQ(repo.DerniereErreur(), QString());
         return refs;
     };
-    EXPECT_EQ(references(dossierAlpha, 10), (QStringList{u"second"_s, u"premier"_s, u"ancien"_s}));
-    EXPECT_EQ(references(dossierAlpha, 2), (QStringList{u"second"_s, u"premier"_s}));
+    EXPECT_EQ(references(dossierAlpha, 10), (QStringList {u"second"_s, u"premier"_s, u"ancien"_s}));
+    EXPECT_EQ(references(dossierAlpha, 2), (QStringList {u"second"_s, u"premier"_s}));
     EXPECT_EQ(references(dossierAlpha, 0), QStringList());
-    EXPECT_EQ(references(dossierAlpha, -1), (QStringList{u"second"_s, u"premier"_s, u"ancien"_s}));
-    EXPECT_EQ(references(autreDossier, 10), QStringList{u"ailleurs"_s});
+    EXPECT_EQ(references(dossierAlpha, -1), (QStringList {u"second"_s, u"premier"_s, u"ancien"_s}));
+    EXPECT_EQ(references(autreDossier, 10), QStringList {u"ailleurs"_s});
     EXPECT_EQ(references(autreDossier + 1, 10), QStringList());
 }
 
@@ -400,7 +404,7 @@ TEST_F(LotRepositoryTest, ErreursDeLaBaseSontFormuleesEtLaDerniereEffaceeParUnSu
 
     mBase.Base()->Fermer();
     const QString fermee = u"la base de données est fermée"_s;
-    QList<LigneEcriture> lignes{NouvelleLigne(1, 12345, 0)};
+    QList<LigneEcriture> lignes {NouvelleLigne(1, 12345, 0)};
     LotTraitement lot = NouveauLot(u"R2"_s);
     EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
     EXPECT_EQ(repo.DerniereErreur(), u"Enregistrement du lot impossible : "_s + fermee);

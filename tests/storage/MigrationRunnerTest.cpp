@@ -32,8 +32,8 @@ struct Traces
 std::shared_ptr<Connexion> BaseEnVersion(const DossierTemporaire &dossier, int version)
 {
     auto base = Connexion::OuvrirBase(dossier.Chemin());
-    const QList<QStringList> listes = { ScriptsSchema::ScriptVersion1(), ScriptsSchema::ScriptVersion2(),
-        ScriptsSchema::ScriptVersion3(), ScriptsSchema::ScriptVersion4() };
+    const QList<QStringList> listes = {ScriptsSchema::ScriptVersion1(), ScriptsSchema::ScriptVersion2(),
+        ScriptsSchema::ScriptVersion3(), ScriptsSchema::ScriptVersion4()};
     for (int v = 0; v < version; ++v)
         for (const QString &instruction : listes[v])
             base->Executer(instruction);
@@ -94,13 +94,13 @@ TEST(MigrationRunner, BringsAnEmptyFileToVersion4ThenDoesNothing)
             u"I Application du schéma version 4 (3 instructions)."_s,
             u"I Schéma porté en version 4."_s,
         }));
-    EXPECT_EQ(Versions(*base), (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s }));
+    EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     EXPECT_EQ(migration.VersionCourante(), 4);
 
     traces.lignes.clear();
     const QByteArray avant = Empreinte(base->Chemin());
     EXPECT_TRUE(MigrationRunner(base, traces.Puits()).Appliquer());
-    EXPECT_EQ(traces.lignes, QStringList { u"I Schéma déjà en version 4."_s });
+    EXPECT_EQ(traces.lignes, QStringList {u"I Schéma déjà en version 4."_s});
     EXPECT_EQ(Empreinte(base->Chemin()), avant);
 }
 
@@ -112,7 +112,7 @@ TEST(MigrationRunner, RunsOnlyTheMissingVersions)
         bool avecDossier;
         int assistantTermine;
     };
-    const Cas cas[] = { { 1, false, 0 }, { 2, true, 1 }, { 3, true, 1 }, { 3, false, 0 } };
+    const Cas cas[] = {{1, false, 0}, {2, true, 1}, {3, true, 1}, {3, false, 0}};
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.depart);
         DossierTemporaire dossier;
@@ -128,7 +128,7 @@ TEST(MigrationRunner, RunsOnlyTheMissingVersions)
         MigrationRunner migration(base, traces.Puits());
         EXPECT_TRUE(migration.Appliquer()) << migration.DerniereErreur().toStdString();
         QStringList attendu;
-        const int compte[] = { 16, 2, 4, 3 };
+        const int compte[] = {16, 2, 4, 3};
         for (int v = c.depart + 1; v <= 4; ++v)
             attendu << u"I Application du schéma version %1 (%2 instructions)."_s.arg(v).arg(compte[v - 1]);
         attendu << u"I Schéma porté en version 4."_s;
@@ -159,12 +159,12 @@ TEST(MigrationRunner, RefusesANewerDatabaseUntouched)
     const QString refus
         = u"La base est en version 5, alors que cette version de Quillmare ne connaît que la version 4.\n"
           "Installez une version plus récente de l'application."_s;
-    for (bool avecJournal : { true, false }) {
+    for (bool avecJournal : {true, false}) {
         Traces traces;
         MigrationRunner migration(base, avecJournal ? traces.Puits() : MigrationRunner::Trace());
         EXPECT_FALSE(migration.Appliquer());
         EXPECT_EQ(migration.DerniereErreur(), refus);
-        EXPECT_EQ(traces.lignes, avecJournal ? QStringList { u"E "_s + refus } : QStringList());
+        EXPECT_EQ(traces.lignes, avecJournal ? QStringList {u"E "_s + refus} : QStringList());
     }
     EXPECT_EQ(Empreinte(base->Chemin()), avant);
 }
@@ -189,7 +189,7 @@ TEST(MigrationRunner, AFailedVersionLeavesNothingAndIsRetried)
             u"E "_s + echec,
         }));
     // Version 2 stays committed; nothing of version 3 remains; version 4 was not tried.
-    EXPECT_EQ(Versions(*base), (QStringList { u"1"_s, u"2"_s }));
+    EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s}));
     EXPECT_TRUE(ColonneExiste(*base, "journal_banque", "actif"));
     EXPECT_FALSE(ColonneExiste(*base, "parametre", "ignorer_accents"));
     EXPECT_FALSE(ColonneExiste(*base, "parametre", "ignorer_montants_nuls"));
@@ -208,7 +208,7 @@ TEST(MigrationRunner, AFailedVersionLeavesNothingAndIsRetried)
             u"I Application du schéma version 4 (3 instructions)."_s,
             u"I Schéma porté en version 4."_s,
         }));
-    EXPECT_EQ(Versions(*base), (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s }));
+    EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
 }
 
 TEST(MigrationRunner, AnEmptyVersionTableCountsAsVersion0)
@@ -236,7 +236,7 @@ TEST(MigrationRunner, AnUnreadableVersionTableIsLoggedAndReadAsVersion0)
     EXPECT_EQ(migration.VersionCourante(), 0);
     EXPECT_EQ(migration.DerniereErreur(), u""_s);
     EXPECT_EQ(
-        traces.lignes, QStringList { u"E Lecture de schema_version impossible : no such column: version"_s });
+        traces.lignes, QStringList {u"E Lecture de schema_version impossible : no such column: version"_s});
 }
 
 TEST(MigrationRunner, FailsCleanlyOnAClosedConnection)

@@ -1,12 +1,11 @@
-#include "records/Erreurs.h"
-#include "storage/Connexion.h"
 #include "storage/ParametreRepository.h"
 
 #include "../support/BaseTemporaire.h"
-
-#include <gtest/gtest.h>
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,7 +18,10 @@ class ParametreRepositoryTest : public ::testing::Test
 {
 protected:
     // Backdates the row, so that a write shows by its new time stamp.
-    void Vieillir() { mBase.Base()->Executer("UPDATE parametre SET modifie_le = ? WHERE id = 1", kAncienneDate); }
+    void Vieillir()
+    {
+        mBase.Base()->Executer("UPDATE parametre SET modifie_le = ? WHERE id = 1", kAncienneDate);
+    }
 
     // The whole row as text, to tell that a refused write changed nothing.
     QString Ligne()
@@ -140,8 +142,9 @@ TEST_F(ParametreRepositoryTest, RefusNeTouchentPasLaLigne)
     negatif.RaisonSociale = u"Cabinet"_s;
     negatif.RetentionEcrituresMois = -1;
     EXPECT_FALSE(repo.Enregistrer(&negatif));
-    EXPECT_EQ(repo.DerniereErreur(), u"Le délai de conservation ne peut pas être négatif. Indiquez 0 pour "
-                                     u"conserver les écritures sans limite de durée."_s);
+    EXPECT_EQ(repo.DerniereErreur(),
+        u"Le délai de conservation ne peut pas être négatif. Indiquez 0 pour "
+        u"conserver les écritures sans limite de durée."_s);
 
     EXPECT_FALSE(repo.Enregistrer(nullptr));
     EXPECT_EQ(repo.DerniereErreur(), u"Aucun paramétrage à enregistrer."_s);
@@ -192,12 +195,14 @@ TEST_F(ParametreRepositoryTest, AssistantMarqueTerminePourDeBon)
 TEST_F(ParametreRepositoryTest, ChaqueEcritureDateLaLigne)
 {
     const std::pair<const char *, std::function<bool(ParametreRepository &)>> ecritures[] = {
-        {"Enregistrer", [](ParametreRepository &r) {
-             Parametre p;
-             p.RaisonSociale = u"Cabinet"_s;
-             return r.Enregistrer(&p);
-         }},
-        {"EnregistrerMotDePasse", [](ParametreRepository &r) { return r.EnregistrerMotDePasse(u"a"_s, u"b"_s); }},
+        {"Enregistrer",
+            [](ParametreRepository &r) {
+                Parametre p;
+                p.RaisonSociale = u"Cabinet"_s;
+                return r.Enregistrer(&p);
+            }},
+        {"EnregistrerMotDePasse",
+            [](ParametreRepository &r) { return r.EnregistrerMotDePasse(u"a"_s, u"b"_s); }},
         {"MarquerAssistantTermine", [](ParametreRepository &r) { return r.MarquerAssistantTermine(); }},
         {"SupprimerMotDePasse", [](ParametreRepository &r) { return r.SupprimerMotDePasse(); }},
     };
@@ -206,8 +211,8 @@ TEST_F(ParametreRepositoryTest, ChaqueEcritureDateLaLigne)
         Vieillir();
         ParametreRepository repo(mBase.Base());
         ASSERT_TRUE(ecrire(repo)) << repo.DerniereErreur().toStdString();
-        auto q = mBase.Base()->Selectionner(
-            "SELECT modifie_le >= datetime('now', '-1 minute') AND modifie_le <= datetime('now') AS n FROM parametre");
+        auto q = mBase.Base()->Selectionner("SELECT modifie_le >= datetime('now', '-1 minute') AND "
+                                            "modifie_le <= datetime('now') AS n FROM parametre");
         ASSERT_TRUE(q.Suivante());
         EXPECT_EQ(q.Entier("n"), 1);
     }

@@ -123,7 +123,7 @@ TEST(RepositoryBase, ResultsAndMessagesOfEachOperation)
     EXPECT_TRUE(depot.Lister("SELECT * FROM absente").isEmpty());
     EXPECT_EQ(depot.DerniereErreur(), u"Lecture des dossiers impossible : no such table: absente"_s);
     EXPECT_EQ(depot.Lister("SELECT raison_sociale FROM dossier ORDER BY id"),
-        (QList<QString> { u"Alpha"_s, u"Beta"_s }));
+        (QList<QString> {u"Alpha"_s, u"Beta"_s}));
     EXPECT_EQ(depot.DerniereErreur(), u""_s);
 
     // A load with no matching row is empty without a message.
@@ -137,13 +137,13 @@ TEST(RepositoryBase, ATransactionThatFailsOnItsThirdStatementLeavesNothing)
     BaseTemporaire bt;
     EssaiRepository depot(bt.Base());
     bt.FaireEchouer(u"dossier"_s, u"INSERT"_s, u"NEW.raison_sociale = 'C'"_s);
-    EXPECT_FALSE(depot.EnregistrerPlusieurs({ u"A"_s, u"B"_s, u"C"_s, u"D"_s }));
+    EXPECT_FALSE(depot.EnregistrerPlusieurs({u"A"_s, u"B"_s, u"C"_s, u"D"_s}));
     EXPECT_EQ(depot.DerniereErreur(), u"Enregistrement des dossiers impossible : échec provoqué"_s);
     EXPECT_EQ(bt.NombreLignes(u"dossier"_s), 0);
 
     // The connection is free again: the next transaction goes through whole.
     bt.Retablir();
-    EXPECT_TRUE(depot.EnregistrerPlusieurs({ u"A"_s, u"B"_s, u"C"_s }));
+    EXPECT_TRUE(depot.EnregistrerPlusieurs({u"A"_s, u"B"_s, u"C"_s}));
     EXPECT_EQ(bt.NombreLignes(u"dossier"_s), 3);
 }
 
@@ -155,7 +155,7 @@ TEST(RepositoryBase, AClosedConnectionGivesFailureResults)
     EXPECT_FALSE(depot.Enregistrer(u"Alpha"_s));
     EXPECT_EQ(
         depot.DerniereErreur(), u"Enregistrement du dossier impossible : la base de données est fermée"_s);
-    EXPECT_FALSE(depot.EnregistrerPlusieurs({ u"A"_s }));
+    EXPECT_FALSE(depot.EnregistrerPlusieurs({u"A"_s}));
     EXPECT_TRUE(depot.Lister("SELECT raison_sociale FROM dossier").isEmpty());
     EXPECT_EQ(depot.DerniereErreur(), u"Lecture des dossiers impossible : la base de données est fermée"_s);
 }

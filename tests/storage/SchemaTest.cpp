@@ -19,7 +19,7 @@ struct Colonne
     const char *type;
     bool nonNul;
     const char *defaut; // as the catalogue reports it; nullptr for none
-    int cle; // position in the primary key, 0 when outside it
+    int cle;            // position in the primary key, 0 when outside it
 };
 
 struct Table
@@ -34,58 +34,51 @@ const char *const kMaintenant = "datetime('now')";
 const std::vector<Table> &TablesAttendues()
 {
     static const std::vector<Table> tables = {
-        { "schema_version",
-            { { "version", "INTEGER", true, nullptr, 0 }, { "applique_le", "TEXT", true, kMaintenant, 0 } } },
-        { "parametre",
-            { { "id", "INTEGER", false, nullptr, 1 }, { "raison_sociale", "TEXT", true, "'DEMO'", 0 },
-                { "mot_de_passe_hash", "TEXT", true, "''", 0 }, { "mot_de_passe_sel", "TEXT", true, "''", 0 },
-                { "mode_reseau", "INTEGER", true, "0", 0 },
-                { "repertoire_export", "TEXT", false, nullptr, 0 },
-                { "retention_ecritures_mois", "INTEGER", true, "12", 0 },
-                { "modifie_le", "TEXT", true, kMaintenant, 0 },
-                { "ignorer_accents", "INTEGER", true, "1", 0 },
-                { "ignorer_montants_nuls", "INTEGER", true, "1", 0 },
-                { "libelle_centralisation", "TEXT", true, "'Centralisation Banque'", 0 },
-                { "assistant_termine", "INTEGER", true, "0", 0 } } },
-        { "dossier",
-            { { "id", "INTEGER", false, nullptr, 1 }, { "raison_sociale", "TEXT", true, nullptr, 0 },
-                { "compte_attente", "TEXT", true, nullptr, 0 }, { "actif", "INTEGER", true, "1", 0 },
-                { "cree_le", "TEXT", true, kMaintenant, 0 } } },
-        { "journal_banque",
-            { { "id", "INTEGER", false, nullptr, 1 }, { "dossier_id", "INTEGER", true, nullptr, 0 },
-                { "nom_journal", "TEXT", true, nullptr, 0 }, { "code_journal", "TEXT", true, nullptr, 0 },
-                { "compte_banque", "TEXT", true, nullptr, 0 }, { "cree_le", "TEXT", true, kMaintenant, 0 },
-                { "actif", "INTEGER", true, "1", 0 } } },
-        { "ventilation_auto",
-            { { "id", "INTEGER", false, nullptr, 1 }, { "dossier_id", "INTEGER", false, nullptr, 0 },
-                { "declencheur", "TEXT", true, nullptr, 0 },
-                { "declencheur_normalise", "TEXT", true, "''", 0 },
-                { "compte_affectation", "TEXT", true, nullptr, 0 }, { "ordre", "INTEGER", true, "0", 0 },
-                { "portee", "TEXT", false, nullptr, 0 }, { "type_critere", "TEXT", false, nullptr, 0 },
-                { "montant_min_cts", "INTEGER", false, nullptr, 0 },
-                { "montant_max_cts", "INTEGER", false, nullptr, 0 }, { "sens", "TEXT", false, nullptr, 0 },
-                { "date_debut", "TEXT", false, nullptr, 0 }, { "date_fin", "TEXT", false, nullptr, 0 },
-                { "actif", "INTEGER", false, nullptr, 0 }, { "cree_le", "TEXT", true, kMaintenant, 0 } } },
-        { "lot_traitement",
-            { { "id", "INTEGER", false, nullptr, 1 }, { "reference", "TEXT", true, nullptr, 0 },
-                { "dossier_id", "INTEGER", true, nullptr, 0 },
-                { "journal_banque_id", "INTEGER", true, nullptr, 0 },
-                { "fichier_source", "TEXT", true, nullptr, 0 },
-                { "empreinte_source", "TEXT", false, nullptr, 0 },
-                { "format_source", "TEXT", true, nullptr, 0 },
-                { "avec_ventilation", "INTEGER", true, "0", 0 },
-                { "sans_centralisation", "INTEGER", true, "0", 0 },
-                { "nb_operations", "INTEGER", true, "0", 0 }, { "nb_ventilees", "INTEGER", true, "0", 0 },
-                { "total_debit_cts", "INTEGER", true, "0", 0 },
-                { "total_credit_cts", "INTEGER", true, "0", 0 },
-                { "traite_le", "TEXT", true, kMaintenant, 0 } } },
-        { "ecriture_lot",
-            { { "id", "INTEGER", false, nullptr, 1 }, { "lot_id", "INTEGER", true, nullptr, 0 },
-                { "ligne", "INTEGER", true, nullptr, 0 }, { "date_ecriture", "TEXT", true, nullptr, 0 },
-                { "code_journal", "TEXT", true, nullptr, 0 }, { "compte", "TEXT", true, nullptr, 0 },
-                { "libelle", "TEXT", true, "''", 0 }, { "piece", "TEXT", false, nullptr, 0 },
-                { "debit_cts", "INTEGER", true, "0", 0 }, { "credit_cts", "INTEGER", true, "0", 0 },
-                { "ventilee", "INTEGER", true, "0", 0 } } },
+        {"schema_version",
+            {{"version", "INTEGER", true, nullptr, 0}, {"applique_le", "TEXT", true, kMaintenant, 0}}},
+        {"parametre",
+            {{"id", "INTEGER", false, nullptr, 1}, {"raison_sociale", "TEXT", true, "'DEMO'", 0},
+                {"mot_de_passe_hash", "TEXT", true, "''", 0}, {"mot_de_passe_sel", "TEXT", true, "''", 0},
+                {"mode_reseau", "INTEGER", true, "0", 0}, {"repertoire_export", "TEXT", false, nullptr, 0},
+                {"retention_ecritures_mois", "INTEGER", true, "12", 0},
+                {"modifie_le", "TEXT", true, kMaintenant, 0}, {"ignorer_accents", "INTEGER", true, "1", 0},
+                {"ignorer_montants_nuls", "INTEGER", true, "1", 0},
+                {"libelle_centralisation", "TEXT", true, "'Centralisation Banque'", 0},
+                {"assistant_termine", "INTEGER", true, "0", 0}}},
+        {"dossier",
+            {{"id", "INTEGER", false, nullptr, 1}, {"raison_sociale", "TEXT", true, nullptr, 0},
+                {"compte_attente", "TEXT", true, nullptr, 0}, {"actif", "INTEGER", true, "1", 0},
+                {"cree_le", "TEXT", true, kMaintenant, 0}}},
+        {"journal_banque",
+            {{"id", "INTEGER", false, nullptr, 1}, {"dossier_id", "INTEGER", true, nullptr, 0},
+                {"nom_journal", "TEXT", true, nullptr, 0}, {"code_journal", "TEXT", true, nullptr, 0},
+                {"compte_banque", "TEXT", true, nullptr, 0}, {"cree_le", "TEXT", true, kMaintenant, 0},
+                {"actif", "INTEGER", true, "1", 0}}},
+        {"ventilation_auto",
+            {{"id", "INTEGER", false, nullptr, 1}, {"dossier_id", "INTEGER", false, nullptr, 0},
+                {"declencheur", "TEXT", true, nullptr, 0}, {"declencheur_normalise", "TEXT", true, "''", 0},
+                {"compte_affectation", "TEXT", true, nullptr, 0}, {"ordre", "INTEGER", true, "0", 0},
+                {"portee", "TEXT", false, nullptr, 0}, {"type_critere", "TEXT", false, nullptr, 0},
+                {"montant_min_cts", "INTEGER", false, nullptr, 0},
+                {"montant_max_cts", "INTEGER", false, nullptr, 0}, {"sens", "TEXT", false, nullptr, 0},
+                {"date_debut", "TEXT", false, nullptr, 0}, {"date_fin", "TEXT", false, nullptr, 0},
+                {"actif", "INTEGER", false, nullptr, 0}, {"cree_le", "TEXT", true, kMaintenant, 0}}},
+        {"lot_traitement",
+            {{"id", "INTEGER", false, nullptr, 1}, {"reference", "TEXT", true, nullptr, 0},
+                {"dossier_id", "INTEGER", true, nullptr, 0},
+                {"journal_banque_id", "INTEGER", true, nullptr, 0},
+                {"fichier_source", "TEXT", true, nullptr, 0}, {"empreinte_source", "TEXT", false, nullptr, 0},
+                {"format_source", "TEXT", true, nullptr, 0}, {"avec_ventilation", "INTEGER", true, "0", 0},
+                {"sans_centralisation", "INTEGER", true, "0", 0}, {"nb_operations", "INTEGER", true, "0", 0},
+                {"nb_ventilees", "INTEGER", true, "0", 0}, {"total_debit_cts", "INTEGER", true, "0", 0},
+                {"total_credit_cts", "INTEGER", true, "0", 0}, {"traite_le", "TEXT", true, kMaintenant, 0}}},
+        {"ecriture_lot",
+            {{"id", "INTEGER", false, nullptr, 1}, {"lot_id", "INTEGER", true, nullptr, 0},
+                {"ligne", "INTEGER", true, nullptr, 0}, {"date_ecriture", "TEXT", true, nullptr, 0},
+                {"code_journal", "TEXT", true, nullptr, 0}, {"compte", "TEXT", true, nullptr, 0},
+                {"libelle", "TEXT", true, "''", 0}, {"piece", "TEXT", false, nullptr, 0},
+                {"debit_cts", "INTEGER", true, "0", 0}, {"credit_cts", "INTEGER", true, "0", 0},
+                {"ventilee", "INTEGER", true, "0", 0}}},
     };
     return tables;
 }
@@ -124,7 +117,7 @@ TEST(Schema, FreshFileHasExactlyTheTablesAndColumnsOfVersion4)
         tablesAttendues << QString::fromUtf8(t.nom);
     tablesAttendues << u"sqlite_sequence"_s; // kept by the engine for AUTOINCREMENT
     tablesAttendues.sort();
-    EXPECT_EQ(Lister(base, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", { "name" }),
+    EXPECT_EQ(Lister(base, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", {"name"}),
         tablesAttendues);
 
     for (const Table &t : TablesAttendues()) {
@@ -137,7 +130,7 @@ TEST(Schema, FreshFileHasExactlyTheTablesAndColumnsOfVersion4)
                            .arg(c.cle);
         EXPECT_EQ(Lister(base,
                       "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid",
-                      { "name", "type", "notnull", "dflt_value", "pk" }, t.nom),
+                      {"name", "type", "notnull", "dflt_value", "pk"}, t.nom),
             attendu);
     }
 }
@@ -173,14 +166,14 @@ TEST(Schema, IndexesAndForeignKeys)
             const QStringList colonnes = Lister(base,
                 "SELECT name || ' ' || coll || ' ' || CASE WHEN \"desc\" THEN 'DESC' ELSE 'ASC' END AS c "
                 "FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno",
-                { "c" }, nom);
+                {"c"}, nom);
             index << u"%1|%2|%3"_s.arg(nom).arg(q.Entier("u")).arg(colonnes.join(u','));
         }
     }
     EXPECT_EQ(index, indexAttendus);
-    EXPECT_EQ(Lister(base, "SELECT name FROM pragma_index_info(?)", { "name" },
-                  "sqlite_autoindex_lot_traitement_1"),
-        QStringList { u"reference"_s });
+    EXPECT_EQ(
+        Lister(base, "SELECT name FROM pragma_index_info(?)", {"name"}, "sqlite_autoindex_lot_traitement_1"),
+        QStringList {u"reference"_s});
 
     // Foreign keys: table|column|parent table|parent column|on delete.
     const QStringList clesAttendues = {
@@ -195,7 +188,7 @@ TEST(Schema, IndexesAndForeignKeys)
                   "f.on_delete "
                   "AS c FROM sqlite_master m JOIN pragma_foreign_key_list(m.name) f "
                   "WHERE m.type = 'table' ORDER BY 1",
-                  { "c" }),
+                  {"c"}),
         clesAttendues);
 }
 
@@ -221,8 +214,8 @@ TEST(Schema, SettingsRowAndVersionsOfAFreshFile)
     EXPECT_EQ(q.Entier("assistant_termine"), 0);
     EXPECT_FALSE(q.Suivante());
 
-    EXPECT_EQ(Lister(base, "SELECT version FROM schema_version ORDER BY version", { "version" }),
-        (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s }));
+    EXPECT_EQ(Lister(base, "SELECT version FROM schema_version ORDER BY version", {"version"}),
+        (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     EXPECT_EQ(ScriptsSchema::VersionSchemaCible(), 4);
     EXPECT_EQ(ScriptsSchema::ScriptVersion1().size(), 16);
     EXPECT_EQ(ScriptsSchema::ScriptVersion2().size(), 2);
@@ -247,57 +240,57 @@ TEST(Schema, ChecksAndUniqueValues)
         bool accepte;
     };
     const Cas cas[] = {
-        { "INSERT INTO parametre (id) VALUES (2)", false },
-        { "INSERT INTO parametre (id) VALUES (1)", false },
-        { "UPDATE parametre SET mode_reseau = 2", false },
-        { "UPDATE parametre SET retention_ecritures_mois = -1", false },
-        { "UPDATE parametre SET retention_ecritures_mois = 0", true },
-        { "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte) "
-          "VALUES (1, 1, '2024-01-01', 'BQ', '512')",
-            false },
-        { "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, debit_cts, "
-          "credit_cts) "
-          "VALUES (1, 1, '2024-01-01', 'BQ', '512', 100, 100)",
-            false },
-        { "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, debit_cts) "
-          "VALUES (1, 1, '2024-01-01', 'BQ', '512', 100)",
-            true },
-        { "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, credit_cts, "
-          "ventilee) "
-          "VALUES (1, 1, '2024-01-01', 'BQ', '512', 100, 2)",
-            false },
-        { "INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES ('Beta', '471', 2)", false },
-        { "UPDATE journal_banque SET actif = 2 WHERE id = 1", true },
-        { "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
-          "format_source) "
-          "VALUES ('L2', 1, 1, 'a.csv', 'qif')",
-            false },
-        { "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
-          "format_source) "
-          "VALUES ('L2', 1, 1, 'a.csv', 'CSV')",
-            true },
-        { "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
-          "format_source) "
-          "VALUES ('l2', 1, 1, 'a.ofx', 'OFX')",
-            true },
-        { "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
-          "format_source) "
-          "VALUES ('L2', 1, 1, 'a.ofx', 'OFX')",
-            false },
-        { "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('ALPHA', '471')", false },
-        { "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('éLAN', '471')", true },
-        { "INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
-          "VALUES (1, 'Autre', 'bq', '512')",
-            false },
-        { "INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
-          "VALUES (2, 'Autre', 'BQ', '512')",
-            true },
-        { "INSERT INTO ventilation_auto (dossier_id, declencheur, compte_affectation) VALUES (NULL, 'loyer', "
-          "'613')",
-            true },
-        { "INSERT INTO ventilation_auto (dossier_id, declencheur, compte_affectation) VALUES (99, 'loyer', "
-          "'613')",
-            false },
+        {"INSERT INTO parametre (id) VALUES (2)", false},
+        {"INSERT INTO parametre (id) VALUES (1)", false},
+        {"UPDATE parametre SET mode_reseau = 2", false},
+        {"UPDATE parametre SET retention_ecritures_mois = -1", false},
+        {"UPDATE parametre SET retention_ecritures_mois = 0", true},
+        {"INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte) "
+         "VALUES (1, 1, '2024-01-01', 'BQ', '512')",
+            false},
+        {"INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, debit_cts, "
+         "credit_cts) "
+         "VALUES (1, 1, '2024-01-01', 'BQ', '512', 100, 100)",
+            false},
+        {"INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, debit_cts) "
+         "VALUES (1, 1, '2024-01-01', 'BQ', '512', 100)",
+            true},
+        {"INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, credit_cts, "
+         "ventilee) "
+         "VALUES (1, 1, '2024-01-01', 'BQ', '512', 100, 2)",
+            false},
+        {"INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES ('Beta', '471', 2)", false},
+        {"UPDATE journal_banque SET actif = 2 WHERE id = 1", true},
+        {"INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+         "format_source) "
+         "VALUES ('L2', 1, 1, 'a.csv', 'qif')",
+            false},
+        {"INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+         "format_source) "
+         "VALUES ('L2', 1, 1, 'a.csv', 'CSV')",
+            true},
+        {"INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+         "format_source) "
+         "VALUES ('l2', 1, 1, 'a.ofx', 'OFX')",
+            true},
+        {"INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+         "format_source) "
+         "VALUES ('L2', 1, 1, 'a.ofx', 'OFX')",
+            false},
+        {"INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('ALPHA', '471')", false},
+        {"INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('éLAN', '471')", true},
+        {"INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+         "VALUES (1, 'Autre', 'bq', '512')",
+            false},
+        {"INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+         "VALUES (2, 'Autre', 'BQ', '512')",
+            true},
+        {"INSERT INTO ventilation_auto (dossier_id, declencheur, compte_affectation) VALUES (NULL, 'loyer', "
+         "'613')",
+            true},
+        {"INSERT INTO ventilation_auto (dossier_id, declencheur, compte_affectation) VALUES (99, 'loyer', "
+         "'613')",
+            false},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.sql);
@@ -334,24 +327,24 @@ TEST(Schema, DeletingCascadesToWhatDependsOnTheRow)
             "VALUES (1, 1, '2024-01-01', 'BQ', '512', 100)");
     };
     auto nombres = [&] {
-        return QList<qint64> { bt.NombreLignes(u"dossier"_s), bt.NombreLignes(u"journal_banque"_s),
+        return QList<qint64> {bt.NombreLignes(u"dossier"_s), bt.NombreLignes(u"journal_banque"_s),
             bt.NombreLignes(u"ventilation_auto"_s), bt.NombreLignes(u"lot_traitement"_s),
             bt.NombreLignes(u"ecriture_lot"_s), bt.NombreLignes(u"parametre"_s),
-            bt.NombreLignes(u"schema_version"_s) };
+            bt.NombreLignes(u"schema_version"_s)};
     };
 
     remplir();
     base.Executer("DELETE FROM journal_banque WHERE id = 1");
-    EXPECT_EQ(nombres(), (QList<qint64> { 1, 0, 1, 0, 0, 1, 4 }));
+    EXPECT_EQ(nombres(), (QList<qint64> {1, 0, 1, 0, 0, 1, 4}));
     base.Executer("DELETE FROM dossier");
 
     remplir();
     base.Executer("DELETE FROM lot_traitement WHERE id = 1");
-    EXPECT_EQ(nombres(), (QList<qint64> { 1, 1, 1, 0, 0, 1, 4 }));
+    EXPECT_EQ(nombres(), (QList<qint64> {1, 1, 1, 0, 0, 1, 4}));
     base.Executer("DELETE FROM dossier");
 
     remplir();
     base.Executer("DELETE FROM dossier WHERE id = 1");
-    EXPECT_EQ(nombres(), (QList<qint64> { 0, 0, 0, 0, 0, 1, 4 }));
+    EXPECT_EQ(nombres(), (QList<qint64> {0, 0, 0, 0, 0, 1, 4}));
     EXPECT_EQ(Valeur(base, "SELECT COUNT(*) FROM parametre WHERE raison_sociale = 'DEMO'"), 1);
 }

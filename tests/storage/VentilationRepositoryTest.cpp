@@ -1,12 +1,11 @@
-#include "records/Erreurs.h"
-#include "records/NormalisationTexte.h"
-#include "storage/Connexion.h"
 #include "storage/VentilationRepository.h"
 
 #include "../support/BaseTemporaire.h"
+#include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
+#include "storage/Connexion.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,8 +34,8 @@ protected:
     }
 
     // Stores a rule through the repository and answers its id.
-    qint64 NouvelleRegle(qint64 dossierId, const QString &declencheur, qint64 ordre,
-                         const QString &compte = u"606100"_s)
+    qint64 NouvelleRegle(
+        qint64 dossierId, const QString &declencheur, qint64 ordre, const QString &compte = u"606100"_s)
     {
         RegleVentilation r;
         r.DossierId = dossierId;
@@ -144,7 +143,8 @@ TEST_F(VentilationRepositoryTest, EnregistrerRefuseSansRienEcrire)
     sansCompte.Declencheur = u"Loyer"_s;
     EXPECT_FALSE(repo.Enregistrer(&sansCompte));
     EXPECT_EQ(U(repo.DerniereErreur()),
-              "Le compte d'affectation est obligatoire : c'est lui qui reçoit les opérations reconnues par ce mot-clé.");
+        "Le compte d'affectation est obligatoire : c'est lui qui reçoit les opérations reconnues par ce "
+        "mot-clé.");
     EXPECT_TRUE(sansCompte.EstNouveau());
     EXPECT_EQ(mBase.NombreLignes(u"ventilation_auto"_s), 0);
 
@@ -198,7 +198,7 @@ TEST_F(VentilationRepositoryTest, ListeParOrdrePuisIdentifiantEtProchainOrdre)
     NouvelleRegle(alpha, u"B"_s, 5);
     NouvelleRegle(beta, u"Z"_s, 40);
 
-    EXPECT_EQ(Rangs(alpha), (std::vector<Rang>{{"A", 2}, {"C", 5}, {"B", 5}}));
+    EXPECT_EQ(Rangs(alpha), (std::vector<Rang> {{"A", 2}, {"C", 5}, {"B", 5}}));
     VentilationRepository repo(mBase.Base());
     EXPECT_EQ(repo.Compter(alpha), 3);
     EXPECT_EQ(repo.ProchainOrdre(alpha), 6);
@@ -244,12 +244,12 @@ TEST_F(VentilationRepositoryTest, EnregistrerOrdreRenumeroteDansLaBaseEtLesFiche
     EXPECT_EQ(regles[0].Ordre, 1);
     EXPECT_EQ(regles[1].Ordre, 2);
     EXPECT_EQ(regles[2].Ordre, 3);
-    EXPECT_EQ(Rangs(alpha), (std::vector<Rang>{{"B", 1}, {"A", 2}, {"C", 3}}));
+    EXPECT_EQ(Rangs(alpha), (std::vector<Rang> {{"B", 1}, {"A", 2}, {"C", 3}}));
 
     // The user moves C to the top.
     regles.move(2, 0);
     ASSERT_TRUE(repo.EnregistrerOrdre(regles));
-    EXPECT_EQ(Rangs(alpha), (std::vector<Rang>{{"C", 1}, {"B", 2}, {"A", 3}}));
+    EXPECT_EQ(Rangs(alpha), (std::vector<Rang> {{"C", 1}, {"B", 2}, {"A", 3}}));
 
     QList<RegleVentilation> aucune;
     EXPECT_TRUE(repo.EnregistrerOrdre(aucune));
@@ -268,7 +268,7 @@ TEST_F(VentilationRepositoryTest, EnregistrerOrdreEnEchecAnnuleToutLeReordonnanc
     QList<RegleVentilation> regles = repo.ListerParDossier(alpha);
     EXPECT_FALSE(repo.EnregistrerOrdre(regles));
     EXPECT_EQ(U(repo.DerniereErreur()), "Le réordonnancement a échoué et a été annulé : échec provoqué");
-    EXPECT_EQ(Rangs(alpha), (std::vector<Rang>{{"A", 10}, {"B", 20}, {"C", 30}}));
+    EXPECT_EQ(Rangs(alpha), (std::vector<Rang> {{"A", 10}, {"B", 20}, {"C", 30}}));
 }
 
 TEST_F(VentilationRepositoryTest, SupprimerEtSupprimerParDossier)
@@ -308,8 +308,8 @@ TEST_P(CopieSelonPolitique, NumeroteLesCopiesApresLesReglesDeLaCible)
     NouvelleRegle(cible, u"loyer"_s, 1);
     NouvelleRegle(cible, u"telephone"_s, 2);
 
-    QList<RegleVentilation> sources{Source(u" Loyer "_s, u" 613200 "_s), Source(u"Assurance"_s, u"616000"_s),
-                                    Source(u"Loyer"_s, u"613201"_s)};
+    QList<RegleVentilation> sources {Source(u" Loyer "_s, u" 613200 "_s), Source(u"Assurance"_s, u"616000"_s),
+        Source(u"Loyer"_s, u"613201"_s)};
     sources[1].DeclencheurNormalise = u"périmé"_s; // the copy works the keyword out again
 
     VentilationRepository repo(mBase.Base());
@@ -324,21 +324,20 @@ TEST_P(CopieSelonPolitique, NumeroteLesCopiesApresLesReglesDeLaCible)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Politiques, CopieSelonPolitique,
-    ::testing::Values(
-        CasCopie{0, 1, {{"loyer", 1}, {"telephone", 2}, {"Assurance", 3}}},
-        CasCopie{1, 3, {{"loyer", 1}, {"telephone", 2}, {"Loyer", 3}, {"Assurance", 4}, {"Loyer", 5}}},
-        CasCopie{2, 3, {{"telephone", 2}, {"Assurance", 4}, {"Loyer", 5}}},
+INSTANTIATE_TEST_SUITE_P(Politiques, CopieSelonPolitique,
+    ::testing::Values(CasCopie {0, 1, {{"loyer", 1}, {"telephone", 2}, {"Assurance", 3}}},
+        CasCopie {1, 3, {{"loyer", 1}, {"telephone", 2}, {"Loyer", 3}, {"Assurance", 4}, {"Loyer", 5}}},
+        CasCopie {2, 3, {{"telephone", 2}, {"Assurance", 4}, {"Loyer", 5}}},
         // Any value that is not a known policy copies anyway.
-        CasCopie{5, 3, {{"loyer", 1}, {"telephone", 2}, {"Loyer", 3}, {"Assurance", 4}, {"Loyer", 5}}},
-        CasCopie{-1, 3, {{"loyer", 1}, {"telephone", 2}, {"Loyer", 3}, {"Assurance", 4}, {"Loyer", 5}}}));
+        CasCopie {5, 3, {{"loyer", 1}, {"telephone", 2}, {"Loyer", 3}, {"Assurance", 4}, {"Loyer", 5}}},
+        CasCopie {-1, 3, {{"loyer", 1}, {"telephone", 2}, {"Loyer", 3}, {"Assurance", 4}, {"Loyer", 5}}}));
 
 TEST_F(VentilationRepositoryTest, CopieSansDoublerUnMotCleRepeteDansLaSource)
 {
     const qint64 cible = NouveauDossier(u"Cible"_s);
     VentilationRepository repo(mBase.Base());
-    const QList<RegleVentilation> sources{Source(u"Électricité"_s, u"606100"_s), Source(u"ELECTRICITE"_s, u"606200"_s)};
+    const QList<RegleVentilation> sources {
+        Source(u"Électricité"_s, u"606100"_s), Source(u"ELECTRICITE"_s, u"606200"_s)};
     EXPECT_EQ(repo.Copier(sources, cible, PolitiqueDoublon::NePasCopier), 1);
     const QList<RegleVentilation> copiees = repo.ListerParDossier(cible);
     ASSERT_EQ(copiees.size(), 1);
@@ -369,8 +368,8 @@ TEST_F(VentilationRepositoryTest, CopieDontLaTroisiemeInsertionEchoueLaisseLaCib
     // Under the replacing policy the copy has already deleted the target's "loyer" and its own first copy
     // by the time its third insert (order 5) is refused.
     mBase.FaireEchouer(u"ventilation_auto"_s, u"INSERT"_s, u"NEW.ordre = 5"_s);
-    const QList<RegleVentilation> sources{Source(u"Loyer"_s, u"613200"_s), Source(u"Assurance"_s, u"616000"_s),
-                                          Source(u"Loyer"_s, u"613201"_s)};
+    const QList<RegleVentilation> sources {Source(u"Loyer"_s, u"613200"_s),
+        Source(u"Assurance"_s, u"616000"_s), Source(u"Loyer"_s, u"613201"_s)};
     EXPECT_EQ(repo.Copier(sources, cible, PolitiqueDoublon::RemplacerExistante), -1);
     EXPECT_EQ(U(repo.DerniereErreur()), "La copie a échoué et a été intégralement annulée : échec provoqué");
 
@@ -397,19 +396,21 @@ TEST_F(VentilationRepositoryTest, CopieRefuseeQuandLOrdreDeLaCibleEstIlisible)
 
     // A temporary view in front of the table reads the keywords normally but fails on any computation of the
     // order numbers, so that only the reading of the highest order number goes wrong.
-    mBase.Base()->Executer("CREATE TEMP VIEW ventilation_auto AS SELECT id, dossier_id, declencheur, "
-                           "declencheur_normalise, compte_affectation, abs(-9223372036854775808) AS ordre, cree_le "
-                           "FROM main.ventilation_auto");
+    mBase.Base()->Executer(
+        "CREATE TEMP VIEW ventilation_auto AS SELECT id, dossier_id, declencheur, "
+        "declencheur_normalise, compte_affectation, abs(-9223372036854775808) AS ordre, cree_le "
+        "FROM main.ventilation_auto");
     VentilationRepository repo(mBase.Base());
     EXPECT_EQ(repo.ProchainOrdre(cible), 1);
     const QString erreurOrdre = repo.DerniereErreur();
     ASSERT_TRUE(erreurOrdre.startsWith(u"Calcul de l'ordre impossible : "_s)) << erreurOrdre.toStdString();
 
-    EXPECT_EQ(repo.Copier({Source(u"Assurance"_s, u"616000"_s)}, cible, PolitiqueDoublon::CopierQuandMeme), -1);
+    EXPECT_EQ(
+        repo.Copier({Source(u"Assurance"_s, u"616000"_s)}, cible, PolitiqueDoublon::CopierQuandMeme), -1);
     EXPECT_EQ(U(repo.DerniereErreur()), U(erreurOrdre));
 
     mBase.Base()->Executer("DROP VIEW temp.ventilation_auto");
-    EXPECT_EQ(Rangs(cible), (std::vector<Rang>{{"loyer", 1}, {"telephone", 2}}));
+    EXPECT_EQ(Rangs(cible), (std::vector<Rang> {{"loyer", 1}, {"telephone", 2}}));
 }
 
 TEST_F(VentilationRepositoryTest, MessagesDesEchecsDeLaBase)
@@ -418,7 +419,7 @@ TEST_F(VentilationRepositoryTest, MessagesDesEchecsDeLaBase)
     RegleVentilation regle = Source(u"Loyer"_s, u"613200"_s);
     regle.Id = 0;
     regle.DossierId = alpha;
-    QList<RegleVentilation> liste{regle};
+    QList<RegleVentilation> liste {regle};
 
     mBase.Base()->Fermer();
     const std::string moteur = "la base de données est fermée";

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <ostream>
 
 inline void PrintTo(const QString &texte, std::ostream *sortie)
