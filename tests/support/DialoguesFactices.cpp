@@ -1,0 +1,86 @@
+#include "DialoguesFactices.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace TestSupport {
+
+void DialoguesFactices::RepondreDemande(Bouton bouton)
+{
+    mReponses.emplace_back(bouton);
+}
+
+void DialoguesFactices::RepondreFichier(const QString &chemin)
+{
+    mReponses.emplace_back(chemin);
+}
+
+QStringList DialoguesFactices::Messages() const
+{
+    QStringList textes;
+    for (const auto &affichage : mAffichages) {
+        if (affichage.Genre == u"message"_s)
+            textes.append(affichage.Texte);
+    }
+    return textes;
+}
+
+DialoguesFactices::Affichage DialoguesFactices::Dernier() const
+{
+    if (mAffichages.isEmpty()) {
+        ADD_FAILURE() << "aucune boîte de dialogue n'a été affichée";
+        return {};
+    }
+    return mAffichages.last();
+}
+
+void DialoguesFactices::Message(QWidget *, const QString &texte, const QString &titre)
+{
+    mAffichages.append({u"message"_s, titre, texte, {}, {}, {}});
+}
+
+Dialogues::Bouton DialoguesFactices::Demander(QWidget *, const MessageDialogue &dialogue)
+{
+    mAffichages.append({u"demande"_s, dialogue.Titre, dialogue.Message, dialogue.Explication, dialogue, {}});
+    if (mReponses.empty() || !std::holds_alternative<Bouton>(mReponses.front())) {
+        ADD_FAILURE() << "boîte de dialogue sans réponse prévue : " << dialogue.Message.toStdString();
+        return Bouton::Annuler;
+    }
+    const Bouton reponse = std::get<Bouton>(mReponses.front());
+    mReponses.pop_front();
+    return reponse;
+}
+
+QString DialoguesFactices::RepondreChemin(const QString &genre)
+{
+    if (mReponses.empty() || !std::holds_alternative<QString>(mReponses.front())) {
+        ADD_FAILURE() << "dialogue de fichier sans réponse prévue : " << genre.toStdString();
+        return {};
+    }
+    const QString reponse = std::get<QString>(mReponses.front());
+    mReponses.pop_front();
+    return reponse;
+}
+
+QString DialoguesFactices::ChoisirFichierAOuvrir(
+    QWidget *, const QString &titre, const QString &, const QString &)
+{
+    mAffichages.append({u"ouvrir"_s, titre, {}, {}, {}, {}});
+    return RepondreChemin(u"ouvrir"_s);
+}
+
+QString DialoguesFactices::ChoisirFichierAEnregistrer(
+    QWidget *, const QString &titre, const QString &nomPropose, const QString &, const QString &)
+{
+    mAffichages.append({u"enregistrer"_s, titre, {}, {}, {}, nomPropose});
+    return RepondreChemin(u"enregistrer"_s);
+}
+
+QString DialoguesFactices::ChoisirDossier(QWidget *, const QString &titre, const QString &)
+{
+    mAffichages.append({u"dossier"_s, titre, {}, {}, {}, {}});
+    return RepondreChemin(u"dossier"_s);
+}
+
+} // namespace TestSupport

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/common/Dialogues.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <variant>
+
+namespace TestSupport {
+
+// Standard dialogs for tests: every dialog records what it showed and answers from a queue filled in advance.
+// A dialog that opens with no answer queued (or with an answer of another kind) fails the current test and
+// answers "cancelled". Message boxes need no answer unless ExigerReponsesMessages is set.
+class DialoguesFactices : public Dialogues
+{
+public:
+    // What one dialog showed.
+    struct Affichage
+    {
+        QString Genre; // "message", "demande", "ouvrir", "enregistrer", "dossier"
+        QString Titre;
+        QString Texte;            // message box text, or message dialog's message
+        QString Explication;      // message dialog only
+        MessageDialogue Dialogue; // message dialog only
+        QString NomPropose;       // save-file dialog only
+    };
+
+    // Queue the answer of the next message dialog.
+    void RepondreDemande(Bouton bouton);
+    // Queue the answer of the next open-file, save-file or select-folder dialog (empty: cancelled).
+    void RepondreFichier(const QString &chemin);
+
+    const QList<Affichage> &Affichages() const { return mAffichages; }
+    // Texts of the message boxes shown, in order.
+    QStringList Messages() const;
+    // The last dialog shown; fails the test when none was.
+    Affichage Dernier() const;
+    // True when every queued answer was used.
+    bool ReponsesEpuisees() const { return mReponses.empty(); }
+    void Effacer() { mAffichages.clear(); }
+
+    void Message(QWidget *parent, const QString &texte, const QString &titre = QString()) override;
+    Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override;
+    QString ChoisirFichierAOuvrir(QWidget *parent, const QString &titre,
+        const QString &dossierInitial = QString(), const QString &filtre = QString()) override;
+    QString ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre, const QString &nomPropose,
+        const QString &dossierInitial = QString(), const QString &filtre = QString()) override;
+    QString ChoisirDossier(
+        QWidget *parent, const QString &titre, const QString &dossierInitial = QString()) override;
+
+private:
+    QString RepondreChemin(const QString &genre);
+
+    QList<Affichage> mAffichages;
+    std::deque<std::variant<Bouton, QString>> mReponses;
+};
+
+} // namespace TestSupport
