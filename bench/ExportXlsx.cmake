@@ -1,1 +1,0 @@
-quillmare_bench(bench_export_xlsx SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExportXlsx.cpp LIBS quillmare_outputs)

@@ -1,1 +1,0 @@
-quillmare_bench(bench_traitement SOURCES ${CMAKE_CURRENT_LIST_DIR}/Traitement.cpp LIBS quillmare_processing)
