@@ -48,141 +48,180 @@ template <typename Emettre> void PlierUnites(QStringView texte, const Pliage &pl
     }
 }
 
-} // namespace
+// Children of a trie state: (class, state) pairs.
+using Enfants = std::vector<std::pair<quint32, qint32>>;
 
-RechercheMotsCles::RechercheMotsCles(const QStringList &motsCles, qsizetype limiteTableComplete)
-    : mClasse(0x10000, 0)
+// The trie of the folded keywords, states numbered as they are created, and the classes of the folded units.
+struct Trie
 {
-    const Pliage &pliage = TablePliage();
-    std::vector<quint32> classeDuPlie(0x10000, 0);
-    quint32 nbClasses = 1;
+    std::vector<Enfants> Etats = std::vector<Enfants>(1);
+    std::vector<quint32> ClasseDuPlie = std::vector<quint32>(0x10000, 0); // 0: a unit in no keyword
+    quint32 NbClasses = 1;
+    std::vector<qint32> Fin; // state at the end of each keyword; -1 for an empty keyword
+};
 
-    // The trie of the folded keywords, states numbered as they are created.
-    using Enfants = std::vector<std::pair<quint32, qint32>>;
-    std::vector<Enfants> trie(1);
+Trie ConstruireTrie(const QStringList &motsCles, const Pliage &pliage)
+{
+    Trie trie;
+    trie.Fin.assign(motsCles.size(), -1);
     std::vector<qint32> enfantsRacine(1, 0); // by class: the root has many children
-    std::vector<qint32> fin(motsCles.size(), -1);
     for (qsizetype k = 0; k < motsCles.size(); ++k) {
         qint32 etat = 0;
         PlierUnites(motsCles.at(k), pliage, [&](char16_t unite) {
-            quint32 &classe = classeDuPlie[unite];
+            quint32 &classe = trie.ClasseDuPlie[unite];
             if (classe == 0) {
-                classe = nbClasses++;
+                classe = trie.NbClasses++;
                 enfantsRacine.push_back(0);
             }
             if (etat == 0 && enfantsRacine[classe] != 0) {
                 etat = enfantsRacine[classe];
                 return;
             }
-            Enfants &liste = trie[etat];
+            Enfants &liste = trie.Etats[etat];
             const auto trouve = std::find_if(
                 liste.begin(), liste.end(), [classe](const auto &e) { return e.first == classe; });
             if (trouve != liste.end()) {
                 etat = trouve->second;
             } else {
-                liste.emplace_back(classe, qint32(trie.size()));
+                const qint32 nouveau = qint32(trie.Etats.size());
+                liste.emplace_back(classe, nouveau);
                 if (etat == 0)
-                    enfantsRacine[classe] = qint32(trie.size());
-                etat = qint32(trie.size());
-                trie.emplace_back();
+                    enfantsRacine[classe] = nouveau;
+                etat = nouveau;
+                trie.Etats.emplace_back();
             }
         });
         if (etat != 0)
-            fin[k] = etat;
+            trie.Fin[k] = etat;
     }
-    const qint32 nbEtats = qint32(trie.size());
+    return trie;
+}
+
+// Renumbers the states breadth first, sorting each state's children by class: the shallow states, where a
+// search spends most of its steps, sit together, and every failure link points to a lower number. Gives the
+// new number of each old state.
+std::vector<qint32> NumeroterEnLargeur(std::vector<Enfants> &etats)
+{
+    const size_t nbEtats = etats.size();
+    std::vector<qint32> numero(nbEtats, 0);
+    std::vector<qint32> ordre {0};
+    ordre.reserve(nbEtats);
+    for (size_t i = 0; i < ordre.size(); ++i) {
+        Enfants &liste = etats[ordre[i]];
+        std::sort(liste.begin(), liste.end());
+        for (const auto &[classe, cible] : liste) {
+            Q_UNUSED(classe);
+            numero[cible] = qint32(ordre.size());
+            ordre.push_back(cible);
+        }
+    }
+    std::vector<Enfants> renumerote(nbEtats);
+    for (size_t ancien = 0; ancien < nbEtats; ++ancien) {
+        Enfants &liste = renumerote[numero[ancien]];
+        liste = std::move(etats[ancien]);
+        for (auto &enfant : liste)
+            enfant.second = numero[enfant.second];
+    }
+    etats = std::move(renumerote);
+    return numero;
+}
+
+// Failure links and outputs, in state order: a state's failure link has a lower number, already done.
+// `propre` is the highest keyword ending exactly at each state.
+void CalculerLiensEchec(const std::vector<Enfants> &etats, const std::vector<qint32> &racine,
+    const std::vector<qint32> &propre, std::vector<qint32> &echec, std::vector<qint32> &sortie)
+{
+    auto enfant = [&](qint32 etat, quint32 classe) -> qint32 {
+        if (etat == 0)
+            return racine[classe];
+        const Enfants &liste = etats[etat];
+        const auto trouve
+            = std::lower_bound(liste.begin(), liste.end(), std::pair<quint32, qint32>(classe, 0));
+        return trouve != liste.end() && trouve->first == classe ? trouve->second : -1;
+    };
+    const qint32 nbEtats = qint32(etats.size());
+    echec.assign(nbEtats, 0);
+    sortie = propre;
+    for (qint32 etat = 1; etat < nbEtats; ++etat) {
+        for (const auto &[classe, cible] : etats[etat]) {
+            qint32 repli = echec[etat];
+            qint32 suite = enfant(repli, classe);
+            while (suite < 0) {
+                repli = echec[repli];
+                suite = enfant(repli, classe);
+            }
+            echec[cible] = suite;
+            sortie[cible] = std::max(propre[cible], sortie[suite]);
+        }
+    }
+}
+
+// The full table turns every step into one lookup; a state's row is its failure link's row, already
+// complete, overwritten by its own transitions.
+std::vector<quint16> ConstruireTable(
+    const std::vector<Enfants> &etats, const std::vector<qint32> &racine, const std::vector<qint32> &echec)
+{
+    const qint32 nbEtats = qint32(etats.size());
+    const ptrdiff_t nbClasses = ptrdiff_t(racine.size());
+    std::vector<quint16> table(size_t(nbEtats) * size_t(nbClasses), 0);
+    std::copy(racine.begin(), racine.end(), table.begin());
+    for (qint32 etat = 1; etat < nbEtats; ++etat) {
+        const auto repli = table.begin() + ptrdiff_t(echec[etat]) * nbClasses;
+        const auto ligne = table.begin() + ptrdiff_t(etat) * nbClasses;
+        std::copy(repli + 1, repli + nbClasses, ligne + 1);
+        for (const auto &[classe, cible] : etats[etat])
+            ligne[classe] = quint16(cible);
+    }
+    return table;
+}
+
+} // namespace
+
+RechercheMotsCles::RechercheMotsCles(const QStringList &motsCles, qsizetype limiteTableComplete)
+    : mClasse(0x10000, 0)
+{
+    const Pliage &pliage = TablePliage();
+    Trie trie = ConstruireTrie(motsCles, pliage);
+    const qint32 nbEtats = qint32(trie.Etats.size());
+    const quint32 nbClasses = trie.NbClasses;
 
     // A unit as read goes to the class of its folded form; surrogates fold as pairs, when read.
     for (size_t u = 0; u < mClasse.size(); ++u)
-        mClasse[u] = classeDuPlie[pliage[u]];
+        mClasse[u] = trie.ClasseDuPlie[pliage[u]];
 
-    // States renumbered breadth first: the shallow states, where a search spends most of its steps, sit
-    // together, and every failure link points to a lower number.
-    std::vector<qint32> numero(nbEtats, 0);
-    {
-        std::vector<qint32> ordre {0};
-        ordre.reserve(nbEtats);
-        for (size_t i = 0; i < ordre.size(); ++i) {
-            Enfants &liste = trie[ordre[i]];
-            std::sort(liste.begin(), liste.end());
-            for (const auto &[classe, cible] : liste) {
-                Q_UNUSED(classe);
-                numero[cible] = qint32(ordre.size());
-                ordre.push_back(cible);
-            }
-        }
-        std::vector<Enfants> renumerote(nbEtats);
-        for (qint32 ancien = 0; ancien < nbEtats; ++ancien) {
-            Enfants &liste = renumerote[numero[ancien]];
-            liste = std::move(trie[ancien]);
-            for (auto &enfant : liste)
-                enfant.second = numero[enfant.second];
-        }
-        trie = std::move(renumerote);
-    }
+    const std::vector<qint32> numero = NumeroterEnLargeur(trie.Etats);
+    const std::vector<Enfants> &etats = trie.Etats;
 
     mTerminal.assign(motsCles.size(), -1);
     std::vector<qint32> propre(nbEtats, -1);
     for (qsizetype k = 0; k < motsCles.size(); ++k) {
-        if (fin[k] < 0)
+        if (trie.Fin[k] < 0)
             continue; // an empty keyword never occurs
-        mTerminal[k] = numero[fin[k]];
+        mTerminal[k] = numero[trie.Fin[k]];
         // Keywords come in ascending index, so the last one to end at a state is the highest.
         propre[mTerminal[k]] = qint32(k);
         mDernierIndex = qint32(k);
     }
 
     mRacine.assign(nbClasses, 0);
-    for (const auto &[classe, cible] : trie[0])
+    for (const auto &[classe, cible] : etats[0])
         mRacine[classe] = cible;
 
-    auto enfant = [&](qint32 etat, quint32 classe) -> qint32 {
-        if (etat == 0)
-            return mRacine[classe];
-        const Enfants &liste = trie[etat];
-        const auto trouve
-            = std::lower_bound(liste.begin(), liste.end(), std::pair<quint32, qint32>(classe, 0));
-        return trouve != liste.end() && trouve->first == classe ? trouve->second : -1;
-    };
-    // Failure links and outputs in state order: a state's failure link has a lower number, already done.
-    mEchec.assign(nbEtats, 0);
-    mSortie = propre;
-    for (qint32 etat = 1; etat < nbEtats; ++etat) {
-        for (const auto &[classe, cible] : trie[etat]) {
-            qint32 repli = mEchec[etat];
-            qint32 suite = enfant(repli, classe);
-            while (suite < 0) {
-                repli = mEchec[repli];
-                suite = enfant(repli, classe);
-            }
-            mEchec[cible] = suite;
-            mSortie[cible] = std::max(propre[cible], mSortie[suite]);
-        }
-    }
+    CalculerLiensEchec(etats, mRacine, propre, mEchec, mSortie);
 
-    // The full table turns every step into one lookup; a state's row is its failure link's row, already
-    // complete, overwritten by its own transitions.
     if (nbEtats <= 0x10000 && qsizetype(nbEtats) * qsizetype(nbClasses) <= limiteTableComplete) {
-        mTable.assign(size_t(nbEtats) * nbClasses, 0);
-        std::copy(mRacine.begin(), mRacine.end(), mTable.begin());
-        for (qint32 etat = 1; etat < nbEtats; ++etat) {
-            const auto repli = mTable.begin() + ptrdiff_t(mEchec[etat]) * nbClasses;
-            const auto ligne = mTable.begin() + ptrdiff_t(etat) * nbClasses;
-            std::copy(repli + 1, repli + nbClasses, ligne + 1);
-            for (const auto &[classe, cible] : trie[etat])
-                ligne[classe] = quint16(cible);
-        }
+        mTable = ConstruireTable(etats, mRacine, mEchec);
         return;
     }
 
     // Otherwise each state keeps only its own transitions, sorted by class.
     mDebutEnfants.assign(nbEtats + 1, 0);
     for (qint32 etat = 1; etat < nbEtats; ++etat)
-        mDebutEnfants[etat + 1] = mDebutEnfants[etat] + qint32(trie[etat].size());
+        mDebutEnfants[etat + 1] = mDebutEnfants[etat] + qint32(etats[etat].size());
     mClasseEnfant.reserve(mDebutEnfants.back());
     mCibleEnfant.reserve(mDebutEnfants.back());
     for (qint32 etat = 1; etat < nbEtats; ++etat) {
-        for (const auto &[classe, cible] : trie[etat]) {
+        for (const auto &[classe, cible] : etats[etat]) {
             mClasseEnfant.push_back(classe);
             mCibleEnfant.push_back(cible);
         }
