@@ -162,6 +162,28 @@ bool VentilationRepository::EnregistrerOrdre(QList<RegleVentilation> &regles)
     }
 }
 
+bool VentilationRepository::EnregistrerOrdreModifie(QList<RegleVentilation> &regles)
+{
+    EffacerErreur();
+    try {
+        EnTransaction([&] {
+            Requete miseAJour = mBase->Preparer("UPDATE ventilation_auto SET ordre = ? WHERE id = ?");
+            for (qsizetype i = 0; i < regles.size(); ++i) {
+                if (regles[i].Ordre == i + 1)
+                    continue;
+                miseAJour.LierTout(i + 1, regles[i].Id);
+                miseAJour.Executer();
+            }
+        });
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Le réordonnancement a échoué et a été annulé : "_s, e);
+        return false;
+    }
+    for (qsizetype i = 0; i < regles.size(); ++i)
+        regles[i].Ordre = i + 1;
+    return true;
+}
+
 QList<RegleVentilation> VentilationRepository::ListerParDossier(qint64 dossierId)
 {
     EffacerErreur();

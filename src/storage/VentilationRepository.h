@@ -53,6 +53,10 @@ public:
     // records. False when a statement fails: the database then keeps its previous numbers, but the records
     // renumbered before the failure keep their new Ordre, so the caller reloads its rules.
     virtual bool EnregistrerOrdre(QList<RegleVentilation> &regles);
+    // Same result as EnregistrerOrdre, writing only the rows whose number changes: a record's Ordre is taken as
+    // its stored number, so the records must be as last read or saved. The records get their new numbers once
+    // the transaction is committed; on failure neither the database nor the records change.
+    virtual bool EnregistrerOrdreModifie(QList<RegleVentilation> &regles);
 
     // The rules of the client file in the order they are applied: ascending ordre, then id. On failure, the rules
     // read so far (DerniereErreur() tells a failure from an empty list).

@@ -271,6 +271,54 @@ TEST_F(VentilationRepositoryTest, EnregistrerOrdreEnEchecAnnuleToutLeReordonnanc
     EXPECT_EQ(Rangs(alpha), (std::vector<Rang> {{"A", 10}, {"B", 20}, {"C", 30}}));
 }
 
+TEST_F(VentilationRepositoryTest, EnregistrerOrdreModifieNEcritQueLesNumerosQuiChangent)
+{
+    const qint64 alpha = NouveauDossier(u"Alpha"_s);
+    const qint64 a = NouvelleRegle(alpha, u"A"_s, 1);
+    NouvelleRegle(alpha, u"B"_s, 2);
+    NouvelleRegle(alpha, u"C"_s, 3);
+    const qint64 d = NouvelleRegle(alpha, u"D"_s, 4);
+    // Any write to A or D would be refused, so the success below shows they were left alone.
+    mBase.FaireEchouer(u"ventilation_auto"_s, u"UPDATE"_s, u"OLD.id IN (%1, %2)"_s.arg(a).arg(d));
+
+    VentilationRepository repo(mBase.Base());
+    QList<RegleVentilation> regles = repo.ListerParDossier(alpha);
+    regles.swapItemsAt(1, 2);
+    ASSERT_TRUE(repo.EnregistrerOrdreModifie(regles)) << repo.DerniereErreur().toStdString();
+    EXPECT_EQ(Rangs(alpha), (std::vector<Rang> {{"A", 1}, {"C", 2}, {"B", 3}, {"D", 4}}));
+    EXPECT_EQ(regles[1].Ordre, 2);
+    EXPECT_EQ(regles[2].Ordre, 3);
+    mBase.Retablir();
+
+    // Gaps and repeats left by deletions and copies are renumbered like EnregistrerOrdre does.
+    const qint64 beta = NouveauDossier(u"Beta"_s);
+    NouvelleRegle(beta, u"X"_s, 1);
+    NouvelleRegle(beta, u"Y"_s, 1);
+    NouvelleRegle(beta, u"Z"_s, 5);
+    QList<RegleVentilation> autres = repo.ListerParDossier(beta);
+    autres.move(2, 1);
+    ASSERT_TRUE(repo.EnregistrerOrdreModifie(autres));
+    EXPECT_EQ(Rangs(beta), (std::vector<Rang> {{"X", 1}, {"Z", 2}, {"Y", 3}}));
+}
+
+TEST_F(VentilationRepositoryTest, EnregistrerOrdreModifieEnEchecNeChangeNiLaBaseNiLesFiches)
+{
+    const qint64 alpha = NouveauDossier(u"Alpha"_s);
+    NouvelleRegle(alpha, u"A"_s, 1);
+    NouvelleRegle(alpha, u"B"_s, 2);
+    NouvelleRegle(alpha, u"C"_s, 3);
+    mBase.FaireEchouer(u"ventilation_auto"_s, u"UPDATE"_s, u"NEW.ordre = 3"_s);
+
+    VentilationRepository repo(mBase.Base());
+    QList<RegleVentilation> regles = repo.ListerParDossier(alpha);
+    regles.move(0, 2); // B C A
+    EXPECT_FALSE(repo.EnregistrerOrdreModifie(regles));
+    EXPECT_EQ(U(repo.DerniereErreur()), "Le réordonnancement a échoué et a été annulé : échec provoqué");
+    EXPECT_EQ(Rangs(alpha), (std::vector<Rang> {{"A", 1}, {"B", 2}, {"C", 3}}));
+    EXPECT_EQ(regles[0].Ordre, 2);
+    EXPECT_EQ(regles[2].Ordre, 1);
+}
+
 TEST_F(VentilationRepositoryTest, SupprimerEtSupprimerParDossier)
 {
     const qint64 alpha = NouveauDossier(u"Alpha"_s);
