@@ -1,0 +1,126 @@
+#include "app/App.h"
+
+#include "app/Demarrage.h"
+#include "app/FabriqueFenetresQt.h"
+#include "app/MainMenuBar.h"
+#include "storage/Environnement.h"
+#include "storage/Logger.h"
+#include "ui/common/FabriqueFenetres.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The two ends of the pipe through which a signal handler wakes the event loop: a handler may only write a byte.
+int gPipeSignaux[2] = {-1, -1};
+
+void GererSignal(int)
+{
+    const char octet = 1;
+    [[maybe_unused]] const ssize_t ecrit = ::write(gPipeSignaux[0], &octet, 1);
+}
+
+} // namespace
+
+App::App(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(u"Quillmare"_s);
+    setApplicationVersion(Environnement::VersionComplete());
+    // Message boxes shown by the start-up must not end the application when they close.
+    setQuitOnLastWindowClosed(false);
+    mBarreMenus = std::make_unique<MainMenuBar>();
+    FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
+    InstallerSignaux();
+    QTimer::singleShot(0, this, [this] { Event_Opening(); });
+}
+
+App::~App()
+{
+    mFenetrePrincipale.reset();
+    mBarreMenus.reset();
+    FabriqueFenetres::Installer(nullptr);
+}
+
+bool App::notify(QObject *receiver, QEvent *event)
+{
+    return DistribuerProtege([&] { return QApplication::notify(receiver, event); });
+}
+
+bool App::DistribuerProtege(const std::function<bool()> &distribution)
+{
+    try {
+        return distribution();
+    } catch (...) {
+        const std::exception_ptr erreur = std::current_exception();
+        try {
+            Event_UnhandledException(erreur);
+        } catch (...) {
+            // The handling itself failed (no dialog could be shown): nothing is left to report it with, and an
+            // error thrown out of the event loop would end the program.
+            std::fputs("Quillmare : une erreur non rattrapée n'a pas pu être signalée.\n", stderr);
+        }
+        return false;
+    }
+}
+
+bool App::Event_UnhandledException(const std::exception_ptr &erreur)
+{
+    return Demarrage::TraiterExceptionNonRattrapee(erreur);
+}
+
+void App::Event_Opening()
+{
+    bool demarre = false;
+    try {
+        demarre = Demarrage::Demarrer();
+        if (demarre)
+            mFenetrePrincipale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+    } catch (...) {
+        // Reported like any other unhandled error; the start-up has not completed, so the application ends.
+        Event_UnhandledException(std::current_exception());
+        demarre = false;
+        mFenetrePrincipale.reset();
+    }
+    if (!demarre) {
+        exit(1);
+        return;
+    }
+    if (mFenetrePrincipale) {
+        if (!mFenetrePrincipale->isVisible())
+            mFenetrePrincipale->show();
+    } else if (Environnement::Journal) {
+        Environnement::Journal->Avertissement(u"Aucune fenêtre principale n'a été créée."_s);
+    }
+    setQuitOnLastWindowClosed(true);
+}
+
+void App::InstallerSignaux()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gPipeSignaux) != 0)
+        return;
+    mNotificateurSignaux = new QSocketNotifier(gPipeSignaux[1], QSocketNotifier::Read, this);
+    connect(mNotificateurSignaux, &QSocketNotifier::activated, this, [this] { SignalRecu(); });
+    struct sigaction action = {};
+    action.sa_handler = GererSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void App::SignalRecu()
+{
+    char octet = 0;
+    [[maybe_unused]] const ssize_t lu = ::read(gPipeSignaux[1], &octet, 1);
+    closeAllWindows();
+    quit();
+}

@@ -1,0 +1,427 @@
+#include "app/Demarrage.h"
+
+#include "platform/DossiersSysteme.h"
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
+#include "storage/Environnement.h"
+#include "storage/IniFile.h"
+#include "storage/Logger.h"
+#include "storage/LotRepository.h"
+#include "storage/MigrationRunner.h"
+#include "storage/ParametreRepository.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/FabriqueFenetres.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cxxabi.h>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <typeinfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Demarrage {
+
+QString ErreurDemarrage;
+bool CheminAMemoriser = false;
+
+namespace {
+
+const QString kSection = u"CHEMINS"_s;
+const QString kCle = u"DONNEES"_s;
+const QString kNomConfiguration = u"quillmare.ini"_s;
+
+QString Natif(const QString &chemin)
+{
+    return QDir::toNativeSeparators(chemin);
+}
+
+// A path the user wrote in the configuration file, as a folder of this system: an absolute path without a NUL
+// character. A relative path would depend on the folder the program happens to be started from.
+std::optional<QString> CheminConfigure(const QString &texte)
+{
+    if (texte.contains(QChar(u'\0')))
+        return std::nullopt;
+    const QString chemin = QDir::fromNativeSeparators(texte.trimmed());
+    if (!QDir::isAbsolutePath(chemin))
+        return std::nullopt;
+    return QDir::cleanPath(chemin);
+}
+
+// Where the message on an unwritable data directory suggests to look: the shared application-data folder of
+// this system.
+QString DossierSuggere()
+{
+    const QString partage = DossiersSysteme::Courant().DonneesApplicationPartagees();
+    return partage.isEmpty() ? u"~/.local/share"_s : Natif(partage);
+}
+
+} // namespace
+
+void SignalerEchecDemarrage(const QString &message)
+{
+    if (Environnement::Journal)
+        Environnement::Journal->Erreur(message);
+    Dialogues::Courant().Message(nullptr, u"Quillmare ne peut pas démarrer."_s + u"\n\n"_s + message);
+}
+
+bool TesterEcriture(const QString &dossier)
+{
+    if (dossier.isEmpty() || !QFileInfo(dossier).isDir())
+        return false;
+    QFile sonde(QDir(dossier).filePath(u".quillmare_ecriture"_s));
+    if (!sonde.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    if (sonde.write("quillmare") != 9)
+        return false;
+    sonde.close();
+    if (sonde.error() != QFileDevice::NoError)
+        return false;
+    if (sonde.exists() && !sonde.remove())
+        return false;
+    return true;
+}
+
+QString PreparerDossierDonnees(const QString &candidat)
+{
+    if (candidat.isEmpty())
+        return {};
+    if (!QFileInfo::exists(candidat)) {
+        try {
+            Environnement::CreerDossierRecursif(candidat);
+        } catch (const ErreurEntreeSortie &) {
+            return {};
+        }
+    }
+    if (QFileInfo(candidat).isDir() && TesterEcriture(candidat))
+        return candidat;
+    return {};
+}
+
+QString ChoisirRepertoireDonnees()
+{
+    const QString habituel = PreparerDossierDonnees(Environnement::RepertoireDonneesHabituel());
+    if (!habituel.isEmpty())
+        return habituel;
+    return PreparerDossierDonnees(Environnement::RepertoireDonneesSecours());
+}
+
+void MemoriserCheminDonnees(const QString &dossier)
+{
+    const std::shared_ptr<IniFile> configuration = Environnement::Configuration;
+    if (!configuration || dossier.isEmpty())
+        return;
+    // A configuration file that exists but could not be read is left as it is: rewriting it from the empty
+    // configuration would lose whatever it holds.
+    if (!ErreurDemarrage.isEmpty()) {
+        if (Environnement::Journal)
+            Environnement::Journal->Avertissement(
+                u"Chemin retenu non mémorisé : le fichier de configuration n'a pas pu être lu."_s);
+        return;
+    }
+    if (!configuration->EstAccessibleEnEcriture()) {
+        if (Environnement::Journal)
+            Environnement::Journal->Avertissement(
+                u"Chemin retenu non mémorisé : le fichier de configuration est en lecture seule."_s);
+        return;
+    }
+    try {
+        configuration->Ecrire(kSection, kCle, Natif(dossier));
+        configuration->Enregistrer();
+        if (Environnement::Journal)
+            Environnement::Journal->Info(
+                u"Chemin des données mémorisé dans quillmare.ini : "_s + Natif(dossier));
+    } catch (const ErreurEntreeSortie &e) {
+        if (Environnement::Journal)
+            Environnement::Journal->Erreur(
+                u"Échec de l'écriture du chemin dans quillmare.ini : "_s + e.Message());
+    }
+}
+
+bool OuvrirBase(const QString &dossier)
+{
+    const QString fichier = Connexion::CheminBase(dossier);
+    std::shared_ptr<Connexion> base;
+    QString erreurPragma;
+    try {
+        base = Connexion::OuvrirBase(dossier, &erreurPragma);
+    } catch (const ErreurBaseDeDonnees &e) {
+        SignalerEchecDemarrage(u"La base de données n'a pas pu être ouverte :"_s + u"\n"_s + Natif(fichier)
+            + u"\n\n"_s + u"Détail : "_s + e.Message());
+        return false;
+    }
+    if (!erreurPragma.isEmpty() && Environnement::Journal)
+        Environnement::Journal->Erreur(erreurPragma);
+    Environnement::Base = std::move(base);
+    return true;
+}
+
+void PurgerHistorique()
+{
+    const std::shared_ptr<Logger> journal = Environnement::Journal;
+    ParametreRepository parametres(Environnement::Base);
+    const std::optional<Parametre> parametre = parametres.Charger();
+    if (!parametre) {
+        if (journal)
+            journal->Avertissement(u"Purge non effectuée : "_s + parametres.DerniereErreur());
+        return;
+    }
+    if (parametre->ConservationIllimitee()) {
+        if (journal)
+            journal->Info(u"Purge non applicable : conservation sans limite de durée."_s);
+        return;
+    }
+    LotRepository lots(Environnement::Base);
+    const qint64 supprimees = lots.PurgerEcrituresAnciennes(parametre->RetentionEcrituresMois);
+    if (!journal)
+        return;
+    if (supprimees < 0)
+        journal->Erreur(u"Purge de l'historique : "_s + lots.DerniereErreur());
+    else if (supprimees > 0)
+        journal->Info(u"Purge de l'historique : "_s + QString::number(supprimees)
+            + u" écritures supprimées au-delà de "_s + QString::number(parametre->RetentionEcrituresMois)
+            + u" mois."_s);
+}
+
+bool Demarrer()
+{
+    ErreurDemarrage.clear();
+    CheminAMemoriser = false;
+
+    // The configuration file beside the executable.
+    const QString fichierConfiguration = Environnement::FichierConfiguration();
+    if (fichierConfiguration.isEmpty()) {
+        SignalerEchecDemarrage(u"Impossible de déterminer le répertoire de l'application."_s + u"\n"_s
+            + u"Le fichier de configuration ne peut pas être localisé."_s);
+        return false;
+    }
+    auto configuration = std::make_shared<IniFile>(fichierConfiguration);
+    Environnement::Configuration = configuration;
+    try {
+        configuration->Charger();
+    } catch (const ErreurEntreeSortie &e) {
+        ErreurDemarrage = u"Le fichier de configuration existe mais n'a pas pu être lu : "_s + e.Message();
+    }
+
+    // The data directory: the configured one, else one chosen here.
+    const QString configure = configuration->Lire(kSection, kCle, QString());
+    QString dossier;
+    if (!configure.trimmed().isEmpty()) {
+        const std::optional<QString> chemin = CheminConfigure(configure);
+        if (!chemin) {
+            SignalerEchecDemarrage(u"Le chemin du répertoire de données est invalide :"_s + u"\n"_s
+                + configure + u"\n\n"_s + u"Corrigez la clé "_s + kCle + u" de la section ["_s + kSection
+                + u"] dans "_s + kNomConfiguration + u"."_s);
+            return false;
+        }
+        dossier = *chemin;
+    } else {
+        dossier = ChoisirRepertoireDonnees();
+        if (dossier.isEmpty()) {
+            SignalerEchecDemarrage(u"Aucun répertoire de données utilisable n'a pu être déterminé."_s
+                + u"\n\n"_s + u"Ni l'emplacement habituel, ni l'emplacement de secours du système "_s
+                + u"n'ont accepté la création de fichiers."_s + u"\n\n"_s
+                + u"Renseignez un répertoire accessible dans la clé "_s + kCle + u" de la section ["_s
+                + kSection + u"] du fichier "_s + kNomConfiguration + u"."_s);
+            return false;
+        }
+        CheminAMemoriser = true;
+    }
+
+    // The directory is tested whichever way it was found. The messages name the configured text; a directory
+    // chosen here has none, so its path stands in for it.
+    const QString nomAffiche = configure.trimmed().isEmpty() ? Natif(dossier) : configure;
+    if (!QFileInfo::exists(dossier)) {
+        try {
+            Environnement::CreerDossierRecursif(dossier);
+        } catch (const ErreurEntreeSortie &e) {
+            SignalerEchecDemarrage(u"Le répertoire de données n'existe pas et n'a pas pu être créé :"_s
+                + u"\n"_s + nomAffiche + u"\n\n"_s + u"Détail : "_s + e.Message());
+            return false;
+        }
+    }
+    if (!QFileInfo(dossier).isDir()) {
+        SignalerEchecDemarrage(
+            u"Le chemin indiqué pour les données ne désigne pas un répertoire :"_s + u"\n"_s + nomAffiche);
+        return false;
+    }
+    if (!TesterEcriture(dossier)) {
+        SignalerEchecDemarrage(u"Le répertoire de données n'autorise pas l'écriture :"_s + u"\n"_s
+            + Natif(dossier) + u"\n\n"_s + u"Quillmare ne peut pas fonctionner sans y écrire."_s + u"\n"_s
+            + u"Choisissez un répertoire accessible, par exemple sous "_s + DossierSuggere()
+            + u" ou dans vos documents, puis renseignez-le dans "_s + kNomConfiguration + u"."_s);
+        return false;
+    }
+
+    // The log.
+    Environnement::RepertoireDonnees = dossier;
+    auto journal = std::make_shared<Logger>(dossier, u"quillmare"_s);
+    Environnement::Journal = journal;
+    journal->Info(u"Démarrage de Quillmare version "_s + Environnement::VersionCourte() + u"."_s);
+    journal->Info(u"Répertoire de données : "_s + Natif(dossier));
+    if (!ErreurDemarrage.isEmpty())
+        journal->Avertissement(ErreurDemarrage);
+
+    // The configuration file.
+    if (CheminAMemoriser)
+        MemoriserCheminDonnees(dossier);
+    if (!configuration->EstAccessibleEnEcriture()) {
+        journal->Avertissement(
+            u"Le fichier de configuration est en lecture seule : "_s + Natif(configuration->Fichier()));
+        Dialogues::Courant().Message(nullptr,
+            u"Le fichier de configuration quillmare.ini est en lecture seule."_s + u"\n\n"_s
+                + u"Quillmare fonctionnera normalement, mais toute modification du chemin des "_s
+                + u"données sera perdue à la fermeture."_s);
+    }
+
+    // The database, its schema and the purge of old entry lines.
+    if (!OuvrirBase(dossier))
+        return false;
+    journal->Info(u"Base ouverte : quillmare.sqlite"_s);
+    MigrationRunner migration(Environnement::Base, journal);
+    if (!migration.Appliquer()) {
+        SignalerEchecDemarrage(
+            u"La base de données n'a pas pu être mise à jour."_s + u"\n\n"_s + migration.DerniereErreur());
+        return false;
+    }
+    PurgerHistorique();
+    return true;
+}
+
+// ---- Errors that no code caught ----
+
+namespace {
+
+QString NomDuType(const std::type_info *type)
+{
+    if (!type)
+        return u"exception inconnue"_s;
+    int etat = 0;
+    std::unique_ptr<char, decltype(&std::free)> nom(
+        abi::__cxa_demangle(type->name(), nullptr, nullptr, &etat), &std::free);
+    return QString::fromUtf8(etat == 0 && nom ? nom.get() : type->name());
+}
+
+struct Genre
+{
+    QStringList Types;
+    QString Message;
+};
+
+// The kinds recognised by the exact name of the error's own class, in the order they are tried.
+const QList<Genre> &Genres()
+{
+    static const QList<Genre> genres {
+        {{u"ErreurHorsLimites"_s, u"std::out_of_range"_s},
+            u"Le traitement en cours a été interrompu : une donnée attendue est absente."_s},
+        {{u"ErreurObjetNul"_s},
+            u"Le traitement en cours a été interrompu : un élément nécessaire n'était pas disponible."_s},
+        {{u"ErreurEntreeSortie"_s},
+            u"Un fichier n'a pas pu être lu ou écrit. Vérifiez que le fichier existe, qu'il n'est pas ouvert "
+            u"dans un autre programme, et que vous avez les droits nécessaires."_s},
+        {{u"ErreurBaseDeDonnees"_s},
+            u"La base de données a refusé l'opération. Aucune modification n'a été enregistrée."_s},
+        {{u"ErreurOperationNonSupportee"_s},
+            u"Une opération non autorisée a été tentée. Le traitement est interrompu."_s},
+        {{u"std::bad_alloc"_s},
+            u"La mémoire disponible est insuffisante pour poursuivre. Fermez d'autres applications, puis "
+            u"recommencez."_s},
+    };
+    return genres;
+}
+
+// True while the error-report window is being created or shown: an error raised meanwhile (through the window's
+// own event loop) is only logged.
+bool RapportEnCours = false;
+
+class MarqueRapport
+{
+public:
+    MarqueRapport() { RapportEnCours = true; }
+    ~MarqueRapport() { RapportEnCours = false; }
+    MarqueRapport(const MarqueRapport &) = delete;
+    MarqueRapport &operator=(const MarqueRapport &) = delete;
+};
+
+} // namespace
+
+std::optional<ErreurDecrite> DecrireErreur(const std::exception_ptr &erreur)
+{
+    if (!erreur)
+        return std::nullopt;
+    ErreurDecrite decrite;
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const Erreur &e) {
+        decrite.NomType = NomDuType(&typeid(e));
+        decrite.Message = e.Message();
+        decrite.Pile = e.PileAppels();
+    } catch (const std::exception &e) {
+        decrite.NomType = NomDuType(&typeid(e));
+        decrite.Message = QString::fromUtf8(e.what());
+    } catch (...) {
+        decrite.NomType = NomDuType(abi::__cxa_current_exception_type());
+    }
+    return decrite;
+}
+
+QString PremiereLigne(const QString &texte)
+{
+    const qsizetype fin = texte.indexOf(u'\n');
+    return fin < 0 ? texte : texte.left(fin);
+}
+
+QString MessagePourUtilisateur(const std::optional<ErreurDecrite> &erreur)
+{
+    if (!erreur)
+        return u"Une erreur inattendue est survenue."_s;
+    for (const Genre &genre : Genres()) {
+        if (genre.Types.contains(erreur->NomType))
+            return genre.Message;
+    }
+    return u"Une erreur inattendue est survenue. Le traitement en cours a été interrompu."_s;
+}
+
+QString RapportTechnique(const std::optional<ErreurDecrite> &erreur)
+{
+    if (!erreur)
+        return u"Exception non identifiée."_s;
+    QStringList lignes;
+    lignes << u"Type : "_s + erreur->NomType;
+    if (!erreur->Message.isEmpty())
+        lignes << u"Message : "_s + erreur->Message;
+    lignes << u"Version : Quillmare "_s + Environnement::VersionCourte();
+    lignes << QString();
+    if (erreur->Pile.isEmpty()) {
+        lignes << u"Pile d'appels : non disponible sur cette "_s + u"version de l'exécutable."_s;
+    } else {
+        lignes << u"Pile d'appels :"_s;
+        for (const QString &entree : erreur->Pile)
+            lignes << u"  "_s + entree;
+    }
+    return lignes.join(u'\n');
+}
+
+bool TraiterExceptionNonRattrapee(const std::exception_ptr &erreur)
+{
+    const std::optional<ErreurDecrite> decrite = DecrireErreur(erreur);
+    const QString rapport = RapportTechnique(decrite);
+    Environnement::JournaliserErreur(u"Exception non rattrapée | "_s + PremiereLigne(rapport));
+    if (RapportEnCours)
+        return true;
+
+    MarqueRapport marque;
+    const QString message = MessagePourUtilisateur(decrite);
+    try {
+        FabriqueFenetres::Courante().OuvrirRapportErreur(message, rapport);
+    } catch (...) {
+        Dialogues::Courant().Message(
+            nullptr, u"Quillmare a rencontré une erreur inattendue."_s + u"\n\n"_s + message);
+    }
+    return true;
+}
+
+} // namespace Demarrage

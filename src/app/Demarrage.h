@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <optional>
+
+// The start-up sequence of the application and its last-chance handling of errors.
+//
+// Demarrer builds the environment (Environnement) in a fixed order: the configuration file beside the
+// executable, the data directory (configured, else the usual folder, else the fallback one; created, checked to be
+// a folder and write-tested), the log, the write-back of a directory chosen here, the database (opened or created,
+// foreign keys on), the schema migration and the purge of old entry lines. A step that cannot be passed shows one
+// message box headed "Quillmare ne peut pas démarrer." and Demarrer answers false.
+//
+// Paths are texts; an empty text stands for "no folder". Everything runs on the user-interface thread.
+namespace Demarrage {
+
+// A start-up problem met before the log exists that does not stop the sequence (the configuration file exists and
+// could not be read); logged as a warning once the log exists. Emptied when Demarrer starts.
+extern QString ErreurDemarrage;
+// True when no data path was configured and the sequence chose the directory, whose path is then written into the
+// configuration file. False when Demarrer starts.
+extern bool CheminAMemoriser;
+
+// Runs every step; true when the main window may open, false after a failure was reported to the user.
+// Errors of kinds that no step handles (a null object, for instance) leave it.
+bool Demarrer();
+
+// Logs the message as an error when the log exists, then shows "Quillmare ne peut pas démarrer.", a blank line
+// and the message.
+void SignalerEchecDemarrage(const QString &message);
+
+// The usual data directory when it can be prepared, else the fallback one, else empty.
+QString ChoisirRepertoireDonnees();
+// The candidate, created with its parents when missing, when it is a folder that accepts writing; else empty.
+QString PreparerDossierDonnees(const QString &candidat);
+// True when a probe file could be created, written, closed and deleted in the folder.
+bool TesterEcriture(const QString &dossier);
+// Writes the folder's native path under [CHEMINS] DONNEES of the configuration file, unless that file is read-only
+// or could not be read at start-up; logs what happened.
+void MemoriserCheminDonnees(const QString &dossier);
+// Opens or creates quillmare.sqlite in the folder, switches foreign keys on and sets Environnement::Base; false
+// after reporting the failure.
+bool OuvrirBase(const QString &dossier);
+// Deletes the entry lines older than the retention setting and logs the outcome; never stops the start-up.
+void PurgerHistorique();
+
+// What the error report reads from an error: the name of its own class, its message and the call stack recorded
+// when it was raised (possibly empty).
+struct ErreurDecrite
+{
+    QString NomType;
+    QString Message;
+    QStringList Pile;
+};
+
+// Describes the error that the pointer holds; std::nullopt for a null pointer.
+std::optional<ErreurDecrite> DecrireErreur(const std::exception_ptr &erreur);
+
+// Handles an error that no code caught: logs "Exception non rattrapée | " and the report's first line, then, unless
+// an error report is already on screen, shows the error-report window and waits until it is closed. Answers true:
+// the error counts as handled and the application goes on.
+bool TraiterExceptionNonRattrapee(const std::exception_ptr &erreur);
+// The French message for the user, chosen by the exact kind of the error.
+QString MessagePourUtilisateur(const std::optional<ErreurDecrite> &erreur);
+// The technical report: type, message, version, and the recorded call stack.
+QString RapportTechnique(const std::optional<ErreurDecrite> &erreur);
+// The text up to its first line break.
+QString PremiereLigne(const QString &texte);
+
+} // namespace Demarrage
