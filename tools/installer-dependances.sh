@@ -4,12 +4,13 @@
 set -euo pipefail
 
 paquets=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-pdf-dev libqt6opengl6-dev
   libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   poppler-utils python3 python3-openpyxl unzip sqlite3
+  xvfb xauth xdotool xclip
 )
 
 manquants=()

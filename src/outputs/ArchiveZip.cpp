@@ -1,9 +1,9 @@
 #include "outputs/ArchiveZip.h"
 
+#include "platform/EcritureAtomique.h"
 #include "platform/Horloge.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <exception>
@@ -31,18 +31,16 @@ void AjouterU32(QByteArray &octets, quint32 valeur)
     AjouterU16(octets, static_cast<quint16>(valeur >> 16));
 }
 
-// A write failure is carried out of the writing steps by this exception, with the device's own message.
+// A write failure is carried out of the writing steps by this exception, with the system's reason.
 struct EchecEcriture
 {
     QString message;
 };
 
-void EcrireOctets(QSaveFile &fichier, const QByteArray &octets)
+void EcrireOctets(EcritureAtomique &fichier, const QByteArray &octets)
 {
-    if (octets.isEmpty())
-        return;
-    if (fichier.write(octets) != octets.size())
-        throw EchecEcriture {fichier.errorString()};
+    if (!fichier.Ecrire(octets))
+        throw EchecEcriture {fichier.Raison()};
 }
 
 struct EntreeEcrite
@@ -51,6 +49,66 @@ struct EntreeEcrite
     quint32 crc = 0;
     quint32 taille = 0;
 };
+
+// The local file header of an entry, its name included; its content follows it in the file.
+QByteArray EnteteLocal(const QByteArray &nom, const EntreeEcrite &entree, quint16 heure, quint16 date)
+{
+    QByteArray entete;
+    entete.reserve(kTailleEnteteLocal + nom.size());
+    AjouterU32(entete, 0x04034B50u);
+    AjouterU16(entete, kVersion);
+    AjouterU16(entete, 0); // flags: the names the program writes are ASCII
+    AjouterU16(entete, 0); // stored
+    AjouterU16(entete, heure);
+    AjouterU16(entete, date);
+    AjouterU32(entete, entree.crc);
+    AjouterU32(entete, entree.taille);
+    AjouterU32(entete, entree.taille);
+    AjouterU16(entete, static_cast<quint16>(nom.size()));
+    AjouterU16(entete, 0);
+    entete.append(nom);
+    return entete;
+}
+
+// The central directory (one record per entry, in the order written) and the end record, for a directory that
+// starts at the given position of the file.
+QByteArray RepertoireCentral(const QList<QByteArray> &noms, const std::vector<EntreeEcrite> &entrees,
+    quint16 heure, quint16 date, quint64 debutRepertoire)
+{
+    QByteArray repertoire;
+    for (qsizetype i = 0; i < noms.size(); ++i) {
+        const EntreeEcrite &entree = entrees[static_cast<size_t>(i)];
+        AjouterU32(repertoire, 0x02014B50u);
+        AjouterU16(repertoire, kVersion); // made by: MS-DOS host, format version 2.0
+        AjouterU16(repertoire, kVersion);
+        AjouterU16(repertoire, 0);
+        AjouterU16(repertoire, 0);
+        AjouterU16(repertoire, heure);
+        AjouterU16(repertoire, date);
+        AjouterU32(repertoire, entree.crc);
+        AjouterU32(repertoire, entree.taille);
+        AjouterU32(repertoire, entree.taille);
+        AjouterU16(repertoire, static_cast<quint16>(noms.at(i).size()));
+        AjouterU16(repertoire, 0); // extra field
+        AjouterU16(repertoire, 0); // comment
+        AjouterU16(repertoire, 0); // disk number
+        AjouterU16(repertoire, 0); // internal attributes
+        AjouterU32(repertoire, 0); // external attributes
+        AjouterU32(repertoire, entree.decalage);
+        repertoire.append(noms.at(i));
+    }
+    const quint32 tailleRepertoire = static_cast<quint32>(repertoire.size());
+
+    AjouterU32(repertoire, 0x06054B50u);
+    AjouterU16(repertoire, 0);
+    AjouterU16(repertoire, 0);
+    AjouterU16(repertoire, static_cast<quint16>(noms.size()));
+    AjouterU16(repertoire, static_cast<quint16>(noms.size()));
+    AjouterU32(repertoire, tailleRepertoire);
+    AjouterU32(repertoire, static_cast<quint32>(debutRepertoire));
+    AjouterU16(repertoire, 0);
+    return repertoire;
+}
 
 } // namespace
 
@@ -164,9 +222,9 @@ bool ArchiveZip::Ecrire(const QString &destination)
         }
 
         // The archive goes to a temporary file beside the destination and replaces it only once complete.
-        QSaveFile fichier(destination);
-        if (!fichier.open(QIODevice::WriteOnly))
-            throw EchecEcriture {fichier.errorString()};
+        EcritureAtomique fichier(destination);
+        if (!fichier.Ouvrir())
+            throw EchecEcriture {fichier.Raison()};
 
         // One reading of the clock for the whole archive, so the time and the date belong to the same moment.
         const QDateTime moment = Horloge::Maintenant();
@@ -178,73 +236,22 @@ bool ArchiveZip::Ecrire(const QString &destination)
         QList<QByteArray> noms;
         noms.reserve(mNoms.size());
         quint64 position = 0;
-        QByteArray entete;
         for (qsizetype i = 0; i < mNoms.size(); ++i) {
             const QByteArray nom = mNoms.at(i).toUtf8();
             const QByteArray &contenu = mContenus.at(i);
             const EntreeEcrite entree {
                 static_cast<quint32>(position), Empreinte(contenu), static_cast<quint32>(contenu.size())};
-
-            entete.clear();
-            AjouterU32(entete, 0x04034B50u);
-            AjouterU16(entete, kVersion);
-            AjouterU16(entete, 0); // flags: the names the program writes are ASCII
-            AjouterU16(entete, 0); // stored
-            AjouterU16(entete, heure);
-            AjouterU16(entete, date);
-            AjouterU32(entete, entree.crc);
-            AjouterU32(entete, entree.taille);
-            AjouterU32(entete, entree.taille);
-            AjouterU16(entete, static_cast<quint16>(nom.size()));
-            AjouterU16(entete, 0);
-            entete.append(nom);
+            const QByteArray entete = EnteteLocal(nom, entree, heure, date);
             EcrireOctets(fichier, entete);
             EcrireOctets(fichier, contenu);
-
             position += static_cast<quint64>(entete.size() + contenu.size());
             entrees.push_back(entree);
             noms.append(nom);
         }
 
-        const quint64 debutRepertoire = position;
-        QByteArray repertoire;
-        for (qsizetype i = 0; i < noms.size(); ++i) {
-            const EntreeEcrite &entree = entrees[static_cast<size_t>(i)];
-            AjouterU32(repertoire, 0x02014B50u);
-            AjouterU16(repertoire, kVersion); // made by: MS-DOS host, format version 2.0
-            AjouterU16(repertoire, kVersion);
-            AjouterU16(repertoire, 0);
-            AjouterU16(repertoire, 0);
-            AjouterU16(repertoire, heure);
-            AjouterU16(repertoire, date);
-            AjouterU32(repertoire, entree.crc);
-            AjouterU32(repertoire, entree.taille);
-            AjouterU32(repertoire, entree.taille);
-            AjouterU16(repertoire, static_cast<quint16>(noms.at(i).size()));
-            AjouterU16(repertoire, 0); // extra field
-            AjouterU16(repertoire, 0); // comment
-            AjouterU16(repertoire, 0); // disk number
-            AjouterU16(repertoire, 0); // internal attributes
-            AjouterU32(repertoire, 0); // external attributes
-            AjouterU32(repertoire, entree.decalage);
-            repertoire.append(noms.at(i));
-        }
-        const quint64 finRepertoire = debutRepertoire + static_cast<quint64>(repertoire.size());
-
-        AjouterU32(repertoire, 0x06054B50u);
-        AjouterU16(repertoire, 0);
-        AjouterU16(repertoire, 0);
-        AjouterU16(repertoire, static_cast<quint16>(noms.size()));
-        AjouterU16(repertoire, static_cast<quint16>(noms.size()));
-        AjouterU32(repertoire, static_cast<quint32>(finRepertoire - debutRepertoire));
-        AjouterU32(repertoire, static_cast<quint32>(debutRepertoire));
-        AjouterU16(repertoire, 0);
-        EcrireOctets(fichier, repertoire);
-
-        // The last buffered bytes are flushed and checked here: commit() would put a short file in place
-        // when only that final flush fails.
-        if (!fichier.flush() || !fichier.commit())
-            throw EchecEcriture {fichier.errorString()};
+        EcrireOctets(fichier, RepertoireCentral(noms, entrees, heure, date, position));
+        if (!fichier.Valider())
+            throw EchecEcriture {fichier.Raison()};
     } catch (const EchecEcriture &echec) {
         mDerniereErreur = u"Écriture de l'archive impossible : "_s + echec.message;
         return false;

@@ -3,8 +3,8 @@
 #include "import/FormatReleve.h"
 #include "outputs/ExportEcritures.h"
 #include "platform/DossiersSysteme.h"
+#include "platform/SystemeFichiers.h"
 #include "records/Erreurs.h"
-#include "storage/Environnement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +27,7 @@ bool EstInterdit(char16_t c)
 QString DossierUtilisable(const QString &chemin)
 {
     try {
-        Environnement::CreerDossierRecursif(chemin);
+        SystemeFichiers::CreerDossierRecursif(chemin);
     } catch (const ErreurEntreeSortie &) {
         return {};
     }

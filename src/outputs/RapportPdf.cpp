@@ -1,7 +1,8 @@
 #include "outputs/RapportPdf.h"
 
+#include "platform/EcritureAtomique.h"
 #include "platform/Horloge.h"
-#include "storage/Environnement.h"
+#include "platform/VersionApplication.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -183,8 +183,7 @@ bool Rendre(const QList<PageRapport> &pages, const QString &titre, QBuffer &tamp
 // any, is then left as it was.
 //
 // The document is rendered in memory first: the PDF engine does not look at what its writes return, so the
-// bytes are written here in one checked write. The explicit flush matters too: QSaveFile::commit (Qt 6.4)
-// ignores a failure of the flush it does itself and would then replace the file with a truncated one.
+// bytes are written here in one checked, atomic write.
 bool EcrireDocument(
     const QList<PageRapport> &pages, const QString &titre, const QString &chemin, QString &raison)
 {
@@ -196,13 +195,7 @@ bool EcrireDocument(
     }
     const QByteArray &octets = tampon.data();
 
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size() || !fichier.flush()
-        || !fichier.commit()) {
-        raison = fichier.errorString();
-        return false;
-    }
-    return true;
+    return EcritureAtomique::EcrireFichier(chemin, octets, raison);
 }
 
 } // namespace
@@ -325,7 +318,7 @@ void RapportPdf::DessinerEnteteTableau()
 void RapportPdf::DessinerPied()
 {
     const double y = mHauteurPage - 28;
-    const QString gauche = u"Quillmare "_s % Environnement::VersionCourte() % u"  -  "_s % DateDuJour();
+    const QString gauche = u"Quillmare "_s % VersionApplication::Courte() % u"  -  "_s % DateDuJour();
     DessinerTexte({MargeGauche, y}, gauche, 7, false, Gris);
     DessinerTexte({MargeGauche + mLargeurUtile - 60, y}, u"Page "_s % QString::number(mPage), 7, false, Gris);
 }

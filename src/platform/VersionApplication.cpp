@@ -20,6 +20,17 @@ Numeros Courants()
         QUILLMARE_VERSION_NON_PUBLICATION};
 }
 
+QString Courte()
+{
+    const Numeros v = Courants();
+    return QString::number(v.Majeur) + u'.' + QString::number(v.Mineur) + u'.' + QString::number(v.Revision);
+}
+
+QString Complete()
+{
+    return Courte() + u'.' + QString::number(Courants().NonPublication);
+}
+
 void Remplacer(std::optional<Numeros> numeros)
 {
     Remplacement() = numeros;

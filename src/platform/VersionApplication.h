@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -16,6 +17,11 @@ struct Numeros
 
 // The numbers of this build (major, minor, revision, non-release), or those installed by Remplacer.
 Numeros Courants();
+
+// Major, minor and revision numbers of Courants joined by "." ("2.0.0").
+QString Courte();
+// Courte, ".", the non-release number ("2.0.0.1").
+QString Complete();
 
 // Makes Courants answer other numbers; std::nullopt puts back the build's numbers. For tests.
 void Remplacer(std::optional<Numeros> numeros);

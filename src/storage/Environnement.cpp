@@ -2,6 +2,7 @@
 
 #include "platform/DossierExecutable.h"
 #include "platform/DossiersSysteme.h"
+#include "platform/SystemeFichiers.h"
 #include "platform/VersionApplication.h"
 #include "records/Erreurs.h"
 #include "storage/IniFile.h"
@@ -10,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -100,13 +99,12 @@ QString RepertoireDonneesSecours()
 
 QString VersionCourte()
 {
-    const VersionApplication::Numeros v = VersionApplication::Courants();
-    return QString::number(v.Majeur) + u'.' + QString::number(v.Mineur) + u'.' + QString::number(v.Revision);
+    return VersionApplication::Courte();
 }
 
 QString VersionComplete()
 {
-    return VersionCourte() + u'.' + QString::number(VersionApplication::Courants().NonPublication);
+    return VersionApplication::Complete();
 }
 
 void JournaliserInfo(const QString &message)
@@ -123,16 +121,7 @@ void JournaliserErreur(const QString &message)
 
 void CreerDossierRecursif(const QString &dossier)
 {
-    if (dossier.isEmpty() || QFileInfo::exists(dossier))
-        return;
-    const QString parent = Parent(QFileInfo(dossier).absoluteFilePath());
-    if (!parent.isEmpty() && !QFileInfo::exists(parent))
-        CreerDossierRecursif(parent);
-    std::error_code code;
-    std::filesystem::create_directory(std::filesystem::path(QFile::encodeName(dossier).toStdString()), code);
-    if (code)
-        throw ErreurEntreeSortie(
-            QDir::toNativeSeparators(dossier) + u" : "_s + QString::fromLocal8Bit(code.message().c_str()));
+    SystemeFichiers::CreerDossierRecursif(dossier);
 }
 
 } // namespace Environnement

@@ -28,18 +28,15 @@ QString RepertoireDonneesSecours();
 // folder, the documents folder and the executable's folder, at most 64 levels above it; empty when none exists.
 QString RacineVolumeSysteme();
 
-// Major, minor and revision numbers joined by "." ("2.0.0").
+// VersionApplication::Courte ("2.0.0") and VersionApplication::Complete ("2.0.0.1").
 QString VersionCourte();
-// VersionCourte, ".", the non-release number ("2.0.0.1").
 QString VersionComplete();
 
 // Write to Journal at level Info / Erreur; do nothing while Journal is null.
 void JournaliserInfo(const QString &message);
 void JournaliserErreur(const QString &message);
 
-// Creates the folder with its missing parents, top down; nothing for an empty path or an existing one.
-// Raises ErreurEntreeSortie with the system's message when a folder cannot be created (the parents made before
-// remain).
+// SystemeFichiers::CreerDossierRecursif: the folder with its missing parents; ErreurEntreeSortie on failure.
 void CreerDossierRecursif(const QString &dossier);
 
 } // namespace Environnement

@@ -1,12 +1,12 @@
 #include "storage/IniFile.h"
 
 #include "import/DecodageTexte.h"
+#include "platform/EcritureAtomique.h"
 #include "records/Erreurs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -168,21 +168,11 @@ void IniFile::Enregistrer()
     }
 
     const QByteArray octets = texte.toUtf8();
-    QSaveFile f(mFichier);
-    // A folder where no temporary file can be made (the file itself being writable) still gets its file,
-    // written in place as the user expects.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ErreurEntreeSortie(f.errorString());
-    if (f.write(octets) != octets.size()) {
-        const QString message = f.errorString();
-        f.cancelWriting();
-        throw ErreurEntreeSortie(message);
-    }
-    // Flushed and checked before commit(), which would otherwise put a short file in place when only the
-    // final flush fails.
-    if (!f.flush() || !f.commit())
-        throw ErreurEntreeSortie(f.errorString());
+    // Written beside the file and put in its place at once: a folder that refuses the temporary file is a
+    // failed save, and the previous file stays whole.
+    QString raison;
+    if (!EcritureAtomique::EcrireFichier(mFichier, octets, raison))
+        throw ErreurEntreeSortie(u"Écriture du fichier de configuration impossible : "_s + raison);
 }
 
 bool IniFile::EstAccessibleEnEcriture() const

@@ -28,7 +28,8 @@ public:
     // Stores the value in memory, unchanged. A value holding CR or LF cannot be written in this format: it is
     // refused with ErreurEntreeSortie and nothing is stored.
     void Ecrire(const QString &section, const QString &cle, const QString &valeur);
-    // Replaces the file with the configuration in memory, atomically where the folder allows it.
+    // Replaces the file with the configuration in memory, atomically: on failure (ErreurEntreeSortie, the
+    // system's reason after a French sentence) the previous file stays whole.
     void Enregistrer();
     // True when the file, or while it is missing its folder, can be written. Leaves no probe file behind on success.
     bool EstAccessibleEnEcriture() const;

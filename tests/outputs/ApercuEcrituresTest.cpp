@@ -1,7 +1,7 @@
 #include "outputs/ApercuEcritures.h"
 
-#include "../support/DossierTemporaire.h"
 #include "OutilsRapport.h"
+#include "support/DossierTemporaire.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "outputs/ArchiveZip.h"
 
-#include "../support/DossierTemporaire.h"
-#include "platform/Horloge.h"
+#include "support/DossierTemporaire.h"
+#include "support/Remplacements.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <csignal>
+#include <cerrno>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,9 +30,7 @@ class ArchiveZipTest : public ::testing::Test
 {
 protected:
     // 5 March 2024 at 14:37:59: DOS time 29,885 (0x74BD), DOS date 22,629 (0x5865).
-    void SetUp() override { Horloge::Remplacer(QDateTime(QDate(2024, 3, 5), QTime(14, 37, 59))); }
-    void TearDown() override { Horloge::Remplacer(std::nullopt); }
-
+    TestSupport::HorlogeFixee mHorloge {QDateTime(QDate(2024, 3, 5), QTime(14, 37, 59))};
     TestSupport::DossierTemporaire mTemp;
 };
 
@@ -202,27 +200,25 @@ TEST_F(ArchiveZipTest, DossierImpossibleAEcrire)
     EXPECT_FALSE(QFileInfo::exists(chemin));
 }
 
-// A write that fails half-way (here: the file size limit of the process) leaves the earlier file as it was and
-// no temporary file behind.
+// A write that fails half-way (here: the file size limit of the process, standing for a full disk) leaves the
+// earlier file as it was and no temporary file behind, and says why in the system's words.
 TEST_F(ArchiveZipTest, EcritureInterrompueGardeLAncienFichier)
 {
     const QString chemin = mTemp.Ecrire(u"classeur.zip"_s, "ancien contenu");
     ArchiveZip archive;
     archive.Ajouter(u"gros"_s, QString(200000, u'z'));
 
-    rlimit avant {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &avant), 0);
-    rlimit limite = avant;
-    limite.rlim_cur = 4096;
-    const auto ancienSignal = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    const bool ecrit = archive.Ecrire(chemin);
-    setrlimit(RLIMIT_FSIZE, &avant);
-    std::signal(SIGXFSZ, ancienSignal);
+    bool ecrit = true;
+    {
+        TestSupport::LimiteTailleFichier limite(4096);
+        ASSERT_TRUE(limite.Active());
+        ecrit = archive.Ecrire(chemin);
+    }
 
     EXPECT_FALSE(ecrit);
-    EXPECT_TRUE(archive.DerniereErreur().startsWith(u"Écriture de l'archive impossible : "_s))
-        << archive.DerniereErreur().toStdString();
+    EXPECT_EQ(archive.DerniereErreur(),
+        u"Écriture de l'archive impossible : "_s
+            + QString::fromStdString(std::generic_category().message(EFBIG)));
     EXPECT_EQ(Lire(chemin), "ancien contenu");
     EXPECT_EQ(QDir(mTemp.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList {u"classeur.zip"_s});
 }

@@ -1,7 +1,7 @@
 #include "outputs/ExportFichiers.h"
 
-#include "../support/DossierTemporaire.h"
 #include "platform/DossiersSysteme.h"
+#include "support/DossierTemporaire.h"
 
 #include <QDir>
 #include <QFileInfo>

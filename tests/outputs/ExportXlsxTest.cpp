@@ -1,15 +1,17 @@
 #include "outputs/ExportXlsx.h"
 
-#include "../support/DossierTemporaire.h"
 #include "outputs/ExportEcritures.h"
-#include "platform/Horloge.h"
+#include "support/DossierTemporaire.h"
+#include "support/Remplacements.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <limits>
+#include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ExportXlsx;
@@ -156,9 +158,7 @@ TEST(ExportXlsx, CellulesTexte)
 class EcrireXlsxTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Horloge::Remplacer(QDateTime(QDate(2024, 3, 5), QTime(14, 37, 59))); }
-    void TearDown() override { Horloge::Remplacer(std::nullopt); }
-
+    TestSupport::HorlogeFixee mHorloge {QDateTime(QDate(2024, 3, 5), QTime(14, 37, 59))};
     TestSupport::DossierTemporaire mTemp;
 };
 
@@ -228,4 +228,28 @@ TEST_F(EcrireXlsxTest, DossierImpossibleAEcrire)
 
     EXPECT_TRUE(EcrireXlsx(mTemp.Fichier(u"ok.xlsx"_s), ExportEcritures::EntetesColonnes(), {}));
     EXPECT_EQ(DerniereErreurXlsx(), QString());
+}
+
+// A disk that fills up during the export (a file-size limit stands for it): the French text, then the system's
+// reason; the earlier export stays whole.
+TEST_F(EcrireXlsxTest, DisquePleinDonneLaRaisonDuSysteme)
+{
+    const QString chemin = mTemp.Ecrire(u"export.xlsx"_s, "ancien");
+    QList<LigneEcriture> lignes;
+    for (int i = 0; i < 200; ++i)
+        lignes.append(Ligne(QString::number(i), u"Libellé assez long pour remplir la feuille"_s, 100 + i, 0));
+    bool ecrit = true;
+    {
+        TestSupport::LimiteTailleFichier limite(2048);
+        ASSERT_TRUE(limite.Active());
+        ecrit = EcrireXlsx(chemin, ExportEcritures::EntetesColonnes(), lignes);
+    }
+    EXPECT_FALSE(ecrit);
+    EXPECT_EQ(DerniereErreurXlsx(),
+        u"Écriture de l'archive impossible : "_s
+            + QString::fromStdString(std::generic_category().message(EFBIG)));
+    QFile lu(chemin);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), "ancien");
+    EXPECT_EQ(QDir(mTemp.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList {u"export.xlsx"_s});
 }

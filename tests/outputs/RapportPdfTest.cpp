@@ -1,18 +1,17 @@
 #include "outputs/RapportPdf.h"
 
-#include "../support/DossierTemporaire.h"
 #include "OutilsRapport.h"
-#include "platform/Horloge.h"
-#include "platform/VersionApplication.h"
+#include "support/DossierTemporaire.h"
+#include "support/Remplacements.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QLocale>
-#include <csignal>
+#include <cerrno>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace OutilsRapport;
@@ -193,16 +192,14 @@ TEST(RapportPdf, PaginationDesLignes)
 
 TEST(RapportPdf, PiedDePage)
 {
-    VersionApplication::Remplacer(VersionApplication::Numeros {3, 1, 4, 7});
-    Horloge::Remplacer(QDateTime(QDate(2025, 1, 14), QTime(9, 5)));
+    const TestSupport::VersionFixee version({3, 1, 4, 7});
+    const TestSupport::HorlogeFixee horloge(QDateTime(QDate(2025, 1, 14), QTime(9, 5)));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 
     auto rapport = RapportAvecLignes(42);
     const bool enregistre = rapport->Enregistrer(TestSupport::DossierTemporaire().Fichier(u"r.pdf"_s));
 
     QLocale::setDefault(QLocale::system());
-    Horloge::Remplacer(std::nullopt);
-    VersionApplication::Remplacer(std::nullopt);
 
     ASSERT_TRUE(enregistre);
     for (int p = 0; p < 2; ++p) {
@@ -412,18 +409,17 @@ TEST(RapportPdf, EcritureInterrompueGardeLeFichierPrecedent)
     lu.close();
     ASSERT_GT(precedent.size(), 4096);
 
-    rlimit ancienne {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ancienne), 0);
-    const auto ancienSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limite = ancienne;
-    limite.rlim_cur = 2048;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    const bool enregistre = rapport->Enregistrer(fichier);
-    setrlimit(RLIMIT_FSIZE, &ancienne);
-    std::signal(SIGXFSZ, ancienSignal);
+    bool enregistre = true;
+    {
+        TestSupport::LimiteTailleFichier limite(2048);
+        ASSERT_TRUE(limite.Active());
+        enregistre = rapport->Enregistrer(fichier);
+    }
 
     EXPECT_FALSE(enregistre);
-    EXPECT_TRUE(rapport->DerniereErreur().startsWith(u"L'enregistrement du document a échoué : "_s));
+    EXPECT_EQ(rapport->DerniereErreur(),
+        u"L'enregistrement du document a échoué : "_s
+            + QString::fromStdString(std::generic_category().message(EFBIG)));
     ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
     EXPECT_EQ(lu.readAll(), precedent);
     EXPECT_EQ(QDir(dossier.Chemin()).entryList(QDir::Files), QStringList {u"r.pdf"_s});

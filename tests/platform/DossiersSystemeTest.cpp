@@ -1,8 +1,8 @@
 #include "platform/DossiersSysteme.h"
 
-#include "../support/DossierTemporaire.h"
 #include "platform/DossierExecutable.h"
 #include "platform/VersionApplication.h"
+#include "support/DossierTemporaire.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "storage/Connexion.h"
 
-#include "../support/DossierTemporaire.h"
 #include "records/Erreurs.h"
 #include "storage/Transaction.h"
+#include "support/DossierTemporaire.h"
 
 #include <QDir>
 #include <QFile>

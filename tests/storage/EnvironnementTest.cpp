@@ -1,11 +1,11 @@
 #include "storage/Environnement.h"
 
-#include "../support/DossierTemporaire.h"
 #include "platform/DossierExecutable.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/VersionApplication.h"
 #include "records/Erreurs.h"
 #include "storage/Logger.h"
+#include "support/DossierTemporaire.h"
 
 #include <QDir>
 #include <QFile>

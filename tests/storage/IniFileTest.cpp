@@ -1,15 +1,68 @@
 #include "storage/IniFile.h"
 
-#include "../support/DossierTemporaire.h"
 #include "records/Erreurs.h"
+#include "support/DossierTemporaire.h"
+#include "support/Remplacements.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Makes a folder refuse new files while its files stay writable: read-only for an ordinary user; for root, whom
+// permissions do not stop, the file system's immutable flag. Put back when destroyed.
+class DossierFerme
+{
+public:
+    explicit DossierFerme(const QString &dossier)
+        : mChemin(QFile::encodeName(dossier))
+    {
+        if (geteuid() != 0) {
+            mFerme = ::chmod(mChemin.constData(), 0555) == 0;
+            return;
+        }
+        const int fd = ::open(mChemin.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return;
+        int attributs = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &attributs) == 0) {
+            mAttributs = attributs;
+            attributs |= FS_IMMUTABLE_FL;
+            mFerme = ::ioctl(fd, FS_IOC_SETFLAGS, &attributs) == 0;
+        }
+        ::close(fd);
+    }
+    ~DossierFerme()
+    {
+        if (!mFerme)
+            return;
+        if (geteuid() != 0) {
+            ::chmod(mChemin.constData(), 0755);
+            return;
+        }
+        const int fd = ::open(mChemin.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::ioctl(fd, FS_IOC_SETFLAGS, &mAttributs);
+            ::close(fd);
+        }
+    }
+    bool Ferme() const { return mFerme; }
+
+private:
+    QByteArray mChemin;
+    int mAttributs = 0;
+    bool mFerme = false;
+};
 
 QByteArray LireOctets(const QString &chemin)
 {
@@ -267,4 +320,54 @@ TEST(IniFile, WriteAccessTest)
     const QString occupe = dossier.Fichier(u"occupe.ini"_s);
     ASSERT_TRUE(QDir().mkdir(occupe));
     EXPECT_FALSE(IniFile(occupe).EstAccessibleEnEcriture());
+}
+
+// A folder that refuses the temporary file is a failed save with the system's reason, never a write in place:
+// the previous file stays whole and the configuration in memory is kept.
+TEST(IniFile, DossierRefusantLeFichierTemporaire)
+{
+    TestSupport::DossierTemporaire dossier;
+    const QString chemin = dossier.Ecrire(u"quillmare.ini"_s, "[S]\r\nK=1\r\n");
+    IniFile ini(chemin);
+    ini.Ecrire(u"S"_s, u"K"_s, u"2"_s);
+    {
+        DossierFerme ferme(dossier.Chemin());
+        if (!ferme.Ferme())
+            GTEST_SKIP() << "le dossier ne peut pas être fermé ici";
+        try {
+            ini.Enregistrer();
+            ADD_FAILURE() << "enregistrement accepté";
+        } catch (const ErreurEntreeSortie &e) {
+            const int attendu = geteuid() == 0 ? EPERM : EACCES;
+            EXPECT_EQ(e.Message(),
+                u"Écriture du fichier de configuration impossible : "_s
+                    + QString::fromStdString(std::generic_category().message(attendu)));
+        }
+    }
+    EXPECT_EQ(LireOctets(chemin), QByteArray("[S]\r\nK=1\r\n"));
+    EXPECT_EQ(QDir(dossier.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList {u"quillmare.ini"_s});
+    EXPECT_EQ(ini.Lire(u"S"_s, u"K"_s), u"2"_s);
+}
+
+// A disk that fills up during the save (a file-size limit stands for it): the system's reason, the old file whole.
+TEST(IniFile, DisquePleinDonneLaRaisonDuSysteme)
+{
+    TestSupport::DossierTemporaire dossier;
+    const QString chemin = dossier.Ecrire(u"quillmare.ini"_s, "[S]\r\nK=1\r\n");
+    IniFile ini(chemin);
+    ini.Ecrire(u"S"_s, u"K"_s, QString(4000, u'v'));
+    QString message;
+    {
+        TestSupport::LimiteTailleFichier limite(1024);
+        ASSERT_TRUE(limite.Active());
+        try {
+            ini.Enregistrer();
+        } catch (const ErreurEntreeSortie &e) {
+            message = e.Message();
+        }
+    }
+    EXPECT_EQ(message,
+        u"Écriture du fichier de configuration impossible : "_s
+            + QString::fromStdString(std::generic_category().message(EFBIG)));
+    EXPECT_EQ(LireOctets(chemin), QByteArray("[S]\r\nK=1\r\n"));
 }

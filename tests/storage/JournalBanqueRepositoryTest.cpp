@@ -1,8 +1,8 @@
 #include "storage/JournalBanqueRepository.h"
 
-#include "../support/BaseTemporaire.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
+#include "support/BaseTemporaire.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,7 +1,7 @@
 #include "storage/Logger.h"
 
-#include "../support/DossierTemporaire.h"
 #include "records/Erreurs.h"
+#include "support/DossierTemporaire.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "storage/MigrationRunner.h"
 
-#include "../support/DossierTemporaire.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/Logger.h"
 #include "storage/ScriptsSchema.h"
+#include "support/DossierTemporaire.h"
 
 #include <QCryptographicHash>
 #include <QFile>

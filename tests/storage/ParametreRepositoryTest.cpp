@@ -1,8 +1,8 @@
 #include "storage/ParametreRepository.h"
 
-#include "../support/BaseTemporaire.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
+#include "support/BaseTemporaire.h"
 
 #include <functional>
 #include <gtest/gtest.h>

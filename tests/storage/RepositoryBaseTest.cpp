@@ -1,6 +1,6 @@
 #include "storage/RepositoryBase.h"
 
-#include "../support/BaseTemporaire.h"
+#include "support/BaseTemporaire.h"
 
 #include <QList>
 #include <gtest/gtest.h>

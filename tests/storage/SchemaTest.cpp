@@ -1,7 +1,7 @@
-#include "../support/BaseTemporaire.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/ScriptsSchema.h"
+#include "support/BaseTemporaire.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "storage/VentilationRepository.h"
 
-#include "../support/BaseTemporaire.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
 #include "storage/Connexion.h"
+#include "support/BaseTemporaire.h"
 
 #include <gtest/gtest.h>
 #include <string>

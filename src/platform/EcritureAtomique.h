@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// Writes a file all at once or not at all: the bytes go to a temporary file beside the destination, which
+// replaces the destination only when every write, the flush to the disk and the rename have succeeded. Until then
+// the destination keeps its previous content (or stays absent); a failed or abandoned write removes the
+// temporary file. There is no fallback to writing in place: a folder that refuses the temporary file is a failure.
+//
+// Each step answers false on failure and keeps the system's reason in Raison ("No space left on device",
+// "Permission denied"…), so the caller can put it after its own sentence. After a failure the later steps fail
+// at once with the same reason. A replaced file keeps its permissions; a symbolic link is followed, so the file
+// it names is replaced and the link stays.
+class EcritureAtomique
+{
+public:
+    explicit EcritureAtomique(const QString &destination);
+    ~EcritureAtomique();
+    EcritureAtomique(const EcritureAtomique &) = delete;
+    EcritureAtomique &operator=(const EcritureAtomique &) = delete;
+
+    // Creates the temporary file.
+    bool Ouvrir();
+    // Writes every byte (nothing to do for none).
+    bool Ecrire(QByteArrayView octets);
+    // Flushes the temporary file to the disk, closes it and puts it in the destination's place.
+    bool Valider();
+    // Drops the temporary file; the destination stays as it was. Done by the destructor when not validated.
+    void Abandonner();
+
+    const QString &Raison() const { return mRaison; }
+
+    // Opens, writes the bytes and validates, in one call.
+    static bool EcrireFichier(const QString &destination, QByteArrayView octets, QString &raison);
+
+private:
+    bool Echouer(int erreur);
+
+    QString mDestination;
+    QByteArray mCible; // the file actually replaced (the destination, or the file its link names), encoded
+    QByteArray mTemporaire;
+    int mDescripteur = -1;
+    bool mEchec = false;
+    QString mRaison;
+};
