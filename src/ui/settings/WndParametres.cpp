@@ -1,0 +1,772 @@
+#include "ui/settings/WndParametres.h"
+
+#include "platform/Relanceur.h"
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
+#include "storage/Environnement.h"
+#include "storage/IniFile.h"
+#include "storage/Logger.h"
+#include "storage/ParametreRepository.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+#include "ui/settings/ControlesFenetre.h"
+#include "ui/settings/MotDePasse.h"
+#include "ui/settings/OutilsDonnees.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString TexteNonInscriptible
+    = u"Ce répertoire n'autorise pas l'écriture. C'est le cas des dossiers système "
+      u"(/usr, /opt) : choisissez un emplacement sous ~/.local/share, vos documents "
+      u"ou un partage réseau."_s;
+const QString TexteInexistant = u"Ce répertoire n'existe pas."_s;
+
+QString CheminNatif(const QString &chemin)
+{
+    return QDir::toNativeSeparators(chemin);
+}
+
+} // namespace
+
+WndParametres::WndParametres(QWidget *parent)
+    : QDialog(parent)
+{
+    _Layout();
+    CreateControls();
+}
+
+void WndParametres::_Layout()
+{
+    ControlesFenetre::PreparerCadre(this, 1000, 660, u"Paramètres"_s);
+}
+
+void WndParametres::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+}
+
+void WndParametres::_CreateControls0()
+{
+    using namespace ControlesFenetre;
+    CreerLibelle(this, u"TitreCabinet"_s, u"Cabinet"_s, 16, 16, 474, 26);
+    CreerLibelle(this, u"LibelleRaisonSociale"_s, u"Raison sociale du cabinet"_s, 16, 50, 474, 24);
+    CreerChamp(this, u"ChampRaisonSociale"_s, 16, 74, 474, 30);
+    CreerLibelle(this, u"TitreSecurite"_s, u"Sécurité"_s, 16, 120, 474, 26);
+    CreerLibelle(this, u"EtatMotDePasse"_s, QString(), 16, 154, 474, 24);
+    CreerLibelle(this, u"LibelleNouveauMdp"_s, u"Nouveau mot de passe"_s, 16, 186, 474, 24);
+    CreerChamp(this, u"ChampNouveauMdp"_s, 16, 210, 474, 30)->setEchoMode(QLineEdit::Password);
+    CreerLibelle(this, u"LibelleConfirmationMdp"_s, u"Confirmation"_s, 16, 244, 474, 24);
+    CreerChamp(this, u"ChampConfirmationMdp"_s, 16, 268, 474, 30)->setEchoMode(QLineEdit::Password);
+    CreerLibelle(this, u"ErreurMdp"_s, QString(), 16, 302, 474, 22);
+    QPushButton *appliquer
+        = CreerBouton(this, u"BoutonAppliquerMdp"_s, u"Appliquer le mot de passe"_s, 16, 332, 230, 34);
+    QPushButton *supprimer
+        = CreerBouton(this, u"BoutonSupprimerMdp"_s, u"Supprimer le mot de passe"_s, 254, 332, 230, 34);
+    connect(
+        appliquer, &QPushButton::clicked, this, [this, appliquer] { BoutonAppliquerMdp_Pressed(appliquer); });
+    connect(
+        supprimer, &QPushButton::clicked, this, [this, supprimer] { BoutonSupprimerMdp_Pressed(supprimer); });
+    CreerLibelle(this, u"AideMdp"_s, QString(), 16, 370, 474, 60, true);
+
+    CreerLibelle(this, u"TitreDonnees"_s, u"Données"_s, 510, 16, 474, 26);
+    CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 510, 50, 474, 24);
+    CreerChamp(this, u"ChampRepertoireDonnees"_s, 510, 74, 356, 30)->setReadOnly(true);
+    QPushButton *choisirDonnees
+        = CreerBouton(this, u"BoutonChoisirDonnees"_s, u"Choisir…"_s, 874, 72, 110, 34);
+    connect(choisirDonnees, &QPushButton::clicked, this,
+        [this, choisirDonnees] { BoutonChoisirDonnees_Pressed(choisirDonnees); });
+    CreerLibelle(this, u"Diagnostic"_s, QString(), 510, 108, 474, 58, true);
+    QPushButton *deplacer = CreerBouton(
+        this, u"BoutonDeplacerBase"_s, u"Déplacer la base vers ce répertoire"_s, 510, 174, 320, 34);
+    deplacer->setEnabled(false);
+    connect(
+        deplacer, &QPushButton::clicked, this, [this, deplacer] { BoutonDeplacerBase_Pressed(deplacer); });
+
+    CreerLibelle(this, u"TitreTraitement"_s, u"Traitement"_s, 510, 224, 474, 26);
+    CreerLibelle(this, u"LibelleRepertoireExport"_s, u"Répertoire d'export Excel"_s, 510, 258, 474, 24);
+    CreerChamp(this, u"ChampRepertoireExport"_s, 510, 282, 356, 30);
+    QPushButton *choisirExport
+        = CreerBouton(this, u"BoutonChoisirExport"_s, u"Choisir…"_s, 874, 280, 110, 34);
+    connect(choisirExport, &QPushButton::clicked, this,
+        [this, choisirExport] { BoutonChoisirExport_Pressed(choisirExport); });
+    CreerLibelle(this, u"LibelleRetention"_s,
+        u"Conservation du détail des écritures, en mois (0 = sans limite)"_s, 510, 320, 474, 24);
+    CreerChamp(this, u"ChampRetention"_s, 510, 344, 120, 30);
+    auto *accents = new QCheckBox(u"Ignorer les accents dans les règles de ventilation"_s, this);
+    accents->setObjectName(u"CaseIgnorerAccents"_s);
+    accents->setGeometry(510, 382, 474, 30);
+    auto *nuls = new QCheckBox(u"Écarter les opérations à montant nul"_s, this);
+    nuls->setObjectName(u"CaseIgnorerNuls"_s);
+    nuls->setGeometry(510, 416, 474, 30);
+    nuls->setEnabled(false);
+    CreerLibelle(
+        this, u"LibelleCentralisation"_s, u"Libellé des lignes de centralisation"_s, 510, 454, 474, 24);
+    CreerChamp(this, u"ChampLibelleCentralisation"_s, 510, 478, 474, 30);
+
+    // Several lines above the buttons, so that the longer outcomes of a save are read whole.
+    QLabel *pied = CreerLibelle(this, u"MessagePied"_s, QString(), 16, 524, 628, 120, true);
+    pied->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+}
+
+void WndParametres::_CreateControls1()
+{
+    using namespace ControlesFenetre;
+    QPushButton *enregistrer = CreerBouton(this, u"BoutonEnregistrer"_s, u"Enregistrer"_s, 656, 610, 180, 34);
+    enregistrer->setDefault(true);
+    QPushButton *fermer = CreerBouton(this, u"BoutonFermer"_s, u"Fermer"_s, 844, 610, 140, 34);
+    connect(enregistrer, &QPushButton::clicked, this,
+        [this, enregistrer] { BoutonEnregistrer_Pressed(enregistrer); });
+    connect(fermer, &QPushButton::clicked, this, [this, fermer] { BoutonFermer_Pressed(fermer); });
+}
+
+QLabel *WndParametres::TitreCabinet() const
+{
+    return findChild<QLabel *>(u"TitreCabinet"_s);
+}
+QLabel *WndParametres::LibelleRaisonSociale() const
+{
+    return findChild<QLabel *>(u"LibelleRaisonSociale"_s);
+}
+QLineEdit *WndParametres::ChampRaisonSociale() const
+{
+    return findChild<QLineEdit *>(u"ChampRaisonSociale"_s);
+}
+QLabel *WndParametres::TitreSecurite() const
+{
+    return findChild<QLabel *>(u"TitreSecurite"_s);
+}
+QLabel *WndParametres::EtatMotDePasse() const
+{
+    return findChild<QLabel *>(u"EtatMotDePasse"_s);
+}
+QLabel *WndParametres::LibelleNouveauMdp() const
+{
+    return findChild<QLabel *>(u"LibelleNouveauMdp"_s);
+}
+QLineEdit *WndParametres::ChampNouveauMdp() const
+{
+    return findChild<QLineEdit *>(u"ChampNouveauMdp"_s);
+}
+QLabel *WndParametres::LibelleConfirmationMdp() const
+{
+    return findChild<QLabel *>(u"LibelleConfirmationMdp"_s);
+}
+QLineEdit *WndParametres::ChampConfirmationMdp() const
+{
+    return findChild<QLineEdit *>(u"ChampConfirmationMdp"_s);
+}
+QLabel *WndParametres::ErreurMdp() const
+{
+    return findChild<QLabel *>(u"ErreurMdp"_s);
+}
+QPushButton *WndParametres::BoutonAppliquerMdp() const
+{
+    return findChild<QPushButton *>(u"BoutonAppliquerMdp"_s);
+}
+QPushButton *WndParametres::BoutonSupprimerMdp() const
+{
+    return findChild<QPushButton *>(u"BoutonSupprimerMdp"_s);
+}
+QLabel *WndParametres::AideMdp() const
+{
+    return findChild<QLabel *>(u"AideMdp"_s);
+}
+QLabel *WndParametres::TitreDonnees() const
+{
+    return findChild<QLabel *>(u"TitreDonnees"_s);
+}
+QLabel *WndParametres::LibelleRepertoireDonnees() const
+{
+    return findChild<QLabel *>(u"LibelleRepertoireDonnees"_s);
+}
+QLineEdit *WndParametres::ChampRepertoireDonnees() const
+{
+    return findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s);
+}
+QPushButton *WndParametres::BoutonChoisirDonnees() const
+{
+    return findChild<QPushButton *>(u"BoutonChoisirDonnees"_s);
+}
+QLabel *WndParametres::Diagnostic() const
+{
+    return findChild<QLabel *>(u"Diagnostic"_s);
+}
+QPushButton *WndParametres::BoutonDeplacerBase() const
+{
+    return findChild<QPushButton *>(u"BoutonDeplacerBase"_s);
+}
+QLabel *WndParametres::TitreTraitement() const
+{
+    return findChild<QLabel *>(u"TitreTraitement"_s);
+}
+QLabel *WndParametres::LibelleRepertoireExport() const
+{
+    return findChild<QLabel *>(u"LibelleRepertoireExport"_s);
+}
+QLineEdit *WndParametres::ChampRepertoireExport() const
+{
+    return findChild<QLineEdit *>(u"ChampRepertoireExport"_s);
+}
+QPushButton *WndParametres::BoutonChoisirExport() const
+{
+    return findChild<QPushButton *>(u"BoutonChoisirExport"_s);
+}
+QLabel *WndParametres::LibelleRetention() const
+{
+    return findChild<QLabel *>(u"LibelleRetention"_s);
+}
+QLineEdit *WndParametres::ChampRetention() const
+{
+    return findChild<QLineEdit *>(u"ChampRetention"_s);
+}
+QCheckBox *WndParametres::CaseIgnorerAccents() const
+{
+    return findChild<QCheckBox *>(u"CaseIgnorerAccents"_s);
+}
+QCheckBox *WndParametres::CaseIgnorerNuls() const
+{
+    return findChild<QCheckBox *>(u"CaseIgnorerNuls"_s);
+}
+QLabel *WndParametres::LibelleCentralisation() const
+{
+    return findChild<QLabel *>(u"LibelleCentralisation"_s);
+}
+QLineEdit *WndParametres::ChampLibelleCentralisation() const
+{
+    return findChild<QLineEdit *>(u"ChampLibelleCentralisation"_s);
+}
+QLabel *WndParametres::MessagePied() const
+{
+    return findChild<QLabel *>(u"MessagePied"_s);
+}
+QPushButton *WndParametres::BoutonEnregistrer() const
+{
+    return findChild<QPushButton *>(u"BoutonEnregistrer"_s);
+}
+QPushButton *WndParametres::BoutonFermer() const
+{
+    return findChild<QPushButton *>(u"BoutonFermer"_s);
+}
+
+void WndParametres::showEvent(QShowEvent *evenement)
+{
+    if (!mOuverte) {
+        mOuverte = true;
+        ControlesFenetre::Centrer(this);
+        Event_Opening();
+    }
+    QDialog::showEvent(evenement);
+}
+
+void WndParametres::keyPressEvent(QKeyEvent *evenement)
+{
+    if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
+        BoutonFermer()->click();
+        return;
+    }
+    QDialog::keyPressEvent(evenement);
+}
+
+void WndParametres::Event_Opening()
+{
+    setWindowTitle(u"Paramètres"_s);
+    StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
+    AppliquerTheme();
+    Charger();
+}
+
+void WndParametres::AppliquerTitre(QLabel *libelle)
+{
+    ControlesFenetre::AppliquerPolice(libelle, 18, true);
+    StylesControles::DefinirCouleurTexte(libelle, Theme::CouleurAccent());
+}
+
+void WndParametres::AppliquerLibelle(QLabel *libelle)
+{
+    StylesControles::AppliquerAide12(libelle);
+}
+
+void WndParametres::AppliquerBouton(QPushButton *bouton)
+{
+    StylesControles::AppliquerBouton(bouton);
+}
+
+void WndParametres::AppliquerTheme()
+{
+    for (QLabel *titre : {TitreCabinet(), TitreSecurite(), TitreDonnees(), TitreTraitement()})
+        AppliquerTitre(titre);
+    for (QLabel *libelle :
+        {LibelleRaisonSociale(), LibelleNouveauMdp(), LibelleConfirmationMdp(), LibelleRepertoireDonnees(),
+            LibelleRepertoireExport(), LibelleRetention(), LibelleCentralisation()})
+        AppliquerLibelle(libelle);
+    for (QLineEdit *champ :
+        {ChampRaisonSociale(), ChampNouveauMdp(), ChampConfirmationMdp(), ChampRepertoireDonnees(),
+            ChampRepertoireExport(), ChampRetention(), ChampLibelleCentralisation()})
+        ControlesFenetre::AppliquerChamp(champ);
+    for (QPushButton *bouton : {BoutonAppliquerMdp(), BoutonSupprimerMdp(), BoutonChoisirDonnees(),
+             BoutonDeplacerBase(), BoutonChoisirExport(), BoutonEnregistrer(), BoutonFermer()})
+        AppliquerBouton(bouton);
+    ControlesFenetre::AppliquerPolice(EtatMotDePasse(), 14);
+    StylesControles::AppliquerErreur12(ErreurMdp());
+    StylesControles::AppliquerAide12(Diagnostic());
+    ControlesFenetre::AppliquerPolice(MessagePied(), 14);
+    StylesControles::DefinirCouleurTexte(MessagePied(), Theme::CouleurTexteSecondaire());
+    ControlesFenetre::AppliquerPolice(CaseIgnorerAccents(), 14);
+    StylesControles::DefinirCouleurTexte(CaseIgnorerAccents(), Theme::CouleurTexte());
+    ControlesFenetre::AppliquerPolice(CaseIgnorerNuls(), 14);
+    StylesControles::DefinirCouleurTexte(CaseIgnorerNuls(), Theme::CouleurTexte());
+    CaseIgnorerNuls()->setToolTip(u"Toujours actif : une écriture sans débit ni crédit serait refusée par le "
+                                  u"contrôle d'intégrité de la base."_s);
+    StylesControles::AppliquerAide12(AideMdp());
+    AideMdp()->setText(QString::number(MotDePasse::LongueurMinimale)
+        + u" caractères minimum. Il n'est jamais "_s + u"enregistré en clair et ne peut pas être retrouvé."_s
+        + u"\n"_s + u"Sans mot de passe, ces paramètres restent accessibles à tout utilisateur du poste."_s);
+}
+
+void WndParametres::Ecrire(QLabel *libelle, const QString &texte, const QColor &couleur)
+{
+    ControlesFenetre::Ecrire(libelle, texte, couleur);
+}
+
+void WndParametres::Charger()
+{
+    ParametreRepository depot(Environnement::Base);
+    mParametrage = depot.Charger();
+    if (!mParametrage) {
+        Ecrire(MessagePied(), u"Le paramétrage n'a pas pu être lu : "_s + depot.DerniereErreur(),
+            Theme::CouleurErreur());
+        BoutonEnregistrer()->setEnabled(false);
+        return;
+    }
+    ChampRaisonSociale()->setText(mParametrage->RaisonSociale);
+    ChampRepertoireExport()->setText(mParametrage->RepertoireExport);
+    ChampRetention()->setText(QString::number(mParametrage->RetentionEcrituresMois));
+    CaseIgnorerAccents()->setChecked(mParametrage->IgnorerAccents);
+    CaseIgnorerNuls()->setChecked(true);
+    ChampLibelleCentralisation()->setText(mParametrage->LibelleCentralisation);
+    AfficherEtatMotDePasse();
+    if (!Environnement::RepertoireDonnees.isEmpty())
+        mCheminInitial = CheminNatif(Environnement::RepertoireDonnees);
+    ChampRepertoireDonnees()->setText(mCheminInitial);
+    mRepertoireChoisi = Environnement::RepertoireDonnees;
+    Diagnostiquer(Environnement::RepertoireDonnees);
+}
+
+void WndParametres::AfficherEtatMotDePasse()
+{
+    const bool defini = mParametrage && mParametrage->MotDePasseDefini();
+    if (defini)
+        Ecrire(EtatMotDePasse(), u"Un mot de passe est défini."_s, Theme::CouleurSucces());
+    else
+        Ecrire(EtatMotDePasse(), u"Aucun mot de passe : ces paramètres sont libres d'accès."_s,
+            Theme::CouleurAvertissement());
+    BoutonSupprimerMdp()->setEnabled(defini);
+    BoutonSupprimerMdp()->setToolTip(defini ? QString() : u"Il n'y a pas de mot de passe à supprimer."_s);
+}
+
+void WndParametres::EchecMotDePasse(const QString &message)
+{
+    Ecrire(ErreurMdp(), message, Theme::CouleurErreur());
+    ChampNouveauMdp()->clear();
+    ChampConfirmationMdp()->clear();
+    ChampNouveauMdp()->setFocus();
+}
+
+void WndParametres::AppliquerMotDePasse()
+{
+    ErreurMdp()->clear();
+    const QString nouveau = ChampNouveauMdp()->text();
+    const QString confirmation = ChampConfirmationMdp()->text();
+    // Without the settings row the state shown could not follow the store: refuse before writing anything.
+    if (!mParametrage) {
+        EchecMotDePasse(u"Le paramétrage n'a pas pu être lu : le mot de passe n'a pas été modifié."_s);
+        return;
+    }
+    if (const QString message = MotDePasse::ValiderNouveauMotDePasse(nouveau); !message.isEmpty()) {
+        EchecMotDePasse(message);
+        return;
+    }
+    // Compared exactly: a confirmation typed with Caps Lock on must not store a password typed only once.
+    if (nouveau != confirmation) {
+        EchecMotDePasse(u"Les deux saisies ne correspondent pas."_s);
+        return;
+    }
+    const QString sel = MotDePasse::GenererSel();
+    if (sel.isEmpty()) {
+        EchecMotDePasse(u"Le générateur aléatoire du système n'a pas répondu."_s);
+        return;
+    }
+    const QString hash = MotDePasse::HacherMotDePasse(nouveau, sel);
+    if (hash.isEmpty()) {
+        EchecMotDePasse(u"L'empreinte n'a pas pu être calculée."_s);
+        return;
+    }
+    ParametreRepository depot(Environnement::Base);
+    if (!depot.EnregistrerMotDePasse(hash, sel)) {
+        EchecMotDePasse(depot.DerniereErreur());
+        return;
+    }
+    mParametrage->MotDePasseHash = hash;
+    mParametrage->MotDePasseSel = sel;
+    ChampNouveauMdp()->clear();
+    ChampConfirmationMdp()->clear();
+    Ecrire(ErreurMdp(), u"Mot de passe enregistré."_s, Theme::CouleurSucces());
+    AfficherEtatMotDePasse();
+    if (Environnement::Journal)
+        Environnement::Journal->Info(u"Mot de passe d'administration modifié."_s);
+}
+
+void WndParametres::SupprimerMotDePasse()
+{
+    if (!mParametrage || !mParametrage->MotDePasseDefini())
+        return;
+    Dialogues::MessageDialogue question;
+    question.Message = u"Supprimer le mot de passe ?"_s;
+    question.Explication
+        = u"Les paramètres de Quillmare seront ensuite accessibles à tout utilisateur de ce "
+          u"poste, sans rien saisir : emplacement des données, durée de conservation, règles "
+          u"de traitement."_s
+        + u"\n\n"_s + u"Vous pourrez en remettre un à tout moment."_s;
+    question.TexteAction = u"Supprimer le mot de passe"_s;
+    question.TexteAnnuler = u"Conserver"_s;
+    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
+        return;
+    ParametreRepository depot(Environnement::Base);
+    if (!depot.SupprimerMotDePasse()) {
+        Ecrire(ErreurMdp(), depot.DerniereErreur(), Theme::CouleurErreur());
+        return;
+    }
+    mParametrage->MotDePasseHash.clear();
+    mParametrage->MotDePasseSel.clear();
+    ChampNouveauMdp()->clear();
+    ChampConfirmationMdp()->clear();
+    Ecrire(ErreurMdp(), u"Mot de passe supprimé."_s, Theme::CouleurAvertissement());
+    AfficherEtatMotDePasse();
+    if (Environnement::Journal)
+        Environnement::Journal->Avertissement(
+            u"Mot de passe d'administration supprimé : les paramètres sont désormais libres d'accès."_s);
+}
+
+void WndParametres::BoutonAppliquerMdp_Pressed(QPushButton *)
+{
+    AppliquerMotDePasse();
+}
+
+void WndParametres::BoutonSupprimerMdp_Pressed(QPushButton *)
+{
+    SupprimerMotDePasse();
+}
+
+void WndParametres::BoutonChoisirDonnees_Pressed(QPushButton *)
+{
+    const QString dossier
+        = Dialogues::Courant().ChoisirDossier(this, u"Répertoire des données de Quillmare"_s);
+    if (dossier.isEmpty())
+        return;
+    mRepertoireChoisi = dossier;
+    ChampRepertoireDonnees()->setText(CheminNatif(dossier));
+    Diagnostiquer(dossier);
+}
+
+void WndParametres::BoutonDeplacerBase_Pressed(QPushButton *)
+{
+    DeplacerBase();
+}
+
+void WndParametres::BoutonChoisirExport_Pressed(QPushButton *)
+{
+    const QString dossier = Dialogues::Courant().ChoisirDossier(this, u"Répertoire des exports Excel"_s);
+    if (dossier.isEmpty())
+        return;
+    ChampRepertoireExport()->setText(CheminNatif(dossier));
+}
+
+void WndParametres::BoutonEnregistrer_Pressed(QPushButton *)
+{
+    EnregistrerParametres();
+}
+
+void WndParametres::BoutonFermer_Pressed(QPushButton *)
+{
+    reject();
+}
+
+QString WndParametres::FichierBaseCourant() const
+{
+    if (Environnement::RepertoireDonnees.isEmpty())
+        return {};
+    return QDir(Environnement::RepertoireDonnees).filePath(Connexion::NomFichierBase());
+}
+
+bool WndParametres::BaseCouranteExiste() const
+{
+    const QString fichier = FichierBaseCourant();
+    return !fichier.isEmpty() && QFileInfo::exists(fichier);
+}
+
+bool WndParametres::MemeRepertoire(const QString &dossier) const
+{
+    if (dossier.isEmpty() || Environnement::RepertoireDonnees.isEmpty())
+        return false;
+    return OutilsDonnees::MemeChemin(dossier, Environnement::RepertoireDonnees);
+}
+
+void WndParametres::Diagnostiquer(const QString &dossier)
+{
+    BoutonDeplacerBase()->setEnabled(false);
+    if (dossier.isEmpty()) {
+        Ecrire(Diagnostic(), u"Aucun répertoire choisi."_s, Theme::CouleurTexteSecondaire());
+        return;
+    }
+    const QFileInfo info(dossier);
+    if (!info.exists() || !info.isDir()) {
+        Ecrire(Diagnostic(), TexteInexistant, Theme::CouleurErreur());
+        return;
+    }
+    if (!OutilsDonnees::AccessibleEnEcriture(dossier, false)) {
+        Ecrire(Diagnostic(), TexteNonInscriptible, Theme::CouleurErreur());
+        return;
+    }
+    if (OutilsDonnees::ContientBase(dossier)) {
+        Ecrire(Diagnostic(),
+            u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle au prochain démarrage."_s,
+            Theme::CouleurSucces());
+        return;
+    }
+    QString texte = u"Répertoire accessible, sans base Quillmare."_s;
+    if (BaseCouranteExiste() && !MemeRepertoire(dossier)) {
+        texte += u" Le bouton ci-dessous y déplace la base actuelle avec tout "_s
+            + u"son contenu ; sans cela, une base vide y sera créée."_s;
+        BoutonDeplacerBase()->setEnabled(true);
+    }
+    Ecrire(Diagnostic(), texte, Theme::CouleurAvertissement());
+}
+
+void WndParametres::DeplacerBase()
+{
+    if (mRepertoireChoisi.isEmpty())
+        return;
+    const QString source = FichierBaseCourant();
+    if (source.isEmpty() || !QFileInfo::exists(source))
+        return;
+    const QString cible = QDir(mRepertoireChoisi).filePath(Connexion::NomFichierBase());
+    if (QFileInfo::exists(cible)) {
+        Dialogues::Courant().Message(this,
+            u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
+                + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
+        return;
+    }
+    const QString cheminCible = CheminNatif(mRepertoireChoisi);
+    if (const QString refus = OutilsDonnees::RaisonCheminRefuse(cheminCible); !refus.isEmpty()) {
+        Dialogues::Courant().Message(this, refus);
+        return;
+    }
+    Dialogues::MessageDialogue question;
+    question.Message = u"Déplacer la base de données ?"_s;
+    question.Explication = u"De : "_s + CheminNatif(source) + u"\n"_s + u"Vers : "_s + CheminNatif(cible)
+        + u"\n\n"_s + u"La copie est faite d'abord ; l'original n'est supprimé qu'une fois la "_s
+        + u"copie vérifiée."_s;
+    question.TexteAction = u"Déplacer"_s;
+    question.TexteAnnuler = u"Annuler"_s;
+    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
+        return;
+
+    if (Environnement::Base)
+        Environnement::Base->Fermer();
+
+    // The new path goes into quillmare.ini once the copy is verified and before the original goes, so that the
+    // next start finds the database wherever the move stops.
+    QString raison;
+    const auto resultat = OutilsDonnees::DeplacerBase(
+        source, mRepertoireChoisi,
+        [this, &cheminCible](
+            QString &raisonEcriture) { return EcrireConfiguration(cheminCible, &raisonEcriture); },
+        raison);
+    switch (resultat) {
+    case OutilsDonnees::Deplacement::CibleExistante:
+        Dialogues::Courant().Message(this,
+            u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
+                + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
+        return;
+    case OutilsDonnees::Deplacement::FermetureIncomplete:
+        Dialogues::Courant().Message(this,
+            u"La base n'a pas été fermée proprement : le déplacement est annulé. Rien n'a été copié ni "
+            u"supprimé."_s
+                + u"\n\n"_s + u"Fermez puis rouvrez Quillmare avant de réessayer."_s);
+        return;
+    case OutilsDonnees::Deplacement::EchecCopie:
+        Dialogues::Courant().Message(
+            this, u"La copie a échoué. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
+        return;
+    case OutilsDonnees::Deplacement::CopieIncomplete:
+        Dialogues::Courant().Message(this, u"La copie n'a pas abouti. Rien n'a été supprimé."_s);
+        return;
+    case OutilsDonnees::Deplacement::EchecConfiguration:
+        Dialogues::Courant().Message(this,
+            u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit : la copie a été retirée et "
+            u"l'original est resté en place."_s
+                + (raison.isEmpty() ? QString() : u"\n\n"_s + raison));
+        return;
+    case OutilsDonnees::Deplacement::SourceConservee:
+        Dialogues::Courant().Message(this,
+            u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
+                + CheminNatif(source) + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
+        break;
+    case OutilsDonnees::Deplacement::Deplacee:
+        break;
+    }
+    if (Environnement::Journal)
+        Environnement::Journal->Info(u"Base déplacée vers "_s + CheminNatif(cible));
+    BoutonDeplacerBase()->setEnabled(false);
+    Ecrire(
+        Diagnostic(), u"Base déplacée. Quillmare doit redémarrer pour l'utiliser."_s, Theme::CouleurSucces());
+    ProposerRelance(
+        cheminCible, u"Base déplacée. Le nouveau répertoire prendra effet au prochain démarrage."_s);
+}
+
+bool WndParametres::EntierDepuisTexte(const QString &texte, qint64 &valeur)
+{
+    const QString t = texte.trimmed();
+    if (t.isEmpty())
+        return false;
+    qint64 v = 0;
+    for (const QChar c : t) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+        v = v * 10 + (c.unicode() - u'0');
+        if (v > 600)
+            return false;
+    }
+    valeur = v;
+    return true;
+}
+
+void WndParametres::EnregistrerParametres()
+{
+    if (!mParametrage)
+        return;
+    qint64 retention = 0;
+    if (!EntierDepuisTexte(ChampRetention()->text(), retention)) {
+        Ecrire(MessagePied(),
+            u"Le délai de conservation doit être un nombre entier de mois. Indiquez 0 pour conserver sans "
+            u"limite."_s,
+            Theme::CouleurErreur());
+        ChampRetention()->setFocus();
+        return;
+    }
+    const QString chemin = mRepertoireChoisi.isEmpty() ? mCheminInitial : CheminNatif(mRepertoireChoisi);
+    // A path that the start-up could not use, or that cannot be written into quillmare.ini, is refused before
+    // anything is stored.
+    if (const QString refus = OutilsDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty()) {
+        Ecrire(MessagePied(), refus, Theme::CouleurErreur());
+        return;
+    }
+    if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial) && !chemin.isEmpty()) {
+        const QFileInfo info(chemin);
+        if (!info.exists() || !info.isDir()) {
+            Ecrire(MessagePied(), TexteInexistant, Theme::CouleurErreur());
+            return;
+        }
+        if (!OutilsDonnees::AccessibleEnEcriture(chemin, true)) {
+            Ecrire(MessagePied(), TexteNonInscriptible, Theme::CouleurErreur());
+            return;
+        }
+    }
+
+    mParametrage->RaisonSociale = ChampRaisonSociale()->text();
+    mParametrage->RetentionEcrituresMois = retention;
+    mParametrage->RepertoireExport = ChampRepertoireExport()->text();
+    mParametrage->IgnorerAccents = CaseIgnorerAccents()->isChecked();
+    mParametrage->LibelleCentralisation = ChampLibelleCentralisation()->text();
+    ParametreRepository depot(Environnement::Base);
+    if (!depot.Enregistrer(&*mParametrage)) {
+        Ecrire(MessagePied(), depot.DerniereErreur(), Theme::CouleurErreur());
+        return;
+    }
+    if (!EcrireConfiguration(chemin)) {
+        Ecrire(MessagePied(),
+            u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données sera "
+            u"perdu au prochain démarrage."_s,
+            Theme::CouleurAvertissement());
+        return;
+    }
+    if (Environnement::Journal)
+        Environnement::Journal->Info(u"Paramètres enregistrés."_s);
+    if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial)) {
+        ProposerRelance(
+            chemin, u"Paramètres enregistrés. Le nouveau répertoire prendra effet au prochain démarrage."_s);
+        return;
+    }
+    Ecrire(MessagePied(), u"Paramètres enregistrés."_s, Theme::CouleurSucces());
+}
+
+bool WndParametres::EcrireConfiguration(const QString &chemin, QString *raison)
+{
+    if (!Environnement::Configuration) {
+        if (raison)
+            *raison = u"aucun fichier de configuration n'est ouvert"_s;
+        return false;
+    }
+    try {
+        Environnement::Configuration->Ecrire(u"CHEMINS"_s, u"DONNEES"_s, chemin);
+        Environnement::Configuration->Enregistrer();
+    } catch (const ErreurEntreeSortie &erreur) {
+        if (raison)
+            *raison = erreur.Message();
+        return false;
+    }
+    return true;
+}
+
+void WndParametres::ProposerRelance(const QString &chemin, const QString &texteSiPlusTard)
+{
+    Dialogues::MessageDialogue question;
+    question.Message = u"Le répertoire des données a changé."_s;
+    question.Explication = chemin + u"\n\n"_s + u"Quillmare"_s
+        + u" doit repartir sur ce répertoire pour en tenir "_s
+        + u"compte. Le redémarrage est immédiat et ne demande rien d'autre."_s;
+    question.TexteAction = u"Redémarrer maintenant"_s;
+    question.TexteAnnuler = u"Plus tard"_s;
+    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler) {
+        Ecrire(MessagePied(), texteSiPlusTard, Theme::CouleurAvertissement());
+        return;
+    }
+    Relancer();
+}
+
+void WndParametres::Relancer()
+{
+    const QString executable = QCoreApplication::applicationFilePath();
+    if (executable.isEmpty() || !QFileInfo::exists(executable)) {
+        Dialogues::Courant().Message(this,
+            u"Le redémarrage automatique n'est pas possible depuis cet emplacement."_s + u"\n\n"_s
+                + u"Fermez puis rouvrez "_s + u"Quillmare"_s + u" pour utiliser le nouveau répertoire."_s);
+        return;
+    }
+    if (Environnement::Journal)
+        Environnement::Journal->Info(u"Redémarrage demandé après changement de répertoire."_s);
+    if (Environnement::Base)
+        Environnement::Base->Fermer();
+    QString raison;
+    if (!Relanceur::Relancer(raison)) {
+        Dialogues::Courant().Message(this,
+            u"Le redémarrage automatique a échoué."_s + u"\n\n"_s + u"Fermez puis rouvrez "_s + u"Quillmare"_s
+                + u"."_s);
+        return;
+    }
+    accept();
+    QCoreApplication::quit();
+}

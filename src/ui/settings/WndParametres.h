@@ -1,0 +1,104 @@
+#pragma once
+
+#include "records/Parametre.h"
+
+#include <QDialog>
+#include <optional>
+
+class QCheckBox;
+class QColor;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The firm's settings window: the settings row (firm name, export folder, retention, accent folding, label of the
+// centralisation lines), the administration password (set or removed at once, apart from "Enregistrer"), the data
+// directory with its diagnosis, the move of the database file into another folder, and the data path in
+// quillmare.ini with the offer to restart on a new directory. Created for one use and shown modally; it loads the
+// settings row itself when it opens and stays open after every outcome except an accepted restart.
+class WndParametres : public QDialog
+{
+public:
+    explicit WndParametres(QWidget *parent = nullptr);
+
+    QLabel *TitreCabinet() const;
+    QLabel *LibelleRaisonSociale() const;
+    QLineEdit *ChampRaisonSociale() const;
+    QLabel *TitreSecurite() const;
+    QLabel *EtatMotDePasse() const;
+    QLabel *LibelleNouveauMdp() const;
+    QLineEdit *ChampNouveauMdp() const;
+    QLabel *LibelleConfirmationMdp() const;
+    QLineEdit *ChampConfirmationMdp() const;
+    QLabel *ErreurMdp() const;
+    QPushButton *BoutonAppliquerMdp() const;
+    QPushButton *BoutonSupprimerMdp() const;
+    QLabel *AideMdp() const;
+    QLabel *TitreDonnees() const;
+    QLabel *LibelleRepertoireDonnees() const;
+    QLineEdit *ChampRepertoireDonnees() const;
+    QPushButton *BoutonChoisirDonnees() const;
+    QLabel *Diagnostic() const;
+    QPushButton *BoutonDeplacerBase() const;
+    QLabel *TitreTraitement() const;
+    QLabel *LibelleRepertoireExport() const;
+    QLineEdit *ChampRepertoireExport() const;
+    QPushButton *BoutonChoisirExport() const;
+    QLabel *LibelleRetention() const;
+    QLineEdit *ChampRetention() const;
+    QCheckBox *CaseIgnorerAccents() const;
+    QCheckBox *CaseIgnorerNuls() const;
+    QLabel *LibelleCentralisation() const;
+    QLineEdit *ChampLibelleCentralisation() const;
+    QLabel *MessagePied() const;
+    QPushButton *BoutonEnregistrer() const;
+    QPushButton *BoutonFermer() const;
+
+    void BoutonAppliquerMdp_Pressed(QPushButton *bouton);
+    void BoutonSupprimerMdp_Pressed(QPushButton *bouton);
+    void BoutonChoisirDonnees_Pressed(QPushButton *bouton);
+    void BoutonDeplacerBase_Pressed(QPushButton *bouton);
+    void BoutonChoisirExport_Pressed(QPushButton *bouton);
+    void BoutonEnregistrer_Pressed(QPushButton *bouton);
+    void BoutonFermer_Pressed(QPushButton *bouton);
+    // Title, background, theme, then the settings loaded; run once when the window is first shown.
+    void Event_Opening();
+
+    // Reads a retention in whole months, 0 to 600, digits only (blanks around allowed); false leaves `valeur`.
+    static bool EntierDepuisTexte(const QString &texte, qint64 &valeur);
+
+protected:
+    void showEvent(QShowEvent *evenement) override;
+    void keyPressEvent(QKeyEvent *evenement) override;
+
+private:
+    void _Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+
+    void AppliquerTheme();
+    void AppliquerTitre(QLabel *libelle);
+    void AppliquerLibelle(QLabel *libelle);
+    void AppliquerBouton(QPushButton *bouton);
+    void Charger();
+    void Diagnostiquer(const QString &dossier);
+    void DeplacerBase();
+    void AfficherEtatMotDePasse();
+    void SupprimerMotDePasse();
+    void AppliquerMotDePasse();
+    void EchecMotDePasse(const QString &message);
+    void EnregistrerParametres();
+    bool EcrireConfiguration(const QString &chemin, QString *raison = nullptr);
+    void ProposerRelance(const QString &chemin, const QString &texteSiPlusTard);
+    void Relancer();
+    void Ecrire(QLabel *libelle, const QString &texte, const QColor &couleur);
+    QString FichierBaseCourant() const;
+    bool BaseCouranteExiste() const;
+    bool MemeRepertoire(const QString &dossier) const;
+
+    std::optional<Parametre> mParametrage;
+    QString mCheminInitial;
+    QString mRepertoireChoisi; // empty: no folder
+    bool mOuverte = false;
+};

@@ -1,0 +1,766 @@
+#include "ui/settings/WndPremierLancement.h"
+
+#include "platform/Relanceur.h"
+#include "records/Erreurs.h"
+#include "records/JournalBanque.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/IniFile.h"
+#include "storage/JournalBanqueRepository.h"
+#include "storage/Logger.h"
+#include "storage/ParametreRepository.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+#include "ui/settings/ControlesFenetre.h"
+#include "ui/settings/MotDePasse.h"
+#include "ui/settings/OutilsDonnees.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qint64 NombreEtapes = 5;
+// The pages lie on the panel, whose content starts at (16, 100) in the window.
+constexpr int PanneauX = 16;
+constexpr int PanneauY = 100;
+
+struct TextesEtape
+{
+    QString Titre;
+    QString SousTitre;
+};
+
+TextesEtape Textes(qint64 etape)
+{
+    switch (etape) {
+    case 0:
+        return {u"Où ranger les données ?"_s,
+            u"Dossiers clients, journaux, règles de ventilation et historique des traitements seront rangés "
+            u"à "
+            u"cet endroit."_s};
+    case 1:
+        return {
+            u"Protéger les paramètres"_s, u"Facultatif : laissez les champs vides pour vous en passer."_s};
+    case 2:
+        return {u"Premier dossier client"_s, u"Un dossier par client dont vous convertissez les relevés."_s};
+    case 3:
+        return {u"Premier journal de banque"_s, u"Un journal par compte bancaire du dossier."_s};
+    default:
+        return {u"Tout est prêt"_s, u"Vérifiez ce récapitulatif : rien n'est encore enregistré."_s};
+    }
+}
+
+QString CheminNatif(const QString &chemin)
+{
+    return QDir::toNativeSeparators(chemin);
+}
+
+} // namespace
+
+WndPremierLancement::WndPremierLancement(QWidget *parent)
+    : QDialog(parent)
+{
+    _Layout();
+    CreateControls();
+}
+
+void WndPremierLancement::_Layout()
+{
+    ControlesFenetre::PreparerCadre(this, 760, 560, u"Bienvenue"_s);
+}
+
+void WndPremierLancement::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+}
+
+void WndPremierLancement::_CreateControls0()
+{
+    using namespace ControlesFenetre;
+    CreerLibelle(this, u"TitreEcran"_s, QString(), 16, 16, 578, 34);
+    QLabel *compteur = CreerLibelle(this, u"Compteur"_s, QString(), 594, 22, 150, 24);
+    compteur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    CreerLibelle(this, u"SousTitre"_s, QString(), 16, 50, 728, 40, true);
+
+    auto *panneau = new QStackedWidget(this);
+    panneau->setObjectName(u"PanneauEtapes"_s);
+    panneau->setGeometry(PanneauX, PanneauY, 728, 376);
+    QWidget *pages[NombreEtapes];
+    for (qint64 i = 0; i < NombreEtapes; ++i) {
+        pages[i] = new QWidget(panneau);
+        pages[i]->setObjectName(u"Page"_s + QString::number(i));
+        panneau->addWidget(pages[i]);
+    }
+    // Positions below are the window's; each page starts at the panel's corner.
+    const auto x = [](int gauche) { return gauche - PanneauX; };
+    const auto y = [](int haut) { return haut - PanneauY; };
+
+    QWidget *page = pages[0];
+    CreerLibelle(page, u"LibelleChemin"_s, u"Répertoire où seront rangées les données du cabinet"_s, x(28),
+        y(112), 704, 24);
+    CreerChamp(page, u"ChampChemin"_s, x(28), y(136), 586, 30)->setReadOnly(true);
+    QPushButton *choisir
+        = CreerBouton(page, u"BoutonChoisirChemin"_s, u"Choisir…"_s, x(622), y(134), 110, 34);
+    connect(choisir, &QPushButton::clicked, this, [this, choisir] { BoutonChoisirChemin_Pressed(choisir); });
+    CreerLibelle(page, u"Diagnostic"_s, QString(), x(28), y(174), 704, 76, true);
+    CreerLibelle(page, u"AideDonnees"_s,
+        u"Sur un poste unique, l'emplacement proposé convient. En cabinet à plusieurs postes, choisissez un "
+        u"répertoire partagé du serveur : tous les postes travailleront alors sur les mêmes dossiers et les "
+        u"mêmes règles de ventilation."_s,
+        x(28), y(262), 704, 76, true);
+
+    page = pages[1];
+    CreerLibelle(
+        page, u"LibelleMdp"_s, u"Mot de passe d'administration (facultatif)"_s, x(28), y(112), 704, 24);
+    CreerChamp(page, u"ChampMdp"_s, x(28), y(136), 280, 30)->setEchoMode(QLineEdit::Password);
+    CreerLibelle(page, u"LibelleConfirmation"_s, u"Confirmation"_s, x(28), y(174), 704, 24);
+    CreerChamp(page, u"ChampConfirmation"_s, x(28), y(198), 280, 30)->setEchoMode(QLineEdit::Password);
+    CreerLibelle(page, u"AideMdp"_s, QString(), x(28), y(240), 704, 190, true);
+
+    page = pages[2];
+    CreerLibelle(page, u"LibelleRaisonSociale"_s, u"Raison sociale du premier dossier client"_s, x(28),
+        y(112), 704, 24);
+    CreerChamp(page, u"ChampRaisonSociale"_s, x(28), y(136), 704, 30);
+    CreerLibelle(page, u"LibelleCompteAttente"_s, u"Compte d'attente"_s, x(28), y(178), 704, 24);
+    CreerChamp(page, u"ChampCompteAttente"_s, x(28), y(202), 160, 30);
+    CreerLibelle(page, u"AideDossier"_s, QString(), x(28), y(244), 704, 96, true);
+
+    page = pages[3];
+    CreerLibelle(page, u"RappelDossier"_s, QString(), x(28), y(112), 704, 24);
+    CreerLibelle(page, u"LibelleNomJournal"_s, u"Nom du journal de banque"_s, x(28), y(144), 704, 24);
+    CreerChamp(page, u"ChampNomJournal"_s, x(28), y(168), 704, 30);
+    CreerLibelle(page, u"LibelleCodeJournal"_s, u"Code journal"_s, x(28), y(210), 704, 24);
+    CreerChamp(page, u"ChampCodeJournal"_s, x(28), y(234), 160, 30);
+    CreerLibelle(page, u"LibelleCompteBanque"_s, u"Compte comptable de banque"_s, x(28), y(276), 704, 24);
+    CreerChamp(page, u"ChampCompteBanque"_s, x(28), y(300), 160, 30);
+    CreerLibelle(page, u"AideJournal"_s,
+        u"Le code journal est celui de Coala : il figurera dans chaque écriture produite. Le compte de "
+        u"banque "
+        u"est la contrepartie de toutes les opérations du relevé."_s,
+        x(28), y(342), 704, 76, true);
+
+    page = pages[4];
+    CreerLibelle(page, u"Recapitulatif"_s, QString(), x(28), y(112), 704, 330, true);
+
+    panneau->setCurrentIndex(0);
+
+    CreerLibelle(this, u"MessageErreur"_s, QString(), 16, 480, 728, 28, true);
+    QPushButton *plusTard
+        = CreerBouton(this, u"BoutonPlusTard"_s, u"Configurer plus tard"_s, 16, 510, 210, 34);
+    connect(plusTard, &QPushButton::clicked, this, [this, plusTard] { BoutonPlusTard_Pressed(plusTard); });
+}
+
+void WndPremierLancement::_CreateControls1()
+{
+    using namespace ControlesFenetre;
+    QPushButton *precedent = CreerBouton(this, u"BoutonPrecedent"_s, u"Précédent"_s, 416, 510, 140, 34);
+    connect(
+        precedent, &QPushButton::clicked, this, [this, precedent] { BoutonPrecedent_Pressed(precedent); });
+    QPushButton *suivant = CreerBouton(this, u"BoutonSuivant"_s, u"Suivant"_s, 564, 510, 180, 34);
+    suivant->setDefault(true);
+    connect(suivant, &QPushButton::clicked, this, [this, suivant] { BoutonSuivant_Pressed(suivant); });
+
+    setTabOrder(ChampChemin(), BoutonChoisirChemin());
+    setTabOrder(ChampMdp(), ChampConfirmation());
+    setTabOrder(ChampRaisonSociale(), ChampCompteAttente());
+    setTabOrder(ChampNomJournal(), ChampCodeJournal());
+    setTabOrder(ChampCodeJournal(), ChampCompteBanque());
+    setTabOrder(BoutonPlusTard(), BoutonPrecedent());
+    setTabOrder(BoutonPrecedent(), BoutonSuivant());
+}
+
+QLabel *WndPremierLancement::TitreEcran() const
+{
+    return findChild<QLabel *>(u"TitreEcran"_s);
+}
+QLabel *WndPremierLancement::Compteur() const
+{
+    return findChild<QLabel *>(u"Compteur"_s);
+}
+QLabel *WndPremierLancement::SousTitre() const
+{
+    return findChild<QLabel *>(u"SousTitre"_s);
+}
+QStackedWidget *WndPremierLancement::PanneauEtapes() const
+{
+    return findChild<QStackedWidget *>(u"PanneauEtapes"_s);
+}
+QLabel *WndPremierLancement::LibelleChemin() const
+{
+    return findChild<QLabel *>(u"LibelleChemin"_s);
+}
+QLineEdit *WndPremierLancement::ChampChemin() const
+{
+    return findChild<QLineEdit *>(u"ChampChemin"_s);
+}
+QPushButton *WndPremierLancement::BoutonChoisirChemin() const
+{
+    return findChild<QPushButton *>(u"BoutonChoisirChemin"_s);
+}
+QLabel *WndPremierLancement::Diagnostic() const
+{
+    return findChild<QLabel *>(u"Diagnostic"_s);
+}
+QLabel *WndPremierLancement::AideDonnees() const
+{
+    return findChild<QLabel *>(u"AideDonnees"_s);
+}
+QLabel *WndPremierLancement::LibelleMdp() const
+{
+    return findChild<QLabel *>(u"LibelleMdp"_s);
+}
+QLineEdit *WndPremierLancement::ChampMdp() const
+{
+    return findChild<QLineEdit *>(u"ChampMdp"_s);
+}
+QLabel *WndPremierLancement::LibelleConfirmation() const
+{
+    return findChild<QLabel *>(u"LibelleConfirmation"_s);
+}
+QLineEdit *WndPremierLancement::ChampConfirmation() const
+{
+    return findChild<QLineEdit *>(u"ChampConfirmation"_s);
+}
+QLabel *WndPremierLancement::AideMdp() const
+{
+    return findChild<QLabel *>(u"AideMdp"_s);
+}
+QLabel *WndPremierLancement::LibelleRaisonSociale() const
+{
+    return findChild<QLabel *>(u"LibelleRaisonSociale"_s);
+}
+QLineEdit *WndPremierLancement::ChampRaisonSociale() const
+{
+    return findChild<QLineEdit *>(u"ChampRaisonSociale"_s);
+}
+QLabel *WndPremierLancement::LibelleCompteAttente() const
+{
+    return findChild<QLabel *>(u"LibelleCompteAttente"_s);
+}
+QLineEdit *WndPremierLancement::ChampCompteAttente() const
+{
+    return findChild<QLineEdit *>(u"ChampCompteAttente"_s);
+}
+QLabel *WndPremierLancement::AideDossier() const
+{
+    return findChild<QLabel *>(u"AideDossier"_s);
+}
+QLabel *WndPremierLancement::RappelDossier() const
+{
+    return findChild<QLabel *>(u"RappelDossier"_s);
+}
+QLabel *WndPremierLancement::LibelleNomJournal() const
+{
+    return findChild<QLabel *>(u"LibelleNomJournal"_s);
+}
+QLineEdit *WndPremierLancement::ChampNomJournal() const
+{
+    return findChild<QLineEdit *>(u"ChampNomJournal"_s);
+}
+QLabel *WndPremierLancement::LibelleCodeJournal() const
+{
+    return findChild<QLabel *>(u"LibelleCodeJournal"_s);
+}
+QLineEdit *WndPremierLancement::ChampCodeJournal() const
+{
+    return findChild<QLineEdit *>(u"ChampCodeJournal"_s);
+}
+QLabel *WndPremierLancement::LibelleCompteBanque() const
+{
+    return findChild<QLabel *>(u"LibelleCompteBanque"_s);
+}
+QLineEdit *WndPremierLancement::ChampCompteBanque() const
+{
+    return findChild<QLineEdit *>(u"ChampCompteBanque"_s);
+}
+QLabel *WndPremierLancement::AideJournal() const
+{
+    return findChild<QLabel *>(u"AideJournal"_s);
+}
+QLabel *WndPremierLancement::Recapitulatif() const
+{
+    return findChild<QLabel *>(u"Recapitulatif"_s);
+}
+QLabel *WndPremierLancement::MessageErreur() const
+{
+    return findChild<QLabel *>(u"MessageErreur"_s);
+}
+QPushButton *WndPremierLancement::BoutonPlusTard() const
+{
+    return findChild<QPushButton *>(u"BoutonPlusTard"_s);
+}
+QPushButton *WndPremierLancement::BoutonPrecedent() const
+{
+    return findChild<QPushButton *>(u"BoutonPrecedent"_s);
+}
+QPushButton *WndPremierLancement::BoutonSuivant() const
+{
+    return findChild<QPushButton *>(u"BoutonSuivant"_s);
+}
+
+void WndPremierLancement::showEvent(QShowEvent *evenement)
+{
+    if (!mOuverte) {
+        mOuverte = true;
+        ControlesFenetre::Centrer(this);
+        Event_Opening();
+    }
+    QDialog::showEvent(evenement);
+}
+
+void WndPremierLancement::keyPressEvent(QKeyEvent *evenement)
+{
+    if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
+        BoutonPlusTard()->click();
+        return;
+    }
+    QDialog::keyPressEvent(evenement);
+}
+
+void WndPremierLancement::Event_Opening()
+{
+    setWindowTitle(u"Bienvenue dans Quillmare"_s);
+    StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
+    mEtape = 0;
+    mTermine = false;
+    AppliquerTheme();
+    PreparerTextes();
+    AllerA(0);
+}
+
+void WndPremierLancement::AppliquerLibelle(QLabel *libelle)
+{
+    StylesControles::AppliquerAide12(libelle);
+}
+
+void WndPremierLancement::AppliquerAide(QLabel *libelle)
+{
+    StylesControles::AppliquerAide12(libelle);
+}
+
+void WndPremierLancement::AppliquerBouton(QPushButton *bouton)
+{
+    StylesControles::AppliquerBouton(bouton);
+}
+
+void WndPremierLancement::AppliquerTheme()
+{
+    using ControlesFenetre::AppliquerPolice;
+    using StylesControles::DefinirCouleurTexte;
+    AppliquerPolice(TitreEcran(), 18, true);
+    DefinirCouleurTexte(TitreEcran(), Theme::CouleurTexte());
+    AppliquerPolice(Compteur(), 14);
+    DefinirCouleurTexte(Compteur(), Theme::CouleurAccent());
+    AppliquerPolice(SousTitre(), 12);
+    DefinirCouleurTexte(SousTitre(), Theme::CouleurTexteSecondaire());
+    for (QLabel *libelle : {LibelleChemin(), LibelleMdp(), LibelleConfirmation(), LibelleRaisonSociale(),
+             LibelleCompteAttente(), LibelleNomJournal(), LibelleCodeJournal(), LibelleCompteBanque()})
+        AppliquerLibelle(libelle);
+    for (QLabel *aide : {AideDonnees(), AideMdp(), AideDossier(), AideJournal()})
+        AppliquerAide(aide);
+    for (QLineEdit *champ : {ChampChemin(), ChampMdp(), ChampConfirmation(), ChampRaisonSociale(),
+             ChampCompteAttente(), ChampNomJournal(), ChampCodeJournal(), ChampCompteBanque()})
+        ControlesFenetre::AppliquerChamp(champ);
+    for (QPushButton *bouton : {BoutonChoisirChemin(), BoutonPlusTard(), BoutonPrecedent(), BoutonSuivant()})
+        AppliquerBouton(bouton);
+    AppliquerPolice(Diagnostic(), 14);
+    DefinirCouleurTexte(Diagnostic(), Theme::CouleurTexteSecondaire());
+    AppliquerPolice(RappelDossier(), 14);
+    DefinirCouleurTexte(RappelDossier(), Theme::CouleurAccent());
+    AppliquerPolice(MessageErreur(), 12);
+    DefinirCouleurTexte(MessageErreur(), Theme::CouleurErreur());
+    Recapitulatif()->setFont(Theme::FonteChasseFixe(14));
+    DefinirCouleurTexte(Recapitulatif(), Theme::CouleurTexte());
+}
+
+void WndPremierLancement::PreparerTextes()
+{
+    const QString paragraphe = u"\n\n"_s;
+    AideMdp()->setText(
+        u"LAISSEZ LES DEUX CHAMPS VIDES pour n'en mettre aucun : sur un poste unique, c'est un "
+        u"choix raisonnable. Vous pourrez en poser un, ou le retirer, à tout moment par le bouton "
+        u"« Options »."_s
+        + paragraphe + QString::number(MotDePasse::LongueurMinimale)
+        + u" caractères minimum si vous en définissez un. Ce mot de passe "_s
+        + u"protège les seuls paramètres : emplacement des données, durée de conservation, "_s
+        + u"règles de traitement. La conversion des relevés et la gestion des dossiers "_s
+        + u"restent libres d'accès dans tous les cas."_s + paragraphe
+        + u"Il n'est jamais enregistré en clair et ne peut pas être retrouvé à partir de "_s
+        + u"la base — par nous pas davantage que par quiconque. Notez-le dans le coffre "_s
+        + u"du cabinet, pas sur un papier collé à l'écran."_s);
+    AideDossier()->setText(u"Le compte d'attente reçoit les opérations qu'aucune règle de ventilation ne "
+                           u"reconnaît. Il n'est jamais vide : mieux vaut une écriture en attente qu'une "
+                           u"opération perdue."_s
+        + paragraphe + u"D'autres dossiers pourront être créés ensuite par le bouton « Bases »."_s);
+    ChampCompteAttente()->setText(u"471000"_s);
+    ChampCompteBanque()->setText(u"512000"_s);
+    if (!Environnement::RepertoireDonnees.isEmpty()) {
+        mRepertoireChoisi = Environnement::RepertoireDonnees;
+        mCheminInitial = CheminNatif(Environnement::RepertoireDonnees);
+        ChampChemin()->setText(mCheminInitial);
+    }
+    Diagnostiquer();
+}
+
+void WndPremierLancement::AllerA(qint64 etape)
+{
+    mEtape = etape;
+    MessageErreur()->clear();
+    PanneauEtapes()->setCurrentIndex(static_cast<int>(etape));
+    Compteur()->setText(
+        u"Étape "_s + QString::number(etape + 1) + u" sur "_s + QString::number(PanneauEtapes()->count()));
+    const TextesEtape textes = Textes(etape);
+    TitreEcran()->setText(textes.Titre);
+    SousTitre()->setText(textes.SousTitre);
+    if (etape == 3)
+        RappelerDossier();
+    else if (etape == 4)
+        RemplirRecapitulatif();
+    BoutonPrecedent()->setEnabled(etape > 0);
+    BoutonSuivant()->setText(etape == PanneauEtapes()->count() - 1 ? u"Terminer"_s : u"Suivant"_s);
+}
+
+void WndPremierLancement::BoutonChoisirChemin_Pressed(QPushButton *)
+{
+    const QString dossier
+        = Dialogues::Courant().ChoisirDossier(this, u"Répertoire des données de Quillmare"_s);
+    if (dossier.isEmpty())
+        return;
+    mRepertoireChoisi = dossier;
+    ChampChemin()->setText(CheminNatif(dossier));
+    Diagnostiquer();
+}
+
+void WndPremierLancement::BoutonPlusTard_Pressed(QPushButton *)
+{
+    ConfigurerPlusTard();
+}
+
+void WndPremierLancement::BoutonPrecedent_Pressed(QPushButton *)
+{
+    if (mEtape > 0)
+        AllerA(mEtape - 1);
+}
+
+void WndPremierLancement::BoutonSuivant_Pressed(QPushButton *)
+{
+    if (!EtapeValide())
+        return;
+    if (mEtape >= PanneauEtapes()->count() - 1)
+        Terminer();
+    else
+        AllerA(mEtape + 1);
+}
+
+void WndPremierLancement::Echouer(const QString &message)
+{
+    ControlesFenetre::Ecrire(MessageErreur(), message, Theme::CouleurErreur());
+}
+
+bool WndPremierLancement::EtapeValide()
+{
+    MessageErreur()->clear();
+    const auto refuser = [this](const QString &message, QLineEdit *focus) {
+        Echouer(message);
+        if (focus)
+            focus->setFocus();
+        return false;
+    };
+    switch (mEtape) {
+    case 0:
+        if (mRepertoireChoisi.isEmpty())
+            return refuser(u"Choisissez un répertoire pour les données."_s, nullptr);
+        if (!OutilsDonnees::AccessibleEnEcriture(mRepertoireChoisi, true))
+            return refuser(u"Ce répertoire n'autorise pas l'écriture. Choisissez-en un autre."_s, nullptr);
+        if (const QString refus = OutilsDonnees::RaisonCheminRefuse(CheminNatif(mRepertoireChoisi));
+            !refus.isEmpty())
+            return refuser(refus, nullptr);
+        return true;
+    case 1: {
+        const QString mdp = ChampMdp()->text();
+        const QString confirmation = ChampConfirmation()->text();
+        if (mdp.isEmpty() && confirmation.isEmpty())
+            return true;
+        if (const QString message = MotDePasse::ValiderNouveauMotDePasse(mdp); !message.isEmpty())
+            return refuser(message, ChampMdp());
+        // Compared exactly: the password stored is the one typed twice.
+        if (mdp != confirmation) {
+            ChampMdp()->clear();
+            ChampConfirmation()->clear();
+            return refuser(u"Les deux saisies ne correspondent pas."_s, ChampMdp());
+        }
+        return true;
+    }
+    case 2:
+        if (ChampRaisonSociale()->text().trimmed().isEmpty())
+            return refuser(u"La raison sociale est obligatoire."_s, ChampRaisonSociale());
+        if (ChampCompteAttente()->text().trimmed().isEmpty())
+            return refuser(u"Le compte d'attente est obligatoire."_s, ChampCompteAttente());
+        return true;
+    case 3:
+        if (ChampNomJournal()->text().trimmed().isEmpty())
+            return refuser(u"Le nom du journal est obligatoire."_s, ChampNomJournal());
+        if (ChampCodeJournal()->text().trimmed().isEmpty())
+            return refuser(u"Le code journal est obligatoire."_s, ChampCodeJournal());
+        if (ChampCompteBanque()->text().trimmed().isEmpty())
+            return refuser(u"Le compte comptable de banque est obligatoire."_s, ChampCompteBanque());
+        return true;
+    default:
+        return true;
+    }
+}
+
+void WndPremierLancement::Diagnostiquer()
+{
+    if (mRepertoireChoisi.isEmpty()) {
+        ControlesFenetre::Ecrire(
+            Diagnostic(), u"Aucun répertoire choisi."_s, Theme::CouleurTexteSecondaire());
+        return;
+    }
+    if (!OutilsDonnees::AccessibleEnEcriture(mRepertoireChoisi, true)) {
+        ControlesFenetre::Ecrire(Diagnostic(),
+            u"Ce répertoire n'autorise pas l'écriture. C'est le cas des dossiers système (/usr, /opt) : "
+            u"choisissez un emplacement sous ~/.local/share, vos documents, ou un partage réseau."_s,
+            Theme::CouleurErreur());
+        return;
+    }
+    if (OutilsDonnees::ContientBase(mRepertoireChoisi)
+        && !OutilsDonnees::MemeChemin(CheminNatif(mRepertoireChoisi), mCheminInitial)) {
+        ControlesFenetre::Ecrire(Diagnostic(),
+            u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle, et cet assistant n'aura "
+            u"plus "
+            u"lieu d'être."_s,
+            Theme::CouleurAvertissement());
+        return;
+    }
+    ControlesFenetre::Ecrire(Diagnostic(), u"Répertoire accessible en écriture."_s, Theme::CouleurSucces());
+}
+
+void WndPremierLancement::RappelerDossier()
+{
+    ControlesFenetre::Ecrire(
+        RappelDossier(), u"Dossier : "_s + ChampRaisonSociale()->text().trimmed(), Theme::CouleurAccent());
+}
+
+QString WndPremierLancement::Ligne(const QString &libelle, const QString &valeur)
+{
+    QString ligne = libelle;
+    while (ligne.size() < 18)
+        ligne += u' ';
+    return ligne + u" : "_s + valeur + u"\n"_s;
+}
+
+QString WndPremierLancement::CheminPropose() const
+{
+    return mRepertoireChoisi.isEmpty() ? mCheminInitial : CheminNatif(mRepertoireChoisi);
+}
+
+void WndPremierLancement::RemplirRecapitulatif()
+{
+    const QString texte = Ligne(u"Données"_s, CheminPropose())
+        + Ligne(u"Mot de passe"_s,
+            ChampMdp()->text().isEmpty() ? u"aucun — paramètres libres d'accès"_s : u"défini"_s)
+        + u"\n"_s + Ligne(u"Dossier"_s, ChampRaisonSociale()->text().trimmed())
+        + Ligne(u"Compte d'attente"_s, ChampCompteAttente()->text().trimmed()) + u"\n"_s
+        + Ligne(u"Journal"_s, ChampNomJournal()->text().trimmed())
+        + Ligne(u"Code journal"_s, ChampCodeJournal()->text().trimmed().toUpper())
+        + Ligne(u"Compte de banque"_s, ChampCompteBanque()->text().trimmed());
+    Recapitulatif()->setText(texte);
+}
+
+void WndPremierLancement::EchecFinal(const QString &message)
+{
+    Echouer(message);
+    BoutonSuivant()->setEnabled(true);
+}
+
+void WndPremierLancement::Terminer()
+{
+    BoutonSuivant()->setEnabled(false);
+
+    const QString mdp = ChampMdp()->text();
+    if (!mdp.isEmpty()) {
+        const QString sel = MotDePasse::GenererSel();
+        if (sel.isEmpty()) {
+            EchecFinal(u"Le générateur aléatoire du système n'a pas répondu."_s);
+            return;
+        }
+        const QString hash = MotDePasse::HacherMotDePasse(mdp, sel);
+        if (hash.isEmpty()) {
+            EchecFinal(u"L'empreinte du mot de passe n'a pas pu être calculée."_s);
+            return;
+        }
+        ParametreRepository depot(Environnement::Base);
+        if (!depot.EnregistrerMotDePasse(hash, sel)) {
+            EchecFinal(depot.DerniereErreur());
+            return;
+        }
+    }
+
+    // A client file stored by an earlier attempt (its journal failed) is updated, not created a second time.
+    Dossier dossier = mDossierCree.value_or(Dossier());
+    dossier.RaisonSociale = ChampRaisonSociale()->text().trimmed();
+    dossier.CompteAttente = ChampCompteAttente()->text().trimmed();
+    dossier.Actif = true;
+    DossierRepository depotDossiers(Environnement::Base);
+    if (!depotDossiers.Enregistrer(&dossier)) {
+        EchecFinal(u"Le dossier n'a pas pu être créé : "_s + depotDossiers.DerniereErreur());
+        return;
+    }
+    mDossierCree = dossier;
+
+    JournalBanque journal;
+    journal.DossierId = dossier.Id;
+    journal.NomJournal = ChampNomJournal()->text().trimmed();
+    journal.CodeJournal = ChampCodeJournal()->text().trimmed().toUpper();
+    journal.CompteBanque = ChampCompteBanque()->text().trimmed();
+    journal.Actif = true;
+    JournalBanqueRepository depotJournaux(Environnement::Base);
+    if (!depotJournaux.Enregistrer(&journal)) {
+        EchecFinal(u"Le journal n'a pas pu être créé : "_s + depotJournaux.DerniereErreur() + u"\n"_s
+            + u"Le dossier « "_s + dossier.RaisonSociale + u" », lui, est enregistré."_s);
+        return;
+    }
+
+    const QString chemin = CheminPropose();
+    const bool change = !OutilsDonnees::MemeChemin(chemin, mCheminInitial);
+    // Another folder without a database: the records just stored go there with the database itself.
+    const bool transporter = change && !mCheminInitial.isEmpty() && !OutilsDonnees::ContientBase(chemin)
+        && OutilsDonnees::ContientBase(mCheminInitial);
+    const bool configurationEcrite = MarquerAssistantFait(transporter ? QString() : chemin);
+    if (Environnement::Journal)
+        Environnement::Journal->Info(u"Premier lancement configuré : dossier et journal créés."_s);
+    mTermine = true;
+
+    if (!change) {
+        accept();
+        return;
+    }
+    if (transporter) {
+        DeplacerPuisRelancer(chemin);
+        return;
+    }
+    if (!configurationEcrite) {
+        Dialogues::Courant().Message(this,
+            u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s + u"\n\n"_s
+                + u"Quillmare reste sur le répertoire "_s + mCheminInitial
+                + u", où la configuration est enregistrée."_s);
+        accept();
+        return;
+    }
+    ProposerRelance(chemin);
+}
+
+void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
+{
+    if (Environnement::Base)
+        Environnement::Base->Fermer();
+    const QString source = QDir(mCheminInitial).filePath(Connexion::NomFichierBase());
+    QString raison;
+    const auto resultat = OutilsDonnees::DeplacerBase(
+        source, chemin,
+        [this, &chemin](QString &raisonEcriture) {
+            if (MarquerAssistantFait(chemin))
+                return true;
+            raisonEcriture = u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s;
+            return false;
+        },
+        raison);
+    switch (resultat) {
+    case OutilsDonnees::Deplacement::Deplacee:
+    case OutilsDonnees::Deplacement::SourceConservee:
+        ProposerRelance(chemin);
+        return;
+    case OutilsDonnees::Deplacement::EchecConfiguration:
+        Dialogues::Courant().Message(this,
+            raison + u"\n\n"_s + u"Quillmare reste sur le répertoire "_s + mCheminInitial
+                + u", où la configuration est enregistrée. Fermez puis rouvrez Quillmare."_s);
+        accept();
+        return;
+    default:
+        Dialogues::Courant().Message(this,
+            u"La base n'a pas pu être copiée dans le nouveau répertoire : Quillmare reste sur le répertoire "_s
+                + mCheminInitial + u"."_s + (raison.isEmpty() ? QString() : u"\n\n"_s + raison) + u"\n\n"_s
+                + u"Fermez puis rouvrez Quillmare."_s);
+        accept();
+        return;
+    }
+}
+
+bool WndPremierLancement::MarquerAssistantFait(const QString &chemin)
+{
+    ParametreRepository depot(Environnement::Base);
+    if (!depot.MarquerAssistantTermine() && Environnement::Journal)
+        Environnement::Journal->Avertissement(
+            u"L'assistant n'a pas pu être marqué comme terminé : "_s + depot.DerniereErreur());
+    if (!Environnement::Configuration || chemin.trimmed().isEmpty())
+        return false;
+    const auto avertir = [] {
+        if (Environnement::Journal)
+            Environnement::Journal->Avertissement(
+                u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s);
+        return false;
+    };
+    if (!OutilsDonnees::RaisonCheminRefuse(chemin).isEmpty())
+        return avertir();
+    try {
+        Environnement::Configuration->Ecrire(u"CHEMINS"_s, u"DONNEES"_s, chemin);
+        Environnement::Configuration->Enregistrer();
+    } catch (const ErreurEntreeSortie &) {
+        return avertir();
+    }
+    return true;
+}
+
+void WndPremierLancement::ProposerRelance(const QString &chemin)
+{
+    Dialogues::Courant().Message(this,
+        u"La configuration est enregistrée."_s + u"\n\n"_s + u"Le répertoire des données a changé : "_s
+            + chemin + u"\n\n"_s + u"Quillmare"_s + u" va se relancer pour en tenir compte."_s);
+    const QString executable = QCoreApplication::applicationFilePath();
+    if (executable.isEmpty() || !QFileInfo::exists(executable)) {
+        Dialogues::Courant().Message(this,
+            u"Le redémarrage automatique n'est pas possible depuis cet emplacement. Fermez puis rouvrez "
+            u"Quillmare."_s);
+        accept();
+        return;
+    }
+    if (Environnement::Base)
+        Environnement::Base->Fermer();
+    QString raison;
+    if (!Relanceur::Relancer(raison)) {
+        Dialogues::Courant().Message(
+            this, u"Le redémarrage automatique a échoué. Fermez puis rouvrez Quillmare."_s);
+        accept();
+        return;
+    }
+    accept();
+    QCoreApplication::quit();
+}
+
+void WndPremierLancement::ConfigurerPlusTard()
+{
+    Dialogues::MessageDialogue question;
+    question.Message = u"Configurer plus tard ?"_s;
+    question.Explication = u"Vous pourrez tout régler par les boutons « Bases » et « Options »."_s + u"\n\n"_s
+        + u"Tant qu'aucun mot de passe n'est "_s
+        + u"défini, les paramètres restent accessibles à tout utilisateur du poste."_s;
+    question.TexteAction = u"Configurer plus tard"_s;
+    question.TexteAnnuler = u"Revenir à l'assistant"_s;
+    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
+        return;
+    MarquerAssistantFait(mCheminInitial);
+    reject();
+}
