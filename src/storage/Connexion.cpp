@@ -28,26 +28,33 @@ QString MessageDe(sqlite3 *db)
 
 } // namespace
 
+void PoigneesSqlite::FermerConnexion::operator()(sqlite3 *db) const noexcept
+{
+    // close_v2 tolerates statements still alive: the engine keeps the connection until the last is finalised.
+    sqlite3_close_v2(db);
+}
+
+void PoigneesSqlite::FinaliserInstruction::operator()(sqlite3_stmt *instruction) const noexcept
+{
+    sqlite3_finalize(instruction);
+}
+
 std::shared_ptr<Connexion> Connexion::Ouvrir(const QString &chemin)
 {
-    sqlite3 *db = nullptr;
+    sqlite3 *ouverte = nullptr;
     const QByteArray nom = QFile::encodeName(chemin);
-    const int code = sqlite3_open_v2(
-        nom.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (code != SQLITE_OK) {
-        const QString message = MessageDe(db);
-        sqlite3_close_v2(db);
-        throw ErreurBaseDeDonnees(message);
-    }
+    const int code = sqlite3_open_v2(nom.constData(), &ouverte,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // The engine gives a handle even on most failures, to carry the message: it is closed in every case.
+    PoigneesSqlite::Connexion db(ouverte);
+    if (code != SQLITE_OK)
+        throw ErreurBaseDeDonnees(MessageDe(db.get()));
     // The engine reads the file lazily: without this probe a file that is not a database would be accepted
     // here and fail only later, at the first statement.
-    const int sonde = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (sonde != SQLITE_OK) {
-        const QString message = MessageDe(db);
-        sqlite3_close_v2(db);
-        throw ErreurBaseDeDonnees(message);
-    }
-    return std::make_shared<Connexion>(Cle(), db, chemin);
+    const int sonde = sqlite3_exec(db.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (sonde != SQLITE_OK)
+        throw ErreurBaseDeDonnees(MessageDe(db.get()));
+    return std::make_shared<Connexion>(Cle(), std::move(db), chemin);
 }
 
 std::shared_ptr<Connexion> Connexion::OuvrirBase(const QString &repertoireDonnees, QString *erreurPragma)
@@ -74,9 +81,9 @@ QString Connexion::CheminBase(const QString &repertoireDonnees)
     return QDir(repertoireDonnees).filePath(NomFichierBase());
 }
 
-Connexion::Connexion(Cle, sqlite3 *db, const QString &chemin)
+Connexion::Connexion(Cle, PoigneesSqlite::Connexion db, const QString &chemin)
     : mNumero(++gNumeroConnexion)
-    , mDb(db)
+    , mDb(std::move(db))
     , mChemin(chemin)
 {
 }
@@ -95,12 +102,9 @@ bool Connexion::EstOuverte() const
 void Connexion::Fermer()
 {
     std::lock_guard verrou(mVerrou);
-    if (!mDb)
-        return;
-    // close_v2 tolerates statements still alive on this thread: they are finalised by their owners later and
-    // fail on their next use because mDb is null.
-    sqlite3_close_v2(mDb);
-    mDb = nullptr;
+    // Statements still alive on this thread are finalised by their owners later and fail on their next use
+    // because mDb is null.
+    mDb.reset();
 }
 
 void Connexion::ActiverClesEtrangeres()
@@ -113,29 +117,26 @@ Requete Connexion::Preparer(const TexteSql &sql)
     std::unique_lock verrou(mVerrou);
     sqlite3 *db = PoigneeOuverte();
     const std::string_view texte = sql.Vue();
-    sqlite3_stmt *instruction = nullptr;
+    sqlite3_stmt *preparee = nullptr;
     const char *reste = nullptr;
-    if (sqlite3_prepare_v2(db, texte.data(), static_cast<int>(texte.size()), &instruction, &reste)
-        != SQLITE_OK) {
-        const QString message = MessageMoteur();
-        sqlite3_finalize(instruction);
-        throw ErreurBaseDeDonnees(message);
-    }
+    const int code = sqlite3_prepare_v2(db, texte.data(), static_cast<int>(texte.size()), &preparee, &reste);
+    PoigneesSqlite::Instruction instruction(preparee);
+    if (code != SQLITE_OK)
+        throw ErreurBaseDeDonnees(MessageMoteur());
     if (!instruction)
         throw ErreurBaseDeDonnees(u"instruction SQL vide"_s);
     // A second statement in the text would be silently ignored by the engine: refuse it. What follows the
     // first statement may only be blanks, semicolons and comments, which compile to nothing.
     const char *fin = texte.data() + texte.size();
     while (reste && reste < fin) {
-        sqlite3_stmt *suivante = nullptr;
-        const int code = sqlite3_prepare_v2(db, reste, static_cast<int>(fin - reste), &suivante, &reste);
-        sqlite3_finalize(suivante);
-        if (code != SQLITE_OK || suivante) {
-            sqlite3_finalize(instruction);
+        sqlite3_stmt *preparee2 = nullptr;
+        const int code2 = sqlite3_prepare_v2(db, reste, static_cast<int>(fin - reste), &preparee2, &reste);
+        const PoigneesSqlite::Instruction suivante(preparee2);
+        if (code2 != SQLITE_OK || suivante) {
             throw ErreurBaseDeDonnees(u"une seule instruction SQL est permise par requête"_s);
         }
     }
-    return Requete(shared_from_this(), std::move(verrou), instruction);
+    return Requete(shared_from_this(), std::move(verrou), std::move(instruction));
 }
 
 qint64 Connexion::DernierIdInsere() const
@@ -156,12 +157,12 @@ sqlite3 *Connexion::PoigneeOuverte() const
 {
     if (!mDb)
         throw ErreurBaseDeDonnees(u"la base de données est fermée"_s);
-    return mDb;
+    return mDb.get();
 }
 
 QString Connexion::MessageMoteur() const
 {
-    return MessageDe(mDb);
+    return MessageDe(mDb.get());
 }
 
 void Connexion::NoterResultat(qint64 lignes, qint64 id) const

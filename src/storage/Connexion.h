@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/PoigneesSqlite.h"
 #include "storage/Requete.h"
 #include "storage/TexteSql.h"
 
@@ -63,7 +64,7 @@ public:
     // Full path of the database file of a data directory (the file need not exist).
     static QString CheminBase(const QString &repertoireDonnees);
 
-    Connexion(Cle, sqlite3 *db, const QString &chemin);
+    Connexion(Cle, PoigneesSqlite::Connexion db, const QString &chemin);
     ~Connexion();
     Connexion(const Connexion &) = delete;
     Connexion &operator=(const Connexion &) = delete;
@@ -124,6 +125,6 @@ private:
 
     const quint64 mNumero; // tags this connection's figures in each thread's last result
     mutable std::recursive_mutex mVerrou;
-    sqlite3 *mDb = nullptr;
+    PoigneesSqlite::Connexion mDb; // null once closed
     QString mChemin;
 };

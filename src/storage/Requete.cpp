@@ -5,6 +5,7 @@
 
 #include <QStringEncoder>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
 #include <utility>
 
@@ -32,63 +33,31 @@ bool NomsEgaux(std::string_view a, std::string_view b)
 } // namespace
 
 Requete::Requete(std::shared_ptr<const Connexion> connexion, std::unique_lock<std::recursive_mutex> verrou,
-    sqlite3_stmt *instruction)
+    PoigneesSqlite::Instruction instruction)
     : mConnexion(std::move(connexion))
     , mVerrou(std::move(verrou))
-    , mInstruction(instruction)
-    , mNombreParametres(sqlite3_bind_parameter_count(instruction))
+    , mInstruction(std::move(instruction))
+    , mNombreParametres(sqlite3_bind_parameter_count(mInstruction.get()))
     , mTampons(static_cast<size_t>(mNombreParametres))
 {
 }
 
-Requete::Requete(Requete &&autre) noexcept
-    : mConnexion(std::move(autre.mConnexion))
-    , mVerrou(std::move(autre.mVerrou))
-    , mInstruction(std::exchange(autre.mInstruction, nullptr))
-    , mNombreParametres(autre.mNombreParametres)
-    , mEnCours(autre.mEnCours)
-    , mSurUneLigne(autre.mSurUneLigne)
-    , mLignesModifiees(autre.mLignesModifiees)
-    , mDernierId(autre.mDernierId)
-    , mTampons(std::move(autre.mTampons))
-    , mNomsColonnes(std::move(autre.mNomsColonnes))
-{
-}
+Requete::Requete(Requete &&autre) noexcept = default;
 
+// Member-wise assignment would release the old connection before the old statement is finalised: the old
+// statement is destroyed whole first, in the members' order, then the other one moved in.
 Requete &Requete::operator=(Requete &&autre) noexcept
 {
     if (this != &autre) {
-        Liberer();
-        mInstruction = std::exchange(autre.mInstruction, nullptr);
-        mConnexion = std::move(autre.mConnexion);
-        mVerrou = std::move(autre.mVerrou);
-        mNombreParametres = autre.mNombreParametres;
-        mEnCours = autre.mEnCours;
-        mSurUneLigne = autre.mSurUneLigne;
-        mLignesModifiees = autre.mLignesModifiees;
-        mDernierId = autre.mDernierId;
-        mTampons = std::move(autre.mTampons);
-        mNomsColonnes = std::move(autre.mNomsColonnes);
+        std::destroy_at(this);
+        std::construct_at(this, std::move(autre));
     }
     return *this;
 }
 
-Requete::~Requete()
-{
-    Liberer();
-}
-
-void Requete::Liberer() noexcept
-{
-    // Finalising is safe even after the connection was closed: the engine keeps a closed connection alive
-    // until its last statement is finalised.
-    if (mInstruction)
-        sqlite3_finalize(mInstruction);
-    mInstruction = nullptr;
-    if (mVerrou.owns_lock())
-        mVerrou.unlock();
-    mConnexion.reset();
-}
+// Finalising is safe even after the connection was closed: the engine keeps a closed connection alive until
+// its last statement is finalised.
+Requete::~Requete() = default;
 
 void Requete::VerifierOuverte() const
 {
@@ -100,7 +69,7 @@ void Requete::VerifierOuverte() const
 void Requete::Echouer(int code)
 {
     QString message = mConnexion->mDb ? mConnexion->MessageMoteur() : QString::fromUtf8(sqlite3_errstr(code));
-    sqlite3_reset(mInstruction);
+    sqlite3_reset(mInstruction.get());
     mEnCours = false;
     mSurUneLigne = false;
     throw ErreurBaseDeDonnees(message);
@@ -125,14 +94,14 @@ void Requete::VerifierLiaison(int code)
 Requete &Requete::LierEntier(int index, qint64 valeur)
 {
     VerifierOuverte();
-    VerifierLiaison(sqlite3_bind_int64(mInstruction, index, valeur));
+    VerifierLiaison(sqlite3_bind_int64(mInstruction.get(), index, valeur));
     return *this;
 }
 
 Requete &Requete::Lier(int index, std::nullptr_t)
 {
     VerifierOuverte();
-    VerifierLiaison(sqlite3_bind_null(mInstruction, index));
+    VerifierLiaison(sqlite3_bind_null(mInstruction.get(), index));
     return *this;
 }
 
@@ -144,7 +113,7 @@ Requete &Requete::LierUtf8(int index, const char *octets, qsizetype taille)
     std::string &tampon = mTampons[static_cast<size_t>(index - 1)];
     tampon.assign(octets, static_cast<size_t>(taille));
     VerifierLiaison(sqlite3_bind_text(
-        mInstruction, index, tampon.c_str(), static_cast<int>(tampon.size()), SQLITE_STATIC));
+        mInstruction.get(), index, tampon.c_str(), static_cast<int>(tampon.size()), SQLITE_STATIC));
     return *this;
 }
 
@@ -161,7 +130,7 @@ Requete &Requete::Lier(int index, QStringView texte)
     tampon.resize(static_cast<size_t>(fin - tampon.data()));
     // c_str() never gives a null pointer, so an empty or null QString binds the empty text, not NULL.
     VerifierLiaison(sqlite3_bind_text(
-        mInstruction, index, tampon.c_str(), static_cast<int>(tampon.size()), SQLITE_STATIC));
+        mInstruction.get(), index, tampon.c_str(), static_cast<int>(tampon.size()), SQLITE_STATIC));
     return *this;
 }
 
@@ -186,7 +155,7 @@ bool Requete::Suivante()
 {
     VerifierOuverte();
     mEnCours = true;
-    const int code = sqlite3_step(mInstruction);
+    const int code = sqlite3_step(mInstruction.get());
     if (code == SQLITE_ROW) {
         mSurUneLigne = true;
         return true;
@@ -205,19 +174,19 @@ void Requete::Executer()
     mEnCours = true;
     int code;
     do {
-        code = sqlite3_step(mInstruction);
+        code = sqlite3_step(mInstruction.get());
     } while (code == SQLITE_ROW);
     mSurUneLigne = false;
     if (code != SQLITE_DONE)
         Echouer(code);
     // A read leaves the connection's figures to the last write; only a write reports its own.
-    if (!sqlite3_stmt_readonly(mInstruction)) {
-        sqlite3 *db = mConnexion->mDb;
+    if (!sqlite3_stmt_readonly(mInstruction.get())) {
+        sqlite3 *db = mConnexion->mDb.get();
         mLignesModifiees = sqlite3_changes64(db);
         mDernierId = sqlite3_last_insert_rowid(db);
         mConnexion->NoterResultat(mLignesModifiees, mDernierId);
     }
-    sqlite3_reset(mInstruction);
+    sqlite3_reset(mInstruction.get());
     mEnCours = false;
 }
 
@@ -225,7 +194,7 @@ void Requete::Reinitialiser()
 {
     VerifierOuverte();
     // The code returned repeats the error of the previous step, already reported to its caller.
-    sqlite3_reset(mInstruction);
+    sqlite3_reset(mInstruction.get());
     mEnCours = false;
     mSurUneLigne = false;
 }
@@ -233,17 +202,17 @@ void Requete::Reinitialiser()
 int Requete::NombreColonnes() const
 {
     VerifierOuverte();
-    return sqlite3_column_count(mInstruction);
+    return sqlite3_column_count(mInstruction.get());
 }
 
 int Requete::IndexColonne(std::string_view colonne) const
 {
     VerifierOuverte();
     if (mNomsColonnes.empty()) {
-        const int n = sqlite3_column_count(mInstruction);
+        const int n = sqlite3_column_count(mInstruction.get());
         mNomsColonnes.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
-            const char *nom = sqlite3_column_name(mInstruction, i);
+            const char *nom = sqlite3_column_name(mInstruction.get(), i);
             mNomsColonnes.emplace_back(nom ? nom : "");
         }
     }
@@ -260,28 +229,28 @@ int Requete::LigneCourante(int index) const
     VerifierOuverte();
     if (!mSurUneLigne)
         throw ErreurBaseDeDonnees(u"aucune ligne courante"_s);
-    if (index < 0 || index >= sqlite3_column_count(mInstruction))
+    if (index < 0 || index >= sqlite3_column_count(mInstruction.get()))
         throw ErreurBaseDeDonnees(u"colonne hors limites : "_s + QString::number(index));
     return index;
 }
 
 qint64 Requete::Entier(int index) const
 {
-    return sqlite3_column_int64(mInstruction, LigneCourante(index));
+    return sqlite3_column_int64(mInstruction.get(), LigneCourante(index));
 }
 
 QString Requete::Texte(int index) const
 {
     const int i = LigneCourante(index);
-    const auto *octets = reinterpret_cast<const char *>(sqlite3_column_text(mInstruction, i));
+    const auto *octets = reinterpret_cast<const char *>(sqlite3_column_text(mInstruction.get(), i));
     if (!octets)
         return QString();
-    return QString::fromUtf8(octets, sqlite3_column_bytes(mInstruction, i));
+    return QString::fromUtf8(octets, sqlite3_column_bytes(mInstruction.get(), i));
 }
 
 bool Requete::EstNul(int index) const
 {
-    return sqlite3_column_type(mInstruction, LigneCourante(index)) == SQLITE_NULL;
+    return sqlite3_column_type(mInstruction.get(), LigneCourante(index)) == SQLITE_NULL;
 }
 
 qint64 Requete::Entier(std::string_view colonne) const

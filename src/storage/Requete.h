@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/PoigneesSqlite.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -92,7 +94,7 @@ public:
 private:
     friend class Connexion;
     Requete(std::shared_ptr<const Connexion> connexion, std::unique_lock<std::recursive_mutex> verrou,
-        sqlite3_stmt *instruction);
+        PoigneesSqlite::Instruction instruction);
 
     void DebuterLiaison(int nombreValeurs);
     Requete &LierEntier(int index, qint64 valeur);
@@ -101,11 +103,12 @@ private:
     void VerifierOuverte() const;
     int LigneCourante(int index) const;
     [[noreturn]] void Echouer(int code);
-    void Liberer() noexcept;
 
+    // Destroyed in the reverse order: the statement is finalised while the connection is still held, then the
+    // connection is released, then the reference to it dropped.
     std::shared_ptr<const Connexion> mConnexion;
     std::unique_lock<std::recursive_mutex> mVerrou;
-    sqlite3_stmt *mInstruction = nullptr;
+    PoigneesSqlite::Instruction mInstruction;
     int mNombreParametres = 0;
     bool mEnCours = false;     // stepped since the last reset
     bool mSurUneLigne = false; // the last step gave a row

@@ -44,7 +44,7 @@ void Transaction::Annuler()
 
 void Transaction::Terminer(const char *sql)
 {
-    sqlite3 *db = mConnexion->mDb;
+    sqlite3 *db = mConnexion->mDb.get();
     if (!db) {
         // Closing the connection ended the transaction, and the engine undoes an uncommitted one.
         mActive = false;
