@@ -1,12 +1,26 @@
 #include "ui/common/FenetresCommunes.h"
 
+#include "outputs/RapportPdf.h"
+#include "ui/common/WndAideImportCoala.h"
+#include "ui/common/WndApercuImpression.h"
 #include "ui/common/WndRapportErreur.h"
 
 namespace FenetresCommunes {
 
-void OuvrirApercuImpression(QWidget *, std::shared_ptr<RapportPdf>, const QString &, const QString &) { }
+void OuvrirApercuImpression(
+    QWidget *parent, std::shared_ptr<RapportPdf> rapport, const QString &titre, const QString &nomPropose)
+{
+    WndApercuImpression fenetre(parent);
+    fenetre.Preparer(std::move(rapport), titre, nomPropose);
+    fenetre.exec();
+}
 
-void OuvrirAideImportCoala(QWidget *, const QList<LigneEcriture> &) { }
+void OuvrirAideImportCoala(QWidget *parent, const QList<LigneEcriture> &ecritures)
+{
+    WndAideImportCoala fenetre(parent);
+    fenetre.Preparer(ecritures);
+    fenetre.exec();
+}
 
 void OuvrirRapportErreur(const QString &message, const QString &rapport)
 {

@@ -83,6 +83,27 @@ TEST(Theme, FontChoiceFollowsTheCandidatesAndIsRemembered)
     Theme::OublierPolices();
 }
 
+TEST(Theme, PoliceInstalleeComparesFamilyNamesWithoutCase)
+{
+    struct Cas
+    {
+        QStringList familles;
+        QString nom;
+        bool installee;
+    };
+    const Cas cas[] = {
+        {{}, u"Consolas"_s, false},
+        {{u"DejaVu Sans"_s, u"Liberation Mono"_s}, u"Consolas"_s, false},
+        {{u"DejaVu Sans"_s, u"Consolas"_s}, u"consolas"_s, true},
+        {{u"Consolas"_s}, u"Consola"_s, false},
+    };
+    for (const auto &c : cas) {
+        Theme::RemplacerPolicesInstallees([&c] { return c.familles; });
+        EXPECT_EQ(Theme::PoliceInstallee(c.nom), c.installee) << c.nom.toStdString();
+    }
+    Theme::RemplacerPolicesInstallees(nullptr);
+}
+
 TEST(Theme, SystemFixedWidthFontIsFixedPitch)
 {
     Theme::RemplacerPolicesInstallees([] { return QStringList(); });

@@ -1,0 +1,3 @@
+#include "ui/common/ClientHttp.h"
+
+ClientHttp::~ClientHttp() = default;

@@ -1,0 +1,273 @@
+#include "ui/common/MiseAJour.h"
+
+#include "platform/OuvreurSysteme.h"
+#include "records/Erreurs.h"
+#include "storage/Environnement.h"
+#include "storage/IniFile.h"
+#include "ui/common/ClientHttpQt.h"
+#include "ui/common/Dialogues.h"
+
+#include <QApplication>
+#include <QUrl>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+#ifndef QUILLMARE_SITE_MISE_A_JOUR
+#error "QUILLMARE_SITE_MISE_A_JOUR (the maker's web site, https) is set by the build"
+#endif
+
+namespace MiseAJour {
+
+namespace {
+
+constexpr std::chrono::seconds kDelai {60};
+
+bool mVerificationEnCours = false;
+bool mVerificationSilencieuse = false;
+std::unique_ptr<ClientHttp> mConnexionVerification;
+
+std::function<std::unique_ptr<ClientHttp>()> &FabriqueClient()
+{
+    static std::function<std::unique_ptr<ClientHttp>()> fabrique;
+    return fabrique;
+}
+
+std::optional<QString> &SiteRemplace()
+{
+    static std::optional<QString> site;
+    return site;
+}
+
+QString Site()
+{
+    const QString site = SiteRemplace() ? *SiteRemplace() : QString::fromUtf8(QUILLMARE_SITE_MISE_A_JOUR);
+    return site.endsWith(u'/') ? site.chopped(1) : site;
+}
+
+QWidget *Parent()
+{
+    return QApplication::activeWindow();
+}
+
+QString LignePageTelechargement()
+{
+    return u"Vous pouvez consulter les versions disponibles sur "_s % AdressePageTelechargement();
+}
+
+void SignalerEchecVerification(const QString &message, const QString &detail)
+{
+    Environnement::JournaliserErreur(u"Mise à jour : "_s % detail % u"."_s);
+    if (!mVerificationSilencieuse)
+        Dialogues::Courant().Message(Parent(), message % u"\n\n"_s % LignePageTelechargement());
+}
+
+void OuvrirPageTelechargement(const QString &adresse)
+{
+    if (!OuvreurSysteme::OuvrirAdresse(QUrl(adresse)))
+        Dialogues::Courant().Message(Parent(), u"La page n'a pas pu être ouverte.\n\n"_s % adresse);
+}
+
+void ProposerMiseAJour(const QString &publiee, const QString &installee)
+{
+    Dialogues::MessageDialogue dialogue;
+    dialogue.Message = u"Une nouvelle version de Quillmare est disponible."_s;
+    dialogue.Explication = u"Version installée : "_s % installee % u"\nVersion disponible : "_s % publiee
+        % u"\n\nLe téléchargement se fait sur "_s % AdressePageTelechargement()
+        % u". L'installation remplacera la version en place ; vos dossiers, journaux "_s
+        % u"et règles ne sont pas touchés."_s;
+    dialogue.TexteAction = u"Télécharger"_s;
+    dialogue.TexteAnnuler = u"Plus tard"_s;
+    dialogue.TexteAlternative = u"Ignorer cette version"_s;
+    dialogue.ParDefaut = Dialogues::Bouton::Action;
+
+    switch (Dialogues::Courant().Demander(Parent(), dialogue)) {
+    case Dialogues::Bouton::Action:
+        OuvrirPageTelechargement(AdressePageTelechargement());
+        Environnement::JournaliserInfo(u"Mise à jour : page de téléchargement ouverte."_s);
+        break;
+    case Dialogues::Bouton::Alternative:
+        MemoriserVersionEcartee(publiee);
+        Environnement::JournaliserInfo(
+            u"Mise à jour : version "_s % publiee % u" écartée par "_s % u"l'utilisateur."_s);
+        break;
+    case Dialogues::Bouton::Annuler:
+        Environnement::JournaliserInfo(u"Mise à jour : proposition reportée."_s);
+        break;
+    }
+}
+
+void ReponseVersionRecue(const QUrl &, int statut, const QByteArray &contenu)
+{
+    mVerificationEnCours = false;
+    if (statut != 200) {
+        SignalerEchecVerification(u"Le site a répondu "_s % QString::number(statut) % u"."_s,
+            u"réponse HTTP "_s % QString::number(statut));
+        return;
+    }
+    const QString publiee = ExtraireVersion(QString::fromUtf8(contenu));
+    if (publiee.isEmpty()) {
+        SignalerEchecVerification(
+            u"Le numéro de version publié n'a pas pu être lu."_s, u"contenu illisible"_s);
+        return;
+    }
+    const QString installee = Environnement::VersionComplete();
+    Environnement::JournaliserInfo(
+        u"Mise à jour : version publiée "_s % publiee % u", version installée "_s % installee % u"."_s);
+
+    if (ComparerVersions(publiee, installee) <= 0) {
+        if (!mVerificationSilencieuse)
+            Dialogues::Courant().Message(Parent(),
+                u"Quillmare "_s % Environnement::VersionCourte() % u"\n\nVotre version est à jour."_s);
+        return;
+    }
+    if (mVerificationSilencieuse && publiee.compare(LireVersionEcartee(), Qt::CaseInsensitive) == 0)
+        return;
+    ProposerMiseAJour(publiee, installee);
+}
+
+void ErreurVerification(const QString &message)
+{
+    mVerificationEnCours = false;
+    SignalerEchecVerification(u"La vérification n'a pas abouti."_s, message);
+}
+
+} // namespace
+
+void VerifierMiseAJour(bool silencieux)
+{
+    if (mVerificationEnCours)
+        return;
+    mVerificationEnCours = true;
+    mVerificationSilencieuse = silencieux;
+    try {
+        mConnexionVerification = FabriqueClient() ? FabriqueClient()() : std::make_unique<ClientHttpQt>();
+        mConnexionVerification->EnvoyerGet(
+            QUrl(AdresseFichierVersion()), kDelai, ReponseVersionRecue, ErreurVerification);
+    } catch (const Erreur &erreur) {
+        mVerificationEnCours = false;
+        Environnement::JournaliserErreur(
+            u"Mise à jour : vérification impossible ("_s % erreur.Message() % u")."_s);
+        if (!silencieux)
+            Dialogues::Courant().Message(
+                Parent(), u"La vérification n'a pas pu être lancée.\n\n"_s % LignePageTelechargement());
+    }
+}
+
+QString ExtraireVersion(const QString &texte)
+{
+    QString unifie = texte;
+    unifie.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    const QStringList lignes = unifie.split(u'\n');
+    for (const QString &brute : lignes) {
+        QString ligne = brute.trimmed();
+        if (ligne.isEmpty() || ligne.startsWith(u'#'))
+            continue;
+        const qsizetype egal = ligne.indexOf(u'=');
+        if (egal >= 0)
+            ligne = ligne.mid(egal + 1).trimmed();
+        if (ligne.startsWith(u'v') || ligne.startsWith(u'V'))
+            ligne.remove(0, 1);
+        QString candidat;
+        for (const QChar c : std::as_const(ligne)) {
+            const bool chiffre = c >= u'0' && c <= u'9';
+            if (candidat.isEmpty()) {
+                if (chiffre)
+                    candidat.append(c);
+            } else if (chiffre || c == u'.') {
+                candidat.append(c);
+            } else {
+                break;
+            }
+        }
+        if (!candidat.isEmpty())
+            return candidat;
+    }
+    return QString();
+}
+
+int ComparerVersions(const QString &a, const QString &b)
+{
+    const QStringList partiesA = a.trimmed().split(u'.');
+    const QStringList partiesB = b.trimmed().split(u'.');
+    const qint64 n = std::max(partiesA.size(), partiesB.size());
+    for (qint64 i = 0; i < n; ++i) {
+        const qint64 x = ValeurSegmentVersion(partiesA, i);
+        const qint64 y = ValeurSegmentVersion(partiesB, i);
+        if (x < y)
+            return -1;
+        if (x > y)
+            return 1;
+    }
+    return 0;
+}
+
+qint64 ValeurSegmentVersion(const QStringList &parties, qint64 i)
+{
+    if (i < 0 || i >= parties.size())
+        return 0;
+    const QString partie = parties[i].trimmed();
+    constexpr qint64 kMaximum = std::numeric_limits<qint64>::max();
+    qint64 valeur = 0;
+    for (const QChar c : partie) {
+        if (c < u'0' || c > u'9')
+            break;
+        const qint64 chiffre = c.unicode() - u'0';
+        valeur = valeur > (kMaximum - chiffre) / 10 ? kMaximum : valeur * 10 + chiffre;
+    }
+    return valeur;
+}
+
+QString AdresseFichierVersion()
+{
+    return Site() % u"/app/quillmare/version_quillmare.txt"_s;
+}
+
+QString AdressePageTelechargement()
+{
+    return Site() % u"/app/quillmare/"_s;
+}
+
+QString LireVersionEcartee()
+{
+    if (!Environnement::Configuration)
+        return QString();
+    return Environnement::Configuration->Lire(u"MISEAJOUR"_s, u"VersionEcartee"_s, QString()).trimmed();
+}
+
+void MemoriserVersionEcartee(const QString &version)
+{
+    if (!Environnement::Configuration)
+        return;
+    try {
+        Environnement::Configuration->Ecrire(u"MISEAJOUR"_s, u"VersionEcartee"_s, version);
+        Environnement::Configuration->Enregistrer();
+    } catch (const Erreur &erreur) {
+        Environnement::JournaliserErreur(
+            u"Mise à jour : version écartée non mémorisée ("_s % erreur.Message() % u")."_s);
+    }
+}
+
+bool VerificationEnCours()
+{
+    return mVerificationEnCours;
+}
+
+void RemplacerClientHttp(std::function<std::unique_ptr<ClientHttp>()> fabrique)
+{
+    FabriqueClient() = std::move(fabrique);
+}
+
+void RemplacerSite(std::optional<QString> site)
+{
+    SiteRemplace() = std::move(site);
+}
+
+void Reinitialiser()
+{
+    mConnexionVerification.reset();
+    mVerificationEnCours = false;
+    mVerificationSilencieuse = false;
+}
+
+} // namespace MiseAJour

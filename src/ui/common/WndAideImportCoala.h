@@ -1,0 +1,68 @@
+#pragma once
+
+#include "records/LigneEcriture.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QList>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+class SurfaceDessin;
+
+// Tells the user how to paste the entry lines of the last run into Coala: four steps and a warning, how many
+// lines are ready with a button that puts them on the clipboard again, a screenshot of the paste command scaled
+// down into a canvas, a button that opens the screenshot full size in the desktop's picture viewer, and "Fermer".
+class WndAideImportCoala : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit WndAideImportCoala(QWidget *parent = nullptr);
+
+    // The window's own copy of the lines (possibly none) that "Copier à nouveau" puts on the clipboard.
+    void Preparer(const QList<LigneEcriture> &ecritures);
+
+    QLabel *TitreEcran() const { return mTitreEcran; }
+    QLabel *RappelPressePapiers() const { return mRappelPressePapiers; }
+    QPushButton *BoutonRecopier() const { return mBoutonRecopier; }
+    QLabel *TexteEtapes() const { return mTexteEtapes; }
+    QWidget *VueCapture() const { return mVueCapture; }
+    QPushButton *BoutonAgrandir() const { return mBoutonAgrandir; }
+    QPushButton *BoutonFermer() const { return mBoutonFermer; }
+
+    void BoutonRecopier_Pressed();
+    // Paints the canvas: the surface colour, then the help picture scaled down only, centred and framed.
+    void VueCapture_Paint(SurfaceDessin *g);
+    void BoutonAgrandir_Pressed();
+    void BoutonFermer_Pressed();
+    // Runs once, when the window is first shown: title, theme, steps text and reminder.
+    void Event_Opening();
+
+    // The help picture, "ImportCOALA.png" among the program's resource files beside the executable, loaded at
+    // the first need and kept for the whole run; nothing when it cannot be loaded (tried again at the next need).
+    static std::optional<QImage> ImageAide();
+    // Forgets the loaded picture. For tests.
+    static void OublierImageAide();
+
+protected:
+    void showEvent(QShowEvent *evenement) override;
+
+private:
+    void AppliquerTheme();
+    static QString EtapesCoala();
+    void MettreAJourRappel();
+
+    QList<LigneEcriture> mEcritures;
+    bool mOuverte = false;
+
+    QLabel *mTitreEcran = nullptr;
+    QLabel *mRappelPressePapiers = nullptr;
+    QPushButton *mBoutonRecopier = nullptr;
+    QLabel *mTexteEtapes = nullptr;
+    QWidget *mVueCapture = nullptr;
+    QPushButton *mBoutonAgrandir = nullptr;
+    QPushButton *mBoutonFermer = nullptr;
+};

@@ -1,0 +1,238 @@
+#include "ui/common/WndApercuImpression.h"
+
+#include "outputs/RapportPdf.h"
+#include "platform/OuvreurSysteme.h"
+#include "storage/Environnement.h"
+#include "storage/Logger.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/DossierTemporairePrive.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Buttons keep their designed width unless their caption needs more in the fonts of this system.
+int LargeurBouton(const QPushButton *bouton, int largeurDessin)
+{
+    return std::max(largeurDessin, bouton->sizeHint().width());
+}
+
+} // namespace
+
+WndApercuImpression::WndApercuImpression(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+        | Qt::WindowCloseButtonHint);
+    setWindowTitle(u"Aperçu avant impression"_s);
+    resize(1010, 690);
+    setMinimumSize(560, 420);
+    setMaximumSize(32000, 32000);
+
+    mDocument = new QPdfDocument(this);
+    mVuePdf = new QPdfView(this);
+    mVuePdf->setObjectName(u"VuePdf"_s);
+    mVuePdf->setDocument(mDocument);
+    mVuePdf->setPageMode(QPdfView::PageMode::MultiPage);
+    mVuePdf->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+
+    mMessageVue = new QLabel(this);
+    mMessageVue->setObjectName(u"MessageVue"_s);
+    mMessageVue->setTextFormat(Qt::PlainText);
+    mMessageVue->setWordWrap(true);
+    mMessageVue->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mMessageVue->setTextInteractionFlags(Qt::NoTextInteraction);
+    mMessageVue->hide();
+
+    mBoutonEnregistrer = new QPushButton(u"Enregistrer en PDF"_s, this);
+    mBoutonEnregistrer->setObjectName(u"BoutonEnregistrer"_s);
+    mBoutonEnregistrer->setAutoDefault(false);
+    mBoutonOuvrir = new QPushButton(u"Ouvrir dans la visionneuse"_s, this);
+    mBoutonOuvrir->setObjectName(u"BoutonOuvrir"_s);
+    mBoutonOuvrir->setAutoDefault(false);
+    mBoutonFermer = new QPushButton(u"Fermer"_s, this);
+    mBoutonFermer->setObjectName(u"BoutonFermer"_s);
+    mBoutonFermer->setDefault(true);
+
+    connect(mBoutonEnregistrer, &QPushButton::clicked, this, &WndApercuImpression::BoutonEnregistrer_Pressed);
+    connect(mBoutonOuvrir, &QPushButton::clicked, this, &WndApercuImpression::BoutonOuvrir_Pressed);
+    connect(mBoutonFermer, &QPushButton::clicked, this, &WndApercuImpression::BoutonFermer_Pressed);
+}
+
+WndApercuImpression::~WndApercuImpression()
+{
+    // A window destroyed without having been closed still leaves no temporary file behind.
+    Disposer();
+}
+
+void WndApercuImpression::Preparer(
+    std::shared_ptr<RapportPdf> etat, const QString &titre, const QString &nomPropose)
+{
+    mEtat = std::move(etat);
+    mTitre = titre;
+    mNomPropose = nomPropose;
+}
+
+void WndApercuImpression::showEvent(QShowEvent *evenement)
+{
+    if (!mOuverte) {
+        mOuverte = true;
+        if (const QScreen *ecran = QGuiApplication::primaryScreen()) {
+            QRect cadre = frameGeometry();
+            cadre.moveCenter(ecran->availableGeometry().center());
+            move(cadre.topLeft());
+        }
+        Event_Opening();
+    }
+    QDialog::showEvent(evenement);
+}
+
+void WndApercuImpression::resizeEvent(QResizeEvent *evenement)
+{
+    QDialog::resizeEvent(evenement);
+    const int l = width();
+    const int h = height();
+    mVuePdf->setGeometry(16, 16, l - 32, h - 82);
+    mMessageVue->setGeometry(36, 36, l - 72, 84);
+    const int largeurEnregistrer = LargeurBouton(mBoutonEnregistrer, 230);
+    const int largeurOuvrir = LargeurBouton(mBoutonOuvrir, 230);
+    const int largeurFermer = LargeurBouton(mBoutonFermer, 140);
+    mBoutonEnregistrer->setGeometry(16, h - 50, largeurEnregistrer, 34);
+    mBoutonOuvrir->setGeometry(16 + largeurEnregistrer + 8, h - 50, largeurOuvrir, 34);
+    mBoutonFermer->setGeometry(l - 16 - largeurFermer, h - 50, largeurFermer, 34);
+}
+
+void WndApercuImpression::Event_Opening()
+{
+    if (mTitre.isEmpty())
+        mTitre = u"Aperçu avant impression"_s;
+    setWindowTitle(mTitre);
+    StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
+    AppliquerTheme();
+    Afficher();
+}
+
+void WndApercuImpression::AppliquerTheme()
+{
+    StylesControles::AppliquerLibelle14(mMessageVue);
+    StylesControles::AppliquerBouton(mBoutonEnregistrer);
+    StylesControles::AppliquerBouton(mBoutonOuvrir);
+    StylesControles::AppliquerBouton(mBoutonFermer);
+    // The fonts change the buttons' natural widths.
+    resizeEvent(nullptr);
+}
+
+void WndApercuImpression::Afficher()
+{
+    if (!mEtat) {
+        AfficherMessage(u"Aucun document à afficher."_s);
+        return;
+    }
+    mTemporaire = FichierTemporaire();
+    if (mTemporaire.isEmpty()) {
+        AfficherMessage(
+            u"Impossible de préparer l'aperçu : le répertoire temporaire n'est pas accessible."_s);
+        return;
+    }
+    if (!mEtat->Enregistrer(mTemporaire)) {
+        AfficherMessage(u"Le document n'a pas pu être préparé.\n"_s % mEtat->DerniereErreur());
+        mTemporaire.clear();
+        return;
+    }
+    if (mDocument->load(mTemporaire) != QPdfDocument::Error::None) {
+        AfficherMessage(u"L'aperçu ne peut pas s'afficher sur ce poste.\n"_s
+            % u"Utilisez « Ouvrir dans la visionneuse » ou « Enregistrer en PDF »."_s);
+    }
+}
+
+void WndApercuImpression::AfficherMessage(const QString &texte)
+{
+    mMessageVue->setText(texte);
+    mMessageVue->show();
+    mVuePdf->hide();
+}
+
+QString WndApercuImpression::FichierTemporaire()
+{
+    const QString dossier = DossierTemporairePrive::Chemin();
+    if (dossier.isEmpty() || !QFileInfo(dossier).isDir())
+        return QString();
+    const QString fichier = QDir(dossier).filePath(u"quillmare_apercu.pdf"_s);
+    // An earlier preview's copy goes first; when it cannot, the write reports why.
+    if (QFileInfo::exists(fichier))
+        QFile::remove(fichier);
+    return fichier;
+}
+
+void WndApercuImpression::BoutonEnregistrer_Pressed()
+{
+    if (!mEtat)
+        return;
+    const QString propose = mNomPropose.isEmpty() ? u"quillmare.pdf"_s : mNomPropose;
+    const QString fichier
+        = Dialogues::Courant().ChoisirFichierAEnregistrer(this, u"Enregistrer le document"_s, propose);
+    if (fichier.isEmpty())
+        return;
+    if (mEtat->Enregistrer(fichier)) {
+        if (Environnement::Journal)
+            Environnement::Journal->Info(u"État enregistré : "_s % QFileInfo(fichier).fileName());
+        Dialogues::Courant().Message(this,
+            u"Le document a été enregistré.\n\n"_s
+                % QDir::toNativeSeparators(QFileInfo(fichier).absoluteFilePath()));
+    } else {
+        Dialogues::Courant().Message(this, u"L'enregistrement a échoué.\n\n"_s % mEtat->DerniereErreur());
+    }
+}
+
+void WndApercuImpression::BoutonOuvrir_Pressed()
+{
+    if (mTemporaire.isEmpty() || !QFileInfo::exists(mTemporaire)) {
+        Dialogues::Courant().Message(
+            this, u"Le document n'est pas disponible. Utilisez « Enregistrer en PDF »."_s);
+        return;
+    }
+    if (!OuvreurSysteme::OuvrirFichier(mTemporaire))
+        Dialogues::Courant().Message(
+            this, u"Le document n'a pas pu être ouvert.\n\n"_s % QDir::toNativeSeparators(mTemporaire));
+}
+
+void WndApercuImpression::BoutonFermer_Pressed()
+{
+    close();
+}
+
+void WndApercuImpression::done(int resultat)
+{
+    Event_Closing();
+    QDialog::done(resultat);
+}
+
+void WndApercuImpression::Event_Closing()
+{
+    SupprimerTemporaire();
+}
+
+void WndApercuImpression::SupprimerTemporaire()
+{
+    // The view lets go of the file first.
+    mDocument->close();
+    if (!mTemporaire.isEmpty() && QFileInfo::exists(mTemporaire))
+        QFile::remove(mTemporaire);
+}
+
+void WndApercuImpression::Disposer()
+{
+    if (mDocument)
+        SupprimerTemporaire();
+}

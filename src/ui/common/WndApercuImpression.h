@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QPushButton;
+class RapportPdf;
+
+// Shows a finished PDF report before the user keeps it: the report is written to "quillmare_apercu.pdf" in the
+// user's private temporary folder and shown in a PDF view; the user saves it where he chooses or opens it in the
+// desktop's PDF application. When the report cannot be shown, a message takes the view's place and the buttons
+// stay available. However the window closes, the temporary PDF is deleted.
+class WndApercuImpression : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit WndApercuImpression(QWidget *parent = nullptr);
+    ~WndApercuImpression() override;
+
+    // The report to show and save (may be null), the window title ("Aperçu avant impression" when empty) and the
+    // file name proposed on saving ("quillmare.pdf" when empty). Shows nothing until the window opens.
+    void Preparer(std::shared_ptr<RapportPdf> etat, const QString &titre, const QString &nomPropose);
+
+    QPdfView *VuePdf() const { return mVuePdf; }
+    QLabel *MessageVue() const { return mMessageVue; }
+    QPushButton *BoutonEnregistrer() const { return mBoutonEnregistrer; }
+    QPushButton *BoutonOuvrir() const { return mBoutonOuvrir; }
+    QPushButton *BoutonFermer() const { return mBoutonFermer; }
+    // The PDF document behind the view.
+    QPdfDocument *Document() const { return mDocument; }
+    // The temporary PDF written at opening; empty before, without a usable temporary folder, or after a failed
+    // write.
+    QString Temporaire() const { return mTemporaire; }
+
+    void BoutonEnregistrer_Pressed();
+    void BoutonOuvrir_Pressed();
+    void BoutonFermer_Pressed();
+
+    // Runs once, when the window is first shown: title, theme, then the report written and shown.
+    void Event_Opening();
+    // Runs whenever the window closes, whatever closed it: deletes the temporary PDF.
+    void Event_Closing();
+
+    void done(int resultat) override;
+
+protected:
+    void showEvent(QShowEvent *evenement) override;
+    void resizeEvent(QResizeEvent *evenement) override;
+
+private:
+    void AppliquerTheme();
+    void Afficher();
+    void AfficherMessage(const QString &texte);
+    static QString FichierTemporaire();
+    void SupprimerTemporaire();
+    void Disposer();
+
+    std::shared_ptr<RapportPdf> mEtat;
+    QString mTitre;
+    QString mNomPropose;
+    QString mTemporaire;
+    bool mOuverte = false;
+
+    QPdfDocument *mDocument = nullptr;
+    QPdfView *mVuePdf = nullptr;
+    QLabel *mMessageVue = nullptr;
+    QPushButton *mBoutonEnregistrer = nullptr;
+    QPushButton *mBoutonOuvrir = nullptr;
+    QPushButton *mBoutonFermer = nullptr;
+};

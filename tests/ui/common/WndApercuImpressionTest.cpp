@@ -1,0 +1,236 @@
+#include "ui/common/WndApercuImpression.h"
+
+#include "outputs/RapportPdf.h"
+#include "platform/OuvreurSysteme.h"
+#include "support/DossierTemporaire.h"
+#include "support/EnvironnementFenetres.h"
+#include "ui/common/DossierTemporairePrive.h"
+#include "ui/common/Theme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::shared_ptr<RapportPdf> Rapport()
+{
+    auto rapport = std::make_shared<RapportPdf>(u"État des écritures"_s, u"Lot 2024-001"_s);
+    rapport->DefinirColonnes(
+        {u"Date"_s, u"Compte"_s, u"Libellé"_s, u"Débit"_s, u"Crédit"_s}, {15, 15, 40, 15, 15});
+    for (int i = 0; i < 30; ++i)
+        rapport->AjouterLigne({u"05/01/2024"_s, u"512000"_s, u"VIR SEPA CLIENT "_s + QString::number(i),
+            u"120,00"_s, u"0,00"_s});
+    rapport->AjouterTotal(u"Total débit"_s, u"3600,00"_s);
+    return rapport;
+}
+
+class WndApercuImpressionTest : public ::testing::Test
+{
+protected:
+    WndApercuImpressionTest()
+    {
+        DossierTemporairePrive::Remplacer(mTemporaire.Chemin());
+        OuvreurSysteme::Remplacer([this](const QUrl &adresse) {
+            mOuverts.append(adresse);
+            return mOuvertureReussie;
+        });
+    }
+    ~WndApercuImpressionTest() override
+    {
+        OuvreurSysteme::Remplacer(nullptr);
+        DossierTemporairePrive::Remplacer(std::nullopt);
+    }
+
+    std::unique_ptr<WndApercuImpression> Ouvrir(
+        std::shared_ptr<RapportPdf> rapport, const QString &titre = QString(), const QString &nom = QString())
+    {
+        auto fenetre = std::make_unique<WndApercuImpression>();
+        fenetre->Preparer(std::move(rapport), titre, nom);
+        fenetre->show();
+        return fenetre;
+    }
+
+    QString CheminApercu() const { return mTemporaire.Fichier(u"quillmare_apercu.pdf"_s); }
+
+    TestSupport::EnvironnementFenetres mEnv;
+    TestSupport::DossierTemporaire mTemporaire;
+    QList<QUrl> mOuverts;
+    bool mOuvertureReussie = true;
+};
+
+TEST_F(WndApercuImpressionTest, ShowsTheReportFromATemporaryCopy)
+{
+    auto fenetre = Ouvrir(Rapport(), u"État des écritures — lot 2024-001"_s, u"lot.pdf"_s);
+    EXPECT_EQ(fenetre->windowTitle(), u"État des écritures — lot 2024-001"_s);
+    EXPECT_EQ(fenetre->Temporaire(), CheminApercu());
+    EXPECT_TRUE(fenetre->VuePdf()->isVisible());
+    EXPECT_FALSE(fenetre->MessageVue()->isVisible());
+    EXPECT_EQ(fenetre->Document()->status(), QPdfDocument::Status::Ready);
+    EXPECT_GE(fenetre->Document()->pageCount(), 1);
+    EXPECT_EQ(fenetre->palette().color(QPalette::Window), Theme::CouleurFond());
+    for (const char *nom : {"VuePdf", "BoutonEnregistrer", "BoutonOuvrir", "BoutonFermer"})
+        EXPECT_NE(fenetre->findChild<QWidget *>(QString::fromLatin1(nom)), nullptr) << nom;
+}
+
+TEST_F(WndApercuImpressionTest, EveryWayOfClosingDeletesTheTemporaryCopy)
+{
+    const std::pair<const char *, std::function<void(WndApercuImpression &)>> facons[] = {
+        {"Fermer", [](WndApercuImpression &f) { f.BoutonFermer()->click(); }},
+        {"Échap", [](WndApercuImpression &f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"Entrée", [](WndApercuImpression &f) { QTest::keyClick(&f, Qt::Key_Return); }},
+        {"case de fermeture", [](WndApercuImpression &f) { f.close(); }},
+    };
+    for (const auto &[nom, fermer] : facons) {
+        auto fenetre = Ouvrir(Rapport());
+        ASSERT_TRUE(QFileInfo::exists(CheminApercu())) << nom;
+        fermer(*fenetre);
+        EXPECT_FALSE(fenetre->isVisible()) << nom;
+        EXPECT_FALSE(QFileInfo::exists(CheminApercu())) << nom;
+    }
+}
+
+TEST_F(WndApercuImpressionTest, NullReportShowsAMessageAndButtonsStayHarmless)
+{
+    QFile autre(CheminApercu());
+    ASSERT_TRUE(autre.open(QIODevice::WriteOnly));
+    autre.close();
+    auto fenetre = Ouvrir(nullptr);
+    EXPECT_EQ(fenetre->windowTitle(), u"Aperçu avant impression"_s);
+    EXPECT_TRUE(fenetre->MessageVue()->isVisible());
+    EXPECT_FALSE(fenetre->VuePdf()->isVisible());
+    EXPECT_EQ(fenetre->MessageVue()->text(), u"Aucun document à afficher."_s);
+    EXPECT_EQ(fenetre->MessageVue()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(fenetre->BoutonEnregistrer()->isEnabled());
+
+    fenetre->BoutonEnregistrer()->click();
+    EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+    fenetre->BoutonOuvrir()->click();
+    EXPECT_EQ(mEnv.Dialogues().Messages(),
+        QStringList {u"Le document n'est pas disponible. Utilisez « Enregistrer en PDF »."_s});
+    fenetre->close();
+    // Not this window's file: closing deletes nothing.
+    EXPECT_TRUE(QFileInfo::exists(CheminApercu()));
+}
+
+TEST_F(WndApercuImpressionTest, AStaleCopyIsReplaced)
+{
+    mTemporaire.Ecrire(u"quillmare_apercu.pdf"_s, "reste d'un aperçu précédent");
+    auto fenetre = Ouvrir(Rapport());
+    QFile fichier(CheminApercu());
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fichier.read(5) == "%PDF-");
+    EXPECT_TRUE(fenetre->VuePdf()->isVisible());
+}
+
+TEST_F(WndApercuImpressionTest, ACopyThatCannotBeReplacedGivesTheReportsReason)
+{
+    // A folder in the file's place can be neither deleted (it is not empty) nor written over.
+    ASSERT_TRUE(QDir(mTemporaire.Chemin()).mkpath(u"quillmare_apercu.pdf/occupé"_s));
+    auto rapport = Rapport();
+    auto fenetre = Ouvrir(rapport);
+    EXPECT_TRUE(fenetre->Temporaire().isEmpty());
+    EXPECT_FALSE(fenetre->VuePdf()->isVisible());
+    EXPECT_FALSE(rapport->DerniereErreur().isEmpty());
+    EXPECT_EQ(fenetre->MessageVue()->text(),
+        u"Le document n'a pas pu être préparé.\n"_s + rapport->DerniereErreur());
+    fenetre->BoutonOuvrir()->click();
+    EXPECT_EQ(mEnv.Dialogues().Messages().value(0),
+        u"Le document n'est pas disponible. Utilisez « Enregistrer en PDF »."_s);
+    fenetre->close();
+    EXPECT_TRUE(QFileInfo(CheminApercu()).isDir());
+}
+
+TEST_F(WndApercuImpressionTest, NoTemporaryFolder)
+{
+    DossierTemporairePrive::Remplacer(QString());
+    auto fenetre = Ouvrir(Rapport());
+    EXPECT_EQ(fenetre->MessageVue()->text(),
+        u"Impossible de préparer l'aperçu : le répertoire temporaire n'est pas accessible."_s);
+    EXPECT_TRUE(fenetre->Temporaire().isEmpty());
+}
+
+TEST_F(WndApercuImpressionTest, SavingTwiceWritesTwiceAndCancelDoesNothing)
+{
+    TestSupport::DossierTemporaire destination;
+    const QString premier = destination.Fichier(u"lot.pdf"_s);
+    const QString second = destination.Fichier(u"copie.pdf"_s);
+    auto fenetre = Ouvrir(Rapport(), QString(), u"lot.pdf"_s);
+    mEnv.Dialogues().RepondreFichier(premier);
+    mEnv.Dialogues().RepondreFichier(second);
+    mEnv.Dialogues().RepondreFichier(QString());
+    fenetre->BoutonEnregistrer()->click();
+    fenetre->BoutonEnregistrer()->click();
+    fenetre->BoutonEnregistrer()->click();
+
+    EXPECT_TRUE(QFileInfo(premier).size() > 0);
+    EXPECT_TRUE(QFileInfo(second).size() > 0);
+    EXPECT_EQ(mEnv.Dialogues().Messages(),
+        (QStringList {u"Le document a été enregistré.\n\n"_s + premier,
+            u"Le document a été enregistré.\n\n"_s + second}));
+    const auto affichages = mEnv.Dialogues().Affichages();
+    EXPECT_EQ(affichages.first().Titre, u"Enregistrer le document"_s);
+    EXPECT_EQ(affichages.first().NomPropose, u"lot.pdf"_s);
+    EXPECT_EQ(mEnv.LignesJournal().filter(u"État enregistré : "_s).size(), 2);
+    EXPECT_TRUE(mEnv.LignesJournal().filter(u"État enregistré : copie.pdf"_s).size() == 1);
+}
+
+TEST_F(WndApercuImpressionTest, FailedSaveShowsTheReasonAndLogsNothing)
+{
+    auto rapport = Rapport();
+    auto fenetre = Ouvrir(rapport);
+    mEnv.Dialogues().RepondreFichier(mTemporaire.Fichier(u"absent/lot.pdf"_s));
+    fenetre->BoutonEnregistrer()->click();
+    EXPECT_EQ(mEnv.Dialogues().Affichages().first().NomPropose, u"quillmare.pdf"_s);
+    EXPECT_EQ(mEnv.Dialogues().Messages(),
+        QStringList {u"L'enregistrement a échoué.\n\n"_s + rapport->DerniereErreur()});
+    EXPECT_TRUE(mEnv.LignesJournal().filter(u"État enregistré"_s).isEmpty());
+}
+
+TEST_F(WndApercuImpressionTest, OpensTheTemporaryCopyInTheDesktopViewer)
+{
+    auto fenetre = Ouvrir(Rapport());
+    fenetre->BoutonOuvrir()->click();
+    EXPECT_EQ(mOuverts, QList<QUrl> {QUrl::fromLocalFile(CheminApercu())});
+    EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
+
+    mOuvertureReussie = false;
+    fenetre->BoutonOuvrir()->click();
+    EXPECT_EQ(mEnv.Dialogues().Messages(),
+        QStringList {u"Le document n'a pas pu être ouvert.\n\n"_s + CheminApercu()});
+
+    QFile::remove(CheminApercu());
+    fenetre->BoutonOuvrir()->click();
+    EXPECT_EQ(mEnv.Dialogues().Messages().value(1),
+        u"Le document n'est pas disponible. Utilisez « Enregistrer en PDF »."_s);
+    // Saving still works: it writes the report, not the temporary copy.
+    TestSupport::DossierTemporaire destination;
+    mEnv.Dialogues().RepondreFichier(destination.Fichier(u"lot.pdf"_s));
+    fenetre->BoutonEnregistrer()->click();
+    EXPECT_TRUE(QFileInfo::exists(destination.Fichier(u"lot.pdf"_s)));
+}
+
+TEST_F(WndApercuImpressionTest, Captures)
+{
+    for (bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        const QString mode = sombre ? u"sombre"_s : u"clair"_s;
+        auto document = Ouvrir(Rapport(), u"État des écritures — lot 2024-001"_s);
+        QTest::qWait(200);
+        TestSupport::Capturer(document.get(), u"apercu-document-"_s + mode);
+        auto message = Ouvrir(nullptr);
+        TestSupport::Capturer(message.get(), u"apercu-message-"_s + mode);
+        message->resize(560, 420);
+        TestSupport::Capturer(message.get(), u"apercu-message-minimum-"_s + mode);
+    }
+}
+
+} // namespace
