@@ -25,12 +25,12 @@ WndMotDePasse::WndMotDePasse(QWidget *parent)
     CreerLibelle(this, u"Explication"_s,
         u"Ces réglages engagent l'ensemble du cabinet : emplacement des données, durée de conservation, "
         u"règles de traitement."_s,
-        16, 50, 488, 44, true);
-    CreerLibelle(this, u"LibelleSaisie"_s, u"Mot de passe d'administration"_s, 16, 106, 488, 24);
-    QLineEdit *saisie = CreerChamp(this, u"ChampSaisie"_s, 16, 130, 488, 30);
+        16, 50, 488, 66, true);
+    CreerLibelle(this, u"LibelleSaisie"_s, u"Mot de passe d'administration"_s, 16, 122, 488, 24);
+    QLineEdit *saisie = CreerChamp(this, u"ChampSaisie"_s, 16, 146, 488, 30);
     saisie->setEchoMode(QLineEdit::Password);
-    // Two lines high, so that the countdown text is never cut in a larger font.
-    CreerLibelle(this, u"MessageErreur"_s, QString(), 16, 164, 488, 44, true);
+    // The explanation and the message line are given the lines their texts need in the interface font.
+    CreerLibelle(this, u"MessageErreur"_s, QString(), 16, 182, 488, 44, true);
     QPushButton *valider = CreerBouton(this, u"BoutonValider"_s, u"Valider"_s, 216, 280, 140, 34);
     valider->setDefault(true);
     QPushButton *annuler = CreerBouton(this, u"BoutonAnnuler"_s, u"Annuler"_s, 364, 280, 140, 34);

@@ -61,63 +61,64 @@ void WndParametres::CreateControls()
 void WndParametres::_CreateControls0()
 {
     using namespace ControlesFenetre;
-    CreerLibelle(this, u"TitreCabinet"_s, u"Cabinet"_s, 16, 16, 474, 26);
-    CreerLibelle(this, u"LibelleRaisonSociale"_s, u"Raison sociale du cabinet"_s, 16, 50, 474, 24);
-    CreerChamp(this, u"ChampRaisonSociale"_s, 16, 74, 474, 30);
-    CreerLibelle(this, u"TitreSecurite"_s, u"Sécurité"_s, 16, 120, 474, 26);
-    CreerLibelle(this, u"EtatMotDePasse"_s, QString(), 16, 154, 474, 24);
-    CreerLibelle(this, u"LibelleNouveauMdp"_s, u"Nouveau mot de passe"_s, 16, 186, 474, 24);
-    CreerChamp(this, u"ChampNouveauMdp"_s, 16, 210, 474, 30)->setEchoMode(QLineEdit::Password);
-    CreerLibelle(this, u"LibelleConfirmationMdp"_s, u"Confirmation"_s, 16, 244, 474, 24);
-    CreerChamp(this, u"ChampConfirmationMdp"_s, 16, 268, 474, 30)->setEchoMode(QLineEdit::Password);
-    CreerLibelle(this, u"ErreurMdp"_s, QString(), 16, 302, 474, 22);
+    CreerLibelle(this, u"TitreCabinet"_s, u"Cabinet"_s, 16, 16, 446, 26);
+    CreerLibelle(this, u"LibelleRaisonSociale"_s, u"Raison sociale du cabinet"_s, 16, 50, 446, 24);
+    CreerChamp(this, u"ChampRaisonSociale"_s, 16, 74, 446, 30);
+    CreerLibelle(this, u"TitreSecurite"_s, u"Sécurité"_s, 16, 120, 446, 26);
+    CreerLibelle(this, u"EtatMotDePasse"_s, QString(), 16, 152, 446, 44, true);
+    CreerLibelle(this, u"LibelleNouveauMdp"_s, u"Nouveau mot de passe"_s, 16, 200, 446, 24);
+    CreerChamp(this, u"ChampNouveauMdp"_s, 16, 224, 446, 30)->setEchoMode(QLineEdit::Password);
+    CreerLibelle(this, u"LibelleConfirmationMdp"_s, u"Confirmation"_s, 16, 258, 446, 24);
+    CreerChamp(this, u"ChampConfirmationMdp"_s, 16, 282, 446, 30)->setEchoMode(QLineEdit::Password);
+    CreerLibelle(this, u"ErreurMdp"_s, QString(), 16, 316, 446, 40, true);
     QPushButton *appliquer
-        = CreerBouton(this, u"BoutonAppliquerMdp"_s, u"Appliquer le mot de passe"_s, 16, 332, 230, 34);
+        = CreerBouton(this, u"BoutonAppliquerMdp"_s, u"Appliquer le mot de passe"_s, 16, 360, 300, 34);
     QPushButton *supprimer
-        = CreerBouton(this, u"BoutonSupprimerMdp"_s, u"Supprimer le mot de passe"_s, 254, 332, 230, 34);
+        = CreerBouton(this, u"BoutonSupprimerMdp"_s, u"Supprimer le mot de passe"_s, 16, 400, 300, 34);
     connect(
         appliquer, &QPushButton::clicked, this, [this, appliquer] { BoutonAppliquerMdp_Pressed(appliquer); });
     connect(
         supprimer, &QPushButton::clicked, this, [this, supprimer] { BoutonSupprimerMdp_Pressed(supprimer); });
-    CreerLibelle(this, u"AideMdp"_s, QString(), 16, 370, 474, 60, true);
+    CreerLibelle(this, u"AideMdp"_s, QString(), 16, 442, 446, 80, true);
 
-    CreerLibelle(this, u"TitreDonnees"_s, u"Données"_s, 510, 16, 474, 26);
-    CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 510, 50, 474, 24);
-    CreerChamp(this, u"ChampRepertoireDonnees"_s, 510, 74, 356, 30)->setReadOnly(true);
+    CreerLibelle(this, u"TitreDonnees"_s, u"Données"_s, 474, 16, 510, 26);
+    CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 474, 50, 510, 24);
+    CreerChamp(this, u"ChampRepertoireDonnees"_s, 474, 74, 392, 30)->setReadOnly(true);
     QPushButton *choisirDonnees
         = CreerBouton(this, u"BoutonChoisirDonnees"_s, u"Choisir…"_s, 874, 72, 110, 34);
     connect(choisirDonnees, &QPushButton::clicked, this,
         [this, choisirDonnees] { BoutonChoisirDonnees_Pressed(choisirDonnees); });
-    CreerLibelle(this, u"Diagnostic"_s, QString(), 510, 108, 474, 58, true);
+    CreerLibelle(this, u"Diagnostic"_s, QString(), 474, 108, 510, 58, true);
     QPushButton *deplacer = CreerBouton(
-        this, u"BoutonDeplacerBase"_s, u"Déplacer la base vers ce répertoire"_s, 510, 174, 320, 34);
+        this, u"BoutonDeplacerBase"_s, u"Déplacer la base vers ce répertoire"_s, 474, 174, 370, 34);
     deplacer->setEnabled(false);
     connect(
         deplacer, &QPushButton::clicked, this, [this, deplacer] { BoutonDeplacerBase_Pressed(deplacer); });
 
-    CreerLibelle(this, u"TitreTraitement"_s, u"Traitement"_s, 510, 224, 474, 26);
-    CreerLibelle(this, u"LibelleRepertoireExport"_s, u"Répertoire d'export Excel"_s, 510, 258, 474, 24);
-    CreerChamp(this, u"ChampRepertoireExport"_s, 510, 282, 356, 30);
+    CreerLibelle(this, u"TitreTraitement"_s, u"Traitement"_s, 474, 224, 510, 26);
+    CreerLibelle(this, u"LibelleRepertoireExport"_s, u"Répertoire d'export Excel"_s, 474, 258, 510, 24);
+    CreerChamp(this, u"ChampRepertoireExport"_s, 474, 282, 392, 30);
     QPushButton *choisirExport
         = CreerBouton(this, u"BoutonChoisirExport"_s, u"Choisir…"_s, 874, 280, 110, 34);
     connect(choisirExport, &QPushButton::clicked, this,
         [this, choisirExport] { BoutonChoisirExport_Pressed(choisirExport); });
     CreerLibelle(this, u"LibelleRetention"_s,
-        u"Conservation du détail des écritures, en mois (0 = sans limite)"_s, 510, 320, 474, 24);
-    CreerChamp(this, u"ChampRetention"_s, 510, 344, 120, 30);
+        u"Conservation du détail des écritures, en mois (0 = sans limite)"_s, 474, 320, 510, 24);
+    CreerChamp(this, u"ChampRetention"_s, 474, 344, 120, 30);
     auto *accents = new QCheckBox(u"Ignorer les accents dans les règles de ventilation"_s, this);
     accents->setObjectName(u"CaseIgnorerAccents"_s);
-    accents->setGeometry(510, 382, 474, 30);
+    accents->setGeometry(474, 382, 510, 30);
     auto *nuls = new QCheckBox(u"Écarter les opérations à montant nul"_s, this);
     nuls->setObjectName(u"CaseIgnorerNuls"_s);
-    nuls->setGeometry(510, 416, 474, 30);
+    nuls->setGeometry(474, 416, 510, 30);
     nuls->setEnabled(false);
     CreerLibelle(
-        this, u"LibelleCentralisation"_s, u"Libellé des lignes de centralisation"_s, 510, 454, 474, 24);
-    CreerChamp(this, u"ChampLibelleCentralisation"_s, 510, 478, 474, 30);
+        this, u"LibelleCentralisation"_s, u"Libellé des lignes de centralisation"_s, 474, 454, 510, 24);
+    CreerChamp(this, u"ChampLibelleCentralisation"_s, 474, 478, 510, 30);
 
-    // Several lines above the buttons, so that the longer outcomes of a save are read whole.
-    QLabel *pied = CreerLibelle(this, u"MessagePied"_s, QString(), 16, 524, 628, 120, true);
+    // Several lines above the buttons, so that the longer outcomes of a save are read whole. The columns and the
+    // rows are those of the design, widened or doubled where a text in the interface font would be cut.
+    QLabel *pied = CreerLibelle(this, u"MessagePied"_s, QString(), 16, 532, 628, 112, true);
     pied->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 }
 

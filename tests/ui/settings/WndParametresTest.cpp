@@ -1,0 +1,584 @@
+#include "ui/settings/WndParametres.h"
+
+#include "platform/Relanceur.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/IniFile.h"
+#include "storage/MigrationRunner.h"
+#include "storage/ParametreRepository.h"
+#include "support/EnvironnementFenetres.h"
+#include "ui/common/Theme.h"
+#include "ui/settings/MotDePasse.h"
+#include "ui/settings/OutilsDonnees.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using Bouton = Dialogues::Bouton;
+
+namespace {
+
+QColor Couleur(QLabel *libelle)
+{
+    return libelle->palette().color(QPalette::WindowText);
+}
+
+class WndParametresTest : public ::testing::Test
+{
+protected:
+    WndParametresTest()
+    {
+        mIni = mDossierIni.Fichier(u"quillmare.ini"_s);
+        Environnement::Configuration = std::make_shared<IniFile>(mIni);
+        Relanceur::Remplacer([this](QString &raison) {
+            ++mRelances;
+            raison = mRaisonRelance;
+            return mRaisonRelance.isEmpty();
+        });
+    }
+    ~WndParametresTest() override
+    {
+        Relanceur::Remplacer(nullptr);
+        OutilsDonnees::RemplacerCopie(nullptr);
+        Environnement::Configuration.reset();
+    }
+
+    void Ouvrir()
+    {
+        mFenetre = std::make_unique<WndParametres>();
+        mFenetre->show();
+    }
+
+    std::optional<Parametre> Stocke() { return ParametreRepository(Environnement::Base).Charger(); }
+
+    void StockerMotDePasse(const QString &mdp)
+    {
+        const QString sel = MotDePasse::GenererSel();
+        ASSERT_TRUE(ParametreRepository(Environnement::Base)
+                        .EnregistrerMotDePasse(MotDePasse::HacherMotDePasse(mdp, sel), sel));
+    }
+
+    QString Ini()
+    {
+        IniFile ini(mIni);
+        return ini.Lire(u"CHEMINS"_s, u"DONNEES"_s);
+    }
+
+    QString Source() const { return Connexion::CheminBase(Environnement::RepertoireDonnees); }
+
+    void Choisir(const QString &dossier)
+    {
+        mEnv.Dialogues().RepondreFichier(dossier);
+        mFenetre->BoutonChoisirDonnees()->click();
+    }
+
+    TestSupport::EnvironnementFenetres mEnv;
+    TestSupport::DossierTemporaire mDossierIni;
+    TestSupport::DossierTemporaire mAutre;
+    QString mIni;
+    int mRelances = 0;
+    QString mRaisonRelance;
+    std::unique_ptr<WndParametres> mFenetre;
+};
+
+} // namespace
+
+TEST_F(WndParametresTest, AvantOuverture)
+{
+    WndParametres fenetre;
+    EXPECT_EQ(fenetre.minimumSize(), QSize(1000, 660));
+    EXPECT_EQ(fenetre.maximumSize(), QSize(1000, 660));
+    EXPECT_EQ(fenetre.findChildren<QWidget *>().size(), 32);
+    EXPECT_FALSE(fenetre.BoutonDeplacerBase()->isEnabled());
+    EXPECT_FALSE(fenetre.CaseIgnorerNuls()->isEnabled());
+    EXPECT_FALSE(fenetre.CaseIgnorerAccents()->isChecked());
+    EXPECT_FALSE(fenetre.CaseIgnorerNuls()->isChecked());
+    EXPECT_TRUE(fenetre.ChampRaisonSociale()->text().isEmpty());
+    EXPECT_TRUE(fenetre.EtatMotDePasse()->text().isEmpty());
+    EXPECT_TRUE(fenetre.BoutonEnregistrer()->isDefault());
+    EXPECT_TRUE(fenetre.ChampRepertoireDonnees()->isReadOnly());
+    EXPECT_EQ(fenetre.ChampNouveauMdp()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(fenetre.BoutonChoisirExport()->geometry(), QRect(874, 280, 110, 34));
+}
+
+TEST_F(WndParametresTest, OuvertureChargeEtDiagnostique)
+{
+    Parametre p = *Stocke();
+    p.RaisonSociale = u"Cabinet Dupré"_s;
+    p.RetentionEcrituresMois = 600;
+    p.IgnorerMontantsNuls = false;
+    p.IgnorerAccents = true;
+    ASSERT_TRUE(ParametreRepository(Environnement::Base).Enregistrer(&p));
+    // A hash without its salt is no password.
+    ASSERT_TRUE(ParametreRepository(Environnement::Base).EnregistrerMotDePasse(u"ab"_s, u"  "_s) == false);
+
+    Ouvrir();
+    EXPECT_EQ(mFenetre->windowTitle(), u"Paramètres"_s);
+    EXPECT_EQ(mFenetre->ChampRaisonSociale()->text(), u"Cabinet Dupré"_s);
+    EXPECT_EQ(mFenetre->ChampRetention()->text(), u"600"_s);
+    EXPECT_TRUE(mFenetre->CaseIgnorerAccents()->isChecked());
+    EXPECT_TRUE(mFenetre->CaseIgnorerNuls()->isChecked());
+    EXPECT_FALSE(mFenetre->CaseIgnorerNuls()->toolTip().isEmpty());
+    EXPECT_EQ(
+        mFenetre->EtatMotDePasse()->text(), u"Aucun mot de passe : ces paramètres sont libres d'accès."_s);
+    EXPECT_FALSE(mFenetre->BoutonSupprimerMdp()->isEnabled());
+    EXPECT_EQ(mFenetre->BoutonSupprimerMdp()->toolTip(), u"Il n'y a pas de mot de passe à supprimer."_s);
+    EXPECT_EQ(mFenetre->ChampRepertoireDonnees()->text(), Environnement::RepertoireDonnees);
+    EXPECT_EQ(mFenetre->Diagnostic()->text(),
+        u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle au prochain démarrage."_s);
+    EXPECT_EQ(Couleur(mFenetre->Diagnostic()), Theme::CouleurSucces());
+    EXPECT_FALSE(mFenetre->BoutonDeplacerBase()->isEnabled());
+    EXPECT_EQ(mFenetre->AideMdp()->text().count(u'\n'), 1);
+    EXPECT_TRUE(mFenetre->AideMdp()->text().startsWith(u"8 caractères minimum."_s));
+}
+
+TEST_F(WndParametresTest, LigneDeParametrageAbsente)
+{
+    Environnement::Base->Executer("DELETE FROM parametre");
+    Ouvrir();
+    EXPECT_EQ(mFenetre->MessagePied()->text(),
+        u"Le paramétrage n'a pas pu être lu : La ligne de paramétrage est absente de la base."_s);
+    EXPECT_EQ(Couleur(mFenetre->MessagePied()), Theme::CouleurErreur());
+    EXPECT_FALSE(mFenetre->BoutonEnregistrer()->isEnabled());
+    EXPECT_TRUE(mFenetre->ChampRaisonSociale()->text().isEmpty());
+    EXPECT_TRUE(mFenetre->EtatMotDePasse()->text().isEmpty());
+    mFenetre->BoutonSupprimerMdp()->click(); // no dialog: the fake would fail the test
+    // Applying a password without the row is refused before anything is stored.
+    mFenetre->ChampNouveauMdp()->setText(u"Secret-2024"_s);
+    mFenetre->ChampConfirmationMdp()->setText(u"Secret-2024"_s);
+    mFenetre->BoutonAppliquerMdp()->click();
+    EXPECT_EQ(Couleur(mFenetre->ErreurMdp()), Theme::CouleurErreur());
+    EXPECT_TRUE(mFenetre->ChampNouveauMdp()->text().isEmpty());
+    EXPECT_TRUE(mEnv.LignesJournal().isEmpty());
+}
+
+TEST_F(WndParametresTest, MotDePasseRefuse)
+{
+    Ouvrir();
+    const struct
+    {
+        QString Nouveau;
+        QString Confirmation;
+        QString Message;
+    } cas[] = {
+        {QString(), QString(), u"Le mot de passe est obligatoire."_s},
+        {u"abcdefg"_s, u"abcdefg"_s, u"Le mot de passe doit compter au moins 8 caractères."_s},
+        {u"        "_s, u"        "_s, u"Le mot de passe ne peut pas être fait d'espaces."_s},
+        {u"Secret-2024"_s, u"Secret-2025"_s, u"Les deux saisies ne correspondent pas."_s},
+        // Compared exactly: a confirmation typed with Caps Lock is refused.
+        {u"Secret-2024"_s, u"SECRET-2024"_s, u"Les deux saisies ne correspondent pas."_s},
+    };
+    for (const auto &c : cas) {
+        mFenetre->ChampNouveauMdp()->setText(c.Nouveau);
+        mFenetre->ChampConfirmationMdp()->setText(c.Confirmation);
+        mFenetre->BoutonAppliquerMdp()->click();
+        EXPECT_EQ(mFenetre->ErreurMdp()->text(), c.Message);
+        EXPECT_EQ(Couleur(mFenetre->ErreurMdp()), Theme::CouleurErreur());
+        EXPECT_TRUE(mFenetre->ChampNouveauMdp()->text().isEmpty());
+        EXPECT_TRUE(mFenetre->ChampConfirmationMdp()->text().isEmpty());
+    }
+    EXPECT_FALSE(Stocke()->MotDePasseDefini());
+    EXPECT_TRUE(mEnv.LignesJournal().isEmpty());
+}
+
+TEST_F(WndParametresTest, MotDePasseAppliqueRemplaceSupprime)
+{
+    Ouvrir();
+    QString selPrecedent;
+    for (int i = 0; i < 2; ++i) {
+        mFenetre->ChampNouveauMdp()->setText(u"Secret 2024 "_s);
+        mFenetre->ChampConfirmationMdp()->setText(u"Secret 2024 "_s);
+        mFenetre->BoutonAppliquerMdp()->click();
+        EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Mot de passe enregistré."_s);
+        EXPECT_EQ(Couleur(mFenetre->ErreurMdp()), Theme::CouleurSucces());
+        const Parametre p = *Stocke();
+        EXPECT_TRUE(MotDePasse::VerifierMotDePasse(u"Secret 2024 "_s, p.MotDePasseHash, p.MotDePasseSel));
+        EXPECT_FALSE(MotDePasse::VerifierMotDePasse(u"Secret 2024"_s, p.MotDePasseHash, p.MotDePasseSel));
+        EXPECT_NE(p.MotDePasseSel, selPrecedent);
+        selPrecedent = p.MotDePasseSel;
+    }
+    EXPECT_EQ(mFenetre->EtatMotDePasse()->text(), u"Un mot de passe est défini."_s);
+    EXPECT_TRUE(mFenetre->BoutonSupprimerMdp()->isEnabled());
+
+    // Saving the other settings leaves the password alone.
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_EQ(Stocke()->MotDePasseSel, selPrecedent);
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
+    mFenetre->BoutonSupprimerMdp()->click();
+    EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"Supprimer le mot de passe ?"_s);
+    EXPECT_EQ(mEnv.Dialogues().Dernier().Dialogue.TexteAnnuler, u"Conserver"_s);
+    EXPECT_TRUE(Stocke()->MotDePasseDefini());
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    mFenetre->BoutonSupprimerMdp()->click();
+    EXPECT_FALSE(Stocke()->MotDePasseDefini());
+    EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Mot de passe supprimé."_s);
+    EXPECT_EQ(Couleur(mFenetre->ErreurMdp()), Theme::CouleurAvertissement());
+    EXPECT_FALSE(mFenetre->BoutonSupprimerMdp()->isEnabled());
+
+    const QStringList journal = mEnv.LignesJournal();
+    EXPECT_EQ(journal.filter(u"Mot de passe d'administration modifié."_s).size(), 2);
+    EXPECT_EQ(journal
+                  .filter(u"Mot de passe d'administration supprimé : les paramètres sont désormais libres "
+                          u"d'accès."_s)
+                  .size(),
+        1);
+}
+
+TEST_F(WndParametresTest, MotDePasseSurBaseFermee)
+{
+    StockerMotDePasse(u"Secret-2024"_s);
+    Ouvrir();
+    Environnement::Base->Fermer();
+    mFenetre->ChampNouveauMdp()->setText(u"Nouveau-2025"_s);
+    mFenetre->ChampConfirmationMdp()->setText(u"Nouveau-2025"_s);
+    mFenetre->BoutonAppliquerMdp()->click();
+    EXPECT_TRUE(mFenetre->ErreurMdp()->text().startsWith(u"Enregistrement du mot de passe impossible : "_s));
+    EXPECT_EQ(mFenetre->EtatMotDePasse()->text(), u"Un mot de passe est défini."_s);
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    mFenetre->ChampNouveauMdp()->setText(u"garde"_s);
+    mFenetre->BoutonSupprimerMdp()->click();
+    EXPECT_TRUE(mFenetre->ErreurMdp()->text().startsWith(u"Suppression du mot de passe impossible : "_s));
+    EXPECT_EQ(mFenetre->ChampNouveauMdp()->text(), u"garde"_s);
+    EXPECT_TRUE(mFenetre->BoutonSupprimerMdp()->isEnabled());
+}
+
+TEST_F(WndParametresTest, Diagnostics)
+{
+    TestSupport::DossierTemporaire vide;
+    TestSupport::DossierTemporaire avecBase;
+    QDir(avecBase.Chemin()).mkdir(u"quillmare.sqlite"_s); // a folder of that name counts as a database
+    const QString fichier = vide.Ecrire(u"fichier.txt"_s, "x");
+    const QString avecDeplacement
+        = u"Répertoire accessible, sans base Quillmare. Le bouton ci-dessous y déplace "
+          u"la base actuelle avec tout son contenu ; sans cela, une base vide y sera "
+          u"créée."_s;
+    const struct
+    {
+        QString Dossier;
+        QString Debut;
+        QColor Couleur;
+        bool Deplacer;
+    } cas[] = {
+        {vide.Chemin() + u"/absent"_s, u"Ce répertoire n'existe pas."_s, Theme::CouleurErreur(), false},
+        {fichier, u"Ce répertoire n'existe pas."_s, Theme::CouleurErreur(), false},
+        {u"/proc"_s, u"Ce répertoire n'autorise pas l'écriture."_s, Theme::CouleurErreur(), false},
+        {avecBase.Chemin(), u"Une base Quillmare existe déjà ici."_s, Theme::CouleurSucces(), false},
+        {Environnement::RepertoireDonnees, u"Une base Quillmare existe déjà ici."_s, Theme::CouleurSucces(),
+            false},
+        {vide.Chemin(), avecDeplacement, Theme::CouleurAvertissement(), true},
+    };
+    Ouvrir();
+    for (const auto &c : cas) {
+        Choisir(c.Dossier);
+        EXPECT_TRUE(mFenetre->Diagnostic()->text().startsWith(c.Debut)) << c.Dossier.toStdString();
+        EXPECT_EQ(Couleur(mFenetre->Diagnostic()), c.Couleur) << c.Dossier.toStdString();
+        EXPECT_EQ(mFenetre->BoutonDeplacerBase()->isEnabled(), c.Deplacer) << c.Dossier.toStdString();
+        EXPECT_EQ(mFenetre->ChampRepertoireDonnees()->text(), c.Dossier);
+        EXPECT_FALSE(QFile::exists(QDir(c.Dossier).filePath(OutilsDonnees::NomTemoin())));
+    }
+    // A cancelled choice changes nothing.
+    Choisir(QString());
+    EXPECT_EQ(mFenetre->ChampRepertoireDonnees()->text(), vide.Chemin());
+    EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+    // The export choice touches its field only.
+    mEnv.Dialogues().RepondreFichier(u"/tmp/exports"_s);
+    mFenetre->BoutonChoisirExport()->click();
+    EXPECT_EQ(mFenetre->ChampRepertoireExport()->text(), u"/tmp/exports"_s);
+    EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+}
+
+TEST_F(WndParametresTest, DiagnosticSansRepertoireDeDonnees)
+{
+    Environnement::RepertoireDonnees.clear();
+    Ouvrir();
+    EXPECT_TRUE(mFenetre->ChampRepertoireDonnees()->text().isEmpty());
+    EXPECT_EQ(mFenetre->Diagnostic()->text(), u"Aucun répertoire choisi."_s);
+    EXPECT_EQ(Couleur(mFenetre->Diagnostic()), Theme::CouleurTexteSecondaire());
+}
+
+TEST_F(WndParametresTest, DeplacementPuisRedemarrage)
+{
+    DossierRepository(Environnement::Base).ListerTous();
+    Dossier d;
+    d.RaisonSociale = u"Boulangerie Martin"_s;
+    d.CompteAttente = u"471000"_s;
+    ASSERT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&d));
+    const QString source = Source();
+    Ouvrir();
+    Choisir(mAutre.Chemin());
+    ASSERT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+
+    // Cancelled: the connection stays open.
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
+    mFenetre->BoutonDeplacerBase()->click();
+    EXPECT_TRUE(Environnement::Base->EstOuverte());
+    EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);  // move
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler); // restart later
+    mFenetre->BoutonDeplacerBase()->click();
+    const QString cible = mAutre.Fichier(u"quillmare.sqlite"_s);
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_TRUE(QFile::exists(cible));
+    EXPECT_EQ(Ini(), mAutre.Chemin());
+    EXPECT_EQ(mEnv.LignesJournal().filter(u"Base déplacée vers "_s + cible).size(), 1);
+    EXPECT_FALSE(mFenetre->BoutonDeplacerBase()->isEnabled());
+    EXPECT_EQ(Couleur(mFenetre->Diagnostic()), Theme::CouleurSucces());
+    EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"Le répertoire des données a changé."_s);
+    EXPECT_EQ(mRelances, 0);
+
+    // The closed connection fails cleanly.
+    EXPECT_FALSE(Environnement::Base->EstOuverte());
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_TRUE(mFenetre->MessagePied()->text().startsWith(u"Enregistrement du paramétrage impossible : "_s));
+    EXPECT_EQ(Ini(), mAutre.Chemin());
+
+    // The start-up's opening of the database finds everything in the new folder.
+    auto base = Connexion::OuvrirBase(mAutre.Chemin());
+    EXPECT_TRUE(MigrationRunner(base).Appliquer());
+    const QList<Dossier> dossiers = DossierRepository(base).ListerTous();
+    ASSERT_EQ(dossiers.size(), 1);
+    EXPECT_EQ(dossiers[0].RaisonSociale, u"Boulangerie Martin"_s);
+}
+
+TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
+{
+    const QString source = Source();
+    QFile original(source);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray octets = original.readAll();
+    original.close();
+    const QString cible = mAutre.Fichier(u"quillmare.sqlite"_s);
+
+    Ouvrir();
+    Choisir(mAutre.Chemin());
+    // A database appeared in the folder since the diagnosis.
+    mAutre.Ecrire(u"quillmare.sqlite"_s, "autre");
+    mFenetre->BoutonDeplacerBase()->click();
+    EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(
+        u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s));
+    EXPECT_TRUE(Environnement::Base->EstOuverte());
+    QFile::remove(cible);
+
+    // A failed copy and a short one leave the source whole and no target.
+    const std::function<bool(const QString &, const QString &, QString &)> copies[] = {
+        [](const QString &, const QString &c, QString &raison) {
+            QFile(c).open(QIODevice::WriteOnly);
+            raison = u"disque plein"_s;
+            return false;
+        },
+        [&octets](const QString &, const QString &c, QString &) {
+            QFile f(c);
+            f.open(QIODevice::WriteOnly);
+            f.write(octets.left(octets.size() / 2));
+            return true;
+        },
+    };
+    const QString messages[] = {
+        u"La copie a échoué. Rien n'a été supprimé.\n\ndisque plein"_s,
+        u"La copie n'a pas abouti. Rien n'a été supprimé."_s,
+    };
+    for (int i = 0; i < 2; ++i) {
+        OutilsDonnees::RemplacerCopie(copies[i]);
+        mEnv.Dialogues().RepondreDemande(Bouton::Action);
+        mFenetre->BoutonDeplacerBase()->click();
+        EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, messages[i]);
+        EXPECT_FALSE(QFile::exists(cible));
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), octets);
+        EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+        EXPECT_TRUE(Ini().isEmpty());
+    }
+
+    // A configuration that cannot be written takes the copy back.
+    OutilsDonnees::RemplacerCopie(nullptr);
+    Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    mFenetre->BoutonDeplacerBase()->click();
+    EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(
+        u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit"_s));
+    EXPECT_FALSE(QFile::exists(cible));
+    EXPECT_TRUE(QFile::exists(source));
+
+    // A journal beside the source: its last writes might be missing from a copy.
+    QFile(source + u"-journal"_s).open(QIODevice::WriteOnly);
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    mFenetre->BoutonDeplacerBase()->click();
+    EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(u"La base n'a pas été fermée proprement"_s));
+    EXPECT_FALSE(QFile::exists(cible));
+}
+
+TEST_F(WndParametresTest, Retention)
+{
+    const struct
+    {
+        QString Texte;
+        qint64 Valeur; // -1: refused
+    } cas[] = {
+        {u" 12 "_s, 12},
+        {u"0"_s, 0},
+        {u"600"_s, 600},
+        {u"0600"_s, 600},
+        {u"601"_s, -1},
+        {u"-1"_s, -1},
+        {u"12,5"_s, -1},
+        {u"12 mois"_s, -1},
+        {QString(), -1},
+        {u"١٢"_s, -1},
+        {u"99999999999999999999999"_s, -1},
+    };
+    for (const auto &c : cas) {
+        qint64 valeur = 77;
+        EXPECT_EQ(WndParametres::EntierDepuisTexte(c.Texte, valeur), c.Valeur >= 0) << c.Texte.toStdString();
+        EXPECT_EQ(valeur, c.Valeur >= 0 ? c.Valeur : 77) << c.Texte.toStdString();
+    }
+
+    Ouvrir();
+    mFenetre->ChampRetention()->setText(u"12 mois"_s);
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_EQ(mFenetre->MessagePied()->text(),
+        u"Le délai de conservation doit être un nombre entier de mois. Indiquez 0 pour conserver sans limite."_s);
+    EXPECT_TRUE(Ini().isEmpty());
+}
+
+TEST_F(WndParametresTest, EnregistrementEtConfiguration)
+{
+    Ouvrir();
+    mFenetre->ChampRaisonSociale()->setText(u"   "_s);
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_EQ(mFenetre->MessagePied()->text(), u"La raison sociale du cabinet est obligatoire."_s);
+    EXPECT_TRUE(Ini().isEmpty());
+
+    mFenetre->ChampRaisonSociale()->setText(u" Cabinet Dupré "_s);
+    mFenetre->ChampRetention()->setText(u" 24 "_s);
+    mFenetre->ChampLibelleCentralisation()->setText(QString());
+    mFenetre->CaseIgnorerAccents()->setChecked(false);
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_EQ(mFenetre->MessagePied()->text(), u"Paramètres enregistrés."_s);
+    EXPECT_EQ(Couleur(mFenetre->MessagePied()), Theme::CouleurSucces());
+    const Parametre p = *Stocke();
+    EXPECT_EQ(p.RaisonSociale, u"Cabinet Dupré"_s);
+    EXPECT_EQ(p.RetentionEcrituresMois, 24);
+    EXPECT_EQ(p.LibelleCentralisation, u"Centralisation Banque"_s);
+    EXPECT_FALSE(p.IgnorerAccents);
+    EXPECT_EQ(Ini(), Environnement::RepertoireDonnees);
+    EXPECT_EQ(mEnv.LignesJournal().filter(u"Paramètres enregistrés."_s).size(), 1);
+
+    // A read-only configuration: the row is stored, the user is warned, no restart is offered.
+    Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
+    Choisir(mAutre.Chemin());
+    mFenetre->ChampRaisonSociale()->setText(u"Cabinet Durand"_s);
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_EQ(mFenetre->MessagePied()->text(),
+        u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données sera "
+        u"perdu au "
+        u"prochain démarrage."_s);
+    EXPECT_EQ(Couleur(mFenetre->MessagePied()), Theme::CouleurAvertissement());
+    EXPECT_EQ(Stocke()->RaisonSociale, u"Cabinet Durand"_s);
+    EXPECT_EQ(mRelances, 0);
+}
+
+TEST_F(WndParametresTest, DossierChangeRefuse)
+{
+    TestSupport::DossierTemporaire blanc;
+    const QString espace = blanc.Chemin() + u"/fin "_s;
+    QDir().mkpath(espace);
+    const struct
+    {
+        QString Dossier;
+        QString Debut;
+    } cas[] = {
+        {mAutre.Chemin() + u"/absent"_s, u"Ce répertoire n'existe pas."_s},
+        {u"/proc"_s, u"Ce répertoire n'autorise pas l'écriture."_s},
+        {espace, u"Ce chemin ne peut pas être inscrit dans quillmare.ini"_s},
+    };
+    Ouvrir();
+    for (const auto &c : cas) {
+        Choisir(c.Dossier);
+        mFenetre->ChampRaisonSociale()->setText(u"Refusé"_s);
+        mFenetre->BoutonEnregistrer()->click();
+        EXPECT_TRUE(mFenetre->MessagePied()->text().startsWith(c.Debut)) << c.Dossier.toStdString();
+        EXPECT_EQ(Couleur(mFenetre->MessagePied()), Theme::CouleurErreur());
+        EXPECT_TRUE(Ini().isEmpty());
+        EXPECT_NE(Stocke()->RaisonSociale, u"Refusé"_s);
+    }
+}
+
+TEST_F(WndParametresTest, Redemarrage)
+{
+    Ouvrir();
+    Choisir(mAutre.Chemin());
+    // Later: the footer says so; a second save offers again.
+    for (int i = 0; i < 2; ++i) {
+        mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
+        mFenetre->BoutonEnregistrer()->click();
+        EXPECT_EQ(mEnv.Dialogues().Dernier().Dialogue.TexteAction, u"Redémarrer maintenant"_s);
+        EXPECT_EQ(mFenetre->MessagePied()->text(),
+            u"Paramètres enregistrés. Le nouveau répertoire prendra effet au prochain démarrage."_s);
+    }
+    EXPECT_EQ(Ini(), mAutre.Chemin());
+    EXPECT_EQ(mRelances, 0);
+
+    // A failed launch: the message, the window open, the connection closed.
+    mRaisonRelance = u"refusé"_s;
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_EQ(mRelances, 1);
+    EXPECT_EQ(mEnv.Dialogues().Messages().last(),
+        u"Le redémarrage automatique a échoué.\n\nFermez puis rouvrez Quillmare."_s);
+    EXPECT_TRUE(mFenetre->isVisible());
+    EXPECT_FALSE(Environnement::Base->EstOuverte());
+    EXPECT_EQ(
+        mEnv.LignesJournal().filter(u"Redémarrage demandé après changement de répertoire."_s).size(), 1);
+}
+
+TEST_F(WndParametresTest, RedemarrageAccepte)
+{
+    Ouvrir();
+    Choisir(mAutre.Chemin());
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_EQ(mRelances, 1);
+    EXPECT_FALSE(mFenetre->isVisible());
+    EXPECT_FALSE(Environnement::Base->EstOuverte());
+}
+
+TEST_F(WndParametresTest, ClavierEtFermeture)
+{
+    Ouvrir();
+    mFenetre->ChampRaisonSociale()->setFocus();
+    mFenetre->ChampRaisonSociale()->setText(u"Cabinet Clavier"_s);
+    QTest::keyClick(mFenetre->ChampRaisonSociale(), Qt::Key_Return);
+    EXPECT_EQ(Stocke()->RaisonSociale, u"Cabinet Clavier"_s);
+    mFenetre->ChampRaisonSociale()->setText(u"Perdu"_s);
+    QTest::keyClick(mFenetre.get(), Qt::Key_Escape);
+    EXPECT_FALSE(mFenetre->isVisible());
+    EXPECT_EQ(Stocke()->RaisonSociale, u"Cabinet Clavier"_s);
+}
+
+TEST_F(WndParametresTest, Captures)
+{
+    StockerMotDePasse(u"Secret-2024"_s);
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        Ouvrir();
+        Choisir(mAutre.Chemin());
+        mFenetre->ChampNouveauMdp()->setText(u"abc"_s);
+        mFenetre->BoutonAppliquerMdp()->click();
+        Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
+        mFenetre->BoutonEnregistrer()->click();
+        TestSupport::Capturer(mFenetre.get(), sombre ? u"parametres-sombre"_s : u"parametres-clair"_s);
+    }
+}
