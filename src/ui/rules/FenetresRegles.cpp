@@ -1,9 +1,22 @@
 #include "ui/rules/FenetresRegles.h"
 
+#include "ui/rules/WndImportVentilations.h"
+#include "ui/rules/WndVentilations.h"
+
 namespace FenetresRegles {
 
-void OuvrirVentilations(QWidget *) { }
+void OuvrirVentilations(QWidget *parent)
+{
+    WndVentilations fenetre(parent);
+    fenetre.exec();
+}
 
-void OuvrirCopieVentilations(QWidget *, qint64) { }
+void OuvrirCopieVentilations(QWidget *parent, qint64)
+{
+    // The copy window chooses its own source and target; the client file shown by the rules window is not
+    // carried over.
+    WndImportVentilations fenetre(parent);
+    fenetre.exec();
+}
 
 } // namespace FenetresRegles

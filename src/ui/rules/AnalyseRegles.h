@@ -1,0 +1,34 @@
+#pragma once
+
+#include "records/RegleVentilation.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// What the rules window works out from a client file's rules without any control: the rules a filter keeps,
+// the rule that decides for a bank label and the report of overlapping keywords. The rules are given in stored
+// order (the order in which a processing run tries them); a rule's rank is its position in that list plus 1.
+// Only the stored normalised keywords are compared. Pure functions; nothing here fails.
+namespace AnalyseRegles {
+
+// Positions, in order, of the rules whose stored normalised keyword or normalised account contains `filtre`
+// (already normalised); every position when `filtre` is empty. `comptesNormalises` holds NormaliserTexte of each
+// rule's account, position for position.
+QList<qsizetype> Filtrer(
+    const QList<RegleVentilation> &regles, const QList<QString> &comptesNormalises, const QString &filtre);
+
+// Position of the rule that decides for the label: the last one whose non-empty normalised keyword occurs in the
+// label as NormaliserTexte gives it (accents always folded); -1 when none does.
+qsizetype IndexRegleApplicable(const QList<RegleVentilation> &regles, const QString &libelle);
+
+// The pairs of rules in which the keyword of the later rule contains that of the earlier one (equal keywords
+// included), each as a block of lines led by a line break, in the order of the earlier rule, then the later one.
+struct RapportConflits
+{
+    qint64 Nombre = 0;
+    QString Texte;
+};
+RapportConflits ConstruireRapportConflits(const QList<RegleVentilation> &regles);
+
+} // namespace AnalyseRegles

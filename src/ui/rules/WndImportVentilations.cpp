@@ -1,0 +1,424 @@
+#include "ui/rules/WndImportVentilations.h"
+
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/PolitiqueDoublon.h"
+#include "storage/VentilationRepository.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+#include "ui/rules/ModeleListeTexte.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeView>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Titre = u"Copier des règles vers un autre dossier"_s;
+
+template <typename T> T *NouveauControle(QWidget *fenetre, const QString &nom, const QRect &place)
+{
+    auto *controle = new T(fenetre);
+    controle->setObjectName(nom);
+    controle->setGeometry(place);
+    return controle;
+}
+
+QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+{
+    auto *libelle = NouveauControle<QLabel>(fenetre, nom, place);
+    libelle->setTextFormat(Qt::PlainText);
+    libelle->setText(texte);
+    StylesControles::DefinirCouleurTexte(libelle, Qt::black);
+    return libelle;
+}
+
+QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+{
+    auto *bouton = NouveauControle<QPushButton>(fenetre, nom, place);
+    bouton->setText(texte);
+    bouton->setAutoDefault(false);
+    return bouton;
+}
+
+} // namespace
+
+WndImportVentilations::WndImportVentilations(QWidget *parent)
+    : QDialog(parent)
+{
+    ConstruireFenetre();
+}
+
+void WndImportVentilations::ConstruireFenetre()
+{
+    setWindowTitle(Titre);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(850, 630);
+    StylesControles::DefinirCouleurFond(this, Qt::white);
+
+    NouveauLibelle(this, u"LibelleSource"_s, {16, 16, 300, 22}, u"Copier les règles de"_s);
+    NouveauLibelle(this, u"LibelleCible"_s, {392, 16, 300, 22}, u"vers le dossier"_s);
+    auto *choixSource = NouveauControle<QComboBox>(this, u"ChoixSource"_s, {16, 38, 360, 30});
+    auto *choixCible = NouveauControle<QComboBox>(this, u"ChoixCible"_s, {392, 38, 360, 30});
+    NouveauLibelle(this, u"LibellePolitique"_s, {16, 80, 818, 22},
+        u"Si un mot-clé existe déjà dans le dossier de destination"_s);
+    auto *choixPolitique = NouveauControle<QComboBox>(this, u"ChoixPolitique"_s, {16, 102, 315, 30});
+    auto *toutCocher = NouveauBouton(this, u"BoutonToutCocher"_s, {16, 144, 140, 30}, u"Tout cocher"_s);
+    auto *toutDecocher
+        = NouveauBouton(this, u"BoutonToutDecocher"_s, {164, 144, 140, 30}, u"Tout décocher"_s);
+    NouveauLibelle(this, u"Compteur"_s, {324, 150, 510, 28}, QString());
+
+    auto *liste = NouveauControle<QTreeView>(this, u"Liste"_s, {16, 182, 818, 386});
+    liste->setRootIsDecorated(false);
+    liste->setItemsExpandable(false);
+    liste->setUniformRowHeights(true);
+    liste->setSortingEnabled(false);
+    liste->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste->setSelectionBehavior(QAbstractItemView::SelectRows);
+    liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    liste->setDragEnabled(false);
+    liste->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    NouveauLibelle(this, u"AideListe"_s, {16, 572, 520, 25},
+        u"Double-cliquez une ligne pour la cocher ou la décocher."_s);
+    auto *boutonCopier = NouveauBouton(this, u"BoutonCopier"_s, {546, 580, 140, 34}, u"Copier"_s);
+    auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {694, 580, 140, 34}, u"Fermer"_s);
+    boutonCopier->setDefault(true);
+
+    QWidget::setTabOrder(choixSource, choixCible);
+    QWidget::setTabOrder(choixCible, choixPolitique);
+    QWidget::setTabOrder(choixPolitique, toutCocher);
+    QWidget::setTabOrder(toutCocher, toutDecocher);
+    QWidget::setTabOrder(toutDecocher, liste);
+    QWidget::setTabOrder(liste, boutonCopier);
+    QWidget::setTabOrder(boutonCopier, boutonFermer);
+
+    connect(choixSource, &QComboBox::currentIndexChanged, this, [this] { ChoixSource_SelectionChanged(); });
+    connect(choixCible, &QComboBox::currentIndexChanged, this, [this] { ChoixCible_SelectionChanged(); });
+    connect(toutCocher, &QPushButton::clicked, this, [this] { BoutonToutCocher_Pressed(); });
+    connect(toutDecocher, &QPushButton::clicked, this, [this] { BoutonToutDecocher_Pressed(); });
+    connect(liste, &QAbstractItemView::doubleClicked, this, [this] { Liste_DoublePressed(); });
+    connect(boutonCopier, &QPushButton::clicked, this, [this] { BoutonCopier_Pressed(); });
+    connect(boutonFermer, &QPushButton::clicked, this, [this] { BoutonFermer_Pressed(); });
+
+    mModele = new ModeleListeTexte(
+        {QString(), u"Rang"_s, u"Mot-clé"_s, u"Compte"_s}, 28,
+        [this](int ligne, int colonne) -> QString {
+            if (ligne < 0 || ligne >= mRegles.size())
+                return QString();
+            const RegleVentilation &regle = mRegles[ligne];
+            switch (colonne) {
+            case 0:
+                return mCochees.value(ligne, false) ? u"X"_s : QString();
+            case 1:
+                return QString::number(ligne + 1);
+            case 2:
+                return regle.Declencheur;
+            case 3:
+                return regle.CompteAffectation;
+            default:
+                return QString();
+            }
+        },
+        this);
+    liste->setModel(mModele);
+}
+
+void WndImportVentilations::showEvent(QShowEvent *evenement)
+{
+    if (!mOuverte) {
+        mOuverte = true;
+        Event_Opening();
+    }
+    QDialog::showEvent(evenement);
+}
+
+QLabel *WndImportVentilations::LibelleSource() const
+{
+    return findChild<QLabel *>(u"LibelleSource"_s);
+}
+QLabel *WndImportVentilations::LibelleCible() const
+{
+    return findChild<QLabel *>(u"LibelleCible"_s);
+}
+QComboBox *WndImportVentilations::ChoixSource() const
+{
+    return findChild<QComboBox *>(u"ChoixSource"_s);
+}
+QComboBox *WndImportVentilations::ChoixCible() const
+{
+    return findChild<QComboBox *>(u"ChoixCible"_s);
+}
+QLabel *WndImportVentilations::LibellePolitique() const
+{
+    return findChild<QLabel *>(u"LibellePolitique"_s);
+}
+QComboBox *WndImportVentilations::ChoixPolitique() const
+{
+    return findChild<QComboBox *>(u"ChoixPolitique"_s);
+}
+QPushButton *WndImportVentilations::BoutonToutCocher() const
+{
+    return findChild<QPushButton *>(u"BoutonToutCocher"_s);
+}
+QPushButton *WndImportVentilations::BoutonToutDecocher() const
+{
+    return findChild<QPushButton *>(u"BoutonToutDecocher"_s);
+}
+QLabel *WndImportVentilations::Compteur() const
+{
+    return findChild<QLabel *>(u"Compteur"_s);
+}
+QTreeView *WndImportVentilations::Liste() const
+{
+    return findChild<QTreeView *>(u"Liste"_s);
+}
+QLabel *WndImportVentilations::AideListe() const
+{
+    return findChild<QLabel *>(u"AideListe"_s);
+}
+QPushButton *WndImportVentilations::BoutonCopier() const
+{
+    return findChild<QPushButton *>(u"BoutonCopier"_s);
+}
+QPushButton *WndImportVentilations::BoutonFermer() const
+{
+    return findChild<QPushButton *>(u"BoutonFermer"_s);
+}
+
+void WndImportVentilations::ChoixSource_SelectionChanged()
+{
+    ChargerRegles();
+}
+
+void WndImportVentilations::ChoixCible_SelectionChanged()
+{
+    MettreAJourCompteur();
+}
+
+void WndImportVentilations::BoutonToutCocher_Pressed()
+{
+    for (qsizetype i = 0; i < mCochees.size(); ++i)
+        mCochees[i] = true;
+    Rafraichir();
+}
+
+void WndImportVentilations::BoutonToutDecocher_Pressed()
+{
+    for (qsizetype i = 0; i < mCochees.size(); ++i)
+        mCochees[i] = false;
+    Rafraichir();
+}
+
+void WndImportVentilations::Liste_DoublePressed()
+{
+    const QModelIndexList lignes = Liste()->selectionModel()->selectedRows();
+    if (lignes.isEmpty())
+        return;
+    const int ligne = lignes.first().row();
+    if (ligne < 0 || ligne >= mCochees.size())
+        return;
+    mCochees[ligne] = !mCochees[ligne];
+    mModele->CelluleModifiee(ligne, 0);
+    MettreAJourCompteur();
+}
+
+void WndImportVentilations::BoutonCopier_Pressed()
+{
+    Copier();
+}
+
+void WndImportVentilations::BoutonFermer_Pressed()
+{
+    close();
+}
+
+void WndImportVentilations::Event_Opening()
+{
+    setWindowTitle(Titre);
+    StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
+    AppliquerTheme();
+    PreparerListe();
+    PreparerPolitique();
+    ChargerDossiers();
+}
+
+void WndImportVentilations::AppliquerTheme()
+{
+    for (QLabel *libelle : {LibelleSource(), LibelleCible(), LibellePolitique()})
+        AppliquerLibelle(libelle);
+    for (QComboBox *choix : {ChoixSource(), ChoixCible(), ChoixPolitique()})
+        choix->setFont(Theme::FonteInterface(14));
+    Liste()->setFont(Theme::FonteInterface(14));
+    AppliquerLibelle(Compteur());
+    AppliquerLibelle(AideListe());
+    for (QPushButton *bouton : {BoutonToutCocher(), BoutonToutDecocher(), BoutonCopier(), BoutonFermer()})
+        StylesControles::AppliquerBouton(bouton);
+}
+
+void WndImportVentilations::AppliquerLibelle(QLabel *libelle)
+{
+    StylesControles::AppliquerAide12(libelle);
+}
+
+void WndImportVentilations::PreparerListe()
+{
+    ModeleListeTexte::AppliquerLargeurs(Liste(), {8, 10, 52, 30});
+}
+
+void WndImportVentilations::PreparerPolitique()
+{
+    QComboBox *choix = ChoixPolitique();
+    choix->clear();
+    choix->addItems({u"Ne pas le copier"_s, u"Le copier quand même"_s, u"Remplacer la règle existante"_s});
+    choix->setCurrentIndex(0);
+}
+
+void WndImportVentilations::ChargerDossiers()
+{
+    DossierRepository depot(Environnement::Base);
+    mDossiers = depot.ListerTous();
+    QComboBox *source = ChoixSource();
+    QComboBox *cible = ChoixCible();
+    {
+        // Filled silently: only the selections below count as choices.
+        const QSignalBlocker silenceSource(source);
+        const QSignalBlocker silenceCible(cible);
+        source->clear();
+        cible->clear();
+        for (const Dossier &dossier : std::as_const(mDossiers)) {
+            source->addItem(dossier.RaisonSociale);
+            cible->addItem(dossier.RaisonSociale);
+        }
+        source->setCurrentIndex(-1);
+        cible->setCurrentIndex(-1);
+    }
+    if (!mDossiers.isEmpty())
+        source->setCurrentIndex(0);
+    if (mDossiers.size() >= 2)
+        cible->setCurrentIndex(1);
+    else if (mDossiers.size() == 1)
+        cible->setCurrentIndex(0);
+}
+
+std::optional<Dossier> WndImportVentilations::DossierDe(const QComboBox *choix) const
+{
+    const int ligne = choix->currentIndex();
+    if (ligne < 0 || ligne >= mDossiers.size())
+        return std::nullopt;
+    return mDossiers[ligne];
+}
+
+void WndImportVentilations::ChargerRegles()
+{
+    const std::optional<Dossier> source = DossierDe(ChoixSource());
+    if (!source) {
+        mRegles.clear();
+        mCochees.clear();
+    } else {
+        VentilationRepository depot(Environnement::Base);
+        mRegles = depot.ListerParDossier(source->Id);
+        mCochees = QList<bool>(mRegles.size(), true);
+    }
+    Rafraichir();
+}
+
+void WndImportVentilations::Rafraichir()
+{
+    mModele->Reinitialiser(static_cast<int>(mRegles.size()));
+    Liste()->selectionModel()->clearSelection();
+    MettreAJourCompteur();
+}
+
+void WndImportVentilations::MettreAJourCompteur()
+{
+    const qint64 cochees = NombreCochees();
+    const std::optional<Dossier> source = DossierDe(ChoixSource());
+    const std::optional<Dossier> cible = DossierDe(ChoixCible());
+    QLabel *compteur = Compteur();
+    if (source && cible && source->Id == cible->Id) {
+        compteur->setText(u"Le dossier de destination doit être différent de la source."_s);
+        StylesControles::DefinirCouleurTexte(compteur, Theme::CouleurErreur());
+        BoutonCopier()->setEnabled(false);
+        return;
+    }
+    StylesControles::DefinirCouleurTexte(compteur, Theme::CouleurTexteSecondaire());
+    BoutonCopier()->setEnabled(cochees > 0 && source && cible);
+    const qsizetype total = mRegles.size();
+    if (total == 0)
+        compteur->setText(u"Ce dossier ne contient aucune règle."_s);
+    else if (cochees == total)
+        compteur->setText(QString::number(cochees) % u" règle(s) sélectionnée(s)"_s);
+    else
+        compteur->setText(
+            QString::number(cochees) % u" sur "_s % QString::number(total) % u" sélectionnée(s)"_s);
+}
+
+qint64 WndImportVentilations::NombreCochees() const
+{
+    return mCochees.count(true);
+}
+
+void WndImportVentilations::Copier()
+{
+    const std::optional<Dossier> source = DossierDe(ChoixSource());
+    const std::optional<Dossier> cible = DossierDe(ChoixCible());
+    if (!source || !cible)
+        return;
+    if (source->Id == cible->Id) {
+        Dialogues::Courant().Message(this, u"Le dossier de destination doit être différent de la source."_s);
+        return;
+    }
+    QList<RegleVentilation> selection;
+    for (qsizetype i = 0; i < mRegles.size(); ++i) {
+        if (mCochees.value(i, false))
+            selection.append(mRegles[i]);
+    }
+    if (selection.isEmpty()) {
+        Dialogues::Courant().Message(this, u"Aucune règle n'est sélectionnée."_s);
+        return;
+    }
+
+    VentilationRepository depot(Environnement::Base);
+    const qint64 existantes = depot.Compter(cible->Id);
+    const qint64 nombre = selection.size();
+    QString explication = QString::number(nombre) % u" règle(s) seront copiées\nde : "_s
+        % source->RaisonSociale % u"\nvers : "_s % cible->RaisonSociale;
+    if (existantes > 0)
+        explication += u"\n\nLe dossier de destination contient déjà "_s % QString::number(existantes)
+            % u" règle(s).\nLes règles copiées seront placées À LA SUITE, et l'emporteront donc "_s
+            % u"sur les règles existantes qu'elles recouvrent."_s;
+
+    Dialogues::MessageDialogue question;
+    question.Message = u"Copier ces règles ?"_s;
+    question.Explication = explication;
+    question.Symbole = Dialogues::Icone::Note;
+    question.TexteAction = u"Copier"_s;
+    question.TexteAnnuler = u"Annuler"_s;
+    question.ParDefaut = Dialogues::Bouton::Annuler;
+    if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action)
+        return;
+
+    const auto politique = static_cast<PolitiqueDoublon>(ChoixPolitique()->currentIndex());
+    const qint64 copiees = depot.Copier(selection, cible->Id, politique);
+    if (copiees < 0) {
+        Dialogues::Courant().Message(this, u"La copie a échoué.\n\n"_s % depot.DerniereErreur());
+        return;
+    }
+    Environnement::JournaliserInfo(u"Copie de règles : "_s % QString::number(copiees) % u" créées, du "_s
+        % u"dossier "_s % QString::number(source->Id) % u" vers "_s % QString::number(cible->Id) % u"."_s);
+    QString resultat = QString::number(copiees) % u" règle(s) copiée(s)."_s;
+    if (const qint64 ignorees = nombre - copiees; ignorees > 0)
+        resultat += u"\n"_s % QString::number(ignorees)
+            % u" règle(s) ignorée(s) car leur mot-clé existait déjà."_s;
+    Dialogues::Courant().Message(this, resultat);
+    MettreAJourCompteur();
+}

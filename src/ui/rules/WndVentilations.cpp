@@ -1,0 +1,863 @@
+#include "ui/rules/WndVentilations.h"
+
+#include "outputs/RapportPdf.h"
+#include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/VentilationRepository.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/FabriqueFenetres.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+#include "ui/rules/AnalyseRegles.h"
+#include "ui/rules/ModeleListeTexte.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Titre = u"Règles de ventilation"_s;
+
+template <typename T> T *NouveauControle(QWidget *fenetre, const QString &nom, const QRect &place)
+{
+    auto *controle = new T(fenetre);
+    controle->setObjectName(nom);
+    controle->setGeometry(place);
+    return controle;
+}
+
+QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+{
+    auto *libelle = NouveauControle<QLabel>(fenetre, nom, place);
+    libelle->setTextFormat(Qt::PlainText);
+    libelle->setText(texte);
+    StylesControles::DefinirCouleurTexte(libelle, Qt::black);
+    return libelle;
+}
+
+QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place, const QString &indication)
+{
+    auto *champ = NouveauControle<QLineEdit>(fenetre, nom, place);
+    champ->setPlaceholderText(indication);
+    // Black on white in light and dark mode alike.
+    QPalette palette = champ->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+    champ->setPalette(palette);
+    return champ;
+}
+
+QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+{
+    auto *bouton = NouveauControle<QPushButton>(fenetre, nom, place);
+    bouton->setText(texte);
+    // Only the close button answers Return: typing a rule and pressing Return must not add it.
+    bouton->setAutoDefault(false);
+    return bouton;
+}
+
+QString MessageErreurDe(const std::exception &erreur)
+{
+    if (const auto *propre = dynamic_cast<const Erreur *>(&erreur))
+        return propre->Message();
+    return QString::fromUtf8(erreur.what());
+}
+
+} // namespace
+
+WndVentilations::WndVentilations(QWidget *parent)
+    : QDialog(parent)
+{
+    ConstruireFenetre();
+}
+
+void WndVentilations::ConstruireFenetre()
+{
+    setWindowTitle(Titre);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(1010, 690);
+    StylesControles::DefinirCouleurFond(this, Qt::white);
+
+    NouveauLibelle(this, u"LibelleDossier"_s, {16, 22, 50, 28}, u"Dossier"_s);
+    auto *choixDossier = NouveauControle<QComboBox>(this, u"ChoixDossier"_s, {72, 16, 290, 30});
+    NouveauLibelle(this, u"Compteur"_s, {374, 22, 620, 28}, QString());
+    NouveauLibelle(this, u"LibelleMotCle"_s, {16, 62, 260, 22}, u"Mot-clé recherché dans le libellé"_s);
+    NouveauLibelle(this, u"LibelleCompte"_s, {284, 62, 200, 22}, u"Compte d'affectation"_s);
+    auto *champMotCle = NouveauChamp(this, u"ChampMotCle"_s, {16, 84, 260, 30}, QString());
+    auto *champCompte = NouveauChamp(this, u"ChampCompte"_s, {284, 84, 140, 30}, QString());
+    auto *boutonValider = NouveauBouton(this, u"BoutonValider"_s, {436, 84, 140, 30}, u"Ajouter"_s);
+    auto *boutonAnnuler = NouveauBouton(this, u"BoutonAnnulerEdition"_s, {584, 84, 140, 30}, u"Annuler"_s);
+    NouveauLibelle(this, u"MessageErreur"_s, {16, 118, 978, 22}, QString());
+    auto *champRecherche
+        = NouveauChamp(this, u"ChampRecherche"_s, {16, 152, 290, 30}, u"Filtrer les règles"_s);
+    auto *boutonConflits
+        = NouveauBouton(this, u"BoutonConflits"_s, {318, 152, 230, 30}, u"Détecter les conflits"_s);
+    auto *boutonCopierVers
+        = NouveauBouton(this, u"BoutonCopierVers"_s, {560, 152, 230, 30}, u"Copier vers un autre dossier"_s);
+
+    auto *liste = NouveauControle<QTreeView>(this, u"Liste"_s, {16, 190, 848, 372});
+    liste->setRootIsDecorated(false);
+    liste->setItemsExpandable(false);
+    liste->setUniformRowHeights(true);
+    liste->setSortingEnabled(false);
+    liste->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste->setSelectionBehavior(QAbstractItemView::SelectRows);
+    liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    liste->setDragEnabled(false);
+    liste->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    liste->setTextElideMode(Qt::ElideRight);
+
+    auto *boutonMonter = NouveauBouton(this, u"BoutonMonter"_s, {872, 190, 122, 34}, u"Monter"_s);
+    auto *boutonDescendre = NouveauBouton(this, u"BoutonDescendre"_s, {872, 232, 122, 34}, u"Descendre"_s);
+    auto *aideOrdre = NouveauLibelle(
+        this, u"AideOrdre"_s, {872, 282, 122, 112}, u"La DERNIÈRE règle satisfaite l'emporte."_s);
+    aideOrdre->setWordWrap(true);
+    aideOrdre->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *messageVide = NouveauLibelle(this, u"MessageVide"_s, {315, 356, 380, 56}, QString());
+    messageVide->setWordWrap(true);
+    messageVide->hide();
+    NouveauLibelle(this, u"LibelleTest"_s, {16, 574, 300, 22}, u"Tester sur un libellé"_s);
+    auto *champTest = NouveauChamp(
+        this, u"ChampTest"_s, {16, 596, 380, 30}, u"Collez ici un libellé d'opération bancaire"_s);
+    NouveauLibelle(this, u"ResultatTest"_s, {408, 602, 586, 28}, QString());
+    auto *boutonModifier = NouveauBouton(this, u"BoutonModifier"_s, {16, 640, 140, 34}, u"Modifier"_s);
+    auto *boutonSupprimer = NouveauBouton(this, u"BoutonSupprimer"_s, {164, 640, 140, 34}, u"Supprimer"_s);
+    auto *boutonPurger
+        = NouveauBouton(this, u"BoutonPurger"_s, {312, 640, 230, 34}, u"Supprimer TOUTES les règles"_s);
+    auto *boutonImprimer = NouveauBouton(this, u"BoutonImprimer"_s, {550, 640, 140, 34}, u"Imprimer"_s);
+    auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {854, 640, 140, 34}, u"Fermer"_s);
+    boutonFermer->setDefault(true);
+
+    // The empty-state message lies over the list.
+    messageVide->raise();
+
+    QWidget::setTabOrder(choixDossier, champMotCle);
+    QWidget::setTabOrder(champMotCle, champCompte);
+    QWidget::setTabOrder(champCompte, boutonValider);
+    QWidget::setTabOrder(boutonValider, boutonAnnuler);
+    QWidget::setTabOrder(boutonAnnuler, champRecherche);
+    QWidget::setTabOrder(champRecherche, boutonConflits);
+    QWidget::setTabOrder(boutonConflits, boutonCopierVers);
+    QWidget::setTabOrder(boutonCopierVers, liste);
+    QWidget::setTabOrder(liste, boutonMonter);
+    QWidget::setTabOrder(boutonMonter, boutonDescendre);
+    QWidget::setTabOrder(boutonDescendre, champTest);
+    QWidget::setTabOrder(champTest, boutonModifier);
+    QWidget::setTabOrder(boutonModifier, boutonSupprimer);
+    QWidget::setTabOrder(boutonSupprimer, boutonPurger);
+    QWidget::setTabOrder(boutonPurger, boutonImprimer);
+    QWidget::setTabOrder(boutonImprimer, boutonFermer);
+
+    connect(choixDossier, &QComboBox::currentIndexChanged, this, [this] { ChoixDossier_SelectionChanged(); });
+    connect(boutonValider, &QPushButton::clicked, this, [this] { BoutonValider_Pressed(); });
+    connect(boutonAnnuler, &QPushButton::clicked, this, [this] { BoutonAnnulerEdition_Pressed(); });
+    connect(champRecherche, &QLineEdit::textChanged, this, [this] { ChampRecherche_TextChanged(); });
+    connect(boutonConflits, &QPushButton::clicked, this, [this] { BoutonConflits_Pressed(); });
+    connect(boutonCopierVers, &QPushButton::clicked, this, [this] { BoutonCopierVers_Pressed(); });
+    connect(liste, &QAbstractItemView::doubleClicked, this, [this] { Liste_DoublePressed(); });
+    connect(boutonMonter, &QPushButton::clicked, this, [this] { BoutonMonter_Pressed(); });
+    connect(boutonDescendre, &QPushButton::clicked, this, [this] { BoutonDescendre_Pressed(); });
+    connect(champTest, &QLineEdit::textChanged, this, [this] { ChampTest_TextChanged(); });
+    connect(boutonModifier, &QPushButton::clicked, this, [this] { BoutonModifier_Pressed(); });
+    connect(boutonSupprimer, &QPushButton::clicked, this, [this] { BoutonSupprimer_Pressed(); });
+    connect(boutonPurger, &QPushButton::clicked, this, [this] { BoutonPurger_Pressed(); });
+    connect(boutonImprimer, &QPushButton::clicked, this, [this] { BoutonImprimer_Pressed(); });
+    connect(boutonFermer, &QPushButton::clicked, this, [this] { BoutonFermer_Pressed(); });
+
+    // The rows are read from mTous through mAffiches when they are drawn; nothing is copied into the list.
+    mModele = new ModeleListeTexte(
+        {u"Ordre"_s, u"Mot-clé"_s, u"Compte"_s}, 28,
+        [this](int ligne, int colonne) -> QString {
+            const qsizetype position = mAffiches.value(ligne, -1);
+            if (position < 0 || position >= mTous.size())
+                return QString();
+            const RegleVentilation &regle = mTous[position];
+            switch (colonne) {
+            case 0:
+                return QString::number(position + 1);
+            case 1:
+                return regle.Declencheur;
+            case 2:
+                return regle.CompteAffectation;
+            default:
+                return QString();
+            }
+        },
+        this);
+    liste->setModel(mModele);
+    connect(liste->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] { Liste_SelectionChanged(); });
+}
+
+void WndVentilations::showEvent(QShowEvent *evenement)
+{
+    if (!mOuverte) {
+        mOuverte = true;
+        Event_Opening();
+    }
+    QDialog::showEvent(evenement);
+}
+
+QLabel *WndVentilations::LibelleDossier() const
+{
+    return findChild<QLabel *>(u"LibelleDossier"_s);
+}
+QComboBox *WndVentilations::ChoixDossier() const
+{
+    return findChild<QComboBox *>(u"ChoixDossier"_s);
+}
+QLabel *WndVentilations::Compteur() const
+{
+    return findChild<QLabel *>(u"Compteur"_s);
+}
+QLabel *WndVentilations::LibelleMotCle() const
+{
+    return findChild<QLabel *>(u"LibelleMotCle"_s);
+}
+QLabel *WndVentilations::LibelleCompte() const
+{
+    return findChild<QLabel *>(u"LibelleCompte"_s);
+}
+QLineEdit *WndVentilations::ChampMotCle() const
+{
+    return findChild<QLineEdit *>(u"ChampMotCle"_s);
+}
+QLineEdit *WndVentilations::ChampCompte() const
+{
+    return findChild<QLineEdit *>(u"ChampCompte"_s);
+}
+QPushButton *WndVentilations::BoutonValider() const
+{
+    return findChild<QPushButton *>(u"BoutonValider"_s);
+}
+QPushButton *WndVentilations::BoutonAnnulerEdition() const
+{
+    return findChild<QPushButton *>(u"BoutonAnnulerEdition"_s);
+}
+QLabel *WndVentilations::MessageErreur() const
+{
+    return findChild<QLabel *>(u"MessageErreur"_s);
+}
+QLineEdit *WndVentilations::ChampRecherche() const
+{
+    return findChild<QLineEdit *>(u"ChampRecherche"_s);
+}
+QPushButton *WndVentilations::BoutonConflits() const
+{
+    return findChild<QPushButton *>(u"BoutonConflits"_s);
+}
+QPushButton *WndVentilations::BoutonCopierVers() const
+{
+    return findChild<QPushButton *>(u"BoutonCopierVers"_s);
+}
+QTreeView *WndVentilations::Liste() const
+{
+    return findChild<QTreeView *>(u"Liste"_s);
+}
+QPushButton *WndVentilations::BoutonMonter() const
+{
+    return findChild<QPushButton *>(u"BoutonMonter"_s);
+}
+QPushButton *WndVentilations::BoutonDescendre() const
+{
+    return findChild<QPushButton *>(u"BoutonDescendre"_s);
+}
+QLabel *WndVentilations::AideOrdre() const
+{
+    return findChild<QLabel *>(u"AideOrdre"_s);
+}
+QLabel *WndVentilations::MessageVide() const
+{
+    return findChild<QLabel *>(u"MessageVide"_s);
+}
+QLabel *WndVentilations::LibelleTest() const
+{
+    return findChild<QLabel *>(u"LibelleTest"_s);
+}
+QLineEdit *WndVentilations::ChampTest() const
+{
+    return findChild<QLineEdit *>(u"ChampTest"_s);
+}
+QLabel *WndVentilations::ResultatTest() const
+{
+    return findChild<QLabel *>(u"ResultatTest"_s);
+}
+QPushButton *WndVentilations::BoutonModifier() const
+{
+    return findChild<QPushButton *>(u"BoutonModifier"_s);
+}
+QPushButton *WndVentilations::BoutonSupprimer() const
+{
+    return findChild<QPushButton *>(u"BoutonSupprimer"_s);
+}
+QPushButton *WndVentilations::BoutonPurger() const
+{
+    return findChild<QPushButton *>(u"BoutonPurger"_s);
+}
+QPushButton *WndVentilations::BoutonImprimer() const
+{
+    return findChild<QPushButton *>(u"BoutonImprimer"_s);
+}
+QPushButton *WndVentilations::BoutonFermer() const
+{
+    return findChild<QPushButton *>(u"BoutonFermer"_s);
+}
+
+void WndVentilations::ChoixDossier_SelectionChanged()
+{
+    QuitterModeModification();
+    ChampMotCle()->clear();
+    ChampCompte()->clear();
+    MessageErreur()->clear();
+    Recharger();
+}
+
+void WndVentilations::BoutonValider_Pressed()
+{
+    ValiderSaisie();
+}
+
+void WndVentilations::BoutonAnnulerEdition_Pressed()
+{
+    QuitterModeModification();
+    ChampMotCle()->clear();
+    ChampCompte()->clear();
+    MessageErreur()->clear();
+    MettreAJourCompteur();
+    ChampMotCle()->setFocus();
+}
+
+void WndVentilations::ChampRecherche_TextChanged()
+{
+    Rafraichir();
+}
+
+void WndVentilations::BoutonConflits_Pressed()
+{
+    DetecterConflits();
+}
+
+void WndVentilations::BoutonCopierVers_Pressed()
+{
+    CopierVersUnAutreDossier();
+}
+
+void WndVentilations::Liste_SelectionChanged()
+{
+    MettreAJourBoutons();
+}
+
+void WndVentilations::Liste_DoublePressed()
+{
+    if (RegleSelectionnee())
+        PasserEnModification();
+}
+
+void WndVentilations::BoutonMonter_Pressed()
+{
+    DeplacerSelection(-1);
+}
+
+void WndVentilations::BoutonDescendre_Pressed()
+{
+    DeplacerSelection(+1);
+}
+
+void WndVentilations::ChampTest_TextChanged()
+{
+    QLabel *resultat = ResultatTest();
+    const QString libelle = ChampTest()->text().trimmed();
+    if (libelle.isEmpty()) {
+        resultat->clear();
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurTexteSecondaire());
+        return;
+    }
+    const std::optional<Dossier> dossier = DossierCourant();
+    const std::optional<RegleVentilation> regle = RegleApplicable(libelle);
+    if (regle) {
+        resultat->setText(u"Compte "_s % regle->CompteAffectation % u"  (règle « "_s % regle->Declencheur
+            % u" », rang "_s % QString::number(RangDe(*regle)) % u")"_s);
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurSucces());
+    } else if (dossier) {
+        resultat->setText(u"Aucune règle — compte d'attente "_s % dossier->CompteAttente);
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurAvertissement());
+    } else {
+        resultat->setText(u"Aucune règle ne se déclenche."_s);
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurAvertissement());
+    }
+}
+
+void WndVentilations::BoutonModifier_Pressed()
+{
+    PasserEnModification();
+}
+
+void WndVentilations::BoutonSupprimer_Pressed()
+{
+    SupprimerRegle();
+}
+
+void WndVentilations::BoutonPurger_Pressed()
+{
+    Purger();
+}
+
+void WndVentilations::BoutonImprimer_Pressed()
+{
+    Imprimer();
+}
+
+void WndVentilations::BoutonFermer_Pressed()
+{
+    close();
+}
+
+void WndVentilations::Event_Opening()
+{
+    setWindowTitle(Titre);
+    StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
+    mIdEnModification = 0;
+    AppliquerTheme();
+    PreparerListe();
+    ChargerDossiers();
+    Recharger();
+}
+
+void WndVentilations::AppliquerTheme()
+{
+    for (QLabel *libelle : {LibelleDossier(), LibelleMotCle(), LibelleCompte(), LibelleTest()})
+        AppliquerLibelle(libelle);
+    ChoixDossier()->setFont(Theme::FonteInterface(14));
+    StylesControles::AppliquerAide12(Compteur());
+    ChampMotCle()->setFont(Theme::FonteInterface(14));
+    ChampCompte()->setFont(Theme::FonteChasseFixe(14));
+    ChampRecherche()->setFont(Theme::FonteInterface(14));
+    ChampTest()->setFont(Theme::FonteInterface(14));
+    StylesControles::AppliquerErreur12(MessageErreur());
+    StylesControles::AppliquerLibelle14(ResultatTest());
+    Liste()->setFont(Theme::FonteInterface(14));
+    StylesControles::AppliquerLibelle14(MessageVide());
+    StylesControles::AppliquerAide12(AideOrdre());
+    for (QPushButton *bouton : {BoutonValider(), BoutonAnnulerEdition(), BoutonConflits(), BoutonCopierVers(),
+             BoutonMonter(), BoutonDescendre(), BoutonModifier(), BoutonSupprimer(), BoutonPurger(),
+             BoutonImprimer(), BoutonFermer()})
+        AppliquerBouton(bouton);
+}
+
+void WndVentilations::AppliquerLibelle(QLabel *libelle)
+{
+    StylesControles::AppliquerAide12(libelle);
+}
+
+void WndVentilations::AppliquerBouton(QPushButton *bouton)
+{
+    StylesControles::AppliquerBouton(bouton);
+}
+
+void WndVentilations::PreparerListe()
+{
+    ModeleListeTexte::AppliquerLargeurs(Liste(), {12, 58, 30});
+}
+
+void WndVentilations::CopierVersUnAutreDossier()
+{
+    const std::optional<Dossier> dossier = DossierCourant();
+    FabriqueFenetres::Courante().OuvrirCopieVentilations(this, dossier ? dossier->Id : 0);
+    Recharger();
+}
+
+void WndVentilations::ChargerDossiers()
+{
+    DossierRepository depot(Environnement::Base);
+    mDossiers = depot.ListerTous();
+    QComboBox *choix = ChoixDossier();
+    {
+        // Filled silently: only the selection below counts as the user's choice.
+        const QSignalBlocker silence(choix);
+        choix->clear();
+        for (const Dossier &dossier : std::as_const(mDossiers))
+            choix->addItem(dossier.RaisonSociale);
+        choix->setCurrentIndex(-1);
+    }
+    if (!mDossiers.isEmpty())
+        choix->setCurrentIndex(0);
+}
+
+std::optional<Dossier> WndVentilations::DossierCourant() const
+{
+    const int ligne = ChoixDossier()->currentIndex();
+    if (ligne < 0 || ligne >= mDossiers.size())
+        return std::nullopt;
+    return mDossiers[ligne];
+}
+
+void WndVentilations::Recharger()
+{
+    const std::optional<Dossier> dossier = DossierCourant();
+    if (!dossier) {
+        mTous.clear();
+    } else {
+        VentilationRepository depot(Environnement::Base);
+        mTous = depot.ListerParDossier(dossier->Id);
+        if (!depot.DerniereErreur().isEmpty())
+            Dialogues::Courant().Message(
+                this, u"Les règles n'ont pas pu être lues.\n\n"_s % depot.DerniereErreur());
+    }
+    mComptesNormalises.clear();
+    mComptesNormalises.reserve(mTous.size());
+    for (const RegleVentilation &regle : std::as_const(mTous))
+        mComptesNormalises.append(NormalisationTexte::NormaliserTexte(regle.CompteAffectation));
+    Rafraichir();
+}
+
+void WndVentilations::Rafraichir()
+{
+    const QString filtre = NormalisationTexte::NormaliserTexte(ChampRecherche()->text());
+    mAffiches = AnalyseRegles::Filtrer(mTous, mComptesNormalises, filtre);
+    // The reset leaves no row selected.
+    mModele->Reinitialiser(static_cast<int>(mAffiches.size()));
+    Liste()->selectionModel()->clearSelection();
+    MettreAJourEtatVide();
+    MettreAJourCompteur();
+    MettreAJourBoutons();
+}
+
+qint64 WndVentilations::RangDe(const RegleVentilation &regle) const
+{
+    for (qsizetype i = 0; i < mTous.size(); ++i) {
+        if (mTous[i].Id == regle.Id)
+            return i + 1;
+    }
+    return 0;
+}
+
+void WndVentilations::MettreAJourEtatVide()
+{
+    QLabel *message = MessageVide();
+    if (!mAffiches.isEmpty()) {
+        message->hide();
+        return;
+    }
+    if (mDossiers.isEmpty())
+        message->setText(u"Aucun dossier n'existe encore.\nCréez d'abord un dossier client."_s);
+    else if (mTous.isEmpty())
+        message->setText(u"Aucune règle pour ce dossier.\nSaisissez un mot-clé et un compte ci-dessus."_s);
+    else
+        message->setText(u"Aucune règle ne correspond à ce filtre."_s);
+    message->show();
+}
+
+void WndVentilations::MettreAJourCompteur()
+{
+    const qsizetype total = mTous.size();
+    const qsizetype affiches = mAffiches.size();
+    QString texte;
+    if (total == 0)
+        texte = u"aucune règle"_s;
+    else if (affiches != total)
+        texte = QString::number(affiches) % u" sur "_s % QString::number(total) % u" règles"_s;
+    else if (total == 1)
+        texte = u"1 règle"_s;
+    else
+        texte = QString::number(total) % u" règles"_s;
+    Compteur()->setText(texte);
+}
+
+void WndVentilations::MettreAJourBoutons()
+{
+    const std::optional<RegleVentilation> regle = RegleSelectionnee();
+    // The selected row's rank is its position in mTous, known without a search.
+    const int ligne = LigneSelectionnee();
+    const qint64 rang = regle ? mAffiches[ligne] + 1 : 0;
+    BoutonModifier()->setEnabled(regle.has_value());
+    BoutonSupprimer()->setEnabled(regle.has_value());
+    BoutonPurger()->setEnabled(!mTous.isEmpty());
+    BoutonImprimer()->setEnabled(!mAffiches.isEmpty());
+    BoutonConflits()->setEnabled(mTous.size() >= 2);
+    BoutonMonter()->setEnabled(regle && rang > 1);
+    BoutonDescendre()->setEnabled(regle && rang > 0 && rang < mTous.size());
+}
+
+int WndVentilations::LigneSelectionnee() const
+{
+    const QModelIndexList lignes = Liste()->selectionModel()->selectedRows();
+    return lignes.isEmpty() ? -1 : lignes.first().row();
+}
+
+std::optional<RegleVentilation> WndVentilations::RegleSelectionnee() const
+{
+    const int ligne = LigneSelectionnee();
+    if (ligne < 0 || ligne >= mAffiches.size())
+        return std::nullopt;
+    return mTous[mAffiches[ligne]];
+}
+
+void WndVentilations::ValiderSaisie()
+{
+    MessageErreur()->clear();
+    const std::optional<Dossier> dossier = DossierCourant();
+    if (!dossier) {
+        MessageErreur()->setText(u"Choisissez d'abord un dossier."_s);
+        return;
+    }
+    const QString motCle = ChampMotCle()->text().trimmed();
+    const QString compte = ChampCompte()->text().trimmed();
+    if (motCle.isEmpty()) {
+        MessageErreur()->setText(u"Saisissez le mot-clé recherché dans le libellé."_s);
+        ChampMotCle()->setFocus();
+        return;
+    }
+    if (compte.isEmpty()) {
+        MessageErreur()->setText(u"Saisissez le compte d'affectation."_s);
+        ChampCompte()->setFocus();
+        return;
+    }
+
+    VentilationRepository depot(Environnement::Base);
+    RegleVentilation regle;
+    if (mIdEnModification > 0) {
+        const std::optional<RegleVentilation> chargee = depot.ChargerParId(mIdEnModification);
+        if (!chargee) {
+            MessageErreur()->setText(u"La règle en cours de modification est introuvable."_s);
+            QuitterModeModification();
+            Recharger();
+            return;
+        }
+        regle = *chargee;
+    } else {
+        regle.DossierId = dossier->Id;
+        regle.Ordre = depot.ProchainOrdre(dossier->Id);
+    }
+    regle.Declencheur = motCle;
+    regle.CompteAffectation = compte;
+
+    const qsizetype doublons = depot.ChercherDoublons(dossier->Id, motCle, regle.Id).size();
+    if (!depot.Enregistrer(&regle)) {
+        MessageErreur()->setText(depot.DerniereErreur());
+        return;
+    }
+    if (doublons > 0)
+        MessageErreur()->setText(u"Enregistré. Attention : "_s % QString::number(doublons)
+            % u" autre(s) règle(s) de ce dossier utilisent déjà ce mot-clé. "_s
+            % u"C'est la DERNIÈRE de la liste qui s'appliquera."_s);
+    Environnement::JournaliserInfo(
+        u"Règle de ventilation enregistrée, identifiant "_s % QString::number(regle.Id) % u"."_s);
+    QuitterModeModification();
+    Recharger();
+    ChampMotCle()->clear();
+    ChampCompte()->clear();
+    ChampMotCle()->setFocus();
+}
+
+void WndVentilations::PasserEnModification()
+{
+    const std::optional<RegleVentilation> regle = RegleSelectionnee();
+    if (!regle)
+        return;
+    mIdEnModification = regle->Id;
+    ChampMotCle()->setText(regle->Declencheur);
+    ChampCompte()->setText(regle->CompteAffectation);
+    MessageErreur()->clear();
+    BoutonValider()->setText(u"Enregistrer"_s);
+    BoutonAnnulerEdition()->show();
+    Compteur()->setText(u"modification du rang "_s % QString::number(RangDe(*regle)));
+    ChampMotCle()->setFocus();
+}
+
+void WndVentilations::QuitterModeModification()
+{
+    mIdEnModification = 0;
+    BoutonValider()->setText(u"Ajouter"_s);
+    BoutonAnnulerEdition()->hide();
+}
+
+void WndVentilations::SupprimerRegle()
+{
+    const std::optional<RegleVentilation> regle = RegleSelectionnee();
+    if (!regle)
+        return;
+    Dialogues::MessageDialogue question;
+    question.Message = u"Supprimer cette règle ?"_s;
+    question.Explication = u"Mot-clé : "_s % regle->Declencheur % u"\nCompte : "_s % regle->CompteAffectation
+        % u"\n\nLes opérations que cette règle reconnaissait partiront désormais "_s
+        % u"en compte d'attente, sauf si une autre règle les capte."_s;
+    question.Symbole = Dialogues::Icone::Attention;
+    question.TexteAction = u"Supprimer"_s;
+    question.TexteAnnuler = u"Annuler"_s;
+    question.ParDefaut = Dialogues::Bouton::Annuler;
+    if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action)
+        return;
+
+    VentilationRepository depot(Environnement::Base);
+    if (!depot.Supprimer(regle->Id)) {
+        Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s % depot.DerniereErreur());
+        return;
+    }
+    Environnement::JournaliserInfo(u"Règle supprimée, identifiant "_s % QString::number(regle->Id) % u"."_s);
+    if (regle->Id == mIdEnModification) {
+        QuitterModeModification();
+        ChampMotCle()->clear();
+        ChampCompte()->clear();
+    }
+    Recharger();
+}
+
+void WndVentilations::DeplacerSelection(qint64 pas)
+{
+    const std::optional<RegleVentilation> regle = RegleSelectionnee();
+    if (!regle)
+        return;
+    if (!ChampRecherche()->text().trimmed().isEmpty()) {
+        Dialogues::Courant().Message(this,
+            u"Videz le filtre avant de réordonner les règles.\n\n"_s
+                % u"Déplacer une règle alors que ses voisines sont masquées "_s
+                % u"produirait un ordre différent de celui que vous voyez."_s);
+        return;
+    }
+    // Without a filter the selected row is the rule's position in mTous.
+    const qsizetype depart = mAffiches[LigneSelectionnee()];
+    if (depart < 0 || depart >= mTous.size() || mTous[depart].Id != regle->Id)
+        return;
+    const qsizetype arrivee = depart + pas;
+    if (arrivee < 0 || arrivee >= mTous.size())
+        return;
+
+    mTous.swapItemsAt(depart, arrivee);
+    mComptesNormalises.swapItemsAt(depart, arrivee);
+    VentilationRepository depot(Environnement::Base);
+    if (!depot.EnregistrerOrdreModifie(mTous)) {
+        Dialogues::Courant().Message(this, u"Le réordonnancement a échoué.\n\n"_s % depot.DerniereErreur());
+        Recharger();
+        return;
+    }
+    Environnement::JournaliserInfo(
+        u"Ordre des règles modifié, règle "_s % QString::number(regle->Id) % u"."_s);
+    Rafraichir();
+    QTreeView *liste = Liste();
+    const QModelIndex ligne = mModele->index(static_cast<int>(arrivee), 0);
+    liste->selectionModel()->setCurrentIndex(
+        ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    liste->scrollTo(ligne);
+    MettreAJourBoutons();
+}
+
+std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &libelle) const
+{
+    const qsizetype position = AnalyseRegles::IndexRegleApplicable(mTous, libelle);
+    if (position < 0)
+        return std::nullopt;
+    return mTous[position];
+}
+
+void WndVentilations::DetecterConflits()
+{
+    if (mTous.size() < 2) {
+        Dialogues::Courant().Message(this, u"Il faut au moins deux règles pour qu'un conflit existe."_s);
+        return;
+    }
+    const AnalyseRegles::RapportConflits rapport = AnalyseRegles::ConstruireRapportConflits(mTous);
+    if (rapport.Nombre == 0) {
+        Dialogues::Courant().Message(
+            this, u"Aucun conflit détecté.\n\nAucun mot-clé de ce dossier n'en contient un autre."_s);
+        return;
+    }
+    Dialogues::MessageDialogue dialogue;
+    dialogue.Message = QString::number(rapport.Nombre) % u" recouvrement(s) de mots-clés détecté(s)"_s;
+    dialogue.Explication = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est "_s
+        % u"alors la DERNIÈRE dans l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, mais le "_s
+        % u"résultat dépend de l'ordre.\n"_s % rapport.Texte;
+    dialogue.Symbole = Dialogues::Icone::Note;
+    dialogue.TexteAction = u"Fermer"_s;
+    Dialogues::Courant().Demander(this, dialogue);
+}
+
+void WndVentilations::Purger()
+{
+    const std::optional<Dossier> dossier = DossierCourant();
+    if (!dossier)
+        return;
+    if (mTous.isEmpty()) {
+        Dialogues::Courant().Message(this, u"Ce dossier ne contient aucune règle."_s);
+        return;
+    }
+    const QString nombre = QString::number(mTous.size());
+    Dialogues::MessageDialogue question;
+    question.Message = u"Supprimer les "_s % nombre % u" règles de ce dossier ?"_s;
+    question.Explication = u"Dossier : "_s % dossier->RaisonSociale % u"\n\n"_s % nombre
+        % u" règles de ventilation seront définitivement "_s % u"supprimées.\n\n"_s
+        % u"Toutes les opérations de ce dossier partiront désormais en compte "_s % u"d'attente "_s
+        % dossier->CompteAttente % u".\n\nCette suppression est irréversible."_s;
+    question.Symbole = Dialogues::Icone::Attention;
+    question.TexteAction = u"Tout supprimer"_s;
+    question.TexteAnnuler = u"Annuler"_s;
+    question.ParDefaut = Dialogues::Bouton::Annuler;
+    if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action)
+        return;
+
+    VentilationRepository depot(Environnement::Base);
+    const qint64 supprimees = depot.SupprimerParDossier(dossier->Id);
+    if (supprimees < 0) {
+        Dialogues::Courant().Message(this, u"La purge a échoué.\n\n"_s % depot.DerniereErreur());
+        return;
+    }
+    Environnement::JournaliserInfo(u"Purge des règles du dossier "_s % QString::number(dossier->Id) % u" : "_s
+        % QString::number(supprimees) % u" règles supprimées."_s);
+    QuitterModeModification();
+    ChampMotCle()->clear();
+    ChampCompte()->clear();
+    Recharger();
+    Dialogues::Courant().Message(this, QString::number(supprimees) % u" règle(s) supprimée(s)."_s);
+}
+
+void WndVentilations::Imprimer()
+{
+    const std::optional<Dossier> dossier = DossierCourant();
+    if (!dossier)
+        return;
+    if (mAffiches.isEmpty()) {
+        Dialogues::Courant().Message(this, u"Il n'y a rien à imprimer : aucune règle n'est affichée."_s);
+        return;
+    }
+    std::unique_ptr<RapportPdf> rapport;
+    try {
+        rapport = std::make_unique<RapportPdf>(
+            Titre, dossier->RaisonSociale % u"  -  compte d'attente "_s % dossier->CompteAttente);
+        rapport->DefinirColonnes({u"Rang"_s, u"Mot-clé recherché"_s, u"Compte"_s}, {12, 58, 30});
+        for (const qsizetype position : std::as_const(mAffiches)) {
+            const RegleVentilation &regle = mTous[position];
+            rapport->AjouterLigne(
+                {QString::number(position + 1), regle.Declencheur, regle.CompteAffectation});
+        }
+        rapport->AjouterTotal(u"Nombre de règles"_s, QString::number(mAffiches.size()));
+    } catch (const std::exception &erreur) {
+        Dialogues::Courant().Message(
+            this, u"La préparation du document a échoué.\n\n"_s % MessageErreurDe(erreur));
+        return;
+    }
+    const QString fichier = Dialogues::Courant().ChoisirFichierAEnregistrer(
+        this, u"Enregistrer les règles de ventilation"_s, u"regles_ventilation.pdf"_s);
+    if (fichier.isEmpty())
+        return;
+    if (rapport->Enregistrer(fichier))
+        Dialogues::Courant().Message(this,
+            u"Le document a été enregistré.\n\n"_s
+                % QDir::toNativeSeparators(QFileInfo(fichier).absoluteFilePath()));
+    else
+        Dialogues::Courant().Message(this, u"L'enregistrement a échoué.\n\n"_s % rapport->DerniereErreur());
+}

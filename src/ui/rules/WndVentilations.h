@@ -1,0 +1,118 @@
+#pragma once
+
+#include "records/Dossier.h"
+#include "records/RegleVentilation.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class ModeleListeTexte;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+class QTreeView;
+
+// The keyword rules of one client file, chosen in the window: list in the order of application with a live
+// filter, add and modify, label test, moves, overlap report, deletion, purge, printed list and the opening of the
+// copy window. Modal; it takes nothing from its opener and gives nothing back. Every change goes through a
+// VentilationRepository on Environnement::Base and is followed by a reload of the list; a failure is shown with the
+// repository's own text.
+class WndVentilations : public QDialog
+{
+public:
+    explicit WndVentilations(QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *evenement) override;
+
+private:
+    void ConstruireFenetre();
+
+    QLabel *LibelleDossier() const;
+    QComboBox *ChoixDossier() const;
+    QLabel *Compteur() const;
+    QLabel *LibelleMotCle() const;
+    QLabel *LibelleCompte() const;
+    QLineEdit *ChampMotCle() const;
+    QLineEdit *ChampCompte() const;
+    QPushButton *BoutonValider() const;
+    QPushButton *BoutonAnnulerEdition() const;
+    QLabel *MessageErreur() const;
+    QLineEdit *ChampRecherche() const;
+    QPushButton *BoutonConflits() const;
+    QPushButton *BoutonCopierVers() const;
+    QTreeView *Liste() const;
+    QPushButton *BoutonMonter() const;
+    QPushButton *BoutonDescendre() const;
+    QLabel *AideOrdre() const;
+    QLabel *MessageVide() const;
+    QLabel *LibelleTest() const;
+    QLineEdit *ChampTest() const;
+    QLabel *ResultatTest() const;
+    QPushButton *BoutonModifier() const;
+    QPushButton *BoutonSupprimer() const;
+    QPushButton *BoutonPurger() const;
+    QPushButton *BoutonImprimer() const;
+    QPushButton *BoutonFermer() const;
+
+    void ChoixDossier_SelectionChanged();
+    void BoutonValider_Pressed();
+    void BoutonAnnulerEdition_Pressed();
+    void ChampRecherche_TextChanged();
+    void BoutonConflits_Pressed();
+    void BoutonCopierVers_Pressed();
+    void Liste_SelectionChanged();
+    void Liste_DoublePressed();
+    void BoutonMonter_Pressed();
+    void BoutonDescendre_Pressed();
+    void ChampTest_TextChanged();
+    void BoutonModifier_Pressed();
+    void BoutonSupprimer_Pressed();
+    void BoutonPurger_Pressed();
+    void BoutonImprimer_Pressed();
+    void BoutonFermer_Pressed();
+    void Event_Opening();
+
+    void AppliquerTheme();
+    void AppliquerLibelle(QLabel *libelle);
+    void AppliquerBouton(QPushButton *bouton);
+    void PreparerListe();
+    void CopierVersUnAutreDossier();
+    void ChargerDossiers();
+    std::optional<Dossier> DossierCourant() const;
+    void Recharger();
+    void Rafraichir();
+    qint64 RangDe(const RegleVentilation &regle) const;
+    void MettreAJourEtatVide();
+    void MettreAJourCompteur();
+    void MettreAJourBoutons();
+    std::optional<RegleVentilation> RegleSelectionnee() const;
+    void ValiderSaisie();
+    void PasserEnModification();
+    void QuitterModeModification();
+    void SupprimerRegle();
+    void DeplacerSelection(qint64 pas);
+    std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
+    void DetecterConflits();
+    void Purger();
+    void Imprimer();
+
+    // Row of the list that is selected, -1 when none.
+    int LigneSelectionnee() const;
+
+    QList<Dossier> mDossiers;
+    // Every rule of the current client file in stored order; a rule's rank is its position here plus 1.
+    QList<RegleVentilation> mTous;
+    // NormaliserTexte of each rule's account, position for position with mTous, worked out once per reload.
+    QList<QString> mComptesNormalises;
+    // The rules shown, as positions in mTous: row i of the list shows mTous[mAffiches[i]].
+    QList<qsizetype> mAffiches;
+    qint64 mIdEnModification = 0;
+
+    ModeleListeTexte *mModele = nullptr;
+    bool mOuverte = false;
+};

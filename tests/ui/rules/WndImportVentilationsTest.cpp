@@ -1,0 +1,256 @@
+#include "ui/rules/WndImportVentilations.h"
+
+#include "OutilsRegles.h"
+#include "ui/common/Theme.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace OutilsRegles;
+using Bouton = Dialogues::Bouton;
+
+namespace {
+
+class WndImportVentilationsTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<WndImportVentilations> Ouvrir()
+    {
+        auto fenetre = std::make_unique<WndImportVentilations>();
+        fenetre->show();
+        return fenetre;
+    }
+
+    QString Compteur(const QWidget &f) { return Controle<QLabel>(f, "Compteur")->text(); }
+    QColor CouleurCompteur(const QWidget &f)
+    {
+        return Controle<QLabel>(f, "Compteur")->palette().color(QPalette::WindowText);
+    }
+    QPushButton *BoutonDe(const QWidget &f, const char *nom) { return Controle<QPushButton>(f, nom); }
+    QComboBox *Choix(const QWidget &f, const char *nom) { return Controle<QComboBox>(f, nom); }
+
+    void DoubleCliquer(const QWidget &f, int ligne)
+    {
+        auto *liste = Controle<QTreeView>(f, "Liste");
+        const QRect place = liste->visualRect(liste->model()->index(ligne, 1));
+        QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, place.center());
+        QTest::mouseDClick(liste->viewport(), Qt::LeftButton, {}, place.center());
+    }
+
+    QString Coches(const QWidget &f)
+    {
+        QString coches;
+        for (const QString &ligne : Lignes(f))
+            coches += ligne.startsWith(u'X') ? u'X' : u'.';
+        return coches;
+    }
+
+    TestSupport::EnvironnementFenetres mEnv;
+};
+
+TEST_F(WndImportVentilationsTest, OuvertureSourcePremiereCibleSecondeToutCoche)
+{
+    const qint64 beta = NouveauDossier(mEnv, u"beta"_s);
+    NouveauDossier(mEnv, u"Gamma"_s, u"471000"_s, false);
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"Électricité"_s, u"606"_s, 4);
+    NouvelleRegle(mEnv, alpha, u"loyer"_s, u"613"_s, 9);
+    NouvelleRegle(mEnv, beta, u"autre"_s, u"1"_s, 1);
+
+    auto f = Ouvrir();
+    EXPECT_EQ(f->windowTitle(), u"Copier des règles vers un autre dossier"_s);
+    EXPECT_EQ(Choix(*f, "ChoixSource")->itemText(2), u"Gamma"_s);
+    EXPECT_EQ(Choix(*f, "ChoixSource")->currentText(), u"Alpha"_s);
+    EXPECT_EQ(Choix(*f, "ChoixCible")->currentText(), u"beta"_s);
+    EXPECT_EQ(Choix(*f, "ChoixPolitique")->currentIndex(), 0);
+    EXPECT_EQ(Choix(*f, "ChoixPolitique")->itemText(2), u"Remplacer la règle existante"_s);
+    EXPECT_EQ(Lignes(*f), (QStringList {u"X|1|Électricité|606"_s, u"X|2|loyer|613"_s}));
+    EXPECT_EQ(Compteur(*f), u"2 règle(s) sélectionnée(s)"_s);
+    EXPECT_TRUE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+
+    // The source's own client file as target.
+    Choix(*f, "ChoixCible")->setCurrentIndex(0);
+    EXPECT_EQ(Compteur(*f), u"Le dossier de destination doit être différent de la source."_s);
+    EXPECT_EQ(CouleurCompteur(*f), Theme::CouleurErreur());
+    EXPECT_FALSE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+    Choix(*f, "ChoixCible")->setCurrentIndex(2);
+    EXPECT_EQ(Compteur(*f), u"2 règle(s) sélectionnée(s)"_s);
+    EXPECT_EQ(CouleurCompteur(*f), Theme::CouleurTexteSecondaire());
+
+    // A source without rules.
+    Choix(*f, "ChoixSource")->setCurrentIndex(2);
+    EXPECT_TRUE(Lignes(*f).isEmpty());
+    EXPECT_EQ(Compteur(*f), u"Le dossier de destination doit être différent de la source."_s);
+    Choix(*f, "ChoixCible")->setCurrentIndex(0);
+    EXPECT_EQ(Compteur(*f), u"Ce dossier ne contient aucune règle."_s);
+    EXPECT_FALSE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+}
+
+TEST_F(WndImportVentilationsTest, UnSeulDossierOuAucun)
+{
+    {
+        auto f = Ouvrir();
+        EXPECT_EQ(Choix(*f, "ChoixSource")->count(), 0);
+        EXPECT_TRUE(Compteur(*f).isEmpty());
+        EXPECT_TRUE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+        BoutonDe(*f, "BoutonCopier")->click();
+        EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+    }
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    auto f = Ouvrir();
+    EXPECT_EQ(Choix(*f, "ChoixCible")->currentIndex(), 0);
+    EXPECT_EQ(Lignes(*f), QStringList {u"X|1|edf|606"_s});
+    EXPECT_EQ(Compteur(*f), u"Le dossier de destination doit être différent de la source."_s);
+    EXPECT_FALSE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+}
+
+TEST_F(WndImportVentilationsTest, CochesEtCompteur)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouveauDossier(mEnv, u"Beta"_s);
+    for (int i = 1; i <= 5; ++i)
+        NouvelleRegle(mEnv, alpha, u"mot%1"_s.arg(i), u"60%1"_s.arg(i), 10 * i);
+    auto f = Ouvrir();
+
+    DoubleCliquer(*f, 1);
+    DoubleCliquer(*f, 3);
+    EXPECT_EQ(Coches(*f), u"X.X.X"_s);
+    EXPECT_EQ(Compteur(*f), u"3 sur 5 sélectionnée(s)"_s);
+    DoubleCliquer(*f, 3);
+    EXPECT_EQ(Coches(*f), u"X.XXX"_s);
+    EXPECT_EQ(Compteur(*f), u"4 sur 5 sélectionnée(s)"_s);
+
+    BoutonDe(*f, "BoutonToutDecocher")->click();
+    EXPECT_EQ(Coches(*f), u"....."_s);
+    EXPECT_EQ(Compteur(*f), u"0 sur 5 sélectionnée(s)"_s);
+    EXPECT_FALSE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+    EXPECT_TRUE(LignesSelectionnees(*f).isEmpty());
+
+    // Another target keeps the checks; another source checks everything again.
+    DoubleCliquer(*f, 0);
+    Choix(*f, "ChoixCible")->setCurrentIndex(0);
+    Choix(*f, "ChoixCible")->setCurrentIndex(1);
+    EXPECT_EQ(Coches(*f), u"X...."_s);
+    Choix(*f, "ChoixSource")->setCurrentIndex(1);
+    Choix(*f, "ChoixSource")->setCurrentIndex(0);
+    EXPECT_EQ(Coches(*f), u"XXXXX"_s);
+    BoutonDe(*f, "BoutonToutDecocher")->click();
+    BoutonDe(*f, "BoutonToutCocher")->click();
+    EXPECT_EQ(Compteur(*f), u"5 règle(s) sélectionnée(s)"_s);
+}
+
+// The source holds Loyer, Assurance, EDF, loyer (checked: all but EDF); the target holds "LOYER " and telephone.
+struct CasPolitique
+{
+    int Politique;
+    QStringList CibleAttendue;
+    QString Resultat;
+    qint64 Copiees;
+};
+
+class CopieSelonPolitique : public WndImportVentilationsTest,
+                            public ::testing::WithParamInterface<CasPolitique>
+{
+};
+
+TEST_P(CopieSelonPolitique, ReglesEtOrdresDeLaCible)
+{
+    const CasPolitique &cas = GetParam();
+    const qint64 source = NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 cible = NouveauDossier(mEnv, u"Beta"_s);
+    NouvelleRegle(mEnv, source, u"Loyer"_s, u"613"_s, 1);
+    NouvelleRegle(mEnv, source, u"Assurance"_s, u"616"_s, 2);
+    NouvelleRegle(mEnv, source, u"EDF"_s, u"606"_s, 3);
+    NouvelleRegle(mEnv, source, u"loyer"_s, u"614"_s, 4);
+    NouvelleRegle(mEnv, cible, u"LOYER "_s, u"600"_s, 1);
+    NouvelleRegle(mEnv, cible, u"telephone"_s, u"626"_s, 2);
+    const QStringList sourceAvant = ReglesStockees(mEnv, source);
+
+    auto f = Ouvrir();
+    DoubleCliquer(*f, 2);
+    Choix(*f, "ChoixPolitique")->setCurrentIndex(cas.Politique);
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    BoutonDe(*f, "BoutonCopier")->click();
+
+    const auto affichages = mEnv.Dialogues().Affichages();
+    ASSERT_EQ(affichages.size(), 2);
+    EXPECT_EQ(affichages[0].Texte, u"Copier ces règles ?"_s);
+    EXPECT_EQ(affichages[0].Explication,
+        u"3 règle(s) seront copiées\nde : Alpha\nvers : Beta\n\nLe dossier de destination contient déjà 2 "
+        u"règle(s).\nLes règles copiées seront placées À LA SUITE, et l'emporteront donc sur les règles "
+        u"existantes qu'elles recouvrent."_s);
+    EXPECT_EQ(affichages[0].Dialogue.TexteAction, u"Copier"_s);
+    EXPECT_EQ(affichages[0].Dialogue.ParDefaut, Bouton::Annuler);
+    EXPECT_EQ(affichages[1].Texte, cas.Resultat);
+    EXPECT_EQ(ReglesStockees(mEnv, cible), cas.CibleAttendue);
+    EXPECT_EQ(ReglesStockees(mEnv, source), sourceAvant);
+    EXPECT_TRUE(mEnv.LignesJournal().last().endsWith(u"Copie de règles : "_s % QString::number(cas.Copiees)
+        % u" créées, du dossier "_s % QString::number(source) % u" vers "_s % QString::number(cible)
+        % u"."_s));
+    // The window stays as it was.
+    EXPECT_EQ(Coches(*f), u"XX.X"_s);
+    EXPECT_EQ(Compteur(*f), u"3 sur 4 sélectionnée(s)"_s);
+    EXPECT_TRUE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Politiques, CopieSelonPolitique,
+    ::testing::Values(
+        CasPolitique {0, {u"LOYER|600|1"_s, u"telephone|626|2"_s, u"Assurance|616|3"_s},
+            u"1 règle(s) copiée(s).\n2 règle(s) ignorée(s) car leur mot-clé existait déjà."_s, 1},
+        CasPolitique {1,
+            {u"LOYER|600|1"_s, u"telephone|626|2"_s, u"Loyer|613|3"_s, u"Assurance|616|4"_s,
+                u"loyer|614|5"_s},
+            u"3 règle(s) copiée(s)."_s, 3},
+        CasPolitique {2, {u"telephone|626|2"_s, u"Assurance|616|4"_s, u"loyer|614|5"_s},
+            u"3 règle(s) copiée(s)."_s, 3}));
+
+TEST_F(WndImportVentilationsTest, CopieAnnuleeRefuseeOuEnEchec)
+{
+    const qint64 source = NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 cible = NouveauDossier(mEnv, u"Beta"_s);
+    NouvelleRegle(mEnv, source, u"a"_s, u"1"_s, 1);
+    NouvelleRegle(mEnv, source, u"b"_s, u"2"_s, 2);
+    NouvelleRegle(mEnv, source, u"c"_s, u"3"_s, 3);
+    auto f = Ouvrir();
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
+    BoutonDe(*f, "BoutonCopier")->click();
+    EXPECT_EQ(mEnv.Dialogues().Affichages().size(), 1);
+    EXPECT_EQ(
+        mEnv.Dialogues().Dernier().Explication, u"3 règle(s) seront copiées\nde : Alpha\nvers : Beta"_s);
+    EXPECT_EQ(mEnv.Base().NombreLignes(u"ventilation_auto"_s), 3);
+
+    // The second insert fails: the whole copy is undone and the repository's text shown.
+    const qsizetype lignesJournal = mEnv.LignesJournal().size();
+    mEnv.Base().FaireEchouer(u"ventilation_auto"_s, u"INSERT"_s, u"NEW.declencheur = 'b'"_s);
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    BoutonDe(*f, "BoutonCopier")->click();
+    EXPECT_EQ(mEnv.Dialogues().Messages().last(),
+        u"La copie a échoué.\n\nLa copie a échoué et a été intégralement annulée : échec provoqué"_s);
+    EXPECT_TRUE(ReglesStockees(mEnv, cible).isEmpty());
+    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
+}
+
+TEST_F(WndImportVentilationsTest, Rendu)
+{
+    const qint64 source = NouveauDossier(mEnv, u"Boulangerie Martin & Fils"_s);
+    NouveauDossier(mEnv, u"Cabinet Dupré"_s);
+    const QStringList motsCles = {u"PRLV SEPA EDF"_s, u"CB CARREFOUR"_s, u"Loyer bureau"_s, u"URSSAF"_s,
+        u"Orange Télécom"_s, u"Frais bancaires"_s};
+    for (int i = 0; i < motsCles.size(); ++i)
+        NouvelleRegle(mEnv, source, motsCles[i], u"6%1100"_s.arg(i), i + 1);
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        auto f = Ouvrir();
+        DoubleCliquer(*f, 2);
+        Choix(*f, "ChoixPolitique")->setCurrentIndex(2);
+        TestSupport::Capturer(f.get(), sombre ? u"copie-sombre"_s : u"copie-clair"_s);
+    }
+}
+
+} // namespace

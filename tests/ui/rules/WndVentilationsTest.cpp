@@ -1,0 +1,586 @@
+#include "ui/rules/WndVentilations.h"
+
+#include "OutilsRegles.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace OutilsRegles;
+using Bouton = Dialogues::Bouton;
+
+namespace {
+
+class WndVentilationsTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<WndVentilations> Ouvrir()
+    {
+        auto fenetre = std::make_unique<WndVentilations>();
+        fenetre->show();
+        return fenetre;
+    }
+
+    QString Texte(const QWidget &f, const char *nom) { return Controle<QLabel>(f, nom)->text(); }
+    QLineEdit *Champ(const QWidget &f, const char *nom) { return Controle<QLineEdit>(f, nom); }
+    QPushButton *BoutonDe(const QWidget &f, const char *nom) { return Controle<QPushButton>(f, nom); }
+    void Cliquer(const QWidget &f, const char *nom) { BoutonDe(f, nom)->click(); }
+
+    // The seven buttons that follow the list, as "1" (enabled) or "0", in the order Modifier, Supprimer, Purger,
+    // Imprimer, Conflits, Monter, Descendre.
+    std::string Boutons(const QWidget &f)
+    {
+        std::string etats;
+        for (const char *nom : {"BoutonModifier", "BoutonSupprimer", "BoutonPurger", "BoutonImprimer",
+                 "BoutonConflits", "BoutonMonter", "BoutonDescendre"})
+            etats += BoutonDe(f, nom)->isEnabled() ? '1' : '0';
+        return etats;
+    }
+
+    void Saisir(const QWidget &f, const QString &motCle, const QString &compte)
+    {
+        Champ(f, "ChampMotCle")->setText(motCle);
+        Champ(f, "ChampCompte")->setText(compte);
+        Cliquer(f, "BoutonValider");
+    }
+
+    TestSupport::EnvironnementFenetres mEnv;
+};
+
+TEST_F(WndVentilationsTest, OuvertureSansAucunDossier)
+{
+    auto f = Ouvrir();
+    EXPECT_EQ(f->windowTitle(), u"Règles de ventilation"_s);
+    EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->count(), 0);
+    EXPECT_TRUE(Lignes(*f).isEmpty());
+    EXPECT_TRUE(Controle<QLabel>(*f, "MessageVide")->isVisible());
+    EXPECT_EQ(
+        Texte(*f, "MessageVide"), u"Aucun dossier n'existe encore.\nCréez d'abord un dossier client."_s);
+    EXPECT_EQ(Texte(*f, "Compteur"), u"aucune règle"_s);
+    EXPECT_EQ(Boutons(*f), "0000000");
+    // No choice of client file ran, so the cancel button keeps the visibility of its creation.
+    EXPECT_TRUE(BoutonDe(*f, "BoutonAnnulerEdition")->isVisible());
+
+    Saisir(*f, u"edf"_s, u"606"_s);
+    EXPECT_EQ(Texte(*f, "MessageErreur"), u"Choisissez d'abord un dossier."_s);
+    Champ(*f, "ChampTest")->setText(u"PRLV EDF"_s);
+    EXPECT_EQ(Texte(*f, "ResultatTest"), u"Aucune règle ne se déclenche."_s);
+}
+
+TEST_F(WndVentilationsTest, OuvertureSurLePremierDossierParNomAvecSesReglesDansLOrdre)
+{
+    const qint64 beta = NouveauDossier(mEnv, u"beta"_s);
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s, u"471000"_s, false);
+    NouveauDossier(mEnv, u"Gamma"_s);
+    NouvelleRegle(mEnv, alpha, u"loyer"_s, u"613200"_s, 7);
+    NouvelleRegle(mEnv, alpha, u"EDF"_s, u"606100"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"<img src=x>"_s, u"625100"_s, 3);
+    NouvelleRegle(mEnv, beta, u"autre"_s, u"1"_s, 1);
+
+    auto f = Ouvrir();
+    auto *choix = Controle<QComboBox>(*f, "ChoixDossier");
+    ASSERT_EQ(choix->count(), 3);
+    EXPECT_EQ(choix->itemText(0), u"Alpha"_s);
+    EXPECT_EQ(choix->itemText(1), u"beta"_s);
+    EXPECT_EQ(choix->currentIndex(), 0);
+    // Stored orders 1, 3 and 7 are ranks 1, 2 and 3; the keyword is shown as typed, never as markup.
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|EDF|606100"_s, u"2|<img src=x>|625100"_s, u"3|loyer|613200"_s}));
+    EXPECT_FALSE(Controle<QLabel>(*f, "MessageVide")->isVisible());
+    EXPECT_EQ(Texte(*f, "Compteur"), u"3 règles"_s);
+    EXPECT_EQ(Boutons(*f), "0011100");
+    EXPECT_TRUE(LignesSelectionnees(*f).isEmpty());
+    EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Ajouter"_s);
+    EXPECT_FALSE(BoutonDe(*f, "BoutonAnnulerEdition")->isVisible());
+
+    Champ(*f, "ChampTest")->setText(u"facture <IMG SRC=X> mars"_s);
+    EXPECT_EQ(Controle<QLabel>(*f, "ResultatTest")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Texte(*f, "ResultatTest"), u"Compte 625100  (règle « <img src=x> », rang 2)"_s);
+
+    choix->setCurrentIndex(1);
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|autre|1"_s}));
+    EXPECT_EQ(Texte(*f, "Compteur"), u"1 règle"_s);
+    EXPECT_EQ(Boutons(*f), "0011000");
+    // The label test shows what it found when its text last changed.
+    EXPECT_EQ(Texte(*f, "ResultatTest"), u"Compte 625100  (règle « <img src=x> », rang 2)"_s);
+}
+
+TEST_F(WndVentilationsTest, DossierSansRegle)
+{
+    NouveauDossier(mEnv, u"Alpha"_s, u"471000"_s);
+    auto f = Ouvrir();
+    EXPECT_EQ(Texte(*f, "MessageVide"),
+        u"Aucune règle pour ce dossier.\nSaisissez un mot-clé et un compte ci-dessus."_s);
+    EXPECT_TRUE(Controle<QLabel>(*f, "MessageVide")->isVisible());
+    EXPECT_EQ(Texte(*f, "Compteur"), u"aucune règle"_s);
+    EXPECT_EQ(Boutons(*f), "0000000");
+    Champ(*f, "ChampTest")->setText(u"PRLV EDF"_s);
+    EXPECT_EQ(Texte(*f, "ResultatTest"), u"Aucune règle — compte d'attente 471000"_s);
+}
+
+TEST_F(WndVentilationsTest, FiltreSurLeMotCleEtLeCompteSansAccentsNiCasse)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"Électricité"_s, u"606100"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"carte bleue"_s, u"625100"_s, 2);
+    NouvelleRegle(mEnv, alpha, u"PRLV SEPA"_s, u"627000"_s, 3);
+    NouvelleRegle(mEnv, alpha, u"loyer"_s, u"613200"_s, 4);
+    NouvelleRegle(mEnv, alpha, u"Crédit"_s, u"512CB"_s, 5);
+    auto f = Ouvrir();
+
+    struct Cas
+    {
+        QString Filtre;
+        QStringList Rangs;
+        QString Compteur;
+    };
+    const QList<Cas> cas = {
+        {QString(), {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, u"5 règles"_s},
+        {u"   "_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, u"5 règles"_s},
+        {u"ÉLEC"_s, {u"1"_s}, u"1 sur 5 règles"_s},
+        {u"electricite"_s, {u"1"_s}, u"1 sur 5 règles"_s},
+        {u" CRÉD "_s, {u"5"_s}, u"1 sur 5 règles"_s},
+        {u"6251"_s, {u"2"_s}, u"1 sur 5 règles"_s},
+        {u"512cb"_s, {u"5"_s}, u"1 sur 5 règles"_s},
+        {u"e"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, u"5 règles"_s},
+        {u"r"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, u"5 règles"_s},
+        {u"car"_s, {u"2"_s}, u"1 sur 5 règles"_s},
+        {u"ar"_s, {u"2"_s}, u"1 sur 5 règles"_s},
+        {u"pr"_s, {u"3"_s}, u"1 sur 5 règles"_s},
+        {u"6"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}, u"4 sur 5 règles"_s},
+        {u"zzz"_s, {}, u"0 sur 5 règles"_s},
+    };
+    for (const Cas &c : cas) {
+        Champ(*f, "ChampRecherche")->setText(c.Filtre);
+        QStringList rangs;
+        for (const QString &ligne : Lignes(*f))
+            rangs.append(ligne.section(u'|', 0, 0));
+        EXPECT_EQ(rangs, c.Rangs) << c.Filtre.toStdString();
+        EXPECT_EQ(Texte(*f, "Compteur"), c.Compteur) << c.Filtre.toStdString();
+    }
+    // Nothing matches: the filter's own message; printing off, purge and the overlap report still on.
+    EXPECT_EQ(Texte(*f, "MessageVide"), u"Aucune règle ne correspond à ce filtre."_s);
+    EXPECT_TRUE(Controle<QLabel>(*f, "MessageVide")->isVisible());
+    EXPECT_EQ(Boutons(*f), "0010100");
+}
+
+TEST_F(WndVentilationsTest, BoutonsSelonLaLigneChoisieEtLeFiltre)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"a"_s, u"1"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"b"_s, u"2"_s, 2);
+    NouvelleRegle(mEnv, alpha, u"c"_s, u"3"_s, 3);
+    auto f = Ouvrir();
+
+    SelectionnerLigne(*f, 0);
+    EXPECT_EQ(Boutons(*f), "1111101");
+    SelectionnerLigne(*f, 2);
+    EXPECT_EQ(Boutons(*f), "1111110");
+    // Under a filter up and down follow the rank among all the rules.
+    Champ(*f, "ChampRecherche")->setText(u"b"_s);
+    EXPECT_EQ(Boutons(*f), "0011100");
+    SelectionnerLigne(*f, 0);
+    EXPECT_EQ(Boutons(*f), "1111111");
+    // A keystroke rebuilds the list without a selection.
+    Champ(*f, "ChampRecherche")->setText(u"b "_s);
+    EXPECT_TRUE(LignesSelectionnees(*f).isEmpty());
+    EXPECT_EQ(Boutons(*f), "0011100");
+}
+
+TEST_F(WndVentilationsTest, AjoutEnFinDeListeAvecJournal)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606100"_s, 4);
+    auto f = Ouvrir();
+
+    Saisir(*f, u"  Loyer  "_s, u" 613200 "_s);
+    EXPECT_EQ(Texte(*f, "MessageErreur"), QString());
+    EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"edf|606100|4"_s, u"Loyer|613200|5"_s}));
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf|606100"_s, u"2|Loyer|613200"_s}));
+    EXPECT_TRUE(Champ(*f, "ChampMotCle")->text().isEmpty());
+    EXPECT_TRUE(Champ(*f, "ChampCompte")->text().isEmpty());
+    EXPECT_EQ(Texte(*f, "Compteur"), u"2 règles"_s);
+    ASSERT_FALSE(mEnv.LignesJournal().isEmpty());
+    EXPECT_TRUE(mEnv.LignesJournal().last().endsWith(u"Règle de ventilation enregistrée, identifiant 2."_s))
+        << mEnv.LignesJournal().last().toStdString();
+}
+
+TEST_F(WndVentilationsTest, SaisieRefusee)
+{
+    NouveauDossier(mEnv, u"Alpha"_s);
+    auto f = Ouvrir();
+    f->activateWindow();
+    struct Cas
+    {
+        QString MotCle;
+        QString Compte;
+        QString Message;
+        const char *Focus;
+    };
+    const QList<Cas> cas = {
+        {QString(), QString(), u"Saisissez le mot-clé recherché dans le libellé."_s, "ChampMotCle"},
+        {u"   "_s, u"606"_s, u"Saisissez le mot-clé recherché dans le libellé."_s, "ChampMotCle"},
+        {u"edf"_s, u"  "_s, u"Saisissez le compte d'affectation."_s, "ChampCompte"},
+    };
+    for (const Cas &c : cas) {
+        Saisir(*f, c.MotCle, c.Compte);
+        EXPECT_EQ(Texte(*f, "MessageErreur"), c.Message);
+        EXPECT_EQ(f->focusWidget(), Champ(*f, c.Focus)) << c.Focus;
+        EXPECT_EQ(mEnv.Base().NombreLignes(u"ventilation_auto"_s), 0);
+    }
+
+    // A refused insert shows the repository's text and keeps what was typed.
+    mEnv.Base().FaireEchouer(u"ventilation_auto"_s);
+    Saisir(*f, u"edf"_s, u"606"_s);
+    EXPECT_EQ(Texte(*f, "MessageErreur"), u"Enregistrement de la règle impossible : échec provoqué"_s);
+    EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"edf"_s);
+}
+
+TEST_F(WndVentilationsTest, AvertissementDeMotCleDejaUtilise)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"carrefour"_s, u"1"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"Carrefour"_s, u"2"_s, 2);
+    NouvelleRegle(mEnv, alpha, u"credit"_s, u"3"_s, 3);
+    auto f = Ouvrir();
+    const auto avertissement = [](int n) -> QString {
+        return u"Enregistré. Attention : "_s % QString::number(n)
+            % u" autre(s) règle(s) de ce dossier utilisent déjà ce mot-clé. C'est la DERNIÈRE de la liste "
+              u"qui "
+              u"s'appliquera."_s;
+    };
+    struct Cas
+    {
+        QString MotCle;
+        QString Message;
+    };
+    const QList<Cas> cas = {
+        {u"CARREFOUR"_s, avertissement(2)},
+        {u"CARREFOUR MARKET"_s, QString()},
+        {u"Crédit"_s, avertissement(1)},
+    };
+    for (const Cas &c : cas) {
+        Saisir(*f, c.MotCle, u"9"_s);
+        EXPECT_EQ(Texte(*f, "MessageErreur"), c.Message) << c.MotCle.toStdString();
+    }
+    EXPECT_EQ(Lignes(*f).last(), u"6|Crédit|9"_s);
+
+    // Modifying a rule alone with its keyword: its own row does not count.
+    SelectionnerLigne(*f, 4);
+    Cliquer(*f, "BoutonModifier");
+    Champ(*f, "ChampCompte")->setText(u"10"_s);
+    Cliquer(*f, "BoutonValider");
+    EXPECT_EQ(Texte(*f, "MessageErreur"), QString());
+    EXPECT_EQ(Lignes(*f)[4], u"5|CARREFOUR MARKET|10"_s);
+}
+
+TEST_F(WndVentilationsTest, ModificationAnnulationEtRegleDisparue)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    const qint64 gdf = NouvelleRegle(mEnv, alpha, u"gdf"_s, u"607"_s, 2);
+    NouvelleRegle(mEnv, alpha, u"eau"_s, u"608"_s, 3);
+    auto f = Ouvrir();
+
+    // Under a filter the rule is on the first row; the notice gives its rank among all the rules.
+    Champ(*f, "ChampRecherche")->setText(u"gdf"_s);
+    SelectionnerLigne(*f, 0);
+    Cliquer(*f, "BoutonModifier");
+    EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"gdf"_s);
+    EXPECT_EQ(Champ(*f, "ChampCompte")->text(), u"607"_s);
+    EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Enregistrer"_s);
+    EXPECT_TRUE(BoutonDe(*f, "BoutonAnnulerEdition")->isVisible());
+    EXPECT_EQ(Texte(*f, "Compteur"), u"modification du rang 2"_s);
+
+    Cliquer(*f, "BoutonAnnulerEdition");
+    EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Ajouter"_s);
+    EXPECT_FALSE(BoutonDe(*f, "BoutonAnnulerEdition")->isVisible());
+    EXPECT_TRUE(Champ(*f, "ChampMotCle")->text().isEmpty());
+    EXPECT_EQ(Texte(*f, "Compteur"), u"1 sur 3 règles"_s);
+
+    // The rule entered first is saved, whatever row is selected when "Enregistrer" is pressed.
+    Champ(*f, "ChampRecherche")->clear();
+    SelectionnerLigne(*f, 1);
+    Cliquer(*f, "BoutonModifier");
+    SelectionnerLigne(*f, 2);
+    Champ(*f, "ChampMotCle")->setText(u"GDF SUEZ "_s);
+    Cliquer(*f, "BoutonValider");
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf|606"_s, u"2|GDF SUEZ|607"_s, u"3|eau|608"_s}));
+    EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Ajouter"_s);
+    EXPECT_TRUE(LignesSelectionnees(*f).isEmpty());
+    EXPECT_EQ(Texte(*f, "Compteur"), u"3 règles"_s);
+
+    // Deleted meanwhile: back to add mode, texts kept.
+    SelectionnerLigne(*f, 1);
+    Cliquer(*f, "BoutonModifier");
+    mEnv.Base().Base()->Executer("DELETE FROM ventilation_auto WHERE id = ?", gdf);
+    Champ(*f, "ChampCompte")->setText(u"700"_s);
+    Cliquer(*f, "BoutonValider");
+    EXPECT_EQ(Texte(*f, "MessageErreur"), u"La règle en cours de modification est introuvable."_s);
+    EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Ajouter"_s);
+    EXPECT_EQ(Champ(*f, "ChampCompte")->text(), u"700"_s);
+    EXPECT_EQ(Lignes(*f).size(), 2);
+}
+
+TEST_F(WndVentilationsTest, ChangerDeDossierQuitteLaModificationEtGardeLeFiltre)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 beta = NouveauDossier(mEnv, u"Beta"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    NouvelleRegle(mEnv, beta, u"edf beta"_s, u"606"_s, 1);
+    NouvelleRegle(mEnv, beta, u"gdf"_s, u"607"_s, 2);
+    auto f = Ouvrir();
+    Champ(*f, "ChampRecherche")->setText(u"edf"_s);
+    SelectionnerLigne(*f, 0);
+    Cliquer(*f, "BoutonModifier");
+    Controle<QLabel>(*f, "MessageErreur")->setText(u"ancien message"_s);
+
+    Controle<QComboBox>(*f, "ChoixDossier")->setCurrentIndex(1);
+    EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Ajouter"_s);
+    EXPECT_TRUE(Champ(*f, "ChampMotCle")->text().isEmpty());
+    EXPECT_TRUE(Champ(*f, "ChampCompte")->text().isEmpty());
+    EXPECT_TRUE(Texte(*f, "MessageErreur").isEmpty());
+    EXPECT_EQ(Champ(*f, "ChampRecherche")->text(), u"edf"_s);
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf beta|606"_s}));
+}
+
+TEST_F(WndVentilationsTest, SuppressionDeLaRegleEnModification)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    const qint64 gdf = NouvelleRegle(mEnv, alpha, u"gdf"_s, u"607"_s, 2);
+    auto f = Ouvrir();
+    SelectionnerLigne(*f, 1);
+    Cliquer(*f, "BoutonModifier");
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
+    Cliquer(*f, "BoutonSupprimer");
+    EXPECT_EQ(mEnv.Base().NombreLignes(u"ventilation_auto"_s), 2);
+    const auto question = mEnv.Dialogues().Dernier();
+    EXPECT_EQ(question.Texte, u"Supprimer cette règle ?"_s);
+    EXPECT_EQ(question.Explication,
+        u"Mot-clé : gdf\nCompte : 607\n\nLes opérations que cette règle reconnaissait partiront désormais en "
+        u"compte d'attente, sauf si une autre règle les capte."_s);
+    EXPECT_EQ(question.Dialogue.Symbole, Dialogues::Icone::Attention);
+    EXPECT_EQ(question.Dialogue.TexteAction, u"Supprimer"_s);
+    EXPECT_EQ(question.Dialogue.TexteAnnuler, u"Annuler"_s);
+    EXPECT_EQ(question.Dialogue.ParDefaut, Bouton::Annuler);
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    Cliquer(*f, "BoutonSupprimer");
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf|606"_s}));
+    EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Ajouter"_s);
+    EXPECT_FALSE(BoutonDe(*f, "BoutonAnnulerEdition")->isVisible());
+    EXPECT_TRUE(Champ(*f, "ChampMotCle")->text().isEmpty());
+    EXPECT_TRUE(mEnv.LignesJournal().last().endsWith(
+        u"Règle supprimée, identifiant "_s % QString::number(gdf) % u"."_s));
+    EXPECT_EQ(Boutons(*f), "0011000");
+
+    mEnv.Base().FaireEchouer(u"ventilation_auto"_s, u"DELETE"_s);
+    SelectionnerLigne(*f, 0);
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    Cliquer(*f, "BoutonSupprimer");
+    EXPECT_EQ(mEnv.Dialogues().Messages().last(),
+        u"La suppression a échoué.\n\nSuppression de la règle impossible : échec provoqué"_s);
+    EXPECT_EQ(Lignes(*f).size(), 1);
+}
+
+TEST_F(WndVentilationsTest, PurgeDeToutesLesReglesMemeMasquees)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s, u"471000"_s);
+    const qint64 beta = NouveauDossier(mEnv, u"Beta"_s);
+    for (int i = 1; i <= 5; ++i)
+        NouvelleRegle(mEnv, alpha, u"mot%1"_s.arg(i), u"60%1"_s.arg(i), i);
+    NouvelleRegle(mEnv, beta, u"autre"_s, u"1"_s, 1);
+    auto f = Ouvrir();
+    Champ(*f, "ChampRecherche")->setText(u"601"_s);
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
+    Cliquer(*f, "BoutonPurger");
+    EXPECT_EQ(mEnv.Base().NombreLignes(u"ventilation_auto"_s), 6);
+    const auto question = mEnv.Dialogues().Dernier();
+    EXPECT_EQ(question.Texte, u"Supprimer les 5 règles de ce dossier ?"_s);
+    EXPECT_EQ(question.Explication,
+        u"Dossier : Alpha\n\n5 règles de ventilation seront définitivement supprimées.\n\nToutes les "
+        u"opérations "
+        u"de ce dossier partiront désormais en compte d'attente 471000.\n\nCette suppression est irréversible."_s);
+    EXPECT_EQ(question.Dialogue.TexteAction, u"Tout supprimer"_s);
+    EXPECT_EQ(question.Dialogue.ParDefaut, Bouton::Annuler);
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    Cliquer(*f, "BoutonPurger");
+    EXPECT_EQ(ReglesStockees(mEnv, alpha), QStringList());
+    EXPECT_EQ(ReglesStockees(mEnv, beta).size(), 1);
+    EXPECT_EQ(mEnv.Dialogues().Messages().last(), u"5 règle(s) supprimée(s)."_s);
+    EXPECT_TRUE(mEnv.LignesJournal().last().endsWith(
+        u"Purge des règles du dossier "_s % QString::number(alpha) % u" : 5 règles supprimées."_s));
+    EXPECT_EQ(Champ(*f, "ChampRecherche")->text(), u"601"_s);
+    EXPECT_EQ(Texte(*f, "MessageVide"),
+        u"Aucune règle pour ce dossier.\nSaisissez un mot-clé et un compte ci-dessus."_s);
+    EXPECT_EQ(Boutons(*f), "0000000");
+}
+
+TEST_F(WndVentilationsTest, DeplacementsEtOrdreStocke)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"a"_s, u"1"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"b"_s, u"2"_s, 1);
+    const qint64 c = NouvelleRegle(mEnv, alpha, u"c"_s, u"3"_s, 5);
+    auto f = Ouvrir();
+
+    // Rank 3 up: every stored order renumbered in the new list order, the rule stays selected.
+    SelectionnerLigne(*f, 2);
+    Cliquer(*f, "BoutonMonter");
+    EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"a|1|1"_s, u"c|3|2"_s, u"b|2|3"_s}));
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|a|1"_s, u"2|c|3"_s, u"3|b|2"_s}));
+    EXPECT_EQ(LignesSelectionnees(*f), QList<int> {1});
+    EXPECT_TRUE(mEnv.LignesJournal().last().endsWith(
+        u"Ordre des règles modifié, règle "_s % QString::number(c) % u"."_s));
+
+    Cliquer(*f, "BoutonDescendre");
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|a|1"_s, u"2|b|2"_s, u"3|c|3"_s}));
+    EXPECT_EQ(LignesSelectionnees(*f), QList<int> {2});
+    EXPECT_FALSE(BoutonDe(*f, "BoutonDescendre")->isEnabled());
+    EXPECT_TRUE(BoutonDe(*f, "BoutonMonter")->isEnabled());
+
+    // Under a filter (spaces alone are no filter) the move is refused and nothing changes.
+    Champ(*f, "ChampRecherche")->setText(u"c"_s);
+    SelectionnerLigne(*f, 0);
+    Cliquer(*f, "BoutonMonter");
+    EXPECT_EQ(mEnv.Dialogues().Messages().last(),
+        u"Videz le filtre avant de réordonner les règles.\n\nDéplacer une règle alors que ses voisines sont "
+        u"masquées produirait un ordre différent de celui que vous voyez."_s);
+    EXPECT_EQ(LignesSelectionnees(*f), QList<int> {0});
+    EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"a|1|1"_s, u"b|2|2"_s, u"c|3|3"_s}));
+
+    // A refused write: the table and the list stay as stored, nothing selected, no log line.
+    Champ(*f, "ChampRecherche")->setText(u"  "_s);
+    const qsizetype lignesJournal = mEnv.LignesJournal().size();
+    mEnv.Base().FaireEchouer(u"ventilation_auto"_s, u"UPDATE"_s);
+    SelectionnerLigne(*f, 1);
+    Cliquer(*f, "BoutonMonter");
+    EXPECT_EQ(mEnv.Dialogues().Messages().last(),
+        u"Le réordonnancement a échoué.\n\nLe réordonnancement a échoué et a été annulé : échec provoqué"_s);
+    EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"a|1|1"_s, u"b|2|2"_s, u"c|3|3"_s}));
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|a|1"_s, u"2|b|2"_s, u"3|c|3"_s}));
+    EXPECT_TRUE(LignesSelectionnees(*f).isEmpty());
+    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
+}
+
+TEST_F(WndVentilationsTest, RapportDesConflits)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"carte bleue"_s, u"626"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"carte"_s, u"625"_s, 2);
+    auto f = Ouvrir();
+    Cliquer(*f, "BoutonConflits");
+    EXPECT_EQ(mEnv.Dialogues().Messages().last(),
+        u"Aucun conflit détecté.\n\nAucun mot-clé de ce dossier n'en contient un autre."_s);
+
+    NouvelleRegle(mEnv, alpha, u"PRLV"_s, u"627"_s, 3);
+    NouvelleRegle(mEnv, alpha, u"PRLV SEPA EDF"_s, u"606"_s, 4);
+    Cliquer(*f, "BoutonCopierVers"); // the rules window reads its rules again afterwards
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    Cliquer(*f, "BoutonConflits");
+    const auto rapport = mEnv.Dialogues().Dernier();
+    EXPECT_EQ(rapport.Texte, u"1 recouvrement(s) de mots-clés détecté(s)"_s);
+    EXPECT_EQ(rapport.Explication,
+        u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est alors la DERNIÈRE "
+        u"dans "
+        u"l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, mais le résultat dépend de "
+        u"l'ordre.\n"
+        u"\n  rang 3 « PRLV  627 »\n  est contenu dans\n  rang 4 « PRLV SEPA EDF  606 »\n"
+        u"  -> les libellés contenant « PRLV SEPA EDF » iront au compte 606\n"_s);
+    EXPECT_EQ(rapport.Dialogue.Symbole, Dialogues::Icone::Note);
+    EXPECT_EQ(rapport.Dialogue.TexteAction, u"Fermer"_s);
+    EXPECT_TRUE(rapport.Dialogue.TexteAnnuler.isEmpty());
+}
+
+TEST_F(WndVentilationsTest, LaFenetreDeCopieOuverteParLaFabriqueEtLesCopiesAffichees)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    auto f = Ouvrir();
+    qint64 dossierTransmis = -1;
+    mEnv.Fabrique().QuandOuvrirCopieVentilations = [&](QWidget *parent, qint64 dossierId) {
+        EXPECT_EQ(parent, f.get());
+        dossierTransmis = dossierId;
+        NouvelleRegle(mEnv, alpha, u"copiée"_s, u"607"_s, 2);
+    };
+    Cliquer(*f, "BoutonCopierVers");
+    EXPECT_EQ(mEnv.Fabrique().Appels, QStringList {u"OuvrirCopieVentilations"_s});
+    EXPECT_EQ(dossierTransmis, alpha);
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf|606"_s, u"2|copiée|607"_s}));
+}
+
+TEST_F(WndVentilationsTest, ImpressionDesReglesAffichees)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha SARL"_s, u"471000"_s);
+    for (int i = 1; i <= 10; ++i)
+        NouvelleRegle(mEnv, alpha, (i == 2 || i == 5 || i == 9) ? u"EDF %1"_s.arg(i) : u"mot %1"_s.arg(i),
+            u"60%1"_s.arg(i), i);
+    auto f = Ouvrir();
+    Champ(*f, "ChampRecherche")->setText(u"edf"_s);
+
+    mEnv.Dialogues().RepondreFichier(QString());
+    Cliquer(*f, "BoutonImprimer");
+    EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
+    EXPECT_EQ(mEnv.Dialogues().Dernier().Titre, u"Enregistrer les règles de ventilation"_s);
+    EXPECT_EQ(mEnv.Dialogues().Dernier().NomPropose, u"regles_ventilation.pdf"_s);
+
+    mEnv.Dialogues().RepondreFichier(mEnv.Base().Dossier().Chemin() + u"/absent/regles.pdf"_s);
+    Cliquer(*f, "BoutonImprimer");
+    EXPECT_TRUE(mEnv.Dialogues().Messages().last().startsWith(
+        u"L'enregistrement a échoué.\n\nL'enregistrement du document a échoué : "_s));
+
+    const QString fichier = mEnv.Base().Dossier().Fichier(u"regles.pdf"_s);
+    mEnv.Dialogues().RepondreFichier(fichier);
+    Cliquer(*f, "BoutonImprimer");
+    EXPECT_EQ(mEnv.Dialogues().Messages().last(),
+        u"Le document a été enregistré.\n\n"_s % QDir::toNativeSeparators(fichier));
+
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString texte = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(u"Règles de ventilation"_s)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"Alpha SARL - compte d'attente 471000"_s)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"Mot-clé recherché"_s));
+    QStringList rangs;
+    for (QString ligne : texte.split(u'\n')) {
+        ligne = ligne.simplified();
+        if (ligne.contains(u"EDF"_s))
+            rangs.append(ligne.section(u' ', 0, 0));
+    }
+    EXPECT_EQ(rangs, (QStringList {u"2"_s, u"5"_s, u"9"_s}));
+    EXPECT_TRUE(texte.contains(u"Nombre de règles : 3"_s)) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(u"mot 1"_s));
+}
+
+TEST_F(WndVentilationsTest, RenduClairEtSombre)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Boulangerie Martin & Fils"_s, u"471000"_s);
+    NouveauDossier(mEnv, u"Cabinet Dupré"_s);
+    const QStringList motsCles = {u"PRLV SEPA EDF"_s, u"CB CARREFOUR"_s, u"Loyer bureau"_s, u"URSSAF"_s,
+        u"Orange Télécom"_s, u"Frais bancaires"_s, u"VIR SALAIRE"_s, u"Assurance AXA"_s, u"Total Énergies"_s,
+        u"<img src=x>"_s};
+    for (int i = 0; i < motsCles.size(); ++i)
+        NouvelleRegle(mEnv, alpha, motsCles[i], u"6%1100"_s.arg(i), i + 1);
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        auto f = Ouvrir();
+        SelectionnerLigne(*f, 3);
+        Champ(*f, "ChampTest")->setText(u"PRLV SEPA EDF FACTURE 0042"_s);
+        Controle<QLabel>(*f, "MessageErreur")->setText(u"Saisissez le compte d'affectation."_s);
+        TestSupport::Capturer(f.get(), sombre ? u"regles-sombre"_s : u"regles-clair"_s);
+        Champ(*f, "ChampRecherche")->setText(u"zzz"_s);
+        TestSupport::Capturer(f.get(), sombre ? u"regles-vide-sombre"_s : u"regles-vide-clair"_s);
+    }
+}
+
+} // namespace
