@@ -1,20 +1,43 @@
 #include "ui/clients/FenetresClients.h"
 
+#include "ui/clients/WndDossierSaisie.h"
+#include "ui/clients/WndDossiers.h"
+#include "ui/clients/WndJournalSaisie.h"
+#include "ui/clients/WndJournaux.h"
+
 namespace FenetresClients {
 
-std::optional<Dossier> SaisirDossier(QWidget *, const std::optional<Dossier> &)
+std::optional<Dossier> SaisirDossier(QWidget *parent, const std::optional<Dossier> &dossier)
 {
-    return std::nullopt;
+    WndDossierSaisie fenetre(parent);
+    fenetre.Preparer(dossier);
+    fenetre.exec();
+    if (!fenetre.Valide())
+        return std::nullopt;
+    return fenetre.DossierSaisi();
 }
 
 std::optional<JournalBanque> SaisirJournal(
-    QWidget *, const std::optional<JournalBanque> &, const std::optional<Dossier> &)
+    QWidget *parent, const std::optional<JournalBanque> &journal, const std::optional<Dossier> &dossier)
 {
-    return std::nullopt;
+    WndJournalSaisie fenetre(parent);
+    fenetre.Preparer(journal, dossier);
+    fenetre.exec();
+    if (!fenetre.Valide())
+        return std::nullopt;
+    return fenetre.JournalSaisi();
 }
 
-void OuvrirDossiers(QWidget *) { }
+void OuvrirDossiers(QWidget *parent)
+{
+    WndDossiers fenetre(parent);
+    fenetre.exec();
+}
 
-void OuvrirJournaux(QWidget *) { }
+void OuvrirJournaux(QWidget *parent)
+{
+    WndJournaux fenetre(parent);
+    fenetre.exec();
+}
 
 } // namespace FenetresClients

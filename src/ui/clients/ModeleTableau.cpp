@@ -1,0 +1,39 @@
+#include "ui/clients/ModeleTableau.h"
+
+ModeleTableau::ModeleTableau(QStringList entetes, NombreLignes nombre, TexteCellule texte, QObject *parent)
+    : QAbstractTableModel(parent)
+    , mEntetes(std::move(entetes))
+    , mNombre(std::move(nombre))
+    , mTexte(std::move(texte))
+{
+}
+
+void ModeleTableau::Recharger()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int ModeleTableau::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(mNombre());
+}
+
+int ModeleTableau::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(mEntetes.size());
+}
+
+QVariant ModeleTableau::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return mTexte(index.row(), index.column());
+}
+
+QVariant ModeleTableau::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= mEntetes.size())
+        return {};
+    return mEntetes.at(section);
+}

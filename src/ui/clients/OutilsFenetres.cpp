@@ -1,0 +1,81 @@
+#include "ui/clients/OutilsFenetres.h"
+
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+namespace OutilsFenetres {
+
+void PreparerCadre(QDialog *fenetre, const QString &titre, int largeur, int hauteur)
+{
+    fenetre->setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    fenetre->setWindowTitle(titre);
+    fenetre->setFixedSize(largeur, hauteur);
+    fenetre->setModal(true);
+    StylesControles::DefinirCouleurFond(fenetre, QColor(0xFF, 0xFF, 0xFF));
+}
+
+QLabel *CreerLibelle(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
+    int largeur, int hauteur, bool multiligne)
+{
+    auto *libelle = new QLabel(parent);
+    libelle->setObjectName(nom);
+    libelle->setTextFormat(Qt::PlainText);
+    libelle->setTextInteractionFlags(Qt::NoTextInteraction);
+    libelle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    libelle->setWordWrap(multiligne);
+    libelle->setText(texte);
+    libelle->setGeometry(gauche, haut, largeur, hauteur);
+    StylesControles::DefinirCouleurTexte(libelle, QColor(0, 0, 0));
+    return libelle;
+}
+
+QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int gauche, int haut, int largeur, int hauteur)
+{
+    auto *champ = new QLineEdit(parent);
+    champ->setObjectName(nom);
+    champ->setGeometry(gauche, haut, largeur, hauteur);
+    champ->setFrame(true);
+    QPalette palette = champ->palette();
+    for (const auto groupe : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(groupe, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        palette.setColor(groupe, QPalette::Text, QColor(0, 0, 0));
+        palette.setColor(groupe, QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+    }
+    champ->setPalette(palette);
+    return champ;
+}
+
+QCheckBox *CreerCase(
+    QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut, int largeur, int hauteur)
+{
+    auto *caseACocher = new QCheckBox(texte, parent);
+    caseACocher->setObjectName(nom);
+    caseACocher->setGeometry(gauche, haut, largeur, hauteur);
+    return caseACocher;
+}
+
+QPushButton *CreerBouton(
+    QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut, int largeur, int hauteur)
+{
+    auto *bouton = new QPushButton(texte, parent);
+    bouton->setObjectName(nom);
+    bouton->setGeometry(gauche, haut, largeur, hauteur);
+    bouton->setAutoDefault(false);
+    return bouton;
+}
+
+void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur)
+{
+    libelle->setFont(Theme::FonteInterface(points, gras));
+    StylesControles::DefinirCouleurTexte(libelle, couleur);
+}
+
+} // namespace OutilsFenetres

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QCheckBox;
+class QColor;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Building blocks of the client-file and bank-journal windows, laid out at fixed pixel positions: each control is
+// created as a child of `parent`, named (objectName) and placed at left, top, width, height.
+namespace OutilsFenetres {
+
+// A fixed-size modal window with a title bar and a close box, without minimise or maximise buttons.
+void PreparerCadre(QDialog *fenetre, const QString &titre, int largeur, int hauteur);
+// A label showing plain text (never read as markup), left-aligned, not selectable.
+QLabel *CreerLibelle(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
+    int largeur, int hauteur, bool multiligne = false);
+// A single-line text field with a border, white background and black text in both light and dark modes.
+QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int gauche, int haut, int largeur, int hauteur);
+QCheckBox *CreerCase(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
+    int largeur, int hauteur);
+// A push button that Enter presses only when it is made the default button.
+QPushButton *CreerBouton(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
+    int largeur, int hauteur);
+// Text colour and font of a label in one call: the interface font at `points`.
+void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur);
+
+} // namespace OutilsFenetres

@@ -1,0 +1,159 @@
+#include "ui/clients/WndDossierSaisie.h"
+
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "ui/clients/OutilsFenetres.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace OutilsFenetres;
+
+WndDossierSaisie::WndDossierSaisie(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"WndDossierSaisie"_s);
+    // 20 pixels wider than first drawn (520): the check box's caption needs 508 pixels in the fonts used here.
+    PreparerCadre(this, u"Dossier"_s, 540, 300);
+
+    LibelleRaison = CreerLibelle(this, u"LibelleRaison"_s, u"Raison sociale"_s, 16, 16, 508, 24);
+    ChampRaison = CreerChamp(this, u"ChampRaison"_s, 16, 40, 508, 30);
+    ErreurRaison = CreerLibelle(this, u"ErreurRaison"_s, QString(), 16, 74, 508, 20);
+    LibelleCompte = CreerLibelle(this, u"LibelleCompte"_s, u"Compte d'attente"_s, 16, 106, 508, 24);
+    ChampCompte = CreerChamp(this, u"ChampCompte"_s, 16, 130, 140, 30);
+    AideCompte = CreerLibelle(
+        this, u"AideCompte"_s, u"Reçoit les opérations non reconnues"_s, 164, 136, 360, 28, true);
+    ErreurCompte = CreerLibelle(this, u"ErreurCompte"_s, QString(), 16, 164, 508, 20);
+    CaseActif = CreerCase(
+        this, u"CaseActif"_s, u"Dossier actif — proposé dans la liste de traitement"_s, 16, 196, 508, 30);
+    BoutonEnregistrer = CreerBouton(this, u"BoutonEnregistrer"_s, u"Enregistrer"_s, 236, 250, 140, 34);
+    BoutonAnnuler = CreerBouton(this, u"BoutonAnnuler"_s, u"Annuler"_s, 384, 250, 140, 34);
+    BoutonEnregistrer->setDefault(true);
+
+    setTabOrder(ChampRaison, ChampCompte);
+    setTabOrder(ChampCompte, CaseActif);
+    setTabOrder(CaseActif, BoutonEnregistrer);
+    setTabOrder(BoutonEnregistrer, BoutonAnnuler);
+
+    connect(BoutonEnregistrer, &QPushButton::clicked, this, &WndDossierSaisie::BoutonEnregistrer_Pressed);
+    connect(BoutonAnnuler, &QPushButton::clicked, this, &WndDossierSaisie::BoutonAnnuler_Pressed);
+}
+
+void WndDossierSaisie::Preparer(const std::optional<Dossier> &dossier)
+{
+    mCreation = !dossier.has_value();
+    mDossier = dossier.value_or(Dossier());
+}
+
+void WndDossierSaisie::showEvent(QShowEvent *evenement)
+{
+    if (!mOuvert) {
+        mOuvert = true;
+        Event_Opening();
+    }
+    QDialog::showEvent(evenement);
+}
+
+void WndDossierSaisie::BoutonEnregistrer_Pressed()
+{
+    Enregistrer();
+}
+
+void WndDossierSaisie::BoutonAnnuler_Pressed()
+{
+    mValide = false;
+    reject();
+}
+
+void WndDossierSaisie::Event_Opening()
+{
+    setWindowTitle(mCreation ? u"Nouveau dossier"_s : u"Modifier le dossier"_s);
+    StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
+    mValide = false;
+    AppliquerTheme();
+    Remplir();
+}
+
+void WndDossierSaisie::AppliquerTheme()
+{
+    StylesControles::AppliquerLibelle14(LibelleRaison);
+    ChampRaison->setFont(Theme::FonteInterface(14));
+    StylesControles::AppliquerErreur12(ErreurRaison);
+    StylesControles::AppliquerLibelle14(LibelleCompte);
+    ChampCompte->setFont(Theme::FonteChasseFixe(14));
+    StylesControles::AppliquerAide12(AideCompte);
+    StylesControles::AppliquerErreur12(ErreurCompte);
+    CaseActif->setFont(Theme::FonteInterface(14));
+    StylesControles::AppliquerBouton(BoutonEnregistrer);
+    StylesControles::AppliquerBouton(BoutonAnnuler);
+}
+
+void WndDossierSaisie::Remplir()
+{
+    ChampRaison->setText(mDossier.RaisonSociale);
+    CaseActif->setChecked(mDossier.Actif);
+    if (mCreation && mDossier.CompteAttente.trimmed().isEmpty())
+        ChampCompte->setText(u"471000"_s);
+    else
+        ChampCompte->setText(mDossier.CompteAttente);
+    EffacerErreurs();
+}
+
+void WndDossierSaisie::AfficherErreur(QLabel *libelle, const QString &message)
+{
+    if (libelle)
+        libelle->setText(message);
+}
+
+void WndDossierSaisie::EffacerErreurs()
+{
+    AfficherErreur(ErreurRaison, QString());
+    AfficherErreur(ErreurCompte, QString());
+}
+
+void WndDossierSaisie::Enregistrer()
+{
+    EffacerErreurs();
+
+    // The attempt works on a copy: a refused save leaves the held client file as it was given.
+    Dossier saisi = mDossier;
+    saisi.RaisonSociale = ChampRaison->text().trimmed();
+    saisi.CompteAttente = ChampCompte->text().trimmed();
+    saisi.Actif = CaseActif->isChecked();
+
+    if (saisi.RaisonSociale.isEmpty())
+        AfficherErreur(ErreurRaison, u"La raison sociale est obligatoire."_s);
+    if (saisi.CompteAttente.isEmpty())
+        AfficherErreur(ErreurCompte, u"Le compte d'attente est obligatoire."_s);
+    if (saisi.RaisonSociale.isEmpty()) {
+        ChampRaison->setFocus();
+        return;
+    }
+    if (saisi.CompteAttente.isEmpty()) {
+        ChampCompte->setFocus();
+        return;
+    }
+
+    DossierRepository depot(Environnement::Base);
+    if (depot.RaisonSocialeExiste(saisi.RaisonSociale, saisi.Id)) {
+        AfficherErreur(ErreurRaison, u"Un dossier portant cette raison sociale existe déjà."_s);
+        ChampRaison->setFocus();
+        return;
+    }
+    if (!depot.Enregistrer(&saisi)) {
+        AfficherErreur(ErreurRaison, depot.DerniereErreur());
+        return;
+    }
+
+    mDossier = saisi;
+    Environnement::JournaliserInfo(
+        (mCreation ? u"Dossier créé, identifiant "_s : u"Dossier modifié, identifiant "_s)
+        + QString::number(mDossier.Id) + u"."_s);
+    mValide = true;
+    accept();
+}

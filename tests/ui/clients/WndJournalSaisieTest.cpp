@@ -1,0 +1,231 @@
+#include "ui/clients/WndJournalSaisie.h"
+
+#include "DonneesClients.h"
+#include "TextesEntiers.h"
+#include "storage/JournalBanqueRepository.h"
+#include "support/EnvironnementFenetres.h"
+#include "ui/common/Theme.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using Bouton = Dialogues::Bouton;
+using TestSupport::EnvironnementFenetres;
+
+namespace {
+
+class WndJournalSaisieTest : public ::testing::Test
+{
+protected:
+    EnvironnementFenetres env;
+    Connexion &Base() { return *env.Base().Base(); }
+    qint64 mDossierId = DonneesClients::AjouterDossier(Base(), u"SARL Dupont"_s);
+
+    Dossier LeDossier()
+    {
+        Dossier d;
+        d.Id = mDossierId;
+        d.RaisonSociale = u"SARL Dupont"_s;
+        return d;
+    }
+    JournalBanque Stocke(qint64 id)
+    {
+        JournalBanqueRepository depot(env.Base().Base());
+        return depot.ChargerParId(id).value_or(JournalBanque());
+    }
+    std::unique_ptr<WndJournalSaisie> Ouvrir(
+        const std::optional<JournalBanque> &journal, const std::optional<Dossier> &dossier)
+    {
+        auto fenetre = std::make_unique<WndJournalSaisie>();
+        fenetre->Preparer(journal, dossier);
+        fenetre->show();
+        return fenetre;
+    }
+    static QLineEdit *Champ(QWidget *f, const char *nom)
+    {
+        return f->findChild<QLineEdit *>(QString::fromLatin1(nom));
+    }
+    static QString Texte(QWidget *f, const char *nom)
+    {
+        return f->findChild<QLabel *>(QString::fromLatin1(nom))->text();
+    }
+    static void Saisir(QWidget *f, const QString &nom, const QString &code, const QString &compte)
+    {
+        Champ(f, "ChampNom")->setText(nom);
+        Champ(f, "ChampCode")->setText(code);
+        Champ(f, "ChampCompte")->setText(compte);
+    }
+    static void Enregistrer(QWidget *f) { f->findChild<QPushButton *>(u"BoutonEnregistrer"_s)->click(); }
+};
+
+TEST_F(WndJournalSaisieTest, OpensInCreationOrModificationMode)
+{
+    auto creation = Ouvrir(std::nullopt, LeDossier());
+    EXPECT_EQ(creation->windowTitle(), u"Nouveau journal de banque"_s);
+    EXPECT_EQ(Texte(creation.get(), "NomDossier"), u"SARL Dupont"_s);
+    EXPECT_EQ(Champ(creation.get(), "ChampCompte")->text(), u"512000"_s);
+    EXPECT_TRUE(creation->findChild<QCheckBox *>(u"CaseActif"_s)->isChecked());
+
+    JournalBanque j;
+    j.Id = 4;
+    j.DossierId = mDossierId;
+    j.NomJournal = u"Banque"_s;
+    j.CodeJournal = u"bq1234"_s;
+    j.Actif = false;
+    auto modification = Ouvrir(j, std::nullopt);
+    EXPECT_EQ(modification->windowTitle(), u"Modifier le journal de banque"_s);
+    EXPECT_EQ(Texte(modification.get(), "NomDossier"), u"(dossier non identifié)"_s);
+    EXPECT_EQ(Champ(modification.get(), "ChampCode")->text(), u"bq1234"_s); // as stored until normalised
+    EXPECT_EQ(Champ(modification.get(), "ChampCompte")->text(), u""_s);     // no proposal
+    EXPECT_FALSE(modification->findChild<QCheckBox *>(u"CaseActif"_s)->isChecked());
+}
+
+TEST_F(WndJournalSaisieTest, LabelStylesFollowTheModeAtOpening)
+{
+    struct Cas
+    {
+        const char *libelle;
+        int points;
+        QRgb clair;
+        QRgb sombre;
+    };
+    const Cas cas[] = {{"LibelleNom", 14, 0x5A5A5A, 0xB4B4B4}, {"AideCode", 12, 0x5A5A5A, 0xB4B4B4},
+        {"ErreurNom", 12, 0xB3261E, 0xF2837C}, {"NomDossier", 14, 0x0067D6, 0x3B95F0}};
+    for (const bool sombre : {false, true}) {
+        EnvironnementFenetres::ModeSombre(sombre);
+        auto f = Ouvrir(std::nullopt, LeDossier());
+        EnvironnementFenetres::ModeSombre(!sombre); // a later switch does not recolour an open window
+        for (const auto &c : cas) {
+            QLabel *l = f->findChild<QLabel *>(QString::fromLatin1(c.libelle));
+            EXPECT_EQ(l->font().pointSize(), c.points) << c.libelle;
+            EXPECT_EQ(l->font().family(), Theme::FonteInterface(c.points).family()) << c.libelle;
+            EXPECT_EQ(l->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF, sombre ? c.sombre : c.clair)
+                << c.libelle;
+        }
+    }
+}
+
+TEST_F(WndJournalSaisieTest, CodeIsNormalisedOnLeavingTheFieldAndBeforeSaving)
+{
+    const std::pair<QString, QString> cas[] = {{u" ab12cd "_s, u"AB12C"_s}, {u"ab"_s, u"AB"_s},
+        {u"ABCD EF"_s, u"ABCD "_s}, {u"é😀ab12"_s, u"É😀AB1"_s}};
+    auto f = Ouvrir(std::nullopt, LeDossier());
+    QLineEdit *code = Champ(f.get(), "ChampCode");
+    for (const auto &[saisi, attendu] : cas) {
+        code->setText(saisi);
+        QFocusEvent sortie(QEvent::FocusOut);
+        QCoreApplication::sendEvent(code, &sortie);
+        EXPECT_EQ(code->text(), attendu) << saisi.toStdString();
+    }
+    Saisir(f.get(), u"Banque"_s, u"ABCD EF"_s, u"512100"_s);
+    Enregistrer(f.get());
+    ASSERT_TRUE(f->Valide());
+    EXPECT_EQ(Stocke(f->JournalSaisi().Id).CodeJournal, u"ABCD"_s);
+}
+
+TEST_F(WndJournalSaisieTest, RequiredFieldsAndDuplicateCode)
+{
+    auto vide = Ouvrir(std::nullopt, LeDossier());
+    Saisir(vide.get(), u" "_s, u"  "_s, u" "_s);
+    Enregistrer(vide.get());
+    EXPECT_EQ(Texte(vide.get(), "ErreurNom"), u"Le nom du journal est obligatoire."_s);
+    EXPECT_EQ(Texte(vide.get(), "ErreurCode"),
+        u"Le code journal est obligatoire : il identifie le journal dans Coala."_s);
+    EXPECT_EQ(Texte(vide.get(), "ErreurCompte"), u"Le compte comptable de banque est obligatoire."_s);
+    EXPECT_FALSE(vide->Valide());
+
+    DonneesClients::AjouterJournal(Base(), mDossierId, u"Banque"_s, u"BQ1"_s);
+    const qint64 autre = DonneesClients::AjouterDossier(Base(), u"SAS Martin"_s);
+    auto doublon = Ouvrir(std::nullopt, LeDossier());
+    Saisir(doublon.get(), u"Autre"_s, u"bq1"_s, u"512100"_s);
+    Enregistrer(doublon.get());
+    EXPECT_EQ(Texte(doublon.get(), "ErreurCode"), u"Ce dossier possède déjà un journal portant ce code."_s);
+    EXPECT_EQ(doublon->focusWidget(), Champ(doublon.get(), "ChampCode"));
+    EXPECT_FALSE(doublon->Valide());
+
+    Dossier martin;
+    martin.Id = autre;
+    martin.RaisonSociale = u"SAS Martin"_s;
+    auto ailleurs = Ouvrir(std::nullopt, martin);
+    Saisir(ailleurs.get(), u"Banque"_s, u"BQ1"_s, u"512000"_s);
+    Enregistrer(ailleurs.get());
+    EXPECT_TRUE(ailleurs->Valide());
+    EXPECT_EQ(ailleurs->JournalSaisi().DossierId, autre);
+    EXPECT_TRUE(env.LignesJournal().last().endsWith(u"Journal de banque enregistré, identifiant "_s
+        + QString::number(ailleurs->JournalSaisi().Id) + u"."_s));
+}
+
+TEST_F(WndJournalSaisieTest, AccountChangeIsConfirmedBothWays)
+{
+    const qint64 id = DonneesClients::AjouterJournal(Base(), mDossierId, u"Banque"_s, u"BQ1"_s, u"512000"_s);
+
+    auto f = Ouvrir(Stocke(id), LeDossier());
+    Champ(f.get(), "ChampCompte")->setText(u"512100"_s);
+    env.Dialogues().RepondreDemande(Bouton::Annuler);
+    Enregistrer(f.get());
+    const auto question = env.Dialogues().Dernier();
+    EXPECT_EQ(question.Texte, u"Changer le compte de banque ?"_s);
+    EXPECT_TRUE(question.Explication.startsWith(u"Le compte passe de 512000 à 512100.\n\nCe compte est"_s));
+    EXPECT_EQ(question.Dialogue.ParDefaut, Bouton::Annuler);
+    EXPECT_EQ(question.Dialogue.Symbole, Dialogues::Icone::Attention);
+    EXPECT_EQ(Champ(f.get(), "ChampCompte")->text(), u"512000"_s);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(Stocke(id).CompteBanque, u"512000"_s);
+
+    Champ(f.get(), "ChampCompte")->setText(u"512100"_s);
+    env.Dialogues().RepondreDemande(Bouton::Action);
+    Enregistrer(f.get());
+    EXPECT_TRUE(f->Valide());
+    EXPECT_EQ(Stocke(id).CompteBanque, u"512100"_s);
+
+    // Only the letter case changed: no question (an unanswered one would fail the test).
+    auto casse = Ouvrir(Stocke(id), LeDossier());
+    Champ(casse.get(), "ChampCompte")->setText(u"512100"_s);
+    Enregistrer(casse.get());
+    EXPECT_TRUE(casse->Valide());
+    EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
+}
+
+TEST_F(WndJournalSaisieTest, RefusedSaveThenCancelLeavesTheRecordAsStored)
+{
+    const qint64 id = DonneesClients::AjouterJournal(Base(), mDossierId, u"Banque"_s, u"BQ1"_s, u"512000"_s);
+    const JournalBanque original = Stocke(id);
+    env.Base().FaireEchouer(u"journal_banque"_s, u"UPDATE"_s);
+
+    auto f = Ouvrir(original, LeDossier());
+    Saisir(f.get(), u"<b>Autre</b>"_s, u"BQ2"_s, u"512100"_s);
+    f->findChild<QCheckBox *>(u"CaseActif"_s)->setChecked(false);
+    env.Dialogues().RepondreDemande(Bouton::Action);
+    Enregistrer(f.get());
+    EXPECT_EQ(Texte(f.get(), "ErreurNom"), u"Enregistrement du journal impossible : échec provoqué"_s);
+    EXPECT_EQ(Champ(f.get(), "ChampNom")->text(), u"<b>Autre</b>"_s);
+    f->findChild<QPushButton *>(u"BoutonAnnuler"_s)->click();
+    EXPECT_FALSE(f->Valide());
+    const JournalBanque tenu = f->JournalSaisi();
+    EXPECT_EQ(tenu.NomJournal, u"Banque"_s);
+    EXPECT_EQ(tenu.CompteBanque, u"512000"_s);
+    EXPECT_TRUE(tenu.Actif);
+    EXPECT_EQ(Stocke(id).NomJournal, u"Banque"_s);
+}
+
+TEST_F(WndJournalSaisieTest, Captures)
+{
+    for (const bool sombre : {false, true}) {
+        EnvironnementFenetres::ModeSombre(sombre);
+        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+        auto f = Ouvrir(std::nullopt, LeDossier());
+        TestSupport::Capturer(f.get(), u"WndJournalSaisie-creation"_s + suffixe);
+        Saisir(f.get(), u""_s, u""_s, u""_s);
+        Enregistrer(f.get());
+        TestSupport::Capturer(f.get(), u"WndJournalSaisie-erreurs"_s + suffixe);
+        EXPECT_EQ(TextesCoupes(f.get()), QStringList());
+    }
+}
+
+} // namespace
