@@ -70,10 +70,10 @@ void WndImportVentilations::ConstruireFenetre()
     NouveauLibelle(this, u"LibellePolitique"_s, {16, 80, 818, 22},
         u"Si un mot-clé existe déjà dans le dossier de destination"_s);
     auto *choixPolitique = NouveauControle<QComboBox>(this, u"ChoixPolitique"_s, {16, 102, 315, 30});
-    auto *toutCocher = NouveauBouton(this, u"BoutonToutCocher"_s, {16, 144, 140, 30}, u"Tout cocher"_s);
+    auto *toutCocher = NouveauBouton(this, u"BoutonToutCocher"_s, {16, 144, 150, 30}, u"Tout cocher"_s);
     auto *toutDecocher
-        = NouveauBouton(this, u"BoutonToutDecocher"_s, {164, 144, 140, 30}, u"Tout décocher"_s);
-    NouveauLibelle(this, u"Compteur"_s, {324, 150, 510, 28}, QString());
+        = NouveauBouton(this, u"BoutonToutDecocher"_s, {174, 144, 150, 30}, u"Tout décocher"_s);
+    NouveauLibelle(this, u"Compteur"_s, {336, 150, 498, 28}, QString());
 
     auto *liste = NouveauControle<QTreeView>(this, u"Liste"_s, {16, 182, 818, 386});
     liste->setRootIsDecorated(false);

@@ -93,8 +93,8 @@ void WndVentilations::ConstruireFenetre()
     setFixedSize(1010, 690);
     StylesControles::DefinirCouleurFond(this, Qt::white);
 
-    NouveauLibelle(this, u"LibelleDossier"_s, {16, 22, 50, 28}, u"Dossier"_s);
-    auto *choixDossier = NouveauControle<QComboBox>(this, u"ChoixDossier"_s, {72, 16, 290, 30});
+    NouveauLibelle(this, u"LibelleDossier"_s, {16, 22, 60, 28}, u"Dossier"_s);
+    auto *choixDossier = NouveauControle<QComboBox>(this, u"ChoixDossier"_s, {80, 16, 282, 30});
     NouveauLibelle(this, u"Compteur"_s, {374, 22, 620, 28}, QString());
     NouveauLibelle(this, u"LibelleMotCle"_s, {16, 62, 260, 22}, u"Mot-clé recherché dans le libellé"_s);
     NouveauLibelle(this, u"LibelleCompte"_s, {284, 62, 200, 22}, u"Compte d'affectation"_s);
@@ -108,7 +108,7 @@ void WndVentilations::ConstruireFenetre()
     auto *boutonConflits
         = NouveauBouton(this, u"BoutonConflits"_s, {318, 152, 230, 30}, u"Détecter les conflits"_s);
     auto *boutonCopierVers
-        = NouveauBouton(this, u"BoutonCopierVers"_s, {560, 152, 230, 30}, u"Copier vers un autre dossier"_s);
+        = NouveauBouton(this, u"BoutonCopierVers"_s, {560, 152, 304, 30}, u"Copier vers un autre dossier"_s);
 
     auto *liste = NouveauControle<QTreeView>(this, u"Liste"_s, {16, 190, 848, 372});
     liste->setRootIsDecorated(false);
@@ -129,7 +129,7 @@ void WndVentilations::ConstruireFenetre()
         this, u"AideOrdre"_s, {872, 282, 122, 112}, u"La DERNIÈRE règle satisfaite l'emporte."_s);
     aideOrdre->setWordWrap(true);
     aideOrdre->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *messageVide = NouveauLibelle(this, u"MessageVide"_s, {315, 356, 380, 56}, QString());
+    auto *messageVide = NouveauLibelle(this, u"MessageVide"_s, {160, 340, 560, 72}, QString());
     messageVide->setWordWrap(true);
     messageVide->hide();
     NouveauLibelle(this, u"LibelleTest"_s, {16, 574, 300, 22}, u"Tester sur un libellé"_s);
@@ -139,8 +139,8 @@ void WndVentilations::ConstruireFenetre()
     auto *boutonModifier = NouveauBouton(this, u"BoutonModifier"_s, {16, 640, 140, 34}, u"Modifier"_s);
     auto *boutonSupprimer = NouveauBouton(this, u"BoutonSupprimer"_s, {164, 640, 140, 34}, u"Supprimer"_s);
     auto *boutonPurger
-        = NouveauBouton(this, u"BoutonPurger"_s, {312, 640, 230, 34}, u"Supprimer TOUTES les règles"_s);
-    auto *boutonImprimer = NouveauBouton(this, u"BoutonImprimer"_s, {550, 640, 140, 34}, u"Imprimer"_s);
+        = NouveauBouton(this, u"BoutonPurger"_s, {312, 640, 300, 34}, u"Supprimer TOUTES les règles"_s);
+    auto *boutonImprimer = NouveauBouton(this, u"BoutonImprimer"_s, {620, 640, 140, 34}, u"Imprimer"_s);
     auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {854, 640, 140, 34}, u"Fermer"_s);
     boutonFermer->setDefault(true);
 

@@ -243,7 +243,7 @@ TEST_F(WndImportVentilationsTest, Rendu)
     const QStringList motsCles = {u"PRLV SEPA EDF"_s, u"CB CARREFOUR"_s, u"Loyer bureau"_s, u"URSSAF"_s,
         u"Orange Télécom"_s, u"Frais bancaires"_s};
     for (int i = 0; i < motsCles.size(); ++i)
-        NouvelleRegle(mEnv, source, motsCles[i], u"6%1100"_s.arg(i), i + 1);
+        NouvelleRegle(mEnv, source, motsCles[i], u"6%1"_s.arg(i * 100 + 6011), i + 1);
     for (const bool sombre : {false, true}) {
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
         auto f = Ouvrir();

@@ -121,6 +121,7 @@ TEST_F(WndVentilationsTest, DossierSansRegle)
     EXPECT_EQ(Boutons(*f), "0000000");
     Champ(*f, "ChampTest")->setText(u"PRLV EDF"_s);
     EXPECT_EQ(Texte(*f, "ResultatTest"), u"Aucune règle — compte d'attente 471000"_s);
+    TestSupport::Capturer(f.get(), u"regles-sans-regle"_s);
 }
 
 TEST_F(WndVentilationsTest, FiltreSurLeMotCleEtLeCompteSansAccentsNiCasse)
@@ -570,7 +571,7 @@ TEST_F(WndVentilationsTest, RenduClairEtSombre)
         u"Orange Télécom"_s, u"Frais bancaires"_s, u"VIR SALAIRE"_s, u"Assurance AXA"_s, u"Total Énergies"_s,
         u"<img src=x>"_s};
     for (int i = 0; i < motsCles.size(); ++i)
-        NouvelleRegle(mEnv, alpha, motsCles[i], u"6%1100"_s.arg(i), i + 1);
+        NouvelleRegle(mEnv, alpha, motsCles[i], u"6%1"_s.arg(i * 100 + 6011), i + 1);
     for (const bool sombre : {false, true}) {
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
         auto f = Ouvrir();
@@ -578,6 +579,8 @@ TEST_F(WndVentilationsTest, RenduClairEtSombre)
         Champ(*f, "ChampTest")->setText(u"PRLV SEPA EDF FACTURE 0042"_s);
         Controle<QLabel>(*f, "MessageErreur")->setText(u"Saisissez le compte d'affectation."_s);
         TestSupport::Capturer(f.get(), sombre ? u"regles-sombre"_s : u"regles-clair"_s);
+        Cliquer(*f, "BoutonModifier");
+        TestSupport::Capturer(f.get(), sombre ? u"regles-modif-sombre"_s : u"regles-modif-clair"_s);
         Champ(*f, "ChampRecherche")->setText(u"zzz"_s);
         TestSupport::Capturer(f.get(), sombre ? u"regles-vide-sombre"_s : u"regles-vide-clair"_s);
     }
