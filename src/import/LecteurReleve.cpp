@@ -12,6 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 bool LecteurReleve::Ouvrir(const QString &fichier, QString &texte)
 {
     mErreurs.clear();
+    mNbAvertissementsOmis = 0;
     mDerniereErreur.clear();
     texte.clear();
     if (fichier.isEmpty() || !QFileInfo::exists(fichier)) {
@@ -29,7 +30,10 @@ bool LecteurReleve::Ouvrir(const QString &fichier, QString &texte)
 
 void LecteurReleve::Signaler(qint64 ligne, const QString &message)
 {
-    mErreurs.append(u"ligne "_s % QString::number(ligne) % u" : "_s % message);
+    if (mErreurs.size() < kAvertissementsGardes)
+        mErreurs.append(u"ligne "_s % QString::number(ligne) % u" : "_s % message);
+    else
+        ++mNbAvertissementsOmis;
 }
 
 void LecteurReleve::Reserver(
@@ -63,6 +67,8 @@ void LecteurReleve::Clore(const QList<OperationBancaire> &resultat, const QStrin
 {
     if (resultat.isEmpty() && mDerniereErreur.isEmpty())
         mDerniereErreur = messageAucuneOperation;
+    if (mNbAvertissementsOmis > 0)
+        mErreurs.append(u"… "_s % QString::number(mNbAvertissementsOmis) % u" autres avertissements"_s);
 }
 
 QString LecteurReleve::ControlerDate(qint64 annee, qint64 mois, qint64 jour, QStringView valeur, qint64 ligne)
@@ -102,62 +108,4 @@ qint64 LecteurReleve::LireEntierSature(QStringView texte)
             return kPlafond;
     }
     return valeur;
-}
-
-namespace {
-
-char16_t Replier(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'A' && u <= u'Z')
-        return char16_t(u + (u'a' - u'A'));
-    if (u < 0x80)
-        return u;
-    return c.toCaseFolded().unicode();
-}
-
-// Whether the label contains the memo, case ignored as QString::contains does it. A memo is short in
-// practice: for one of up to kMemoCourt characters the direct search below is linear in the label and much
-// faster than the general one, which is kept for longer memos.
-bool ContientSansCasse(QStringView libelle, QStringView memo)
-{
-    constexpr qsizetype kMemoCourt = 64;
-    if (memo.size() > kMemoCourt)
-        return libelle.contains(memo, Qt::CaseInsensitive);
-    // The direct search folds one UTF-16 unit at a time, which leaves the letters outside the basic plane
-    // (written as surrogate pairs) unfolded: a memo holding one goes to the general search. A memo without
-    // any cannot match such a letter of the label, so the direct search stays exact for it.
-    for (const QChar c : memo) {
-        if (c.isSurrogate())
-            return libelle.contains(memo, Qt::CaseInsensitive);
-    }
-    if (memo.size() > libelle.size())
-        return false;
-    const char16_t premier = Replier(memo[0]);
-    for (qsizetype i = 0; i + memo.size() <= libelle.size(); ++i) {
-        if (Replier(libelle[i]) != premier)
-            continue;
-        qsizetype k = 1;
-        while (k < memo.size() && Replier(libelle[i + k]) == Replier(memo[k]))
-            ++k;
-        if (k == memo.size())
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-void LecteurReleve::AjouterMemo(QString &libelle, QStringView valeur)
-{
-    const QString memo = FormatReleve::NormaliserEspaces(valeur);
-    if (memo.isEmpty() || ContientSansCasse(libelle, memo))
-        return;
-    if (libelle.isEmpty()) {
-        libelle = memo;
-    } else {
-        libelle.reserve(libelle.size() + 1 + memo.size());
-        libelle.append(u' ');
-        libelle.append(memo);
-    }
 }

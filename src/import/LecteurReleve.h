@@ -46,8 +46,10 @@ protected:
     // in mDerniereErreur, when the file is missing or cannot be read.
     bool Ouvrir(const QString &fichier, QString &texte);
 
-    // Appends "ligne " + ligne + " : " + message to the warnings.
+    // Appends "ligne " + ligne + " : " + message to the warnings. Past kAvertissementsGardes warnings only
+    // counts it: the memory of a file made of broken records stays bounded, and Clore reports the count.
     void Signaler(qint64 ligne, const QString &message);
+    static constexpr qsizetype kAvertissementsGardes = 10000;
 
     // Reserves room in the result for about as many operations as the text holds occurrences of the record
     // marker, but never more than one per tailleMinimale characters of text, so that a file made of markers
@@ -88,7 +90,7 @@ protected:
     void ValiderOperation(OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat);
 
     // When nothing was kept and no reason is known yet, the reader's own message for a file without
-    // operations.
+    // operations; and, when warnings were only counted, a last warning "… N autres avertissements".
     void Clore(const QList<OperationBancaire> &resultat, const QString &messageAucuneOperation);
 
     // The date year-month-day of the three numbers, or the empty text with the warning "date invalide : " +
@@ -98,10 +100,10 @@ protected:
     // The number written by the digits of the text (other characters skipped). Saturates far above any date
     // part, so a long run of digits cannot overflow.
     static qint64 LireEntierSature(QStringView texte);
-    // Appends a memo to a label: the memo, with its blanks collapsed, is added after a space unless empty or
-    // already contained in the label (case ignored); it becomes the label when that was empty.
-    static void AjouterMemo(QString &libelle, QStringView memo);
 
     QString mDerniereErreur;
     QStringList mErreurs;
+
+private:
+    qint64 mNbAvertissementsOmis = 0;
 };

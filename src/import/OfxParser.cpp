@@ -1,6 +1,6 @@
 #include "import/OfxParser.h"
 
-#include "import/FormatReleve.h"
+#include "import/LibelleEnCours.h"
 #include "import/Montants.h"
 
 #include <optional>
@@ -152,11 +152,13 @@ QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
     // A transaction takes at least its block lines, a date and an amount.
     Reserver(resultat, texte, kDebut, 48);
     std::optional<OperationBancaire> courante;
+    LibelleEnCours libelle;
     qint64 ligneBloc = 0;
     // Both are views into the text, which outlives the loop.
     QStringView type;
     QStringView texteMontant;
     const auto terminerBloc = [&] {
+        courante->Libelle = libelle.Prendre();
         Finaliser(*courante, type, texteMontant, ligneBloc);
         ValiderOperation(std::move(*courante), ligneBloc, resultat);
         courante.reset();
@@ -178,6 +180,7 @@ QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
             // A block that another one opens before it was closed is malformed: it is left out, and said so.
             if (courante)
                 Signaler(ligneBloc, u"opération ignorée : transaction non terminée"_s);
+            libelle.Prendre();
             courante.emplace();
             courante->LigneSource = n;
             ligneBloc = n;
@@ -221,12 +224,12 @@ QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
             if (EstBalise(ligne, kNom)) {
                 valeur = Valeur(ligne, kNom);
                 if (!valeur.isEmpty())
-                    operation.Libelle = FormatReleve::NormaliserEspaces(valeur);
+                    libelle.Remplacer(valeur);
             }
             break;
         case u'M':
             if (EstBalise(ligne, kMemo))
-                AjouterMemo(operation.Libelle, Valeur(ligne, kMemo));
+                libelle.AjouterMemo(Valeur(ligne, kMemo));
             break;
         case u'F':
             if (EstBalise(ligne, kIdentifiant)) {

@@ -1,6 +1,6 @@
 #include "import/QifParser.h"
 
-#include "import/FormatReleve.h"
+#include "import/LibelleEnCours.h"
 #include "import/Montants.h"
 
 #include <optional>
@@ -112,7 +112,13 @@ QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
     // that.
     Reserver(resultat, texte, u"\n^", 24);
     std::optional<OperationBancaire> courante;
+    LibelleEnCours libelle;
     qint64 premiereLigne = 0;
+    const auto terminerEnregistrement = [&] {
+        courante->Libelle = libelle.Prendre();
+        ValiderOperation(std::move(*courante), premiereLigne, resultat);
+        courante.reset();
+    };
     Lignes lignes(texte);
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
@@ -124,10 +130,8 @@ QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
         if (premier == u'!')
             continue;
         if (premier == u'^') {
-            if (courante) {
-                ValiderOperation(std::move(*courante), premiereLigne, resultat);
-                courante.reset();
-            }
+            if (courante)
+                terminerEnregistrement();
             continue;
         }
 
@@ -150,10 +154,10 @@ QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
             AppliquerMontant(operation, valeur, n);
             break;
         case u'P':
-            operation.Libelle = FormatReleve::NormaliserEspaces(valeur);
+            libelle.Remplacer(valeur);
             break;
         case u'M':
-            AjouterMemo(operation.Libelle, valeur);
+            libelle.AjouterMemo(valeur);
             break;
         case u'N':
             operation.NumeroCheque = valeur.toString();
@@ -172,7 +176,7 @@ QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
             operation.LigneSource = premiereLigne;
     }
     if (courante)
-        ValiderOperation(std::move(*courante), premiereLigne, resultat);
+        terminerEnregistrement();
 
     Clore(resultat, u"Aucune opération n'a été trouvée dans ce fichier."_s);
     return resultat;

@@ -17,6 +17,7 @@
 #include "storage/VentilationRepository.h"
 
 #include <QFileInfo>
+#include <new>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -144,6 +145,47 @@ bool ConversionService::Executer(const QString &fichier, const Dossier *dossierC
     const JournalBanque *journalChoisi, const Parametre *parametresLus, bool appliquerRegles,
     bool sansCentralisation)
 {
+    try {
+        return Convertir(
+            fichier, dossierChoisi, journalChoisi, parametresLus, appliquerRegles, sansCentralisation);
+    } catch (const std::bad_alloc &) {
+        return EchouerFauteDeMemoire();
+    }
+}
+
+bool ConversionService::EchouerFauteDeMemoire()
+{
+    // What the run held goes first, so that the message and its log line find room. A save that was under
+    // way has been undone with its transaction.
+    mOperations = QList<OperationBancaire>();
+    mEcritures = QList<LigneEcriture>();
+    if (mLot)
+        mLot->Id = 0;
+    const QString message
+        = u"La mémoire disponible ne suffit pas pour traiter ce relevé. Rien n'a été enregistré."_s;
+    try {
+        return Echouer(message);
+    } catch (const std::bad_alloc &) {
+        // Not even the log line fits: the run still ends refused, without it.
+        mDerniereErreur = message;
+        mReussi = false;
+        std::lock_guard verrou(mVerrouEtape);
+        mEtape = u"Interrompu"_s;
+        return false;
+    }
+}
+
+std::unique_ptr<IReleveParser> ConversionService::CreerLecteur(FormatReleve::Formats format) const
+{
+    if (format == FormatReleve::Formats::Qif)
+        return std::make_unique<QifParser>();
+    return std::make_unique<OfxParser>();
+}
+
+bool ConversionService::Convertir(const QString &fichier, const Dossier *dossierChoisi,
+    const JournalBanque *journalChoisi, const Parametre *parametresLus, bool appliquerRegles,
+    bool sansCentralisation)
+{
     Reinitialiser();
 
     if (fichier.isEmpty() || !QFileInfo::exists(fichier))
@@ -172,11 +214,7 @@ bool ConversionService::Executer(const QString &fichier, const Dossier *dossierC
     Tracer(u"Format reconnu : "_s + mNomFormat + u"."_s);
 
     Progresser(u"Lecture du relevé"_s, 15);
-    std::unique_ptr<IReleveParser> lecteur;
-    if (format == FormatReleve::Formats::Qif)
-        lecteur = std::make_unique<QifParser>();
-    else
-        lecteur = std::make_unique<OfxParser>();
+    const std::unique_ptr<IReleveParser> lecteur = CreerLecteur(format);
     mOperations = lecteur->Analyser(fichier);
     if (!lecteur->DerniereErreur().isEmpty())
         return Echouer(lecteur->DerniereErreur());

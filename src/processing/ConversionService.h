@@ -14,6 +14,7 @@
 
 class Connexion;
 class Dossier;
+class IReleveParser;
 class JournalBanque;
 class Logger;
 class Parametre;
@@ -26,8 +27,10 @@ enum class Formats : qint64;
 // file's rules, ventilation, entry production, the balance check and the save (one transaction).
 //
 // Errors: every refusal is a result (Executer answers false, the French reason in DerniereErreur, step text
-// "Interrompu", an error line in the log). An error that a called service raises instead of reporting passes
-// through Executer unchanged; the caller catches it. Nothing is written to the database before the save.
+// "Interrompu", an error line in the log). Running out of memory is such a refusal too: std::bad_alloc from any
+// step is caught, what the run held is released, and nothing is saved (the save's transaction is undone). Any
+// other error that a called service raises instead of reporting passes through Executer unchanged; the caller
+// catches it. Nothing is written to the database before the save.
 //
 // Threads: Executer runs on a worker thread. While it runs, only Pourcentage and EtapeCourante may be read from
 // another thread (each is safe to read at any moment); every other result is read once Executer has returned.
@@ -63,7 +66,14 @@ public:
     // Two digits of a number: negative counts as 0, one digit gets a leading 0, longer keeps the last two.
     static QString Deux(qint64 n);
 
+protected:
+    // The reader of a recognised format: a QifParser for QIF, an OfxParser otherwise. Replaced by tests.
+    virtual std::unique_ptr<IReleveParser> CreerLecteur(FormatReleve::Formats format) const;
+
 private:
+    bool Convertir(const QString &fichier, const Dossier *dossierChoisi, const JournalBanque *journalChoisi,
+        const Parametre *parametresLus, bool appliquerRegles, bool sansCentralisation);
+    bool EchouerFauteDeMemoire();
     LotTraitement ConstruireLot(const QString &fichier, const Dossier &dossier, const JournalBanque &journal,
         FormatReleve::Formats format, bool appliquerRegles, bool sansCentralisation);
     bool Echouer(const QString &message);

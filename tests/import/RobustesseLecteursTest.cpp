@@ -178,3 +178,47 @@ TEST(RobustesseLecteurs, FiftyMegabyteLines)
                         "<STMTTRN>\n<DTPOSTED>" + chiffres + "\n<TRNAMT>" + chiffres + "\n</STMTTRN>\n"),
         "champs OFX");
 }
+
+TEST(RobustesseLecteurs, WarningsPastTheCapAreCounted)
+{
+    // 10,004 broken records, each a warning or two: the first 10,000 warnings are kept whole, the others are
+    // counted in a last one, so that no dropped record goes unmentioned and memory stays bounded.
+    constexpr int kNbEnregistrements = 10004;
+    QByteArray qif = "!Type:Bank\n";
+    QByteArray ofx = "<OFX>\n";
+    for (int i = 0; i < kNbEnregistrements; ++i) {
+        qif += "T1\n^\n";
+        ofx += "<STMTTRN>\n";
+    }
+    struct Cas
+    {
+        std::unique_ptr<IReleveParser> lecteur;
+        QString fichier;
+        QString premier;
+        QString dernierGarde;
+        QString compte;
+    };
+    DossierTemporaire dossier;
+    Cas cas[2];
+    cas[0] = {std::make_unique<QifParser>(), dossier.Ecrire(u"casses.qif"_s, qif),
+        u"ligne 2 : opération ignorée : date absente ou illisible"_s,
+        u"ligne 20000 : opération ignorée : date absente ou illisible"_s, u"… 4 autres avertissements"_s};
+    // Each block is abandoned by the next; the last one ends with the file, without amount or date.
+    cas[1] = {std::make_unique<OfxParser>(), dossier.Ecrire(u"casses.ofx"_s, ofx),
+        u"ligne 2 : opération ignorée : transaction non terminée"_s,
+        u"ligne 10001 : opération ignorée : transaction non terminée"_s, u"… 5 autres avertissements"_s};
+    for (Cas &c : cas) {
+        EXPECT_TRUE(c.lecteur->Analyser(c.fichier).isEmpty());
+        EXPECT_FALSE(c.lecteur->DerniereErreur().isEmpty());
+        const QStringList &avertissements = c.lecteur->Erreurs();
+        ASSERT_EQ(avertissements.size(), 10001) << c.fichier.toStdString();
+        EXPECT_EQ(avertissements.first(), c.premier);
+        EXPECT_EQ(avertissements[9999], c.dernierGarde);
+        EXPECT_EQ(avertissements.last(), c.compte);
+        // The count starts again with the next file.
+        c.lecteur->Analyser(dossier.Ecrire(u"un"_s, "!Type:Bank\n<STMTTRN>\nT1\n^\n"));
+        EXPECT_FALSE(c.lecteur->Erreurs().isEmpty());
+        for (const QString &avertissement : c.lecteur->Erreurs())
+            EXPECT_TRUE(avertissement.startsWith(u"ligne "_s)) << avertissement.toStdString();
+    }
+}

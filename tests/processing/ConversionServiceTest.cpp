@@ -1,5 +1,7 @@
 #include "processing/ConversionService.h"
 
+#include "import/FormatReleve.h"
+#include "import/IReleveParser.h"
 #include "platform/Horloge.h"
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <new>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -376,6 +379,64 @@ TEST_F(ConversionServiceTest, ProgressIsPolledFromAnotherThread)
     EXPECT_TRUE(resultat) << service.DerniereErreur().toStdString();
     EXPECT_EQ(service.Pourcentage(), 100);
     EXPECT_EQ(service.Lot()->NbOperations, 20000);
+}
+
+namespace {
+
+// A reader that runs out of memory, as a huge or hostile statement can make any reader do.
+class LecteurSansMemoire : public IReleveParser
+{
+public:
+    QList<OperationBancaire> Analyser(const QString &) override { throw std::bad_alloc(); }
+    QString DerniereErreur() const override { return {}; }
+    const QStringList &Erreurs() const override { return mErreurs; }
+    QString NomFormat() const override { return u"QIF"_s; }
+
+private:
+    QStringList mErreurs;
+};
+
+class ConversionSansMemoire : public ConversionService
+{
+public:
+    using ConversionService::ConversionService;
+    bool mMemoireEpuisee = true;
+
+protected:
+    std::unique_ptr<IReleveParser> CreerLecteur(FormatReleve::Formats format) const override
+    {
+        if (mMemoireEpuisee)
+            return std::make_unique<LecteurSansMemoire>();
+        return ConversionService::CreerLecteur(format);
+    }
+};
+
+} // namespace
+
+TEST_F(ConversionServiceTest, RunningOutOfMemoryIsARefusalThatSavesNothing)
+{
+    const QString message
+        = u"La mémoire disponible ne suffit pas pour traiter ce relevé. Rien n'a été enregistré."_s;
+    const QString fichier = Fichier(u"releve.qif"_s, kQif);
+    ConversionSansMemoire service(mBase.Base(), mLog);
+    EXPECT_FALSE(Executer(service, fichier));
+    EXPECT_EQ(service.DerniereErreur(), message);
+    EXPECT_EQ(service.EtapeCourante(), u"Interrompu"_s);
+    EXPECT_EQ(service.Pourcentage(), 15);
+    EXPECT_FALSE(service.Reussi());
+    EXPECT_TRUE(service.Operations().isEmpty());
+    EXPECT_FALSE(service.Lot().has_value());
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
+    EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 0);
+    const QStringList trace = LignesDuJournal();
+    ASSERT_FALSE(trace.isEmpty());
+    EXPECT_TRUE(trace.last().contains(u"[ERREUR]"_s));
+    EXPECT_TRUE(trace.last().endsWith(u"Traitement interrompu : "_s + message)) << trace.last().toStdString();
+
+    // The service stays usable: the next run, with memory enough, saves its batch.
+    service.mMemoireEpuisee = false;
+    EXPECT_TRUE(Executer(service, fichier)) << service.DerniereErreur().toStdString();
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
 }
 
 TEST(ConversionServiceDeux, TwoDigits)

@@ -1,0 +1,192 @@
+// The statement readers on the shapes of file that a damaged download or a careless bank export can take:
+// - one record holding 20,000 memo lines, all different (each is appended to the label);
+// - one payee of 200,000 characters followed by one memo of 20,000 characters that is not in it, both of one
+//   repeated letter (the shape on which a search that compares from the end of the memo is slowest);
+// - a file made only of the smallest broken records (undated QIF records, OFX blocks never closed), read once,
+//   with the peak resident memory of the reading against the file's size ("pic_sur_fichier").
+// The speed of ordinary statements is measured by bench_lecture_releves.
+
+#include "MemoireProcessus.h"
+#include "import/OfxParser.h"
+#include "import/QifParser.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <random>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum class Format { Qif, Ofx };
+
+constexpr qint64 kNbMemos = 20000;
+
+QByteArray EnTeteOperation(Format format, const QByteArray &tiers)
+{
+    if (format == Format::Qif)
+        return "!Type:Bank\r\nD15/01/2024\r\nT-1,00\r\nP" + tiers + "\r\n";
+    return "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX>\r\n<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>"
+           "20240115\r\n"
+           "<TRNAMT>-1.00\r\n<NAME>"
+        + tiers + "\r\n";
+}
+
+QByteArray LigneMemo(Format format, const QByteArray &memo)
+{
+    return (format == Format::Qif ? "M" : "<MEMO>") + memo + "\r\n";
+}
+
+QByteArray FinOperation(Format format)
+{
+    return format == Format::Qif ? "^\r\n" : "</STMTTRN>\r\n</OFX>\r\n";
+}
+
+// Capital letters and single spaces, so that collapsing blanks changes nothing.
+QByteArray TexteAleatoire(std::mt19937 &alea, qsizetype longueur)
+{
+    QByteArray texte(longueur, 'A');
+    for (qsizetype i = 0; i < longueur; ++i)
+        texte[i] = (i > 0 && texte[i - 1] != ' ' && alea() % 6 == 0) ? ' ' : char('A' + alea() % 26);
+    if (texte.endsWith(' '))
+        texte.back() = 'Z';
+    return texte;
+}
+
+struct Fichier
+{
+    QString chemin;
+    qint64 octets = 0;
+};
+
+Fichier Ecrire(const QString &nom, const QByteArray &contenu)
+{
+    static QTemporaryDir dossier;
+    Fichier f;
+    f.chemin = dossier.filePath(nom);
+    QFile sortie(f.chemin);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
+        return {};
+    f.octets = contenu.size();
+    return f;
+}
+
+QList<OperationBancaire> Lire(Format format, const QString &chemin, qsizetype &nbAvertissements)
+{
+    if (format == Format::Qif) {
+        QifParser lecteur;
+        QList<OperationBancaire> operations = lecteur.Analyser(chemin);
+        nbAvertissements = lecteur.Erreurs().size();
+        return operations;
+    }
+    OfxParser lecteur;
+    QList<OperationBancaire> operations = lecteur.Analyser(chemin);
+    nbAvertissements = lecteur.Erreurs().size();
+    return operations;
+}
+
+// Reads the file as many times as the benchmark asks; every reading must give one operation of the expected
+// label length and no warning.
+void LireUneOperation(
+    benchmark::State &etat, Format format, const Fichier &fichier, qsizetype longueurLibelle)
+{
+    if (fichier.chemin.isEmpty()) {
+        etat.SkipWithError("fichier impossible à écrire");
+        return;
+    }
+    for (auto _ : etat) {
+        qsizetype nbAvertissements = 0;
+        const QList<OperationBancaire> operations = Lire(format, fichier.chemin, nbAvertissements);
+        if (operations.size() != 1 || operations[0].Libelle.size() != longueurLibelle
+            || nbAvertissements != 0) {
+            etat.SkipWithError("lecture différente de l'attendu");
+            return;
+        }
+        benchmark::DoNotOptimize(operations.constData());
+    }
+    etat.SetBytesProcessed(etat.iterations() * fichier.octets);
+    etat.counters["octets_fichier"] = double(fichier.octets);
+}
+
+void MemosNombreux(benchmark::State &etat, Format format)
+{
+    std::mt19937 alea(15);
+    QByteArray contenu = EnTeteOperation(format, "VIR SEPA RECU");
+    qsizetype longueur = QByteArrayView("VIR SEPA RECU").size();
+    for (qint64 i = 0; i < kNbMemos; ++i) {
+        // 64 characters, each memo different from every other and from every piece of the label.
+        const QByteArray debut = "LIGNE " + QByteArray::number(i).rightJustified(6, '0') + ' ';
+        const QByteArray memo = debut + TexteAleatoire(alea, 64 - debut.size());
+        contenu += LigneMemo(format, memo);
+        longueur += 1 + memo.size();
+    }
+    contenu += FinOperation(format);
+    const Fichier fichier = Ecrire(format == Format::Qif ? u"memos.qif"_s : u"memos.ofx"_s, contenu);
+    LireUneOperation(etat, format, fichier, longueur);
+}
+
+void MemoLongApresTiersLong(benchmark::State &etat, Format format)
+{
+    const QByteArray tiers(200000, 'A');
+    const QByteArray memo = 'B' + QByteArray(19999, 'A');
+    const QByteArray contenu
+        = EnTeteOperation(format, tiers) + LigneMemo(format, memo) + FinOperation(format);
+    const Fichier fichier = Ecrire(format == Format::Qif ? u"long.qif"_s : u"long.ofx"_s, contenu);
+    LireUneOperation(etat, format, fichier, tiers.size() + 1 + memo.size());
+}
+
+// A file of about etat.range(0) MB made only of broken records, read once: its peak memory is what counts.
+void EnregistrementsCasses(benchmark::State &etat, Format format)
+{
+    const qint64 taille = etat.range(0) * 1024 * 1024;
+    Fichier fichier;
+    {
+        // One warning each: a record without a date, a block that the next one abandons.
+        const QByteArray enregistrement = format == Format::Qif ? "T1\n^\n" : "<STMTTRN>\n";
+        QByteArray contenu = format == Format::Qif ? "!Type:Bank\n" : "<OFX>\n";
+        contenu.reserve(taille + enregistrement.size());
+        while (contenu.size() < taille)
+            contenu += enregistrement;
+        fichier = Ecrire(format == Format::Qif ? u"casses.qif"_s : u"casses.ofx"_s, contenu);
+    }
+    if (fichier.chemin.isEmpty()) {
+        etat.SkipWithError("fichier impossible à écrire");
+        return;
+    }
+    double pic = 0;
+    qsizetype nbAvertissements = 0;
+    for (auto _ : etat) {
+        const bool picMesurable = MemoireProcessus::RemettrePicAuNiveauActuel();
+        const double avant = MemoireProcessus::Residente();
+        const QList<OperationBancaire> operations = Lire(format, fichier.chemin, nbAvertissements);
+        if (!operations.isEmpty()) {
+            etat.SkipWithError("des opérations ont été lues");
+            return;
+        }
+        if (picMesurable)
+            pic = std::max(pic, MemoireProcessus::Pic() - avant);
+    }
+    etat.SetBytesProcessed(etat.iterations() * fichier.octets);
+    etat.counters["fichier_Mo"] = double(fichier.octets) / (1024.0 * 1024.0);
+    etat.counters["pic_Mo"] = pic / (1024.0 * 1024.0);
+    etat.counters["pic_sur_fichier"] = pic / double(fichier.octets);
+    etat.counters["avertissements"] = double(nbAvertissements);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(MemosNombreux, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemosNombreux, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemoLongApresTiersLong, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemoLongApresTiersLong, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EnregistrementsCasses, Qif, Format::Qif)
+    ->Arg(76)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EnregistrementsCasses, Ofx, Format::Ofx)
+    ->Arg(76)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
