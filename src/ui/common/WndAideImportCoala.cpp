@@ -140,6 +140,17 @@ void WndAideImportCoala::Event_Opening()
     AppliquerTheme();
     mTexteEtapes->setText(EtapesCoala());
     MettreAJourRappel();
+    AjusterHauteurEtapes();
+}
+
+void WndAideImportCoala::AjusterHauteurEtapes()
+{
+    // The six lines of the steps need more than their designed 130 pixels in some fonts: the steps then grow and
+    // the canvas below gives up the same height, keeping its distance to the buttons.
+    const int hauteur = std::max(130, mTexteEtapes->sizeHint().height() + 4);
+    mTexteEtapes->setGeometry(16, 84, 928, hauteur);
+    const int haut = 84 + hauteur + 12;
+    mVueCapture->setGeometry(16, haut, 928, 628 - haut);
 }
 
 void WndAideImportCoala::AppliquerTheme()
@@ -157,7 +168,7 @@ void WndAideImportCoala::AppliquerTheme()
     // and "Fermer" grow leftwards, keeping their distance to the right edge.
     const auto ajuster = [](QPushButton *bouton, bool versLaGauche) {
         const QRect dessin = bouton->geometry();
-        const int largeur = std::max(dessin.width(), bouton->sizeHint().width());
+        const int largeur = std::max(dessin.width(), bouton->sizeHint().width() + 16);
         const int gauche = versLaGauche ? dessin.right() + 1 - largeur : dessin.left();
         bouton->setGeometry(gauche, dessin.top(), largeur, dessin.height());
     };

@@ -54,6 +54,7 @@ private:
     void AppliquerTheme();
     static QString EtapesCoala();
     void MettreAJourRappel();
+    void AjusterHauteurEtapes();
 
     QList<LigneEcriture> mEcritures;
     bool mOuverte = false;

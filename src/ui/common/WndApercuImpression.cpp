@@ -22,10 +22,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Buttons keep their designed width unless their caption needs more in the fonts of this system.
+// Buttons keep their designed width unless their caption needs more (with some air) in the fonts of this system.
 int LargeurBouton(const QPushButton *bouton, int largeurDessin)
 {
-    return std::max(largeurDessin, bouton->sizeHint().width());
+    return std::max(largeurDessin, bouton->sizeHint().width() + 16);
 }
 
 } // namespace
@@ -73,7 +73,7 @@ WndApercuImpression::WndApercuImpression(QWidget *parent)
 WndApercuImpression::~WndApercuImpression()
 {
     // A window destroyed without having been closed still leaves no temporary file behind.
-    Disposer();
+    SupprimerTemporaire();
 }
 
 void WndApercuImpression::Preparer(
@@ -101,6 +101,11 @@ void WndApercuImpression::showEvent(QShowEvent *evenement)
 void WndApercuImpression::resizeEvent(QResizeEvent *evenement)
 {
     QDialog::resizeEvent(evenement);
+    Placer();
+}
+
+void WndApercuImpression::Placer()
+{
     const int l = width();
     const int h = height();
     mVuePdf->setGeometry(16, 16, l - 32, h - 82);
@@ -129,8 +134,12 @@ void WndApercuImpression::AppliquerTheme()
     StylesControles::AppliquerBouton(mBoutonEnregistrer);
     StylesControles::AppliquerBouton(mBoutonOuvrir);
     StylesControles::AppliquerBouton(mBoutonFermer);
-    // The fonts change the buttons' natural widths.
-    resizeEvent(nullptr);
+    // The fonts change the buttons' natural widths; the window never gets so narrow that "Fermer" would cover the
+    // two buttons on the left.
+    const int largeurBoutons = 16 + LargeurBouton(mBoutonEnregistrer, 230) + 8
+        + LargeurBouton(mBoutonOuvrir, 230) + 24 + LargeurBouton(mBoutonFermer, 140) + 16;
+    setMinimumSize(std::max(560, largeurBoutons), 420);
+    Placer();
 }
 
 void WndApercuImpression::Afficher()
@@ -229,10 +238,4 @@ void WndApercuImpression::SupprimerTemporaire()
     mDocument->close();
     if (!mTemporaire.isEmpty() && QFileInfo::exists(mTemporaire))
         QFile::remove(mTemporaire);
-}
-
-void WndApercuImpression::Disposer()
-{
-    if (mDocument)
-        SupprimerTemporaire();
 }

@@ -58,7 +58,8 @@ private:
     void AfficherMessage(const QString &texte);
     static QString FichierTemporaire();
     void SupprimerTemporaire();
-    void Disposer();
+    // Places the controls for the window's size: the view fills it, the buttons keep to the bottom corners.
+    void Placer();
 
     std::shared_ptr<RapportPdf> mEtat;
     QString mTitre;

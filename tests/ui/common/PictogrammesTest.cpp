@@ -2,7 +2,9 @@
 
 #include "SurfaceFactice.h"
 #include "ui/common/SurfaceDessin.h"
+#include "ui/common/Theme.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -155,6 +157,35 @@ TEST(Pictogrammes, PainterSurfaceDrawsTheLinesWhereTheGridSays)
     EXPECT_EQ(image.pixelColor(24, 30), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(47, 30), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(0, 30), QColor(Qt::red));
+}
+
+} // namespace
+
+namespace {
+
+// The ten pictograms at the main window's sizes, for a look by eye.
+TEST(Pictogrammes, Capture)
+{
+    for (bool sombre : {false, true}) {
+        Theme::RemplacerModeSombre([sombre] { return sombre; });
+        QImage image(10 * 56 + 8, 56 + 40 + 8, QImage::Format_ARGB32);
+        image.fill(Theme::CouleurFond());
+        {
+            QPainter peintre(&image);
+            SurfacePeintre surface(peintre, image.width(), image.height());
+            for (qint64 type = 0; type <= 9; ++type) {
+                Pictogrammes::DessinerPictogramme(
+                    &surface, type, 8 + type * 56, 8, 48, Theme::CouleurAccent());
+                Pictogrammes::DessinerPictogramme(
+                    &surface, type, 8 + type * 56, 64, 32, Theme::CouleurAccent());
+            }
+        }
+        const QString dossier = QDir::temp().filePath(u"quillmare-captures"_s);
+        QDir().mkpath(dossier);
+        EXPECT_TRUE(image.save(
+            QDir(dossier).filePath(sombre ? u"pictogrammes-sombre.png"_s : u"pictogrammes-clair.png"_s)));
+    }
+    Theme::RemplacerModeSombre(nullptr);
 }
 
 } // namespace
