@@ -1,9 +1,19 @@
 #include "ui/common/DialoguesQt.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,6 +44,88 @@ QMessageBox::Icon IconeQt(Dialogues::Icone icone)
     return QMessageBox::NoIcon;
 }
 
+// Height available for a dialog on the screen of its parent (else the primary screen).
+int HauteurEcran(QWidget *parent)
+{
+    const QScreen *ecran = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return ecran ? ecran->availableGeometry().height() : 768;
+}
+
+// True when the explanation, set line by line in the application's font, would make the message box taller than
+// about two thirds of the screen.
+bool ExplicationTropHaute(QWidget *parent, const QString &explication)
+{
+    const qsizetype lignes = explication.count(u'\n') + 1;
+    const int hauteurLigne = QFontMetrics(QGuiApplication::font()).lineSpacing();
+    return lignes * hauteurLigne > HauteurEcran(parent) * 2 / 3;
+}
+
+// The message dialog for an explanation too tall for the screen (a long report): the same message, icon and
+// buttons, with the explanation unchanged in a read-only area that scrolls.
+Dialogues::Bouton DemanderAvecDefilement(QWidget *parent, const Dialogues::MessageDialogue &dialogue)
+{
+    QDialog boite(parent);
+    boite.setWindowTitle(TitreOuNomApplication(dialogue.Titre));
+    auto *mise = new QVBoxLayout(&boite);
+    auto *entete = new QHBoxLayout;
+    if (const QMessageBox::Icon icone = IconeQt(dialogue.Symbole); icone != QMessageBox::NoIcon) {
+        auto *image = new QLabel(&boite);
+        const QStyle::StandardPixmap symbole = icone == QMessageBox::Information
+            ? QStyle::SP_MessageBoxInformation
+            : (icone == QMessageBox::Warning ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxCritical);
+        image->setPixmap(boite.style()->standardIcon(symbole).pixmap(32, 32));
+        entete->addWidget(image, 0, Qt::AlignTop);
+    }
+    auto *message = new QLabel(&boite);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    QFont gras = message->font();
+    gras.setBold(true);
+    message->setFont(gras);
+    message->setText(dialogue.Message);
+    entete->addWidget(message, 1);
+    mise->addLayout(entete);
+
+    auto *zone = new QPlainTextEdit(&boite);
+    zone->setObjectName(u"ExplicationDefilante"_s);
+    zone->setReadOnly(true);
+    zone->setLineWrapMode(QPlainTextEdit::NoWrap);
+    zone->setPlainText(dialogue.Explication);
+    mise->addWidget(zone, 1);
+
+    auto *boutons = new QDialogButtonBox(&boite);
+    QPushButton *action = boutons->addButton(
+        dialogue.TexteAction.isEmpty() ? u"OK"_s : dialogue.TexteAction, QDialogButtonBox::AcceptRole);
+    QPushButton *alternative = dialogue.TexteAlternative.isEmpty()
+        ? nullptr
+        : boutons->addButton(dialogue.TexteAlternative, QDialogButtonBox::DestructiveRole);
+    QPushButton *annuler = dialogue.TexteAnnuler.isEmpty()
+        ? nullptr
+        : boutons->addButton(dialogue.TexteAnnuler, QDialogButtonBox::RejectRole);
+    mise->addWidget(boutons);
+
+    QPushButton *parDefaut = action;
+    if (dialogue.ParDefaut == Dialogues::Bouton::Annuler && annuler)
+        parDefaut = annuler;
+    else if (dialogue.ParDefaut == Dialogues::Bouton::Alternative && alternative)
+        parDefaut = alternative;
+    parDefaut->setDefault(true);
+    parDefaut->setFocus();
+
+    QAbstractButton *clique = nullptr;
+    QObject::connect(boutons, &QDialogButtonBox::clicked, &boite, [&](QAbstractButton *bouton) {
+        clique = bouton;
+        boite.done(0);
+    });
+    boite.resize(720, HauteurEcran(parent) * 2 / 3);
+    boite.exec();
+    if (clique == action)
+        return Dialogues::Bouton::Action;
+    if (alternative && clique == alternative)
+        return Dialogues::Bouton::Alternative;
+    return Dialogues::Bouton::Annuler;
+}
+
 } // namespace
 
 void DialoguesQt::Message(QWidget *parent, const QString &texte, const QString &titre)
@@ -48,6 +140,9 @@ void DialoguesQt::Message(QWidget *parent, const QString &texte, const QString &
 
 Dialogues::Bouton DialoguesQt::Demander(QWidget *parent, const MessageDialogue &dialogue)
 {
+    if (ExplicationTropHaute(parent, dialogue.Explication))
+        return DemanderAvecDefilement(parent, dialogue);
+
     QMessageBox boite(parent);
     boite.setWindowTitle(TitreOuNomApplication(dialogue.Titre));
     boite.setIcon(IconeQt(dialogue.Symbole));
