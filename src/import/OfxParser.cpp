@@ -3,8 +3,6 @@
 #include "import/LibelleEnCours.h"
 #include "import/Montants.h"
 
-#include <optional>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -151,114 +149,122 @@ QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
 
     // A transaction takes at least its block lines, a date and an amount.
     Reserver(resultat, texte, kDebut, 48);
-    std::optional<OperationBancaire> courante;
-    LibelleEnCours libelle;
-    qint64 ligneBloc = 0;
-    // Both are views into the text, which outlives the loop.
-    QStringView type;
-    QStringView texteMontant;
-    const auto terminerBloc = [&] {
-        courante->Libelle = libelle.Prendre();
-        Finaliser(*courante, type, texteMontant, ligneBloc);
-        ValiderOperation(std::move(*courante), ligneBloc, resultat);
-        courante.reset();
-    };
+    LireTransactions(texte, resultat);
+    Clore(resultat, u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
+    return resultat;
+}
 
+// The tags read inside a block, in the order in which a line is compared with them: the first that the line
+// carries decides, and a tag whose value is empty has no effect.
+const OfxParser::Balise OfxParser::kBalises[] = {
+    {kType, &OfxParser::LireType},
+    {kDate, &OfxParser::LireDate},
+    {kMontant, &OfxParser::LireMontant},
+    {kNom, &OfxParser::LireNom},
+    {kMemo, &OfxParser::LireMemo},
+    {kIdentifiant, &OfxParser::LireIdentifiant},
+    {kCheque, &OfxParser::LireCheque},
+    {kReference, &OfxParser::LireReference},
+};
+
+void OfxParser::LireTransactions(QStringView texte, QList<OperationBancaire> &resultat)
+{
+    Bloc bloc;
     Lignes lignes(texte);
     QStringView ligneBrute;
     while (lignes.Suivante(ligneBrute)) {
-        const qint64 n = lignes.Numero();
         const QStringView ligne = Rogner(ligneBrute);
         // Every tag starts with "<" and has a name: any other line (blank, header, text) carries nothing this
-        // reader reads. The tags read here all differ by the character after "<", and none is the start of
-        // another, so that character picks the only tag the line can carry.
+        // reader reads.
         if (ligne.size() < 2 || ligne.front() != u'<')
             continue;
-        const char16_t initiale = Majuscule(ligne[1]);
-
-        if (initiale == u'S' && EstBalise(ligne, kDebut)) {
-            // A block that another one opens before it was closed is malformed: it is left out, and said so.
-            if (courante)
-                Signaler(ligneBloc, u"opération ignorée : transaction non terminée"_s);
-            libelle.Prendre();
-            courante.emplace();
-            courante->LigneSource = n;
-            ligneBloc = n;
-            type = {};
-            texteMontant = {};
-            continue;
-        }
-        if (initiale == u'/' && EstBalise(ligne, kFin)) {
-            if (courante)
-                terminerBloc();
-            continue;
-        }
-        if (!courante)
-            continue;
-
-        OperationBancaire &operation = *courante;
-        QStringView valeur;
-        switch (initiale) {
-        case u'T':
-            if (EstBalise(ligne, kType)) {
-                valeur = Valeur(ligne, kType);
-                if (!valeur.isEmpty())
-                    type = valeur;
-            } else if (EstBalise(ligne, kMontant)) {
-                valeur = Valeur(ligne, kMontant);
-                if (!valeur.isEmpty())
-                    texteMontant = valeur;
-            }
-            break;
-        case u'D':
-            if (EstBalise(ligne, kDate)) {
-                valeur = Valeur(ligne, kDate);
-                if (!valeur.isEmpty()) {
-                    const QString date = ConvertirDate(valeur, n);
-                    if (!date.isEmpty())
-                        operation.DateOperation = date;
-                }
-            }
-            break;
-        case u'N':
-            if (EstBalise(ligne, kNom)) {
-                valeur = Valeur(ligne, kNom);
-                if (!valeur.isEmpty())
-                    libelle.Remplacer(valeur);
-            }
-            break;
-        case u'M':
-            if (EstBalise(ligne, kMemo))
-                libelle.AjouterMemo(Valeur(ligne, kMemo));
-            break;
-        case u'F':
-            if (EstBalise(ligne, kIdentifiant)) {
-                valeur = Valeur(ligne, kIdentifiant);
-                if (!valeur.isEmpty())
-                    operation.Reference = valeur.toString();
-            }
-            break;
-        case u'C':
-            if (EstBalise(ligne, kCheque)) {
-                valeur = Valeur(ligne, kCheque);
-                if (!valeur.isEmpty())
-                    operation.NumeroCheque = valeur.toString();
-            }
-            break;
-        case u'R':
-            if (EstBalise(ligne, kReference)) {
-                valeur = Valeur(ligne, kReference);
-                if (!valeur.isEmpty() && operation.Reference.isEmpty())
-                    operation.Reference = valeur.toString();
-            }
-            break;
-        default:
-            break;
+        if (EstBalise(ligne, kDebut)) {
+            OuvrirBloc(bloc, lignes.Numero());
+        } else if (EstBalise(ligne, kFin)) {
+            if (bloc.operation)
+                TerminerBloc(bloc, resultat);
+        } else if (bloc.operation) {
+            AppliquerBalise(bloc, ligne, lignes.Numero());
         }
     }
-    if (courante)
-        terminerBloc();
+    if (bloc.operation)
+        TerminerBloc(bloc, resultat);
+}
 
-    Clore(resultat, u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
-    return resultat;
+void OfxParser::OuvrirBloc(Bloc &bloc, qint64 ligne)
+{
+    // A block that another one opens before it was closed is malformed: it is left out, and said so.
+    if (bloc.operation)
+        Signaler(bloc.ligne, u"opération ignorée : transaction non terminée"_s);
+    bloc.libelle.Prendre();
+    bloc.operation.emplace();
+    bloc.operation->LigneSource = ligne;
+    bloc.ligne = ligne;
+    bloc.type = {};
+    bloc.texteMontant = {};
+}
+
+void OfxParser::TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat)
+{
+    bloc.operation->Libelle = bloc.libelle.Prendre();
+    Finaliser(*bloc.operation, bloc.type, bloc.texteMontant, bloc.ligne);
+    ValiderOperation(std::move(*bloc.operation), bloc.ligne, resultat);
+    bloc.operation.reset();
+}
+
+void OfxParser::AppliquerBalise(Bloc &bloc, QStringView ligne, qint64 n)
+{
+    // The character after "<" rules out most tags before they are compared whole.
+    const char16_t initiale = Majuscule(ligne[1]);
+    for (const Balise &balise : kBalises) {
+        if (initiale != balise.nom[1].unicode() || !EstBalise(ligne, balise.nom))
+            continue;
+        const QStringView valeur = Valeur(ligne, balise.nom);
+        if (!valeur.isEmpty())
+            (this->*balise.effet)(bloc, valeur, n);
+        return;
+    }
+}
+
+void OfxParser::LireType(Bloc &bloc, QStringView valeur, qint64)
+{
+    bloc.type = valeur;
+}
+
+void OfxParser::LireDate(Bloc &bloc, QStringView valeur, qint64 ligne)
+{
+    const QString date = ConvertirDate(valeur, ligne);
+    if (!date.isEmpty())
+        bloc.operation->DateOperation = date;
+}
+
+void OfxParser::LireMontant(Bloc &bloc, QStringView valeur, qint64)
+{
+    bloc.texteMontant = valeur;
+}
+
+void OfxParser::LireNom(Bloc &bloc, QStringView valeur, qint64)
+{
+    bloc.libelle.Remplacer(valeur);
+}
+
+void OfxParser::LireMemo(Bloc &bloc, QStringView valeur, qint64)
+{
+    bloc.libelle.AjouterMemo(valeur);
+}
+
+void OfxParser::LireIdentifiant(Bloc &bloc, QStringView valeur, qint64)
+{
+    bloc.operation->Reference = valeur.toString();
+}
+
+void OfxParser::LireCheque(Bloc &bloc, QStringView valeur, qint64)
+{
+    bloc.operation->NumeroCheque = valeur.toString();
+}
+
+void OfxParser::LireReference(Bloc &bloc, QStringView valeur, qint64)
+{
+    if (bloc.operation->Reference.isEmpty())
+        bloc.operation->Reference = valeur.toString();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "import/LecteurReleve.h"
+#include "import/LibelleEnCours.h"
 
 #include <QList>
 #include <QStringView>
+#include <optional>
 
 // Reader of OFX statements, 1.x (SGML, closing tags optional) and 2 (XML), by one line-based method: one tag
 // per line, transaction blocks from "<STMTTRN>" to "</STMTTRN>", and within a block the tags TRNTYPE,
@@ -23,6 +25,44 @@ public:
     bool LibellesTronques() const { return mLibelleMaximal >= 32; }
 
 private:
+    // The transaction block being read: its operation (none outside a block), its label, the number of its
+    // "<STMTTRN>" line, its transaction type and its amount text.
+    struct Bloc
+    {
+        std::optional<OperationBancaire> operation;
+        LibelleEnCours libelle;
+        qint64 ligne = 0;
+        // Views into the text read, which outlives the block.
+        QStringView type;
+        QStringView texteMontant;
+    };
+    // What a tag read inside a block does with its value (never empty), found on the given line.
+    using Effet = void (OfxParser::*)(Bloc &bloc, QStringView valeur, qint64 ligne);
+    struct Balise
+    {
+        QStringView nom;
+        Effet effet;
+    };
+    static const Balise kBalises[8];
+
+    // The line loop: blocks opened, read and ended, each usable one appended to the result.
+    void LireTransactions(QStringView texte, QList<OperationBancaire> &resultat);
+    // A "<STMTTRN>" line: a new block, the one still open being left out with a warning.
+    void OuvrirBloc(Bloc &bloc, qint64 ligne);
+    // A "</STMTTRN>" line or the end of the file: the open block is finalised, then kept or left out.
+    void TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat);
+    // Any other line inside a block: the first tag of kBalises that it carries takes its value.
+    void AppliquerBalise(Bloc &bloc, QStringView ligne, qint64 n);
+    void LireType(Bloc &bloc, QStringView valeur, qint64 ligne);
+    void LireDate(Bloc &bloc, QStringView valeur, qint64 ligne);
+    void LireMontant(Bloc &bloc, QStringView valeur, qint64 ligne);
+    void LireNom(Bloc &bloc, QStringView valeur, qint64 ligne);
+    void LireMemo(Bloc &bloc, QStringView valeur, qint64 ligne);
+    void LireIdentifiant(Bloc &bloc, QStringView valeur, qint64 ligne);
+    void LireCheque(Bloc &bloc, QStringView valeur, qint64 ligne);
+    // "<REFNUM>" never replaces a reference already set (by "<FITID>" or an earlier "<REFNUM>").
+    void LireReference(Bloc &bloc, QStringView valeur, qint64 ligne);
+
     // True when a line, trimmed, begins with "<STMTTRN>".
     static bool ContientTransactions(QStringView texte);
     // True when the line begins with the tag, case ignored (only the start of the line counts).

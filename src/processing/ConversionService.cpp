@@ -182,87 +182,118 @@ std::unique_ptr<IReleveParser> ConversionService::CreerLecteur(FormatReleve::For
     return std::make_unique<OfxParser>();
 }
 
-bool ConversionService::Convertir(const QString &fichier, const Dossier *dossierChoisi,
-    const JournalBanque *journalChoisi, const Parametre *parametresLus, bool appliquerRegles,
-    bool sansCentralisation)
+bool ConversionService::Convertir(const QString &fichier, const Dossier *dossier,
+    const JournalBanque *journal, const Parametre *parametres, bool appliquerRegles, bool sansCentralisation)
 {
     Reinitialiser();
+    if (!ControlerArguments(fichier, dossier, journal, parametres, appliquerRegles, sansCentralisation)
+        || !ReconnaitreFormat() || !LireReleve())
+        return false;
+    QList<RegleVentilation> regles;
+    if (!ChargerRegles(regles))
+        return false;
+    Ventiler(regles);
+    CentralisationService production(mEntree.journal.CodeJournal, mEntree.journal.CompteBanque,
+        mEntree.parametres.LibelleCentralisation, !mEntree.sansCentralisation);
+    return ProduireEcritures(production) && ControlerEquilibre(production) && Enregistrer();
+}
 
+bool ConversionService::ControlerArguments(const QString &fichier, const Dossier *dossier,
+    const JournalBanque *journal, const Parametre *parametres, bool appliquerRegles, bool sansCentralisation)
+{
     if (fichier.isEmpty() || !QFileInfo::exists(fichier))
         return Echouer(u"Le fichier bancaire est introuvable."_s);
-    if (!dossierChoisi)
+    if (!dossier)
         return Echouer(u"Aucun dossier client n'est sélectionné."_s);
-    if (!journalChoisi)
+    if (!journal)
         return Echouer(u"Aucun journal de banque n'est sélectionné."_s);
-    if (!parametresLus)
+    if (!parametres)
         return Echouer(u"Le paramétrage de l'application n'a pas pu être lu."_s);
 
     // The run works on its own copies: the window may reload its records while the worker runs.
-    const Dossier dossier = *dossierChoisi;
-    const JournalBanque journal = *journalChoisi;
-    const Parametre parametres = *parametresLus;
-    const QString nomFichier = QFileInfo(fichier).fileName();
+    mEntree = {fichier, *dossier, *journal, *parametres, appliquerRegles, sansCentralisation,
+        FormatReleve::Formats::Inconnu};
+    Tracer(u"Traitement de "_s + QFileInfo(fichier).fileName() + u" pour le dossier "_s
+        + dossier->RaisonSociale + u"."_s);
+    return true;
+}
 
-    Tracer(u"Traitement de "_s + nomFichier + u" pour le dossier "_s + dossier.RaisonSociale + u"."_s);
-
+bool ConversionService::ReconnaitreFormat()
+{
     Progresser(u"Reconnaissance du format"_s, 5);
-    const FormatReleve::Formats format = FormatReleve::DetecterFormat(fichier);
-    if (format == FormatReleve::Formats::Inconnu)
+    mEntree.format = FormatReleve::DetecterFormat(mEntree.fichier);
+    if (mEntree.format == FormatReleve::Formats::Inconnu)
         return Echouer(
             u"Le format de ce fichier n'est pas reconnu.\nQuillmare lit les relevés aux formats OFX et QIF."_s);
-    mNomFormat = FormatReleve::LibelleFormat(format);
+    mNomFormat = FormatReleve::LibelleFormat(mEntree.format);
     Tracer(u"Format reconnu : "_s + mNomFormat + u"."_s);
+    return true;
+}
 
+bool ConversionService::LireReleve()
+{
     Progresser(u"Lecture du relevé"_s, 15);
-    const std::unique_ptr<IReleveParser> lecteur = CreerLecteur(format);
-    mOperations = lecteur->Analyser(fichier);
+    const std::unique_ptr<IReleveParser> lecteur = CreerLecteur(mEntree.format);
+    mOperations = lecteur->Analyser(mEntree.fichier);
     if (!lecteur->DerniereErreur().isEmpty())
         return Echouer(lecteur->DerniereErreur());
     mAvertissements.append(lecteur->Erreurs());
     if (mOperations.isEmpty())
         return Echouer(u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
     Tracer(QString::number(mOperations.size()) + u" opérations lues."_s);
+    return true;
+}
 
+bool ConversionService::ChargerRegles(QList<RegleVentilation> &regles)
+{
     Progresser(u"Chargement des règles de ventilation"_s, 30);
-    QList<RegleVentilation> regles;
-    if (appliquerRegles) {
-        VentilationRepository depot(mBase);
-        regles = depot.ListerParDossier(dossier.Id);
-        if (!depot.DerniereErreur().isEmpty())
-            return Echouer(u"Les règles de ventilation n'ont pas pu être lues : "_s + depot.DerniereErreur());
-        Tracer(QString::number(regles.size()) + u" règles de ventilation chargées."_s);
-    } else {
+    if (!mEntree.appliquerRegles) {
         Tracer(u"Traitement SANS ventilation : tout ira en compte d'attente."_s);
+        return true;
     }
+    VentilationRepository depot(mBase);
+    regles = depot.ListerParDossier(mEntree.dossier.Id);
+    if (!depot.DerniereErreur().isEmpty())
+        return Echouer(u"Les règles de ventilation n'ont pas pu être lues : "_s + depot.DerniereErreur());
+    Tracer(QString::number(regles.size()) + u" règles de ventilation chargées."_s);
+    return true;
+}
 
+void ConversionService::Ventiler(const QList<RegleVentilation> &regles)
+{
     Progresser(u"Ventilation"_s, 45);
-    VentilationService ventilation(regles, dossier.CompteAttente, parametres.IgnorerAccents);
+    VentilationService ventilation(regles, mEntree.dossier.CompteAttente, mEntree.parametres.IgnorerAccents);
     ventilation.Appliquer(mOperations);
     mNbVentilees = ventilation.NbVentilees();
     mNbAttente = ventilation.NbEnAttente();
     Tracer(QString::number(mNbVentilees) + u" opérations ventilées, "_s + QString::number(mNbAttente)
         + u" en compte d'attente."_s);
-    if (appliquerRegles && !regles.isEmpty()) {
-        const qsizetype inactives = ventilation.ReglesInactives(mOperations).size();
-        if (inactives >= 1) {
-            QString avertissement = QString::number(inactives)
-                + u" règle(s) de ce dossier n'ont reconnu aucune opération de ce relevé."_s;
-            if (format != FormatReleve::Formats::Qif)
-                avertissement
-                    += u"\nLes libellés OFX étant tronqués par la banque, un mot-clé situé au-delà de la troncature ne peut pas se déclencher. Le même relevé au format QIF porterait des libellés complets."_s;
-            mAvertissements.append(avertissement);
-            Tracer(avertissement);
-        }
-    }
+    if (!mEntree.appliquerRegles || regles.isEmpty())
+        return;
+    const qsizetype inactives = ventilation.ReglesInactives(mOperations).size();
+    if (inactives < 1)
+        return;
+    QString avertissement = QString::number(inactives)
+        + u" règle(s) de ce dossier n'ont reconnu aucune opération de ce relevé."_s;
+    if (mEntree.format != FormatReleve::Formats::Qif)
+        avertissement
+            += u"\nLes libellés OFX étant tronqués par la banque, un mot-clé situé au-delà de la troncature ne peut pas se déclencher. Le même relevé au format QIF porterait des libellés complets."_s;
+    mAvertissements.append(avertissement);
+    Tracer(avertissement);
+}
 
+bool ConversionService::ProduireEcritures(CentralisationService &production)
+{
     Progresser(u"Production des écritures"_s, 65);
-    CentralisationService production(
-        journal.CodeJournal, journal.CompteBanque, parametres.LibelleCentralisation, !sansCentralisation);
     mEcritures = production.Produire(mOperations);
     if (mEcritures.isEmpty())
         return Echouer(u"Aucune écriture n'a pu être produite."_s);
     Tracer(QString::number(mEcritures.size()) + u" lignes d'écriture produites."_s);
+    return true;
+}
 
+bool ConversionService::ControlerEquilibre(const CentralisationService &production)
+{
     Progresser(u"Contrôle de l'équilibre"_s, 80);
     mTotalDebitCts = production.TotalDebitCts();
     mTotalCreditCts = production.TotalCreditCts();
@@ -275,9 +306,14 @@ bool ConversionService::Convertir(const QString &fichier, const Dossier *dossier
     }
     Tracer(
         u"Lot équilibré : "_s + Montants::FormaterMontant(mTotalDebitCts) + u" au débit comme au crédit."_s);
+    return true;
+}
 
+bool ConversionService::Enregistrer()
+{
     Progresser(u"Enregistrement"_s, 90);
-    mLot = ConstruireLot(fichier, dossier, journal, format, appliquerRegles, sansCentralisation);
+    mLot = ConstruireLot(mEntree.fichier, mEntree.dossier, mEntree.journal, mEntree.format,
+        mEntree.appliquerRegles, mEntree.sansCentralisation);
     LotRepository depotLots(mBase);
     if (!depotLots.Enregistrer(&*mLot, mEcritures))
         return Echouer(u"Le lot n'a pas pu être enregistré : "_s + depotLots.DerniereErreur());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "records/Dossier.h"
+#include "records/JournalBanque.h"
 #include "records/LigneEcriture.h"
 #include "records/LotTraitement.h"
 #include "records/OperationBancaire.h"
+#include "records/Parametre.h"
 
 #include <QList>
 #include <QString>
@@ -12,12 +15,11 @@
 #include <mutex>
 #include <optional>
 
+class CentralisationService;
 class Connexion;
-class Dossier;
 class IReleveParser;
-class JournalBanque;
 class Logger;
-class Parametre;
+class RegleVentilation;
 namespace FormatReleve {
 enum class Formats : qint64;
 }
@@ -71,8 +73,32 @@ protected:
     virtual std::unique_ptr<IReleveParser> CreerLecteur(FormatReleve::Formats format) const;
 
 private:
-    bool Convertir(const QString &fichier, const Dossier *dossierChoisi, const JournalBanque *journalChoisi,
-        const Parametre *parametresLus, bool appliquerRegles, bool sansCentralisation);
+    // What the run reads of its arguments, copied when it starts; the format once recognised.
+    struct Entree
+    {
+        QString fichier;
+        Dossier dossier;
+        JournalBanque journal;
+        Parametre parametres;
+        bool appliquerRegles = false;
+        bool sansCentralisation = false;
+        FormatReleve::Formats format {};
+    };
+
+    // Executer without the memory guard: Reinitialiser, then the steps in order.
+    bool Convertir(const QString &fichier, const Dossier *dossier, const JournalBanque *journal,
+        const Parametre *parametres, bool appliquerRegles, bool sansCentralisation);
+    // The steps of a run, in order. Each sets its step text and percentage, traces what it did and answers
+    // false once it has refused the run (Echouer).
+    bool ControlerArguments(const QString &fichier, const Dossier *dossier, const JournalBanque *journal,
+        const Parametre *parametres, bool appliquerRegles, bool sansCentralisation);
+    bool ReconnaitreFormat();
+    bool LireReleve();
+    bool ChargerRegles(QList<RegleVentilation> &regles);
+    void Ventiler(const QList<RegleVentilation> &regles);
+    bool ProduireEcritures(CentralisationService &production);
+    bool ControlerEquilibre(const CentralisationService &production);
+    bool Enregistrer();
     bool EchouerFauteDeMemoire();
     LotTraitement ConstruireLot(const QString &fichier, const Dossier &dossier, const JournalBanque &journal,
         FormatReleve::Formats format, bool appliquerRegles, bool sansCentralisation);
@@ -84,6 +110,7 @@ private:
 
     QStringList mAvertissements;
     std::shared_ptr<Connexion> mBase;
+    Entree mEntree;
     QString mDerniereErreur;
     QList<LigneEcriture> mEcritures;
     QString mEtape;
