@@ -1,0 +1,223 @@
+// The keyword-rule windows on large rule lists: the list read again, one keystroke of the filter, one move, the
+// overlap report and the copy of rules between client files.
+
+#include "records/NormalisationTexte.h"
+#include "records/RegleVentilation.h"
+#include "storage/Connexion.h"
+#include "storage/Environnement.h"
+#include "storage/MigrationRunner.h"
+#include "storage/PolitiqueDoublon.h"
+#include "storage/Transaction.h"
+#include "storage/VentilationRepository.h"
+#include "ui/rules/AnalyseRegles.h"
+#include "ui/rules/WndVentilations.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Keywords of varied lengths, a few of them contained in others, like a real client file's.
+QString MotCle(qint64 i)
+{
+    static const QStringList racines = {u"PRLV SEPA"_s, u"CB CARREFOUR"_s, u"VIR SALAIRE"_s, u"Électricité"_s,
+        u"loyer"_s, u"ORANGE"_s, u"frais"_s, u"URSSAF"_s};
+    return racines[i % racines.size()] + u' ' + QString::number(i);
+}
+
+struct BaseDeRegles
+{
+    QTemporaryDir Dossier;
+    std::shared_ptr<Connexion> Base;
+
+    BaseDeRegles()
+    {
+        Base = Connexion::OuvrirBase(Dossier.path());
+        MigrationRunner migration(Base);
+        migration.Appliquer();
+    }
+
+    qint64 NouveauDossier(const QString &nom)
+    {
+        return Base->Executer(
+                       "INSERT INTO dossier (raison_sociale, compte_attente) VALUES (?, '471000')", nom)
+            .DernierId;
+    }
+
+    void AjouterRegles(qint64 dossierId, qint64 nombre, qint64 premier = 0)
+    {
+        Transaction t(*Base);
+        Requete insertion
+            = Base->Preparer("INSERT INTO ventilation_auto (dossier_id, declencheur, "
+                             "declencheur_normalise, compte_affectation, ordre) VALUES (?, ?, ?, ?, ?)");
+        for (qint64 i = premier; i < premier + nombre; ++i) {
+            const QString motCle = MotCle(i);
+            insertion.LierTout(dossierId, motCle, NormalisationTexte::NormaliserTexte(motCle),
+                u"6%1"_s.arg(10000 + i % 9000), i + 1);
+            insertion.Executer();
+        }
+        t.Valider();
+    }
+};
+
+// The rules window opened on two client files of `nombre` rules each.
+struct FenetreOuverte
+{
+    BaseDeRegles Donnees;
+    std::unique_ptr<WndVentilations> Fenetre;
+
+    explicit FenetreOuverte(qint64 nombre)
+    {
+        Donnees.AjouterRegles(Donnees.NouveauDossier(u"Alpha"_s), nombre);
+        Donnees.AjouterRegles(Donnees.NouveauDossier(u"Beta"_s), nombre, nombre);
+        Environnement::Base = Donnees.Base;
+        Fenetre = std::make_unique<WndVentilations>();
+        Fenetre->show();
+    }
+    ~FenetreOuverte() { Environnement::Base.reset(); }
+
+    template <typename T> T *Controle(const char *nom)
+    {
+        return Fenetre->findChild<T *>(QString::fromLatin1(nom));
+    }
+};
+
+// A change of client file reads its rules again and rebuilds the list.
+void BM_Recharger(benchmark::State &etat)
+{
+    FenetreOuverte f(etat.range(0));
+    auto *choix = f.Controle<QComboBox>("ChoixDossier");
+    int ligne = 0;
+    for (auto _ : etat) {
+        ligne = 1 - ligne;
+        choix->setCurrentIndex(ligne);
+    }
+    if (f.Controle<QTreeView>("Liste")->model()->rowCount() != etat.range(0))
+        etat.SkipWithError("the list does not show every rule");
+}
+BENCHMARK(BM_Recharger)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the filter: the list filtered and rebuilt.
+void BM_RafraichirFrappe(benchmark::State &etat)
+{
+    FenetreOuverte f(etat.range(0));
+    auto *recherche = f.Controle<QLineEdit>("ChampRecherche");
+    bool court = false;
+    for (auto _ : etat) {
+        court = !court;
+        recherche->setText(court ? u"car"_s : u"carr"_s);
+    }
+}
+BENCHMARK(BM_RafraichirFrappe)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One move of a rule in the middle of the list, saved and shown.
+void BM_Deplacement(benchmark::State &etat)
+{
+    FenetreOuverte f(etat.range(0));
+    auto *liste = f.Controle<QTreeView>("Liste");
+    auto *monter = f.Controle<QPushButton>("BoutonMonter");
+    auto *descendre = f.Controle<QPushButton>("BoutonDescendre");
+    liste->selectionModel()->select(liste->model()->index(static_cast<int>(etat.range(0) / 2), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    bool bas = false;
+    for (auto _ : etat) {
+        bas = !bas;
+        (bas ? descendre : monter)->click();
+    }
+}
+BENCHMARK(BM_Deplacement)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The store of a move alone: every row rewritten (EnregistrerOrdre) against the two rows that change.
+void BM_EnregistrementOrdre(benchmark::State &etat)
+{
+    const bool seulementModifies = etat.range(1) != 0;
+    BaseDeRegles donnees;
+    const qint64 dossier = donnees.NouveauDossier(u"Alpha"_s);
+    donnees.AjouterRegles(dossier, etat.range(0));
+    VentilationRepository depot(donnees.Base);
+    QList<RegleVentilation> regles = depot.ListerParDossier(dossier);
+    const qsizetype milieu = regles.size() / 2;
+    for (auto _ : etat) {
+        regles.swapItemsAt(milieu, milieu + 1);
+        const bool ok
+            = seulementModifies ? depot.EnregistrerOrdreModifie(regles) : depot.EnregistrerOrdre(regles);
+        if (!ok)
+            etat.SkipWithError(depot.DerniereErreur().toStdString().c_str());
+    }
+}
+BENCHMARK(BM_EnregistrementOrdre)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgNames({"regles", "modifiees"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RapportConflits(benchmark::State &etat)
+{
+    QList<RegleVentilation> regles;
+    for (qint64 i = 0; i < etat.range(0); ++i) {
+        RegleVentilation regle;
+        regle.Id = i + 1;
+        regle.Declencheur = (i % 50 == 0) ? u"PRLV"_s : MotCle(i);
+        regle.CompteAffectation = u"606100"_s;
+        regle.AppliquerNormalisation();
+        regles.append(regle);
+    }
+    qint64 paires = 0;
+    for (auto _ : etat) {
+        const AnalyseRegles::RapportConflits rapport = AnalyseRegles::ConstruireRapportConflits(regles);
+        paires = rapport.Nombre;
+        benchmark::DoNotOptimize(rapport.Texte.constData());
+    }
+    etat.counters["paires"] = static_cast<double>(paires);
+}
+BENCHMARK(BM_RapportConflits)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Every rule of a 5,000-rule source copied into a target that already holds 5,000 rules (half of the keywords
+// in common), under one policy; the target is put back between two copies.
+void BM_Copie(benchmark::State &etat)
+{
+    const qint64 nombre = etat.range(0);
+    const auto politique = static_cast<PolitiqueDoublon>(etat.range(1));
+    BaseDeRegles donnees;
+    const qint64 source = donnees.NouveauDossier(u"Source"_s);
+    const qint64 cible = donnees.NouveauDossier(u"Cible"_s);
+    donnees.AjouterRegles(source, nombre);
+    donnees.AjouterRegles(cible, nombre, nombre / 2);
+    VentilationRepository depot(donnees.Base);
+    const QList<RegleVentilation> regles = depot.ListerParDossier(source);
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        donnees.Base->Executer("DELETE FROM ventilation_auto WHERE dossier_id = ?", cible);
+        donnees.AjouterRegles(cible, nombre, nombre / 2);
+        etat.ResumeTiming();
+        if (depot.Copier(regles, cible, politique) < 0)
+            etat.SkipWithError(depot.DerniereErreur().toStdString().c_str());
+    }
+}
+BENCHMARK(BM_Copie)
+    ->ArgsProduct({{5000}, {0, 1, 2}})
+    ->ArgNames({"regles", "politique"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
