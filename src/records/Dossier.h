@@ -15,6 +15,9 @@ public:
     qint64 NbRegles = 0;   // filled only by the listing with counts
     QString RaisonSociale;
 
+    // Field by field, so that tests compare whole records.
+    bool operator==(const Dossier &) const = default;
+
     bool EstNouveau() const { return Id <= 0; }
     // "" when valid, else the first failing French message (presence tests only).
     QString Valider() const;

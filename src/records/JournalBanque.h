@@ -17,6 +17,9 @@ public:
     qint64 NbLots = 0; // filled only by the listing with counts
     QString NomJournal;
 
+    // Field by field, so that tests compare whole records.
+    bool operator==(const JournalBanque &) const = default;
+
     bool EstNouveau() const { return Id <= 0; }
     // Only as good as the NbLots the listing filled.
     bool PeutEtreSupprime() const { return NbLots == 0; }

@@ -20,6 +20,9 @@ public:
     QString Piece;
     bool Ventilee = false;
 
+    // Field by field, so that tests compare whole records.
+    bool operator==(const LigneEcriture &) const = default;
+
     bool EstDebit() const { return DebitCts != 0; }
     qint64 MontantCts() const { return DebitCts != 0 ? DebitCts : CreditCts; }
     // The magnitude of the amount goes to one side, the other side becomes 0.

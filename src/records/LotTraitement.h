@@ -23,6 +23,9 @@ public:
     qint64 TotalDebitCts = 0;
     QString TraiteLe; // given by the database
 
+    // Field by field, so that tests compare whole records.
+    bool operator==(const LotTraitement &) const = default;
+
     qint64 EcartCts() const { return TotalDebitCts - TotalCreditCts; }
     bool EstEquilibre() const { return TotalDebitCts == TotalCreditCts; }
     bool EstNouveau() const { return Id <= 0; }

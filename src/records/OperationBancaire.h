@@ -19,6 +19,9 @@ public:
     QString Reference;
     bool Ventilee = false;
 
+    // Field by field, so that tests compare whole records.
+    bool operator==(const OperationBancaire &) const = default;
+
     bool EstNulle() const { return MontantCts == 0; }
     // The label trimmed, lower-cased and with accents folded, whatever the settings say.
     QString LibelleNormalise() const;

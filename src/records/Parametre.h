@@ -20,6 +20,9 @@ public:
     QString RepertoireExport;
     qint64 RetentionEcrituresMois = 12; // 0 keeps the entry lines without limit
 
+    // Field by field, so that tests compare whole records.
+    bool operator==(const Parametre &) const = default;
+
     bool ConservationIllimitee() const { return RetentionEcrituresMois <= 0; }
     // True when both the hash and the salt are non-blank.
     bool MotDePasseDefini() const;

@@ -26,6 +26,9 @@ public:
     QString Sens;
     QString TypeCritere;
 
+    // Field by field, so that tests compare whole records.
+    bool operator==(const RegleVentilation &) const = default;
+
     // DeclencheurNormalise becomes the normal form of Declencheur.
     void AppliquerNormalisation();
     bool EstGlobale() const { return DossierId <= 0; }

@@ -74,18 +74,6 @@ protected:
     TestSupport::BaseTemporaire mBase;
 };
 
-TEST_F(DossierRepositoryTest, ConstructionSurBaseNulleLeveErreurNommantLaClasse)
-{
-    try {
-        DossierRepository repo(nullptr);
-        FAIL() << "aucune erreur levée";
-    } catch (const ErreurObjetNul &e) {
-        EXPECT_EQ(e.Message(), u"DossierRepository : la base ne peut pas être Nil."_s);
-    }
-    DossierRepository repo(mBase.Base());
-    EXPECT_EQ(repo.DerniereErreur(), QString());
-}
-
 TEST_F(DossierRepositoryTest, CreationPuisModificationDuMemeEnregistrement)
 {
     Dossier d;

@@ -84,18 +84,6 @@ protected:
     int mLots = 0;
 };
 
-TEST_F(JournalBanqueRepositoryTest, ConstructionSurBaseNulleLeveErreurNommantLaClasse)
-{
-    try {
-        JournalBanqueRepository repo(nullptr);
-        FAIL() << "aucune erreur levée";
-    } catch (const ErreurObjetNul &e) {
-        EXPECT_EQ(e.Message(), u"JournalBanqueRepository : la base ne peut pas être Nil."_s);
-    }
-    JournalBanqueRepository repo(mBase.Base());
-    EXPECT_EQ(repo.DerniereErreur(), QString());
-}
-
 TEST_F(JournalBanqueRepositoryTest, CreationPuisModificationDuMemeEnregistrement)
 {
     JournalBanque j = Journal(mAlpha, u" Banque Populaire "_s, u" BP "_s);

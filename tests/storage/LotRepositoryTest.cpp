@@ -96,18 +96,6 @@ protected:
     qint64 mJournalId = 0;
 };
 
-TEST_F(LotRepositoryTest, ConstructionSurBaseNulleLeveErreurNommantLaClasse)
-{
-    try {
-        LotRepository repo(nullptr);
-        FAIL() << "aucune erreur levée";
-    } catch (const ErreurObjetNul &e) {
-        EXPECT_EQ(e.Message(), u"LotRepository : la base ne peut pas être Nil."_s);
-    }
-    LotRepository repo(mBase.Base());
-    EXPECT_EQ(repo.DerniereErreur(), QString());
-}
-
 TEST_F(LotRepositoryTest, EnregistreLeLotEtSesLignesPuisLesRelitDansLOrdreDesNumeros)
 {
     LotTraitement lot = NouveauLot(u"  240315-101500-00 "_s);

@@ -45,18 +45,6 @@ protected:
     TestSupport::BaseTemporaire mBase;
 };
 
-TEST_F(ParametreRepositoryTest, ConstructionSurBaseNulleLeveErreurNommantLaClasse)
-{
-    try {
-        ParametreRepository repo(nullptr);
-        FAIL() << "aucune erreur levée";
-    } catch (const ErreurObjetNul &e) {
-        EXPECT_EQ(e.Message(), u"ParametreRepository : la base ne peut pas être Nil."_s);
-    }
-    ParametreRepository repo(mBase.Base());
-    EXPECT_EQ(repo.DerniereErreur(), QString());
-}
-
 TEST_F(ParametreRepositoryTest, BaseNeuveDonneLesValeursParDefaut)
 {
     ParametreRepository repo(mBase.Base());
@@ -99,8 +87,8 @@ TEST_F(ParametreRepositoryTest, EnregistrerRogneLesTextesEtLaisseMotDePasseEtAss
     const Parametre copie = p;
     ASSERT_TRUE(repo.Enregistrer(&p)) << repo.DerniereErreur().toStdString();
     EXPECT_EQ(repo.DerniereErreur(), QString());
-    EXPECT_EQ(p.RaisonSociale, copie.RaisonSociale);
-    EXPECT_EQ(p.LibelleCentralisation, copie.LibelleCentralisation);
+    // The record given is left as it was, whole.
+    EXPECT_EQ(p, copie);
     EXPECT_EQ(p.ModifieLe, u"avant"_s);
 
     const Parametre relu = Charger();

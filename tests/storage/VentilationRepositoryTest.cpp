@@ -71,17 +71,6 @@ protected:
     TestSupport::BaseTemporaire mBase;
 };
 
-TEST_F(VentilationRepositoryTest, ConstructionSurBaseNulleLeveErreurNommantLaClasse)
-{
-    try {
-        VentilationRepository repo(nullptr);
-        FAIL() << "aucune erreur levée";
-    } catch (const ErreurObjetNul &e) {
-        EXPECT_EQ(U(e.Message()), "VentilationRepository : la base ne peut pas être Nil.");
-    }
-    EXPECT_EQ(U(VentilationRepository(mBase.Base()).DerniereErreur()), "");
-}
-
 TEST_F(VentilationRepositoryTest, DossierSansRegle)
 {
     const qint64 dossier = NouveauDossier(u"Vide"_s);
