@@ -49,6 +49,9 @@ std::shared_ptr<Connexion> Connexion::Ouvrir(const QString &chemin)
     PoigneesSqlite::Connexion db(ouverte);
     if (code != SQLITE_OK)
         throw ErreurBaseDeDonnees(MessageDe(db.get()));
+    // The data folder may sit on a share used by several workstations: a lock held by another program is waited
+    // for a few seconds instead of failing at once with "database is locked".
+    sqlite3_busy_timeout(db.get(), 5000);
     // The engine reads the file lazily: without this probe a file that is not a database would be accepted
     // here and fail only later, at the first statement.
     const int sonde = sqlite3_exec(db.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
