@@ -1,6 +1,7 @@
 #include "ui/rules/WndVentilations.h"
 
 #include "OutilsRegles.h"
+#include "ui/rules/FenetresRegles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -561,6 +564,47 @@ TEST_F(WndVentilationsTest, ImpressionDesReglesAffichees)
     EXPECT_EQ(rangs, (QStringList {u"2"_s, u"5"_s, u"9"_s}));
     EXPECT_TRUE(texte.contains(u"Nombre de règles : 3"_s)) << texte.toStdString();
     EXPECT_FALSE(texte.contains(u"mot 1"_s));
+}
+
+TEST_F(WndVentilationsTest, DoubleClicEtToucheEntreeOuEchap)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"gdf"_s, u"607"_s, 2);
+    for (const Qt::Key touche : {Qt::Key_Return, Qt::Key_Escape}) {
+        auto f = Ouvrir();
+        auto *liste = Controle<QTreeView>(*f, "Liste");
+        const QPoint centre = liste->visualRect(liste->model()->index(1, 1)).center();
+        QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(liste->viewport(), Qt::LeftButton, {}, centre);
+        EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Enregistrer"_s);
+        EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"gdf"_s);
+        // Return in an entry field presses "Fermer", never "Enregistrer": the window closes, nothing is saved.
+        Champ(*f, "ChampMotCle")->setText(u"autre"_s);
+        QTest::keyClick(Champ(*f, "ChampMotCle"), touche);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"edf|606|1"_s, u"gdf|607|2"_s}));
+    }
+}
+
+TEST_F(WndVentilationsTest, OuverturesModalesDesDeuxFenetres)
+{
+    NouveauDossier(mEnv, u"Alpha"_s);
+    QStringList titres;
+    const auto fermerALOuverture = [&titres] {
+        QTimer::singleShot(0, [&titres] {
+            QWidget *fenetre = QApplication::activeModalWidget();
+            ASSERT_NE(fenetre, nullptr);
+            titres.append(fenetre->windowTitle());
+            fenetre->findChild<QPushButton *>(u"BoutonFermer"_s)->click();
+        });
+    };
+    fermerALOuverture();
+    FenetresRegles::OuvrirVentilations(nullptr);
+    fermerALOuverture();
+    FenetresRegles::OuvrirCopieVentilations(nullptr, 0);
+    EXPECT_EQ(
+        titres, (QStringList {u"Règles de ventilation"_s, u"Copier des règles vers un autre dossier"_s}));
 }
 
 TEST_F(WndVentilationsTest, RenduClairEtSombre)
