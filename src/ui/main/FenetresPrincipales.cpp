@@ -1,12 +1,14 @@
 #include "ui/main/FenetresPrincipales.h"
 
-#include <QWidget>
+#include "ui/main/WndMain.h"
 
 namespace FenetresPrincipales {
 
 std::unique_ptr<QWidget> CreerFenetrePrincipale()
 {
-    return nullptr;
+    auto fenetre = std::make_unique<WndMain>();
+    fenetre->show();
+    return fenetre;
 }
 
 } // namespace FenetresPrincipales

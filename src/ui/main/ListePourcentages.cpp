@@ -1,0 +1,61 @@
+#include "ui/main/ListePourcentages.h"
+
+#include <QEvent>
+#include <QHeaderView>
+
+ListePourcentages::ListePourcentages(QWidget *parent)
+    : QTableView(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setDragEnabled(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(1);
+}
+
+void ListePourcentages::DefinirLargeurs(const QList<int> &pourcents)
+{
+    mPourcents = pourcents;
+    AppliquerLargeurs();
+}
+
+void ListePourcentages::DefinirHauteurLigne(int hauteur)
+{
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(hauteur);
+}
+
+bool ListePourcentages::viewportEvent(QEvent *evenement)
+{
+    // The viewport narrows when the vertical scroll bar appears: the widths follow it, not the whole list.
+    const bool traite = QTableView::viewportEvent(evenement);
+    if (evenement->type() == QEvent::Resize)
+        AppliquerLargeurs();
+    return traite;
+}
+
+void ListePourcentages::AppliquerLargeurs()
+{
+    if (mPourcents.isEmpty() || !model())
+        return;
+    const int largeur = viewport()->width();
+    int restant = largeur;
+    for (int i = 0; i < mPourcents.size() && i < model()->columnCount(); ++i) {
+        const bool derniere = i == mPourcents.size() - 1;
+        const int colonne = derniere ? restant : largeur * mPourcents[i] / 100;
+        horizontalHeader()->resizeSection(i, qMax(1, colonne));
+        restant -= colonne;
+    }
+}

@@ -1,0 +1,554 @@
+#include "ui/main/WndMain.h"
+
+#include "processing/ConversionService.h"
+#include "storage/Environnement.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+#include "ui/main/Canevas.h"
+#include "ui/main/ListePourcentages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The window's content size at design: every anchored control keeps its distances to the edges it is anchored
+// to, measured at this size.
+constexpr int LargeurConception = 1010;
+constexpr int HauteurConception = 672;
+
+// The smallest content size at which every control stays reachable and no text is cut or covered: the output
+// buttons of the processing page end at 932 + 12 + 16 and its column of rows needs 580 in height.
+constexpr int LargeurMinimale = 960;
+constexpr int HauteurMinimale = 580;
+
+// Where the page panel stands in the content area; the controls of its pages are placed in content coordinates
+// and shifted by this corner.
+constexpr int PanneauGauche = 16;
+constexpr int PanneauHaut = 110;
+
+} // namespace
+
+WndMain::WndMain()
+{
+    _Layout();
+    CreateControls();
+    // The opening runs once the event loop turns, like the opening event of a shown window.
+    QTimer::singleShot(0, this, [this] { Event_Opening(); });
+}
+
+WndMain::~WndMain()
+{
+    AttendreFil();
+}
+
+void WndMain::_Layout()
+{
+    StylesControles::DefinirCouleurFond(this, QColor(255, 255, 255));
+    mContenu = new QWidget(this);
+    mContenu->setObjectName(u"Contenu"_s);
+    mContenu->setMinimumSize(LargeurMinimale, HauteurMinimale);
+    mContenu->setMaximumSize(32000, 32000);
+    mContenu->installEventFilter(this);
+    setCentralWidget(mContenu);
+    setWindowTitle(u"Quillmare"_s);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(LargeurConception, HauteurConception);
+}
+
+void WndMain::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+    AppliquerAncrages();
+}
+
+template <typename T>
+T *WndMain::Creer(const QString &nom, int page, QRect rect, bool gauche, bool haut, bool droite, bool bas)
+{
+    QWidget *parent = page < 0 ? mContenu : mPages[page];
+    auto *controle = new T(parent);
+    controle->setObjectName(nom);
+    mAncrages.append(Ancrage {controle, rect, gauche, haut, droite, bas, page >= 0});
+    const QPoint decalage = page < 0 ? QPoint() : QPoint(PanneauGauche, PanneauHaut);
+    controle->setGeometry(rect.translated(-decalage));
+    return controle;
+}
+
+QLabel *WndMain::CreerLibelle(
+    const QString &nom, int page, QRect rect, bool droite, bool bas, const QString &texte, bool multiligne)
+{
+    // Labels anchored to the bottom (the totals line) are anchored left or right, never top.
+    const bool gauche = !(droite && bas);
+    auto *libelle = Creer<QLabel>(nom, page, rect, gauche, !bas, droite, bas);
+    StylesControles::DefinirCouleurTexte(libelle, QColor(0, 0, 0));
+    libelle->setTextFormat(Qt::PlainText);
+    libelle->setText(texte);
+    libelle->setFocusPolicy(Qt::NoFocus);
+    if (multiligne) {
+        libelle->setWordWrap(true);
+        libelle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else {
+        libelle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return libelle;
+}
+
+QPushButton *WndMain::CreerBouton(
+    const QString &nom, int page, QRect rect, bool gauche, bool droite, bool bas, const QString &texte)
+{
+    auto *bouton = Creer<QPushButton>(nom, page, rect, gauche, !bas, droite, bas);
+    bouton->setText(texte);
+    bouton->setAutoDefault(false);
+    bouton->setFocusPolicy(Qt::StrongFocus);
+    return bouton;
+}
+
+void WndMain::_CreateControls0()
+{
+    IconePage = Creer<Canevas>(u"IconePage"_s, -1, QRect(16, 20, 32, 32), true, true, false, false);
+    IconePage->DefinirPeinture([this](QPainter &peintre) { IconePage_Paint(peintre); });
+    // The 30-point bold title needs a taller line than the layout's 39 pixels with the fonts used here.
+    TitrePage = CreerLibelle(u"TitrePage"_s, -1, QRect(60, 10, 800, 47), true, false, QString());
+    SousTitre = CreerLibelle(u"SousTitre"_s, -1, QRect(60, 58, 800, 25), true, false, QString());
+    PanneauPages
+        = Creer<QStackedWidget>(u"PanneauPages"_s, -1, QRect(16, 110, 978, 508), true, true, true, true);
+    PanneauPages->setFocusPolicy(Qt::NoFocus);
+    for (int i = 0; i < 4; ++i) {
+        auto *page = new QWidget(PanneauPages);
+        page->setObjectName(u"Page"_s + QString::number(i));
+        PanneauPages->addWidget(page);
+        mPages.append(page);
+    }
+    PanneauPages->setCurrentIndex(0);
+
+    LibelleDossier
+        = CreerLibelle(u"LibelleDossier"_s, 0, QRect(28, 122, 954, 24), true, false, u"Dossier client"_s);
+    ChoixDossier = Creer<QComboBox>(u"ChoixDossier"_s, 0, QRect(28, 146, 600, 30), true, true, true, false);
+    connect(ChoixDossier, &QComboBox::currentIndexChanged, this, [this] { ChoixDossier_SelectionChanged(); });
+    BoutonCreerDossier = CreerBouton(
+        u"BoutonCreerDossier"_s, 0, QRect(640, 144, 180, 34), false, true, false, u"Créer un dossier"_s);
+    connect(BoutonCreerDossier, &QPushButton::clicked, this, [this] { CreerDossier(); });
+    LibelleJournal
+        = CreerLibelle(u"LibelleJournal"_s, 0, QRect(28, 192, 954, 24), true, false, u"Journal de banque"_s);
+    ChoixJournal = Creer<QComboBox>(u"ChoixJournal"_s, 0, QRect(28, 216, 600, 30), true, true, true, false);
+    connect(ChoixJournal, &QComboBox::currentIndexChanged, this, [this] { MettreAJourEtat(); });
+    BoutonCreerJournal = CreerBouton(
+        u"BoutonCreerJournal"_s, 0, QRect(640, 214, 180, 34), false, true, false, u"Créer un journal"_s);
+    connect(BoutonCreerJournal, &QPushButton::clicked, this, [this] { CreerJournal(); });
+    LibelleFichier = CreerLibelle(
+        u"LibelleFichier"_s, 0, QRect(28, 262, 954, 24), true, false, u"Relevé bancaire (OFX ou QIF)"_s);
+    ChampFichier = Creer<QLineEdit>(u"ChampFichier"_s, 0, QRect(28, 286, 600, 30), true, true, true, false);
+    {
+        QPalette palette = ChampFichier->palette();
+        palette.setColor(QPalette::Base, QColor(255, 255, 255));
+        palette.setColor(QPalette::Text, QColor(0, 0, 0));
+        ChampFichier->setPalette(palette);
+    }
+    ChampFichier->setReadOnly(true);
+    ChampFichier->setFrame(true);
+    BoutonParcourir
+        = CreerBouton(u"BoutonParcourir"_s, 0, QRect(640, 284, 180, 34), false, true, false, u"Parcourir…"_s);
+    connect(BoutonParcourir, &QPushButton::clicked, this, [this] { ChoisirFichier(); });
+    ErreurFichier = CreerLibelle(u"ErreurFichier"_s, 0, QRect(28, 324, 954, 25), true, false, QString());
+    MessageManquant
+        = CreerLibelle(u"MessageManquant"_s, 0, QRect(28, 362, 954, 56), true, false, QString(), true);
+
+    LibelleRecap
+        = CreerLibelle(u"LibelleRecap"_s, 1, QRect(28, 122, 300, 24), false, false, u"Récapitulatif"_s);
+    // Wider and taller than the layout's 380 x 150, so that a fixed-width line holds a label and a usual company
+    // name and a long one wraps without being cut; the check boxes and the lines under it move accordingly.
+    Recapitulatif
+        = CreerLibelle(u"Recapitulatif"_s, 1, QRect(28, 146, 600, 190), false, false, QString(), true);
+    CaseVentiler = Creer<QCheckBox>(u"CaseVentiler"_s, 1, QRect(644, 146, 250, 30), true, true, false, false);
+    CaseVentiler->setText(u"Ventiler les écritures"_s);
+    CaseExcel = Creer<QCheckBox>(u"CaseExcel"_s, 1, QRect(644, 188, 250, 30), true, true, false, false);
+    CaseExcel->setText(u"Envoyer dans Excel"_s);
+    CaseSansCentralisation = Creer<QCheckBox>(
+        u"CaseSansCentralisation"_s, 1, QRect(644, 230, 250, 30), true, true, false, false);
+    CaseSansCentralisation->setText(u"Pas de centralisation"_s);
+    // A reader's message may take two lines, and the help text wraps on narrower windows: both labels are
+    // taller than the layout's single lines.
+    NbOperations = CreerLibelle(u"NbOperations"_s, 1, QRect(28, 346, 954, 50), true, false, QString(), true);
+    AideVentilation
+        = CreerLibelle(u"AideVentilation"_s, 1, QRect(28, 404, 954, 66), true, false, QString(), true);
+
+    EtapeTexte = CreerLibelle(u"EtapeTexte"_s, 2, QRect(28, 122, 954, 24), true, false, QString());
+    Progression = Creer<QProgressBar>(u"Progression"_s, 2, QRect(28, 146, 954, 18), true, true, true, false);
+    Progression->setRange(0, 100);
+    Progression->setValue(0);
+    Progression->setTextVisible(false);
+    Progression->hide();
+    LibelleJournalTraitement = CreerLibelle(
+        u"LibelleJournalTraitement"_s, 2, QRect(28, 176, 954, 24), true, false, u"Journal du traitement"_s);
+    JournalTraitement = Creer<ListePourcentages>(
+        u"JournalTraitement"_s, 2, QRect(28, 200, 954, 150), true, true, true, false);
+    JournalTraitement->horizontalHeader()->hide();
+    LibelleApercu = CreerLibelle(
+        u"LibelleApercu"_s, 2, QRect(28, 362, 954, 24), true, false, u"Aperçu des écritures produites"_s);
+    Apercu = Creer<ListePourcentages>(u"Apercu"_s, 2, QRect(28, 386, 954, 150), true, true, true, false);
+    ApercuVide = CreerLibelle(u"ApercuVide"_s, 2, QRect(325, 450, 360, 24), false, false, QString());
+    ApercuVide->setAlignment(Qt::AlignCenter);
+    ApercuVide->hide();
+    Totaux = CreerLibelle(u"Totaux"_s, 2, QRect(28, 542, 700, 24), false, true, QString());
+}
+
+void WndMain::_CreateControls1()
+{
+    Equilibre = CreerLibelle(u"Equilibre"_s, 2, QRect(738, 542, 244, 24), true, true, QString());
+    BoutonCopier = CreerBouton(
+        u"BoutonCopier"_s, 2, QRect(28, 572, 220, 34), true, false, true, u"Copier pour Coala"_s);
+    BoutonCopier->setEnabled(false);
+    connect(BoutonCopier, &QPushButton::clicked, this, [this] { CopierANouveau(); });
+    BoutonExcel = CreerBouton(
+        u"BoutonExcel"_s, 2, QRect(264, 572, 220, 34), true, false, true, u"Exporter en Excel"_s);
+    BoutonExcel->setEnabled(false);
+    connect(BoutonExcel, &QPushButton::clicked, this, [this] { ExporterExcel(); });
+    BoutonApercuPdf = CreerBouton(
+        u"BoutonApercuPdf"_s, 2, QRect(500, 572, 220, 34), true, false, true, u"Aperçu avant impression"_s);
+    BoutonApercuPdf->setEnabled(false);
+    connect(BoutonApercuPdf, &QPushButton::clicked, this, [this] { OuvrirApercuPdf(); });
+    BoutonAideImport = CreerBouton(
+        u"BoutonAideImport"_s, 2, QRect(736, 572, 220, 34), true, false, true, u"Aide à l'import Coala"_s);
+    BoutonAideImport->setEnabled(false);
+    connect(BoutonAideImport, &QPushButton::clicked, this, [this] { OuvrirAideImport(); });
+
+    struct Tuile
+    {
+        Canevas **CanevasTuile;
+        QPushButton **Bouton;
+        QLabel **Aide;
+        QString Nom;
+        QString Legende;
+        int Pictogramme;
+        std::function<void()> Action;
+    };
+    const QList<Tuile> tuiles {
+        {&CanevasDossiers, &BoutonGestionDossiers, &AideDossiers, u"Dossiers"_s, u"Dossiers clients"_s, 1,
+            [this] { OuvrirDossiers(); }},
+        {&CanevasJournaux, &BoutonGestionJournaux, &AideJournaux, u"Journaux"_s, u"Journaux de banque"_s, 2,
+            [this] { OuvrirJournaux(); }},
+        {&CanevasRegles, &BoutonGestionRegles, &AideRegles, u"Regles"_s, u"Règles de ventilation"_s, 3,
+            [this] { OuvrirRegles(); }},
+        {&CanevasAccueil, &BoutonGestionAccueil, &AideAccueil, u"Accueil"_s, u"Retour à l'accueil"_s, 0,
+            [this] {
+                ChargerReferentiels();
+                AllerA(0);
+            }},
+    };
+    int gauche = 28;
+    for (const Tuile &tuile : tuiles) {
+        *tuile.CanevasTuile = Creer<Canevas>(
+            u"Canevas"_s + tuile.Nom, 3, QRect(gauche + 89, 138, 48, 48), true, true, false, false);
+        const int pictogramme = tuile.Pictogramme;
+        (*tuile.CanevasTuile)->DefinirPeinture([this, pictogramme](QPainter &peintre) {
+            DessinerTuile(peintre, pictogramme);
+        });
+        *tuile.Bouton = CreerBouton(u"BoutonGestion"_s + tuile.Nom, 3, QRect(gauche, 202, 226, 34), true,
+            false, false, tuile.Legende);
+        connect(*tuile.Bouton, &QPushButton::clicked, this, tuile.Action);
+        *tuile.Aide = CreerLibelle(
+            u"Aide"_s + tuile.Nom, 3, QRect(gauche, 244, 226, 66), false, false, QString(), true);
+        gauche += 242;
+    }
+
+    BoutonBases = CreerBouton(u"BoutonBases"_s, -1, QRect(16, 634, 140, 34), true, false, true, u"Bases"_s);
+    connect(BoutonBases, &QPushButton::clicked, this, [this] { AllerA(3); });
+    BoutonOptions
+        = CreerBouton(u"BoutonOptions"_s, -1, QRect(164, 634, 140, 34), true, false, true, u"Options"_s);
+    connect(BoutonOptions, &QPushButton::clicked, this, [this] { OuvrirParametres(); });
+    BoutonQuitter
+        = CreerBouton(u"BoutonQuitter"_s, -1, QRect(666, 634, 140, 34), false, true, true, u"Quitter"_s);
+    connect(BoutonQuitter, &QPushButton::clicked, this, [this] { RetourOuQuitter(); });
+    BoutonSuivant = CreerBouton(
+        u"BoutonSuivant"_s, -1, QRect(814, 634, 180, 34), false, true, true, u"Étape suivante"_s);
+    BoutonSuivant->setDefault(true);
+    connect(BoutonSuivant, &QPushButton::clicked, this, [this] { PageSuivante(); });
+}
+
+void WndMain::AppliquerAncrages()
+{
+    const int dx = mContenu->width() - LargeurConception;
+    const int dy = mContenu->height() - HauteurConception;
+    for (const Ancrage &ancrage : std::as_const(mAncrages)) {
+        QRect rect = ancrage.Conception;
+        if (ancrage.Droite) {
+            if (ancrage.Gauche)
+                rect.setWidth(rect.width() + dx);
+            else
+                rect.moveLeft(rect.left() + dx);
+        }
+        if (ancrage.Bas) {
+            if (ancrage.Haut)
+                rect.setHeight(rect.height() + dy);
+            else
+                rect.moveTop(rect.top() + dy);
+        }
+        if (ancrage.SurPage)
+            rect.translate(-PanneauGauche, -PanneauHaut);
+        ancrage.Controle->setGeometry(rect);
+    }
+}
+
+void WndMain::Placer(QWidget *controle, qint64 x, qint64 y, qint64 largeur, qint64 hauteur)
+{
+    // Positions are given in content coordinates; the controls of a page stand in the page panel.
+    QPoint origine;
+    if (controle->parentWidget() != mContenu)
+        origine = PanneauPages->pos();
+    const int h = hauteur < 0 ? controle->height() : static_cast<int>(hauteur);
+    controle->setGeometry(
+        static_cast<int>(x) - origine.x(), static_cast<int>(y) - origine.y(), static_cast<int>(largeur), h);
+}
+
+bool WndMain::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == mContenu && evenement->type() == QEvent::Resize) {
+        AppliquerAncrages();
+        Event_Resized();
+    }
+    return QMainWindow::eventFilter(objet, evenement);
+}
+
+void WndMain::Event_Opening()
+{
+    setWindowTitle(u"Quillmare "_s + Environnement::VersionCourte());
+    StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
+    mPageCourante = 0;
+    AppliquerTheme();
+    AjusterLargeurs();
+    PreparerListes();
+    ConstruireMenus();
+    DefinirOrdreTabulation();
+    OuvrirAssistantSiNecessaire();
+    ChargerReferentiels();
+    AllerA(0);
+    VerifierMiseAJour(true);
+}
+
+void WndMain::Event_Resized()
+{
+    RepositionnerTraitement();
+    RepositionnerGestion();
+}
+
+void WndMain::AppliquerLibelle(QLabel *libelle)
+{
+    libelle->setFont(Theme::FonteInterface(14));
+    StylesControles::DefinirCouleurTexte(libelle, Theme::CouleurTexteSecondaire());
+}
+
+void WndMain::AppliquerCase(QCheckBox *caseACocher)
+{
+    caseACocher->setFont(Theme::FonteInterface(14));
+}
+
+void WndMain::AppliquerBouton(QPushButton *bouton)
+{
+    StylesControles::AppliquerBouton(bouton);
+}
+
+void WndMain::AppliquerAideTuile(QLabel *libelle, const QString &texte)
+{
+    libelle->setFont(Theme::FonteInterface(12));
+    StylesControles::DefinirCouleurTexte(libelle, Theme::CouleurTexteSecondaire());
+    libelle->setText(texte);
+}
+
+void WndMain::AppliquerTheme()
+{
+    const auto libelleStyle = [](QLabel *libelle, const QFont &fonte, const QColor &couleur) {
+        libelle->setFont(fonte);
+        StylesControles::DefinirCouleurTexte(libelle, couleur);
+    };
+    libelleStyle(TitrePage, Theme::FonteInterface(30, true), Theme::CouleurTexte());
+    libelleStyle(SousTitre, Theme::FonteInterface(12), Theme::CouleurTexteSecondaire());
+    for (QLabel *libelle : {LibelleDossier, LibelleJournal, LibelleFichier, LibelleRecap,
+             LibelleJournalTraitement, LibelleApercu})
+        AppliquerLibelle(libelle);
+    ChoixDossier->setFont(Theme::FonteInterface(14));
+    ChoixJournal->setFont(Theme::FonteInterface(14));
+    ChampFichier->setFont(Theme::FonteInterface(14));
+    libelleStyle(ErreurFichier, Theme::FonteInterface(12), Theme::CouleurErreur());
+    libelleStyle(MessageManquant, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
+    libelleStyle(Recapitulatif, Theme::FonteChasseFixe(14), Theme::CouleurTexte());
+    for (QCheckBox *caseACocher : {CaseVentiler, CaseExcel, CaseSansCentralisation})
+        AppliquerCase(caseACocher);
+    libelleStyle(NbOperations, Theme::FonteInterface(14, true), Theme::CouleurAccent());
+    libelleStyle(AideVentilation, Theme::FonteInterface(12), Theme::CouleurTexteSecondaire());
+    libelleStyle(EtapeTexte, Theme::FonteInterface(14, true), Theme::CouleurAccent());
+    JournalTraitement->setFont(Theme::FonteInterface(14));
+    Apercu->setFont(Theme::FonteChasseFixe(12));
+    libelleStyle(ApercuVide, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
+    libelleStyle(Totaux, Theme::FonteChasseFixe(14), Theme::CouleurTexte());
+    Equilibre->setFont(Theme::FonteInterface(14, true));
+    for (QPushButton *bouton :
+        {BoutonCreerDossier, BoutonCreerJournal, BoutonParcourir, BoutonCopier, BoutonExcel, BoutonApercuPdf,
+            BoutonAideImport, BoutonBases, BoutonOptions, BoutonSuivant, BoutonQuitter, BoutonGestionDossiers,
+            BoutonGestionJournaux, BoutonGestionRegles, BoutonGestionAccueil})
+        AppliquerBouton(bouton);
+    AppliquerAideTuile(AideDossiers, u"Créer, modifier et désactiver les dossiers clients."_s);
+    AppliquerAideTuile(AideJournaux, u"Code journal et compte de banque, dossier par dossier."_s);
+    AppliquerAideTuile(
+        AideRegles, u"Mots-clés et comptes d'affectation. La dernière règle reconnue l'emporte."_s);
+    AppliquerAideTuile(AideAccueil, u"Revenir à la conversion d'un relevé."_s);
+}
+
+void WndMain::DefinirOrdreTabulation()
+{
+    // One chain over every page: the stops of the page shown come first, then the bottom row (Suivant, Quitter,
+    // Bases, Options), then back to the page. Hidden pages and disabled controls are skipped by the toolkit.
+    const QList<QWidget *> chaine {ChoixDossier, BoutonCreerDossier, ChoixJournal, BoutonCreerJournal,
+        ChampFichier, BoutonParcourir, CaseVentiler, CaseExcel, CaseSansCentralisation, JournalTraitement,
+        Apercu, BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport, BoutonGestionDossiers,
+        BoutonGestionJournaux, BoutonGestionRegles, BoutonGestionAccueil, BoutonSuivant, BoutonQuitter,
+        BoutonBases, BoutonOptions};
+    for (qsizetype i = 0; i + 1 < chaine.size(); ++i)
+        QWidget::setTabOrder(chaine[i], chaine[i + 1]);
+}
+
+void WndMain::keyPressEvent(QKeyEvent *evenement)
+{
+    // A main window has no default or cancel button of its own: Enter presses "Étape suivante" whenever it can
+    // be pressed, Escape presses the bottom-row button while it has the cancel role (pages 1 and 3).
+    const int touche = evenement->key();
+    if ((touche == Qt::Key_Return || touche == Qt::Key_Enter)
+        && (evenement->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (BoutonSuivant->isVisible() && BoutonSuivant->isEnabled())
+            BoutonSuivant->click();
+        return;
+    }
+    if (touche == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
+        if (mQuitterAnnule && BoutonQuitter->isVisible() && BoutonQuitter->isEnabled())
+            BoutonQuitter->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(evenement);
+}
+
+void WndMain::RepositionnerTraitement()
+{
+    if (!JournalTraitement)
+        return;
+    const qint64 pl = PanneauPages->x();
+    const qint64 pt = PanneauPages->y();
+    const qint64 pw = PanneauPages->width();
+    const qint64 ph = PanneauPages->height();
+    const qint64 x = pl + 12;
+    const qint64 w = qMax<qint64>(pw - 24, 300);
+    const qint64 y = pt + 12;
+    const qint64 b = pt + ph - 12;
+    Placer(EtapeTexte, x, y, w, -1);
+    Placer(LibelleJournalTraitement, x, y + 54, w, -1);
+    const qint64 y1 = y + 54 + 24;
+    const qint64 a = (b - 98) - y1 - 24 - 12;
+    const qint64 k = qMax<qint64>((2 * a) / 5, 90);
+    const qint64 h = qMax<qint64>(a - k, 90);
+    Placer(JournalTraitement, x, y1, w, k);
+    Placer(LibelleApercu, x, y1 + k + 12, w, -1);
+    const qint64 y2 = y1 + k + 36;
+    Placer(Apercu, x, y2, w, h);
+    Placer(ApercuVide, x + (w - 360) / 2, y2 + h / 2 - 24, 360, -1);
+    Placer(Totaux, x, b - 70, w - 244 - 12, -1);
+    Placer(Equilibre, x + w - 244, b - 70, 244, -1);
+    // Each button keeps its width (220 unless its caption needs more) and the row keeps gaps of 8.
+    qint64 gauche = x;
+    for (QPushButton *bouton : {BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport}) {
+        Placer(bouton, gauche, b - 34, bouton->width(), -1);
+        gauche += bouton->width() + 8;
+    }
+}
+
+void WndMain::RepositionnerGestion()
+{
+    if (!CanevasDossiers)
+        return;
+    const qint64 l = PanneauPages->x();
+    const qint64 w = PanneauPages->width();
+    const qint64 t = PanneauPages->y();
+    const qint64 c = qMax<qint64>((w - 24 - 48) / 4, 140);
+    const qint64 y = t + 28;
+    qint64 x = l + 12;
+    PlacerTuile(CanevasDossiers, BoutonGestionDossiers, AideDossiers, x, y, c);
+    x += c + 16;
+    PlacerTuile(CanevasJournaux, BoutonGestionJournaux, AideJournaux, x, y, c);
+    x += c + 16;
+    PlacerTuile(CanevasRegles, BoutonGestionRegles, AideRegles, x, y, c);
+    x += c + 16;
+    PlacerTuile(CanevasAccueil, BoutonGestionAccueil, AideAccueil, x, y, c);
+}
+
+void WndMain::PlacerTuile(
+    Canevas *canevas, QPushButton *bouton, QLabel *aide, qint64 x, qint64 y, qint64 largeur)
+{
+    Placer(canevas, x + (largeur - 48) / 2, y, 48, 48);
+    Placer(bouton, x, y + 48 + 12, largeur, -1);
+    const qint64 hautBouton = bouton->y() + (bouton->parentWidget() == mContenu ? 0 : PanneauPages->y());
+    Placer(aide, x, hautBouton + 34 + 8, largeur, -1);
+}
+
+int WndMain::LargeurNecessaire(QPushButton *bouton, const QStringList &legendes)
+{
+    // The style's margins are what the button's own size hint adds to its caption.
+    const QFontMetrics mesure(bouton->font());
+    const int marges = bouton->sizeHint().width() - mesure.horizontalAdvance(bouton->text());
+    int largeur = 0;
+    for (const QString &legende : legendes)
+        largeur = qMax(largeur, mesure.horizontalAdvance(legende) + marges + 4);
+    return largeur;
+}
+
+void WndMain::AjusterLargeurs()
+{
+    // The layout's widths suit the fonts it was drawn with; with wider fonts a button grows to its longest
+    // caption instead of cutting it, keeping the edge it is anchored to and the gaps of its row.
+    const auto conception = [this](QWidget *controle) -> QRect & {
+        for (Ancrage &ancrage : mAncrages) {
+            if (ancrage.Controle == controle)
+                return ancrage.Conception;
+        }
+        Q_UNREACHABLE();
+    };
+    QRect &suivant = conception(BoutonSuivant);
+    const int largeurSuivant = qMax(suivant.width(),
+        LargeurNecessaire(
+            BoutonSuivant, {u"Étape suivante"_s, u"Lancer le traitement"_s, u"Nouveau traitement"_s}));
+    suivant.setLeft(suivant.right() + 1 - largeurSuivant);
+    QRect &quitter = conception(BoutonQuitter);
+    const int largeurQuitter = qMax(quitter.width(),
+        LargeurNecessaire(BoutonQuitter, {u"Quitter"_s, u"Étape précédente"_s, u"Retour à l'accueil"_s}));
+    quitter = QRect(suivant.left() - 8 - largeurQuitter, quitter.top(), largeurQuitter, quitter.height());
+    for (QPushButton *bouton : {BoutonCreerDossier, BoutonCreerJournal, BoutonParcourir}) {
+        QRect &rect = conception(bouton);
+        rect.setWidth(qMax(rect.width(), LargeurNecessaire(bouton, {bouton->text()})));
+    }
+    int gauche = conception(BoutonCopier).left();
+    for (QPushButton *bouton : {BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport}) {
+        QRect &rect = conception(bouton);
+        rect = QRect(gauche, rect.top(), qMax(rect.width(), LargeurNecessaire(bouton, {bouton->text()})),
+            rect.height());
+        gauche = rect.right() + 1 + 8;
+    }
+    // The window may not be narrower than the output row or the bottom row.
+    const int rangeeSorties = gauche - 8 + 12 + PanneauGauche;
+    const int rangeeBas = conception(BoutonOptions).right() + 1 + 16 + (LargeurConception - quitter.left());
+    mContenu->setMinimumWidth(std::max({LargeurMinimale, rangeeSorties, rangeeBas}));
+    AppliquerAncrages();
+    Event_Resized();
+}

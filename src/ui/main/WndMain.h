@@ -1,0 +1,276 @@
+#pragma once
+
+#include "records/Dossier.h"
+#include "records/JournalBanque.h"
+#include "records/LigneEcriture.h"
+#include "records/Parametre.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+class Canevas;
+class ConversionService;
+class ListePourcentages;
+class ModeleApercu;
+class ModeleJournalTraitement;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+namespace FormatReleve {
+enum class Formats : qint64;
+}
+
+// The application's main window: the four pages of one statement's processing (choice of client file, journal
+// and file; options; the run with its log, preview, totals and outputs; the management tiles), the bottom row of
+// buttons and the menu bar. It stores nothing itself: every record is read and written through the repositories,
+// every window it opens through the window factory, every standard dialog through Dialogues.
+//
+// Threads: a processing run executes on one worker thread owned by the window; a 80 ms timer polls it on the GUI
+// thread. One run at a time; closing the window waits for a running worker before anything is torn down.
+// Errors raised by the window's operations are not caught here: they reach the application's handler.
+class WndMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Builds the window and its 51 controls; the opening sequence (theme, lists, menus, first-run wizard, lists,
+    // page 0, update check) runs once the event loop has started.
+    WndMain();
+    ~WndMain() override;
+
+    // Shows page `page` (0 choice, 1 options, 2 processing, 3 management) with its header and bottom row, then
+    // runs the page's entry operation.
+    void AllerA(qint64 page);
+
+    // How each run's service is created (tests install a fake); nullptr puts back the real ConversionService on
+    // Environnement::Base and Environnement::Journal.
+    static void RemplacerFabriqueService(std::function<std::unique_ptr<ConversionService>()> fabrique);
+
+    // True while a run's worker has not finished.
+    bool TraitementEnCours() const;
+
+protected:
+    void closeEvent(QCloseEvent *evenement) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+    void keyPressEvent(QKeyEvent *evenement) override;
+
+private:
+    // What one run's worker owns: the service and the inputs copied when the run started, and the hand-over
+    // values that the worker writes last (the error text, then the finished flag).
+    struct Traitement
+    {
+        std::unique_ptr<ConversionService> Service;
+        QString Fichier;
+        Dossier DossierTraite;
+        JournalBanque JournalTraite;
+        Parametre Parametrage;
+        bool AvecVentilation = false;
+        bool SansCentralisation = false;
+        QString ErreurThread; // written by the worker before Fini, read only after Fini
+        std::atomic<bool> Fini = false;
+    };
+
+    struct Ancrage
+    {
+        QWidget *Controle = nullptr;
+        QRect Conception; // in the window's content coordinates
+        bool Gauche = true;
+        bool Haut = true;
+        bool Droite = false;
+        bool Bas = false;
+        bool SurPage = false;
+    };
+
+    // Layout.
+    void _Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    template <typename T>
+    T *Creer(const QString &nom, int page, QRect rect, bool gauche, bool haut, bool droite, bool bas);
+    QLabel *CreerLibelle(const QString &nom, int page, QRect rect, bool droite, bool bas,
+        const QString &texte, bool multiligne = false);
+    QPushButton *CreerBouton(
+        const QString &nom, int page, QRect rect, bool gauche, bool droite, bool bas, const QString &texte);
+    void AppliquerAncrages();
+    void Placer(QWidget *controle, qint64 x, qint64 y, qint64 largeur, qint64 hauteur);
+
+    // Opening, resizing, theme, focus order.
+    void Event_Opening();
+    void Event_Resized();
+    void AppliquerTheme();
+    void AjusterLargeurs();
+    static int LargeurNecessaire(QPushButton *bouton, const QStringList &legendes);
+    void AppliquerLibelle(QLabel *libelle);
+    void AppliquerCase(QCheckBox *caseACocher);
+    void AppliquerBouton(QPushButton *bouton);
+    void AppliquerAideTuile(QLabel *libelle, const QString &texte);
+    void DefinirOrdreTabulation();
+    void RepositionnerTraitement();
+    void RepositionnerGestion();
+    void PlacerTuile(Canevas *canevas, QPushButton *bouton, QLabel *aide, qint64 x, qint64 y, qint64 largeur);
+
+    // Navigation.
+    void PageSuivante();
+    void RetourOuQuitter();
+    void IconePage_Paint(QPainter &peintre);
+    void DessinerTuile(QPainter &peintre, int pictogramme);
+
+    // Choice page.
+    void OuvrirAssistantSiNecessaire();
+    void ChargerReferentiels();
+    void ChargerJournaux();
+    std::optional<Dossier> DossierChoisi() const;
+    std::optional<JournalBanque> JournalChoisi() const;
+    void MettreAJourEtat();
+    void RetenirFichier(const QString &fichier);
+    void ChoisirFichier();
+    void CreerDossier();
+    void CreerJournal();
+    void ChoixDossier_SelectionChanged();
+
+    // Options page.
+    void PreparerOptions();
+    void CompterOperations(FormatReleve::Formats format);
+    static QString Ligne(const QString &libelle, const QString &valeur);
+
+    // Processing run.
+    void LancerTraitement();
+    static void TraitementRun(const std::shared_ptr<Traitement> &traitement);
+    void CadenceAction();
+    void AfficherResultat();
+    void TerminerEchec();
+    void NouveauTraitement();
+    void AttendreFil();
+    ConversionService *Service() const;
+
+    // Processing log, preview and totals.
+    void PreparerListes();
+    void Journaliser(const QString &message, qint64 niveau);
+    void RemplirApercu(const QList<LigneEcriture> &ecritures);
+    void AfficherTotaux(const QList<LigneEcriture> &ecritures);
+    void ActiverSorties(bool actif);
+
+    // Outputs of a run.
+    void CopierANouveau();
+    void ExporterExcel();
+    void ProposerOuverture(const QString &fichier);
+    void OuvrirApercuPdf();
+    void OuvrirAideImport();
+
+    // Management windows.
+    void OuvrirDossiers();
+    void OuvrirJournaux();
+    void OuvrirRegles();
+    void OuvrirParametres();
+
+    // Menus.
+    void ConstruireMenus();
+    void MenuOuvrirChoisi();
+    void MenuAideChoisi();
+    void MenuAProposChoisi();
+    void OuvrirManuel();
+    QString FichierManuel() const;
+    void VerifierMiseAJour(bool silencieux);
+
+    // Controls, in their creation order.
+    Canevas *IconePage = nullptr;
+    QLabel *TitrePage = nullptr;
+    QLabel *SousTitre = nullptr;
+    QStackedWidget *PanneauPages = nullptr;
+    QLabel *LibelleDossier = nullptr;
+    QComboBox *ChoixDossier = nullptr;
+    QPushButton *BoutonCreerDossier = nullptr;
+    QLabel *LibelleJournal = nullptr;
+    QComboBox *ChoixJournal = nullptr;
+    QPushButton *BoutonCreerJournal = nullptr;
+    QLabel *LibelleFichier = nullptr;
+    QLineEdit *ChampFichier = nullptr;
+    QPushButton *BoutonParcourir = nullptr;
+    QLabel *ErreurFichier = nullptr;
+    QLabel *MessageManquant = nullptr;
+    QLabel *LibelleRecap = nullptr;
+    QLabel *Recapitulatif = nullptr;
+    QCheckBox *CaseVentiler = nullptr;
+    QCheckBox *CaseExcel = nullptr;
+    QCheckBox *CaseSansCentralisation = nullptr;
+    QLabel *NbOperations = nullptr;
+    QLabel *AideVentilation = nullptr;
+    QLabel *EtapeTexte = nullptr;
+    QProgressBar *Progression = nullptr;
+    QLabel *LibelleJournalTraitement = nullptr;
+    ListePourcentages *JournalTraitement = nullptr;
+    QLabel *LibelleApercu = nullptr;
+    ListePourcentages *Apercu = nullptr;
+    QLabel *ApercuVide = nullptr;
+    QLabel *Totaux = nullptr;
+    QLabel *Equilibre = nullptr;
+    QPushButton *BoutonCopier = nullptr;
+    QPushButton *BoutonExcel = nullptr;
+    QPushButton *BoutonApercuPdf = nullptr;
+    QPushButton *BoutonAideImport = nullptr;
+    Canevas *CanevasDossiers = nullptr;
+    QPushButton *BoutonGestionDossiers = nullptr;
+    QLabel *AideDossiers = nullptr;
+    Canevas *CanevasJournaux = nullptr;
+    QPushButton *BoutonGestionJournaux = nullptr;
+    QLabel *AideJournaux = nullptr;
+    Canevas *CanevasRegles = nullptr;
+    QPushButton *BoutonGestionRegles = nullptr;
+    QLabel *AideRegles = nullptr;
+    Canevas *CanevasAccueil = nullptr;
+    QPushButton *BoutonGestionAccueil = nullptr;
+    QLabel *AideAccueil = nullptr;
+    QPushButton *BoutonBases = nullptr;
+    QPushButton *BoutonOptions = nullptr;
+    QPushButton *BoutonQuitter = nullptr;
+    QPushButton *BoutonSuivant = nullptr;
+
+    QWidget *mContenu = nullptr;
+    QList<QWidget *> mPages;
+    QList<Ancrage> mAncrages;
+    ModeleJournalTraitement *mModeleJournal = nullptr;
+    ModeleApercu *mModeleApercu = nullptr;
+    bool mQuitterAnnule = false; // BoutonQuitter has the cancel role (Escape presses it)
+
+    qint64 mPageCourante = 0;
+    QList<Dossier> mDossiers;
+    QList<JournalBanque> mJournaux;
+    std::optional<QString> mFichier;
+    bool mFormatValide = false;
+    qint64 mDernierDossierId = 0;
+    qint64 mDernierJournalId = 0;
+    std::shared_ptr<Traitement> mTraitement; // the run of page 2; holds mService
+    std::thread mFil;
+    QTimer *mCadence = nullptr;
+    QString mDerniereEtape;
+    std::optional<Parametre> mParametrage;
+    std::optional<Dossier> mDossierTraite;
+    std::optional<JournalBanque> mJournalTraite;
+    bool mAvecVentilation = false;
+    bool mSansCentralisation = false;
+    QAction *mMenuOuvrir = nullptr;
+    QAction *mMenuQuitter = nullptr;
+    QAction *mMenuDossiers = nullptr;
+    QAction *mMenuJournaux = nullptr;
+    QAction *mMenuRegles = nullptr;
+    QAction *mMenuAide = nullptr;
+    QAction *mMenuManuel = nullptr;
+    QAction *mMenuMaj = nullptr;
+    QAction *mMenuAPropos = nullptr;
+};

@@ -1,0 +1,294 @@
+// Choice page (client file, bank journal, statement file) and options page of the main window.
+#include "import/FormatReleve.h"
+#include "import/IReleveParser.h"
+#include "import/OfxParser.h"
+#include "import/QifParser.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/JournalBanqueRepository.h"
+#include "storage/ParametreRepository.h"
+#include "storage/VentilationRepository.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/FabriqueFenetres.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+#include "ui/main/WndMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+using namespace Qt::Literals::StringLiterals;
+
+void WndMain::OuvrirAssistantSiNecessaire()
+{
+    ParametreRepository depot(Environnement::Base);
+    const std::optional<Parametre> parametre = depot.Charger();
+    if (!parametre || parametre->AssistantTermine)
+        return;
+    FabriqueFenetres::Courante().OuvrirPremierLancement(this);
+}
+
+void WndMain::ChargerReferentiels()
+{
+    mDossiers = DossierRepository(Environnement::Base).ListerActifs();
+    int ligne = 0;
+    {
+        // The list is rebuilt without signals, then its selection announced once.
+        const QSignalBlocker bloqueur(ChoixDossier);
+        ChoixDossier->clear();
+        QStringList lignes {u"— Choisissez un dossier —"_s};
+        for (const Dossier &dossier : std::as_const(mDossiers))
+            lignes.append(dossier.RaisonSociale);
+        ChoixDossier->addItems(lignes);
+        ChoixDossier->setCurrentIndex(0);
+        if (mDernierDossierId > 0) {
+            for (qsizetype i = 0; i < mDossiers.size(); ++i) {
+                if (mDossiers[i].Id == mDernierDossierId) {
+                    ligne = static_cast<int>(i + 1);
+                    break;
+                }
+            }
+        }
+        ChoixDossier->setCurrentIndex(ligne);
+    }
+    ChargerJournaux();
+    MettreAJourEtat();
+}
+
+void WndMain::ChargerJournaux()
+{
+    const QSignalBlocker bloqueur(ChoixJournal);
+    ChoixJournal->clear();
+    const std::optional<Dossier> dossier = DossierChoisi();
+    if (!dossier) {
+        ChoixJournal->addItem(u"— Choisissez d'abord un dossier —"_s);
+        ChoixJournal->setCurrentIndex(0);
+        mJournaux.clear();
+        return;
+    }
+    const QList<JournalBanque> tous
+        = JournalBanqueRepository(Environnement::Base).ListerAvecComptages(dossier->Id);
+    mJournaux.clear();
+    for (const JournalBanque &journal : tous) {
+        if (journal.Actif)
+            mJournaux.append(journal);
+    }
+    QStringList lignes {u"— Choisissez un journal —"_s};
+    for (const JournalBanque &journal : std::as_const(mJournaux))
+        lignes.append(journal.NomJournal + u"  ("_s + journal.CodeJournal + u")"_s);
+    ChoixJournal->addItems(lignes);
+    int ligne = 0;
+    if (mDernierJournalId > 0) {
+        for (qsizetype i = 0; i < mJournaux.size(); ++i) {
+            if (mJournaux[i].Id == mDernierJournalId) {
+                ligne = static_cast<int>(i + 1);
+                break;
+            }
+        }
+    }
+    ChoixJournal->setCurrentIndex(ligne);
+}
+
+void WndMain::ChoixDossier_SelectionChanged()
+{
+    ChargerJournaux();
+    MettreAJourEtat();
+}
+
+std::optional<Dossier> WndMain::DossierChoisi() const
+{
+    const int k = ChoixDossier->currentIndex();
+    if (k <= 0 || k > mDossiers.size())
+        return std::nullopt;
+    return mDossiers[k - 1];
+}
+
+std::optional<JournalBanque> WndMain::JournalChoisi() const
+{
+    const int k = ChoixJournal->currentIndex();
+    if (k <= 0 || k > mJournaux.size())
+        return std::nullopt;
+    return mJournaux[k - 1];
+}
+
+void WndMain::MettreAJourEtat()
+{
+    if (mPageCourante != 0)
+        return;
+    const std::optional<Dossier> dossier = DossierChoisi();
+    const bool journalChoisi = JournalChoisi().has_value();
+    const bool fichierPret = mFichier && QFileInfo::exists(*mFichier) && mFormatValide;
+
+    QStringList manquants;
+    if (!dossier)
+        manquants.append(u"un dossier"_s);
+    if (!journalChoisi)
+        manquants.append(u"un journal de banque"_s);
+    if (!fichierPret)
+        manquants.append(u"un fichier de relevé"_s);
+
+    if (manquants.isEmpty()) {
+        MessageManquant->setText(u"Tout est prêt. Cliquez sur « Étape suivante »."_s);
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurSucces());
+        BoutonSuivant->setEnabled(true);
+    } else {
+        QString texte = u"Pour continuer, choisissez encore "_s;
+        for (qsizetype i = 0; i < manquants.size(); ++i) {
+            if (i > 0)
+                texte += i == manquants.size() - 1 ? u" et "_s : u", "_s;
+            texte += manquants[i];
+        }
+        texte += u"."_s;
+        MessageManquant->setText(texte);
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
+        BoutonSuivant->setEnabled(false);
+    }
+
+    if (mDossiers.isEmpty()) {
+        MessageManquant->setText(u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s);
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
+    } else if (dossier && mJournaux.isEmpty()) {
+        MessageManquant->setText(u"Ce dossier n'a aucun journal de banque. Créez-en un pour continuer."_s);
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
+    }
+}
+
+void WndMain::RetenirFichier(const QString &fichier)
+{
+    mFichier = fichier.isEmpty() ? std::nullopt : std::optional<QString>(fichier);
+    ErreurFichier->clear();
+    mFormatValide = false;
+    if (!mFichier) {
+        ChampFichier->clear();
+    } else {
+        const QFileInfo info(fichier);
+        ChampFichier->setText(info.fileName());
+        if (!info.exists()) {
+            ErreurFichier->setText(u"Ce fichier n'existe plus."_s);
+        } else {
+            const FormatReleve::Formats format = FormatReleve::DetecterFormat(fichier);
+            if (format == FormatReleve::Formats::Inconnu) {
+                ErreurFichier->setText(u"Ce fichier n'est ni un relevé OFX ni un relevé QIF."_s);
+            } else {
+                mFormatValide = true;
+                SousTitre->setText(u"Format reconnu : "_s + FormatReleve::LibelleFormat(format) + u"."_s);
+            }
+        }
+    }
+    MettreAJourEtat();
+}
+
+void WndMain::ChoisirFichier()
+{
+    const QString fichier
+        = Dialogues::Courant().ChoisirFichierAOuvrir(this, u"Choisissez le relevé bancaire"_s);
+    if (!fichier.isEmpty())
+        RetenirFichier(fichier);
+}
+
+void WndMain::CreerDossier()
+{
+    const std::optional<Dossier> dossier = FabriqueFenetres::Courante().SaisirDossier(this, std::nullopt);
+    if (!dossier)
+        return;
+    mDernierDossierId = dossier->Id;
+    ChargerReferentiels();
+    MettreAJourEtat();
+}
+
+void WndMain::CreerJournal()
+{
+    const std::optional<Dossier> dossier = DossierChoisi();
+    if (!dossier) {
+        Dialogues::Courant().Message(this,
+            u"Choisissez d'abord un dossier client.\n\nUn journal de banque appartient toujours à un dossier client précis."_s);
+        return;
+    }
+    const std::optional<JournalBanque> journal
+        = FabriqueFenetres::Courante().SaisirJournal(this, std::nullopt, dossier);
+    if (!journal)
+        return;
+    mDernierJournalId = journal->Id;
+    ChargerJournaux();
+    MettreAJourEtat();
+}
+
+QString WndMain::Ligne(const QString &libelle, const QString &valeur)
+{
+    QString ligne = libelle;
+    while (ligne.size() < 16)
+        ligne += u' ';
+    return ligne + u" : "_s + valeur + u"\n"_s;
+}
+
+void WndMain::PreparerOptions()
+{
+    const std::optional<Dossier> dossier = DossierChoisi();
+    const std::optional<JournalBanque> journal = JournalChoisi();
+    if (!dossier || !journal || !mFichier)
+        return;
+    qint64 nbRegles = VentilationRepository(Environnement::Base).Compter(dossier->Id);
+    if (nbRegles < 0)
+        nbRegles = 0;
+    const FormatReleve::Formats format = FormatReleve::DetecterFormat(*mFichier);
+
+    QString recapitulatif = Ligne(u"Type du fichier"_s, FormatReleve::LibelleFormat(format));
+    recapitulatif += Ligne(u"Dossier"_s, dossier->RaisonSociale);
+    recapitulatif += Ligne(u"Journal de banque"_s, journal->CodeJournal);
+    recapitulatif += Ligne(u"Compte de banque"_s, journal->CompteBanque);
+    recapitulatif += Ligne(u"Compte d'attente"_s, dossier->CompteAttente);
+    recapitulatif += Ligne(u"Nb ventilations"_s, nbRegles > 0 ? QString::number(nbRegles) : u"Aucune"_s);
+    // The last line break would leave an empty last line in the label.
+    Recapitulatif->setText(recapitulatif.chopped(1));
+
+    if (nbRegles > 0) {
+        CaseVentiler->setEnabled(true);
+        CaseVentiler->setChecked(true);
+        CaseVentiler->setToolTip(QString());
+        AideVentilation->setText(u"Les opérations qu'aucune règle ne reconnaît iront au compte d'attente "_s
+            + dossier->CompteAttente + u"."_s);
+    } else {
+        CaseVentiler->setChecked(false);
+        CaseVentiler->setEnabled(false);
+        CaseVentiler->setToolTip(u"Aucune règle de ventilation pour ce dossier."_s);
+        AideVentilation->setText(
+            u"Ce dossier n'a aucune règle de ventilation : toutes les opérations iront au compte d'attente "_s
+            + dossier->CompteAttente + u".\nVous pouvez en créer par le bouton « Bases »."_s);
+    }
+    NbOperations->setText(u"Lecture du fichier…"_s);
+    CompterOperations(format);
+}
+
+void WndMain::CompterOperations(FormatReleve::Formats format)
+{
+    std::unique_ptr<IReleveParser> lecteur;
+    if (format == FormatReleve::Formats::Qif)
+        lecteur = std::make_unique<QifParser>();
+    else
+        lecteur = std::make_unique<OfxParser>();
+    const QList<OperationBancaire> operations = lecteur->Analyser(mFichier.value_or(QString()));
+    if (!lecteur->DerniereErreur().isEmpty()) {
+        NbOperations->setText(u"Ce fichier n'a pas pu être lu : "_s + lecteur->DerniereErreur());
+        StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurErreur());
+        BoutonSuivant->setEnabled(false);
+        return;
+    }
+    const qsizetype n = operations.size();
+    BoutonSuivant->setEnabled(n >= 1);
+    if (n == 0) {
+        NbOperations->setText(u"Aucune opération exploitable dans ce fichier."_s);
+        StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAvertissement());
+        return;
+    }
+    QString texte = QString::number(n) + u" opération(s) détectée(s) dans le fichier."_s;
+    const qsizetype k = lecteur->Erreurs().size();
+    if (k >= 1)
+        texte += u"  ("_s + QString::number(k) + u" ligne(s) écartée(s))"_s;
+    NbOperations->setText(texte);
+    StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAccent());
+}

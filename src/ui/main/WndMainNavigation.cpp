@@ -1,0 +1,298 @@
+// Page navigation, menus, management windows and closing of the main window.
+#include "platform/DossierExecutable.h"
+#include "platform/OuvreurSysteme.h"
+#include "processing/ConversionService.h"
+#include "storage/Environnement.h"
+#include "storage/ParametreRepository.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/FabriqueFenetres.h"
+#include "ui/common/Theme.h"
+#include "ui/main/Canevas.h"
+#include "ui/main/WndMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString NomManuel = u"Quillmare - Manuel utilisateur.pdf"_s;
+
+void Pictogramme(QPainter &peintre, int numero, int taille)
+{
+    Q_UNUSED(peintre);
+    Q_UNUSED(numero);
+    Q_UNUSED(taille);
+}
+
+} // namespace
+
+void WndMain::AllerA(qint64 page)
+{
+    mPageCourante = page;
+    if (page >= 0 && page < PanneauPages->count())
+        PanneauPages->setCurrentIndex(static_cast<int>(page));
+    BoutonSuivant->setVisible(true);
+    BoutonSuivant->setEnabled(true);
+    mQuitterAnnule = page == 1 || page == 3;
+    Progression->setVisible(page == 2);
+
+    switch (page) {
+    case 0:
+        TitrePage->setText(u"Quillmare "_s + Environnement::VersionCourte());
+        SousTitre->setText(u"Choisissez le dossier, le journal et le fichier à traiter."_s);
+        BoutonSuivant->setText(u"Étape suivante"_s);
+        BoutonQuitter->setText(u"Quitter"_s);
+        BoutonBases->setVisible(true);
+        BoutonOptions->setVisible(true);
+        break;
+    case 1:
+        TitrePage->setText(u"Options de traitement"_s);
+        SousTitre->setText(u"Vérifiez le récapitulatif, puis lancez le traitement."_s);
+        BoutonSuivant->setText(u"Lancer le traitement"_s);
+        BoutonQuitter->setText(u"Étape précédente"_s);
+        BoutonBases->setVisible(false);
+        BoutonOptions->setVisible(false);
+        PreparerOptions();
+        break;
+    case 2:
+        TitrePage->setText(u"Traitement en cours"_s);
+        SousTitre->setText(u"Les écritures produites sont copiées dans le presse-papiers."_s);
+        BoutonSuivant->setText(u"Nouveau traitement"_s);
+        BoutonQuitter->setText(u"Quitter"_s);
+        BoutonBases->setVisible(false);
+        BoutonOptions->setVisible(false);
+        LancerTraitement();
+        break;
+    case 3:
+        TitrePage->setText(u"Gestion des bases"_s);
+        SousTitre->setText(u"Dossiers clients, journaux de banque et règles de ventilation."_s);
+        BoutonSuivant->setVisible(false);
+        BoutonQuitter->setText(u"Retour à l'accueil"_s);
+        BoutonBases->setVisible(false);
+        BoutonOptions->setVisible(false);
+        break;
+    default:
+        break;
+    }
+    IconePage->update();
+    MettreAJourEtat();
+}
+
+void WndMain::PageSuivante()
+{
+    if (mPageCourante == 1) {
+        if (TraitementEnCours()) {
+            // One run at a time: the menus stay live during a run, so the options page can be reached again.
+            Dialogues::Courant().Message(this,
+                u"Un traitement est déjà en cours.\n\nAttendez qu'il soit terminé pour en lancer un autre."_s);
+            return;
+        }
+        AllerA(2);
+        return;
+    }
+    if (mPageCourante == 2) {
+        NouveauTraitement();
+        return;
+    }
+    const std::optional<Dossier> dossier = DossierChoisi();
+    const std::optional<JournalBanque> journal = JournalChoisi();
+    if (!dossier || !journal || !mFichier)
+        return;
+    mDernierDossierId = dossier->Id;
+    mDernierJournalId = journal->Id;
+    AllerA(1);
+}
+
+void WndMain::RetourOuQuitter()
+{
+    if (mPageCourante == 1) {
+        AllerA(0);
+    } else if (mPageCourante == 3) {
+        ChargerReferentiels();
+        AllerA(0);
+    } else {
+        close();
+    }
+}
+
+void WndMain::IconePage_Paint(QPainter &peintre)
+{
+    int pictogramme = 5;
+    switch (mPageCourante) {
+    case 1:
+        pictogramme = 4;
+        break;
+    case 2:
+        pictogramme = 2;
+        break;
+    case 3:
+        pictogramme = 1;
+        break;
+    default:
+        break;
+    }
+    Pictogramme(peintre, pictogramme, 32);
+}
+
+void WndMain::DessinerTuile(QPainter &peintre, int pictogramme)
+{
+    Pictogramme(peintre, pictogramme, 48);
+}
+
+void WndMain::OuvrirDossiers()
+{
+    FabriqueFenetres::Courante().OuvrirDossiers(this);
+    ChargerReferentiels();
+}
+
+void WndMain::OuvrirJournaux()
+{
+    FabriqueFenetres::Courante().OuvrirJournaux(this);
+    ChargerReferentiels();
+}
+
+void WndMain::OuvrirRegles()
+{
+    FabriqueFenetres::Courante().OuvrirVentilations(this);
+}
+
+void WndMain::OuvrirParametres()
+{
+    ParametreRepository depot(Environnement::Base);
+    const std::optional<Parametre> parametre = depot.Charger();
+    if (!parametre) {
+        Dialogues::Courant().Message(
+            this, u"Le paramétrage n'a pas pu être lu.\n\n"_s + depot.DerniereErreur());
+        return;
+    }
+    if (parametre->MotDePasseDefini() && !FabriqueFenetres::Courante().DemanderMotDePasse(this, *parametre))
+        return;
+    FabriqueFenetres::Courante().OuvrirParametres(this);
+    ChargerReferentiels();
+    MettreAJourEtat();
+}
+
+void WndMain::ConstruireMenus()
+{
+    auto *barre = new QMenuBar(this);
+    barre->setObjectName(u"BarreMenus"_s);
+    const auto ajouter = [this](QMenu *menu, const QString &nom, const QString &legende,
+                             const QKeySequence &raccourci, std::function<void()> action) {
+        auto *element = new QAction(legende, this);
+        element->setObjectName(nom);
+        if (!raccourci.isEmpty())
+            element->setShortcut(raccourci);
+        connect(element, &QAction::triggered, this, std::move(action));
+        menu->addAction(element);
+        return element;
+    };
+
+    QMenu *fichier = barre->addMenu(u"&Fichier"_s);
+    fichier->setObjectName(u"MenuFichier"_s);
+    mMenuOuvrir = ajouter(fichier, u"MenuOuvrir"_s, u"&Ouvrir un relevé…"_s, QKeySequence(u"Ctrl+O"_s),
+        [this] { MenuOuvrirChoisi(); });
+    mMenuQuitter
+        = ajouter(fichier, u"MenuQuitter"_s, u"&Quitter"_s, QKeySequence(u"Ctrl+Q"_s), [this] { close(); });
+
+    QMenu *bases = barre->addMenu(u"&Bases"_s);
+    bases->setObjectName(u"MenuBases"_s);
+    mMenuDossiers = ajouter(
+        bases, u"MenuDossiers"_s, u"&Dossiers clients…"_s, QKeySequence(), [this] { OuvrirDossiers(); });
+    mMenuJournaux = ajouter(
+        bases, u"MenuJournaux"_s, u"&Journaux de banque…"_s, QKeySequence(), [this] { OuvrirJournaux(); });
+    mMenuRegles = ajouter(
+        bases, u"MenuRegles"_s, u"&Règles de ventilation…"_s, QKeySequence(), [this] { OuvrirRegles(); });
+
+    QMenu *aide = barre->addMenu(u"&Aide"_s);
+    aide->setObjectName(u"MenuAide"_s);
+    mMenuManuel = ajouter(aide, u"MenuManuel"_s, u"&Manuel utilisateur"_s, QKeySequence(Qt::Key_F1),
+        [this] { OuvrirManuel(); });
+    mMenuAide = ajouter(
+        aide, u"MenuAideImport"_s, u"Aide à l'&import Coala"_s, QKeySequence(), [this] { MenuAideChoisi(); });
+    mMenuMaj = ajouter(aide, u"MenuMaj"_s, u"Rechercher une &mise à jour…"_s, QKeySequence(),
+        [this] { VerifierMiseAJour(false); });
+    mMenuAPropos = ajouter(
+        aide, u"MenuAPropos"_s, u"À &propos de Quillmare"_s, QKeySequence(), [this] { MenuAProposChoisi(); });
+
+    // The menu bar takes its height from the window, not from the content area: the content keeps its size.
+    const QSize contenu = centralWidget()->size();
+    setMenuBar(barre);
+    if (!isMaximized() && !isFullScreen())
+        resize(contenu.width(), contenu.height() + barre->sizeHint().height());
+}
+
+void WndMain::MenuOuvrirChoisi()
+{
+    if (mPageCourante != 0)
+        AllerA(0);
+    ChoisirFichier();
+}
+
+void WndMain::MenuAideChoisi()
+{
+    // Lines of a run whose worker has not finished are never read: the help window then gets none.
+    const ConversionService *service = Service();
+    FabriqueFenetres::Courante().OuvrirAideImportCoala(
+        this, service ? service->Ecritures() : QList<LigneEcriture>());
+}
+
+void WndMain::MenuAProposChoisi()
+{
+    Dialogues::Courant().Message(this,
+        u"Quillmare "_s + Environnement::VersionCourte()
+            + u"\n\nConversion de relevés bancaires en écritures comptables.\n\nÉditeur : Marbelot"_s);
+}
+
+QString WndMain::FichierManuel() const
+{
+    const QString dossier = DossierExecutable::Chemin();
+    if (dossier.isEmpty() || !QFileInfo(dossier).isDir())
+        return {};
+    const QFileInfo fichier(QDir(dossier).filePath(NomManuel));
+    if (fichier.isSymLink())
+        return fichier.symLinkTarget();
+    return fichier.absoluteFilePath();
+}
+
+void WndMain::OuvrirManuel()
+{
+    const QString fichier = FichierManuel();
+    if (fichier.isEmpty() || !QFileInfo::exists(fichier)) {
+        Dialogues::Courant().Message(this,
+            u"Le manuel utilisateur n'a pas été trouvé.\n\nIl devrait se trouver à côté du programme, sous le nom :\n"_s
+                + NomManuel + u"\n\nRéinstallez Quillmare pour le rétablir."_s);
+        return;
+    }
+    if (!OuvreurSysteme::OuvrirFichier(fichier)) {
+        Dialogues::Courant().Message(this,
+            u"Le manuel n'a pas pu être ouvert.\n\nAucun lecteur de PDF ne semble installé sur ce poste.\n"_s
+                + QDir::toNativeSeparators(fichier));
+    }
+}
+
+void WndMain::VerifierMiseAJour(bool silencieux)
+{
+    Q_UNUSED(silencieux);
+}
+
+void WndMain::closeEvent(QCloseEvent *evenement)
+{
+    // Closing is never refused; a run still under way is waited for (hidden meanwhile), so that neither the
+    // window nor the database it uses goes away under the worker.
+    evenement->accept();
+    if (TraitementEnCours())
+        hide();
+    AttendreFil();
+    QMainWindow::closeEvent(evenement);
+}

@@ -1,0 +1,399 @@
+// Processing run of the main window: the worker and its polling, the on-screen log, the preview, the totals and
+// the four outputs of a finished run.
+#include "import/Montants.h"
+#include "outputs/ApercuEcritures.h"
+#include "outputs/ExportEcritures.h"
+#include "outputs/ExportFichiers.h"
+#include "outputs/ExportXlsx.h"
+#include "outputs/RapportPdf.h"
+#include "platform/OuvreurSysteme.h"
+#include "processing/ConversionService.h"
+#include "records/Erreurs.h"
+#include "storage/Environnement.h"
+#include "storage/ParametreRepository.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/FabriqueFenetres.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+#include "ui/main/ListePourcentages.h"
+#include "ui/main/ModeleApercu.h"
+#include "ui/main/ModeleJournalTraitement.h"
+#include "ui/main/WndMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::function<std::unique_ptr<ConversionService>()> &FabriqueService()
+{
+    static std::function<std::unique_ptr<ConversionService>()> fabrique;
+    return fabrique;
+}
+
+std::unique_ptr<ConversionService> NouveauService()
+{
+    if (const auto &fabrique = FabriqueService())
+        return fabrique();
+    return std::make_unique<ConversionService>(Environnement::Base, Environnement::Journal);
+}
+
+} // namespace
+
+void WndMain::RemplacerFabriqueService(std::function<std::unique_ptr<ConversionService>()> fabrique)
+{
+    FabriqueService() = std::move(fabrique);
+}
+
+bool WndMain::TraitementEnCours() const
+{
+    return mTraitement && !mTraitement->Fini.load(std::memory_order_acquire);
+}
+
+ConversionService *WndMain::Service() const
+{
+    // The results of a run are read only once its worker has finished.
+    if (!mTraitement || !mTraitement->Fini.load(std::memory_order_acquire))
+        return nullptr;
+    return mTraitement->Service.get();
+}
+
+void WndMain::AttendreFil()
+{
+    if (mCadence)
+        mCadence->stop();
+    if (mFil.joinable())
+        mFil.join();
+}
+
+void WndMain::PreparerListes()
+{
+    mModeleJournal = new ModeleJournalTraitement(this);
+    JournalTraitement->setModel(mModeleJournal);
+    JournalTraitement->DefinirLargeurs({4, 96});
+    JournalTraitement->DefinirHauteurLigne(28);
+    mModeleApercu = new ModeleApercu(this);
+    Apercu->setModel(mModeleApercu);
+    // Wider date, amount and currency columns than 9, 10 and 6 percent, so that a whole date, a usual amount and
+    // the column titles show in the fixed-width font; the label column gives the difference.
+    Apercu->DefinirLargeurs({12, 8, 10, 10, 30, 11, 11, 8});
+    Apercu->DefinirHauteurLigne(28);
+    mModeleApercu->DefinirTitres(ExportEcritures::EntetesColonnes());
+    ApercuVide->setText(u"Aucune écriture à afficher."_s);
+}
+
+void WndMain::Journaliser(const QString &message, qint64 niveau)
+{
+    if (message.isEmpty())
+        return;
+    QString symbole = u"•"_s;
+    if (niveau == 1)
+        symbole = u"✔"_s;
+    else if (niveau == 2)
+        symbole = u"▲"_s;
+    else if (niveau == 3)
+        symbole = u"✖"_s;
+    // Messages of the readers and of the service break their lines with LF alone as well as with CR LF.
+    QString texte = message;
+    texte.replace(u"\r\n"_s, u"\n"_s);
+    const QStringList lignes = texte.split(u'\n');
+    QList<std::pair<QString, QString>> rangees;
+    for (qsizetype i = 0; i < lignes.size(); ++i)
+        rangees.append({i == 0 ? symbole : QString(), lignes[i]});
+    mModeleJournal->Ajouter(rangees);
+    const int derniere = mModeleJournal->rowCount() - 1;
+    if (derniere >= 0) {
+        JournalTraitement->selectRow(derniere);
+        JournalTraitement->scrollTo(mModeleJournal->index(derniere, 0));
+    }
+}
+
+void WndMain::RemplirApercu(const QList<LigneEcriture> &ecritures)
+{
+    mModeleApercu->Remplacer(ecritures);
+    ApercuVide->setVisible(ecritures.isEmpty());
+}
+
+void WndMain::AfficherTotaux(const QList<LigneEcriture> &ecritures)
+{
+    qint64 debit = 0;
+    qint64 credit = 0;
+    for (const LigneEcriture &ligne : ecritures) {
+        debit += ligne.DebitCts;
+        credit += ligne.CreditCts;
+    }
+    Totaux->setText(QString::number(ecritures.size()) + u" ligne(s)     Débit "_s
+        + Montants::FormaterMontant(debit) + u"     Crédit "_s + Montants::FormaterMontant(credit));
+    if (debit == credit) {
+        Equilibre->setText(u"Lot équilibré"_s);
+        StylesControles::DefinirCouleurTexte(Equilibre, Theme::CouleurSucces());
+    } else {
+        Equilibre->setText(u"DÉSÉQUILIBRE : "_s + Montants::FormaterMontant(debit - credit));
+        StylesControles::DefinirCouleurTexte(Equilibre, Theme::CouleurErreur());
+    }
+}
+
+void WndMain::ActiverSorties(bool actif)
+{
+    const QString bulle = actif ? QString() : u"Disponible une fois le traitement terminé avec succès."_s;
+    for (QPushButton *bouton : {BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport}) {
+        bouton->setEnabled(actif);
+        bouton->setToolTip(bulle);
+    }
+}
+
+void WndMain::LancerTraitement()
+{
+    if (TraitementEnCours()) {
+        // The run under way keeps the page: its end enables the bottom buttons again.
+        BoutonSuivant->setEnabled(false);
+        BoutonQuitter->setEnabled(false);
+        return;
+    }
+    mModeleJournal->Vider();
+    mModeleApercu->Remplacer({});
+    ApercuVide->hide();
+    Totaux->clear();
+    Equilibre->clear();
+    Progression->setValue(0);
+    EtapeTexte->setText(u"Préparation…"_s);
+    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());
+    mDerniereEtape.clear();
+    ActiverSorties(false);
+    BoutonSuivant->setEnabled(false);
+    BoutonQuitter->setEnabled(false);
+
+    ParametreRepository depot(Environnement::Base);
+    mParametrage = depot.Charger();
+    if (!mParametrage) {
+        Journaliser(u"Le paramétrage de l'application n'a pas pu être lu."_s, 3);
+        TerminerEchec();
+        return;
+    }
+    mDossierTraite = DossierChoisi();
+    mJournalTraite = JournalChoisi();
+    if (!mDossierTraite || !mJournalTraite || !mFichier) {
+        Journaliser(u"La sélection est incomplète : traitement impossible."_s, 3);
+        TerminerEchec();
+        return;
+    }
+    mAvecVentilation = CaseVentiler->isChecked();
+    mSansCentralisation = CaseSansCentralisation->isChecked();
+
+    Journaliser(u"Fichier : "_s + QFileInfo(*mFichier).fileName(), 0);
+    Journaliser(u"Dossier : "_s + mDossierTraite->RaisonSociale, 0);
+    Journaliser(u"Journal : "_s + mJournalTraite->CodeJournal, 0);
+
+    // The worker owns a copy of every input, taken now; the window's fields may change while it runs.
+    AttendreFil();
+    auto traitement = std::make_shared<Traitement>();
+    traitement->Service = NouveauService();
+    traitement->Fichier = *mFichier;
+    traitement->DossierTraite = *mDossierTraite;
+    traitement->JournalTraite = *mJournalTraite;
+    traitement->Parametrage = *mParametrage;
+    traitement->AvecVentilation = mAvecVentilation;
+    traitement->SansCentralisation = mSansCentralisation;
+    mTraitement = traitement;
+
+    if (!mCadence) {
+        mCadence = new QTimer(this);
+        mCadence->setInterval(80);
+        connect(mCadence, &QTimer::timeout, this, [this] { CadenceAction(); });
+    }
+    mCadence->start();
+    mFil = std::thread(&WndMain::TraitementRun, traitement);
+}
+
+void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
+{
+    const QString prefixe = u"Le traitement s'est interrompu : "_s;
+    try {
+        if (!traitement->Service)
+            throw ErreurObjetNul(u"aucun service de traitement."_s);
+        traitement->Service->Executer(traitement->Fichier, &traitement->DossierTraite,
+            &traitement->JournalTraite, &traitement->Parametrage, traitement->AvecVentilation,
+            traitement->SansCentralisation);
+    } catch (const Erreur &erreur) {
+        traitement->ErreurThread = prefixe + erreur.Message();
+    } catch (const std::exception &erreur) {
+        traitement->ErreurThread = prefixe + QString::fromUtf8(erreur.what());
+    } catch (...) {
+        traitement->ErreurThread = prefixe + u"erreur inconnue."_s;
+    }
+    // Published last: whoever sees the flag also sees the error text and the service's results.
+    traitement->Fini.store(true, std::memory_order_release);
+}
+
+void WndMain::CadenceAction()
+{
+    if (!mTraitement || !mTraitement->Service)
+        return;
+    const ConversionService &service = *mTraitement->Service;
+    Progression->setValue(static_cast<int>(qBound(qint64(0), service.Pourcentage(), qint64(100))));
+    const QString etape = service.EtapeCourante();
+    if (!etape.isEmpty() && etape.compare(mDerniereEtape, Qt::CaseInsensitive) != 0) {
+        mDerniereEtape = etape;
+        EtapeTexte->setText(etape);
+        Journaliser(etape, 0);
+    }
+    if (mTraitement->Fini.load(std::memory_order_acquire)) {
+        mCadence->stop();
+        if (mFil.joinable())
+            mFil.join();
+        AfficherResultat();
+    }
+}
+
+void WndMain::AfficherResultat()
+{
+    BoutonQuitter->setEnabled(true);
+    if (!mTraitement->ErreurThread.isEmpty()) {
+        Journaliser(mTraitement->ErreurThread, 3);
+        TerminerEchec();
+        return;
+    }
+    const ConversionService &service = *mTraitement->Service;
+    for (const QString &avertissement : service.Avertissements())
+        Journaliser(avertissement, 2);
+    if (!service.Reussi()) {
+        Journaliser(service.DerniereErreur(), 3);
+        TerminerEchec();
+        return;
+    }
+    const QList<LigneEcriture> &ecritures = service.Ecritures();
+    Journaliser(QString::number(service.NbVentilees()) + u" opération(s) ventilée(s), "_s
+            + QString::number(service.NbEnAttente()) + u" en compte d'attente."_s,
+        0);
+    if (service.Lot())
+        Journaliser(u"Lot "_s + service.Lot()->Reference + u" enregistré."_s, 1);
+    RemplirApercu(ecritures);
+    AfficherTotaux(ecritures);
+    Progression->setValue(100);
+    EtapeTexte->setText(u"Traitement terminé"_s);
+    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurSucces());
+    ActiverSorties(true);
+    BoutonSuivant->setEnabled(true);
+    if (ExportEcritures::CopierEcrituresPressePapiers(ecritures)) {
+        Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
+        Environnement::JournaliserInfo(
+            u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
+    }
+}
+
+void WndMain::TerminerEchec()
+{
+    EtapeTexte->setText(u"Traitement interrompu"_s);
+    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurErreur());
+    Progression->setValue(0);
+    ActiverSorties(false);
+    BoutonSuivant->setEnabled(true);
+    BoutonQuitter->setEnabled(true);
+}
+
+void WndMain::NouveauTraitement()
+{
+    if (TraitementEnCours())
+        return;
+    AttendreFil();
+    mTraitement.reset();
+    mFichier.reset();
+    mFormatValide = false;
+    ChampFichier->clear();
+    ErreurFichier->clear();
+    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());
+    AllerA(0);
+}
+
+void WndMain::CopierANouveau()
+{
+    const ConversionService *service = Service();
+    if (!service)
+        return;
+    if (ExportEcritures::CopierEcrituresPressePapiers(service->Ecritures())) {
+        Journaliser(u"Écritures recopiées dans le presse-papiers."_s, 1);
+        Environnement::JournaliserInfo(u"Presse-papiers rempli à nouveau."_s);
+    } else {
+        Journaliser(u"La copie dans le presse-papiers a échoué."_s, 3);
+    }
+}
+
+void WndMain::ExporterExcel()
+{
+    const ConversionService *service = Service();
+    if (!service || !mDossierTraite || !service->Lot())
+        return;
+    const LotTraitement &lot = *service->Lot();
+    const QString fichier = ExportFichiers::FichierExport(
+        mParametrage ? &*mParametrage : nullptr, mDossierTraite->RaisonSociale, lot.Reference, u"xlsx"_s);
+    if (fichier.isEmpty()) {
+        Journaliser(u"Le répertoire d'export n'est pas accessible."_s, 3);
+        return;
+    }
+    if (!ExportXlsx::EcrireXlsx(fichier, ExportEcritures::EntetesColonnes(), service->Ecritures())) {
+        Journaliser(u"L'export Excel a échoué : "_s + ExportXlsx::DerniereErreurXlsx(), 3);
+        return;
+    }
+    Journaliser(u"Export Excel : "_s + QDir::toNativeSeparators(fichier), 1);
+    Environnement::JournaliserInfo(u"Export Excel produit : "_s + QFileInfo(fichier).fileName());
+    ProposerOuverture(fichier);
+}
+
+void WndMain::ProposerOuverture(const QString &fichier)
+{
+    if (fichier.isEmpty() || !QFileInfo::exists(fichier))
+        return;
+    Dialogues::MessageDialogue dialogue;
+    dialogue.Message = u"L'export Excel est terminé."_s;
+    dialogue.Explication = QDir::toNativeSeparators(fichier);
+    dialogue.TexteAction = u"Ouvrir le fichier"_s;
+    dialogue.TexteAlternative = u"Ouvrir le dossier"_s;
+    dialogue.TexteAnnuler = u"Ne pas ouvrir"_s;
+    const Dialogues::Bouton reponse = Dialogues::Courant().Demander(this, dialogue);
+    bool ouvert = true;
+    if (reponse == Dialogues::Bouton::Action) {
+        ouvert = OuvreurSysteme::OuvrirFichier(fichier);
+    } else if (reponse == Dialogues::Bouton::Alternative) {
+        const QString dossier = QFileInfo(fichier).absolutePath();
+        if (!dossier.isEmpty() && QFileInfo(dossier).isDir())
+            ouvert = OuvreurSysteme::OuvrirDossier(dossier);
+    }
+    if (!ouvert) {
+        Journaliser(
+            u"L'ouverture a échoué. Le fichier est en place : "_s + QDir::toNativeSeparators(fichier), 2);
+    }
+}
+
+void WndMain::OuvrirApercuPdf()
+{
+    const ConversionService *service = Service();
+    if (!service || !mDossierTraite || !mJournalTraite || !service->Lot())
+        return;
+    const LotTraitement &lot = *service->Lot();
+    std::shared_ptr<RapportPdf> rapport = ApercuEcritures::ConstruireApercu(
+        &lot, service->Ecritures(), mDossierTraite->RaisonSociale, mJournalTraite->NomJournal);
+    if (!rapport) {
+        Journaliser(u"L'état n'a pas pu être produit."_s, 3);
+        return;
+    }
+    Environnement::JournaliserInfo(u"État PDF produit pour le lot "_s + lot.Reference + u"."_s);
+    FabriqueFenetres::Courante().OuvrirApercuImpression(this, rapport,
+        u"État des écritures — lot "_s + lot.Reference,
+        ApercuEcritures::NomFichierApercu(&lot, mDossierTraite->RaisonSociale));
+}
+
+void WndMain::OuvrirAideImport()
+{
+    const ConversionService *service = Service();
+    if (!service)
+        return;
+    FabriqueFenetres::Courante().OuvrirAideImportCoala(this, service->Ecritures());
+}

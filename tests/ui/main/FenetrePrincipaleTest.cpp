@@ -1,0 +1,253 @@
+#include "FenetrePrincipaleTest.h"
+
+#include "platform/DossierExecutable.h"
+#include "platform/OuvreurSysteme.h"
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/JournalBanqueRepository.h"
+#include "storage/ParametreRepository.h"
+#include "storage/VentilationRepository.h"
+#include "support/DossierTemporaire.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+void PiloteService::Avancer(int n)
+{
+    {
+        std::lock_guard verrou(Verrou);
+        Jetons += n;
+    }
+    Condition.notify_all();
+}
+
+void PiloteService::Attendre()
+{
+    std::unique_lock verrou(Verrou);
+    Condition.wait(verrou, [this] { return Jetons > 0; });
+    --Jetons;
+}
+
+ServiceFactice::ServiceFactice(std::shared_ptr<PiloteService> pilote)
+    : ConversionService(Environnement::Base, nullptr)
+    , mPilote(std::move(pilote))
+{
+}
+
+QString ServiceFactice::EtapeCourante() const
+{
+    std::lock_guard verrou(mPilote->Verrou);
+    return mPilote->Etape;
+}
+
+qint64 ServiceFactice::Pourcentage() const
+{
+    std::lock_guard verrou(mPilote->Verrou);
+    return mPilote->Pourcentage;
+}
+
+bool ServiceFactice::Executer(
+    const QString &fichier, const Dossier *, const JournalBanque *, const Parametre *, bool, bool)
+{
+    ++mPilote->Executions;
+    mPilote->FichierRecu = fichier;
+    for (const auto &[etape, pourcentage] : mPilote->Script) {
+        {
+            std::lock_guard verrou(mPilote->Verrou);
+            mPilote->Etape = etape;
+            mPilote->Pourcentage = pourcentage;
+        }
+        mPilote->Attendre();
+    }
+    if (mPilote->Lever)
+        throw ErreurBaseDeDonnees(u"disque plein"_s);
+    mAvertissements = mPilote->Avertissements;
+    mErreur = mPilote->Erreur;
+    mEcritures = mPilote->Ecritures;
+    mLot = mPilote->Lot;
+    mNbVentilees = mPilote->NbVentilees;
+    mNbEnAttente = mPilote->NbEnAttente;
+    mReussi = mPilote->Reussi;
+    {
+        std::lock_guard verrou(mPilote->Verrou);
+        mPilote->Etape = mReussi ? u"Terminé"_s : u"Interrompu"_s;
+        if (mReussi)
+            mPilote->Pourcentage = 100;
+    }
+    return mReussi;
+}
+
+QList<LigneEcriture> LignesEquilibrees(int n, qint64 montantCts)
+{
+    QList<LigneEcriture> lignes;
+    for (int i = 0; i < n; ++i) {
+        LigneEcriture debit;
+        debit.Ligne = 2 * i + 1;
+        debit.DateEcriture = u"2024-03-05"_s;
+        debit.CodeJournal = u"BQ"_s;
+        debit.Compte = u"606000"_s;
+        debit.Libelle = u"PRLV EDF"_s;
+        debit.Piece = u"P1"_s;
+        debit.DebitCts = montantCts;
+        LigneEcriture credit = debit;
+        credit.Ligne = 2 * i + 2;
+        credit.Compte = u"512000"_s;
+        credit.DebitCts = 0;
+        credit.CreditCts = montantCts;
+        lignes << debit << credit;
+    }
+    return lignes;
+}
+
+void FenetrePrincipaleTest::SetUp()
+{
+    AssistantTermine(true);
+}
+
+void FenetrePrincipaleTest::TearDown()
+{
+    // A run held by a failed test is let go, so that closing the window does not wait for ever.
+    if (mPilote)
+        mPilote->Avancer(1000);
+    if (mFenetre) {
+        mFenetre->close();
+        mFenetre.reset();
+    }
+    WndMain::RemplacerFabriqueService(nullptr);
+    DossierExecutable::Remplacer(std::nullopt);
+    OuvreurSysteme::Remplacer(nullptr);
+}
+
+Dossier FenetrePrincipaleTest::AjouterDossier(const QString &nom, const QString &compteAttente, bool actif)
+{
+    Dossier dossier;
+    dossier.RaisonSociale = nom;
+    dossier.CompteAttente = compteAttente;
+    dossier.Actif = actif;
+    DossierRepository depot(mEnv.Base().Base());
+    EXPECT_TRUE(depot.Enregistrer(&dossier)) << depot.DerniereErreur().toStdString();
+    return dossier;
+}
+
+JournalBanque FenetrePrincipaleTest::AjouterJournal(
+    qint64 dossierId, const QString &nom, const QString &code, const QString &compteBanque, bool actif)
+{
+    JournalBanque journal;
+    journal.DossierId = dossierId;
+    journal.NomJournal = nom;
+    journal.CodeJournal = code;
+    journal.CompteBanque = compteBanque;
+    journal.Actif = actif;
+    JournalBanqueRepository depot(mEnv.Base().Base());
+    EXPECT_TRUE(depot.Enregistrer(&journal)) << depot.DerniereErreur().toStdString();
+    return journal;
+}
+
+void FenetrePrincipaleTest::AjouterRegle(qint64 dossierId, const QString &motCle, const QString &compte)
+{
+    VentilationRepository depot(mEnv.Base().Base());
+    RegleVentilation regle;
+    regle.DossierId = dossierId;
+    regle.Declencheur = motCle;
+    regle.CompteAffectation = compte;
+    regle.Ordre = depot.ProchainOrdre(dossierId);
+    EXPECT_TRUE(depot.Enregistrer(&regle)) << depot.DerniereErreur().toStdString();
+}
+
+void FenetrePrincipaleTest::AssistantTermine(bool termine)
+{
+    mEnv.Base().Base()->Executer("UPDATE parametre SET assistant_termine = ?", termine);
+}
+
+QString FenetrePrincipaleTest::Releve(const QString &fixture, const QString &nom)
+{
+    return mEnv.Base().Dossier().Ecrire(nom.isEmpty() ? fixture : nom, TestSupport::LireFixture(fixture));
+}
+
+WndMain &FenetrePrincipaleTest::Ouvrir()
+{
+    mFenetre = std::make_unique<WndMain>();
+    mFenetre->show();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return mFenetre->windowTitle().startsWith(u"Quillmare "_s); }));
+    return *mFenetre;
+}
+
+void FenetrePrincipaleTest::TaillerContenu(int w, int h)
+{
+    QWidget *contenu = mFenetre->centralWidget();
+    const int extraH = mFenetre->height() - contenu->height();
+    const int extraW = mFenetre->width() - contenu->width();
+    mFenetre->resize(w + extraW, h + extraH);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contenu->size() == QSize(w, h); }))
+        << contenu->width() << "x" << contenu->height();
+}
+
+QRect FenetrePrincipaleTest::Rect(const QString &nom)
+{
+    auto *controle = C<QWidget>(nom);
+    if (!controle)
+        return {};
+    return QRect(controle->mapTo(mFenetre->centralWidget(), QPoint(0, 0)), controle->size());
+}
+
+QStringList FenetrePrincipaleTest::Lignes(const QString &liste, int colonne)
+{
+    QStringList lignes;
+    auto *vue = C<QAbstractItemView>(liste);
+    if (!vue)
+        return lignes;
+    for (int i = 0; i < vue->model()->rowCount(); ++i)
+        lignes << vue->model()->index(i, colonne).data().toString();
+    return lignes;
+}
+
+QStringList FenetrePrincipaleTest::ElementsCombo(const QString &nom)
+{
+    QStringList elements;
+    auto *combo = C<QComboBox>(nom);
+    for (int i = 0; combo && i < combo->count(); ++i)
+        elements << combo->itemText(i);
+    return elements;
+}
+
+QString FenetrePrincipaleTest::CouleurTexte(const QString &nom)
+{
+    auto *controle = C<QWidget>(nom);
+    return controle ? controle->palette().color(QPalette::WindowText).name() : QString();
+}
+
+void FenetrePrincipaleTest::Choisir(int d, int j, const QString &fichier)
+{
+    C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(d);
+    C<QComboBox>(u"ChoixJournal"_s)->setCurrentIndex(j);
+    if (!fichier.isEmpty()) {
+        mEnv.Dialogues().RepondreFichier(fichier);
+        C<QPushButton>(u"BoutonParcourir"_s)->click();
+    }
+}
+
+bool FenetrePrincipaleTest::AttendreFinTraitement()
+{
+    return QTest::qWaitFor(
+        [this] {
+            return !mFenetre->TraitementEnCours()
+                && C<QLabel>(u"EtapeTexte"_s)->text().startsWith(u"Traitement "_s);
+        },
+        10000);
+}
+
+std::shared_ptr<PiloteService> FenetrePrincipaleTest::InstallerServiceFactice()
+{
+    auto pilote = std::make_shared<PiloteService>();
+    mPilote = pilote;
+    WndMain::RemplacerFabriqueService([pilote] { return std::make_unique<ServiceFactice>(pilote); });
+    return pilote;
+}

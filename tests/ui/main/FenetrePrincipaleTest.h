@@ -1,0 +1,119 @@
+#pragma once
+
+#include "processing/ConversionService.h"
+#include "records/Dossier.h"
+#include "records/JournalBanque.h"
+#include "support/EnvironnementFenetres.h"
+#include "ui/main/WndMain.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+
+class QAbstractItemView;
+
+// A conversion service whose run a test drives step by step: Executer shows each step of its script, then waits
+// until the test lets it go on (Avancer); at the end it raises or answers the results set in advance.
+struct PiloteService
+{
+    std::mutex Verrou;
+    std::condition_variable Condition;
+    int Jetons = 0;
+    QString Etape;
+    qint64 Pourcentage = 0;
+
+    QList<std::pair<QString, qint64>> Script {{QStringLiteral("Lecture du relevé"), 15}};
+    bool Reussi = true;
+    bool Lever = false;
+    QString Erreur;
+    QStringList Avertissements;
+    QList<LigneEcriture> Ecritures;
+    std::optional<LotTraitement> Lot;
+    qint64 NbVentilees = 0;
+    qint64 NbEnAttente = 0;
+    std::atomic<int> Executions = 0;
+    QString FichierRecu;
+
+    // Lets the run pass one more step (or finish, after its last step).
+    void Avancer(int n = 1);
+    void Attendre();
+};
+
+class ServiceFactice : public ConversionService
+{
+public:
+    explicit ServiceFactice(std::shared_ptr<PiloteService> pilote);
+
+    const QStringList &Avertissements() const override { return mAvertissements; }
+    QString DerniereErreur() const override { return mErreur; }
+    const QList<LigneEcriture> &Ecritures() const override { return mEcritures; }
+    QString EtapeCourante() const override;
+    bool Executer(const QString &fichier, const Dossier *dossier, const JournalBanque *journal,
+        const Parametre *parametres, bool appliquerRegles, bool sansCentralisation) override;
+    const std::optional<LotTraitement> &Lot() const override { return mLot; }
+    qint64 NbEnAttente() const override { return mNbEnAttente; }
+    qint64 NbVentilees() const override { return mNbVentilees; }
+    qint64 Pourcentage() const override;
+    bool Reussi() const override { return mReussi; }
+
+private:
+    std::shared_ptr<PiloteService> mPilote;
+    QStringList mAvertissements;
+    QString mErreur;
+    QList<LigneEcriture> mEcritures;
+    std::optional<LotTraitement> mLot;
+    qint64 mNbEnAttente = 0;
+    qint64 mNbVentilees = 0;
+    bool mReussi = false;
+};
+
+// Entry lines for the preview and the totals: `n` pairs of a debit and a credit of the amount.
+QList<LigneEcriture> LignesEquilibrees(int n, qint64 montantCts);
+
+// A main window on a temporary database, with fake dialogs and factory, opened as the application opens it.
+class FenetrePrincipaleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Dossier AjouterDossier(
+        const QString &nom, const QString &compteAttente = QStringLiteral("471000"), bool actif = true);
+    JournalBanque AjouterJournal(qint64 dossierId, const QString &nom, const QString &code,
+        const QString &compteBanque = QStringLiteral("512000"), bool actif = true);
+    void AjouterRegle(qint64 dossierId, const QString &motCle, const QString &compte);
+    void AssistantTermine(bool termine);
+    // A copy of a fixture statement in the temporary folder.
+    QString Releve(const QString &fixture, const QString &nom = QString());
+
+    // Creates and shows the window, and waits until its opening has run.
+    WndMain &Ouvrir();
+    // Resizes the window so that its content area is w x h.
+    void TaillerContenu(int w, int h);
+    // Rectangle of a control in the content area's coordinates.
+    QRect Rect(const QString &nom);
+
+    template <typename T> T *C(const QString &nom)
+    {
+        T *controle = mFenetre->findChild<T *>(nom);
+        EXPECT_NE(controle, nullptr) << nom.toStdString();
+        return controle;
+    }
+    QStringList Lignes(const QString &liste, int colonne);
+    QStringList ElementsCombo(const QString &nom);
+    QString CouleurTexte(const QString &nom);
+
+    // Chooses client file row d, journal row j and the file on page 0.
+    void Choisir(int d, int j, const QString &fichier);
+    // Waits until the window shows the end of a run.
+    bool AttendreFinTraitement();
+    std::shared_ptr<PiloteService> InstallerServiceFactice();
+
+    TestSupport::EnvironnementFenetres mEnv;
+    std::shared_ptr<PiloteService> mPilote;
+    std::unique_ptr<WndMain> mFenetre;
+};

@@ -1,0 +1,62 @@
+// Renders every page of the main window, with real data, at its design and minimum sizes, in light and dark
+// mode, to PNG files for checking by eye (under the temporary folder's quillmare-captures).
+#include "FenetrePrincipaleTest.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class WndMainCapturesTest : public FenetrePrincipaleTest
+{
+};
+
+TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
+{
+    const Dossier martin = AjouterDossier(u"Boulangerie Martin et Fils SARL"_s, u"471000"_s);
+    AjouterDossier(u"Cabinet Dupont-Lefèvre"_s);
+    AjouterJournal(martin.Id, u"Crédit Agricole compte courant"_s, u"CA"_s, u"512100"_s);
+    AjouterJournal(martin.Id, u"Banque Populaire"_s, u"BP"_s, u"512200"_s);
+    AjouterRegle(martin.Id, u"EDF"_s, u"606100"_s);
+    const QString releve = Releve(u"qif_avertissements.qif"_s, u"Relevé janvier 2024.qif"_s);
+
+    for (const bool sombre : {false, true}) {
+        for (const bool minimale : {false, true}) {
+            const QString suffixe
+                = u"-%1-%2"_s.arg(minimale ? u"min"_s : u"defaut"_s, sombre ? u"sombre"_s : u"clair"_s);
+            TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+            auto pilote = InstallerServiceFactice();
+            pilote->Script = {{u"Lecture du relevé"_s, 15}};
+            pilote->Avertissements = {u"ligne 7 : date invalide : 31/13/2024"_s};
+            pilote->Ecritures = LignesEquilibrees(6, 125050);
+            pilote->Ecritures[3].Libelle
+                = u"VIR SEPA SALAIRE JANVIER 2024 REF 0000123456789 DONNEUR D'ORDRE SOCIETE GENERALE DE SERVICES"_s;
+            LotTraitement lot;
+            lot.Reference = u"20240131-0001"_s;
+            pilote->Lot = lot;
+            pilote->NbVentilees = 4;
+            pilote->NbEnAttente = 2;
+
+            Ouvrir();
+            const QSize taille = minimale ? mFenetre->centralWidget()->minimumSize() : QSize(1010, 672);
+            TaillerContenu(taille.width(), taille.height());
+            TestSupport::Capturer(mFenetre.get(), u"principale-p0-vide"_s + suffixe);
+            Choisir(1, 1, releve);
+            TestSupport::Capturer(mFenetre.get(), u"principale-p0"_s + suffixe);
+            C<QPushButton>(u"BoutonSuivant"_s)->click();
+            TestSupport::Capturer(mFenetre.get(), u"principale-p1"_s + suffixe);
+            C<QPushButton>(u"BoutonSuivant"_s)->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pilote->Executions == 1; }));
+            QTest::qWait(200);
+            TestSupport::Capturer(mFenetre.get(), u"principale-p2-encours"_s + suffixe);
+            pilote->Avancer();
+            ASSERT_TRUE(AttendreFinTraitement());
+            TestSupport::Capturer(mFenetre.get(), u"principale-p2"_s + suffixe);
+            C<QPushButton>(u"BoutonSuivant"_s)->click();
+            C<QPushButton>(u"BoutonBases"_s)->click();
+            TestSupport::Capturer(mFenetre.get(), u"principale-p3"_s + suffixe);
+            mFenetre.reset();
+        }
+    }
+}

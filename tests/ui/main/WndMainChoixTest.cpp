@@ -1,0 +1,419 @@
+// Opening, page navigation, the choice page, the options page and the management windows of the main window.
+#include "FenetrePrincipaleTest.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/JournalBanqueRepository.h"
+#include "storage/ParametreRepository.h"
+#include "ui/common/Theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+class WndMainChoixTest : public FenetrePrincipaleTest
+{
+protected:
+    int Page() { return C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(); }
+    QString Texte(const QString &nom) { return C<QLabel>(nom)->text(); }
+    bool SuivantActif() { return C<QPushButton>(u"BoutonSuivant"_s)->isEnabled(); }
+};
+
+TEST_F(WndMainChoixTest, UneBaseVideDemandeDeCreerUnDossier)
+{
+    Ouvrir();
+    EXPECT_EQ(mFenetre->windowTitle(), u"Quillmare "_s + Environnement::VersionCourte());
+    EXPECT_EQ(Texte(u"TitrePage"_s), mFenetre->windowTitle());
+    EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s), QStringList {u"— Choisissez un dossier —"_s});
+    EXPECT_EQ(ElementsCombo(u"ChoixJournal"_s), QStringList {u"— Choisissez d'abord un dossier —"_s});
+    EXPECT_EQ(Texte(u"MessageManquant"_s), u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s);
+    EXPECT_EQ(CouleurTexte(u"MessageManquant"_s), Theme::CouleurAvertissement().name());
+    EXPECT_FALSE(SuivantActif());
+    EXPECT_FALSE(mEnv.Fabrique().Appels.contains(u"OuvrirPremierLancement"_s));
+}
+
+TEST_F(WndMainChoixTest, LesListesNeProposentQueLesActifsDansLOrdreDesNoms)
+{
+    const Dossier zeta = AjouterDossier(u"zeta"_s);
+    const Dossier alpha = AjouterDossier(u"Alpha"_s);
+    AjouterDossier(u"Inactif"_s, u"471000"_s, false);
+    AjouterJournal(alpha.Id, u"société générale"_s, u"SG"_s);
+    AjouterJournal(alpha.Id, u"Banque"_s, u"BQ"_s);
+    AjouterJournal(alpha.Id, u"Ancien"_s, u"AN"_s, u"512000"_s, false);
+    AjouterJournal(zeta.Id, u"Fermé"_s, u"FE"_s, u"512000"_s, false);
+    Ouvrir();
+    EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s),
+        (QStringList {u"— Choisissez un dossier —"_s, u"Alpha"_s, u"zeta"_s}));
+
+    C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(1);
+    EXPECT_EQ(ElementsCombo(u"ChoixJournal"_s),
+        (QStringList {u"— Choisissez un journal —"_s, u"Banque  (BQ)"_s, u"société générale  (SG)"_s}));
+
+    C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(2);
+    EXPECT_EQ(ElementsCombo(u"ChoixJournal"_s), QStringList {u"— Choisissez un journal —"_s});
+    EXPECT_EQ(Texte(u"MessageManquant"_s),
+        u"Ce dossier n'a aucun journal de banque. Créez-en un pour continuer."_s);
+    EXPECT_EQ(CouleurTexte(u"MessageManquant"_s), Theme::CouleurAvertissement().name());
+
+    C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(0);
+    EXPECT_EQ(ElementsCombo(u"ChoixJournal"_s), QStringList {u"— Choisissez d'abord un dossier —"_s});
+}
+
+TEST_F(WndMainChoixTest, LeMessageDitCeQuiManqueEncore)
+{
+    const Dossier d = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(d.Id, u"Banque"_s, u"BQ"_s);
+    const QString qif = Releve(u"qif_simple.qif"_s);
+    Ouvrir();
+    struct Cas
+    {
+        int Dossier;
+        int Journal;
+        bool Fichier;
+        QString Message;
+        QColor Couleur;
+    };
+    const QString debut = u"Pour continuer, choisissez encore "_s;
+    const QList<Cas> cas {
+        {0, 0, false, debut + u"un dossier, un journal de banque et un fichier de relevé."_s,
+            Theme::CouleurTexteSecondaire()},
+        {1, 0, false, debut + u"un journal de banque et un fichier de relevé."_s,
+            Theme::CouleurTexteSecondaire()},
+        {1, 1, false, debut + u"un fichier de relevé."_s, Theme::CouleurTexteSecondaire()},
+        {1, 1, true, u"Tout est prêt. Cliquez sur « Étape suivante »."_s, Theme::CouleurSucces()},
+        {1, 0, true, debut + u"un journal de banque."_s, Theme::CouleurTexteSecondaire()},
+        {0, 0, true, debut + u"un dossier et un journal de banque."_s, Theme::CouleurTexteSecondaire()},
+    };
+    bool fichierPris = false;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Message.toStdString());
+        Choisir(c.Dossier, c.Journal, c.Fichier && !fichierPris ? qif : QString());
+        fichierPris = fichierPris || c.Fichier;
+        EXPECT_EQ(Texte(u"MessageManquant"_s), c.Message);
+        EXPECT_EQ(CouleurTexte(u"MessageManquant"_s), c.Couleur.name());
+        EXPECT_EQ(SuivantActif(), c.Couleur == Theme::CouleurSucces());
+    }
+
+    // A file removed after it was taken counts as missing, its name staying in the field.
+    Choisir(1, 1, QString());
+    ASSERT_TRUE(SuivantActif());
+    QFile::remove(qif);
+    C<QComboBox>(u"ChoixJournal"_s)->setCurrentIndex(0);
+    C<QComboBox>(u"ChoixJournal"_s)->setCurrentIndex(1);
+    EXPECT_EQ(Texte(u"MessageManquant"_s), debut + u"un fichier de relevé."_s);
+    EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), u"qif_simple.qif"_s);
+    EXPECT_TRUE(Texte(u"ErreurFichier"_s).isEmpty());
+}
+
+TEST_F(WndMainChoixTest, LeFichierChoisiEstReconnuAussitot)
+{
+    Ouvrir();
+    struct Cas
+    {
+        QString Chemin;
+        QString Erreur;
+        QString SousTitre; // empty: unchanged
+    };
+    const QString inconnu = mEnv.Base().Dossier().Ecrire(u"notes.txt"_s, "bonjour\r\n");
+    const QList<Cas> cas {
+        {Releve(u"qif_simple.qif"_s), QString(), u"Format reconnu : QIF."_s},
+        {inconnu, u"Ce fichier n'est ni un relevé OFX ni un relevé QIF."_s, QString()},
+        {mEnv.Base().Dossier().Fichier(u"absent.qif"_s), u"Ce fichier n'existe plus."_s, QString()},
+        {Releve(u"ofx2_simple.ofx"_s), QString(), u"Format reconnu : OFX 2."_s},
+        {Releve(u"ofx1_simple.ofx"_s), QString(), u"Format reconnu : OFX."_s},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Chemin.toStdString());
+        const QString sousTitreAvant = Texte(u"SousTitre"_s);
+        mEnv.Dialogues().RepondreFichier(c.Chemin);
+        C<QPushButton>(u"BoutonParcourir"_s)->click();
+        EXPECT_EQ(mEnv.Dialogues().Dernier().Titre, u"Choisissez le relevé bancaire"_s);
+        EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), QFileInfo(c.Chemin).fileName());
+        EXPECT_EQ(Texte(u"ErreurFichier"_s), c.Erreur);
+        EXPECT_EQ(Texte(u"SousTitre"_s), c.SousTitre.isEmpty() ? sousTitreAvant : c.SousTitre);
+    }
+    // Cancelling the dialog keeps the file taken before.
+    mEnv.Dialogues().RepondreFichier(QString());
+    C<QPushButton>(u"BoutonParcourir"_s)->click();
+    EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), u"ofx1_simple.ofx"_s);
+    EXPECT_EQ(CouleurTexte(u"ErreurFichier"_s), Theme::CouleurErreur().name());
+}
+
+TEST_F(WndMainChoixTest, ChaquePageASonEnTeteEtSaRangeeDuBas)
+{
+    const Dossier d = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(d.Id, u"Banque"_s, u"BQ"_s);
+    Ouvrir();
+    Choisir(1, 1, Releve(u"qif_simple.qif"_s));
+    struct Cas
+    {
+        int Page;
+        QString Titre, SousTitre, Suivant, Quitter;
+        bool SuivantVisible, BasesVisible;
+    };
+    const QList<Cas> cas {
+        {1, u"Options de traitement"_s, u"Vérifiez le récapitulatif, puis lancez le traitement."_s,
+            u"Lancer le traitement"_s, u"Étape précédente"_s, true, false},
+        {0, u"Quillmare "_s + Environnement::VersionCourte(),
+            u"Choisissez le dossier, le journal et le fichier à traiter."_s, u"Étape suivante"_s,
+            u"Quitter"_s, true, true},
+        {3, u"Gestion des bases"_s, u"Dossiers clients, journaux de banque et règles de ventilation."_s,
+            u"Étape suivante"_s, u"Retour à l'accueil"_s, false, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Page);
+        if (c.Page == 3)
+            C<QPushButton>(u"BoutonBases"_s)->click();
+        else if (c.Page == 1)
+            C<QPushButton>(u"BoutonSuivant"_s)->click();
+        else
+            C<QPushButton>(u"BoutonQuitter"_s)->click();
+        EXPECT_EQ(Page(), c.Page);
+        EXPECT_EQ(Texte(u"TitrePage"_s), c.Titre);
+        EXPECT_EQ(Texte(u"SousTitre"_s), c.SousTitre);
+        EXPECT_EQ(C<QPushButton>(u"BoutonSuivant"_s)->text(), c.Suivant);
+        EXPECT_EQ(C<QPushButton>(u"BoutonQuitter"_s)->text(), c.Quitter);
+        EXPECT_EQ(C<QPushButton>(u"BoutonSuivant"_s)->isVisible(), c.SuivantVisible);
+        EXPECT_EQ(C<QPushButton>(u"BoutonBases"_s)->isVisible(), c.BasesVisible);
+        EXPECT_EQ(C<QPushButton>(u"BoutonOptions"_s)->isVisible(), c.BasesVisible);
+    }
+}
+
+TEST_F(WndMainChoixTest, LaGestionRamèneAuxChoixRetenusEtGardeLeFichier)
+{
+    const Dossier a = AjouterDossier(u"Alpha"_s);
+    const Dossier b = AjouterDossier(u"Beta"_s);
+    AjouterJournal(a.Id, u"Banque A1"_s, u"A1"_s);
+    AjouterJournal(a.Id, u"Banque A2"_s, u"A2"_s);
+    AjouterJournal(b.Id, u"Banque B"_s, u"BB"_s);
+    Ouvrir();
+    Choisir(1, 2, Releve(u"qif_simple.qif"_s));
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    ASSERT_EQ(Page(), 1);
+    C<QPushButton>(u"BoutonQuitter"_s)->click();
+    // Page 1 back to page 0 keeps everything as it was; a choice made by hand afterwards is not remembered.
+    EXPECT_EQ(C<QComboBox>(u"ChoixJournal"_s)->currentIndex(), 2);
+    Choisir(2, 1, QString());
+    C<QPushButton>(u"BoutonBases"_s)->click();
+    C<QPushButton>(u"BoutonGestionAccueil"_s)->click();
+    EXPECT_EQ(Page(), 0);
+    EXPECT_EQ(C<QComboBox>(u"ChoixDossier"_s)->currentText(), u"Alpha"_s);
+    EXPECT_EQ(C<QComboBox>(u"ChoixJournal"_s)->currentText(), u"Banque A2  (A2)"_s);
+    EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), u"qif_simple.qif"_s);
+    EXPECT_TRUE(SuivantActif());
+}
+
+TEST_F(WndMainChoixTest, LesRaccourcisDeCreationSelectionnentLeNouvelEnregistrement)
+{
+    const Dossier existant = AjouterDossier(u"Existant"_s);
+    Ouvrir();
+    // "Créer un journal" without a client file: the message, no dialog.
+    C<QPushButton>(u"BoutonCreerJournal"_s)->click();
+    EXPECT_EQ(mEnv.Dialogues().Messages().value(0),
+        u"Choisissez d'abord un dossier client.\n\nUn journal de banque appartient toujours à un dossier client précis."_s);
+    EXPECT_FALSE(mEnv.Fabrique().Appels.contains(u"SaisirJournal"_s));
+
+    // Cancelled creation: nothing changes.
+    C<QPushButton>(u"BoutonCreerDossier"_s)->click();
+    EXPECT_EQ(C<QComboBox>(u"ChoixDossier"_s)->currentIndex(), 0);
+
+    mEnv.Fabrique().QuandSaisirDossier = [this](QWidget *, const std::optional<Dossier> &dossier) {
+        EXPECT_FALSE(dossier.has_value());
+        return std::optional<Dossier>(AjouterDossier(u"Nouveau"_s));
+    };
+    C<QPushButton>(u"BoutonCreerDossier"_s)->click();
+    EXPECT_EQ(C<QComboBox>(u"ChoixDossier"_s)->currentText(), u"Nouveau"_s);
+    EXPECT_EQ(Texte(u"MessageManquant"_s),
+        u"Ce dossier n'a aucun journal de banque. Créez-en un pour continuer."_s);
+
+    std::optional<Dossier> dossierRecu;
+    mEnv.Fabrique().QuandSaisirJournal
+        = [&](QWidget *, const std::optional<JournalBanque> &journal, const std::optional<Dossier> &dossier) {
+              EXPECT_FALSE(journal.has_value());
+              dossierRecu = dossier;
+              return std::optional<JournalBanque>(AjouterJournal(dossier->Id, u"Banque"_s, u"BQ"_s));
+          };
+    C<QPushButton>(u"BoutonCreerJournal"_s)->click();
+    ASSERT_TRUE(dossierRecu.has_value());
+    EXPECT_EQ(dossierRecu->RaisonSociale, u"Nouveau"_s);
+    EXPECT_EQ(C<QComboBox>(u"ChoixJournal"_s)->currentText(), u"Banque  (BQ)"_s);
+    EXPECT_EQ(Texte(u"MessageManquant"_s), u"Pour continuer, choisissez encore un fichier de relevé."_s);
+    Q_UNUSED(existant);
+}
+
+TEST_F(WndMainChoixTest, LAssistantDePremierLancementPrecedeLesListes)
+{
+    AssistantTermine(false);
+    mEnv.Fabrique().QuandOuvrirPremierLancement = [this](QWidget *) {
+        const Dossier d = AjouterDossier(u"Premier dossier"_s);
+        AjouterJournal(d.Id, u"Banque"_s, u"BQ"_s);
+        AssistantTermine(true);
+    };
+    Ouvrir();
+    EXPECT_EQ(mEnv.Fabrique().Appels.count(u"OuvrirPremierLancement"_s), 1);
+    EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s),
+        (QStringList {u"— Choisissez un dossier —"_s, u"Premier dossier"_s}));
+    C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(1);
+    EXPECT_EQ(
+        ElementsCombo(u"ChoixJournal"_s), (QStringList {u"— Choisissez un journal —"_s, u"Banque  (BQ)"_s}));
+}
+
+TEST_F(WndMainChoixTest, LeRecapitulatifEtLesReglesDuDossier)
+{
+    const Dossier d = AjouterDossier(u"SARL Martin"_s, u"471000"_s);
+    AjouterJournal(d.Id, u"Banque Populaire"_s, u"BP"_s, u"512200"_s);
+    AjouterRegle(d.Id, u"EDF"_s, u"606100"_s);
+    AjouterRegle(d.Id, u"LOYER"_s, u"613200"_s);
+    const Dossier sansRegle = AjouterDossier(u"Sans règle"_s, u"471999"_s);
+    AjouterJournal(sansRegle.Id, u"Banque"_s, u"BQ"_s);
+    Ouvrir();
+    Choisir(2, 1, Releve(u"qif_simple.qif"_s)); // "Sans règle" comes before "SARL Martin"
+    C<QCheckBox>(u"CaseSansCentralisation"_s)->setChecked(true);
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_EQ(Texte(u"Recapitulatif"_s),
+        u"Type du fichier  : QIF\nDossier          : SARL Martin\nJournal de banque : BP\n"
+        u"Compte de banque : 512200\nCompte d'attente : 471000\nNb ventilations  : 2"_s);
+    EXPECT_TRUE(C<QCheckBox>(u"CaseVentiler"_s)->isChecked());
+    EXPECT_TRUE(C<QCheckBox>(u"CaseVentiler"_s)->isEnabled());
+    EXPECT_EQ(Texte(u"AideVentilation"_s),
+        u"Les opérations qu'aucune règle ne reconnaît iront au compte d'attente 471000."_s);
+
+    // Unticked by hand, ticked again at the next visit; "Pas de centralisation" keeps the user's choice.
+    C<QCheckBox>(u"CaseVentiler"_s)->setChecked(false);
+    C<QPushButton>(u"BoutonQuitter"_s)->click();
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_TRUE(C<QCheckBox>(u"CaseVentiler"_s)->isChecked());
+    EXPECT_TRUE(C<QCheckBox>(u"CaseSansCentralisation"_s)->isChecked());
+
+    C<QPushButton>(u"BoutonQuitter"_s)->click();
+    Choisir(1, 1, QString());
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_TRUE(Texte(u"Recapitulatif"_s).endsWith(u"Nb ventilations  : Aucune"_s));
+    EXPECT_FALSE(C<QCheckBox>(u"CaseVentiler"_s)->isChecked());
+    EXPECT_FALSE(C<QCheckBox>(u"CaseVentiler"_s)->isEnabled());
+    EXPECT_EQ(C<QCheckBox>(u"CaseVentiler"_s)->toolTip(), u"Aucune règle de ventilation pour ce dossier."_s);
+    EXPECT_EQ(Texte(u"AideVentilation"_s),
+        u"Ce dossier n'a aucune règle de ventilation : toutes les opérations iront au compte d'attente "
+        u"471999.\n"
+        u"Vous pouvez en créer par le bouton « Bases »."_s);
+}
+
+TEST_F(WndMainChoixTest, LeDecompteDesOperations)
+{
+    const Dossier d = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(d.Id, u"Banque"_s, u"BQ"_s);
+    Ouvrir();
+    const QString supprime = Releve(u"qif_simple.qif"_s, u"supprime.qif"_s);
+    struct Cas
+    {
+        QString Fichier;
+        QString Texte;
+        QColor Couleur;
+        bool Lancer;
+    };
+    const QList<Cas> cas {
+        {Releve(u"qif_simple.qif"_s), u"4 opération(s) détectée(s) dans le fichier."_s,
+            Theme::CouleurAccent(), true},
+        {Releve(u"qif_avertissements.qif"_s),
+            u"1 opération(s) détectée(s) dans le fichier.  (17 ligne(s) écartée(s))"_s,
+            Theme::CouleurAccent(), true},
+        {supprime, u"Ce fichier n'a pas pu être lu : Le fichier est introuvable."_s, Theme::CouleurErreur(),
+            false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Fichier.toStdString());
+        C<QPushButton>(u"BoutonQuitter"_s)->setEnabled(true);
+        if (Page() != 0)
+            C<QPushButton>(u"BoutonQuitter"_s)->click();
+        Choisir(1, 1, c.Fichier);
+        if (c.Fichier == supprime)
+            QFile::remove(supprime);
+        mFenetre->AllerA(1);
+        EXPECT_EQ(Texte(u"NbOperations"_s), c.Texte);
+        EXPECT_EQ(CouleurTexte(u"NbOperations"_s), c.Couleur.name());
+        EXPECT_EQ(SuivantActif(), c.Lancer);
+        if (c.Fichier == supprime) {
+            EXPECT_TRUE(Texte(u"Recapitulatif"_s).startsWith(u"Type du fichier  : inconnu\n"_s));
+        }
+    }
+}
+
+TEST_F(WndMainChoixTest, LesFenetresDeGestionRechargentLesListes)
+{
+    const Dossier a = AjouterDossier(u"Alpha"_s);
+    AjouterJournal(a.Id, u"Banque"_s, u"BQ"_s);
+    Ouvrir();
+    Choisir(1, 1, Releve(u"qif_simple.qif"_s));
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    C<QPushButton>(u"BoutonQuitter"_s)->click();
+
+    // A client file deactivated in the list window is no longer offered once it has closed.
+    mEnv.Fabrique().QuandOuvrirDossiers = [&](QWidget *) {
+        Dossier inactif = a;
+        inactif.Actif = false;
+        DossierRepository(Environnement::Base).Enregistrer(&inactif);
+        AjouterDossier(u"Beta"_s);
+    };
+    C<QPushButton>(u"BoutonBases"_s)->click();
+    C<QPushButton>(u"BoutonGestionDossiers"_s)->click();
+    EXPECT_EQ(Page(), 3);
+    EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s), (QStringList {u"— Choisissez un dossier —"_s, u"Beta"_s}));
+
+    // The rules window reloads nothing.
+    mEnv.Fabrique().QuandOuvrirVentilations = [&](QWidget *) { AjouterDossier(u"Gamma"_s); };
+    C<QPushButton>(u"BoutonGestionRegles"_s)->click();
+    EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s).size(), 2);
+    C<QPushButton>(u"BoutonGestionJournaux"_s)->click();
+    EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s).size(), 3);
+    EXPECT_EQ(mEnv.Fabrique().Appels,
+        (QStringList {u"OuvrirDossiers"_s, u"OuvrirVentilations"_s, u"OuvrirJournaux"_s}));
+}
+
+TEST_F(WndMainChoixTest, LesParametresPassentParLeMotDePasse)
+{
+    Ouvrir();
+    // No password: the settings window at once, then the lists reloaded.
+    mEnv.Fabrique().QuandOuvrirParametres = [this, n = 0](QWidget *) mutable {
+        AjouterDossier(u"Créé dans les paramètres "_s + QString::number(++n));
+    };
+    C<QPushButton>(u"BoutonOptions"_s)->click();
+    EXPECT_EQ(mEnv.Fabrique().Appels, QStringList {u"OuvrirParametres"_s});
+    EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s).size(), 2);
+
+    // A password refused: no settings window, no reload.
+    ASSERT_TRUE(ParametreRepository(Environnement::Base).EnregistrerMotDePasse(u"ab12"_s, u"cd34"_s));
+    mEnv.Fabrique().Appels.clear();
+    std::optional<Parametre> recu;
+    mEnv.Fabrique().QuandDemanderMotDePasse = [&](QWidget *, const Parametre &parametre) {
+        recu = parametre;
+        AjouterDossier(u"Pendant l'invite"_s);
+        return false;
+    };
+    C<QPushButton>(u"BoutonOptions"_s)->click();
+    EXPECT_EQ(mEnv.Fabrique().Appels, QStringList {u"DemanderMotDePasse"_s});
+    ASSERT_TRUE(recu.has_value());
+    EXPECT_EQ(recu->MotDePasseHash, u"ab12"_s);
+    EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s).size(), 2);
+
+    mEnv.Fabrique().QuandDemanderMotDePasse = [](QWidget *, const Parametre &) { return true; };
+    C<QPushButton>(u"BoutonOptions"_s)->click();
+    EXPECT_EQ(mEnv.Fabrique().Appels.mid(1), (QStringList {u"DemanderMotDePasse"_s, u"OuvrirParametres"_s}));
+    EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s).size(), 4);
+}
+
+TEST_F(WndMainChoixTest, ParametresIlliblesLeDisentSansRienOuvrir)
+{
+    Ouvrir();
+    mEnv.Base().Base()->Executer("DELETE FROM parametre");
+    C<QPushButton>(u"BoutonOptions"_s)->click();
+    EXPECT_EQ(mEnv.Dialogues().Messages(),
+        QStringList {
+            u"Le paramétrage n'a pas pu être lu.\n\nLa ligne de paramétrage est absente de la base."_s});
+    EXPECT_TRUE(mEnv.Fabrique().Appels.isEmpty());
+}
