@@ -67,8 +67,10 @@ bool ServiceFactice::Executer(
         }
         mPilote->Attendre();
     }
-    if (mPilote->Lever)
+    if (mPilote->Lever) {
+        mPilote->Termine = true;
         throw ErreurBaseDeDonnees(u"disque plein"_s);
+    }
     mAvertissements = mPilote->Avertissements;
     mErreur = mPilote->Erreur;
     mEcritures = mPilote->Ecritures;
@@ -82,6 +84,7 @@ bool ServiceFactice::Executer(
         if (mReussi)
             mPilote->Pourcentage = 100;
     }
+    mPilote->Termine = true;
     return mReussi;
 }
 

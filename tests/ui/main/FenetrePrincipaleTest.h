@@ -36,6 +36,7 @@ struct PiloteService
     qint64 NbVentilees = 0;
     qint64 NbEnAttente = 0;
     std::atomic<int> Executions = 0;
+    std::atomic<bool> Termine = false; // Executer has returned or raised
     QString FichierRecu;
 
     // Lets the run pass one more step (or finish, after its last step).

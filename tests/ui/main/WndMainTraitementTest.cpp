@@ -1,0 +1,303 @@
+// The processing run of the main window: the worker, its polling, the on-screen log, the preview and the totals.
+#include "FenetrePrincipaleTest.h"
+#include "outputs/ExportEcritures.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "ui/common/Theme.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+class WndMainTraitementTest : public FenetrePrincipaleTest
+{
+protected:
+    void SetUp() override
+    {
+        FenetrePrincipaleTest::SetUp();
+        mDossier = AjouterDossier(u"SARL Martin"_s);
+        AjouterJournal(mDossier.Id, u"Banque Populaire"_s, u"BP"_s);
+        mReleve = Releve(u"qif_simple.qif"_s);
+    }
+
+    // Opens the window, chooses the client file, journal and statement, and starts the run from page 1.
+    void Lancer()
+    {
+        if (!mFenetre)
+            Ouvrir();
+        Choisir(1, 1, mReleve);
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        ASSERT_EQ(Page(), 1);
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        ASSERT_EQ(Page(), 2);
+    }
+    bool AttendreEtape(const QString &etape)
+    {
+        return QTest::qWaitFor([&] { return C<QLabel>(u"EtapeTexte"_s)->text() == etape; }, 5000);
+    }
+    int Page() { return C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(); }
+    QStringList Journal()
+    {
+        QStringList lignes;
+        const QStringList symboles = Lignes(u"JournalTraitement"_s, 0);
+        const QStringList textes = Lignes(u"JournalTraitement"_s, 1);
+        for (qsizetype i = 0; i < textes.size(); ++i)
+            lignes << (symboles[i] + u"|"_s + textes[i]);
+        return lignes;
+    }
+    void VerifierSorties(bool actives)
+    {
+        for (const QString &nom :
+            {u"BoutonCopier"_s, u"BoutonExcel"_s, u"BoutonApercuPdf"_s, u"BoutonAideImport"_s}) {
+            EXPECT_EQ(C<QPushButton>(nom)->isEnabled(), actives) << nom.toStdString();
+            EXPECT_EQ(C<QPushButton>(nom)->toolTip(),
+                actives ? QString() : u"Disponible une fois le traitement terminé avec succès."_s)
+                << nom.toStdString();
+        }
+    }
+    void VerifierEtatInterrompu()
+    {
+        EXPECT_EQ(C<QLabel>(u"EtapeTexte"_s)->text(), u"Traitement interrompu"_s);
+        EXPECT_EQ(CouleurTexte(u"EtapeTexte"_s), Theme::CouleurErreur().name());
+        EXPECT_EQ(C<QProgressBar>(u"Progression"_s)->value(), 0);
+        VerifierSorties(false);
+        EXPECT_TRUE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+        EXPECT_TRUE(C<QPushButton>(u"BoutonQuitter"_s)->isEnabled());
+    }
+
+    Dossier mDossier;
+    QString mReleve;
+};
+
+TEST_F(WndMainTraitementTest, UnTraitementReussiMontreChaqueEtapeUneFoisPuisLeResultat)
+{
+    auto pilote = InstallerServiceFactice();
+    pilote->Script = {{u"Lecture du relevé"_s, 15}, {u"Ventilation"_s, 45}};
+    pilote->Avertissements = {u"ligne 7 : date invalide : 31/13/2024"_s};
+    pilote->Ecritures = LignesEquilibrees(3, 150000);
+    LotTraitement lot;
+    lot.Reference = u"20240131-0001"_s;
+    pilote->Lot = lot;
+    pilote->NbVentilees = 2;
+    pilote->NbEnAttente = 1;
+    QGuiApplication::clipboard()->setText(u"autre chose"_s);
+
+    Lancer();
+    EXPECT_FALSE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+    EXPECT_FALSE(C<QPushButton>(u"BoutonQuitter"_s)->isEnabled());
+    VerifierSorties(false);
+    ASSERT_TRUE(AttendreEtape(u"Lecture du relevé"_s));
+    EXPECT_EQ(C<QProgressBar>(u"Progression"_s)->value(), 15);
+    QTest::qWait(250); // several ticks see the same step
+    pilote->Avancer();
+    ASSERT_TRUE(AttendreEtape(u"Ventilation"_s));
+    pilote->Avancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+
+    QStringList journal = Journal();
+    journal.removeAll(u"•|Terminé"_s); // seen or not, depending on the tick
+    EXPECT_EQ(journal,
+        (QStringList {u"•|Fichier : qif_simple.qif"_s, u"•|Dossier : SARL Martin"_s, u"•|Journal : BP"_s,
+            u"•|Lecture du relevé"_s, u"•|Ventilation"_s, u"▲|ligne 7 : date invalide : 31/13/2024"_s,
+            u"•|2 opération(s) ventilée(s), 1 en compte d'attente."_s, u"✔|Lot 20240131-0001 enregistré."_s,
+            u"✔|Les écritures sont dans le presse-papiers, prêtes pour Coala."_s}));
+    EXPECT_EQ(pilote->FichierRecu, mReleve);
+    EXPECT_EQ(C<QLabel>(u"EtapeTexte"_s)->text(), u"Traitement terminé"_s);
+    EXPECT_EQ(CouleurTexte(u"EtapeTexte"_s), Theme::CouleurSucces().name());
+    EXPECT_EQ(C<QProgressBar>(u"Progression"_s)->value(), 100);
+    VerifierSorties(true);
+    EXPECT_TRUE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+    EXPECT_TRUE(C<QPushButton>(u"BoutonQuitter"_s)->isEnabled());
+
+    EXPECT_EQ(Lignes(u"Apercu"_s, 0).size(), 6);
+    EXPECT_EQ(Lignes(u"Apercu"_s, 0).value(0), u"05/03/2024"_s);
+    EXPECT_EQ(Lignes(u"Apercu"_s, 5).value(0), u"1500,00"_s);
+    EXPECT_EQ(Lignes(u"Apercu"_s, 6).value(0), u"0,00"_s);
+    EXPECT_EQ(Lignes(u"Apercu"_s, 7).value(0), u"E"_s);
+    EXPECT_FALSE(C<QLabel>(u"ApercuVide"_s)->isVisible());
+    EXPECT_EQ(C<QLabel>(u"Totaux"_s)->text(), u"6 ligne(s)     Débit 4500,00     Crédit 4500,00"_s);
+    EXPECT_EQ(C<QLabel>(u"Equilibre"_s)->text(), u"Lot équilibré"_s);
+    EXPECT_EQ(CouleurTexte(u"Equilibre"_s), Theme::CouleurSucces().name());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ExportEcritures::TexteEcritures(pilote->Ecritures));
+    EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(u"Presse-papiers rempli : 6 lignes."_s));
+
+    // "Nouveau traitement": page 0 with the same choices and no statement file.
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_EQ(Page(), 0);
+    EXPECT_EQ(C<QComboBox>(u"ChoixDossier"_s)->currentIndex(), 1);
+    EXPECT_EQ(C<QComboBox>(u"ChoixJournal"_s)->currentIndex(), 1);
+    EXPECT_TRUE(C<QLineEdit>(u"ChampFichier"_s)->text().isEmpty());
+    EXPECT_EQ(CouleurTexte(u"EtapeTexte"_s), Theme::CouleurAccent().name());
+    EXPECT_EQ(C<QLabel>(u"MessageManquant"_s)->text(),
+        u"Pour continuer, choisissez encore un fichier de relevé."_s);
+    // The help from the menu has nothing of the forgotten run.
+    std::optional<QList<LigneEcriture>> recues;
+    mEnv.Fabrique().QuandOuvrirAideImportCoala
+        = [&](QWidget *, const QList<LigneEcriture> &l) { recues = l; };
+    mFenetre->findChild<QAction *>(u"MenuAideImport"_s)->trigger();
+    ASSERT_TRUE(recues.has_value());
+    EXPECT_TRUE(recues->isEmpty());
+}
+
+TEST_F(WndMainTraitementTest, UnTraitementRefuseAvantDeCommencer)
+{
+    auto pilote = InstallerServiceFactice();
+    Ouvrir();
+    // No choice at all: reached directly.
+    mFenetre->AllerA(2);
+    EXPECT_EQ(Journal(), QStringList {u"✖|La sélection est incomplète : traitement impossible."_s});
+    VerifierEtatInterrompu();
+
+    // The settings row cannot be read.
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    ASSERT_EQ(Page(), 0);
+    mEnv.Base().Base()->Executer("DELETE FROM parametre");
+    Lancer();
+    EXPECT_EQ(Journal(), QStringList {u"✖|Le paramétrage de l'application n'a pas pu être lu."_s});
+    VerifierEtatInterrompu();
+    EXPECT_FALSE(C<QLabel>(u"ApercuVide"_s)->isVisible());
+    EXPECT_EQ(pilote->Executions, 0);
+}
+
+TEST_F(WndMainTraitementTest, UneErreurLeveeSurLeFilInterromptSansAvertissement)
+{
+    auto pilote = InstallerServiceFactice();
+    pilote->Lever = true;
+    pilote->Avertissements = {u"ligne 3 : ignorée"_s};
+    Lancer();
+    pilote->Avancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    const QStringList journal = Journal();
+    EXPECT_EQ(journal.last(), u"✖|Le traitement s'est interrompu : disque plein"_s);
+    EXPECT_FALSE(journal.join(u'\n').contains(u"▲"_s));
+    VerifierEtatInterrompu();
+}
+
+TEST_F(WndMainTraitementTest, UnEchecSurPlusieursLignesDonneUneRangeeParLigne)
+{
+    auto pilote = InstallerServiceFactice();
+    pilote->Reussi = false;
+    pilote->Avertissements = {u"ligne 4 : montant illisible"_s};
+    pilote->Erreur = u"Le lot n'est pas équilibré.\r\nÉcart : 12,50\nVérifiez le relevé.\r\n"_s;
+    pilote->Ecritures = LignesEquilibrees(1, 100);
+    Lancer();
+    pilote->Avancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    QStringList journal = Journal();
+    journal.removeAll(u"•|Interrompu"_s);
+    journal.removeAll(u"•|Lecture du relevé"_s);
+    EXPECT_EQ(journal.mid(3),
+        (QStringList {u"▲|ligne 4 : montant illisible"_s, u"✖|Le lot n'est pas équilibré."_s,
+            u"|Écart : 12,50"_s, u"|Vérifiez le relevé."_s, u"|"_s}));
+    EXPECT_EQ(C<QAbstractItemView>(u"JournalTraitement"_s)->currentIndex().row(), Journal().size() - 1);
+    VerifierEtatInterrompu();
+    EXPECT_TRUE(Lignes(u"Apercu"_s, 0).isEmpty());
+    EXPECT_FALSE(C<QLabel>(u"ApercuVide"_s)->isVisible());
+    EXPECT_TRUE(C<QLabel>(u"Totaux"_s)->text().isEmpty());
+
+    // The menu's help gets the lines the failed run produced.
+    std::optional<QList<LigneEcriture>> recues;
+    mEnv.Fabrique().QuandOuvrirAideImportCoala
+        = [&](QWidget *, const QList<LigneEcriture> &l) { recues = l; };
+    mFenetre->findChild<QAction *>(u"MenuAideImport"_s)->trigger();
+    ASSERT_TRUE(recues.has_value());
+    EXPECT_EQ(recues->size(), 2);
+}
+
+TEST_F(WndMainTraitementTest, UnSeulTraitementALaFois)
+{
+    auto pilote = InstallerServiceFactice();
+    Lancer();
+    ASSERT_TRUE(AttendreEtape(u"Lecture du relevé"_s));
+
+    // The help opened during the run gets no lines.
+    std::optional<QList<LigneEcriture>> recues;
+    mEnv.Fabrique().QuandOuvrirAideImportCoala
+        = [&](QWidget *, const QList<LigneEcriture> &l) { recues = l; };
+    mFenetre->findChild<QAction *>(u"MenuAideImport"_s)->trigger();
+    ASSERT_TRUE(recues.has_value());
+    EXPECT_TRUE(recues->isEmpty());
+
+    // The file menu leads back to page 0 during the run; a second run is refused on the options page.
+    mEnv.Dialogues().RepondreFichier(QString());
+    mFenetre->findChild<QAction *>(u"MenuOuvrir"_s)->trigger();
+    EXPECT_EQ(Page(), 0);
+    Choisir(1, 1, QString());
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    ASSERT_EQ(Page(), 1);
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_EQ(Page(), 1);
+    EXPECT_EQ(mEnv.Dialogues().Messages(),
+        QStringList {
+            u"Un traitement est déjà en cours.\n\nAttendez qu'il soit terminé pour en lancer un autre."_s});
+    // Even page 2 shown by code starts nothing while the worker runs.
+    mFenetre->AllerA(2);
+    EXPECT_FALSE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+    EXPECT_FALSE(C<QPushButton>(u"BoutonQuitter"_s)->isEnabled());
+
+    pilote->Avancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    EXPECT_EQ(pilote->Executions, 1);
+    EXPECT_TRUE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+}
+
+TEST_F(WndMainTraitementTest, FermerPendantUnTraitementAttendLeFil)
+{
+    auto pilote = InstallerServiceFactice();
+    Lancer();
+    ASSERT_TRUE(AttendreEtape(u"Lecture du relevé"_s));
+    std::thread liberateur([pilote] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pilote->Avancer();
+    });
+    // Ctrl-Q's item: the window closes at once, and the worker is done before the window can go.
+    mFenetre->findChild<QAction *>(u"MenuQuitter"_s)->trigger();
+    EXPECT_TRUE(pilote->Termine);
+    EXPECT_FALSE(mFenetre->isVisible());
+    EXPECT_FALSE(mFenetre->TraitementEnCours());
+    liberateur.join();
+    mFenetre.reset();
+}
+
+TEST_F(WndMainTraitementTest, LeVraiServiceSurUnReleveQif)
+{
+    AjouterRegle(mDossier.Id, u"EDF"_s, u"606100"_s);
+    Lancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    ASSERT_EQ(C<QLabel>(u"EtapeTexte"_s)->text(), u"Traitement terminé"_s)
+        << Journal().join(u'\n').toStdString();
+    EXPECT_EQ(C<QLabel>(u"Equilibre"_s)->text(), u"Lot équilibré"_s);
+
+    // The preview's rows are exactly the clipboard's lines, and the totals add them up.
+    QStringList attendues;
+    qint64 debit = 0;
+    qint64 credit = 0;
+    const int n = static_cast<int>(Lignes(u"Apercu"_s, 0).size());
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) {
+        QStringList champs;
+        for (int colonne = 0; colonne < 8; ++colonne)
+            champs << Lignes(u"Apercu"_s, colonne)[i];
+        attendues << champs.join(u'\t');
+        debit += qRound64(champs[5].replace(u',', u'.').toDouble() * 100);
+        credit += qRound64(champs[6].replace(u',', u'.').toDouble() * 100);
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), attendues.join(u"\r\n"_s) + u"\r\n"_s);
+    EXPECT_EQ(debit, credit);
+    EXPECT_TRUE(C<QLabel>(u"Totaux"_s)->text().startsWith(QString::number(n) + u" ligne(s)     Débit "_s));
+    EXPECT_TRUE(Lignes(u"Apercu"_s, 2).contains(u"606100"_s));
+    EXPECT_TRUE(Journal().contains(u"✔|Les écritures sont dans le presse-papiers, prêtes pour Coala."_s));
+    EXPECT_EQ(mEnv.Base().NombreLignes(u"lot_traitement"_s), 1);
+}
