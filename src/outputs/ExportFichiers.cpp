@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,11 +18,45 @@ namespace ExportFichiers {
 namespace {
 
 constexpr qsizetype kLongueurNomMax = 120;
+// The longest file name the usual Linux file systems accept, in bytes of its UTF-8 form.
+constexpr qsizetype kOctetsNomMax = 255;
 
+// Characters that a file name must not hold: control characters, the separators and wildcards refused on
+// Windows, and the bidirectional embeddings, overrides and isolates, which would show the name in another order
+// than it has ("facture\u202Efdp.exe").
 bool EstInterdit(char16_t c)
 {
     return c < 32 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<'
-        || c == u'>' || c == u'|';
+        || c == u'>' || c == u'|' || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Bytes of the UTF-8 form of the code unit at i (a surrogate pair: 4, counted on its first unit) and the number
+// of units of that character.
+std::pair<qsizetype, qsizetype> OctetsUtf8(const QString &texte, qsizetype i)
+{
+    const char16_t c = texte.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate())
+        return {4, 2};
+    if (c < 0x80)
+        return {1, 1};
+    if (c < 0x800)
+        return {2, 1};
+    return {3, 1};
+}
+
+// The longest start of the text whose UTF-8 form holds in the given number of bytes, never cutting a character.
+QString CouperOctetsUtf8(const QString &texte, qsizetype octetsMax)
+{
+    qsizetype octets = 0;
+    qsizetype i = 0;
+    while (i < texte.size()) {
+        const auto [taille, unites] = OctetsUtf8(texte, i);
+        if (octets + taille > octetsMax)
+            return texte.left(i);
+        octets += taille;
+        i += unites;
+    }
+    return texte;
 }
 
 // The folder at the path, created with its parents when missing; empty when it is not a usable folder.
@@ -46,9 +82,15 @@ QString DossierDocuments()
 QString NettoyerNomFichier(const QString &texte)
 {
     QString nettoye = texte;
-    for (QChar &c : nettoye) {
-        if (EstInterdit(c.unicode()))
-            c = u' ';
+    for (qsizetype i = 0; i < nettoye.size(); ++i) {
+        const char16_t c = nettoye.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < nettoye.size() && nettoye.at(i + 1).isLowSurrogate()) {
+            ++i; // a character outside the basic plane passes whole
+            continue;
+        }
+        // A lone half of a surrogate pair has no UTF-8 form: it goes like the other unusable characters.
+        if (EstInterdit(c) || QChar::isSurrogate(c))
+            nettoye[i] = u' ';
     }
     nettoye = FormatReleve::NormaliserEspaces(nettoye);
     while (nettoye.endsWith(u'.'))
@@ -68,6 +110,10 @@ QString NomFichierExport(const QString &raisonSociale, const QString &reference,
         suffixe.remove(0, 1);
     if (suffixe.isEmpty())
         suffixe = u"xlsx"_s;
+    // 120 characters of three or four bytes would make a name the file system refuses: the name is cut
+    // further, on a character boundary, so that the whole, with its dot and extension, holds in 255 bytes.
+    const qsizetype octetsSuffixe = 1 + suffixe.toUtf8().size();
+    nom = CouperOctetsUtf8(nom, std::max<qsizetype>(0, kOctetsNomMax - octetsSuffixe));
     return nom % u'.' % suffixe;
 }
 

@@ -8,12 +8,14 @@
 // nothing; a folder or file "none" is the empty text.
 namespace ExportFichiers {
 
-// The text made usable inside a file name: control characters and \ / : * ? " < > | become spaces, runs of
-// blanks collapse to one space, trailing dots go, and the result is trimmed. May answer the empty text.
+// The text made usable inside a file name: control characters, \ / : * ? " < > |, bidirectional embeddings,
+// overrides and isolates and lone surrogates become spaces, runs of blanks collapse to one space, trailing dots
+// go, and the result is trimmed. May answer the empty text.
 QString NettoyerNomFichier(const QString &texte);
 
-// "quillmare " + the cleaned company name + " " + the cleaned reference, trimmed and cut to 120 characters, then
-// "." and the extension (trimmed, one leading dot removed, "xlsx" when empty). Always a non-empty name.
+// "quillmare " + the cleaned company name + " " + the cleaned reference, trimmed and cut to 120 characters (and
+// further, on a character boundary, so that the whole name holds in 255 bytes of UTF-8), then "." and the
+// extension (trimmed, one leading dot removed, "xlsx" when empty). Always a non-empty name.
 QString NomFichierExport(const QString &raisonSociale, const QString &reference, const QString &extension);
 
 // The export folder: RepertoireExport of the settings (trimmed), created with its missing parents when absent.

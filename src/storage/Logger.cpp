@@ -126,8 +126,13 @@ QString Logger::Assainir(const QString &message)
 {
     QString texte = message;
     texte.replace(u"\r\n"_s, u" "_s);
-    texte.replace(u'\n', u' ');
-    texte.replace(u'\r', u' ');
+    // Every other control character but TAB (C0, DEL, C1) becomes a space too, as LF and CR: the log then
+    // holds one line per message, no NUL byte and no terminal escape sequence.
+    for (QChar &c : texte) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F))
+            c = u' ';
+    }
     if (texte.size() <= kLongueurMessageMax)
         return texte;
     // The limit counts characters: a character outside the basic plane (two UTF-16 units) counts once and is

@@ -6,7 +6,8 @@
 #include <mutex>
 
 // The program's log: one line per message appended to <base name>.log in one folder, "time stamp  [LABEL]  message".
-// The message is reduced to one line of at most 500 characters plus a marker. Before a line is written, a file that
+// The message is reduced to one line of at most 500 characters plus a marker, every control character but TAB
+// becoming a space. Before a line is written, a file that
 // has reached 1 MiB becomes archive 1, older archives move up by one, and only five archives are kept.
 //
 // Errors: the constructor raises ErreurObjetNul for an empty folder path; nothing else raises because of the file

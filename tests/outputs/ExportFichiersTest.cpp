@@ -4,6 +4,7 @@
 #include "support/DossierTemporaire.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,11 @@ TEST(ExportFichiers, NettoyerNomFichier)
         {u"A\x01"
          u"B\x7F"_s,
             u"A B\x7F"_s},
+        // Bidirectional controls would show the name in another order; a lone surrogate has no UTF-8 form.
+        {u"facture\u202Efdp.exe"_s, u"facture fdp.exe"_s},
+        {u"a\u202Ab\u202Cc\u2066d\u2069"_s, u"a b c d"_s},
+        {u"A"_s + QChar(0xD800) + u"B"_s + QChar(0xDC00), u"A B"_s},
+        {u"A\U0001F600B"_s, u"A\U0001F600B"_s},
     };
     for (const auto &[entree, attendu] : cas)
         EXPECT_EQ(NettoyerNomFichier(entree), attendu) << entree.toStdString();
@@ -100,6 +106,40 @@ TEST(ExportFichiers, NomFichierExportCoupeA120Caracteres)
     const QString longue = NomFichierExport(QString(300, u'Z'), u"REF"_s, u"pdf"_s);
     EXPECT_EQ(longue.size(), 124);
     EXPECT_TRUE(longue.endsWith(u"ZZZ.pdf"_s));
+}
+
+// A name of characters of two, three or four bytes holds in 255 bytes of UTF-8 with its extension: whole when
+// it fits exactly, cut on a character boundary past it, and the file can be created.
+TEST(ExportFichiers, NomFichierExportTientEn255Octets)
+{
+    struct Cas
+    {
+        QString raison;
+        QString attendu; // before ".xlsx"
+    };
+    const QString e2 = u"é"_s, e3 = u"€"_s, e4 = u"\U0001F600"_s;
+    auto fois = [](const QString &texte, int n) { return texte.repeated(n); };
+    const Cas cas[] = {
+        // 10 + 110 × 2 = 230 bytes: the 120-character cut alone.
+        {fois(e2, 115), u"quillmare "_s + fois(e2, 110)},
+        // 10 + 80 × 3 = 250 bytes, 255 with ".xlsx": at the limit, kept whole; one more is cut.
+        {fois(e3, 80), u"quillmare "_s + fois(e3, 80)},
+        {fois(e3, 81), u"quillmare "_s + fois(e3, 80)},
+        {fois(e3, 200), u"quillmare "_s + fois(e3, 80)},
+        // 10 + 60 × 4 = 250 bytes: at the limit; past it, never half a pair.
+        {fois(e4, 60), u"quillmare "_s + fois(e4, 60)},
+        {fois(e4, 61), u"quillmare "_s + fois(e4, 60)},
+        {u"a"_s + fois(e4, 100), u"quillmare a"_s + fois(e4, 59)},
+    };
+    TestSupport::DossierTemporaire dossier;
+    for (const Cas &c : cas) {
+        const QString nom = NomFichierExport(c.raison, QString(), u"xlsx"_s);
+        EXPECT_EQ(nom, c.attendu + u".xlsx"_s);
+        EXPECT_LE(nom.toUtf8().size(), 255);
+        QFile fichier(dossier.Fichier(nom));
+        EXPECT_TRUE(fichier.open(QIODevice::WriteOnly)) << fichier.errorString().toStdString();
+        fichier.remove();
+    }
 }
 
 TEST_F(DossierExportTest, SansCheminConfigureLesDocuments)

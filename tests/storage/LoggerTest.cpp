@@ -152,6 +152,14 @@ TEST(Logger, MessagesAreReducedToOneShortLine)
         // The limit counts characters, not UTF-16 units.
         {emoji.repeated(500), emoji.repeated(500)},
         {emoji.repeated(501), emoji.repeated(500) + u" […]"_s},
+        // Every other control character becomes a space: NUL, ESC (a terminal escape sequence), BEL, DEL and
+        // NEL (U+0085, a line break for some readers); TAB stays.
+        {u"a"_s + QChar(u'\0') + u"b"_s, u"a b"_s},
+        {u"\x1B[31mrouge\x1B[0m"_s, u" [31mrouge [0m"_s},
+        {u"a\x07"
+         u"b\x7F"
+         u"c\u0085d\u009Fe\tf"_s,
+            u"a b c d e\tf"_s},
     };
     TestSupport::DossierTemporaire dossier;
     Logger journal(dossier.Chemin(), u"quillmare"_s);
