@@ -42,7 +42,8 @@ WndDossiers::WndDossiers(QWidget *parent)
     Liste = new VueListe(this);
     Liste->setObjectName(u"Liste"_s);
     Liste->setGeometry(16, 96, 778, 382);
-    MessageVide = CreerLibelle(this, u"MessageVide"_s, QString(), 225, 267, 360, 56, true);
+    // Wider than first drawn (360), still centred over the list: each sentence keeps to one line.
+    MessageVide = CreerLibelle(this, u"MessageVide"_s, QString(), 175, 267, 460, 56, true);
     MessageVide->setAlignment(Qt::AlignCenter);
     MessageVide->hide();
     BoutonNouveau = CreerBouton(this, u"BoutonNouveau"_s, u"Nouveau"_s, 16, 490, 140, 34);
@@ -161,7 +162,9 @@ void WndDossiers::AppliquerTheme()
 
 void WndDossiers::PreparerListe()
 {
-    Liste->DefinirColonnes({45, 20, 12, 12, 11}, 28);
+    // The suspense account's column is wider than first drawn (20 %, taken from the company name's 45 %): its
+    // title needs 171 pixels in the fonts used here.
+    Liste->DefinirColonnes({42, 23, 12, 12, 11}, 28);
 }
 
 void WndDossiers::Recharger()

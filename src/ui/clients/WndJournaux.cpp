@@ -48,7 +48,8 @@ WndJournaux::WndJournaux(QWidget *parent)
     Liste = new VueListe(this);
     Liste->setObjectName(u"Liste"_s);
     Liste->setGeometry(16, 118, 888, 380);
-    MessageVide = CreerLibelle(this, u"MessageVide"_s, QString(), 270, 288, 380, 56, true);
+    // Wider than first drawn (380), still centred over the list: each sentence keeps to one line.
+    MessageVide = CreerLibelle(this, u"MessageVide"_s, QString(), 220, 288, 480, 56, true);
     MessageVide->setAlignment(Qt::AlignCenter);
     MessageVide->hide();
     BoutonNouveau = CreerBouton(this, u"BoutonNouveau"_s, u"Nouveau"_s, 16, 510, 140, 34);

@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 // The visible labels, check boxes and buttons of a window whose text does not fit in their rectangle ("name:
@@ -36,5 +38,17 @@ inline QStringList TextesCoupes(QWidget *fenetre)
     }
     for (QAbstractButton *bouton : fenetre->findChildren<QAbstractButton *>())
         verifier(bouton);
+    for (QHeaderView *entete : fenetre->findChildren<QHeaderView *>()) {
+        if (entete->orientation() != Qt::Horizontal || !entete->isVisibleTo(fenetre))
+            continue;
+        for (int i = 0; i < entete->count(); ++i) {
+            const QString titre = entete->model()->headerData(i, Qt::Horizontal).toString();
+            const int marge = entete->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, entete);
+            const int voulu = entete->fontMetrics().horizontalAdvance(titre) + 2 * marge;
+            if (voulu > entete->sectionSize(i))
+                coupes.append(
+                    QStringLiteral("colonne %1: %2 > %3").arg(i).arg(voulu).arg(entete->sectionSize(i)));
+        }
+    }
     return coupes;
 }

@@ -1,0 +1,341 @@
+#include "ui/clients/WndDossiers.h"
+
+#include "DonneesClients.h"
+#include "TextesEntiers.h"
+#include "platform/OuvreurSysteme.h"
+#include "support/EnvironnementFenetres.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using Bouton = Dialogues::Bouton;
+using TestSupport::EnvironnementFenetres;
+
+namespace {
+
+class WndDossiersTest : public ::testing::Test
+{
+protected:
+    EnvironnementFenetres env;
+    Connexion &Base() { return *env.Base().Base(); }
+
+    ~WndDossiersTest() override { OuvreurSysteme::Remplacer(nullptr); }
+
+    // Three client files: Alpha (2 journals, 1 rule, 5 entry lines), Bêta inactive, Gamma.
+    void TroisDossiers()
+    {
+        mAlpha = DonneesClients::AjouterDossier(Base(), u"Alpha"_s, u"471000"_s);
+        mBeta = DonneesClients::AjouterDossier(Base(), u"Bêta Conseil"_s, u"471100"_s, false);
+        mGamma = DonneesClients::AjouterDossier(Base(), u"gamma"_s, u"401000"_s);
+        const qint64 j1 = DonneesClients::AjouterJournal(Base(), mAlpha, u"Banque"_s, u"BQ1"_s);
+        DonneesClients::AjouterJournal(Base(), mAlpha, u"Caisse"_s, u"BQ2"_s);
+        DonneesClients::AjouterLot(Base(), mAlpha, j1, 5);
+        DonneesClients::AjouterRegle(Base(), mAlpha, u"LOYER"_s);
+        const qint64 jg = DonneesClients::AjouterJournal(Base(), mGamma, u"Banque"_s, u"BQ1"_s);
+        DonneesClients::AjouterLot(Base(), mGamma, jg, 2);
+        DonneesClients::AjouterRegle(Base(), mGamma, u"EDF"_s);
+    }
+    std::unique_ptr<WndDossiers> Ouvrir()
+    {
+        auto f = std::make_unique<WndDossiers>();
+        f->show();
+        return f;
+    }
+    template <typename T> static T *C(QWidget *f, const char *nom)
+    {
+        T *c = f->findChild<T *>(QString::fromLatin1(nom));
+        EXPECT_NE(c, nullptr) << nom;
+        return c;
+    }
+    static QList<QStringList> Lignes(QWidget *f)
+    {
+        auto *liste = C<QTableView>(f, "Liste");
+        QList<QStringList> lignes;
+        for (int r = 0; r < liste->model()->rowCount(); ++r) {
+            QStringList cellules;
+            for (int c = 0; c < liste->model()->columnCount(); ++c)
+                cellules.append(liste->model()->index(r, c).data().toString());
+            lignes.append(cellules);
+        }
+        return lignes;
+    }
+    static QStringList Colonne(QWidget *f, int c)
+    {
+        QStringList textes;
+        for (const QStringList &ligne : Lignes(f))
+            textes.append(ligne.at(c));
+        return textes;
+    }
+    static void Rechercher(QWidget *f, const QString &texte)
+    {
+        C<QLineEdit>(f, "ChampRecherche")->setText(texte);
+    }
+    static void Cliquer(QWidget *f, int colonne)
+    {
+        Q_EMIT C<QTableView>(f, "Liste")->horizontalHeader()->sectionClicked(colonne);
+    }
+    static void Choisir(QWidget *f, int ligne) { C<QTableView>(f, "Liste")->selectRow(ligne); }
+    static bool Actif(QWidget *f, const char *bouton) { return C<QPushButton>(f, bouton)->isEnabled(); }
+    static void Presser(QWidget *f, const char *bouton) { C<QPushButton>(f, bouton)->click(); }
+
+    qint64 mAlpha = 0;
+    qint64 mBeta = 0;
+    qint64 mGamma = 0;
+};
+
+TEST_F(WndDossiersTest, EmptyBaseShowsTheEmptyStateAndPrintsNothing)
+{
+    auto f = Ouvrir();
+    EXPECT_EQ(f->windowTitle(), u"Dossiers clients"_s);
+    EXPECT_EQ(f->size(), QSize(810, 540));
+    EXPECT_TRUE(Lignes(f.get()).isEmpty());
+    QLabel *vide = C<QLabel>(f.get(), "MessageVide");
+    EXPECT_TRUE(vide->isVisible());
+    EXPECT_EQ(vide->text(), u"Aucun dossier enregistré.\nUtilisez le bouton Nouveau pour en créer un."_s);
+    EXPECT_EQ(C<QLabel>(f.get(), "Compteur")->text(), u""_s);
+    EXPECT_FALSE(Actif(f.get(), "BoutonModifier"));
+    EXPECT_FALSE(Actif(f.get(), "BoutonSupprimer"));
+    EXPECT_TRUE(Actif(f.get(), "BoutonNouveau"));
+    EXPECT_TRUE(Actif(f.get(), "BoutonImprimer"));
+
+    Presser(f.get(), "BoutonImprimer");
+    EXPECT_EQ(env.Dialogues().Messages(),
+        QStringList {u"Il n'y a rien à imprimer : aucun dossier n'est affiché."_s});
+    EXPECT_EQ(env.Dialogues().Affichages().size(), 1);
+}
+
+TEST_F(WndDossiersTest, RowsCountersSearchAndSort)
+{
+    TroisDossiers();
+    auto f = Ouvrir();
+    EXPECT_EQ(Lignes(f.get()),
+        (QList<QStringList> {{u"Alpha"_s, u"471000"_s, u"2"_s, u"1"_s, u"Actif"_s},
+            {u"Bêta Conseil"_s, u"471100"_s, u"0"_s, u"0"_s, u"Inactif"_s},
+            {u"gamma"_s, u"401000"_s, u"1"_s, u"1"_s, u"Actif"_s}}));
+    EXPECT_EQ(C<QLabel>(f.get(), "Compteur")->text(), u"3 dossiers"_s);
+    EXPECT_FALSE(C<QLabel>(f.get(), "MessageVide")->isVisible());
+
+    Rechercher(f.get(), u"  BETA "_s);
+    EXPECT_EQ(Colonne(f.get(), 0), QStringList {u"Bêta Conseil"_s});
+    EXPECT_EQ(C<QLabel>(f.get(), "Compteur")->text(), u"1 sur 3"_s);
+    Rechercher(f.get(), u"471"_s);
+    EXPECT_EQ(Colonne(f.get(), 0), (QStringList {u"Alpha"_s, u"Bêta Conseil"_s}));
+    Rechercher(f.get(), u"zzz"_s);
+    EXPECT_EQ(C<QLabel>(f.get(), "Compteur")->text(), u"0 sur 3"_s);
+    EXPECT_EQ(C<QLabel>(f.get(), "MessageVide")->text(), u"Aucun dossier ne correspond à cette recherche."_s);
+    EXPECT_TRUE(C<QLabel>(f.get(), "MessageVide")->isVisible());
+    Rechercher(f.get(), QString());
+
+    // Journaux: ascending, descending (equal keys reversed too), ascending; then company name ascending.
+    const QList<std::pair<int, QStringList>> clics = {
+        {2, {u"Bêta Conseil"_s, u"gamma"_s, u"Alpha"_s}},
+        {2, {u"Alpha"_s, u"gamma"_s, u"Bêta Conseil"_s}},
+        {2, {u"Bêta Conseil"_s, u"gamma"_s, u"Alpha"_s}},
+        {2, {u"Alpha"_s, u"gamma"_s, u"Bêta Conseil"_s}},
+        {0, {u"Alpha"_s, u"Bêta Conseil"_s, u"gamma"_s}},
+        {4, {u"Alpha"_s, u"gamma"_s, u"Bêta Conseil"_s}},
+        {4, {u"Bêta Conseil"_s, u"gamma"_s, u"Alpha"_s}},
+        {1, {u"gamma"_s, u"Alpha"_s, u"Bêta Conseil"_s}},
+    };
+    for (const auto &[colonne, attendus] : clics) {
+        Choisir(f.get(), 0);
+        EXPECT_TRUE(Actif(f.get(), "BoutonModifier"));
+        Cliquer(f.get(), colonne);
+        EXPECT_EQ(Colonne(f.get(), 0), attendus) << colonne;
+        EXPECT_FALSE(Actif(f.get(), "BoutonModifier")) << colonne;
+        EXPECT_FALSE(Actif(f.get(), "BoutonSupprimer")) << colonne;
+    }
+}
+
+TEST_F(WndDossiersTest, EditDialogIsOpenedThroughTheFactoryAndTheListReloadedOnlyAfterASave)
+{
+    TroisDossiers();
+    auto f = Ouvrir();
+    std::optional<Dossier> recu;
+    bool enregistrer = false;
+    env.Fabrique().QuandSaisirDossier
+        = [&](QWidget *, const std::optional<Dossier> &d) -> std::optional<Dossier> {
+        recu = d;
+        if (!enregistrer)
+            return std::nullopt;
+        Dossier nouveau;
+        nouveau.Id = DonneesClients::AjouterDossier(Base(), u"Delta"_s);
+        return nouveau;
+    };
+
+    Choisir(f.get(), 1);
+    Presser(f.get(), "BoutonNouveau");
+    EXPECT_FALSE(recu.has_value());
+    EXPECT_EQ(Lignes(f.get()).size(), 3);
+    EXPECT_TRUE(Actif(f.get(), "BoutonModifier")); // cancelled: no reload, the selection stays
+
+    Presser(f.get(), "BoutonModifier");
+    ASSERT_TRUE(recu.has_value());
+    EXPECT_EQ(recu->Id, mBeta);
+    EXPECT_EQ(recu->RaisonSociale, u"Bêta Conseil"_s);
+
+    Rechercher(f.get(), u"a"_s);
+    enregistrer = true;
+    Presser(f.get(), "BoutonNouveau");
+    EXPECT_EQ(Colonne(f.get(), 0), (QStringList {u"Alpha"_s, u"Bêta Conseil"_s, u"Delta"_s, u"gamma"_s}));
+    EXPECT_EQ(C<QLineEdit>(f.get(), "ChampRecherche")->text(), u"a"_s);
+    EXPECT_FALSE(Actif(f.get(), "BoutonModifier"));
+    EXPECT_EQ(env.Fabrique().Appels.size(), 3);
+}
+
+TEST_F(WndDossiersTest, DeletionConfirmedTakesEverythingOfTheClientFileAndNothingElse)
+{
+    TroisDossiers();
+    auto f = Ouvrir();
+    Choisir(f.get(), 0); // Alpha
+    env.Dialogues().RepondreDemande(Bouton::Annuler);
+    Presser(f.get(), "BoutonSupprimer");
+    const auto question = env.Dialogues().Dernier();
+    EXPECT_EQ(question.Texte, u"Supprimer ce dossier ?"_s);
+    EXPECT_EQ(question.Explication,
+        u"Supprimer le dossier Alpha ?\n\nSeront également supprimés définitivement :\n"
+        "  - 2 journal(aux) de banque\n  - 1 règle(s) de ventilation\n  - 5 écriture(s) d'historique\n\n"
+        "Cette suppression est irréversible."_s);
+    EXPECT_EQ(question.Dialogue.ParDefaut, Bouton::Annuler);
+    EXPECT_EQ(question.Dialogue.Symbole, Dialogues::Icone::Attention);
+    EXPECT_EQ(question.Dialogue.TexteAction, u"Supprimer"_s);
+    EXPECT_EQ(env.Base().NombreLignes(u"dossier"_s), 3);
+    EXPECT_TRUE(Actif(f.get(), "BoutonSupprimer"));
+
+    env.Dialogues().RepondreDemande(Bouton::Action);
+    Presser(f.get(), "BoutonSupprimer");
+    EXPECT_EQ(Colonne(f.get(), 0), (QStringList {u"Bêta Conseil"_s, u"gamma"_s}));
+    EXPECT_EQ(env.Base().NombreLignes(u"journal_banque"_s), 1);
+    EXPECT_EQ(env.Base().NombreLignes(u"lot_traitement"_s), 1);
+    EXPECT_EQ(env.Base().NombreLignes(u"ecriture_lot"_s), 2);
+    EXPECT_EQ(env.Base().NombreLignes(u"ventilation_auto"_s), 1);
+    EXPECT_EQ(DonneesClients::Compter(
+                  Base(), "SELECT COUNT(*) AS n FROM journal_banque WHERE dossier_id = ?", mGamma),
+        1);
+    EXPECT_TRUE(env.LignesJournal().last().endsWith(
+        u"Dossier supprimé, identifiant "_s + QString::number(mAlpha) + u", avec 2 journaux et 1 règles."_s));
+
+    // A client file with nothing attached: three lines only.
+    Choisir(f.get(), 0);
+    env.Dialogues().RepondreDemande(Bouton::Annuler);
+    Presser(f.get(), "BoutonSupprimer");
+    EXPECT_EQ(env.Dialogues().Dernier().Explication,
+        u"Supprimer le dossier Bêta Conseil ?\n\nCette suppression est irréversible."_s);
+}
+
+TEST_F(WndDossiersTest, DeletionFailureIsReported)
+{
+    TroisDossiers();
+    auto f = Ouvrir();
+    env.Base().FaireEchouer(u"dossier"_s, u"DELETE"_s);
+    Choisir(f.get(), 2);
+    env.Dialogues().RepondreDemande(Bouton::Action);
+    Presser(f.get(), "BoutonSupprimer");
+    EXPECT_EQ(env.Dialogues().Messages().last(),
+        u"La suppression a échoué.\n\nSuppression du dossier impossible : échec provoqué"_s);
+    EXPECT_EQ(Lignes(f.get()).size(), 3);
+}
+
+TEST_F(WndDossiersTest, ReadFailureIsShownAndTheWindowStaysUsable)
+{
+    Base().Fermer();
+    auto f = Ouvrir();
+    ASSERT_EQ(env.Dialogues().Messages().size(), 1);
+    EXPECT_TRUE(env.Dialogues().Messages().first().startsWith(
+        u"Les dossiers n'ont pas pu être lus.\n\nLecture des dossiers impossible : "_s));
+    EXPECT_TRUE(C<QLabel>(f.get(), "MessageVide")->isVisible());
+}
+
+QString TextePdf(const QString &fichier)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(WndDossiersTest, PrintingTheShownRowsSavesLogsAndOffersToOpen)
+{
+    TroisDossiers();
+    auto f = Ouvrir();
+    Rechercher(f.get(), u" 471 "_s);
+    Cliquer(f.get(), 0); // already sorted by company name: now descending
+
+    QStringList ouverts;
+    OuvreurSysteme::Remplacer([&ouverts](const QUrl &url) {
+        ouverts.append(url.toLocalFile());
+        return false;
+    });
+    const QString fichier = QDir(env.Base().Dossier().Chemin()).filePath(u"liste.pdf"_s);
+    env.Dialogues().RepondreFichier(fichier);
+    env.Dialogues().RepondreDemande(Bouton::Action);
+    Presser(f.get(), "BoutonImprimer");
+
+    const auto &affichages = env.Dialogues().Affichages();
+    ASSERT_EQ(affichages.size(), 3);
+    EXPECT_EQ(affichages[0].Titre, u"Enregistrer la liste des dossiers"_s);
+    EXPECT_EQ(affichages[0].NomPropose, u"dossiers_clients.pdf"_s);
+    EXPECT_EQ(affichages[1].Texte, u"Le document a été enregistré."_s);
+    EXPECT_EQ(affichages[1].Explication, QDir::toNativeSeparators(fichier));
+    EXPECT_EQ(affichages[1].Dialogue.ParDefaut, Bouton::Annuler);
+    EXPECT_EQ(affichages[1].Dialogue.TexteAnnuler, u"Fermer"_s);
+    EXPECT_EQ(affichages[2].Texte,
+        u"Le document n'a pas pu être ouvert automatiquement.\n\n"_s + QDir::toNativeSeparators(fichier));
+    EXPECT_EQ(ouverts, QStringList {fichier});
+    EXPECT_TRUE(env.LignesJournal().last().endsWith(u"Liste des dossiers imprimée : 2 lignes."_s));
+
+    const QString texte = TextePdf(fichier);
+    EXPECT_TRUE(texte.contains(u"Dossiers clients"_s));
+    EXPECT_TRUE(texte.contains(u"2 dossier(s) sur 3 — recherche : 471"_s)) << texte.toStdString();
+    EXPECT_LT(texte.indexOf(u"Bêta Conseil"_s), texte.indexOf(u"Alpha"_s)); // the order on screen
+    EXPECT_FALSE(texte.contains(u"gamma"_s));
+    EXPECT_TRUE(texte.contains(u"Inactif"_s));
+    EXPECT_TRUE(texte.contains(u"Total : 2 journaux, 1 règles"_s));
+}
+
+TEST_F(WndDossiersTest, PrintingCancelledOrRefused)
+{
+    TroisDossiers();
+    auto f = Ouvrir();
+    const int lignesAvant = env.LignesJournal().size();
+    env.Dialogues().RepondreFichier(QString());
+    Presser(f.get(), "BoutonImprimer");
+    EXPECT_EQ(env.Dialogues().Affichages().size(), 1);
+
+    env.Dialogues().RepondreFichier(QDir(env.Base().Dossier().Chemin()).filePath(u"absent/liste.pdf"_s));
+    Presser(f.get(), "BoutonImprimer");
+    EXPECT_TRUE(env.Dialogues().Dernier().Texte.startsWith(
+        u"L'enregistrement a échoué.\n\nL'enregistrement du document a échoué : "_s));
+    EXPECT_EQ(env.LignesJournal().size(), lignesAvant);
+    EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
+}
+
+TEST_F(WndDossiersTest, Captures)
+{
+    for (const bool sombre : {false, true}) {
+        EnvironnementFenetres::ModeSombre(sombre);
+        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+        auto vide = Ouvrir();
+        TestSupport::Capturer(vide.get(), u"WndDossiers-0"_s + suffixe);
+        EXPECT_EQ(TextesCoupes(vide.get()), QStringList());
+    }
+    TroisDossiers();
+    for (const bool sombre : {false, true}) {
+        EnvironnementFenetres::ModeSombre(sombre);
+        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+        auto f = Ouvrir();
+        Choisir(f.get(), 1);
+        TestSupport::Capturer(f.get(), u"WndDossiers-3"_s + suffixe);
+        EXPECT_EQ(TextesCoupes(f.get()), QStringList());
+    }
+}
+
+} // namespace
