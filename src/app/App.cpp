@@ -77,19 +77,25 @@ bool App::Event_UnhandledException(const std::exception_ptr &erreur)
     return Demarrage::TraiterExceptionNonRattrapee(erreur);
 }
 
+bool App::Lancer(std::unique_ptr<QWidget> &fenetrePrincipale)
+{
+    fenetrePrincipale.reset();
+    try {
+        if (!Demarrage::Demarrer())
+            return false;
+        fenetrePrincipale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+        return true;
+    } catch (...) {
+        // Reported like any other unhandled error; the start-up has not completed, so no window opens.
+        fenetrePrincipale.reset();
+        Event_UnhandledException(std::current_exception());
+        return false;
+    }
+}
+
 void App::Event_Opening()
 {
-    bool demarre = false;
-    try {
-        demarre = Demarrage::Demarrer();
-        if (demarre)
-            mFenetrePrincipale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
-    } catch (...) {
-        // Reported like any other unhandled error; the start-up has not completed, so the application ends.
-        Event_UnhandledException(std::current_exception());
-        demarre = false;
-        mFenetrePrincipale.reset();
-    }
+    const bool demarre = Lancer(mFenetrePrincipale);
     if (!demarre) {
         exit(1);
         return;

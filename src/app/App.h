@@ -26,6 +26,10 @@ public:
     // Runs the delivery, handing any error that escapes it to Event_UnhandledException; false then.
     static bool DistribuerProtege(const std::function<bool()> &distribution);
 
+    // The start-up sequence, then the main window through the window factory. False when the start-up failed or an
+    // error escaped it (reported as an unhandled error); the main window is then never created.
+    static bool Lancer(std::unique_ptr<QWidget> &fenetrePrincipale);
+
     // The default menu bar, kept for the life of the application and shown by no window here.
     MainMenuBar *BarreMenus() const { return mBarreMenus.get(); }
     // The main window, once the start-up has opened it.

@@ -55,7 +55,7 @@ WndRapportErreur::WndRapportErreur(QWidget *parent)
     mMessageUtilisateur->setTextFormat(Qt::PlainText);
     mMessageUtilisateur->setWordWrap(true);
     mMessageUtilisateur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    mMessageUtilisateur->setGeometry(kMarge, 52, kLargeurUtile, 68);
+    mMessageUtilisateur->setGeometry(kMarge, 50, kLargeurUtile, 70);
 
     mCaseDetail = new QCheckBox(u"Afficher le détail technique"_s, this);
     mCaseDetail->setObjectName(u"CaseDetail"_s);

@@ -1,0 +1,422 @@
+#include "app/Demarrage.h"
+
+#include "OutilsDemarrage.h"
+#include "app/App.h"
+#include "platform/DossiersSysteme.h"
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
+#include "storage/Environnement.h"
+#include "storage/IniFile.h"
+#include "storage/MigrationRunner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+using TestApp::MachineFactice;
+
+namespace {
+
+QByteArray Lire(const QString &fichier)
+{
+    QFile f(fichier);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray IniAvecChemin(const QString &chemin)
+{
+    return "[CHEMINS]\r\nDONNEES=" + chemin.toUtf8() + "\r\n";
+}
+
+// A database migrated to the current version in the folder, as a previous run would have left it.
+std::shared_ptr<Connexion> BaseExistante(const QString &dossier)
+{
+    QDir().mkpath(dossier);
+    auto base = Connexion::OuvrirBase(dossier);
+    MigrationRunner migration(base);
+    EXPECT_TRUE(migration.Appliquer()) << (migration.DerniereErreur()).toStdString();
+    return base;
+}
+
+qint64 Compter(const std::shared_ptr<Connexion> &base, const char *sql)
+{
+    auto q = base->Selectionner(sql);
+    return q.Suivante() ? q.Entier(0) : -1;
+}
+
+class DemarrageTest : public ::testing::Test
+{
+protected:
+    MachineFactice machine;
+};
+
+TEST_F(DemarrageTest, PremierDemarrageChoisitLeDossierHabituelEtLeMemorise)
+{
+    ASSERT_TRUE(Demarrage::Demarrer());
+
+    EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+    EXPECT_TRUE(machine.Fabrique().Appels.isEmpty());
+    EXPECT_EQ(Environnement::RepertoireDonnees, machine.Habituel());
+    ASSERT_TRUE(Environnement::Configuration && Environnement::Journal && Environnement::Base);
+    EXPECT_FALSE(QFileInfo::exists(machine.Habituel() + u"/.quillmare_ecriture"_s));
+    EXPECT_TRUE(Demarrage::CheminAMemoriser);
+
+    const QStringList journal = MachineFactice::Journal(machine.Habituel());
+    ASSERT_GE(journal.size(), 4);
+    EXPECT_EQ(
+        journal[0], u"INFO Démarrage de Quillmare version "_s + Environnement::VersionCourte() + u"."_s);
+    EXPECT_EQ(journal[1], u"INFO Répertoire de données : "_s + machine.Habituel());
+    EXPECT_EQ(journal[2], u"INFO Chemin des données mémorisé dans quillmare.ini : "_s + machine.Habituel());
+    EXPECT_EQ(journal[3], u"INFO Base ouverte : quillmare.sqlite"_s);
+    // The new settings row keeps 12 months: the purge runs and, with nothing to delete, says nothing.
+    EXPECT_TRUE(journal.filter(u"Purge"_s).isEmpty()) << (journal.join(u'\n')).toStdString();
+
+    IniFile relu(machine.Ini());
+    EXPECT_EQ(relu.Lire(u"CHEMINS"_s, u"DONNEES"_s), machine.Habituel());
+    EXPECT_EQ(MigrationRunner(Environnement::Base).VersionCourante(), 4);
+    EXPECT_EQ(Compter(Environnement::Base, "PRAGMA foreign_keys"), 1);
+}
+
+TEST_F(DemarrageTest, CheminConfigureCreeAvecSesParentsEtNonReecrit)
+{
+    const QString configure = machine.Chemin(u"reseau/cabinet/donnees"_s);
+    machine.EcrireIni(IniAvecChemin(configure));
+    const QByteArray avant = Lire(machine.Ini());
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+
+    EXPECT_EQ(Environnement::RepertoireDonnees, configure);
+    EXPECT_TRUE(QFileInfo(configure).isDir());
+    EXPECT_FALSE(Demarrage::CheminAMemoriser);
+    EXPECT_EQ(Lire(machine.Ini()), avant);
+    EXPECT_TRUE(MachineFactice::Journal(configure).filter(u"mémorisé"_s).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(machine.Habituel()));
+}
+
+TEST_F(DemarrageTest, DossierHabituelRefuseLeSecoursEstChoisiEtMemorise)
+{
+    // A file where the usual folder's first level should be: the usual folder cannot be created.
+    QFile bouchon(machine.Maison() + u"/MARBELOT"_s);
+    ASSERT_TRUE(bouchon.open(QIODevice::WriteOnly));
+    bouchon.close();
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+
+    EXPECT_EQ(Environnement::RepertoireDonnees, machine.Secours());
+    EXPECT_FALSE(QFileInfo::exists(machine.Secours() + u"/.quillmare_ecriture"_s));
+    EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), machine.Secours());
+    EXPECT_TRUE(
+        MachineFactice::Journal(machine.Secours())
+            .contains(u"INFO Chemin des données mémorisé dans quillmare.ini : "_s + machine.Secours()));
+}
+
+TEST_F(DemarrageTest, AucunDossierUtilisableArreteSansJournalNiFenetre)
+{
+    for (const QString &dossier : {machine.Maison(), machine.Partage()}) {
+        QFile bouchon(dossier + u"/MARBELOT"_s);
+        ASSERT_TRUE(bouchon.open(QIODevice::WriteOnly));
+    }
+
+    std::unique_ptr<QWidget> fenetre;
+    EXPECT_FALSE(App::Lancer(fenetre));
+
+    EXPECT_EQ(fenetre, nullptr);
+    EXPECT_TRUE(machine.Fabrique().Appels.isEmpty());
+    EXPECT_EQ(machine.Dialogues().Messages(),
+        QStringList {
+            u"Quillmare ne peut pas démarrer.\n\n"
+            u"Aucun répertoire de données utilisable n'a pu être déterminé.\n\n"
+            u"Ni l'emplacement habituel, ni l'emplacement de secours du système n'ont accepté la création "
+            u"de fichiers.\n\n"
+            u"Renseignez un répertoire accessible dans la clé DONNEES de la section [CHEMINS] du fichier "
+            u"quillmare.ini."_s});
+    EXPECT_FALSE(Environnement::Journal);
+    EXPECT_FALSE(Environnement::Base);
+    EXPECT_TRUE(Environnement::RepertoireDonnees.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(machine.Ini()));
+}
+
+TEST_F(DemarrageTest, CheminsConfiguresInutilisables)
+{
+    const QString fichier = machine.Chemin(u"donnees.txt"_s);
+    QFile(fichier).open(QIODevice::WriteOnly);
+    struct Cas
+    {
+        QString Configure;
+        QString Message;
+    };
+    const QList<Cas> cas {
+        {fichier, u"Le chemin indiqué pour les données ne désigne pas un répertoire :\n"_s + fichier},
+        {u"donnees/relatives"_s,
+            u"Le chemin du répertoire de données est invalide :\ndonnees/relatives\n\n"
+            u"Corrigez la clé DONNEES de la section [CHEMINS] dans quillmare.ini."_s},
+        {fichier + u"/dessous"_s,
+            u"Le répertoire de données n'existe pas et n'a pas pu être créé :\n"_s + fichier
+                + u"/dessous\n\n"_s + u"Détail : "_s},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Configure.toStdString());
+        TestApp::ViderEnvironnement();
+        machine.Dialogues().Effacer();
+        machine.EcrireIni(IniAvecChemin(c.Configure));
+        std::unique_ptr<QWidget> fenetre;
+        EXPECT_FALSE(App::Lancer(fenetre));
+        ASSERT_EQ(machine.Dialogues().Messages().size(), 1);
+        EXPECT_TRUE(machine.Dialogues().Messages()[0].startsWith(
+            u"Quillmare ne peut pas démarrer.\n\n"_s + c.Message))
+            << (machine.Dialogues().Messages()[0]).toStdString();
+        EXPECT_FALSE(Environnement::Journal);
+        EXPECT_TRUE(machine.Fabrique().Appels.isEmpty());
+    }
+}
+
+TEST_F(DemarrageTest, FichierDeConfigurationEnLectureSeule)
+{
+    machine.EcrireIni("[AUTRE]\r\nCle=1\r\n");
+    const QByteArray avant = Lire(machine.Ini());
+    TestApp::LectureSeule verrou(machine.Ini());
+    if (!verrou.Obtenue())
+        GTEST_SKIP() << "ce système ne permet pas de protéger un fichier en écriture";
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+
+    const QStringList journal = MachineFactice::Journal(machine.Habituel());
+    const qsizetype nonMemorise = journal.indexOf(
+        u"AVERT Chemin retenu non mémorisé : le fichier de configuration est en lecture seule."_s);
+    const qsizetype lectureSeule
+        = journal.indexOf(u"AVERT Le fichier de configuration est en lecture seule : "_s + machine.Ini());
+    EXPECT_GE(nonMemorise, 2) << (journal.join(u'\n')).toStdString();
+    EXPECT_GT(lectureSeule, nonMemorise) << (journal.join(u'\n')).toStdString();
+    EXPECT_EQ(machine.Dialogues().Messages(),
+        QStringList {
+            u"Le fichier de configuration quillmare.ini est en lecture seule.\n\n"
+            u"Quillmare fonctionnera normalement, mais toute modification du chemin des données sera "
+            u"perdue à la fermeture."_s});
+    EXPECT_EQ(Lire(machine.Ini()), avant);
+    EXPECT_TRUE(Environnement::Base);
+}
+
+TEST_F(DemarrageTest, FichierDeConfigurationIlliblePasReecrit)
+{
+    // A configuration file that cannot be read: a folder bearing its name.
+    ASSERT_TRUE(QDir().mkpath(machine.Ini()));
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+
+    EXPECT_EQ(Environnement::RepertoireDonnees, machine.Habituel());
+    const QStringList journal = MachineFactice::Journal(machine.Habituel());
+    ASSERT_GE(journal.size(), 4);
+    EXPECT_TRUE(
+        journal[2].startsWith(u"AVERT Le fichier de configuration existe mais n'a pas pu être lu : "_s))
+        << (journal[2]).toStdString();
+    EXPECT_EQ(
+        journal[3], u"AVERT Chemin retenu non mémorisé : le fichier de configuration n'a pas pu être lu."_s);
+    EXPECT_TRUE(journal.filter(u"mémorisé dans"_s).isEmpty());
+    EXPECT_TRUE(journal.filter(u"Échec de l'écriture"_s).isEmpty());
+    EXPECT_TRUE(QFileInfo(machine.Ini()).isDir());
+}
+
+TEST_F(DemarrageTest, BaseDUneVersionPlusRecenteRefusee)
+{
+    const QString dossier = machine.Chemin(u"donnees"_s);
+    BaseExistante(dossier)->Executer("INSERT INTO schema_version (version) VALUES (5)");
+    machine.EcrireIni(IniAvecChemin(dossier));
+
+    std::unique_ptr<QWidget> fenetre;
+    EXPECT_FALSE(App::Lancer(fenetre));
+
+    ASSERT_EQ(machine.Dialogues().Messages().size(), 1);
+    const QString message = machine.Dialogues().Messages()[0];
+    EXPECT_TRUE(message.startsWith(u"Quillmare ne peut pas démarrer.\n\nLa base de données n'a pas pu être "
+                                   u"mise à jour.\n\nLa base est en "
+                                   u"version 5"_s))
+        << (message).toStdString();
+    EXPECT_TRUE(message.endsWith(u"Installez une version plus récente de l'application."_s))
+        << (message).toStdString();
+    EXPECT_FALSE(MachineFactice::Journal(dossier)
+                     .filter(u"ERREUR La base de données n'a pas pu être mise à jour."_s)
+                     .isEmpty());
+    EXPECT_TRUE(machine.Fabrique().Appels.isEmpty());
+}
+
+TEST_F(DemarrageTest, FichierQuiNestPasUneBaseRefuseALOuverture)
+{
+    const QString dossier = machine.Chemin(u"donnees"_s);
+    QDir().mkpath(dossier);
+    QFile faux(dossier + u"/quillmare.sqlite"_s);
+    ASSERT_TRUE(faux.open(QIODevice::WriteOnly));
+    faux.write(QByteArray("Ceci est un tableur, pas une base.\n").repeated(200));
+    faux.close();
+    machine.EcrireIni(IniAvecChemin(dossier));
+
+    EXPECT_FALSE(Demarrage::Demarrer());
+
+    EXPECT_EQ(machine.Dialogues().Messages(),
+        QStringList {u"Quillmare ne peut pas démarrer.\n\nLa base de données n'a pas pu être ouverte :\n"_s
+            + dossier + u"/quillmare.sqlite\n\nDétail : file is not a database"_s});
+    EXPECT_FALSE(Environnement::Base);
+    EXPECT_EQ(MachineFactice::Journal(dossier)
+                  .filter(u"ERREUR La base de données n'a pas pu être ouverte"_s)
+                  .size(),
+        1);
+}
+
+TEST_F(DemarrageTest, PurgeSelonLaConservation)
+{
+    struct Cas
+    {
+        const char *Reglage; // SQL run on the settings before the start
+        QString Ligne;       // expected log line, empty for none
+        qint64 LignesRestantes;
+    };
+    const QList<Cas> cas {
+        {"UPDATE parametre SET retention_ecritures_mois = 12",
+            u"INFO Purge de l'historique : 3 écritures supprimées au-delà de 12 mois."_s, 2},
+        {"UPDATE parametre SET retention_ecritures_mois = 0",
+            u"INFO Purge non applicable : conservation sans limite de durée."_s, 5},
+        {"DELETE FROM parametre", u"AVERT Purge non effectuée : "_s, 5},
+    };
+    int numero = 0;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Reglage);
+        TestApp::ViderEnvironnement();
+        const QString dossier = machine.Chemin(u"donnees%1"_s.arg(++numero));
+        {
+            auto base = BaseExistante(dossier);
+            base->Executer(
+                "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Client', '471000')");
+            base->Executer(
+                "INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+                "VALUES (1, 'Banque', 'BQ', '512000')");
+            base->Executer(
+                "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+                "format_source, traite_le) VALUES ('ANCIEN', 1, 1, 'a.qif', 'QIF', "
+                "datetime('now', '-24 months'))");
+            base->Executer(
+                "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+                "format_source) VALUES ('RECENT', 1, 1, 'b.qif', 'QIF')");
+            for (int lot = 1; lot <= 2; ++lot) {
+                for (int ligne = 1; ligne <= 4 - lot; ++ligne)
+                    base->Executer(
+                        "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, "
+                        "debit_cts) VALUES (?, ?, '2024-01-01', 'BQ', '512000', 100)",
+                        lot, ligne);
+            }
+            base->Executer(c.Reglage);
+        }
+        machine.EcrireIni(IniAvecChemin(dossier));
+
+        ASSERT_TRUE(Demarrage::Demarrer());
+
+        const QStringList purge = MachineFactice::Journal(dossier).filter(u"Purge"_s);
+        ASSERT_EQ(purge.size(), 1) << (purge.join(u'\n')).toStdString();
+        EXPECT_TRUE(purge[0].startsWith(c.Ligne)) << (purge[0]).toStdString();
+        EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM ecriture_lot"), c.LignesRestantes);
+        EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM lot_traitement"), 2);
+    }
+}
+
+TEST_F(DemarrageTest, LaPurgeCherchePasIndexSansParcourirLesEcritures)
+{
+    ASSERT_TRUE(Demarrage::Demarrer());
+    // The statement of LotRepository::PurgerEcrituresAnciennes, checked below to be still the one in use.
+    const char *purge = "DELETE FROM ecriture_lot WHERE lot_id IN "
+                        "(SELECT id FROM lot_traitement WHERE traite_le < datetime('now', ?))";
+    const QByteArray source = Lire(QStringLiteral(QUILLMARE_SOURCES) + u"/storage/LotRepository.cpp"_s);
+    ASSERT_TRUE(source.contains("\"DELETE FROM ecriture_lot WHERE lot_id IN \""));
+    ASSERT_TRUE(source.contains("\"(SELECT id FROM lot_traitement WHERE traite_le < datetime('now', ?))\""));
+
+    QStringList plan;
+    auto q = Environnement::Base->Selectionner(QByteArray("EXPLAIN QUERY PLAN ") + purge, u"-12 months"_s);
+    while (q.Suivante())
+        plan << q.Texte("detail");
+    EXPECT_FALSE(plan.filter(u"SEARCH ecriture_lot USING"_s).filter(u"INDEX ix_ecriture_lot"_s).isEmpty())
+        << (plan.join(u'\n')).toStdString();
+    EXPECT_TRUE(plan.filter(u"SCAN ecriture_lot"_s).isEmpty()) << (plan.join(u'\n')).toStdString();
+}
+
+TEST_F(DemarrageTest, UnVerrouDunAutreProgrammeFaitAttendreEnregistrement)
+{
+    const QString cli = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (cli.isEmpty())
+        GTEST_SKIP() << "sqlite3 introuvable";
+    ASSERT_TRUE(Demarrage::Demarrer());
+    const QString fichier = Connexion::CheminBase(Environnement::RepertoireDonnees);
+
+    // Another program (another workstation on the share) holds the write lock for about a second.
+    QProcess autre;
+    autre.start(cli, {fichier});
+    ASSERT_TRUE(autre.waitForStarted());
+    autre.write("BEGIN IMMEDIATE;\n"
+                "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Poste voisin', '471000');\n"
+                ".shell sleep 1.2\n"
+                "COMMIT;\n");
+    ASSERT_TRUE(autre.waitForBytesWritten(5000));
+    autre.closeWriteChannel();
+
+    // Wait until the lock is really held, by asking for it without waiting.
+    QElapsedTimer attente;
+    attente.start();
+    bool verrouille = false;
+    while (!verrouille && attente.elapsed() < 5000) {
+        sqlite3 *sonde = nullptr;
+        sqlite3_open_v2(QFile::encodeName(fichier).constData(), &sonde, SQLITE_OPEN_READWRITE, nullptr);
+        verrouille = sqlite3_exec(sonde, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        sqlite3_exec(sonde, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(sonde);
+        if (!verrouille)
+            QThread::msleep(10);
+    }
+    ASSERT_TRUE(verrouille) << "le verrou de l'autre programme n'a pas été vu";
+
+    QElapsedTimer duree;
+    duree.start();
+    EXPECT_NO_THROW(Environnement::Base->Executer(
+        "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Ce poste', '471000')"));
+    EXPECT_GT(duree.elapsed(), 200);
+    ASSERT_TRUE(autre.waitForFinished(10000));
+    EXPECT_EQ(autre.exitCode(), 0) << autre.readAllStandardError().toStdString();
+    EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM dossier"), 2);
+}
+
+class DossiersDefaillants : public DossiersSysteme
+{
+public:
+    QString Systeme() const override { throw ErreurObjetNul(u"dossier système absent"_s); }
+};
+
+TEST_F(DemarrageTest, ErreurEchappantAuDemarrageSignaleeSansFenetre)
+{
+    DossiersSysteme::Installer(std::make_shared<DossiersDefaillants>());
+    QStringList messages;
+    machine.Fabrique().QuandOuvrirRapportErreur
+        = [&](const QString &message, const QString &) { messages << message; };
+
+    std::unique_ptr<QWidget> fenetre;
+    EXPECT_FALSE(App::Lancer(fenetre));
+
+    EXPECT_EQ(fenetre, nullptr);
+    EXPECT_EQ(machine.Fabrique().Appels, QStringList {u"OuvrirRapportErreur"_s});
+    EXPECT_EQ(messages,
+        QStringList {
+            u"Le traitement en cours a été interrompu : un élément nécessaire n'était pas disponible."_s});
+}
+
+TEST_F(DemarrageTest, FenetrePrincipaleCreeeApresUnDemarrageReussi)
+{
+    machine.Fabrique().QuandCreerFenetrePrincipale = [] { return std::make_unique<QWidget>(); };
+    std::unique_ptr<QWidget> fenetre;
+    EXPECT_TRUE(App::Lancer(fenetre));
+    EXPECT_NE(fenetre, nullptr);
+    EXPECT_EQ(machine.Fabrique().Appels, QStringList {u"CreerFenetrePrincipale"_s});
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "OutilsDemarrage.h"
+
+#include "platform/DossierExecutable.h"
+#include "platform/DossiersSysteme.h"
+#include "storage/Connexion.h"
+#include "storage/Environnement.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/FabriqueFenetres.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace TestApp {
+
+namespace {
+
+class DossiersFactices : public DossiersSysteme
+{
+public:
+    DossiersFactices(QString maison, QString partage)
+        : mMaison(std::move(maison))
+        , mPartage(std::move(partage))
+    {
+    }
+    QString Systeme() const override { return mMaison; }
+    QString DonneesApplication() const override { return mMaison + u"/.config"_s; }
+    QString Documents() const override { return mMaison + u"/Documents"_s; }
+    QString DonneesApplicationPartagees() const override { return mPartage; }
+    bool EstRacineVolume(const QString &dossier) const override
+    {
+        return QDir::cleanPath(dossier) == mMaison;
+    }
+
+private:
+    QString mMaison;
+    QString mPartage;
+};
+
+// True when the path can be opened for writing (a file) or a file created in it (a folder).
+bool Inscriptible(const QString &chemin)
+{
+    if (QFileInfo(chemin).isDir()) {
+        QFile sonde(QDir(chemin).filePath(u".sonde_test"_s));
+        if (!sonde.open(QIODevice::WriteOnly))
+            return false;
+        sonde.close();
+        sonde.remove();
+        return true;
+    }
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+} // namespace
+
+MachineFactice::MachineFactice()
+    : mDialogues(std::make_shared<TestSupport::DialoguesFactices>())
+    , mFabrique(std::make_shared<TestSupport::FabriqueFactice>())
+{
+    ViderEnvironnement();
+    QDir racine(mRacine.Chemin());
+    racine.mkpath(u"exe"_s);
+    racine.mkpath(u"maison"_s);
+    racine.mkpath(u"partage"_s);
+    DossierExecutable::Remplacer(Executable());
+    DossiersSysteme::Installer(std::make_shared<DossiersFactices>(Maison(), Partage()));
+    ::Dialogues::Installer(mDialogues);
+    FabriqueFenetres::Installer(mFabrique);
+}
+
+MachineFactice::~MachineFactice()
+{
+    ViderEnvironnement();
+    FabriqueFenetres::Installer(nullptr);
+    ::Dialogues::Installer(nullptr);
+    DossiersSysteme::Installer(nullptr);
+    DossierExecutable::Remplacer(std::nullopt);
+}
+
+QString MachineFactice::Chemin(const QString &relatif) const
+{
+    return QDir::cleanPath(mRacine.Chemin() + u'/' + relatif);
+}
+
+QString MachineFactice::Executable() const
+{
+    return Chemin(u"exe"_s);
+}
+
+QString MachineFactice::Maison() const
+{
+    return Chemin(u"maison"_s);
+}
+
+QString MachineFactice::Partage() const
+{
+    return Chemin(u"partage"_s);
+}
+
+QString MachineFactice::Ini() const
+{
+    return Chemin(u"exe/quillmare.ini"_s);
+}
+
+QString MachineFactice::Habituel() const
+{
+    return Chemin(u"maison/MARBELOT/QUILLMARE/DATA"_s);
+}
+
+QString MachineFactice::Secours() const
+{
+    return Chemin(u"partage/MARBELOT/Quillmare"_s);
+}
+
+void MachineFactice::EcrireIni(const QByteArray &contenu) const
+{
+    QFile fichier(Ini());
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    fichier.write(contenu);
+}
+
+QStringList MachineFactice::Journal(const QString &dossier)
+{
+    QFile fichier(QDir(dossier).filePath(u"quillmare.log"_s));
+    if (!fichier.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lignes;
+    for (QString ligne : QString::fromUtf8(fichier.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (ligne.endsWith(u'\r'))
+            ligne.chop(1);
+        const qsizetype ouvre = ligne.indexOf(u'[');
+        const qsizetype ferme = ligne.indexOf(u']', ouvre);
+        if (ouvre < 0 || ferme < 0) {
+            lignes << ligne;
+            continue;
+        }
+        lignes << ligne.mid(ouvre + 1, ferme - ouvre - 1).trimmed() + u' ' + ligne.mid(ferme + 1).trimmed();
+    }
+    return lignes;
+}
+
+void ViderEnvironnement()
+{
+    Environnement::Base.reset();
+    Environnement::Configuration.reset();
+    Environnement::Journal.reset();
+    Environnement::RepertoireDonnees.clear();
+}
+
+LectureSeule::LectureSeule(const QString &chemin)
+    : mChemin(chemin)
+{
+    const bool dossier = QFileInfo(chemin).isDir();
+    QFile::setPermissions(chemin,
+        dossier
+            ? QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            : QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    if (Inscriptible(chemin)) {
+        // The superuser writes through permissions: only the immutable attribute stops it.
+        mImmuable = QProcess::execute(u"chattr"_s, {u"+i"_s, chemin}) == 0;
+    }
+    mObtenue = !Inscriptible(chemin);
+}
+
+LectureSeule::~LectureSeule()
+{
+    if (mImmuable)
+        QProcess::execute(u"chattr"_s, {u"-i"_s, mChemin});
+    QFile::setPermissions(mChemin,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup);
+}
+
+} // namespace TestApp

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "support/DialoguesFactices.h"
+#include "support/DossierTemporaire.h"
+#include "support/FabriqueFactice.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace TestApp {
+
+// A machine in a temporary folder for the start-up: the executable's folder "exe", the home folder "maison"
+// (system folder and root of the volume), the shared application-data folder "partage"; fake dialogs and a fake
+// window factory; the environment's globals empty before and after.
+class MachineFactice
+{
+public:
+    MachineFactice();
+    ~MachineFactice();
+    MachineFactice(const MachineFactice &) = delete;
+    MachineFactice &operator=(const MachineFactice &) = delete;
+
+    QString Executable() const;
+    QString Maison() const;
+    QString Partage() const;
+    QString Ini() const;
+    // Where the start-up puts its data without configuration: maison/MARBELOT/QUILLMARE/DATA.
+    QString Habituel() const;
+    // Fallback: partage/MARBELOT/Quillmare.
+    QString Secours() const;
+    // Writes the configuration file beside the executable.
+    void EcrireIni(const QByteArray &contenu) const;
+    // A path inside the machine's folder.
+    QString Chemin(const QString &relatif) const;
+
+    TestSupport::DialoguesFactices &Dialogues() { return *mDialogues; }
+    TestSupport::FabriqueFactice &Fabrique() { return *mFabrique; }
+
+    // The lines of the log of a data directory as "LEVEL message" ("INFO Base ouverte : quillmare.sqlite").
+    static QStringList Journal(const QString &dossier);
+
+private:
+    TestSupport::DossierTemporaire mRacine;
+    std::shared_ptr<TestSupport::DialoguesFactices> mDialogues;
+    std::shared_ptr<TestSupport::FabriqueFactice> mFabrique;
+};
+
+// Empties the four globals of the environment.
+void ViderEnvironnement();
+
+// Makes a file or folder refuse writing, even to the superuser (an immutable attribute when the permissions are
+// not enough); false when this system does not allow it. Rendu writable again by the object's destruction.
+class LectureSeule
+{
+public:
+    explicit LectureSeule(const QString &chemin);
+    ~LectureSeule();
+    LectureSeule(const LectureSeule &) = delete;
+    LectureSeule &operator=(const LectureSeule &) = delete;
+    bool Obtenue() const { return mObtenue; }
+
+private:
+    QString mChemin;
+    bool mImmuable = false;
+    bool mObtenue = false;
+};
+
+} // namespace TestApp
