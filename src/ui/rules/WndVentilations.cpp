@@ -643,6 +643,12 @@ void WndVentilations::ValiderSaisie()
     } else {
         regle.DossierId = dossier->Id;
         regle.Ordre = depot.ProchainOrdre(dossier->Id);
+        // Numbered 1 because the highest number could not be read, the rule would slip in among the first ones
+        // instead of coming last, and the save would still look successful: stop with the reason.
+        if (!depot.DerniereErreur().isEmpty()) {
+            MessageErreur()->setText(depot.DerniereErreur());
+            return;
+        }
     }
     regle.Declencheur = motCle;
     regle.CompteAffectation = compte;

@@ -243,6 +243,14 @@ TEST_F(WndVentilationsTest, SaisieRefusee)
     Saisir(*f, u"edf"_s, u"606"_s);
     EXPECT_EQ(Texte(*f, "MessageErreur"), u"Enregistrement de la règle impossible : échec provoqué"_s);
     EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"edf"_s);
+
+    // The next order number cannot be read: nothing is saved as if it came first; the reason is shown.
+    mEnv.Base().Retablir();
+    mEnv.Base().Base()->Fermer();
+    Saisir(*f, u"edf"_s, u"606"_s);
+    EXPECT_TRUE(Texte(*f, "MessageErreur").startsWith(u"Calcul de l'ordre impossible : "_s))
+        << Texte(*f, "MessageErreur").toStdString();
+    EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"edf"_s);
 }
 
 TEST_F(WndVentilationsTest, AvertissementDeMotCleDejaUtilise)
