@@ -10,6 +10,7 @@
 #include "ui/common/ClientHttp.h"
 
 #include <QFile>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtCore/qtestsupport_core.h>
@@ -354,6 +355,7 @@ QByteArray ReponseHttp(const QByteArray &statut, const QByteArray &corps)
 TEST_F(MiseAJourTest, RealClientAgainstALocalServer)
 {
     MiseAJour::RemplacerClientHttp(nullptr);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     struct Cas
     {
         const char *nom;
@@ -386,6 +388,7 @@ TEST_F(MiseAJourTest, RealClientAgainstALocalServer)
 TEST_F(MiseAJourTest, RealClientReportsARefusedConnection)
 {
     MiseAJour::RemplacerClientHttp(nullptr);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     quint16 port = 0;
     {
         QTcpServer ferme;
