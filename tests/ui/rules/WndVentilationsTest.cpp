@@ -127,6 +127,24 @@ TEST_F(WndVentilationsTest, DossierSansRegle)
     TestSupport::Capturer(f.get(), u"regles-sans-regle"_s);
 }
 
+TEST_F(WndVentilationsTest, ReglesIllisibles)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouveauDossier(mEnv, u"Beta"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    auto f = Ouvrir();
+    mEnv.Base().Base()->Fermer();
+    Controle<QComboBox>(*f, "ChoixDossier")->setCurrentIndex(1);
+    ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
+    EXPECT_TRUE(mEnv.Dialogues().Messages().first().startsWith(
+        u"Les règles n'ont pas pu être lues.\n\nLecture des règles de ventilation impossible : "_s))
+        << mEnv.Dialogues().Messages().first().toStdString();
+    EXPECT_TRUE(Lignes(*f).isEmpty());
+    EXPECT_EQ(Texte(*f, "Compteur"), u"aucune règle"_s);
+    EXPECT_EQ(Texte(*f, "MessageVide"),
+        u"Aucune règle pour ce dossier.\nSaisissez un mot-clé et un compte ci-dessus."_s);
+}
+
 TEST_F(WndVentilationsTest, FiltreSurLeMotCleEtLeCompteSansAccentsNiCasse)
 {
     const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
