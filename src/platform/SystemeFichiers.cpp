@@ -12,9 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace SystemeFichiers {
 
-namespace {
-
-// The parent of a path, computed on the text alone; empty for a root.
 QString Parent(const QString &chemin)
 {
     const QString propre = QDir::cleanPath(chemin);
@@ -23,8 +20,6 @@ QString Parent(const QString &chemin)
     const QString parent = QFileInfo(propre).absolutePath();
     return parent == propre ? QString() : parent;
 }
-
-} // namespace
 
 void CreerDossierRecursif(const QString &dossier)
 {

@@ -4,12 +4,10 @@
 #include "platform/DossiersSysteme.h"
 #include "platform/SystemeFichiers.h"
 #include "platform/VersionApplication.h"
-#include "records/Erreurs.h"
 #include "storage/IniFile.h"
 #include "storage/Logger.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,16 +26,6 @@ constexpr int kMonteesMax = 64;
 bool DossierExiste(const QString &dossier)
 {
     return !dossier.isEmpty() && QFileInfo(dossier).isDir();
-}
-
-// The parent of a path, computed on the text alone; empty for a root.
-QString Parent(const QString &chemin)
-{
-    const QString propre = QDir::cleanPath(chemin);
-    if (QDir(propre).isRoot())
-        return {};
-    const QString parent = QFileInfo(propre).absolutePath();
-    return parent == propre ? QString() : parent;
 }
 
 QString Enfant(const QString &dossier, const QString &nom)
@@ -73,7 +61,7 @@ QString RacineVolumeSysteme()
 
     QString courant = QDir::cleanPath(QFileInfo(candidat).absoluteFilePath());
     for (int montees = 0; montees < kMonteesMax && !dossiers.EstRacineVolume(courant); ++montees) {
-        const QString parent = Parent(courant);
+        const QString parent = SystemeFichiers::Parent(courant);
         if (parent.isEmpty())
             break;
         courant = parent;

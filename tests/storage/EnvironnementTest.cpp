@@ -6,6 +6,7 @@
 #include "records/Erreurs.h"
 #include "storage/Logger.h"
 #include "support/DossierTemporaire.h"
+#include "support/Remplacements.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,14 +39,11 @@ protected:
     {
         mDossiers = std::make_shared<DossiersFactices>();
         DossiersSysteme::Installer(mDossiers);
-        DossierExecutable::Remplacer(QString());
     }
 
     void TearDown() override
     {
         DossiersSysteme::Installer(nullptr);
-        DossierExecutable::Remplacer(std::nullopt);
-        VersionApplication::Remplacer(std::nullopt);
         Environnement::Journal.reset();
     }
 
@@ -59,6 +57,8 @@ protected:
 
     QString Chemin(const QString &relatif) const { return QDir::cleanPath(mTemp.Chemin() + u'/' + relatif); }
 
+    // No executable folder unless a test gives one; the real one comes back after each test.
+    TestSupport::DossierExecutableFixe mExecutable {QString()};
     TestSupport::DossierTemporaire mTemp;
     std::shared_ptr<DossiersFactices> mDossiers;
 };
@@ -153,7 +153,7 @@ TEST_F(EnvironnementTest, VersionStrings)
 {
     EXPECT_EQ(Environnement::VersionCourte(), u"2.0.0"_s);
     EXPECT_EQ(Environnement::VersionComplete(), u"2.0.0.1"_s);
-    VersionApplication::Remplacer(VersionApplication::Numeros {10, 0, 12, 10});
+    const TestSupport::VersionFixee version({10, 0, 12, 10});
     EXPECT_EQ(Environnement::VersionCourte(), u"10.0.12"_s);
     EXPECT_EQ(Environnement::VersionComplete(), u"10.0.12.10"_s);
 }

@@ -14,38 +14,22 @@
 // also when the test fails half-way.
 namespace TestSupport {
 
+// Calls Remplacer(valeur) when built and Remplacer(std::nullopt) when destroyed.
+template <typename T, void (*Remplacer)(std::optional<T>)> class Remplacement
+{
+public:
+    explicit Remplacement(const T &valeur) { Remplacer(valeur); }
+    ~Remplacement() { Remplacer(std::nullopt); }
+    Remplacement(const Remplacement &) = delete;
+    Remplacement &operator=(const Remplacement &) = delete;
+};
+
 // Horloge::Maintenant answers the given moment.
-class HorlogeFixee
-{
-public:
-    explicit HorlogeFixee(const QDateTime &moment) { Horloge::Remplacer(moment); }
-    ~HorlogeFixee() { Horloge::Remplacer(std::nullopt); }
-    HorlogeFixee(const HorlogeFixee &) = delete;
-    HorlogeFixee &operator=(const HorlogeFixee &) = delete;
-};
-
+using HorlogeFixee = Remplacement<QDateTime, &Horloge::Remplacer>;
 // VersionApplication::Courants answers the given numbers.
-class VersionFixee
-{
-public:
-    explicit VersionFixee(const VersionApplication::Numeros &numeros)
-    {
-        VersionApplication::Remplacer(numeros);
-    }
-    ~VersionFixee() { VersionApplication::Remplacer(std::nullopt); }
-    VersionFixee(const VersionFixee &) = delete;
-    VersionFixee &operator=(const VersionFixee &) = delete;
-};
-
+using VersionFixee = Remplacement<VersionApplication::Numeros, &VersionApplication::Remplacer>;
 // DossierExecutable::Chemin answers the given folder (an empty text: no known folder).
-class DossierExecutableFixe
-{
-public:
-    explicit DossierExecutableFixe(const QString &dossier) { DossierExecutable::Remplacer(dossier); }
-    ~DossierExecutableFixe() { DossierExecutable::Remplacer(std::nullopt); }
-    DossierExecutableFixe(const DossierExecutableFixe &) = delete;
-    DossierExecutableFixe &operator=(const DossierExecutableFixe &) = delete;
-};
+using DossierExecutableFixe = Remplacement<QString, &DossierExecutable::Remplacer>;
 
 // Limits the size of the files the process writes, which stands for a full disk: a write past the limit fails
 // with EFBIG ("File too large") instead of raising SIGXFSZ, ignored meanwhile. Check Active() before relying on it.
