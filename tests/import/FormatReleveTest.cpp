@@ -1,7 +1,7 @@
 #include "import/FormatReleve.h"
 
-#include "../support/DossierTemporaire.h"
 #include "records/Erreurs.h"
+#include "support/DossierTemporaire.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "../support/DossierTemporaire.h"
 #include "import/FormatReleve.h"
 #include "import/OfxParser.h"
 #include "import/QifParser.h"
+#include "support/DossierTemporaire.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // A statement file read by the QIF reader, ventilated by a client file's rules and turned into entry lines in
 // both modes, compared line by line with the entries an accountant would write by hand.
 
-#include "../support/DossierTemporaire.h"
 #include "import/Montants.h"
 #include "import/QifParser.h"
 #include "production/CentralisationService.h"
 #include "production/VentilationService.h"
+#include "support/DossierTemporaire.h"
 
 #include <gtest/gtest.h>
 
