@@ -6,6 +6,9 @@
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/MiseAJour.h"
+#include "ui/common/Pictogrammes.h"
+#include "ui/common/SurfaceDessin.h"
 #include "ui/common/Theme.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/WndMain.h"
@@ -28,11 +31,11 @@ namespace {
 
 const QString NomManuel = u"Quillmare - Manuel utilisateur.pdf"_s;
 
+// The accent colour is asked at each paint, so a repaint after a change of light or dark mode follows it.
 void Pictogramme(QPainter &peintre, int numero, int taille)
 {
-    Q_UNUSED(peintre);
-    Q_UNUSED(numero);
-    Q_UNUSED(taille);
+    SurfacePeintre surface(peintre, taille, taille);
+    Pictogrammes::DessinerPictogramme(&surface, numero, 0, 0, taille, Theme::CouleurAccent());
 }
 
 } // namespace
@@ -283,7 +286,7 @@ void WndMain::OuvrirManuel()
 
 void WndMain::VerifierMiseAJour(bool silencieux)
 {
-    Q_UNUSED(silencieux);
+    MiseAJour::VerifierMiseAJour(silencieux);
 }
 
 void WndMain::closeEvent(QCloseEvent *evenement)

@@ -10,6 +10,8 @@
 #include "storage/ParametreRepository.h"
 #include "storage/VentilationRepository.h"
 #include "support/DossierTemporaire.h"
+#include "ui/common/ClientHttp.h"
+#include "ui/common/MiseAJour.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -110,9 +112,32 @@ QList<LigneEcriture> LignesEquilibrees(int n, qint64 montantCts)
     return lignes;
 }
 
+namespace {
+
+// An HTTP client that records its requests and never answers: the checks stay under way for the test.
+class ClientMuet : public ClientHttp
+{
+public:
+    explicit ClientMuet(std::shared_ptr<QList<QUrl>> requetes)
+        : mRequetes(std::move(requetes))
+    {
+    }
+    void EnvoyerGet(const QUrl &adresse, std::chrono::milliseconds, QuandReponse, QuandErreur) override
+    {
+        mRequetes->append(adresse);
+    }
+
+private:
+    std::shared_ptr<QList<QUrl>> mRequetes;
+};
+
+} // namespace
+
 void FenetrePrincipaleTest::SetUp()
 {
     AssistantTermine(true);
+    MiseAJour::Reinitialiser();
+    MiseAJour::RemplacerClientHttp([r = mRequetesMiseAJour] { return std::make_unique<ClientMuet>(r); });
 }
 
 void FenetrePrincipaleTest::TearDown()
@@ -125,6 +150,8 @@ void FenetrePrincipaleTest::TearDown()
         mFenetre.reset();
     }
     WndMain::RemplacerFabriqueService(nullptr);
+    MiseAJour::Reinitialiser();
+    MiseAJour::RemplacerClientHttp(nullptr);
     DossierExecutable::Remplacer(std::nullopt);
     OuvreurSysteme::Remplacer(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
@@ -115,6 +116,8 @@ protected:
     std::shared_ptr<PiloteService> InstallerServiceFactice();
 
     TestSupport::EnvironnementFenetres mEnv;
+    // Addresses requested by the update checks; no request is ever answered.
+    std::shared_ptr<QList<QUrl>> mRequetesMiseAJour = std::make_shared<QList<QUrl>>();
     std::shared_ptr<PiloteService> mPilote;
     std::unique_ptr<WndMain> mFenetre;
 };

@@ -1,0 +1,253 @@
+// The outputs of a run (clipboard, XLSX export, preview report, Coala help) and the menu bar of the main window.
+#include "FenetrePrincipaleTest.h"
+#include "outputs/ApercuEcritures.h"
+#include "outputs/ExportEcritures.h"
+#include "outputs/ExportFichiers.h"
+#include "outputs/RapportPdf.h"
+#include "platform/DossierExecutable.h"
+#include "platform/OuvreurSysteme.h"
+#include "storage/Environnement.h"
+#include "storage/ParametreRepository.h"
+#include "support/DossierTemporaire.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class WndMainSortiesTest : public FenetrePrincipaleTest
+{
+protected:
+    void SetUp() override
+    {
+        FenetrePrincipaleTest::SetUp();
+        OuvreurSysteme::Remplacer([this](const QUrl &adresse) {
+            mOuvertures << adresse.toLocalFile();
+            return mOuvertureReussie;
+        });
+    }
+
+    // A successful run of the fake service with `n` pairs of lines, then its page 2.
+    void Reussir(int n = 2)
+    {
+        auto pilote = InstallerServiceFactice();
+        pilote->Ecritures = LignesEquilibrees(n, 2500);
+        LotTraitement lot;
+        lot.Reference = u"20240131-0007"_s;
+        pilote->Lot = lot;
+        const Dossier d = AjouterDossier(u"SARL Martin"_s);
+        AjouterJournal(d.Id, u"Banque Populaire"_s, u"BP"_s);
+        Ouvrir();
+        Choisir(1, 1, Releve(u"qif_simple.qif"_s));
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        pilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        mEcritures = pilote->Ecritures;
+    }
+    QString DerniereLigneJournal()
+    {
+        return Lignes(u"JournalTraitement"_s, 1).value(Lignes(u"JournalTraitement"_s, 1).size() - 1);
+    }
+    QString DernierSymbole()
+    {
+        return Lignes(u"JournalTraitement"_s, 0).value(Lignes(u"JournalTraitement"_s, 0).size() - 1);
+    }
+    void DefinirRepertoireExport(const QString &dossier)
+    {
+        ParametreRepository depot(Environnement::Base);
+        std::optional<Parametre> parametre = depot.Charger();
+        ASSERT_TRUE(parametre.has_value());
+        parametre->RepertoireExport = dossier;
+        ASSERT_TRUE(depot.Enregistrer(&*parametre)) << depot.DerniereErreur().toStdString();
+    }
+    QAction *Action(const QString &nom) { return mFenetre->findChild<QAction *>(nom); }
+
+    QStringList mOuvertures;
+    bool mOuvertureReussie = true;
+    QList<LigneEcriture> mEcritures;
+};
+
+TEST_F(WndMainSortiesTest, CopierPourCoalaRemetLesEcrituresDansLePressePapiers)
+{
+    Reussir();
+    QGuiApplication::clipboard()->setText(u"autre chose"_s);
+    C<QPushButton>(u"BoutonCopier"_s)->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ExportEcritures::TexteEcritures(mEcritures));
+    EXPECT_EQ(DernierSymbole(), u"✔"_s);
+    EXPECT_EQ(DerniereLigneJournal(), u"Écritures recopiées dans le presse-papiers."_s);
+    EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(u"Presse-papiers rempli à nouveau."_s));
+}
+
+TEST_F(WndMainSortiesTest, LExportExcelPuisLesTroisChoixDOuverture)
+{
+    TestSupport::DossierTemporaire dossier;
+    const QString exportation = dossier.Fichier(u"exports/2024"_s); // created by the export
+    DefinirRepertoireExport(exportation);
+    Reussir();
+
+    const QString attendu = QDir(exportation).filePath(u"quillmare SARL Martin 20240131-0007.xlsx"_s);
+    struct Cas
+    {
+        Dialogues::Bouton Reponse;
+        bool OuvertureReussie;
+        QString Ouvert;
+    };
+    const QList<Cas> cas {
+        {Dialogues::Bouton::Annuler, true, QString()},
+        {Dialogues::Bouton::Action, true, attendu},
+        {Dialogues::Bouton::Alternative, true, exportation},
+        {Dialogues::Bouton::Action, false, attendu},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(static_cast<int>(c.Reponse));
+        mOuvertures.clear();
+        mOuvertureReussie = c.OuvertureReussie;
+        QFile::remove(attendu);
+        mEnv.Dialogues().RepondreDemande(c.Reponse);
+        C<QPushButton>(u"BoutonExcel"_s)->click();
+        ASSERT_TRUE(QFileInfo::exists(attendu));
+        QFile fichier(attendu);
+        ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(fichier.read(2), QByteArray("PK"));
+        const auto &demande = mEnv.Dialogues().Dernier();
+        EXPECT_EQ(demande.Texte, u"L'export Excel est terminé."_s);
+        EXPECT_EQ(demande.Explication, QDir::toNativeSeparators(attendu));
+        EXPECT_EQ(demande.Dialogue.TexteAction, u"Ouvrir le fichier"_s);
+        EXPECT_EQ(demande.Dialogue.TexteAlternative, u"Ouvrir le dossier"_s);
+        EXPECT_EQ(demande.Dialogue.TexteAnnuler, u"Ne pas ouvrir"_s);
+        EXPECT_EQ(mOuvertures, c.Ouvert.isEmpty() ? QStringList() : QStringList {c.Ouvert});
+        if (c.OuvertureReussie) {
+            EXPECT_EQ(DernierSymbole(), u"✔"_s);
+            EXPECT_EQ(DerniereLigneJournal(), u"Export Excel : "_s + QDir::toNativeSeparators(attendu));
+        } else {
+            EXPECT_EQ(DernierSymbole(), u"▲"_s);
+            EXPECT_EQ(DerniereLigneJournal(),
+                u"L'ouverture a échoué. Le fichier est en place : "_s + QDir::toNativeSeparators(attendu));
+        }
+    }
+    EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(
+        u"Export Excel produit : quillmare SARL Martin 20240131-0007.xlsx"_s));
+
+    // A writer failure (a folder stands under the file's name): the message, no dialog.
+    QFile::remove(attendu);
+    ASSERT_TRUE(QDir().mkpath(attendu));
+    mEnv.Dialogues().Effacer();
+    C<QPushButton>(u"BoutonExcel"_s)->click();
+    EXPECT_EQ(DernierSymbole(), u"✖"_s);
+    EXPECT_TRUE(DerniereLigneJournal().startsWith(u"L'export Excel a échoué : "_s))
+        << DerniereLigneJournal().toStdString();
+    EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+}
+
+TEST_F(WndMainSortiesTest, LApercuEtLAideRecoiventLeLotDuTraitement)
+{
+    Reussir();
+    std::shared_ptr<RapportPdf> rapport;
+    QString titre;
+    QString nom;
+    mEnv.Fabrique().QuandOuvrirApercuImpression
+        = [&](QWidget *, std::shared_ptr<RapportPdf> r, const QString &t, const QString &n) {
+              rapport = std::move(r);
+              titre = t;
+              nom = n;
+          };
+    C<QPushButton>(u"BoutonApercuPdf"_s)->click();
+    EXPECT_NE(rapport, nullptr);
+    EXPECT_EQ(titre, u"État des écritures — lot 20240131-0007"_s);
+    EXPECT_EQ(nom, u"quillmare SARL Martin 20240131-0007.pdf"_s);
+    EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(u"État PDF produit pour le lot 20240131-0007."_s));
+
+    QList<LigneEcriture> recues;
+    mEnv.Fabrique().QuandOuvrirAideImportCoala
+        = [&](QWidget *, const QList<LigneEcriture> &l) { recues = l; };
+    C<QPushButton>(u"BoutonAideImport"_s)->click();
+    EXPECT_EQ(recues.size(), mEcritures.size());
+}
+
+TEST_F(WndMainSortiesTest, UnLotSansLigneNeDonneAucunEtat)
+{
+    Reussir(0);
+    C<QPushButton>(u"BoutonApercuPdf"_s)->click();
+    EXPECT_EQ(DernierSymbole(), u"✖"_s);
+    EXPECT_EQ(DerniereLigneJournal(), u"L'état n'a pas pu être produit."_s);
+    EXPECT_FALSE(mEnv.Fabrique().Appels.contains(u"OuvrirApercuImpression"_s));
+    EXPECT_TRUE(C<QLabel>(u"ApercuVide"_s)->isVisible());
+    EXPECT_EQ(C<QLabel>(u"Totaux"_s)->text(), u"0 ligne(s)     Débit 0,00     Crédit 0,00"_s);
+}
+
+TEST_F(WndMainSortiesTest, LaBarreDeMenusEtSesRaccourcis)
+{
+    Ouvrir();
+    QStringList menus;
+    for (QAction *menu : mFenetre->menuBar()->actions()) {
+        QStringList elements;
+        for (QAction *element : menu->menu()->actions())
+            elements << element->text() + u"|"_s + element->shortcut().toString();
+        menus << menu->text() + u" = "_s + elements.join(u", "_s);
+    }
+    EXPECT_EQ(menus,
+        (QStringList {u"&Fichier = &Ouvrir un relevé…|Ctrl+O, &Quitter|Ctrl+Q"_s,
+            u"&Bases = &Dossiers clients…|, &Journaux de banque…|, &Règles de ventilation…|"_s,
+            u"&Aide = &Manuel utilisateur|F1, Aide à l'&import Coala|, Rechercher une &mise à jour…|, "
+            u"À &propos de Quillmare|"_s}));
+
+    // "Ouvrir un relevé" from another page: page 0 first, then the file dialog.
+    mFenetre->AllerA(3);
+    mEnv.Dialogues().RepondreFichier(Releve(u"ofx2_simple.ofx"_s));
+    Action(u"MenuOuvrir"_s)->trigger();
+    EXPECT_EQ(C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(), 0);
+    EXPECT_EQ(C<QLabel>(u"SousTitre"_s)->text(), u"Format reconnu : OFX 2."_s);
+
+    Action(u"MenuAPropos"_s)->trigger();
+    EXPECT_EQ(mEnv.Dialogues().Messages().value(0),
+        u"Quillmare "_s + Environnement::VersionCourte()
+            + u"\n\nConversion de relevés bancaires en écritures comptables.\n\nÉditeur : Marbelot"_s);
+
+    // The opening started one silent check; asking again while it is under way starts nothing more.
+    EXPECT_EQ(mRequetesMiseAJour->size(), 1);
+    Action(u"MenuMaj"_s)->trigger();
+    EXPECT_EQ(mRequetesMiseAJour->size(), 1);
+
+    Action(u"MenuQuitter"_s)->trigger();
+    EXPECT_FALSE(mFenetre->isVisible());
+}
+
+TEST_F(WndMainSortiesTest, LeManuelUtilisateur)
+{
+    TestSupport::DossierTemporaire executable;
+    DossierExecutable::Remplacer(executable.Chemin());
+    Ouvrir();
+    const QString absent
+        = u"Le manuel utilisateur n'a pas été trouvé.\n\nIl devrait se trouver à côté du programme, "
+          u"sous le nom :\nQuillmare - Manuel utilisateur.pdf\n\nRéinstallez Quillmare pour le "
+          u"rétablir."_s;
+    Action(u"MenuManuel"_s)->trigger();
+    EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList {absent});
+    EXPECT_TRUE(mOuvertures.isEmpty());
+
+    const QString manuel = executable.Ecrire(u"Quillmare - Manuel utilisateur.pdf"_s, "%PDF-1.4\n");
+    Action(u"MenuManuel"_s)->trigger();
+    EXPECT_EQ(mOuvertures, QStringList {manuel});
+    EXPECT_EQ(mEnv.Dialogues().Messages().size(), 1);
+
+    mOuvertureReussie = false;
+    Action(u"MenuManuel"_s)->trigger();
+    EXPECT_EQ(mEnv.Dialogues().Messages().value(1),
+        u"Le manuel n'a pas pu être ouvert.\n\nAucun lecteur de PDF ne semble installé sur ce poste.\n"_s
+            + QDir::toNativeSeparators(manuel));
+
+    DossierExecutable::Remplacer(QString());
+    Action(u"MenuManuel"_s)->trigger();
+    EXPECT_EQ(mEnv.Dialogues().Messages().value(2), absent);
+}
