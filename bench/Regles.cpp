@@ -115,7 +115,8 @@ void BM_RafraichirFrappe(benchmark::State &etat)
     bool court = false;
     for (auto _ : etat) {
         court = !court;
-        recherche->setText(court ? u"car"_s : u"carr"_s);
+        // Both texts keep every rule: the whole list is filtered and shown again.
+        recherche->setText(court ? u"6"_s : u"61"_s);
     }
 }
 BENCHMARK(BM_RafraichirFrappe)->Arg(10000)->Unit(benchmark::kMillisecond);
