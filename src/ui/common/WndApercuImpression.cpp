@@ -72,8 +72,10 @@ WndApercuImpression::WndApercuImpression(QWidget *parent)
 
 WndApercuImpression::~WndApercuImpression()
 {
-    // A window destroyed without having been closed still leaves no temporary file behind.
-    SupprimerTemporaire();
+    // A window destroyed without having been closed still leaves no temporary file behind. Once closed, the file
+    // is gone already, and the same name may by now hold the copy of a newer preview.
+    if (!mFermee)
+        SupprimerTemporaire();
 }
 
 void WndApercuImpression::Preparer(
@@ -109,7 +111,8 @@ void WndApercuImpression::Placer()
     const int l = width();
     const int h = height();
     mVuePdf->setGeometry(16, 16, l - 32, h - 82);
-    mMessageVue->setGeometry(36, 36, l - 72, 84);
+    // The message keeps its designed height unless a long reason needs more lines.
+    mMessageVue->setGeometry(36, 36, l - 72, std::max(84, mMessageVue->heightForWidth(l - 72)));
     const int largeurEnregistrer = LargeurBouton(mBoutonEnregistrer, 230);
     const int largeurOuvrir = LargeurBouton(mBoutonOuvrir, 230);
     const int largeurFermer = LargeurBouton(mBoutonFermer, 140);
@@ -170,6 +173,7 @@ void WndApercuImpression::AfficherMessage(const QString &texte)
     mMessageVue->setText(texte);
     mMessageVue->show();
     mVuePdf->hide();
+    Placer();
 }
 
 QString WndApercuImpression::FichierTemporaire()
@@ -229,6 +233,7 @@ void WndApercuImpression::done(int resultat)
 
 void WndApercuImpression::Event_Closing()
 {
+    mFermee = true;
     SupprimerTemporaire();
 }
 

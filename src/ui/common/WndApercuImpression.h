@@ -66,6 +66,7 @@ private:
     QString mNomPropose;
     QString mTemporaire;
     bool mOuverte = false;
+    bool mFermee = false;
 
     QPdfDocument *mDocument = nullptr;
     QPdfView *mVuePdf = nullptr;

@@ -98,6 +98,18 @@ TEST_F(WndApercuImpressionTest, EveryWayOfClosingDeletesTheTemporaryCopy)
     }
 }
 
+TEST_F(WndApercuImpressionTest, AClosedWindowLeavesTheNextPreviewsCopyAlone)
+{
+    auto premiere = Ouvrir(Rapport());
+    premiere->close();
+    auto seconde = Ouvrir(Rapport());
+    premiere.reset();
+    EXPECT_TRUE(QFileInfo::exists(CheminApercu()));
+    // A window destroyed without being closed deletes its copy all the same.
+    seconde.reset();
+    EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
+}
+
 TEST_F(WndApercuImpressionTest, NullReportShowsAMessageAndButtonsStayHarmless)
 {
     QFile autre(CheminApercu());
@@ -230,6 +242,14 @@ TEST_F(WndApercuImpressionTest, Captures)
         TestSupport::Capturer(message.get(), u"apercu-message-"_s + mode);
         message->resize(560, 420);
         TestSupport::Capturer(message.get(), u"apercu-message-minimum-"_s + mode);
+
+        TestSupport::DossierTemporaire occupe;
+        QDir(occupe.Chemin()).mkpath(u"quillmare_apercu.pdf/occupé"_s);
+        DossierTemporairePrive::Remplacer(occupe.Chemin());
+        auto echec = Ouvrir(Rapport());
+        echec->resize(700, 420);
+        TestSupport::Capturer(echec.get(), u"apercu-echec-"_s + mode);
+        DossierTemporairePrive::Remplacer(mTemporaire.Chemin());
     }
 }
 
