@@ -1,6 +1,7 @@
 #include "ui/rules/WndVentilations.h"
 
 #include "OutilsRegles.h"
+#include "ui/common/Theme.h"
 #include "ui/rules/FenetresRegles.h"
 
 #include <QComboBox>
@@ -631,6 +632,36 @@ TEST_F(WndVentilationsTest, OuverturesModalesDesDeuxFenetres)
     FenetresRegles::OuvrirCopieVentilations(nullptr, 0);
     EXPECT_EQ(
         titres, (QStringList {u"Règles de ventilation"_s, u"Copier des règles vers un autre dossier"_s}));
+}
+
+TEST_F(WndVentilationsTest, CouleursDuThemePriseALOuverture)
+{
+    struct Cas
+    {
+        bool Sombre;
+        QColor Secondaire;
+        QColor Erreur;
+        QColor Fond;
+    };
+    for (const Cas &c :
+        {Cas {false, QColor(0x5A, 0x5A, 0x5A), QColor(0xB3, 0x26, 0x1E), QColor(0xF7, 0xF7, 0xF7)},
+            Cas {true, QColor(0xB4, 0xB4, 0xB4), QColor(0xF2, 0x83, 0x7C), QColor(0x1E, 0x1E, 0x1E)}}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(c.Sombre);
+        auto f = Ouvrir();
+        for (const char *nom : {"LibelleDossier", "LibelleMotCle", "LibelleCompte", "LibelleTest", "Compteur",
+                 "AideOrdre", "MessageVide", "ResultatTest"})
+            EXPECT_EQ(Controle<QLabel>(*f, nom)->palette().color(QPalette::WindowText), c.Secondaire) << nom;
+        EXPECT_EQ(Controle<QLabel>(*f, "MessageErreur")->palette().color(QPalette::WindowText), c.Erreur);
+        EXPECT_EQ(f->palette().color(QPalette::Window), c.Fond);
+        for (const char *nom : {"ChampMotCle", "ChampCompte", "ChampRecherche", "ChampTest"}) {
+            EXPECT_EQ(Champ(*f, nom)->palette().color(QPalette::Text), QColor(Qt::black)) << nom;
+            EXPECT_EQ(Champ(*f, nom)->palette().color(QPalette::Base), QColor(Qt::white)) << nom;
+        }
+        EXPECT_EQ(Champ(*f, "ChampCompte")->font().family(), Theme::FonteChasseFixe(14).family());
+        EXPECT_EQ(Controle<QLabel>(*f, "LibelleDossier")->font().pointSizeF(), 12);
+        EXPECT_EQ(BoutonDe(*f, "BoutonFermer")->font().pointSizeF(), 14);
+        EXPECT_TRUE(BoutonDe(*f, "BoutonFermer")->isDefault());
+    }
 }
 
 TEST_F(WndVentilationsTest, RenduClairEtSombre)
