@@ -38,7 +38,8 @@ WndDossiers::WndDossiers(QWidget *parent)
     TitreEcran = CreerLibelle(this, u"TitreEcran"_s, u"Dossiers clients"_s, 16, 16, 778, 36);
     ChampRecherche = CreerChamp(this, u"ChampRecherche"_s, 16, 54, 290, 30);
     ChampRecherche->setPlaceholderText(u"Rechercher un dossier"_s);
-    Compteur = CreerLibelle(this, u"Compteur"_s, QString(), 318, 60, 476, 28);
+    // Spans the search field's height (first drawn 60, 28) so that both texts stand on one line.
+    Compteur = CreerLibelle(this, u"Compteur"_s, QString(), 318, 54, 476, 30);
     Liste = new VueListe(this);
     Liste->setObjectName(u"Liste"_s);
     Liste->setGeometry(16, 96, 778, 382);

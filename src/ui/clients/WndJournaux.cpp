@@ -38,10 +38,13 @@ WndJournaux::WndJournaux(QWidget *parent)
     PreparerCadre(this, u"Journaux de banque"_s, 920, 560);
 
     TitreEcran = CreerLibelle(this, u"TitreEcran"_s, u"Journaux de banque"_s, 16, 16, 888, 36);
-    LibelleFiltre = CreerLibelle(this, u"LibelleFiltre"_s, u"Dossier"_s, 16, 60, 50, 28);
+    // The caption is wider than first drawn (50) and the pop-up menu starts further right (72), ending where it
+    // was drawn: "Dossier" needs 71 pixels in the fonts used here. The caption also spans the pop-up menu's
+    // height (first drawn 60, 28) so that both texts stand on one line.
+    LibelleFiltre = CreerLibelle(this, u"LibelleFiltre"_s, u"Dossier"_s, 16, 54, 74, 30);
     FiltreDossier = new QComboBox(this);
     FiltreDossier->setObjectName(u"FiltreDossier"_s);
-    FiltreDossier->setGeometry(72, 54, 270, 30);
+    FiltreDossier->setGeometry(96, 54, 246, 30);
     ChampRecherche = CreerChamp(this, u"ChampRecherche"_s, 354, 54, 270, 30);
     ChampRecherche->setPlaceholderText(u"Nom, code ou compte"_s);
     Compteur = CreerLibelle(this, u"Compteur"_s, QString(), 16, 92, 888, 25);
@@ -186,7 +189,9 @@ void WndJournaux::AppliquerTheme()
 
 void WndJournaux::PreparerListe()
 {
-    Liste->DefinirColonnes({26, 26, 10, 14, 12, 12}, 28);
+    // Widths moved from the two name columns (first drawn 26 % each) and the code (10 %) to "Compte banque"
+    // (14 %) and "Traitements" (12 %), whose titles need 156 and 116 pixels in the fonts used here.
+    Liste->DefinirColonnes({23, 23, 9, 19, 14, 12}, 28);
 }
 
 void WndJournaux::ChargerDossiers()
