@@ -81,7 +81,8 @@ private:
         Parametre Parametrage;
         bool AvecVentilation = false;
         bool SansCentralisation = false;
-        QString ErreurThread; // written by the worker before Fini, read only after Fini
+        QString ErreurThread;       // written by the worker before Fini, read only after Fini
+        QString TextePressePapiers; // the clipboard text of a successful run, likewise
         std::atomic<bool> Fini = false;
     };
 
@@ -162,6 +163,8 @@ private:
     // Processing log, preview and totals.
     void PreparerListes();
     void Journaliser(const QString &message, qint64 niveau);
+    void JournaliserPlusieurs(const QStringList &messages, qint64 niveau);
+    static bool PlacerDansPressePapiers(const QString &texte);
     void RemplirApercu(const QList<LigneEcriture> &ecritures);
     void AfficherTotaux(const QList<LigneEcriture> &ecritures);
     void ActiverSorties(bool actif);

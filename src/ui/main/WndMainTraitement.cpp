@@ -21,12 +21,16 @@
 #include "ui/main/WndMain.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -92,8 +96,11 @@ void WndMain::PreparerListes()
 
 void WndMain::Journaliser(const QString &message, qint64 niveau)
 {
-    if (message.isEmpty())
-        return;
+    JournaliserPlusieurs({message}, niveau);
+}
+
+void WndMain::JournaliserPlusieurs(const QStringList &messages, qint64 niveau)
+{
     QString symbole = u"•"_s;
     if (niveau == 1)
         symbole = u"✔"_s;
@@ -101,19 +108,38 @@ void WndMain::Journaliser(const QString &message, qint64 niveau)
         symbole = u"▲"_s;
     else if (niveau == 3)
         symbole = u"✖"_s;
-    // Messages of the readers and of the service break their lines with LF alone as well as with CR LF.
-    QString texte = message;
-    texte.replace(u"\r\n"_s, u"\n"_s);
-    const QStringList lignes = texte.split(u'\n');
+    // A run may warn about thousands of lines: the rows of all the messages are added, and the last one
+    // selected, at once.
     QList<std::pair<QString, QString>> rangees;
-    for (qsizetype i = 0; i < lignes.size(); ++i)
-        rangees.append({i == 0 ? symbole : QString(), lignes[i]});
+    for (const QString &message : messages) {
+        if (message.isEmpty())
+            continue;
+        // Messages of the readers and of the service break their lines with LF alone as well as with CR LF.
+        QString texte = message;
+        texte.replace(u"\r\n"_s, u"\n"_s);
+        const QStringList lignes = texte.split(u'\n');
+        for (qsizetype i = 0; i < lignes.size(); ++i)
+            rangees.append({i == 0 ? symbole : QString(), lignes[i]});
+    }
+    if (rangees.isEmpty())
+        return;
     mModeleJournal->Ajouter(rangees);
     const int derniere = mModeleJournal->rowCount() - 1;
-    if (derniere >= 0) {
-        JournalTraitement->selectRow(derniere);
-        JournalTraitement->scrollTo(mModeleJournal->index(derniere, 0));
-    }
+    JournalTraitement->selectRow(derniere);
+    JournalTraitement->scrollTo(mModeleJournal->index(derniere, 0));
+}
+
+bool WndMain::PlacerDansPressePapiers(const QString &texte)
+{
+    // As the outputs' own copy does, from a text built beforehand: nothing for an empty text, the GUI thread
+    // only, and the clipboard read back, since some platforms refuse ownership silently.
+    if (texte.isEmpty() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+    QClipboard *pressePapiers = QGuiApplication::clipboard();
+    if (!pressePapiers)
+        return false;
+    pressePapiers->setText(texte, QClipboard::Clipboard);
+    return pressePapiers->text(QClipboard::Clipboard) == texte;
 }
 
 void WndMain::RemplirApercu(const QList<LigneEcriture> &ecritures)
@@ -222,6 +248,10 @@ void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
         traitement->Service->Executer(traitement->Fichier, &traitement->DossierTraite,
             &traitement->JournalTraite, &traitement->Parametrage, traitement->AvecVentilation,
             traitement->SansCentralisation);
+        // The clipboard text of a large batch takes long to build: it is built here, off the event loop.
+        if (traitement->Service->Reussi())
+            traitement->TextePressePapiers
+                = ExportEcritures::TexteEcritures(traitement->Service->Ecritures());
     } catch (const Erreur &erreur) {
         traitement->ErreurThread = prefixe + erreur.Message();
     } catch (const std::exception &erreur) {
@@ -262,8 +292,7 @@ void WndMain::AfficherResultat()
         return;
     }
     const ConversionService &service = *mTraitement->Service;
-    for (const QString &avertissement : service.Avertissements())
-        Journaliser(avertissement, 2);
+    JournaliserPlusieurs(service.Avertissements(), 2);
     if (!service.Reussi()) {
         Journaliser(service.DerniereErreur(), 3);
         TerminerEchec();
@@ -282,7 +311,7 @@ void WndMain::AfficherResultat()
     StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurSucces());
     ActiverSorties(true);
     BoutonSuivant->setEnabled(true);
-    if (ExportEcritures::CopierEcrituresPressePapiers(ecritures)) {
+    if (PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
         Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
         Environnement::JournaliserInfo(
             u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
@@ -318,7 +347,8 @@ void WndMain::CopierANouveau()
     const ConversionService *service = Service();
     if (!service)
         return;
-    if (ExportEcritures::CopierEcrituresPressePapiers(service->Ecritures())) {
+    if (PlacerDansPressePapiers(
+            service->Ecritures().isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
         Journaliser(u"Écritures recopiées dans le presse-papiers."_s, 1);
         Environnement::JournaliserInfo(u"Presse-papiers rempli à nouveau."_s);
     } else {

@@ -1,0 +1,222 @@
+// The main window on large data: the choice page filled from 10,000 client files and 20,000 bank journals, one
+// client file chosen (its journals read again), and the event loop's longest stall while a run of 100,000
+// operations with 1,000 keyword rules goes on and its 200,000 entry lines are shown.
+
+#include "GenerateurReleves.h"
+#include "storage/Connexion.h"
+#include "storage/Environnement.h"
+#include "storage/MigrationRunner.h"
+#include "storage/Transaction.h"
+#include "ui/common/ClientHttp.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/MiseAJour.h"
+#include "ui/main/WndMain.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// No network: the update check of the opening stays under way.
+class ClientMuet : public ClientHttp
+{
+public:
+    void EnvoyerGet(const QUrl &, std::chrono::milliseconds, QuandReponse, QuandErreur) override { }
+};
+
+// Answers every open-file dialog with one path.
+class DialoguesBanc : public Dialogues
+{
+public:
+    QString Fichier;
+    void Message(QWidget *, const QString &, const QString &) override { }
+    Bouton Demander(QWidget *, const MessageDialogue &) override { return Bouton::Annuler; }
+    QString ChoisirFichierAOuvrir(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return Fichier;
+    }
+    QString ChoisirFichierAEnregistrer(
+        QWidget *, const QString &, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString ChoisirDossier(QWidget *, const QString &, const QString &) override { return {}; }
+};
+
+struct Donnees
+{
+    QTemporaryDir Dossier;
+    std::shared_ptr<DialoguesBanc> Dialogues = std::make_shared<DialoguesBanc>();
+
+    Donnees()
+    {
+        Environnement::Base = Connexion::OuvrirBase(Dossier.path());
+        MigrationRunner(Environnement::Base).Appliquer();
+        Environnement::Base->Executer("UPDATE parametre SET assistant_termine = 1");
+        ::Dialogues::Installer(Dialogues);
+        MiseAJour::RemplacerClientHttp([] { return std::make_unique<ClientMuet>(); });
+    }
+    ~Donnees()
+    {
+        MiseAJour::Reinitialiser();
+        MiseAJour::RemplacerClientHttp(nullptr);
+        ::Dialogues::Installer(nullptr);
+        Environnement::Base.reset();
+    }
+
+    // `nbDossiers` client files of `journauxParDossier` journals each (one in five journals inactive).
+    void Remplir(qint64 nbDossiers, qint64 journauxParDossier)
+    {
+        Transaction t(*Environnement::Base);
+        Requete dossier = Environnement::Base->Preparer(
+            "INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES (?, '471000', ?)");
+        Requete journal
+            = Environnement::Base->Preparer("INSERT INTO journal_banque (dossier_id, nom_journal, "
+                                            "code_journal, compte_banque, actif) VALUES (?, ?, ?, ?, ?)");
+        for (qint64 i = 0; i < nbDossiers; ++i) {
+            dossier.LierTout(u"Société %1 SARL"_s.arg(i, 5, 10, QLatin1Char('0')), i % 10 != 9);
+            dossier.Executer();
+            const qint64 id = Environnement::Base->DernierIdInsere();
+            for (qint64 j = 0; j < journauxParDossier; ++j) {
+                journal.LierTout(
+                    id, u"Banque %1"_s.arg(j), u"B%1"_s.arg(j), u"5120%1"_s.arg(j), (i + j) % 5 != 4);
+                journal.Executer();
+            }
+        }
+        t.Valider();
+    }
+};
+
+std::unique_ptr<WndMain> OuvrirFenetre()
+{
+    auto fenetre = std::make_unique<WndMain>();
+    fenetre->show();
+    while (!fenetre->windowTitle().startsWith(u"Quillmare "_s))
+        QApplication::processEvents();
+    return fenetre;
+}
+
+void BM_RemplirPageDeChoix(benchmark::State &etat)
+{
+    Donnees donnees;
+    donnees.Remplir(10000, 2);
+    auto fenetre = OuvrirFenetre();
+    auto *accueil = fenetre->findChild<QPushButton *>(u"BoutonGestionAccueil"_s);
+    auto *choix = fenetre->findChild<QComboBox *>(u"ChoixDossier"_s);
+    for (auto _ : etat) {
+        // The management page's "Retour à l'accueil": both lists read again and rebuilt.
+        accueil->click();
+        benchmark::DoNotOptimize(choix->count());
+    }
+    etat.counters["dossiers"] = choix->count() - 1;
+}
+BENCHMARK(BM_RemplirPageDeChoix)->Unit(benchmark::kMillisecond);
+
+void BM_ChoisirUnDossier(benchmark::State &etat)
+{
+    Donnees donnees;
+    donnees.Remplir(10000, 2);
+    auto fenetre = OuvrirFenetre();
+    auto *choix = fenetre->findChild<QComboBox *>(u"ChoixDossier"_s);
+    auto *journaux = fenetre->findChild<QComboBox *>(u"ChoixJournal"_s);
+    int ligne = 1;
+    for (auto _ : etat) {
+        ligne = ligne % (choix->count() - 1) + 1;
+        choix->setCurrentIndex(ligne);
+        benchmark::DoNotOptimize(journaux->count());
+    }
+}
+BENCHMARK(BM_ChoisirUnDossier)->Unit(benchmark::kMillisecond);
+
+// One whole run through the window; the figure that matters is the longest time the event loop spent in one
+// turn (every tick of the poll, and the showing of the result), reported as "blocage_max_ms".
+void BM_BoucleEvenementsPendantTraitement(benchmark::State &etat)
+{
+    const qint64 nbOperations = etat.range(0);
+    Donnees donnees;
+    const QString fichier = donnees.Dossier.filePath(u"releve.qif"_s);
+    {
+        QFile f(fichier);
+        const QByteArray contenu
+            = GenerateurReleves::Generer(GenerateurReleves::FormatGenere::Qif, nbOperations, 42).Contenu;
+        if (!f.open(QIODevice::WriteOnly) || f.write(contenu) != contenu.size()) {
+            etat.SkipWithError("statement not written");
+            return;
+        }
+    }
+    donnees.Dialogues->Fichier = fichier;
+    const qint64 dossierId
+        = Environnement::Base
+              ->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Banc', '471000')")
+              .DernierId;
+    Environnement::Base->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, "
+                                  "compte_banque) VALUES (?, 'Banque', "
+                                  "'BQ', '512000')",
+        dossierId);
+    {
+        const QStringList libelles = GenerateurReleves::GenererLibelles(20000, 7);
+        Transaction t(*Environnement::Base);
+        Requete regle = Environnement::Base->Preparer(
+            "INSERT INTO ventilation_auto (dossier_id, declencheur, "
+            "declencheur_normalise, compte_affectation, ordre) VALUES (?, ?, ?, ?, ?)");
+        for (qint64 i = 0; i < 1000; ++i) {
+            const QString mot
+                = libelles[i * 7 % libelles.size()].section(u' ', 0, 0).toLower() + u' ' + QString::number(i);
+            regle.LierTout(dossierId, mot, mot, u"6%1"_s.arg(10000 + i), i + 1);
+            regle.Executer();
+        }
+        t.Valider();
+    }
+
+    double blocageMax = 0;
+    qint64 lignes = 0;
+    for (auto _ : etat) {
+        auto fenetre = OuvrirFenetre();
+        fenetre->findChild<QComboBox *>(u"ChoixDossier"_s)->setCurrentIndex(1);
+        fenetre->findChild<QComboBox *>(u"ChoixJournal"_s)->setCurrentIndex(1);
+        fenetre->findChild<QPushButton *>(u"BoutonParcourir"_s)->click();
+        auto *suivant = fenetre->findChild<QPushButton *>(u"BoutonSuivant"_s);
+        suivant->click(); // options page: the statement is counted here, before the run
+        fenetre->findChild<QCheckBox *>(u"CaseSansCentralisation"_s)->setChecked(true);
+        suivant->click(); // the run starts
+        QElapsedTimer tour;
+        auto *etape = fenetre->findChild<QLabel *>(u"EtapeTexte"_s);
+        while (fenetre->TraitementEnCours() || !etape->text().startsWith(u"Traitement "_s)) {
+            tour.start();
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            blocageMax = std::max(blocageMax, static_cast<double>(tour.nsecsElapsed()) / 1e6);
+        }
+        if (etape->text() != u"Traitement terminé"_s) {
+            etat.SkipWithError("the run failed");
+            return;
+        }
+        lignes = fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model()->rowCount();
+        fenetre->close();
+    }
+    etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["lignes_apercu"] = static_cast<double>(lignes);
+}
+BENCHMARK(BM_BoucleEvenementsPendantTraitement)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
