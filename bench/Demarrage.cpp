@@ -1,0 +1,167 @@
+// Start-up to the main window shown, on a database holding 1,000,000 entry lines of which half are older than the
+// retention (so the purge deletes 500,000 of them), against the same start-up on an empty database. Each iteration
+// starts from a fresh copy of a database prepared once (the purge changes it); only the start-up is timed: the
+// configuration file, the data folder, the log, the database opened, the migration checked, the purge, the main
+// window created and shown. Targets: under 1 s, and within 3 times the start-up on an empty database.
+
+#include "app/Demarrage.h"
+
+#include "app/FabriqueFenetresQt.h"
+#include "platform/DossierExecutable.h"
+#include "storage/Connexion.h"
+#include "storage/Environnement.h"
+#include "storage/MigrationRunner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kNbLots = 1000;
+constexpr int kLignesParLot = 1000;
+
+QTemporaryDir &Dossier()
+{
+    static QTemporaryDir dossier;
+    return dossier;
+}
+
+void Executer(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
+}
+
+// A migrated database whose first-run wizard is done, with `lots` batches of kLignesParLot lines each, the first
+// half of them processed two years ago. Built once per name.
+QString Modele(const QString &nom, int lots)
+{
+    const QString dossier = Dossier().filePath(nom);
+    const QString fichier = Connexion::CheminBase(dossier);
+    if (QFile::exists(fichier))
+        return fichier;
+    QDir().mkpath(dossier);
+    {
+        auto base = Connexion::OuvrirBase(dossier);
+        if (!MigrationRunner(base).Appliquer())
+            std::abort();
+    }
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(fichier).constData(), &db);
+    Executer(db, "BEGIN");
+    Executer(db,
+        "UPDATE parametre SET raison_sociale = 'Cabinet', assistant_termine = 1, "
+        "retention_ecritures_mois = 12");
+    Executer(db, "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Client', '471000')");
+    Executer(db,
+        "INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+        "VALUES (1, 'Banque', 'BQ', '512000')");
+    sqlite3_stmt *lot = nullptr;
+    sqlite3_prepare_v2(db,
+        "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+        "format_source, "
+        "traite_le) VALUES (?, 1, 1, 'releve.qif', 'QIF', datetime('now', ?))",
+        -1, &lot, nullptr);
+    sqlite3_stmt *ligne = nullptr;
+    sqlite3_prepare_v2(db,
+        "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, libelle, debit_cts, "
+        "credit_cts) VALUES (?, ?, '2024-03-15', 'BQ', ?, 'PRLV SEPA ASSURANCE HABITATION', ?, ?)",
+        -1, &ligne, nullptr);
+    for (int l = 1; l <= lots; ++l) {
+        const std::string reference = "LOT-" + std::to_string(l);
+        sqlite3_bind_text(lot, 1, reference.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(lot, 2, l <= lots / 2 ? "-24 months" : "-1 months", -1, SQLITE_STATIC);
+        if (sqlite3_step(lot) != SQLITE_DONE)
+            std::abort();
+        sqlite3_reset(lot);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+        for (int n = 1; n <= kLignesParLot; ++n) {
+            const bool debit = n % 2 == 1;
+            sqlite3_bind_int64(ligne, 1, id);
+            sqlite3_bind_int(ligne, 2, n);
+            sqlite3_bind_text(ligne, 3, debit ? "616000" : "512000", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(ligne, 4, debit ? 4599 : 0);
+            sqlite3_bind_int64(ligne, 5, debit ? 0 : 4599);
+            if (sqlite3_step(ligne) != SQLITE_DONE)
+                std::abort();
+            sqlite3_reset(ligne);
+        }
+    }
+    sqlite3_finalize(lot);
+    sqlite3_finalize(ligne);
+    Executer(db, "COMMIT");
+    sqlite3_close(db);
+    return fichier;
+}
+
+void Demarrer(benchmark::State &etat, const QString &modele)
+{
+    int numero = 0;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        Environnement::Base.reset();
+        Environnement::Configuration.reset();
+        Environnement::Journal.reset();
+        Environnement::RepertoireDonnees.clear();
+        const QString racine = Dossier().filePath(u"essai%1"_s.arg(++numero));
+        const QString exe = racine + u"/exe"_s;
+        const QString donnees = racine + u"/donnees"_s;
+        QDir().mkpath(exe);
+        QDir().mkpath(donnees);
+        QFile::copy(modele, Connexion::CheminBase(donnees));
+        QFile ini(exe + u"/quillmare.ini"_s);
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
+        ini.close();
+        DossierExecutable::Remplacer(exe);
+        etat.ResumeTiming();
+
+        if (!Demarrage::Demarrer())
+            etat.SkipWithError("le démarrage a échoué");
+        std::unique_ptr<QWidget> fenetre = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+        if (fenetre && !fenetre->isVisible())
+            fenetre->show();
+        QApplication::processEvents();
+
+        etat.PauseTiming();
+        fenetre.reset();
+        Environnement::Base.reset();
+        QDir(racine).removeRecursively();
+        etat.ResumeTiming();
+    }
+}
+
+void DemarrageBaseVide(benchmark::State &etat)
+{
+    Demarrer(etat, Modele(u"vide"_s, 0));
+}
+
+void DemarrageMillionDeLignes(benchmark::State &etat)
+{
+    Demarrer(etat, Modele(u"million"_s, kNbLots));
+}
+
+BENCHMARK(DemarrageBaseVide)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(DemarrageMillionDeLignes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FabriqueFenetres::Installer(nullptr);
+    return 0;
+}
