@@ -185,9 +185,9 @@ void WndMain::_CreateControls0()
     CaseSansCentralisation->setText(u"Pas de centralisation"_s);
     // A reader's message may take two lines, and the help text wraps on narrower windows: both labels are
     // taller than the layout's single lines.
-    NbOperations = CreerLibelle(u"NbOperations"_s, 1, QRect(28, 346, 954, 50), true, false, QString(), true);
+    NbOperations = CreerLibelle(u"NbOperations"_s, 1, QRect(28, 346, 954, 72), true, false, QString(), true);
     AideVentilation
-        = CreerLibelle(u"AideVentilation"_s, 1, QRect(28, 404, 954, 66), true, false, QString(), true);
+        = CreerLibelle(u"AideVentilation"_s, 1, QRect(28, 426, 954, 66), true, false, QString(), true);
 
     EtapeTexte = CreerLibelle(u"EtapeTexte"_s, 2, QRect(28, 122, 954, 24), true, false, QString());
     Progression = Creer<QProgressBar>(u"Progression"_s, 2, QRect(28, 146, 954, 18), true, true, true, false);

@@ -40,7 +40,7 @@ enum class Formats : qint64;
 // buttons and the menu bar. It stores nothing itself: every record is read and written through the repositories,
 // every window it opens through the window factory, every standard dialog through Dialogues.
 //
-// Threads: a processing run executes on one worker thread owned by the window; a 80 ms timer polls it on the GUI
+// Threads: a processing run executes on one worker thread owned by the window; an 80 ms timer polls it on the GUI
 // thread. One run at a time; closing the window waits for a running worker before anything is torn down.
 // Errors raised by the window's operations are not caught here: they reach the application's handler.
 class WndMain : public QMainWindow

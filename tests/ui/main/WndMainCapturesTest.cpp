@@ -46,6 +46,14 @@ TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
             TestSupport::Capturer(mFenetre.get(), u"principale-p0"_s + suffixe);
             C<QPushButton>(u"BoutonSuivant"_s)->click();
             TestSupport::Capturer(mFenetre.get(), u"principale-p1"_s + suffixe);
+            // A statement that cannot be read: the reader's two-line message under the recapitulation.
+            C<QPushButton>(u"BoutonQuitter"_s)->click();
+            Choisir(1, 1, Releve(u"qif_sans_entete.qif"_s, u"sans en-tête.qif"_s));
+            mFenetre->AllerA(1);
+            TestSupport::Capturer(mFenetre.get(), u"principale-p1-illisible"_s + suffixe);
+            C<QPushButton>(u"BoutonQuitter"_s)->click();
+            Choisir(1, 1, releve);
+            C<QPushButton>(u"BoutonSuivant"_s)->click();
             C<QPushButton>(u"BoutonSuivant"_s)->click();
             ASSERT_TRUE(QTest::qWaitFor([&] { return pilote->Executions == 1; }));
             QTest::qWait(200);
