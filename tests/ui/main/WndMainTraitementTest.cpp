@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -183,6 +184,16 @@ TEST_F(WndMainTraitementTest, UneErreurLeveeSurLeFilInterromptSansAvertissement)
     EXPECT_EQ(journal.last(), u"✖|Le traitement s'est interrompu : disque plein"_s);
     EXPECT_FALSE(journal.join(u'\n').contains(u"▲"_s));
     VerifierEtatInterrompu();
+
+    // The disabled outputs are skipped by Tab; Escape does nothing on this page.
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    C<QWidget>(u"Apercu"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"BoutonSuivant"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Page(), 2);
+    EXPECT_TRUE(mFenetre->isVisible());
 }
 
 TEST_F(WndMainTraitementTest, UnEchecSurPlusieursLignesDonneUneRangeeParLigne)
