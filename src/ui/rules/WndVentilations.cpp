@@ -134,8 +134,8 @@ void WndVentilations::ConstruireFenetre()
     messageVide->hide();
     NouveauLibelle(this, u"LibelleTest"_s, {16, 574, 300, 22}, u"Tester sur un libellé"_s);
     auto *champTest = NouveauChamp(
-        this, u"ChampTest"_s, {16, 596, 380, 30}, u"Collez ici un libellé d'opération bancaire"_s);
-    NouveauLibelle(this, u"ResultatTest"_s, {408, 602, 586, 28}, QString());
+        this, u"ChampTest"_s, {16, 596, 430, 30}, u"Collez ici un libellé d'opération bancaire"_s);
+    NouveauLibelle(this, u"ResultatTest"_s, {458, 602, 536, 28}, QString());
     auto *boutonModifier = NouveauBouton(this, u"BoutonModifier"_s, {16, 640, 140, 34}, u"Modifier"_s);
     auto *boutonSupprimer = NouveauBouton(this, u"BoutonSupprimer"_s, {164, 640, 140, 34}, u"Supprimer"_s);
     auto *boutonPurger

@@ -127,7 +127,7 @@ void WndPremierLancement::_CreateControls0()
     CreerChamp(page, u"ChampMdp"_s, x(28), y(136), 280, 30)->setEchoMode(QLineEdit::Password);
     CreerLibelle(page, u"LibelleConfirmation"_s, u"Confirmation"_s, x(28), y(174), 704, 24);
     CreerChamp(page, u"ChampConfirmation"_s, x(28), y(198), 280, 30)->setEchoMode(QLineEdit::Password);
-    CreerLibelle(page, u"AideMdp"_s, QString(), x(28), y(240), 704, 190, true);
+    CreerLibelle(page, u"AideMdp"_s, QString(), x(28), y(240), 704, 236, true);
 
     page = pages[2];
     CreerLibelle(page, u"LibelleRaisonSociale"_s, u"Raison sociale du premier dossier client"_s, x(28),

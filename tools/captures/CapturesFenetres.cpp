@@ -1,0 +1,439 @@
+// Screenshots of every window of the application for the user manual: a temporary database is filled with demo
+// client files, journals and rules, a statement is processed through the main window, and each window is rendered
+// to a PNG at the size it opens with.
+//
+// Usage: captures_fenetres <output folder> <source folder of the project>
+// Run it on a real display (captures.sh starts it under xvfb-run). Exits non-zero when a window did not open.
+
+#include "app/FabriqueFenetresQt.h"
+#include "platform/DossierExecutable.h"
+#include "platform/OuvreurSysteme.h"
+#include "processing/ConversionService.h"
+#include "records/Dossier.h"
+#include "records/JournalBanque.h"
+#include "records/LigneEcriture.h"
+#include "records/Parametre.h"
+#include "records/RegleVentilation.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/IniFile.h"
+#include "storage/JournalBanqueRepository.h"
+#include "storage/Logger.h"
+#include "storage/MigrationRunner.h"
+#include "storage/ParametreRepository.h"
+#include "storage/VentilationRepository.h"
+#include "ui/common/DialoguesQt.h"
+#include "ui/common/FabriqueFenetres.h"
+#include "ui/common/MiseAJour.h"
+#include "ui/main/WndMain.h"
+#include "ui/settings/MotDePasse.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString gSortie;
+QString gReleve;
+int gEchecs = 0;
+
+void Dire(const QString &texte)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(texte));
+}
+
+void Echec(const QString &texte)
+{
+    Dire(u"ÉCHEC : "_s + texte);
+    ++gEchecs;
+}
+
+// Lets the event loop run for a while (layout, painting, timers).
+void Patienter(int ms)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    while (chrono.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Waits until the condition holds, at most `ms`.
+bool AttendreQue(const std::function<bool()> &condition, int ms = 20000)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!condition()) {
+        if (chrono.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Capturer(QWidget *fenetre, const QString &nom)
+{
+    Patienter(300);
+    const QString fichier = QDir(gSortie).filePath(nom + u".png"_s);
+    if (!fenetre->grab().save(fichier))
+        Echec(u"écriture de "_s + fichier);
+    else
+        Dire(u"%1 (%2 × %3)"_s.arg(fichier).arg(fenetre->width()).arg(fenetre->height()));
+}
+
+// Calls `ouvrir`, which shows a modal window and returns once it has closed; as soon as the window is on screen,
+// runs `pendant` on it and closes it.
+void SurModal(
+    const QString &quoi, const std::function<void()> &ouvrir, const std::function<void(QWidget *)> &pendant)
+{
+    QWidget *avant = QApplication::activeModalWidget();
+    bool vu = false;
+    QTimer minuteur;
+    minuteur.setInterval(100);
+    int stable = 0;
+    QObject::connect(&minuteur, &QTimer::timeout, [&] {
+        QWidget *fenetre = QApplication::activeModalWidget();
+        if (!fenetre || fenetre == avant || !fenetre->isVisible())
+            return;
+        if (++stable < 4)
+            return;
+        minuteur.stop();
+        vu = true;
+        pendant(fenetre);
+        if (auto *dialogue = qobject_cast<QDialog *>(fenetre))
+            dialogue->reject();
+        else
+            fenetre->close();
+    });
+    minuteur.start();
+    ouvrir();
+    minuteur.stop();
+    if (!vu)
+        Echec(quoi + u" ne s'est pas ouvert"_s);
+}
+
+template <typename T> T *Controle(QWidget *fenetre, const QString &nom)
+{
+    T *controle = fenetre->findChild<T *>(nom);
+    if (!controle)
+        Echec(u"contrôle introuvable : "_s + nom);
+    return controle;
+}
+
+// The standard dialogs answer without showing anything: the statement to open, a file to save into; every
+// message is written to the standard error.
+class DialoguesCaptures : public DialoguesQt
+{
+public:
+    explicit DialoguesCaptures(QString dossier)
+        : mDossier(std::move(dossier))
+    {
+    }
+    void Message(QWidget *, const QString &texte, const QString &) override { Dire(u"message : "_s + texte); }
+    Bouton Demander(QWidget *, const MessageDialogue &dialogue) override
+    {
+        Dire(u"question : "_s + dialogue.Message + u" / "_s + dialogue.Explication);
+        return Bouton::Annuler;
+    }
+    QString ChoisirFichierAOuvrir(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return gReleve;
+    }
+    QString ChoisirFichierAEnregistrer(
+        QWidget *, const QString &, const QString &nomPropose, const QString &, const QString &) override
+    {
+        return QDir(mDossier).filePath(nomPropose);
+    }
+    QString ChoisirDossier(QWidget *, const QString &, const QString &) override { return mDossier; }
+
+private:
+    QString mDossier;
+};
+
+struct Demo
+{
+    Dossier Martin;
+    JournalBanque JournalMartin;
+};
+
+Demo RemplirBase()
+{
+    Demo demo;
+    const auto &base = Environnement::Base;
+    base->Executer(
+        "UPDATE parametre SET assistant_termine = 1, raison_sociale = ?", u"Cabinet Lemoine Expertise"_s);
+
+    DossierRepository dossiers(base);
+    JournalBanqueRepository journaux(base);
+    VentilationRepository regles(base);
+    auto dossier = [&](const QString &nom, const QString &attente) {
+        Dossier d;
+        d.RaisonSociale = nom;
+        d.CompteAttente = attente;
+        if (!dossiers.Enregistrer(&d))
+            Echec(dossiers.DerniereErreur());
+        return d;
+    };
+    auto journal = [&](const Dossier &d, const QString &nom, const QString &code, const QString &compte) {
+        JournalBanque j;
+        j.DossierId = d.Id;
+        j.NomJournal = nom;
+        j.CodeJournal = code;
+        j.CompteBanque = compte;
+        if (!journaux.Enregistrer(&j))
+            Echec(journaux.DerniereErreur());
+        return j;
+    };
+    auto regle = [&](const Dossier &d, const QString &motCle, const QString &compte) {
+        RegleVentilation r;
+        r.DossierId = d.Id;
+        r.Declencheur = motCle;
+        r.CompteAffectation = compte;
+        r.Ordre = regles.ProchainOrdre(d.Id);
+        if (!regles.Enregistrer(&r))
+            Echec(regles.DerniereErreur());
+    };
+
+    demo.Martin = dossier(u"Boulangerie Martin et Fils"_s, u"471000"_s);
+    const Dossier durand = dossier(u"SARL Durand Menuiserie"_s, u"471000"_s);
+    const Dossier petit = dossier(u"Cabinet médical Petit-Lefèvre"_s, u"471100"_s);
+    demo.JournalMartin = journal(demo.Martin, u"Crédit Agricole compte courant"_s, u"CA"_s, u"512100"_s);
+    journal(demo.Martin, u"Banque Populaire"_s, u"BP"_s, u"512200"_s);
+    journal(durand, u"Société Générale"_s, u"SG"_s, u"512000"_s);
+    journal(petit, u"La Banque Postale"_s, u"LBP"_s, u"512000"_s);
+
+    regle(demo.Martin, u"ÉLECTRICITÉ"_s, u"606100"_s);
+    regle(demo.Martin, u"LOYER"_s, u"613200"_s);
+    regle(demo.Martin, u"CARREFOUR"_s, u"606300"_s);
+    regle(demo.Martin, u"DURAND"_s, u"411000"_s);
+    regle(demo.Martin, u"FRAIS"_s, u"627000"_s);
+    regle(demo.Martin, u"URSSAF"_s, u"431000"_s);
+    regle(demo.Martin, u"ORANGE"_s, u"626000"_s);
+    regle(durand, u"LOYER"_s, u"613200"_s);
+    regle(durand, u"EDF"_s, u"606100"_s);
+    regle(petit, u"CARPIMKO"_s, u"646000"_s);
+    return demo;
+}
+
+void CapturerAssistant()
+{
+    SurModal(
+        u"L'assistant de premier lancement"_s,
+        [] { FabriqueFenetres::Courante().OuvrirPremierLancement(nullptr); },
+        [](QWidget *fenetre) {
+            const QStringList noms = {u"assistant-donnees"_s, u"assistant-mot-de-passe"_s,
+                u"assistant-dossier"_s, u"assistant-journal"_s, u"assistant-recapitulatif"_s};
+            auto *suivant = Controle<QPushButton>(fenetre, u"BoutonSuivant"_s);
+            auto saisir = [&](const QString &nom, const QString &texte) {
+                if (auto *champ = Controle<QLineEdit>(fenetre, nom))
+                    champ->setText(texte);
+            };
+            for (int i = 0; i < noms.size(); ++i) {
+                if (i == 2) {
+                    saisir(u"ChampRaisonSociale"_s, u"Boulangerie Martin et Fils"_s);
+                    saisir(u"ChampCompteAttente"_s, u"471000"_s);
+                }
+                if (i == 3) {
+                    saisir(u"ChampNomJournal"_s, u"Crédit Agricole compte courant"_s);
+                    saisir(u"ChampCodeJournal"_s, u"CA"_s);
+                    saisir(u"ChampCompteBanque"_s, u"512100"_s);
+                }
+                Capturer(fenetre, noms[i]);
+                if (i + 1 < noms.size() && suivant)
+                    suivant->click();
+                Patienter(200);
+            }
+        });
+}
+
+void CapturerListesEtSaisies(const Demo &demo)
+{
+    FabriqueFenetres &fabrique = FabriqueFenetres::Courante();
+    SurModal(
+        u"La liste des dossiers"_s, [&] { fabrique.OuvrirDossiers(nullptr); },
+        [](QWidget *fenetre) { Capturer(fenetre, u"dossiers"_s); });
+    SurModal(
+        u"La saisie d'un dossier"_s, [&] { fabrique.SaisirDossier(nullptr, demo.Martin); },
+        [](QWidget *fenetre) { Capturer(fenetre, u"dossier-saisie"_s); });
+    SurModal(
+        u"La liste des journaux"_s, [&] { fabrique.OuvrirJournaux(nullptr); },
+        [](QWidget *fenetre) { Capturer(fenetre, u"journaux"_s); });
+    SurModal(
+        u"La saisie d'un journal"_s,
+        [&] { fabrique.SaisirJournal(nullptr, demo.JournalMartin, demo.Martin); },
+        [](QWidget *fenetre) { Capturer(fenetre, u"journal-saisie"_s); });
+    SurModal(
+        u"Les règles de ventilation"_s, [&] { fabrique.OuvrirVentilations(nullptr); },
+        [](QWidget *fenetre) {
+            if (auto *choix = Controle<QComboBox>(fenetre, u"ChoixDossier"_s)) {
+                const int i = choix->findText(u"Boulangerie Martin et Fils"_s, Qt::MatchContains);
+                if (i >= 0)
+                    choix->setCurrentIndex(i);
+            }
+            Capturer(fenetre, u"ventilations"_s);
+        });
+    SurModal(
+        u"La copie des règles"_s, [&] { fabrique.OuvrirCopieVentilations(nullptr, demo.Martin.Id); },
+        [](QWidget *fenetre) { Capturer(fenetre, u"ventilations-copie"_s); });
+    SurModal(
+        u"Les paramètres"_s, [&] { fabrique.OuvrirParametres(nullptr); },
+        [](QWidget *fenetre) { Capturer(fenetre, u"parametres"_s); });
+
+    Parametre protege;
+    protege.MotDePasseSel = MotDePasse::GenererSel();
+    protege.MotDePasseHash = MotDePasse::HacherMotDePasse(u"Exemple-2024"_s, protege.MotDePasseSel);
+    SurModal(
+        u"La demande du mot de passe"_s, [&] { fabrique.DemanderMotDePasse(nullptr, protege); },
+        [](QWidget *fenetre) { Capturer(fenetre, u"mot-de-passe"_s); });
+    SurModal(
+        u"Le rapport d'erreur"_s,
+        [&] {
+            fabrique.OuvrirRapportErreur(u"Une erreur inattendue s'est produite. Quillmare peut continuer."_s,
+                u"Type : ErreurBaseDeDonnees\nMessage : database is locked\nVersion : Quillmare 2.0.0\n"_s);
+        },
+        [](QWidget *fenetre) { Capturer(fenetre, u"rapport-erreur"_s); });
+}
+
+void CapturerFenetrePrincipale()
+{
+    std::unique_ptr<QWidget> fenetre = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+    auto *principale = qobject_cast<WndMain *>(fenetre.get());
+    if (!principale) {
+        Echec(u"la fenêtre principale ne s'est pas ouverte"_s);
+        return;
+    }
+    if (!AttendreQue([&] { return principale->windowTitle().startsWith(u"Quillmare"_s); }))
+        Echec(u"la fenêtre principale n'a pas terminé son ouverture"_s);
+    Patienter(500);
+    Capturer(principale, u"principale-choix-vide"_s);
+
+    if (auto *choix = Controle<QComboBox>(principale, u"ChoixDossier"_s)) {
+        const int i = choix->findText(u"Boulangerie Martin et Fils"_s, Qt::MatchContains);
+        choix->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    if (auto *journal = Controle<QComboBox>(principale, u"ChoixJournal"_s)) {
+        const int i = journal->findText(u"Crédit Agricole"_s, Qt::MatchContains);
+        journal->setCurrentIndex(i < 0 ? 1 : i);
+    }
+    if (auto *parcourir = Controle<QPushButton>(principale, u"BoutonParcourir"_s))
+        parcourir->click();
+    Capturer(principale, u"principale-choix"_s);
+
+    auto *suivant = Controle<QPushButton>(principale, u"BoutonSuivant"_s);
+    if (!suivant)
+        return;
+    suivant->click();
+    Capturer(principale, u"principale-options"_s);
+    suivant->click();
+    if (!AttendreQue([&] {
+            auto *etape = principale->findChild<QLabel *>(u"EtapeTexte"_s);
+            return !principale->TraitementEnCours() && etape && etape->text().startsWith(u"Traitement "_s);
+        }))
+        Echec(u"le traitement du relevé ne s'est pas terminé"_s);
+    Capturer(principale, u"principale-traitement"_s);
+
+    if (auto *apercu = Controle<QPushButton>(principale, u"BoutonApercuPdf"_s)) {
+        SurModal(
+            u"L'aperçu avant impression"_s, [&] { apercu->click(); },
+            [](QWidget *w) {
+                Patienter(1000);
+                Capturer(w, u"apercu-impression"_s);
+            });
+    }
+    if (auto *aide = Controle<QPushButton>(principale, u"BoutonAideImport"_s)) {
+        SurModal(
+            u"L'aide à l'import Coala"_s, [&] { aide->click(); },
+            [](QWidget *w) { Capturer(w, u"aide-coala"_s); });
+    }
+
+    principale->AllerA(3);
+    Capturer(principale, u"principale-gestion"_s);
+    principale->AllerA(0);
+    principale->close();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    application.setApplicationName(u"Quillmare"_s);
+    application.setQuitOnLastWindowClosed(false);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 3) {
+        Dire(u"usage : captures_fenetres <dossier de sortie> <dossier des sources du projet>"_s);
+        return 2;
+    }
+    gSortie = arguments.at(1);
+    QDir().mkpath(gSortie);
+
+    // The folders shown in the windows are those of a fixed demo home, so that two runs give the same pictures.
+    QDir demo(QDir::temp().filePath(u"cabinet-demo"_s));
+    demo.removeRecursively();
+    if (!demo.mkpath(u"."_s)) {
+        Dire(u"dossier temporaire impossible : "_s + demo.path());
+        return 1;
+    }
+    const QString donnees = demo.filePath(u"MARBELOT/QUILLMARE/DATA"_s);
+    QDir().mkpath(donnees);
+    gReleve = demo.filePath(u"Relevé février 2024.qif"_s);
+    const QDir sources(arguments.at(2));
+    if (!QFile::copy(sources.filePath(u"tests/fixtures/pipeline_releve.qif"_s), gReleve)) {
+        Dire(u"relevé de test introuvable dans "_s + sources.path());
+        return 1;
+    }
+    // The picture of the Coala help is read from the executable's folder.
+    QFile::copy(sources.filePath(u"resources/ImportCOALA.png"_s), demo.filePath(u"ImportCOALA.png"_s));
+
+    // The program's environment, as the start-up builds it, in the temporary folder.
+    DossierExecutable::Remplacer(demo.path());
+    OuvreurSysteme::Remplacer([](const QUrl &cible) {
+        Dire(u"ouverture : "_s + cible.toString());
+        return true;
+    });
+    MiseAJour::RemplacerSite(u"http://127.0.0.1:9"_s);
+    Environnement::Configuration = std::make_shared<IniFile>(demo.filePath(u"quillmare.ini"_s));
+    Environnement::RepertoireDonnees = donnees;
+    Environnement::Journal = std::make_shared<Logger>(donnees, u"quillmare"_s);
+    Environnement::Base = Connexion::OuvrirBase(donnees);
+    MigrationRunner migration(Environnement::Base);
+    if (!migration.Appliquer()) {
+        Dire(u"migration : "_s + migration.DerniereErreur());
+        return 1;
+    }
+    Dialogues::Installer(std::make_shared<DialoguesCaptures>(demo.path()));
+    FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
+
+    // Stops a capture that waits for ever (a window that did not close).
+    QTimer::singleShot(180000, [] {
+        Dire(u"ÉCHEC : les captures n'ont pas abouti en trois minutes"_s);
+        std::_Exit(3);
+    });
+
+    const Demo demo = RemplirBase();
+    CapturerAssistant();
+    CapturerListesEtSaisies(demo);
+    CapturerFenetrePrincipale();
+
+    FabriqueFenetres::Installer(nullptr);
+    Dialogues::Installer(nullptr);
+    Environnement::Base.reset();
+    Environnement::Journal.reset();
+    demo.removeRecursively();
+    Dire(gEchecs ? u"%1 échec(s)."_s.arg(gEchecs) : u"Toutes les captures sont écrites."_s);
+    return gEchecs ? 1 : 0;
+}
