@@ -382,31 +382,31 @@ int main(int argc, char **argv)
     QDir().mkpath(gSortie);
 
     // The folders shown in the windows are those of a fixed demo home, so that two runs give the same pictures.
-    QDir demo(QDir::temp().filePath(u"cabinet-demo"_s));
-    demo.removeRecursively();
-    if (!demo.mkpath(u"."_s)) {
-        Dire(u"dossier temporaire impossible : "_s + demo.path());
+    QDir maison(QDir::temp().filePath(u"demo"_s));
+    maison.removeRecursively();
+    if (!maison.mkpath(u"."_s)) {
+        Dire(u"dossier temporaire impossible : "_s + maison.path());
         return 1;
     }
-    const QString donnees = demo.filePath(u"MARBELOT/QUILLMARE/DATA"_s);
+    const QString donnees = maison.filePath(u"MARBELOT/QUILLMARE/DATA"_s);
     QDir().mkpath(donnees);
-    gReleve = demo.filePath(u"Relevé février 2024.qif"_s);
+    gReleve = maison.filePath(u"Relevé février 2024.qif"_s);
     const QDir sources(arguments.at(2));
     if (!QFile::copy(sources.filePath(u"tests/fixtures/pipeline_releve.qif"_s), gReleve)) {
         Dire(u"relevé de test introuvable dans "_s + sources.path());
         return 1;
     }
     // The picture of the Coala help is read from the executable's folder.
-    QFile::copy(sources.filePath(u"resources/ImportCOALA.png"_s), demo.filePath(u"ImportCOALA.png"_s));
+    QFile::copy(sources.filePath(u"resources/ImportCOALA.png"_s), maison.filePath(u"ImportCOALA.png"_s));
 
     // The program's environment, as the start-up builds it, in the temporary folder.
-    DossierExecutable::Remplacer(demo.path());
+    DossierExecutable::Remplacer(maison.path());
     OuvreurSysteme::Remplacer([](const QUrl &cible) {
         Dire(u"ouverture : "_s + cible.toString());
         return true;
     });
     MiseAJour::RemplacerSite(u"http://127.0.0.1:9"_s);
-    Environnement::Configuration = std::make_shared<IniFile>(demo.filePath(u"quillmare.ini"_s));
+    Environnement::Configuration = std::make_shared<IniFile>(maison.filePath(u"quillmare.ini"_s));
     Environnement::RepertoireDonnees = donnees;
     Environnement::Journal = std::make_shared<Logger>(donnees, u"quillmare"_s);
     Environnement::Base = Connexion::OuvrirBase(donnees);
@@ -415,7 +415,7 @@ int main(int argc, char **argv)
         Dire(u"migration : "_s + migration.DerniereErreur());
         return 1;
     }
-    Dialogues::Installer(std::make_shared<DialoguesCaptures>(demo.path()));
+    Dialogues::Installer(std::make_shared<DialoguesCaptures>(maison.path()));
     FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
 
     // Stops a capture that waits for ever (a window that did not close).
@@ -433,7 +433,7 @@ int main(int argc, char **argv)
     Dialogues::Installer(nullptr);
     Environnement::Base.reset();
     Environnement::Journal.reset();
-    demo.removeRecursively();
+    maison.removeRecursively();
     Dire(gEchecs ? u"%1 échec(s)."_s.arg(gEchecs) : u"Toutes les captures sont écrites."_s);
     return gEchecs ? 1 : 0;
 }
