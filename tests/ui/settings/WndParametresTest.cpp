@@ -570,8 +570,12 @@ TEST_F(WndParametresTest, ClavierEtFermeture)
 
 TEST_F(WndParametresTest, Captures)
 {
-    StockerMotDePasse(u"Secret-2024"_s);
     for (const bool sombre : {false, true}) {
+        // Light with a password set, dark without one: both state lines are seen.
+        if (!sombre)
+            StockerMotDePasse(u"Secret-2024"_s);
+        else
+            ParametreRepository(Environnement::Base).SupprimerMotDePasse();
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
         Ouvrir();
         Choisir(mAutre.Chemin());
