@@ -326,9 +326,7 @@ void WndParametres::AppliquerTheme()
     ControlesFenetre::AppliquerPolice(MessagePied(), 14);
     StylesControles::DefinirCouleurTexte(MessagePied(), Theme::CouleurTexteSecondaire());
     ControlesFenetre::AppliquerPolice(CaseIgnorerAccents(), 14);
-    StylesControles::DefinirCouleurTexte(CaseIgnorerAccents(), Theme::CouleurTexte());
     ControlesFenetre::AppliquerPolice(CaseIgnorerNuls(), 14);
-    StylesControles::DefinirCouleurTexte(CaseIgnorerNuls(), Theme::CouleurTexte());
     CaseIgnorerNuls()->setToolTip(u"Toujours actif : une écriture sans débit ni crédit serait refusée par le "
                                   u"contrôle d'intégrité de la base."_s);
     StylesControles::AppliquerAide12(AideMdp());

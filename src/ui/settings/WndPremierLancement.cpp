@@ -156,7 +156,9 @@ void WndPremierLancement::_CreateControls0()
 
     panneau->setCurrentIndex(0);
 
-    CreerLibelle(this, u"MessageErreur"_s, QString(), 16, 480, 728, 28, true);
+    // Room upwards for the two- or three-line failures of the completion; a single line sits above the buttons.
+    QLabel *erreur = CreerLibelle(this, u"MessageErreur"_s, QString(), 16, 446, 728, 60, true);
+    erreur->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     QPushButton *plusTard
         = CreerBouton(this, u"BoutonPlusTard"_s, u"Configurer plus tard"_s, 16, 510, 210, 34);
     connect(plusTard, &QPushButton::clicked, this, [this, plusTard] { BoutonPlusTard_Pressed(plusTard); });
@@ -672,7 +674,7 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     const auto resultat = OutilsDonnees::DeplacerBase(
         source, chemin,
         [this, &chemin](QString &raisonEcriture) {
-            if (MarquerAssistantFait(chemin))
+            if (EcrireCheminDonnees(chemin))
                 return true;
             raisonEcriture = u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s;
             return false;
@@ -705,6 +707,11 @@ bool WndPremierLancement::MarquerAssistantFait(const QString &chemin)
     if (!depot.MarquerAssistantTermine() && Environnement::Journal)
         Environnement::Journal->Avertissement(
             u"L'assistant n'a pas pu être marqué comme terminé : "_s + depot.DerniereErreur());
+    return EcrireCheminDonnees(chemin);
+}
+
+bool WndPremierLancement::EcrireCheminDonnees(const QString &chemin)
+{
     if (!Environnement::Configuration || chemin.trimmed().isEmpty())
         return false;
     const auto avertir = [] {

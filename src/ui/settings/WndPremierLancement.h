@@ -83,7 +83,10 @@ private:
     void AllerA(qint64 etape);
     bool EtapeValide();
     void Terminer();
+    // Marks the wizard as completed, then writes the data path; true when the path is in quillmare.ini.
     bool MarquerAssistantFait(const QString &chemin);
+    // Writes the data path into quillmare.ini; false (with a warning in the log) when it could not.
+    bool EcrireCheminDonnees(const QString &chemin);
     void ProposerRelance(const QString &chemin);
     void Diagnostiquer();
     void RappelerDossier();

@@ -380,6 +380,7 @@ TEST_F(WndPremierLancementTest, RepertoireChangeDeplaceLaBaseEtRelance)
     auto base = Connexion::OuvrirBase(mAutre.Chemin());
     EXPECT_EQ(DossierRepository(base).ListerTous().size(), 1);
     EXPECT_TRUE(ParametreRepository(base).Charger()->AssistantTermine);
+    EXPECT_TRUE(mEnv.LignesJournal().filter(u"[AVERT]"_s).isEmpty());
 }
 
 TEST_F(WndPremierLancementTest, RepertoireChangeCopieEchouee)
@@ -480,6 +481,12 @@ TEST_F(WndPremierLancementTest, Captures)
         mFenetre->ChampCodeJournal()->setText(u"ca"_s);
         TestSupport::Capturer(mFenetre.get(), u"assistant-3"_s + suffixe);
         Suivant();
+        // Light: the two-line failure of the journal, above the buttons.
+        if (!sombre) {
+            mEnv.Base().FaireEchouer(u"journal_banque"_s);
+            Suivant();
+            mEnv.Base().Retablir();
+        }
         TestSupport::Capturer(mFenetre.get(), u"assistant-4"_s + suffixe);
     }
 }
