@@ -2,11 +2,13 @@
 
 #include "records/NormalisationTexte.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <utility>
 
 // What a list window shows of the records it read, without any widget: every record read (Tous) and the rows
@@ -16,7 +18,8 @@
 //
 // Search: the search text and each searched field are compared in the normal form of NormaliserTexte (trimmed,
 // lower-cased, accents folded); a record is shown when one of its fields contains the search text; an empty
-// search shows every record. The fields are normalised once per Charger, the records not changing meanwhile.
+// search shows every record. The fields are normalised once per Charger (at the first search), the records not
+// changing meanwhile.
 //
 // Sort: stable and ascending by the column's key, records with equal keys keeping the read order; descending is
 // the exact reverse of ascending, equal keys included. A key is a number, then a text compared after case folding
@@ -46,25 +49,21 @@ public:
     {
     }
 
-    // Keeps the records in the order read and normalises their searched fields; shows nothing until Rafraichir.
+    // Keeps the records in the order read; shows nothing until Rafraichir.
     void Charger(QList<T> tous)
     {
         mTous = std::move(tous);
         mAffiches.clear();
         mChampsNormalises.clear();
-        mChampsNormalises.reserve(mTous.size());
-        for (const T &element : std::as_const(mTous)) {
-            QStringList normalises = mChamps(element);
-            for (QString &champ : normalises)
-                champ = NormalisationTexte::NormaliserTexte(champ);
-            mChampsNormalises.append(std::move(normalises));
-        }
+        mRangs.clear();
     }
 
     // Rebuilds the rows shown from every record read, the search text (as typed) and the sort state.
     void Rafraichir(const QString &texteRecherche)
     {
         const QString cle = NormalisationTexte::NormaliserTexte(texteRecherche);
+        if (!cle.isEmpty())
+            NormaliserChamps();
         QList<qsizetype> retenus;
         retenus.reserve(mTous.size());
         for (qsizetype i = 0; i < mTous.size(); ++i) {
@@ -129,6 +128,21 @@ public:
     }
 
 private:
+    // The searched fields of every record in normal form, made at the first search after a Charger.
+    void NormaliserChamps()
+    {
+        if (mChampsNormalises.size() == mTous.size())
+            return;
+        mChampsNormalises.clear();
+        mChampsNormalises.reserve(mTous.size());
+        for (const T &element : std::as_const(mTous)) {
+            QStringList normalises = mChamps(element);
+            for (QString &champ : normalises)
+                champ = NormalisationTexte::NormaliserTexte(champ);
+            mChampsNormalises.append(std::move(normalises));
+        }
+    }
+
     static bool Correspond(const QStringList &champs, const QString &cle)
     {
         for (const QString &champ : champs) {
@@ -138,26 +152,50 @@ private:
         return false;
     }
 
-    // The keys are computed once per sort, then compared: a stable merge sort gives the order of an insertion
-    // sort with strict comparisons, at n log n instead of n² on large lists.
-    void Trier(QList<qsizetype> &indices) const
+    // The rank of every record read in the ascending order of a column, records with equal keys sharing a rank.
+    // Computed at the first sort by that column after a Charger and kept until the next one: the records do not
+    // change meanwhile, so later sorts compare integers only.
+    const QList<qsizetype> &Rangs(qint64 colonne)
     {
-        if (indices.size() < 2)
-            return;
+        auto trouve = mRangs.constFind(colonne);
+        if (trouve != mRangs.constEnd())
+            return *trouve;
         QList<CleTri> cles;
-        cles.resize(mTous.size());
-        for (qsizetype i : std::as_const(indices)) {
-            CleTri cle = mCle(mTous.at(i), mColonneTri);
+        cles.reserve(mTous.size());
+        for (const T &element : std::as_const(mTous)) {
+            CleTri cle = mCle(element, colonne);
             cle.Texte = cle.Texte.toCaseFolded();
-            cles[i] = std::move(cle);
+            cles.append(std::move(cle));
         }
-        std::stable_sort(indices.begin(), indices.end(), [&cles](qsizetype a, qsizetype b) {
+        const auto avant = [&cles](qsizetype a, qsizetype b) {
             const CleTri &ca = cles.at(a);
             const CleTri &cb = cles.at(b);
             if (ca.Nombre != cb.Nombre)
                 return ca.Nombre < cb.Nombre;
             return ca.Texte < cb.Texte;
-        });
+        };
+        QList<qsizetype> ordre(mTous.size());
+        std::iota(ordre.begin(), ordre.end(), qsizetype(0));
+        std::stable_sort(ordre.begin(), ordre.end(), avant);
+        QList<qsizetype> rangs(mTous.size());
+        qsizetype rang = 0;
+        for (qsizetype i = 0; i < ordre.size(); ++i) {
+            if (i > 0 && avant(ordre.at(i - 1), ordre.at(i)))
+                ++rang;
+            rangs[ordre.at(i)] = rang;
+        }
+        return *mRangs.insert(colonne, std::move(rangs));
+    }
+
+    // A stable sort by rank gives the order of an insertion sort with strict comparisons (equal keys keep the
+    // read order), at n log n instead of n² on large lists; descending is its exact reverse.
+    void Trier(QList<qsizetype> &indices)
+    {
+        if (indices.size() < 2)
+            return;
+        const QList<qsizetype> &rangs = Rangs(mColonneTri);
+        std::stable_sort(indices.begin(), indices.end(),
+            [&rangs](qsizetype a, qsizetype b) { return rangs.at(a) < rangs.at(b); });
         if (mTriDescendant)
             std::reverse(indices.begin(), indices.end());
     }
@@ -167,6 +205,7 @@ private:
     QList<T> mTous;
     QList<QStringList> mChampsNormalises;
     QList<qsizetype> mAffiches;
+    QHash<qint64, QList<qsizetype>> mRangs;
     qint64 mColonneTri = 0;
     bool mTriDescendant = false;
 };

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -203,6 +204,23 @@ void WndJournaux::ChargerDossiers()
         if (!mNomsDossiers.contains(d.Id))
             mNomsDossiers.insert(d.Id, d.RaisonSociale);
     }
+    QStringList noms {u"(dossier supprimé)"_s};
+    for (const QString &nom : std::as_const(mNomsDossiers))
+        noms.append(nom);
+    QStringList plies;
+    for (const QString &nom : std::as_const(noms))
+        plies.append(nom.toCaseFolded());
+    plies.sort();
+    plies.removeDuplicates();
+    const auto rang = [&plies](const QString &nom) {
+        return static_cast<qint64>(
+            std::lower_bound(plies.cbegin(), plies.cend(), nom.toCaseFolded()) - plies.cbegin());
+    };
+    mRangsNoms.clear();
+    for (auto it = mNomsDossiers.cbegin(); it != mNomsDossiers.cend(); ++it)
+        mRangsNoms.insert(it.key(), rang(it.value()));
+    mRangDossierSupprime = rang(u"(dossier supprimé)"_s);
+
     // The opening reads the journals itself right after: choosing row 0 here need not read them too.
     const QSignalBlocker blocage(FiltreDossier);
     FiltreDossier->clear();
@@ -466,6 +484,7 @@ ListeAffichee<JournalBanque>::CleTri WndJournaux::CleTri(const JournalBanque &jo
     case 5:
         return {journal.Actif ? 0 : 1, {}};
     default:
-        return {0, NomDossier(journal.DossierId)};
+        // By the client file's name as column 0 shows it, through its rank among the names.
+        return {mRangsNoms.value(journal.DossierId, mRangDossierSupprime), {}};
     }
 }

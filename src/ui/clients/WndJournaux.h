@@ -85,6 +85,10 @@ private:
     QList<Dossier> mDossiers;
     // Company name by client-file id, the first client file of mDossiers winning, as the filter's rows show them.
     QHash<qint64, QString> mNomsDossiers;
+    // Rank of each client file's name in the ascending order of column 0, and the rank of "(dossier supprimé)":
+    // sorting by client file then compares integers.
+    QHash<qint64, qint64> mRangsNoms;
+    qint64 mRangDossierSupprime = 0;
     ModeleTableau *mModele = nullptr;
     bool mOuvert = false;
 };
