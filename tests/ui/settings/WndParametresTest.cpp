@@ -586,3 +586,22 @@ TEST_F(WndParametresTest, Captures)
         TestSupport::Capturer(mFenetre.get(), sombre ? u"parametres-sombre"_s : u"parametres-clair"_s);
     }
 }
+
+TEST_F(WndParametresTest, OrdreDeTabulation)
+{
+    Ouvrir();
+    Choisir(mAutre.Chemin()); // the move button enabled
+    QStringList ordre;
+    QWidget *w = mFenetre->ChampRaisonSociale();
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible())
+            ordre << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != mFenetre->ChampRaisonSociale());
+    EXPECT_EQ(ordre,
+        QStringList({u"ChampRaisonSociale"_s, u"ChampNouveauMdp"_s, u"ChampConfirmationMdp"_s,
+            u"BoutonAppliquerMdp"_s, u"ChampRepertoireDonnees"_s, u"BoutonChoisirDonnees"_s,
+            u"BoutonDeplacerBase"_s, u"ChampRepertoireExport"_s, u"BoutonChoisirExport"_s,
+            u"ChampRetention"_s, u"CaseIgnorerAccents"_s, u"ChampLibelleCentralisation"_s,
+            u"BoutonEnregistrer"_s, u"BoutonFermer"_s}));
+}
