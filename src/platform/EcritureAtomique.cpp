@@ -67,6 +67,9 @@ bool EcritureAtomique::Ouvrir()
     const bool remplace = ::stat(mCible.constData(), &existant) == 0;
     if (remplace && S_ISDIR(existant.st_mode))
         return Echouer(EISDIR);
+    // A file the user may not write is not replaced behind his back, though its folder would allow it.
+    if (remplace && ::access(mCible.constData(), W_OK) != 0)
+        return Echouer(errno);
 
     for (int essai = 0; essai < 100; ++essai) {
         const QString nom = u"."_s + infoCible.fileName() + u"."_s

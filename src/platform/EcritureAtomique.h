@@ -10,8 +10,8 @@
 //
 // Each step answers false on failure and keeps the system's reason in Raison ("No space left on device",
 // "Permission denied"…), so the caller can put it after its own sentence. After a failure the later steps fail
-// at once with the same reason. A replaced file keeps its permissions; a symbolic link is followed, so the file
-// it names is replaced and the link stays.
+// at once with the same reason. A file the user may not write is refused, as when written in place. A replaced
+// file keeps its permissions; a symbolic link is followed, so the file it names is replaced and the link stays.
 class EcritureAtomique
 {
 public:

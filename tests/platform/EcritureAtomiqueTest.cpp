@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -94,6 +95,16 @@ TEST(EcritureAtomique, EchecsAvecLaRaisonDuSysteme)
     EXPECT_EQ(raison, Raison(ENOENT));
     EXPECT_FALSE(EcritureAtomique::EcrireFichier(dossier.Chemin(), "x", raison));
     EXPECT_EQ(raison, Raison(EISDIR));
+
+    // A read-only file stays as it is (root may write it anyway).
+    const QString lectureSeule = dossier.Ecrire(u"lecture-seule.txt"_s, "ancien");
+    ASSERT_EQ(::chmod(QFile::encodeName(lectureSeule).constData(), 0444), 0);
+    if (geteuid() != 0) {
+        EXPECT_FALSE(EcritureAtomique::EcrireFichier(lectureSeule, "x", raison));
+        EXPECT_EQ(raison, Raison(EACCES));
+        EXPECT_EQ(Lire(lectureSeule), "ancien");
+    }
+    ASSERT_TRUE(QFile::remove(lectureSeule));
 
     const QString chemin = dossier.Ecrire(u"plein.txt"_s, "ancien");
     EcritureAtomique ecriture(chemin);
