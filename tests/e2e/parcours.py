@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""The whole application driven as a user would, on a virtual X display.
+
+First start in an empty home folder -> first-run wizard (client file and journal) -> a keyword rule through the
+"Bases" menu -> a QIF statement processed -> the clipboard text checked byte for byte -> the XLSX export read
+with openpyxl -> the preview saved as PDF and read with pdftotext -> quit, restart: the batch is still stored.
+
+Usage: parcours.py <built quillmare executable> <project source folder>
+Re-runs itself under `xvfb-run -a` when it is not yet on its own display. Exits 77 (skipped) when a tool is
+missing, 1 with the failed step named on the standard error, 0 when every step passed.
+"""
+
+import ast
+import glob
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+ATTENTE = 60.0  # seconds; generous for the sanitizer build
+OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext"]
+
+# The statement tests/fixtures/pipeline_releve.qif, journal "BQ" on account 512100, with one rule LOYER -> 613200:
+# the clipboard text is the entry lines, TAB between fields, CR LF after each line.
+PRESSE_PAPIERS = (
+    "05/01/2024\tBQ\t613200\t\tLOYER GARAGE JANVIER\t1200,00\t0,00\tE\r\n"
+    "05/01/2024\tBQ\t471000\t\tCB CARREFOUR MARKET 04/01\t45,20\t0,00\tE\r\n"
+    "31/01/2024\tBQ\t471000\t\tFRAIS TENUE DE COMPTE\t12,00\t0,00\tE\r\n"
+    "31/01/2024\tBQ\t512100\t\tCentralisation Banque\t0,00\t1257,20\tE\r\n"
+    "12/02/2024\tBQ\t471000\t0001234\tCHEQUE\t350,00\t0,00\tE\r\n"
+    "15/02/2024\tBQ\t471000\t\tVIR SEPA RECU /DE SARL DURAND FACTURE 2024-017\t0,00\t2500,00\tE\r\n"
+    "15/02/2024\tBQ\t471000\t\tCB CAFE DE LA GARE 14/02\t8,50\t0,00\tE\r\n"
+    "28/02/2024\tBQ\t471000\t\tPRLV SEPA ÉLECTRICITÉ DE FRANCE ECH/240228\t89,90\t0,00\tE\r\n"
+    "28/02/2024\tBQ\t512100\t\tCentralisation Banque\t2500,00\t0,00\tE\r\n"
+    "28/02/2024\tBQ\t512100\t\tCentralisation Banque\t0,00\t448,40\tE\r\n"
+).encode("utf-8")
+
+ENTETES_XLSX = ("Date", "Journal", "Compte", "Pièce", "Écriture", "Débit", "Crédit", "Monnaie")
+
+
+class Echec(Exception):
+    pass
+
+
+class Parcours:
+    def __init__(self, executable, sources):
+        self.sources = sources
+        self.racine = tempfile.mkdtemp(prefix="quillmare-e2e-")
+        self.home = os.path.join(self.racine, "home")
+        self.app = os.path.join(self.racine, "app")
+        self.sorties = os.path.join(self.racine, "sorties")
+        for dossier in (self.home, self.app, self.sorties):
+            os.makedirs(dossier)
+        # The executable with the files it reads from its own folder.
+        dossier_exe = os.path.dirname(os.path.abspath(executable))
+        shutil.copy2(executable, os.path.join(self.app, "quillmare"))
+        for nom in ("ImportCOALA.png", "Quillmare - Manuel utilisateur.pdf"):
+            if os.path.exists(os.path.join(dossier_exe, nom)):
+                shutil.copy2(os.path.join(dossier_exe, nom), self.app)
+        self.releve = os.path.join(self.sorties, "releve.qif")
+        shutil.copy2(os.path.join(sources, "tests", "fixtures", "pipeline_releve.qif"), self.releve)
+        self.base = os.path.join(self.home, "MARBELOT", "QUILLMARE", "DATA", "quillmare.sqlite")
+        self.processus = None
+        self.etape = "préparation"
+
+    # --- tools -------------------------------------------------------------------------------------------
+
+    def echouer(self, message):
+        raise Echec(message)
+
+    def xdotool(self, *arguments, delai=ATTENTE):
+        try:
+            r = subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=delai)
+        except subprocess.TimeoutExpired:
+            self.echouer("xdotool %s n'a pas abouti en %d s" % (" ".join(arguments), delai))
+        return r
+
+    def touches(self, *touches):
+        self.xdotool("key", "--delay", "40", *touches)
+
+    def taper(self, texte):
+        self.xdotool("type", "--delay", "30", texte)
+
+    def attendre(self, condition, quoi, delai=ATTENTE):
+        fin = time.monotonic() + delai
+        while True:
+            resultat = condition()
+            if resultat:
+                return resultat
+            if time.monotonic() > fin:
+                self.echouer("%s : toujours pas au bout de %d s" % (quoi, delai))
+            if self.processus is not None and self.processus.poll() is not None:
+                self.echouer("%s : le programme s'est arrêté (code %s)" % (quoi, self.processus.returncode))
+            time.sleep(0.2)
+
+    def fenetres(self, titre):
+        r = self.xdotool("search", "--onlyvisible", "--name", titre)
+        return [ligne for ligne in r.stdout.split() if ligne.strip()]
+
+    def fenetre(self, titre, nouvelle_que=()):
+        """Waits for a visible window whose title matches, gives it the keyboard focus and answers its id."""
+        r = self.xdotool("search", "--sync", "--onlyvisible", "--name", titre)
+        ids = [i for i in r.stdout.split() if i not in nouvelle_que]
+        if not ids:
+            ids = self.attendre(lambda: [i for i in self.fenetres(titre) if i not in nouvelle_que],
+                                "fenêtre « %s »" % titre)
+        fenetre = ids[-1]
+        self.focaliser(fenetre)
+        return fenetre
+
+    def focaliser(self, fenetre):
+        # No window manager here: the focus goes where it is put, and nowhere when a modal window closes.
+        self.xdotool("windowfocus", "--sync", fenetre)
+
+    def attendre_fermeture(self, fenetre, titre):
+        self.attendre(lambda: fenetre not in self.fenetres(titre), "fermeture de « %s »" % titre)
+
+    def sql(self, requete):
+        if not os.path.exists(self.base):
+            return ""
+        r = subprocess.run(["sqlite3", "-batch", self.base, requete], capture_output=True, text=True, timeout=30)
+        return r.stdout.strip() if r.returncode == 0 else ""
+
+    def presse_papiers(self):
+        try:
+            r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            return b""
+        return r.stdout if r.returncode == 0 else b""
+
+    def lancer(self):
+        env = dict(os.environ)
+        env["HOME"] = self.home
+        env["QT_QPA_PLATFORM"] = "xcb"
+        env["LC_ALL"] = "C.UTF-8"
+        for variable in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QT_STYLE_OVERRIDE"):
+            env.pop(variable, None)
+        if "ASAN_OPTIONS" in env:
+            # The program's behaviour is checked here, not the leaks at exit of the libraries under it.
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
+        self.journal_programme = open(os.path.join(self.racine, "programme.log"), "ab")
+        self.processus = subprocess.Popen([os.path.join(self.app, "quillmare")], cwd=self.sorties, env=env,
+                                          stdout=self.journal_programme, stderr=subprocess.STDOUT)
+
+    def quitter(self, principale):
+        self.focaliser(principale)
+        self.touches("ctrl+q")
+        try:
+            code = self.processus.wait(timeout=ATTENTE)
+        except subprocess.TimeoutExpired:
+            self.echouer("le programme ne s'est pas arrêté après « Quitter »")
+        self.processus = None
+        if code != 0:
+            self.echouer("le programme s'est arrêté avec le code %d" % code)
+
+    # --- steps -------------------------------------------------------------------------------------------
+
+    def assistant(self):
+        assistant = self.fenetre("^Bienvenue dans Quillmare$")
+        # Step 1, data folder: the one proposed (the usual one, in the home folder). Step 2: no password.
+        self.touches("Return", "Return")
+        # Step 3: the first client file (the waiting account keeps 471000).
+        self.taper("SARL Test E2E")
+        self.touches("Return")
+        # Step 4: its bank journal; the code is typed in lower case and stored in upper case.
+        self.taper("Banque Test")
+        self.touches("Tab")
+        self.taper("bq")
+        self.touches("Tab", "ctrl+a")
+        self.taper("512100")
+        # Step 5, the recapitulation, then "Terminer".
+        self.touches("Return", "Return")
+        self.attendre_fermeture(assistant, "^Bienvenue dans Quillmare$")
+        lignes = self.sql("SELECT d.raison_sociale || '|' || d.compte_attente || '|' || j.code_journal || '|' "
+                          "|| j.compte_banque FROM dossier d JOIN journal_banque j ON j.dossier_id = d.id")
+        if lignes != "SARL Test E2E|471000|BQ|512100":
+            self.echouer("dossier et journal enregistrés : %r" % lignes)
+
+    def choix(self, principale):
+        self.focaliser(principale)
+        # The client-file list has the focus: its first client file, then the journal two stops further.
+        self.touches("Down", "Tab", "Tab", "Down")
+        self.touches("ctrl+o")
+        dialogue = self.fenetre("^Choisissez le relevé bancaire$")
+        self.taper(self.releve)
+        self.touches("Return")
+        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+
+    def regle(self, principale):
+        self.focaliser(principale)
+        self.touches("alt+b")
+        self.touches("r")
+        regles = self.fenetre("^Règles de ventilation$")
+        # The client-file list has the focus; then the keyword, the account and "Ajouter".
+        self.touches("Tab")
+        self.taper("LOYER")
+        self.touches("Tab")
+        self.taper("613200")
+        self.touches("Tab", "space")
+        self.attendre(lambda: self.sql("SELECT declencheur || '|' || compte_affectation FROM ventilation_auto")
+                      == "LOYER|613200", "la règle LOYER → 613200 enregistrée")
+        self.touches("Escape")
+        self.attendre_fermeture(regles, "^Règles de ventilation$")
+
+    def traitement(self, principale):
+        self.focaliser(principale)
+        # "Étape suivante" to the options, then "Lancer le traitement" (Enter presses it on both pages).
+        self.touches("Return")
+        time.sleep(0.5)
+        self.touches("Return")
+        self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == "1", "le lot enregistré")
+        # The text is complete once it has as many lines as expected; then it must be the same, byte for byte.
+        fin = time.monotonic() + ATTENTE
+        texte = b""
+        while time.monotonic() < fin:
+            texte = self.presse_papiers()
+            if texte.endswith(b"\r\n") and texte.count(b"\r\n") >= PRESSE_PAPIERS.count(b"\r\n"):
+                break
+            time.sleep(0.2)
+        if texte != PRESSE_PAPIERS:
+            self.echouer("texte du presse-papiers différent de l'attendu\n--- attendu\n%r\n--- obtenu\n%r"
+                         % (PRESSE_PAPIERS, texte))
+        lignes = self.sql("SELECT COUNT(*) FROM ecriture_lot")
+        if lignes != "10":
+            self.echouer("lignes d'écriture enregistrées : %r au lieu de 10" % lignes)
+
+    def export_excel(self, principale):
+        self.focaliser(principale)
+        # The two lists of the page keep Tab for themselves: the row of output buttons is reached by a click on
+        # its first button, "Copier pour Coala" (bottom left of the page), then Tab to "Exporter en Excel".
+        geometrie = self.xdotool("getwindowgeometry", "--shell", principale).stdout
+        hauteur = int(dict(l.split("=") for l in geometrie.split())["HEIGHT"])
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", timeout=10)
+        self.xdotool("mousemove", "--window", principale, "60", str(hauteur - 83), "click", "1")
+        self.attendre(lambda: self.presse_papiers() == PRESSE_PAPIERS, "« Copier pour Coala » une seconde fois")
+        avant = self.fenetres("^Quillmare$")
+        self.touches("Tab", "space")
+        question = self.fenetre("^Quillmare$", nouvelle_que=avant)
+        documents = os.path.join(self.home, "Documents")
+        fichiers = self.attendre(lambda: glob.glob(os.path.join(documents, "*.xlsx")), "le fichier XLSX exporté")
+        # "Ne pas ouvrir".
+        self.touches("Escape")
+        self.attendre_fermeture(question, "^Quillmare$")
+        nom = os.path.basename(fichiers[0])
+        if not (nom.startswith("quillmare SARL Test E2E ") and len(fichiers) == 1):
+            self.echouer("fichier exporté inattendu : %s" % fichiers)
+        verification = subprocess.run(
+            [sys.executable, "-c", LECTURE_XLSX, fichiers[0]], capture_output=True, text=True, timeout=60)
+        if verification.returncode != 0:
+            self.echouer("lecture du XLSX par openpyxl : %s" % verification.stderr.strip())
+        attendu = [list(ENTETES_XLSX)]
+        for ligne in PRESSE_PAPIERS.decode("utf-8").split("\r\n")[:-1]:
+            c = ligne.split("\t")
+            attendu.append([c[0], c[1], c[2], c[3] or None, c[4], float(c[5].replace(",", ".")),
+                            float(c[6].replace(",", ".")), c[7]])
+        obtenu = ast.literal_eval(verification.stdout)  # the repr written by LECTURE_XLSX
+        if obtenu != attendu:
+            self.echouer("contenu du XLSX\n--- attendu\n%r\n--- obtenu\n%r" % (attendu, obtenu))
+
+    def apercu_pdf(self, principale):
+        self.focaliser(principale)
+        # The focus is still on "Exporter en Excel": Tab to "Aperçu avant impression".
+        self.touches("Tab", "space")
+        apercu = self.fenetre("lot [0-9]")
+        # The page shown has the focus first; Tab to "Enregistrer en PDF".
+        self.touches("Tab", "space")
+        dialogue = self.fenetre("^Enregistrer le document$")
+        pdf = os.path.join(self.sorties, "etat.pdf")
+        # The proposed name is selected: the path typed replaces it.
+        self.taper(pdf)
+        self.touches("Return")
+        self.attendre_fermeture(dialogue, "^Enregistrer le document$")
+        self.attendre(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, "le PDF enregistré")
+        message = self.fenetre("^Quillmare$")
+        self.touches("Return")
+        self.attendre_fermeture(message, "^Quillmare$")
+        self.focaliser(apercu)
+        self.touches("Escape")
+        self.attendre_fermeture(apercu, "lot [0-9]")
+        r = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, timeout=60)
+        if r.returncode != 0:
+            self.echouer("pdftotext : %s" % r.stderr.decode("utf-8", "replace"))
+        texte = r.stdout.decode("utf-8")
+        attendus = ["Aperçu des écritures", "SARL Test E2E", "Banque Test", "LOYER GARAGE JANVIER", "613200",
+                    "1200,00", "CB CAFE DE LA GARE 14/02", "448,40", "Total débit : 4205,60",
+                    "Total crédit : 4205,60", "Opérations traitées : 7 dont 1 ventilées et 6 en compte d'attente"]
+        manquants = [a for a in attendus if a not in texte]
+        if manquants:
+            self.echouer("textes absents du PDF : %s\n--- texte du PDF\n%s" % (manquants, texte))
+
+    def executer(self):
+        self.etape = "premier démarrage"
+        self.lancer()
+        self.etape = "assistant de premier lancement"
+        self.assistant()
+        self.etape = "fenêtre principale"
+        principale = self.fenetre("^Quillmare [0-9.]+$")
+        self.etape = "choix du dossier, du journal et du relevé"
+        self.choix(principale)
+        self.etape = "règle de ventilation (menu Bases)"
+        self.regle(principale)
+        self.etape = "traitement du relevé et presse-papiers"
+        self.traitement(principale)
+        self.etape = "export Excel"
+        self.export_excel(principale)
+        self.etape = "aperçu et PDF"
+        self.apercu_pdf(principale)
+        self.etape = "sortie"
+        reference = self.sql("SELECT reference FROM lot_traitement")
+        self.quitter(principale)
+        self.etape = "redémarrage"
+        self.lancer()
+        principale = self.fenetre("^Quillmare [0-9.]+$")
+        if self.fenetres("^Bienvenue dans Quillmare$"):
+            self.echouer("l'assistant de premier lancement s'ouvre encore au second démarrage")
+        stocke = self.sql("SELECT l.reference || '|' || COUNT(e.id) FROM lot_traitement l "
+                          "JOIN ecriture_lot e ON e.lot_id = l.id GROUP BY l.id")
+        if stocke != "%s|10" % reference:
+            self.echouer("lot stocké après redémarrage : %r au lieu de %r" % (stocke, "%s|10" % reference))
+        self.etape = "seconde sortie"
+        self.quitter(principale)
+
+    def capturer_ecran(self):
+        """Writes the virtual screen to a PNG beside the run's files, for the failure report."""
+        tampon = os.environ.get("QUILLMARE_E2E_TAMPON")
+        if not tampon or not os.path.exists(os.path.join(tampon, "Xvfb_screen0")):
+            return None
+        try:
+            d = open(os.path.join(tampon, "Xvfb_screen0"), "rb").read()
+            h = struct.unpack(">25I", d[:100])
+            taille_entete, largeur, hauteur, par_ligne, couleurs = h[0], h[4], h[5], h[12], h[19]
+            debut = taille_entete + couleurs * 12
+            lignes = []
+            for y in range(hauteur):
+                brut = d[debut + y * par_ligne: debut + y * par_ligne + largeur * 4]
+                px = bytearray(largeur * 3)
+                px[0::3], px[1::3], px[2::3] = brut[2::4], brut[1::4], brut[0::4]
+                lignes.append(b"\0" + bytes(px))
+
+            def bloc(t, c):
+                return struct.pack(">I", len(c)) + t + c + struct.pack(">I", zlib.crc32(t + c) & 0xFFFFFFFF)
+
+            chemin = os.path.join(self.racine, "ecran.png")
+            with open(chemin, "wb") as f:
+                f.write(b"\x89PNG\r\n\x1a\n" + bloc(b"IHDR", struct.pack(">IIBBBBB", largeur, hauteur, 8, 2, 0, 0, 0))
+                        + bloc(b"IDAT", zlib.compress(b"".join(lignes))) + bloc(b"IEND", b""))
+            return chemin
+        except (OSError, struct.error, IndexError):
+            return None
+
+    def terminer(self):
+        if self.processus is not None and self.processus.poll() is None:
+            self.processus.kill()
+            self.processus.wait()
+
+
+LECTURE_XLSX = r"""
+import sys, openpyxl
+classeur = openpyxl.load_workbook(sys.argv[1])
+feuille = classeur.active
+print(repr([list(ligne) for ligne in feuille.iter_rows(values_only=True)]))
+"""
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    manquants = [o for o in OUTILS if shutil.which(o) is None]
+    if manquants:
+        print("Parcours ignoré : outils absents : %s (tools/installer-dependances.sh les installe)."
+              % ", ".join(manquants), file=sys.stderr)
+        return 77
+    if subprocess.run([sys.executable, "-c", "import openpyxl"], capture_output=True).returncode != 0:
+        print("Parcours ignoré : le module Python openpyxl est absent pour %s." % sys.executable, file=sys.stderr)
+        return 77
+    if os.environ.get("QUILLMARE_E2E_AFFICHAGE") != "1":
+        # On a display of its own, whose screen is also written to a file for the failure report.
+        tampon = tempfile.mkdtemp(prefix="quillmare-e2e-ecran-")
+        env = dict(os.environ, QUILLMARE_E2E_AFFICHAGE="1", QUILLMARE_E2E_TAMPON=tampon)
+        try:
+            return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp -fbdir " + tampon,
+                                   sys.executable, os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
+        finally:
+            shutil.rmtree(tampon, ignore_errors=True)
+
+    parcours = Parcours(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
+    try:
+        parcours.executer()
+    except Echec as e:
+        ecran = parcours.capturer_ecran()
+        parcours.terminer()
+        print("ÉCHEC à l'étape « %s » : %s" % (parcours.etape, e), file=sys.stderr)
+        print("Fichiers du parcours gardés dans %s%s" % (parcours.racine,
+              " (écran : %s)" % ecran if ecran else ""), file=sys.stderr)
+        return 1
+    except BaseException:
+        parcours.terminer()
+        raise
+    parcours.terminer()
+    shutil.rmtree(parcours.racine, ignore_errors=True)
+    print("Parcours complet réussi.")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
