@@ -1,5 +1,6 @@
 #include "ui/clients/OutilsFenetres.h"
 
+#include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 
@@ -59,6 +60,14 @@ QCheckBox *CreerCase(
     auto *caseACocher = new QCheckBox(texte, parent);
     caseACocher->setObjectName(nom);
     caseACocher->setGeometry(gauche, haut, largeur, hauteur);
+    // The box itself is drawn white with a black tick, like the text fields, so that it stays visible on the
+    // dark background; its caption keeps the toolkit's colour.
+    QPalette palette = caseACocher->palette();
+    for (const auto groupe : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(groupe, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        palette.setColor(groupe, QPalette::Text, QColor(0, 0, 0));
+    }
+    caseACocher->setPalette(palette);
     return caseACocher;
 }
 
@@ -70,6 +79,14 @@ QPushButton *CreerBouton(
     bouton->setGeometry(gauche, haut, largeur, hauteur);
     bouton->setAutoDefault(false);
     return bouton;
+}
+
+void AfficherRefus(QLabel *libelle, const QString &raison)
+{
+    libelle->setText(raison);
+    if (raison.contains(u'\n')
+        || libelle->fontMetrics().horizontalAdvance(raison) > libelle->contentsRect().width())
+        Dialogues::Courant().Message(libelle->window(), raison);
 }
 
 void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur)

@@ -21,11 +21,15 @@ QLabel *CreerLibelle(QWidget *parent, const QString &nom, const QString &texte, 
     int largeur, int hauteur, bool multiligne = false);
 // A single-line text field with a border, white background and black text in both light and dark modes.
 QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int gauche, int haut, int largeur, int hauteur);
+// A check box whose box is white with a black tick in both light and dark modes.
 QCheckBox *CreerCase(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
     int largeur, int hauteur);
 // A push button that Enter presses only when it is made the default button.
 QPushButton *CreerBouton(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
     int largeur, int hauteur);
+// Shows a save failure's reason in the error label under a field, unchanged; when the reason does not fit there on
+// one line (a database message, the two-line duplicate-code sentence), also shows it whole in a message box.
+void AfficherRefus(QLabel *libelle, const QString &raison);
 // Text colour and font of a label in one call: the interface font at `points`.
 void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur);
 

@@ -146,7 +146,7 @@ void WndDossierSaisie::Enregistrer()
         return;
     }
     if (!depot.Enregistrer(&saisi)) {
-        AfficherErreur(ErreurRaison, depot.DerniereErreur());
+        AfficherRefus(ErreurRaison, depot.DerniereErreur());
         return;
     }
 

@@ -232,7 +232,7 @@ void WndJournalSaisie::Enregistrer()
     }
 
     if (!depot.Enregistrer(&saisi)) {
-        AfficherErreur(ErreurNom, depot.DerniereErreur());
+        AfficherRefus(ErreurNom, depot.DerniereErreur());
         return;
     }
 

@@ -214,6 +214,20 @@ TEST_F(WndJournalSaisieTest, RefusedSaveThenCancelLeavesTheRecordAsStored)
     EXPECT_EQ(Stocke(id).NomJournal, u"Banque"_s);
 }
 
+TEST_F(WndJournalSaisieTest, DuplicateRefusedByTheDatabaseIsShownWhole)
+{
+    env.Base().FaireEchouer(u"journal_banque"_s, u"INSERT"_s, QString(), u"UNIQUE constraint failed"_s);
+    auto f = Ouvrir(std::nullopt, LeDossier());
+    Saisir(f.get(), u"Banque"_s, u"BQ1"_s, u"512000"_s);
+    Enregistrer(f.get());
+    const QString attendu
+        = u"Ce dossier possède déjà un journal portant le code BQ1.\n"
+          "Deux journaux de même code produiraient des écritures inimputables à l'import dans Coala."_s;
+    EXPECT_EQ(Texte(f.get(), "ErreurNom"), attendu);
+    EXPECT_EQ(env.Dialogues().Messages(), QStringList {attendu});
+    EXPECT_FALSE(f->Valide());
+}
+
 TEST_F(WndJournalSaisieTest, Captures)
 {
     for (const bool sombre : {false, true}) {
@@ -225,6 +239,16 @@ TEST_F(WndJournalSaisieTest, Captures)
         Enregistrer(f.get());
         TestSupport::Capturer(f.get(), u"WndJournalSaisie-erreurs"_s + suffixe);
         EXPECT_EQ(TextesCoupes(f.get()), QStringList());
+
+        JournalBanque inactif;
+        inactif.Id = 9;
+        inactif.DossierId = mDossierId;
+        inactif.NomJournal = u"Crédit Agricole — compte courant professionnel"_s;
+        inactif.CodeJournal = u"CA"_s;
+        inactif.CompteBanque = u"512300"_s;
+        inactif.Actif = false;
+        auto modification = Ouvrir(inactif, std::nullopt);
+        TestSupport::Capturer(modification.get(), u"WndJournalSaisie-modification"_s + suffixe);
     }
 }
 
