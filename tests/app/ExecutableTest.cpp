@@ -34,11 +34,6 @@ TEST(Executable, DemarreDansUnDossierCopieEtSArreteProprement)
     variables.insert(u"XDG_DATA_HOME"_s, maison + u"/.local/share"_s);
     variables.insert(u"XDG_CONFIG_HOME"_s, maison + u"/.config"_s);
     variables.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    // Under the sanitizers this test checks the program's behaviour, not its memory at exit: the leak report of
-    // objects still alive when the process ends (an update check still waiting for its answer, for instance) would
-    // turn the exit status into a failure of its own.
-    if (variables.contains(u"ASAN_OPTIONS"_s))
-        variables.insert(u"ASAN_OPTIONS"_s, variables.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
     QProcess processus;
     processus.setProcessEnvironment(variables);
     processus.setWorkingDirectory(racine.Chemin());

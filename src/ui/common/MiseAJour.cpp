@@ -132,6 +132,17 @@ void ErreurVerification(const QString &message)
     SignalerEchecVerification(u"La vérification n'a pas abouti."_s, message);
 }
 
+// A check still pending when the application quits is dropped with the application: its network objects must
+// not outlive the application object that they belong to.
+void LibererAuDepart()
+{
+    static bool relie = false;
+    if (relie || !QCoreApplication::instance())
+        return;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { Reinitialiser(); });
+    relie = true;
+}
+
 } // namespace
 
 void VerifierMiseAJour(bool silencieux)
@@ -142,6 +153,7 @@ void VerifierMiseAJour(bool silencieux)
     mVerificationSilencieuse = silencieux;
     try {
         mConnexionVerification = FabriqueClient() ? FabriqueClient()() : std::make_unique<ClientHttpQt>();
+        LibererAuDepart();
         mConnexionVerification->EnvoyerGet(
             QUrl(AdresseFichierVersion()), kDelai, ReponseVersionRecue, ErreurVerification);
     } catch (const Erreur &erreur) {
