@@ -65,13 +65,11 @@ int EnregistrerFonction(sqlite3 *db, char **, const sqlite3_api_routines *)
         db, "tenir_enregistrement", 0, SQLITE_UTF8, nullptr, &TenirEnregistrement, nullptr, nullptr);
 }
 
-// Every connection opened from now on knows the function (the program's connection gives no access to its
-// handle, so the function is given to it as it opens).
-void InstallerFonction()
+// While installed, every connection opened knows the function (the program's connection gives no access to
+// its handle, so the function is given to it as it opens).
+void (*PointEntree())()
 {
-    static const int resultat = sqlite3_auto_extension(
-        reinterpret_cast<void (*)()>(reinterpret_cast<void *>(&EnregistrerFonction)));
-    ASSERT_EQ(resultat, SQLITE_OK);
+    return reinterpret_cast<void (*)()>(reinterpret_cast<void *>(&EnregistrerFonction));
 }
 
 class GestionPendantTraitement : public ::testing::TestWithParam<bool>
@@ -79,7 +77,7 @@ class GestionPendantTraitement : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        InstallerFonction();
+        ASSERT_EQ(sqlite3_auto_extension(PointEntree()), SQLITE_OK);
         gVerrou = &mVerrou;
         mBase = std::make_unique<TestSupport::BaseTemporaire>();
         ASSERT_TRUE(mBase->Base());
@@ -107,6 +105,8 @@ protected:
             mWorker.join();
         if (mLiberateur.joinable())
             mLiberateur.join();
+        mBase.reset();
+        sqlite3_cancel_auto_extension(PointEntree());
         gVerrou = nullptr;
     }
 
