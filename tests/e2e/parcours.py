@@ -72,11 +72,11 @@ class Parcours:
     def echouer(self, message):
         raise Echec(message)
 
-    def xdotool(self, *arguments, delai=ATTENTE):
+    def xdotool(self, *arguments, delai=ATTENTE, quoi=None):
         try:
             r = subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=delai)
         except subprocess.TimeoutExpired:
-            self.echouer("xdotool %s n'a pas abouti en %d s" % (" ".join(arguments), delai))
+            self.echouer("%s : toujours pas au bout de %d s" % (quoi or "xdotool " + " ".join(arguments), delai))
         return r
 
     def touches(self, *touches):
@@ -103,7 +103,7 @@ class Parcours:
 
     def fenetre(self, titre, nouvelle_que=()):
         """Waits for a visible window whose title matches, gives it the keyboard focus and answers its id."""
-        r = self.xdotool("search", "--sync", "--onlyvisible", "--name", titre)
+        r = self.xdotool("search", "--sync", "--onlyvisible", "--name", titre, quoi="fenêtre « %s »" % titre)
         ids = [i for i in r.stdout.split() if i not in nouvelle_que]
         if not ids:
             ids = self.attendre(lambda: [i for i in self.fenetres(titre) if i not in nouvelle_que],
