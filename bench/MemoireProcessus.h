@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <malloc.h>
 
 // The process's resident memory, as Linux reports it, for benchmarks that measure the memory of one step: reset
 // the peak, note the resident size, run the step, then read the peak. Sizes in bytes; 0 when unknown.
@@ -34,9 +35,12 @@ inline double Pic()
     return Champ("VmHWM");
 }
 
-// Brings the peak back to the current resident size (Linux 4.0 and later); false when refused.
+// Gives the memory that the allocator keeps free back to the system, so that what a step adds shows as resident
+// memory rather than reusing what an earlier step left; then brings the peak back to the current resident size
+// (Linux 4.0 and later). False when the peak cannot be reset.
 inline bool RemettrePicAuNiveauActuel()
 {
+    malloc_trim(0);
     QFile f(u"/proc/self/clear_refs"_s);
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }

@@ -1,31 +1,32 @@
 #include "import/LecteurReleve.h"
 
-#include "import/FormatReleve.h"
 #include "records/Erreurs.h"
 
 #include <QDate>
 #include <QFileInfo>
-#include <QStringMatcher>
 
 using namespace Qt::Literals::StringLiterals;
 
-bool LecteurReleve::Ouvrir(const QString &fichier, QString &texte)
+std::optional<ContenuReleve> LecteurReleve::Ouvrir(const QString &fichier)
 {
     mErreurs.clear();
     mNbAvertissementsOmis = 0;
     mDerniereErreur.clear();
-    texte.clear();
     if (fichier.isEmpty() || !QFileInfo::exists(fichier)) {
         mDerniereErreur = u"Le fichier est introuvable."_s;
-        return false;
+        return std::nullopt;
     }
     try {
-        texte = FormatReleve::LireFichierTexte(fichier);
+        return ContenuReleve::Lire(fichier);
     } catch (const ErreurEntreeSortie &erreur) {
-        mDerniereErreur = u"Le fichier n'a pas pu être lu : "_s + erreur.Message();
-        return false;
+        NoterErreurLecture(erreur);
+        return std::nullopt;
     }
-    return true;
+}
+
+void LecteurReleve::NoterErreurLecture(const ErreurEntreeSortie &erreur)
+{
+    mDerniereErreur = u"Le fichier n'a pas pu être lu : "_s + erreur.Message();
 }
 
 void LecteurReleve::Signaler(qint64 ligne, const QString &message)
@@ -34,18 +35,6 @@ void LecteurReleve::Signaler(qint64 ligne, const QString &message)
         mErreurs.append(u"ligne "_s % QString::number(ligne) % u" : "_s % message);
     else
         ++mNbAvertissementsOmis;
-}
-
-void LecteurReleve::Reserver(
-    QList<OperationBancaire> &resultat, QStringView texte, QStringView marqueur, qsizetype tailleMinimale)
-{
-    const QStringMatcher chercheur(marqueur, Qt::CaseSensitive);
-    const qsizetype plafond = texte.size() / tailleMinimale;
-    qsizetype nombre = 0;
-    for (qsizetype position = chercheur.indexIn(texte); position >= 0 && nombre < plafond;
-         position = chercheur.indexIn(texte, position + marqueur.size()))
-        ++nombre;
-    resultat.reserve(nombre);
 }
 
 void LecteurReleve::ValiderOperation(
@@ -73,6 +62,9 @@ void LecteurReleve::Clore(const QList<OperationBancaire> &resultat, const QStrin
 
 QString LecteurReleve::ControlerDate(qint64 annee, qint64 mois, qint64 jour, QStringView valeur, qint64 ligne)
 {
+    // A statement holds many operations of the same day, one after the other: they share one text.
+    if (annee == mDerniereAnnee && mois == mDernierMois && jour == mDernierJour)
+        return mDerniereDate;
     // A day that its month does not have (31 February) is refused like a day outside 1 to 31: the entry it
     // would produce carries a date that no accounting software accepts.
     if (jour < 1 || jour > 31 || mois < 1 || mois > 12 || annee < 1900 || annee > 2200
@@ -93,6 +85,10 @@ QString LecteurReleve::ControlerDate(qint64 annee, qint64 mois, qint64 jour, QSt
     c[7] = u'-';
     c[8] = QChar(char16_t(u'0' + jour / 10));
     c[9] = QChar(char16_t(u'0' + jour % 10));
+    mDerniereDate = date;
+    mDerniereAnnee = annee;
+    mDernierMois = mois;
+    mDernierJour = jour;
     return date;
 }
 

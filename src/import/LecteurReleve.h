@@ -1,9 +1,11 @@
 #pragma once
 
-#include "import/FormatReleve.h"
+#include "import/ContenuReleve.h"
 #include "import/IReleveParser.h"
+#include "records/Erreurs.h"
 
 #include <QStringView>
+#include <optional>
 
 // The rules both statement readers share: the opening of Analyser (file checks, reading, decoding), the
 // warning lines, the keeping of an operation, and the reading and checking of dates.
@@ -16,47 +18,32 @@ public:
 protected:
     LecteurReleve() = default;
 
-    // Walks the lines of a text read by Ouvrir (the pieces between its CR LF), one view at a time, without
-    // copying the text or building a list of lines. Lines are numbered from 1.
-    class Lignes
+    // Walks the lines of a statement read by Ouvrir, one decoded line at a time, numbered from 1.
+    using Lignes = ContenuReleve::Lignes;
+
+    // Empties the warnings and the last error, then makes the first pass over the file (ContenuReleve::Lire).
+    // Nothing, with the reason in mDerniereErreur, when the file is missing or cannot be read.
+    std::optional<ContenuReleve> Ouvrir(const QString &fichier);
+    // Runs a walk of the file's lines; false, with the reason in mDerniereErreur, when the file could not be
+    // read to its end.
+    template <typename Parcours> bool Parcourir(Parcours &&parcours)
     {
-    public:
-        explicit Lignes(QStringView texte)
-            : mTexte(texte)
-        {
-        }
-        // The next line, without its line end; false after the last one.
-        bool Suivante(QStringView &ligne)
-        {
-            if (!FormatReleve::LigneSuivante(mTexte, mPosition, ligne))
-                return false;
-            ++mNumero;
+        try {
+            parcours();
             return true;
+        } catch (const ErreurEntreeSortie &erreur) {
+            // As when the file cannot be read at all: the reason alone, no warning.
+            mErreurs.clear();
+            mNbAvertissementsOmis = 0;
+            NoterErreurLecture(erreur);
+            return false;
         }
-        // Number of the line that Suivante gave last.
-        qint64 Numero() const { return mNumero; }
-
-    private:
-        QStringView mTexte;
-        qsizetype mPosition = 0;
-        qint64 mNumero = 0;
-    };
-
-    // Empties the warnings and the last error, then reads the whole file into texte. False, with the reason
-    // in mDerniereErreur, when the file is missing or cannot be read.
-    bool Ouvrir(const QString &fichier, QString &texte);
+    }
 
     // Appends "ligne " + ligne + " : " + message to the warnings. Past kAvertissementsGardes warnings only
     // counts it: the memory of a file made of broken records stays bounded, and Clore reports the count.
     void Signaler(qint64 ligne, const QString &message);
     static constexpr qsizetype kAvertissementsGardes = 10000;
-
-    // Reserves room in the result for about as many operations as the text holds occurrences of the record
-    // marker, but never more than one per tailleMinimale characters of text, so that a file made of markers
-    // alone cannot make the reader claim memory out of proportion with the file. Only spares the list its
-    // regrowths.
-    static void Reserver(QList<OperationBancaire> &resultat, QStringView texte, QStringView marqueur,
-        qsizetype tailleMinimale);
 
     // The text without white space at both ends, like QStringView::trimmed, inline for the line loops.
     static QStringView Rogner(QStringView texte)
@@ -105,5 +92,12 @@ protected:
     QStringList mErreurs;
 
 private:
+    void NoterErreurLecture(const ErreurEntreeSortie &erreur);
+
     qint64 mNbAvertissementsOmis = 0;
+    // The last date that ControlerDate accepted, and its text.
+    qint64 mDerniereAnnee = 0;
+    qint64 mDernierMois = 0;
+    qint64 mDernierJour = 0;
+    QString mDerniereDate;
 };

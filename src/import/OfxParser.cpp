@@ -66,9 +66,9 @@ QStringView OfxParser::Valeur(QStringView ligne, QStringView balise)
     return Rogner(reste);
 }
 
-bool OfxParser::ContientTransactions(QStringView texte)
+bool OfxParser::ContientTransactions(const ContenuReleve &contenu)
 {
-    Lignes lignes(texte);
+    Lignes lignes(contenu);
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
         if (EstBalise(Rogner(ligne), kDebut))
@@ -138,18 +138,20 @@ void OfxParser::Finaliser(
 QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
 {
     QList<OperationBancaire> resultat;
-    QString texte;
-    if (!Ouvrir(fichier, texte))
+    const std::optional<ContenuReleve> contenu = Ouvrir(fichier);
+    if (!contenu)
         return resultat;
-    if (!ContientTransactions(texte)) {
+    bool transactions = false;
+    if (!Parcourir([&] { transactions = ContientTransactions(*contenu); }))
+        return resultat;
+    if (!transactions) {
         mDerniereErreur = u"Ce fichier ne contient aucune transaction OFX.\n"
                           u"Vérifiez qu'il s'agit bien d'un relevé au format OFX."_s;
         return resultat;
     }
 
-    // A transaction takes at least its block lines, a date and an amount.
-    Reserver(resultat, texte, kDebut, 48);
-    LireTransactions(texte, resultat);
+    if (!Parcourir([&] { LireTransactions(*contenu, resultat); }))
+        return {};
     Clore(resultat, u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
     return resultat;
 }
@@ -167,10 +169,10 @@ const OfxParser::Balise OfxParser::kBalises[] = {
     {kReference, &OfxParser::LireReference},
 };
 
-void OfxParser::LireTransactions(QStringView texte, QList<OperationBancaire> &resultat)
+void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBancaire> &resultat)
 {
     Bloc bloc;
-    Lignes lignes(texte);
+    Lignes lignes(contenu);
     QStringView ligneBrute;
     while (lignes.Suivante(ligneBrute)) {
         const QStringView ligne = Rogner(ligneBrute);
@@ -178,13 +180,15 @@ void OfxParser::LireTransactions(QStringView texte, QList<OperationBancaire> &re
         // reader reads.
         if (ligne.size() < 2 || ligne.front() != u'<')
             continue;
-        if (EstBalise(ligne, kDebut)) {
+        // The character after "<" rules out most tags before they are compared whole.
+        const char16_t initiale = Majuscule(ligne[1]);
+        if (initiale == u'S' && EstBalise(ligne, kDebut)) {
             OuvrirBloc(bloc, lignes.Numero());
-        } else if (EstBalise(ligne, kFin)) {
+        } else if (initiale == u'/' && EstBalise(ligne, kFin)) {
             if (bloc.operation)
                 TerminerBloc(bloc, resultat);
         } else if (bloc.operation) {
-            AppliquerBalise(bloc, ligne, lignes.Numero());
+            AppliquerBalise(bloc, ligne, initiale, lignes.Numero());
         }
     }
     if (bloc.operation)
@@ -200,8 +204,9 @@ void OfxParser::OuvrirBloc(Bloc &bloc, qint64 ligne)
     bloc.operation.emplace();
     bloc.operation->LigneSource = ligne;
     bloc.ligne = ligne;
-    bloc.type = {};
-    bloc.texteMontant = {};
+    // Emptied without giving back their room, which the next values reuse.
+    bloc.type.resize(0);
+    bloc.texteMontant.resize(0);
 }
 
 void OfxParser::TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat)
@@ -212,10 +217,8 @@ void OfxParser::TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat)
     bloc.operation.reset();
 }
 
-void OfxParser::AppliquerBalise(Bloc &bloc, QStringView ligne, qint64 n)
+void OfxParser::AppliquerBalise(Bloc &bloc, QStringView ligne, char16_t initiale, qint64 n)
 {
-    // The character after "<" rules out most tags before they are compared whole.
-    const char16_t initiale = Majuscule(ligne[1]);
     for (const Balise &balise : kBalises) {
         if (initiale != balise.nom[1].unicode() || !EstBalise(ligne, balise.nom))
             continue;
@@ -228,7 +231,8 @@ void OfxParser::AppliquerBalise(Bloc &bloc, QStringView ligne, qint64 n)
 
 void OfxParser::LireType(Bloc &bloc, QStringView valeur, qint64)
 {
-    bloc.type = valeur;
+    bloc.type.resize(0);
+    bloc.type.append(valeur);
 }
 
 void OfxParser::LireDate(Bloc &bloc, QStringView valeur, qint64 ligne)
@@ -240,7 +244,8 @@ void OfxParser::LireDate(Bloc &bloc, QStringView valeur, qint64 ligne)
 
 void OfxParser::LireMontant(Bloc &bloc, QStringView valeur, qint64)
 {
-    bloc.texteMontant = valeur;
+    bloc.texteMontant.resize(0);
+    bloc.texteMontant.append(valeur);
 }
 
 void OfxParser::LireNom(Bloc &bloc, QStringView valeur, qint64)

@@ -32,9 +32,8 @@ private:
         std::optional<OperationBancaire> operation;
         LibelleEnCours libelle;
         qint64 ligne = 0;
-        // Views into the text read, which outlives the block.
-        QStringView type;
-        QStringView texteMontant;
+        QString type;
+        QString texteMontant;
     };
     // What a tag read inside a block does with its value (never empty), found on the given line.
     using Effet = void (OfxParser::*)(Bloc &bloc, QStringView valeur, qint64 ligne);
@@ -46,13 +45,14 @@ private:
     static const Balise kBalises[8];
 
     // The line loop: blocks opened, read and ended, each usable one appended to the result.
-    void LireTransactions(QStringView texte, QList<OperationBancaire> &resultat);
+    void LireTransactions(const ContenuReleve &contenu, QList<OperationBancaire> &resultat);
     // A "<STMTTRN>" line: a new block, the one still open being left out with a warning.
     void OuvrirBloc(Bloc &bloc, qint64 ligne);
     // A "</STMTTRN>" line or the end of the file: the open block is finalised, then kept or left out.
     void TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat);
-    // Any other line inside a block: the first tag of kBalises that it carries takes its value.
-    void AppliquerBalise(Bloc &bloc, QStringView ligne, qint64 n);
+    // Any other line inside a block: the first tag of kBalises that it carries takes its value. The initial is
+    // the line's character after "<", upper-cased.
+    void AppliquerBalise(Bloc &bloc, QStringView ligne, char16_t initiale, qint64 n);
     void LireType(Bloc &bloc, QStringView valeur, qint64 ligne);
     void LireDate(Bloc &bloc, QStringView valeur, qint64 ligne);
     void LireMontant(Bloc &bloc, QStringView valeur, qint64 ligne);
@@ -64,7 +64,7 @@ private:
     void LireReference(Bloc &bloc, QStringView valeur, qint64 ligne);
 
     // True when a line, trimmed, begins with "<STMTTRN>".
-    static bool ContientTransactions(QStringView texte);
+    static bool ContientTransactions(const ContenuReleve &contenu);
     // True when the line begins with the tag, case ignored (only the start of the line counts).
     static bool EstBalise(QStringView ligne, QStringView balise);
     // The rest of the line after the tag, cut before the next "<", trimmed.

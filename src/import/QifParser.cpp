@@ -29,9 +29,9 @@ QString QifParser::NomFormat() const
     return u"QIF"_s;
 }
 
-bool QifParser::EnTeteValide(QStringView texte)
+bool QifParser::EnTeteValide(const ContenuReleve &contenu)
 {
-    Lignes lignes(texte);
+    Lignes lignes(contenu);
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
         ligne = Rogner(ligne);
@@ -99,18 +99,25 @@ QString QifParser::ConvertirDate(QStringView valeur, qint64 ligne)
 QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
 {
     QList<OperationBancaire> resultat;
-    QString texte;
-    if (!Ouvrir(fichier, texte))
+    const std::optional<ContenuReleve> contenu = Ouvrir(fichier);
+    if (!contenu)
         return resultat;
-    if (!EnTeteValide(texte)) {
+    bool enTete = false;
+    if (!Parcourir([&] { enTete = EnTeteValide(*contenu); }))
+        return resultat;
+    if (!enTete) {
         mDerniereErreur = u"Ce fichier ne commence pas par un en-tête QIF (!Type:...).\n"
                           u"Vérifiez qu'il s'agit bien d'un relevé au format QIF."_s;
         return resultat;
     }
+    if (!Parcourir([&] { LireEnregistrements(*contenu, resultat); }))
+        return {};
+    Clore(resultat, u"Aucune opération n'a été trouvée dans ce fichier."_s);
+    return resultat;
+}
 
-    // A record ends with a line starting with "^"; a record needs at least a date line, an amount line and
-    // that.
-    Reserver(resultat, texte, u"\n^", 24);
+void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<OperationBancaire> &resultat)
+{
     std::optional<OperationBancaire> courante;
     LibelleEnCours libelle;
     qint64 premiereLigne = 0;
@@ -119,65 +126,59 @@ QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
         ValiderOperation(std::move(*courante), premiereLigne, resultat);
         courante.reset();
     };
-    Lignes lignes(texte);
+    Lignes lignes(contenu);
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
-        const qint64 n = lignes.Numero();
         ligne = Rogner(ligne);
-        if (ligne.isEmpty())
+        if (ligne.isEmpty() || ligne.front() == u'!')
             continue;
-        const QChar premier = ligne.front();
-        if (premier == u'!')
-            continue;
-        if (premier == u'^') {
+        if (ligne.front() == u'^') {
             if (courante)
                 terminerEnregistrement();
             continue;
         }
-
         if (!courante) {
             courante.emplace();
-            premiereLigne = n;
+            premiereLigne = lignes.Numero();
         }
-        OperationBancaire &operation = *courante;
-        const QStringView valeur = Rogner(ligne.sliced(1));
-        bool champDOperation = true;
-        switch (Majuscule(premier)) {
-        case u'D': {
-            const QString date = ConvertirDate(valeur, n);
-            if (!date.isEmpty())
-                operation.DateOperation = date;
-            break;
-        }
-        case u'T':
-        case u'U':
-            AppliquerMontant(operation, valeur, n);
-            break;
-        case u'P':
-            libelle.Remplacer(valeur);
-            break;
-        case u'M':
-            libelle.AjouterMemo(valeur);
-            break;
-        case u'N':
-            operation.NumeroCheque = valeur.toString();
-            break;
-        case u'C':
-        case u'L':
-        case u'S':
-        case u'E':
-        case u'A':
-            champDOperation = false;
-            break;
-        default:
-            break;
-        }
-        if (champDOperation)
-            operation.LigneSource = premiereLigne;
+        if (AppliquerChamp(*courante, libelle, ligne, lignes.Numero()))
+            courante->LigneSource = premiereLigne;
     }
     if (courante)
         terminerEnregistrement();
+}
 
-    Clore(resultat, u"Aucune opération n'a été trouvée dans ce fichier."_s);
-    return resultat;
+bool QifParser::AppliquerChamp(
+    OperationBancaire &operation, LibelleEnCours &libelle, QStringView ligne, qint64 n)
+{
+    const QStringView valeur = Rogner(ligne.sliced(1));
+    switch (Majuscule(ligne.front())) {
+    case u'D': {
+        const QString date = ConvertirDate(valeur, n);
+        if (!date.isEmpty())
+            operation.DateOperation = date;
+        return true;
+    }
+    case u'T':
+    case u'U':
+        AppliquerMontant(operation, valeur, n);
+        return true;
+    case u'P':
+        libelle.Remplacer(valeur);
+        return true;
+    case u'M':
+        libelle.AjouterMemo(valeur);
+        return true;
+    case u'N':
+        operation.NumeroCheque = valeur.toString();
+        return true;
+    case u'C':
+    case u'L':
+    case u'S':
+    case u'E':
+    case u'A':
+        return false;
+    default:
+        return true;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/LecteurReleve.h"
+#include "import/LibelleEnCours.h"
 
 #include <QList>
 #include <QStringView>
@@ -18,7 +19,13 @@ public:
 
 private:
     // True when a "!Type:" line stands among the first seven lines, or further down after blank lines only.
-    static bool EnTeteValide(QStringView texte);
+    static bool EnTeteValide(const ContenuReleve &contenu);
+    // The record loop: records started by a field line and ended by a "^" line or the end of the file, each
+    // usable one appended to the result.
+    void LireEnregistrements(const ContenuReleve &contenu, QList<OperationBancaire> &resultat);
+    // Applies one field line (its code, then its value) to the record; false for the codes that are not the
+    // operation's (C, L, S, E, A).
+    bool AppliquerChamp(OperationBancaire &operation, LibelleEnCours &libelle, QStringView ligne, qint64 n);
     void AppliquerMontant(OperationBancaire &operation, QStringView valeur, qint64 ligne);
     // A day-first date (1/2/24, 01.02.1999, 01-02-70) as year-month-day; empty, with a warning, when refused.
     QString ConvertirDate(QStringView valeur, qint64 ligne);

@@ -270,7 +270,7 @@ void ConversionService::Ventiler(const QList<RegleVentilation> &regles)
         + u" en compte d'attente."_s);
     if (!mEntree.appliquerRegles || regles.isEmpty())
         return;
-    const qsizetype inactives = ventilation.ReglesInactives(mOperations).size();
+    const qsizetype inactives = ventilation.ReglesInactivesDuDernierAppliquer().size();
     if (inactives < 1)
         return;
     QString avertissement = QString::number(inactives)
@@ -285,7 +285,7 @@ void ConversionService::Ventiler(const QList<RegleVentilation> &regles)
 bool ConversionService::ProduireEcritures(CentralisationService &production)
 {
     Progresser(u"Production des écritures"_s, 65);
-    mEcritures = production.Produire(mOperations);
+    production.ProduireDans(mOperations, mEcritures);
     if (mEcritures.isEmpty())
         return Echouer(u"Aucune écriture n'a pu être produite."_s);
     Tracer(QString::number(mEcritures.size()) + u" lignes d'écriture produites."_s);

@@ -33,11 +33,23 @@ qint64 CentralisationService::TotalDebitCts() const
 
 QList<LigneEcriture> CentralisationService::Produire(const QList<OperationBancaire> &operations)
 {
+    QList<LigneEcriture> lignes;
+    ProduireDans(operations, lignes);
+    return lignes;
+}
+
+void CentralisationService::ProduireDans(
+    const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes)
+{
     mTotalDebitCts = 0;
     mTotalCreditCts = 0;
     mNbLignes = 0;
     mDepassement = false;
-    return mModeCentralise ? ProduireCentralise(operations) : ProduireLigneALigne(operations);
+    lignes.clear();
+    if (mModeCentralise)
+        ProduireCentralise(operations, lignes);
+    else
+        ProduireLigneALigne(operations, lignes);
 }
 
 void CentralisationService::Cumuler(qint64 &cumulCts, qint64 montantCts)
@@ -103,33 +115,82 @@ QStringView CentralisationService::PeriodeDe(const QString &date)
     return QStringView(date).left(7);
 }
 
+namespace {
+
+bool EstAscii(QStringView texte)
+{
+    return std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t MinusculeAscii(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+}
+
+// a before b for ASCII texts compared case ignored: the order of their case-folded forms.
+bool AvantAscii(QStringView a, QStringView b)
+{
+    if (a.data() == b.data() && a.size() == b.size())
+        return false;
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = MinusculeAscii(a[i]);
+        const char16_t y = MinusculeAscii(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
 std::vector<const OperationBancaire *> CentralisationService::TrierParDate(
     const QList<OperationBancaire> &operations)
 {
-    // Dates compare as text, case ignored: each date is case-folded once, then the folded texts are compared as
-    // they stand, which spares a folding per comparison.
+    std::vector<const OperationBancaire *> triees;
+    triees.reserve(operations.size());
+    bool ascii = true;
+    for (const OperationBancaire &operation : operations) {
+        if (operation.Ignoree)
+            continue;
+        triees.push_back(&operation);
+        ascii = ascii && EstAscii(operation.DateOperation);
+    }
+
+    // Dates compare as text, case ignored. ASCII dates, the readers' kind, compare in place, and a statement
+    // that lists its operations by date, as banks do, is not sorted at all.
+    if (ascii) {
+        const auto avant = [](const OperationBancaire *a, const OperationBancaire *b) {
+            return AvantAscii(a->DateOperation, b->DateOperation);
+        };
+        if (!std::is_sorted(triees.begin(), triees.end(), avant))
+            std::stable_sort(triees.begin(), triees.end(), avant);
+        return triees;
+    }
+
+    // Otherwise each date is case-folded once, then the folded texts are compared as they stand.
     struct Cle
     {
         QString date;
         const OperationBancaire *operation;
     };
     std::vector<Cle> cles;
-    cles.reserve(operations.size());
-    for (const OperationBancaire &operation : operations)
-        cles.push_back({operation.DateOperation.toCaseFolded(), &operation});
+    cles.reserve(triees.size());
+    for (const OperationBancaire *operation : triees)
+        cles.push_back({operation->DateOperation.toCaseFolded(), operation});
     std::stable_sort(cles.begin(), cles.end(), [](const Cle &a, const Cle &b) { return a.date < b.date; });
-
-    std::vector<const OperationBancaire *> triees;
-    triees.reserve(cles.size());
-    for (const Cle &cle : cles)
-        triees.push_back(cle.operation);
+    for (size_t i = 0; i < cles.size(); ++i)
+        triees[i] = cles[i].operation;
     return triees;
 }
 
-QList<LigneEcriture> CentralisationService::ProduireLigneALigne(const QList<OperationBancaire> &operations)
+void CentralisationService::ProduireLigneALigne(
+    const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes)
 {
-    QList<LigneEcriture> lignes;
-    lignes.reserve(operations.size() * 2);
+    const auto nbPrises = std::count_if(
+        operations.cbegin(), operations.cend(), [](const OperationBancaire &o) { return !o.Ignoree; });
+    lignes.reserve(2 * nbPrises);
     for (const OperationBancaire &operation : operations) {
         if (operation.Ignoree)
             continue;
@@ -146,22 +207,46 @@ QList<LigneEcriture> CentralisationService::ProduireLigneALigne(const QList<Oper
         Ajouter(lignes, std::move(ligneOperation));
         Ajouter(lignes, std::move(ligneBanque));
     }
-    return lignes;
 }
 
-QList<LigneEcriture> CentralisationService::ProduireCentralise(const QList<OperationBancaire> &operations)
+qsizetype CentralisationService::CompterLignesCentralisees(
+    const std::vector<const OperationBancaire *> &triees)
 {
-    QList<LigneEcriture> lignes;
-    lignes.reserve(operations.size() + operations.size() / 8 + 2);
+    // The months as ProduireCentralise groups them: one line per operation, and per month a bank line for its
+    // credits and one for its debits when it has any.
+    qsizetype nombre = 0;
+    QStringView mois;
+    bool credits = false;
+    bool debits = false;
+    for (const OperationBancaire *operation : triees) {
+        const QStringView periode = PeriodeDe(operation->DateOperation);
+        if (!mois.isEmpty() && periode.compare(mois, Qt::CaseInsensitive) != 0) {
+            nombre += qsizetype(credits) + qsizetype(debits);
+            credits = false;
+            debits = false;
+        }
+        mois = periode;
+        ++nombre;
+        if (operation->MontantCts > 0)
+            (operation->EstDebit ? debits : credits) = true;
+    }
+    if (!mois.isEmpty())
+        nombre += qsizetype(credits) + qsizetype(debits);
+    return nombre;
+}
+
+void CentralisationService::ProduireCentralise(
+    const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes)
+{
+    const std::vector<const OperationBancaire *> triees = TrierParDate(operations);
+    lignes.reserve(CompterLignesCentralisees(triees));
 
     // An operation with an empty date sorts first and has an empty month: it joins the next month's sums.
     QStringView mois;
     QString derniereDate;
     qint64 sommeDebitsCts = 0;
     qint64 sommeCreditsCts = 0;
-    for (const OperationBancaire *operation : TrierParDate(operations)) {
-        if (operation->Ignoree)
-            continue;
+    for (const OperationBancaire *operation : triees) {
         const QStringView periode = PeriodeDe(operation->DateOperation);
         if (!mois.isEmpty() && periode.compare(mois, Qt::CaseInsensitive) != 0) {
             AjouterSyntheseBanque(lignes, derniereDate, sommeCreditsCts, sommeDebitsCts);
@@ -183,5 +268,4 @@ QList<LigneEcriture> CentralisationService::ProduireCentralise(const QList<Opera
     }
     if (!mois.isEmpty())
         AjouterSyntheseBanque(lignes, derniereDate, sommeCreditsCts, sommeDebitsCts);
-    return lignes;
 }

@@ -28,6 +28,9 @@ public:
     // New lines numbered from 1, empty when no operation is taken (those marked Ignoree produce nothing);
     // restarts the numbering and the totals. Changes no operation.
     virtual QList<LigneEcriture> Produire(const QList<OperationBancaire> &operations);
+    // The same lines written into the given list, emptied first: its memory serves again, grown once to the
+    // number of lines, which is counted before the first is made.
+    virtual void ProduireDans(const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes);
     // Sums of CreditCts and DebitCts over the lines of the last Produire (saturated at the 64-bit limit).
     virtual qint64 TotalCreditCts() const;
     virtual qint64 TotalDebitCts() const;
@@ -39,9 +42,12 @@ private:
     LigneEcriture NouvelleLigne(const OperationBancaire &operation);
     static QStringView PeriodeDe(const QString &date);
     qint64 ProchainNumero();
-    QList<LigneEcriture> ProduireCentralise(const QList<OperationBancaire> &operations);
-    QList<LigneEcriture> ProduireLigneALigne(const QList<OperationBancaire> &operations);
+    void ProduireCentralise(const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes);
+    void ProduireLigneALigne(const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes);
+    // The operations taken (not Ignoree), by date, equal dates in input order.
     static std::vector<const OperationBancaire *> TrierParDate(const QList<OperationBancaire> &operations);
+    // The number of lines that ProduireCentralise makes of the sorted operations.
+    static qsizetype CompterLignesCentralisees(const std::vector<const OperationBancaire *> &triees);
     // a += b, saturating and noting the overflow instead of wrapping.
     void Cumuler(qint64 &cumulCts, qint64 montantCts);
 

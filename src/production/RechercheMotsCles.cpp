@@ -286,12 +286,15 @@ RechercheMotsCles::Releve::Releve(const RechercheMotsCles &recherche)
 {
 }
 
-void RechercheMotsCles::Releve::Noter(QStringView texte)
+qsizetype RechercheMotsCles::Releve::Noter(QStringView texte)
 {
-    mRecherche.Parcourir(texte, [this](qint32 etat) {
+    qint32 meilleur = -1;
+    mRecherche.Parcourir(texte, [this, &meilleur](qint32 etat) {
         mEtatsAtteints[etat] = true;
+        meilleur = std::max(meilleur, mRecherche.mSortie[etat]);
         return true;
     });
+    return meilleur;
 }
 
 std::vector<bool> RechercheMotsCles::Releve::MotsTrouves() const

@@ -32,7 +32,9 @@ public:
     {
     public:
         explicit Releve(const RechercheMotsCles &recherche);
-        void Noter(QStringView texte);
+        // Notes the keywords of the text and answers the highest index among them (-1 for none), as
+        // DernierMotTrouve does, in the same single pass.
+        qsizetype Noter(QStringView texte);
         // For each keyword index, whether it occurred in at least one noted text.
         std::vector<bool> MotsTrouves() const;
 

@@ -50,10 +50,12 @@ void VentilationService::Appliquer(QList<OperationBancaire> &operations)
 {
     mNbVentilees = 0;
     mNbAttente = 0;
+    // One pass over each normalised label gives both its deciding rule and every rule that recognises it.
+    RechercheMotsCles::Releve releve(mRecherche);
     for (OperationBancaire &operation : operations) {
         if (operation.Ignoree)
             continue;
-        const qsizetype index = IndexRegleApplicable(operation.Libelle);
+        const qsizetype index = releve.Noter(TexteRecherche(operation.Libelle));
         if (index >= 0) {
             operation.CompteAffecte = mComptesAffectation.at(index);
             operation.Ventilee = true;
@@ -64,6 +66,7 @@ void VentilationService::Appliquer(QList<OperationBancaire> &operations)
             ++mNbAttente;
         }
     }
+    mTrouveesDernierAppliquer = releve.MotsTrouves();
 }
 
 QString VentilationService::CompteAttente() const
@@ -101,10 +104,19 @@ QList<RegleVentilation> VentilationService::ReglesInactives(const QList<Operatio
         if (!operation.Ignoree)
             releve.Noter(TexteRecherche(operation.Libelle));
 
-    const std::vector<bool> trouves = releve.MotsTrouves();
+    return ReglesNonTrouvees(releve.MotsTrouves());
+}
+
+QList<RegleVentilation> VentilationService::ReglesInactivesDuDernierAppliquer() const
+{
+    return ReglesNonTrouvees(mTrouveesDernierAppliquer);
+}
+
+QList<RegleVentilation> VentilationService::ReglesNonTrouvees(const std::vector<bool> &trouvees) const
+{
     QList<RegleVentilation> inactives;
     for (qsizetype j = 0; j < mRegles.size(); ++j)
-        if (!trouves[size_t(j)])
+        if (size_t(j) >= trouvees.size() || !trouvees[size_t(j)])
             inactives.append(mRegles.at(j));
     return inactives;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
 
 // The ventilation: gives each bank operation an account by the keyword rules of one client file. A rule
 // recognises a label when its keyword, normalised under the accent flag, occurs anywhere in the label
@@ -25,7 +26,8 @@ public:
 
     // Sets CompteAffecte (trimmed account of the deciding rule, else the suspense account) and Ventilee of every
     // operation not marked Ignoree, and recounts NbVentilees and NbEnAttente. Ignored operations are left as
-    // they were and counted in neither.
+    // they were and counted in neither. Notes on the way which rules recognised some label, for
+    // ReglesInactivesDuDernierAppliquer.
     virtual void Appliquer(QList<OperationBancaire> &operations);
     virtual QString CompteAttente() const;
     // Operations left on the suspense account by the last Appliquer; 0 before the first.
@@ -38,10 +40,15 @@ public:
     // The rules, in rule order, that recognise the label of no operation (ignored operations left out), even
     // those whose account a later rule overrides. Reads and changes nothing of the operations' ventilation.
     virtual QList<RegleVentilation> ReglesInactives(const QList<OperationBancaire> &operations) const;
+    // The same answer for the operations of the last Appliquer, as they were then, without searching their
+    // labels again; every rule before the first Appliquer.
+    virtual QList<RegleVentilation> ReglesInactivesDuDernierAppliquer() const;
 
 private:
     // Index of the deciding rule for a label, -1 when none recognises it.
     qsizetype IndexRegleApplicable(const QString &libelle) const;
+    // The rules whose entry is false, in rule order.
+    QList<RegleVentilation> ReglesNonTrouvees(const std::vector<bool> &trouvees) const;
     // The text in which the keywords are searched for a label: its normal form under the accent flag, or the
     // label itself when that gives the same answers for less work.
     QString TexteRecherche(const QString &libelle) const;
@@ -53,6 +60,8 @@ private:
     bool mIgnorerAccents = true;
     qint64 mNbVentilees = 0;
     qint64 mNbAttente = 0;
+    // For each rule, whether it recognised a label in the last Appliquer.
+    std::vector<bool> mTrouveesDernierAppliquer;
     // One multi-keyword search over the normalised label replaces one substring search per rule: the
     // deciding rule is the highest index among the keywords found, so results are the same.
     RechercheMotsCles mRecherche;

@@ -1,5 +1,6 @@
 #include "production/CentralisationService.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -244,5 +245,63 @@ TEST(CentralisationService, TotalsThatOverflowAreNeverBalanced)
         service.Produire({Operation(u"2024-01-02"_s, u"A"_s, u"1"_s, true, enorme)});
         EXPECT_TRUE(service.EstEquilibre());
         EXPECT_EQ(service.TotalCreditCts(), enorme);
+    }
+}
+
+// Production into a given list: the same lines as Produire, in a list reserved to exactly their number, whose
+// memory serves again for the next production.
+TEST(CentralisationService, ProducingIntoAListReservesExactlyAndReusesIt)
+{
+    const QList<QList<OperationBancaire>> jeux = {
+        ExempleQuatreOperations(),
+        {Operation(u"2024-07-01"_s, u"NUL"_s, u"1"_s, true, 0),
+            Operation(u"2024-08-01"_s, u"AOUT"_s, u"1"_s, true, 9),
+            Ignoree(Operation(u"2024-06-01"_s, u"X"_s, u"1"_s, true, 16)),
+            Operation(QString(), u"SANS DATE"_s, u"1"_s, false, 3)},
+        // Dates out of order, some with letters in either case, some beyond ASCII.
+        {Operation(u"2024-0b-02"_s, u"B"_s, u"1"_s, true, 1),
+            Operation(u"2024-0A-09"_s, u"A"_s, u"1"_s, false, 2),
+            Operation(u"2024-0a-01"_s, u"A2"_s, u"1"_s, true, 4),
+            Operation(u"2024-0B-01"_s, u"B2"_s, u"1"_s, true, 8)},
+        {Operation(u"2024-É1-02"_s, u"E"_s, u"1"_s, true, 1),
+            Operation(u"2024-é1-01"_s, u"e"_s, u"1"_s, false, 2),
+            Operation(u"2024-01-05"_s, u"Z"_s, u"1"_s, true, 4),
+            Operation(u"2024-É1-01"_s, u"E2"_s, u"1"_s, true, 8)},
+    };
+    for (const bool centralise : {true, false}) {
+        CentralisationService service(u"BQ"_s, u"512"_s, QString(), centralise);
+        QList<LigneEcriture> reutilisee;
+        for (const QList<OperationBancaire> &operations : jeux) {
+            SCOPED_TRACE(Table(service.Produire(operations)).join(u"  "_s).toStdString());
+            const QStringList attendu = Table(service.Produire(operations));
+            QList<LigneEcriture> lignes;
+            service.ProduireDans(operations, lignes);
+            EXPECT_EQ(Table(lignes), attendu);
+            EXPECT_EQ(lignes.capacity(), lignes.size());
+
+            // Centralised, the operation lines come by date, case ignored, equal dates in input order.
+            if (centralise) {
+                QList<OperationBancaire> prises;
+                for (const OperationBancaire &o : operations)
+                    if (!o.Ignoree)
+                        prises.append(o);
+                std::stable_sort(prises.begin(), prises.end(), [](const auto &a, const auto &b) {
+                    return a.DateOperation.toCaseFolded() < b.DateOperation.toCaseFolded();
+                });
+                QStringList ordre;
+                for (const LigneEcriture &l : lignes)
+                    if (l.Compte != u"512"_s)
+                        ordre.append(l.Libelle);
+                QStringList ordreAttendu;
+                for (const OperationBancaire &o : prises)
+                    ordreAttendu.append(o.Libelle);
+                EXPECT_EQ(ordre, ordreAttendu);
+            }
+        }
+        service.ProduireDans(ExempleQuatreOperations(), reutilisee);
+        const LigneEcriture *memoire = reutilisee.constData();
+        service.ProduireDans({Operation(u"2024-03-05"_s, u"CB"_s, u"606"_s, true, 700)}, reutilisee);
+        EXPECT_EQ(reutilisee.size(), 2);
+        EXPECT_EQ(reutilisee.constData(), memoire);
     }
 }

@@ -322,6 +322,11 @@ TEST(RechercheMotsCles, ServiceMatchesOneSearchPerRule)
         for (const RegleVentilation &regle : service.ReglesInactives(operations))
             inactives.append(regle.Id);
         ASSERT_EQ(inactives, reference.Inactives(operations));
+        // The rules noted while the operations were ventilated are the same.
+        QList<qint64> inactivesNotees;
+        for (const RegleVentilation &regle : service.ReglesInactivesDuDernierAppliquer())
+            inactivesNotees.append(regle.Id);
+        ASSERT_EQ(inactivesNotees, inactives);
 
         for (int i = 0; i < 20; ++i) {
             const QString libelle = gen.Texte(10, alphabet);

@@ -173,6 +173,12 @@ TEST(VentilationService, InactiveRules)
     }
     EXPECT_EQ(service.NbVentilees(), 0); // counts untouched
 
+    // Noted by Appliquer as well; before any Appliquer no label was seen.
+    EXPECT_EQ(service.ReglesInactivesDuDernierAppliquer().size(), regles.size());
+    QList<OperationBancaire> ventilees = operations;
+    service.Appliquer(ventilees);
+    EXPECT_EQ(Ids(service.ReglesInactivesDuDernierAppliquer()), (QList<qint64> {4, 5, 7}));
+
     // No operation, or only ignored ones: every rule is inactive.
     EXPECT_EQ(service.ReglesInactives({}).size(), regles.size());
     EXPECT_EQ(service.ReglesInactives({Operation(u"PRLV EDF"_s, true)}).size(), regles.size());
