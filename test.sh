@@ -30,9 +30,9 @@ ctest --test-dir "$build" --output-on-failure --parallel "$paralleles" --timeout
 
 if [ "${QUILLMARE_SANITIZERS:-1}" != 0 ]; then
   # A finding stops the program with a non-zero status, so the test fails. Leaks are reported at exit; those of
-  # the system libraries under Qt are listed in tools/lsan.supp. Set before the build: listing the tests runs
-  # the programs already.
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1
+  # third-party libraries are listed in tools/lsan.supp, matched on whole stacks (the slow unwinder walks
+  # through Qt, built without frame pointers). Set before the build: listing the tests runs the programs already.
+  export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 
