@@ -179,11 +179,12 @@ bool IniFile::EstAccessibleEnEcriture() const
 {
     if (Existe()) {
         QFile f(mFichier);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(QByteArray()) != 0)
             return false;
-        return f.write(QByteArray()) == 0;
     }
 
+    // Enregistrer writes a new file beside the old one and puts it in its place: the folder must accept it, also
+    // when the file exists.
     const QString parent = QFileInfo(mFichier).absolutePath();
     if (parent.isEmpty() || !QFileInfo(parent).isDir())
         return false;

@@ -31,7 +31,8 @@ public:
     // Replaces the file with the configuration in memory, atomically: on failure (ErreurEntreeSortie, the
     // system's reason after a French sentence) the previous file stays whole.
     void Enregistrer();
-    // True when the file, or while it is missing its folder, can be written. Leaves no probe file behind on success.
+    // True when Enregistrer can write: the file, when it exists, and its folder (which receives the new file
+    // before it takes the old one's place). Leaves no probe file behind on success.
     bool EstAccessibleEnEcriture() const;
     bool Existe() const;
     const QString &Fichier() const { return mFichier; }

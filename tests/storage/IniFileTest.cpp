@@ -334,6 +334,8 @@ TEST(IniFile, DossierRefusantLeFichierTemporaire)
         DossierFerme ferme(dossier.Chemin());
         if (!ferme.Ferme())
             GTEST_SKIP() << "le dossier ne peut pas être fermé ici";
+        // The file itself could be written, but not saved: the access test says so beforehand.
+        EXPECT_FALSE(ini.EstAccessibleEnEcriture());
         try {
             ini.Enregistrer();
             ADD_FAILURE() << "enregistrement accepté";
