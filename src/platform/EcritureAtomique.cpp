@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,19 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The longest name of a file that the usual Linux file systems accept, in bytes.
+constexpr qsizetype kOctetsNomMax = 255;
+
+// "." + the file's name + the end, the name cut (never inside a UTF-8 sequence) so that the whole stays a
+// valid file name even when the file's own name already uses every byte allowed.
+QByteArray NomTemporaire(const QByteArray &nom, const QByteArray &fin)
+{
+    qsizetype garde = std::min(nom.size(), kOctetsNomMax - 1 - fin.size());
+    while (garde > 0 && garde < nom.size() && (uchar(nom.at(garde)) & 0xC0) == 0x80)
+        --garde;
+    return '.' + nom.left(garde) + fin;
+}
 
 QString MessageSysteme(int erreur)
 {
@@ -71,10 +85,11 @@ bool EcritureAtomique::Ouvrir()
     if (remplace && ::access(mCible.constData(), W_OK) != 0)
         return Echouer(errno);
 
+    const QByteArray dossierEncode = QFile::encodeName(dossier);
     for (int essai = 0; essai < 100; ++essai) {
-        const QString nom = u"."_s + infoCible.fileName() + u"."_s
-            + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36) + u".tmp"_s;
-        mTemporaire = QFile::encodeName(QDir(dossier).filePath(nom));
+        const QByteArray fin = '.'
+            + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36) + ".tmp";
+        mTemporaire = dossierEncode + '/' + NomTemporaire(QFile::encodeName(infoCible.fileName()), fin);
         // 0666 less the process's umask, as for any new file.
         mDescripteur = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (mDescripteur >= 0 || errno != EEXIST)

@@ -1,6 +1,7 @@
 #include "outputs/ExportFichiers.h"
 
 #include "platform/DossiersSysteme.h"
+#include "platform/EcritureAtomique.h"
 #include "support/DossierTemporaire.h"
 
 #include <QDir>
@@ -136,9 +137,10 @@ TEST(ExportFichiers, NomFichierExportTientEn255Octets)
         const QString nom = NomFichierExport(c.raison, QString(), u"xlsx"_s);
         EXPECT_EQ(nom, c.attendu + u".xlsx"_s);
         EXPECT_LE(nom.toUtf8().size(), 255);
-        QFile fichier(dossier.Fichier(nom));
-        EXPECT_TRUE(fichier.open(QIODevice::WriteOnly)) << fichier.errorString().toStdString();
-        fichier.remove();
+        QString raison;
+        EXPECT_TRUE(EcritureAtomique::EcrireFichier(dossier.Fichier(nom), "x", raison))
+            << raison.toStdString();
+        QFile::remove(dossier.Fichier(nom));
     }
 }
 

@@ -66,6 +66,22 @@ TEST(EcritureAtomique, SuitUnLienSymbolique)
     EXPECT_EQ(Lire(cible), "nouveau");
 }
 
+// A name that already uses the 255 bytes a file name may have still gets its temporary file beside it.
+TEST(EcritureAtomique, NomDe255Octets)
+{
+    TestSupport::DossierTemporaire dossier;
+    for (const QString &nom :
+        QStringList {QString(255, u'n'), QString(127, u'é') + u"x"_s, u"€"_s.repeated(85)}) {
+        ASSERT_EQ(nom.toUtf8().size(), 255);
+        const QString chemin = dossier.Fichier(nom);
+        QString raison;
+        EXPECT_TRUE(EcritureAtomique::EcrireFichier(chemin, "contenu", raison)) << raison.toStdString();
+        EXPECT_EQ(Lire(chemin), "contenu");
+        EXPECT_EQ(Fichiers(dossier.Chemin()), QStringList {nom});
+        QFile::remove(chemin);
+    }
+}
+
 // Until validated, nothing shows under the final name; abandoned (or destroyed), no temporary file remains.
 TEST(EcritureAtomique, AbandonLaisseLeFichierIntact)
 {
