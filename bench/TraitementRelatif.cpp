@@ -178,8 +178,9 @@ void Traiter(benchmark::State &etat, FormatGenere format)
 }
 
 // The time of one reading of 100,000 operations and of 1,000,000, each of a statement written beforehand and
-// read once into memory given back to the system, as in a process that reads one statement: their ratio is
-// "rapport" (10 for a reading that grows as the file does).
+// read into memory given back to the system first, as in a process that reads one statement (the median of
+// five readings, of three for the larger): their ratio is "rapport" (10 for a reading that grows as the file
+// does).
 void EchelleLecture(benchmark::State &etat, FormatGenere format)
 {
     QTemporaryDir dossierTemp;
@@ -196,22 +197,28 @@ void EchelleLecture(benchmark::State &etat, FormatGenere format)
                     return;
                 }
             }
-            MemoireProcessus::RemettrePicAuNiveauActuel();
-            QElapsedTimer chrono;
-            chrono.start();
-            qint64 lues = 0;
-            if (format == FormatGenere::Qif) {
-                QifParser lecteur;
-                lues = lecteur.Analyser(fichier).size();
-            } else {
-                OfxParser lecteur;
-                lues = lecteur.Analyser(fichier).size();
+            std::vector<double> durees;
+            for (int essai = 0; essai < (k == 0 ? 5 : 3); ++essai) {
+                MemoireProcessus::RemettrePicAuNiveauActuel();
+                // The operations are let go once the time is taken.
+                QList<OperationBancaire> operations;
+                QElapsedTimer chrono;
+                chrono.start();
+                if (format == FormatGenere::Qif) {
+                    QifParser lecteur;
+                    operations = lecteur.Analyser(fichier);
+                } else {
+                    OfxParser lecteur;
+                    operations = lecteur.Analyser(fichier);
+                }
+                durees.push_back(double(chrono.nsecsElapsed()) / 1e6);
+                if (operations.size() != nombre) {
+                    etat.SkipWithError("lecture incomplète");
+                    return;
+                }
             }
-            ms[k] = double(chrono.nsecsElapsed()) / 1e6;
-            if (lues != nombre) {
-                etat.SkipWithError("lecture incomplète");
-                return;
-            }
+            std::sort(durees.begin(), durees.end());
+            ms[k] = durees[durees.size() / 2];
         }
     }
     etat.counters["cent_mille_ms"] = ms[0];

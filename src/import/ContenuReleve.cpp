@@ -140,12 +140,14 @@ ContenuReleve ContenuReleve::Lire(const QString &fichier, qsizetype tailleBloc)
         if (f.error() != QFileDevice::NoError)
             throw ErreurEntreeSortie(f.errorString());
         contenu.mTexte = QString::fromUtf8(reste);
+        contenu.mTaille = contenu.mTexte.size();
     }
     return contenu;
 }
 
 ContenuReleve::Lignes::Lignes(const ContenuReleve &contenu)
     : mContenu(contenu)
+    , mParcourus(contenu.mCodage == Codage::TexteEntier ? 0 : contenu.mDebut)
     , mDecodeur(
           QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
 {
@@ -195,6 +197,7 @@ bool ContenuReleve::Lignes::Suivante(QStringView &ligne)
     Decoder(mTampon.constData() + mDebut, finLigne);
     ligne = mLigne;
     mDebut += suite;
+    mParcourus += suite;
     mExamine = 0;
     ++mNumero;
     return true;
@@ -224,6 +227,7 @@ bool ContenuReleve::Lignes::SuivanteDansTexte(QStringView &ligne)
 {
     const QStringView texte = mContenu.mTexte;
     const QStringView reste = texte.sliced(mDebut);
+    const qsizetype debut = mDebut;
     const qsizetype lf = reste.indexOf(u'\n');
     const qsizetype cr = reste.first(lf < 0 ? reste.size() : lf).indexOf(u'\r');
     ++mNumero;
@@ -237,6 +241,7 @@ bool ContenuReleve::Lignes::SuivanteDansTexte(QStringView &ligne)
         ligne = reste;
         mTermine = true;
     }
+    mParcourus += mDebut - debut;
     return true;
 }
 

@@ -32,7 +32,7 @@ public:
     // and sequences cut between blocks.
     static ContenuReleve Lire(const QString &fichier, qsizetype tailleBloc = kTailleBloc);
 
-    // Size of the file in bytes, as the first pass read it.
+    // Size of the file in bytes, as the first pass read it (in characters for a file decoded whole).
     qint64 Taille() const { return mTaille; }
 
     // Walks the lines of the content in order, numbered from 1. The content must outlive the walk; several walks
@@ -46,6 +46,8 @@ public:
         bool Suivante(QStringView &ligne);
         // Number of the line that Suivante gave last.
         qint64 Numero() const { return mNumero; }
+        // How much of the content the lines given so far took, line ends included, counted as Taille counts.
+        qint64 Parcourus() const { return mParcourus; }
 
     private:
         bool SuivanteDansTexte(QStringView &ligne);
@@ -63,6 +65,7 @@ public:
         bool mFinFichier = false; // nothing more to read after mFin
         bool mTermine = false;    // the last line was given
         qint64 mNumero = 0;
+        qint64 mParcourus = 0;
         QString mLigne;           // the line decoded last
         QStringDecoder mDecodeur; // UTF-8 without any handling of a byte-order mark
     };

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,6 +36,16 @@ void LecteurReleve::Signaler(qint64 ligne, const QString &message)
         mErreurs.append(u"ligne "_s % QString::number(ligne) % u" : "_s % message);
     else
         ++mNbAvertissementsOmis;
+}
+
+void LecteurReleve::Prevoir(QList<OperationBancaire> &resultat, const ContenuReleve &contenu,
+    const Lignes &lignes, qsizetype tailleMinimale)
+{
+    if (resultat.size() != kOperationsAvantPrevision || lignes.Parcourus() <= 0)
+        return;
+    const double prevues = double(resultat.size()) * double(contenu.Taille()) / double(lignes.Parcourus());
+    const double plafond = double(contenu.Taille()) / double(tailleMinimale);
+    resultat.reserve(qsizetype(std::min(prevues * 1.02 + 16, plafond)));
 }
 
 void LecteurReleve::ValiderOperation(

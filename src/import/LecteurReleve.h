@@ -40,6 +40,14 @@ protected:
         }
     }
 
+    // Once the result holds kOperationsAvantPrevision operations, reserves room for as many as the whole
+    // content should give at the rate of the part walked so far (a little more, never more than one per
+    // tailleMinimale bytes): the list then grows once instead of doubling again and again, each time holding
+    // its old and new copies. Only spares the list its regrowths.
+    static void Prevoir(QList<OperationBancaire> &resultat, const ContenuReleve &contenu,
+        const Lignes &lignes, qsizetype tailleMinimale);
+    static constexpr qsizetype kOperationsAvantPrevision = 1024;
+
     // Appends "ligne " + ligne + " : " + message to the warnings. Past kAvertissementsGardes warnings only
     // counts it: the memory of a file made of broken records stays bounded, and Clore reports the count.
     void Signaler(qint64 ligne, const QString &message);

@@ -121,12 +121,14 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
     std::optional<OperationBancaire> courante;
     LibelleEnCours libelle;
     qint64 premiereLigne = 0;
+    Lignes lignes(contenu);
     const auto terminerEnregistrement = [&] {
         courante->Libelle = libelle.Prendre();
         ValiderOperation(std::move(*courante), premiereLigne, resultat);
         courante.reset();
+        // A record takes at least a date line, an amount line and its end.
+        Prevoir(resultat, contenu, lignes, 12);
     };
-    Lignes lignes(contenu);
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
         ligne = Rogner(ligne);

@@ -222,3 +222,32 @@ TEST(RobustesseLecteurs, WarningsPastTheCapAreCounted)
             EXPECT_TRUE(avertissement.startsWith(u"ligne "_s)) << avertissement.toStdString();
     }
 }
+
+TEST(RobustesseLecteurs, ThousandsOfOperationsKeepTheirOrderAndLines)
+{
+    // Past the first thousand operations the readers reserve room for the rest at once; every operation must
+    // still come back, in order, with its own line number.
+    constexpr int kNombre = 3000;
+    QByteArray qif = "!Type:Bank\r\n";
+    QByteArray ofx = "<OFX>\n<BANKTRANLIST>\n";
+    for (int i = 1; i <= kNombre; ++i) {
+        const QByteArray montant = QByteArray::number(i);
+        qif += "D15/01/2024\r\nT-" + montant + ",00\r\nPCB " + montant + "\r\n^\r\n";
+        ofx += "<STMTTRN>\n<DTPOSTED>20240115\n<TRNAMT>-" + montant + ".00\n<NAME>CB " + montant
+            + "\n</STMTTRN>\n";
+    }
+    DossierTemporaire dossier;
+    QifParser lecteurQif;
+    const QList<OperationBancaire> operationsQif = lecteurQif.Analyser(dossier.Ecrire(u"n.qif"_s, qif));
+    OfxParser lecteurOfx;
+    const QList<OperationBancaire> operationsOfx = lecteurOfx.Analyser(dossier.Ecrire(u"n.ofx"_s, ofx));
+    ASSERT_EQ(operationsQif.size(), kNombre);
+    ASSERT_EQ(operationsOfx.size(), kNombre);
+    for (int i = 0; i < kNombre; ++i) {
+        EXPECT_EQ(operationsQif[i].MontantCts, 100 * (i + 1));
+        EXPECT_EQ(operationsQif[i].LigneSource, 2 + 4 * i);
+        EXPECT_EQ(operationsQif[i].Libelle, u"CB "_s + QString::number(i + 1));
+        EXPECT_EQ(operationsOfx[i].MontantCts, 100 * (i + 1));
+        EXPECT_EQ(operationsOfx[i].LigneSource, 3 + 5 * i);
+    }
+}
