@@ -14,6 +14,8 @@ VueListe::VueListe(QWidget *parent)
     setShowGrid(false);
     setSortingEnabled(false);
     setDragEnabled(false);
+    // Tab leaves the list for the next control, as in every other list box; arrows move between rows.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     setFrameShape(QFrame::StyledPanel);

@@ -1,6 +1,7 @@
 // The main window's frame: controls, geometry, theme, focus order and the Enter and Escape keys.
 #include "FenetrePrincipaleTest.h"
 #include "ui/common/Theme.h"
+#include "ui/main/ListePourcentages.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -305,6 +307,22 @@ TEST_F(WndMainCadreTest, LaTabulationParcourtLaPageMontreePuisLaRangeeDuBas)
     EXPECT_EQ(parcours(u"CaseExcel"_s, 5, false),
         (QStringList {u"CaseSansCentralisation"_s, u"BoutonSuivant"_s, u"BoutonQuitter"_s, u"CaseVentiler"_s,
             u"CaseExcel"_s}));
+}
+
+TEST(ListePourcentages, TabPasseAuControleSuivantAuLieuDeParcourirLesCellules)
+{
+    QWidget fenetre;
+    auto *liste = new ListePourcentages(&fenetre);
+    auto *suivant = new QPushButton(u"Suivant"_s, &fenetre);
+    QStandardItemModel modele(3, 3);
+    liste->setModel(&modele);
+    fenetre.show();
+    QApplication::setActiveWindow(&fenetre);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    liste->setFocus(Qt::TabFocusReason);
+    liste->setCurrentIndex(modele.index(0, 0));
+    QTest::keyClick(liste, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), suivant);
 }
 
 TEST_F(WndMainCadreTest, EntreeEtEchapSontTraitesParLaFenetre)
