@@ -1,13 +1,11 @@
 #include "import/ContenuReleve.h"
 
 #include "import/DecodageTexte.h"
-#include "import/FormatReleve.h"
 #include "records/Erreurs.h"
 
 #include <QUtf8StringView>
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -187,6 +185,7 @@ bool ContenuReleve::Lignes::Suivante(QStringView &ligne)
         } else if (!cr && mFinFichier) {
             // The last piece, empty when the file ends with a line end.
             finLigne = fin - debut;
+            suite = finLigne;
             mTermine = true;
         } else {
             // No line end read yet, or a CR as the last byte read: whether a LF follows is in the next block.
