@@ -147,12 +147,18 @@ class Parcours:
                                           stdout=self.journal_programme, stderr=subprocess.STDOUT)
 
     def quitter(self, principale):
-        self.focaliser(principale)
-        self.touches("ctrl+q")
-        try:
-            code = self.processus.wait(timeout=ATTENTE)
-        except subprocess.TimeoutExpired:
-            self.echouer("le programme ne s'est pas arrêté après « Quitter »")
+        # A window that has just appeared may not take its shortcuts yet (a slow sanitizer build still running
+        # its opening): the shortcut is sent again every few seconds until the program has ended.
+        fin = time.monotonic() + ATTENTE
+        code = None
+        while code is None:
+            self.focaliser(principale)
+            self.touches("ctrl+q")
+            try:
+                code = self.processus.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                if time.monotonic() > fin:
+                    self.echouer("le programme ne s'est pas arrêté après « Quitter »")
         self.processus = None
         if code != 0:
             self.echouer("le programme s'est arrêté avec le code %d" % code)
