@@ -7,6 +7,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
 
 #include <QComboBox>
@@ -18,35 +19,11 @@
 #include <QTreeView>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace ControlesRegles;
 
 namespace {
 
 const QString Titre = u"Copier des règles vers un autre dossier"_s;
-
-template <typename T> T *NouveauControle(QWidget *fenetre, const QString &nom, const QRect &place)
-{
-    auto *controle = new T(fenetre);
-    controle->setObjectName(nom);
-    controle->setGeometry(place);
-    return controle;
-}
-
-QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
-{
-    auto *libelle = NouveauControle<QLabel>(fenetre, nom, place);
-    libelle->setTextFormat(Qt::PlainText);
-    libelle->setText(texte);
-    StylesControles::DefinirCouleurTexte(libelle, Qt::black);
-    return libelle;
-}
-
-QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
-{
-    auto *bouton = NouveauControle<QPushButton>(fenetre, nom, place);
-    bouton->setText(texte);
-    bouton->setAutoDefault(false);
-    return bouton;
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/AnalyseRegles.h"
+#include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
 
 #include <QComboBox>
@@ -27,49 +28,11 @@
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace ControlesRegles;
 
 namespace {
 
 const QString Titre = u"Règles de ventilation"_s;
-
-template <typename T> T *NouveauControle(QWidget *fenetre, const QString &nom, const QRect &place)
-{
-    auto *controle = new T(fenetre);
-    controle->setObjectName(nom);
-    controle->setGeometry(place);
-    return controle;
-}
-
-QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
-{
-    auto *libelle = NouveauControle<QLabel>(fenetre, nom, place);
-    libelle->setTextFormat(Qt::PlainText);
-    libelle->setText(texte);
-    StylesControles::DefinirCouleurTexte(libelle, Qt::black);
-    return libelle;
-}
-
-QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place, const QString &indication)
-{
-    auto *champ = NouveauControle<QLineEdit>(fenetre, nom, place);
-    champ->setPlaceholderText(indication);
-    // Black on white in light and dark mode alike.
-    QPalette palette = champ->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
-    champ->setPalette(palette);
-    return champ;
-}
-
-QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
-{
-    auto *bouton = NouveauControle<QPushButton>(fenetre, nom, place);
-    bouton->setText(texte);
-    // Only the close button answers Return: typing a rule and pressing Return must not add it.
-    bouton->setAutoDefault(false);
-    return bouton;
-}
 
 QString MessageErreurDe(const std::exception &erreur)
 {

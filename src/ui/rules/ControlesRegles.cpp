@@ -1,0 +1,41 @@
+#include "ui/rules/ControlesRegles.h"
+
+#include "ui/common/StylesControles.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+namespace ControlesRegles {
+
+QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+{
+    auto *libelle = NouveauControle<QLabel>(fenetre, nom, place);
+    libelle->setTextFormat(Qt::PlainText);
+    libelle->setText(texte);
+    StylesControles::DefinirCouleurTexte(libelle, Qt::black);
+    return libelle;
+}
+
+QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place, const QString &indication)
+{
+    auto *champ = NouveauControle<QLineEdit>(fenetre, nom, place);
+    champ->setPlaceholderText(indication);
+    QPalette palette = champ->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+    champ->setPalette(palette);
+    return champ;
+}
+
+QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+{
+    auto *bouton = NouveauControle<QPushButton>(fenetre, nom, place);
+    bouton->setText(texte);
+    bouton->setAutoDefault(false);
+    return bouton;
+}
+
+} // namespace ControlesRegles

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// How the two keyword-rule windows create their controls: named after their role, placed at their design
+// rectangle, texts in plain text.
+namespace ControlesRegles {
+
+// A control of type T, child of the window, named and placed.
+template <typename T> T *NouveauControle(QWidget *fenetre, const QString &nom, const QRect &place)
+{
+    auto *controle = new T(fenetre);
+    controle->setObjectName(nom);
+    controle->setGeometry(place);
+    return controle;
+}
+
+// A label in black, its text shown as typed.
+QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte);
+// A text field, black on white in light and dark mode alike, with its hint shown while it is empty.
+QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place, const QString &indication);
+// A push button that does not answer Return by itself: only the window's default button does.
+QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte);
+
+} // namespace ControlesRegles
