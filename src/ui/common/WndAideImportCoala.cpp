@@ -2,6 +2,7 @@
 
 #include "outputs/ExportEcritures.h"
 #include "platform/DossierExecutable.h"
+#include "platform/EcritureAtomique.h"
 #include "platform/OuvreurSysteme.h"
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
@@ -10,13 +11,13 @@
 #include "ui/common/SurfaceDessin.h"
 #include "ui/common/Theme.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
@@ -251,8 +252,11 @@ void WndAideImportCoala::BoutonAgrandir_Pressed()
     bool reussi = false;
     if (!dossier.isEmpty()) {
         const QString fichier = QDir(dossier).filePath(u"quillmare_aide_coala.png"_s);
-        QSaveFile sortie(fichier);
-        reussi = sortie.open(QIODevice::WriteOnly) && image->save(&sortie, "PNG") && sortie.commit()
+        QByteArray png;
+        QBuffer tampon(&png);
+        QString raison;
+        reussi = tampon.open(QIODevice::WriteOnly) && image->save(&tampon, "PNG")
+            && EcritureAtomique::EcrireFichier(fichier, png, raison)
             && OuvreurSysteme::OuvrirFichier(fichier);
     }
     if (!reussi)
