@@ -5,7 +5,7 @@ set -euo pipefail
 
 paquets=(
   build-essential cmake ninja-build pkg-config git clang-format
-  qt6-base-dev qt6-pdf-dev libqt6opengl6-dev
+  qt6-base-dev qt6-pdf-dev libqt6opengl6-dev qt6-translations-l10n
   libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core

@@ -3,6 +3,7 @@
 #include "app/Demarrage.h"
 #include "app/FabriqueFenetresQt.h"
 #include "app/MainMenuBar.h"
+#include "app/TraductionsQt.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
 #include "ui/common/FabriqueFenetres.h"
@@ -35,6 +36,8 @@ App::App(int &argc, char **argv)
 {
     setApplicationName(u"Quillmare"_s);
     setApplicationVersion(Environnement::VersionComplete());
+    // The toolkit's own texts (standard buttons, file dialogs, context menus) in French, like the rest.
+    TraductionsQt::Installer();
     // Message boxes shown by the start-up must not end the application when they close.
     setQuitOnLastWindowClosed(false);
     mBarreMenus = std::make_unique<MainMenuBar>();

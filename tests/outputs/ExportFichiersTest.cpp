@@ -1,31 +1,19 @@
 #include "outputs/ExportFichiers.h"
 
-#include "platform/DossiersSysteme.h"
 #include "platform/EcritureAtomique.h"
 #include "support/DossierTemporaire.h"
+#include "support/Remplacements.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ExportFichiers;
 
 namespace {
-
-class DocumentsDeTest : public DossiersSysteme
-{
-public:
-    explicit DocumentsDeTest(QString documents)
-        : mDocuments(std::move(documents))
-    {
-    }
-    QString Documents() const override { return mDocuments; }
-
-private:
-    QString mDocuments;
-};
 
 class DossierExportTest : public ::testing::Test
 {
@@ -34,9 +22,9 @@ protected:
     {
         mDocuments = mTemp.Fichier(u"Documents"_s);
         QDir().mkpath(mDocuments);
-        DossiersSysteme::Installer(std::make_shared<DocumentsDeTest>(mDocuments));
+        mDocumentsFixes = std::make_unique<TestSupport::DocumentsFixes>(mDocuments);
     }
-    void TearDown() override { DossiersSysteme::Installer(nullptr); }
+    void TearDown() override { mDocumentsFixes.reset(); }
 
     QString Exporter(const QString &chemin) const
     {
@@ -47,6 +35,7 @@ protected:
 
     TestSupport::DossierTemporaire mTemp;
     QString mDocuments;
+    std::unique_ptr<TestSupport::DocumentsFixes> mDocumentsFixes;
 };
 
 } // namespace
@@ -176,11 +165,14 @@ TEST_F(DossierExportTest, CheminInutilisableRetombeSurLesDocuments)
 TEST_F(DossierExportTest, DocumentsAbsentsOuInconnus)
 {
     const QString documents = mTemp.Fichier(u"Nouveaux/Documents"_s);
-    DossiersSysteme::Installer(std::make_shared<DocumentsDeTest>(documents));
+    // One provider at a time: the one in place is put back before the next is installed.
+    mDocumentsFixes.reset();
+    mDocumentsFixes = std::make_unique<TestSupport::DocumentsFixes>(documents);
     EXPECT_EQ(DossierExport(nullptr), documents);
     EXPECT_TRUE(QFileInfo(documents).isDir());
 
-    DossiersSysteme::Installer(std::make_shared<DocumentsDeTest>(QString()));
+    mDocumentsFixes.reset();
+    mDocumentsFixes = std::make_unique<TestSupport::DocumentsFixes>(QString());
     EXPECT_EQ(DossierExport(nullptr), QString());
     EXPECT_EQ(FichierExport(nullptr, u"SARL Dupont"_s, u"REF1"_s, u"xlsx"_s), QString());
 }

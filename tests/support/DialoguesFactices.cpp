@@ -37,12 +37,13 @@ DialoguesFactices::Affichage DialoguesFactices::Dernier() const
 
 void DialoguesFactices::Message(QWidget *, const QString &texte, const QString &titre)
 {
-    mAffichages.append({u"message"_s, titre, texte, {}, {}, {}});
+    mAffichages.append({u"message"_s, titre, texte, {}, {}, {}, {}, {}});
 }
 
 Dialogues::Bouton DialoguesFactices::Demander(QWidget *, const MessageDialogue &dialogue)
 {
-    mAffichages.append({u"demande"_s, dialogue.Titre, dialogue.Message, dialogue.Explication, dialogue, {}});
+    mAffichages.append(
+        {u"demande"_s, dialogue.Titre, dialogue.Message, dialogue.Explication, dialogue, {}, {}, {}});
     if (mReponses.empty() || !std::holds_alternative<Bouton>(mReponses.front())) {
         ADD_FAILURE() << "boîte de dialogue sans réponse prévue : " << dialogue.Message.toStdString();
         return Bouton::Annuler;
@@ -64,22 +65,22 @@ QString DialoguesFactices::RepondreChemin(const QString &genre)
 }
 
 QString DialoguesFactices::ChoisirFichierAOuvrir(
-    QWidget *, const QString &titre, const QString &, const QString &)
+    QWidget *, const QString &titre, const QString &dossierInitial, const QString &filtre)
 {
-    mAffichages.append({u"ouvrir"_s, titre, {}, {}, {}, {}});
+    mAffichages.append({u"ouvrir"_s, titre, {}, {}, {}, {}, dossierInitial, filtre});
     return RepondreChemin(u"ouvrir"_s);
 }
 
-QString DialoguesFactices::ChoisirFichierAEnregistrer(
-    QWidget *, const QString &titre, const QString &nomPropose, const QString &, const QString &)
+QString DialoguesFactices::ChoisirFichierAEnregistrer(QWidget *, const QString &titre,
+    const QString &nomPropose, const QString &dossierInitial, const QString &filtre)
 {
-    mAffichages.append({u"enregistrer"_s, titre, {}, {}, {}, nomPropose});
+    mAffichages.append({u"enregistrer"_s, titre, {}, {}, {}, nomPropose, dossierInitial, filtre});
     return RepondreChemin(u"enregistrer"_s);
 }
 
-QString DialoguesFactices::ChoisirDossier(QWidget *, const QString &titre, const QString &)
+QString DialoguesFactices::ChoisirDossier(QWidget *, const QString &titre, const QString &dossierInitial)
 {
-    mAffichages.append({u"dossier"_s, titre, {}, {}, {}, {}});
+    mAffichages.append({u"dossier"_s, titre, {}, {}, {}, {}, dossierInitial, {}});
     return RepondreChemin(u"dossier"_s);
 }
 

@@ -25,6 +25,8 @@ public:
         QString Explication;      // message dialog only
         MessageDialogue Dialogue; // message dialog only
         QString NomPropose;       // save-file dialog only
+        QString DossierInitial;   // file and folder dialogs: the folder they open in (empty: none given)
+        QString Filtre;           // open-file and save-file dialogs: the file-type filter (empty: every file)
     };
 
     // Queue the answer of the next message dialog.

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/DossierExecutable.h"
+#include "platform/DossiersSysteme.h"
 #include "platform/Horloge.h"
 #include "platform/VersionApplication.h"
 
 #include <QDateTime>
 #include <QString>
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 
@@ -30,6 +32,33 @@ using HorlogeFixee = Remplacement<QDateTime, &Horloge::Remplacer>;
 using VersionFixee = Remplacement<VersionApplication::Numeros, &VersionApplication::Remplacer>;
 // DossierExecutable::Chemin answers the given folder (an empty text: no known folder).
 using DossierExecutableFixe = Remplacement<QString, &DossierExecutable::Remplacer>;
+
+// DossiersSysteme::Courant answers the given documents folder (the other folders stay the system's).
+class DocumentsFixes
+{
+public:
+    explicit DocumentsFixes(QString documents)
+    {
+        DossiersSysteme::Installer(std::make_shared<Fournisseur>(std::move(documents)));
+    }
+    ~DocumentsFixes() { DossiersSysteme::Installer(nullptr); }
+    DocumentsFixes(const DocumentsFixes &) = delete;
+    DocumentsFixes &operator=(const DocumentsFixes &) = delete;
+
+private:
+    class Fournisseur : public DossiersSysteme
+    {
+    public:
+        explicit Fournisseur(QString documents)
+            : mDocuments(std::move(documents))
+        {
+        }
+        QString Documents() const override { return mDocuments; }
+
+    private:
+        QString mDocuments;
+    };
+};
 
 // Limits the size of the files the process writes, which stands for a full disk: a write past the limit fails
 // with EFBIG ("File too large") instead of raising SIGXFSZ, ignored meanwhile. Check Active() before relying on it.

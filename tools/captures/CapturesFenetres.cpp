@@ -6,6 +6,7 @@
 // Run it on a real display (captures.sh starts it under xvfb-run). Exits non-zero when a window did not open.
 
 #include "app/FabriqueFenetresQt.h"
+#include "app/TraductionsQt.h"
 #include "platform/DossierExecutable.h"
 #include "platform/OuvreurSysteme.h"
 #include "processing/ConversionService.h"
@@ -373,6 +374,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     application.setApplicationName(u"Quillmare"_s);
     application.setQuitOnLastWindowClosed(false);
+    // Qt's own texts in French, as the program shows them.
+    TraductionsQt::Installer();
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
         Dire(u"usage : captures_fenetres <dossier de sortie> <dossier des sources du projet>"_s);

@@ -24,10 +24,9 @@ QString TitreOuNomApplication(const QString &titre)
     return titre.isEmpty() ? u"Quillmare"_s : titre;
 }
 
-QString EnHtml(const QString &texte)
-{
-    return texte.toHtmlEscaped().replace(u'\n', u"<br>"_s);
-}
+// Qt's own file dialogs, whatever the desktop: they speak the application's language (French) through Qt's
+// translations, where a desktop's dialog would follow the session's language.
+constexpr QFileDialog::Options OptionsFichiers = QFileDialog::DontUseNativeDialog;
 
 QMessageBox::Icon IconeQt(Dialogues::Icone icone)
 {
@@ -146,11 +145,20 @@ Dialogues::Bouton DialoguesQt::Demander(QWidget *parent, const MessageDialogue &
     QMessageBox boite(parent);
     boite.setWindowTitle(TitreOuNomApplication(dialogue.Titre));
     boite.setIcon(IconeQt(dialogue.Symbole));
-    boite.setTextFormat(Qt::RichText);
-    QString texte = u"<b>"_s % EnHtml(dialogue.Message) % u"</b>"_s;
-    if (!dialogue.Explication.isEmpty())
-        texte += u"<br><br>"_s % EnHtml(dialogue.Explication);
-    boite.setText(texte);
+    // Both texts are plain text, so blanks and line breaks show exactly as given (a report indents its lines);
+    // the message stands out by its font only.
+    boite.setTextFormat(Qt::PlainText);
+    boite.setText(dialogue.Message);
+    if (auto *message = boite.findChild<QLabel *>(u"qt_msgbox_label"_s)) {
+        QFont gras = message->font();
+        gras.setBold(true);
+        message->setFont(gras);
+    }
+    if (!dialogue.Explication.isEmpty()) {
+        boite.setInformativeText(dialogue.Explication);
+        if (auto *explication = boite.findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
+            explication->setTextFormat(Qt::PlainText);
+    }
 
     QPushButton *action = boite.addButton(
         dialogue.TexteAction.isEmpty() ? u"OK"_s : dialogue.TexteAction, QMessageBox::AcceptRole);
@@ -186,17 +194,18 @@ Dialogues::Bouton DialoguesQt::Demander(QWidget *parent, const MessageDialogue &
 QString DialoguesQt::ChoisirFichierAOuvrir(
     QWidget *parent, const QString &titre, const QString &dossierInitial, const QString &filtre)
 {
-    return QFileDialog::getOpenFileName(parent, titre, dossierInitial, filtre);
+    return QFileDialog::getOpenFileName(parent, titre, dossierInitial, filtre, nullptr, OptionsFichiers);
 }
 
 QString DialoguesQt::ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre,
     const QString &nomPropose, const QString &dossierInitial, const QString &filtre)
 {
     const QString propose = dossierInitial.isEmpty() ? nomPropose : QDir(dossierInitial).filePath(nomPropose);
-    return QFileDialog::getSaveFileName(parent, titre, propose, filtre);
+    return QFileDialog::getSaveFileName(parent, titre, propose, filtre, nullptr, OptionsFichiers);
 }
 
 QString DialoguesQt::ChoisirDossier(QWidget *parent, const QString &titre, const QString &dossierInitial)
 {
-    return QFileDialog::getExistingDirectory(parent, titre, dossierInitial);
+    return QFileDialog::getExistingDirectory(
+        parent, titre, dossierInitial, OptionsFichiers | QFileDialog::ShowDirsOnly);
 }

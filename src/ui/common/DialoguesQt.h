@@ -2,8 +2,9 @@
 
 #include "ui/common/Dialogues.h"
 
-// The standard dialogs with Qt's own message box and file dialogs. Message texts are plain text: the message
-// dialog escapes its texts before setting them in bold and normal type.
+// The standard dialogs with Qt's own message box and file dialogs. Message texts are plain text, shown with their
+// blanks and line breaks as given; the message dialog sets its message in bold by the label's font. The file
+// dialogs are Qt's own (never the desktop's), so they follow the translations the application loads.
 class DialoguesQt : public Dialogues
 {
 public:

@@ -12,6 +12,7 @@
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/main/DossierReleves.h"
 #include "ui/main/WndMain.h"
 
 #include <QCheckBox>
@@ -185,10 +186,12 @@ void WndMain::RetenirFichier(const QString &fichier)
 
 void WndMain::ChoisirFichier()
 {
-    const QString fichier
-        = Dialogues::Courant().ChoisirFichierAOuvrir(this, u"Choisissez le relevé bancaire"_s);
-    if (!fichier.isEmpty())
-        RetenirFichier(fichier);
+    const QString fichier = Dialogues::Courant().ChoisirFichierAOuvrir(
+        this, u"Choisissez le relevé bancaire"_s, DossierReleves::DossierInitial());
+    if (fichier.isEmpty())
+        return;
+    DossierReleves::Retenir(fichier);
+    RetenirFichier(fichier);
 }
 
 void WndMain::CreerDossier()

@@ -1,5 +1,7 @@
 #include "ui/common/DialoguesQt.h"
 
+#include "support/EnvironnementFenetres.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -13,16 +15,30 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// What a user reads in the message box's main label.
+// The text a label displays: its text as given when it is plain text, else what the markup renders to.
+QString TexteAffiche(const QLabel *libelle)
+{
+    if (libelle->textFormat() == Qt::PlainText
+        || (libelle->textFormat() == Qt::AutoText && !Qt::mightBeRichText(libelle->text())))
+        return libelle->text();
+    QTextDocument document;
+    document.setHtml(libelle->text());
+    return document.toPlainText();
+}
+
+// What a user reads in the message box: its message label and its explanation label.
 struct TexteLu
 {
-    QString Affiche;
+    QString Message;
+    QString Explication;
+    bool MessageGras = false;
     bool Vu = false;
 };
 
-// Runs `ouvrir` (which shows a modal message box) and, once the box is up, reads the text its label displays
-// and presses the button captioned `bouton`.
-TexteLu LireBoite(const std::function<void()> &ouvrir, const QString &bouton)
+// Runs `ouvrir` (which shows a modal message box) and, once the box is up, reads the texts its labels display,
+// renders it to `capture` when one is named, and presses the button captioned `bouton`.
+TexteLu LireBoite(
+    const std::function<void()> &ouvrir, const QString &bouton, const QString &capture = QString())
 {
     TexteLu lu;
     std::function<void()> inspecter;
@@ -32,17 +48,15 @@ TexteLu LireBoite(const std::function<void()> &ouvrir, const QString &bouton)
             QTimer::singleShot(10, inspecter);
             return;
         }
-        const auto *libelle = boite->findChild<QLabel *>(u"qt_msgbox_label"_s);
-        if (libelle) {
+        if (const auto *libelle = boite->findChild<QLabel *>(u"qt_msgbox_label"_s)) {
             lu.Vu = true;
-            if (libelle->textFormat() == Qt::PlainText) {
-                lu.Affiche = libelle->text();
-            } else {
-                QTextDocument document;
-                document.setHtml(libelle->text());
-                lu.Affiche = document.toPlainText();
-            }
+            lu.Message = TexteAffiche(libelle);
+            lu.MessageGras = libelle->font().bold();
         }
+        if (const auto *libelle = boite->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
+            lu.Explication = TexteAffiche(libelle);
+        if (!capture.isEmpty())
+            TestSupport::Capturer(boite, capture);
         for (QAbstractButton *b : boite->buttons()) {
             if (b->text() == bouton) {
                 b->click();
@@ -59,9 +73,9 @@ TexteLu LireBoite(const std::function<void()> &ouvrir, const QString &bouton)
 TEST(DialoguesQt, MessageBoxShowsMarkupAsTyped)
 {
     DialoguesQt dialogues;
-    const auto lu = LireBoite([&] { dialogues.Message(nullptr, u"<b>x</b>\nligne & fin"_s); }, u"OK"_s);
+    const auto lu = LireBoite([&] { dialogues.Message(nullptr, u"<b>x</b>\n  ligne  & fin"_s); }, u"OK"_s);
     EXPECT_TRUE(lu.Vu);
-    EXPECT_EQ(lu.Affiche, u"<b>x</b>\nligne & fin"_s);
+    EXPECT_EQ(lu.Message, u"<b>x</b>\n  ligne  & fin"_s);
 }
 
 TEST(DialoguesQt, MessageDialogShowsMarkupAsTypedAndAnswersTheButtonPressed)
@@ -87,10 +101,63 @@ TEST(DialoguesQt, MessageDialogShowsMarkupAsTypedAndAnswersTheButtonPressed)
     for (const auto &c : cas) {
         Dialogues::Bouton reponse = Dialogues::Bouton::Annuler;
         const auto lu = LireBoite([&] { reponse = dialogues.Demander(nullptr, dialogue); }, c.bouton);
-        EXPECT_TRUE(lu.Affiche.contains(u"<b>x</b>"_s)) << lu.Affiche.toStdString();
-        EXPECT_TRUE(lu.Affiche.contains(u"<i>client</i> & associés"_s)) << lu.Affiche.toStdString();
+        EXPECT_EQ(lu.Message, u"<b>x</b>"_s);
+        EXPECT_TRUE(lu.MessageGras);
+        EXPECT_EQ(lu.Explication, u"<i>client</i> & associés"_s);
         EXPECT_EQ(reponse, c.attendu) << c.bouton.toStdString();
     }
+}
+
+// The reports that indent their lines keep every blank: the overlap report's "  rang 1 « PRLV  627000 »" (two
+// blanks before the account, which tell it from the keyword) and the deletion confirmation's "  - " lines.
+TEST(DialoguesQt, LesTextesGardentLeursBlancsEtLeursLignes)
+{
+    Dialogues::MessageDialogue recouvrements;
+    recouvrements.Message = u"1 recouvrement(s) de mots-clés détecté(s)"_s;
+    recouvrements.Explication
+        = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est alors la DERNIÈRE "
+          u"dans "
+          u"l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, mais le résultat dépend de "
+          u"l'ordre.\n"
+          u"\n  rang 1 « PRLV  627000 »\n  est contenu dans\n  rang 2 « PRLV SEPA EDF  606000 »\n"
+          u"  -> les libellés contenant « PRLV SEPA EDF » iront au compte 606000\n"_s;
+    recouvrements.Symbole = Dialogues::Icone::Note;
+    recouvrements.TexteAction = u"Fermer"_s;
+
+    Dialogues::MessageDialogue suppression;
+    suppression.Message = u"Supprimer ce dossier ?"_s;
+    suppression.Explication = u"Supprimer le dossier SARL  Martin & Fils ?\n\nSeront également supprimés "
+                              u"définitivement :\n  - 2 journal(aux) de banque\n  - 180 écriture(s) "
+                              u"d'historique\n\nCette suppression est irréversible."_s;
+    suppression.Symbole = Dialogues::Icone::Attention;
+    suppression.TexteAction = u"Supprimer"_s;
+    suppression.TexteAnnuler = u"Annuler"_s;
+    suppression.ParDefaut = Dialogues::Bouton::Annuler;
+
+    struct Cas
+    {
+        QString Nom;
+        const Dialogues::MessageDialogue &Dialogue;
+        QString Indente; // a line that must keep its leading and inner blanks
+    };
+    const Cas cas[] = {
+        {u"recouvrements"_s, recouvrements, u"\n  rang 1 « PRLV  627000 »\n"_s},
+        {u"suppression-dossier"_s, suppression, u"\n  - 2 journal(aux) de banque\n"_s},
+    };
+    DialoguesQt dialogues;
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        for (const Cas &c : cas) {
+            SCOPED_TRACE(c.Nom.toStdString());
+            const TexteLu lu = LireBoite([&] { dialogues.Demander(nullptr, c.Dialogue); },
+                c.Dialogue.TexteAction, u"dialogue-"_s + c.Nom + (sombre ? u"-sombre"_s : u"-clair"_s));
+            EXPECT_EQ(lu.Message, c.Dialogue.Message);
+            EXPECT_TRUE(lu.MessageGras);
+            EXPECT_EQ(lu.Explication, c.Dialogue.Explication);
+            EXPECT_TRUE(lu.Explication.contains(c.Indente)) << lu.Explication.toStdString();
+        }
+    }
+    TestSupport::EnvironnementFenetres::ModeSombre(false);
 }
 
 } // namespace

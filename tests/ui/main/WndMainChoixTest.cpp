@@ -3,16 +3,21 @@
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "storage/IniFile.h"
 #include "storage/JournalBanqueRepository.h"
 #include "storage/ParametreRepository.h"
+#include "support/DossierTemporaire.h"
+#include "support/Remplacements.h"
 #include "ui/common/Theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -143,6 +148,53 @@ TEST_F(WndMainChoixTest, LeFichierChoisiEstReconnuAussitot)
     C<QPushButton>(u"BoutonParcourir"_s)->click();
     EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), u"ofx1_simple.ofx"_s);
     EXPECT_EQ(CouleurTexte(u"ErreurFichier"_s), Theme::CouleurErreur().name());
+}
+
+TEST_F(WndMainChoixTest, LeReleveSOuvreDansLeDossierDuDernierReleveChoisi)
+{
+    const TestSupport::DossierTemporaire dossier;
+    const QString documents = dossier.Fichier(u"Documents"_s);
+    const QString releves = dossier.Fichier(u"Relevés 2024"_s);
+    ASSERT_TRUE(QDir().mkpath(documents) && QDir().mkpath(releves));
+    const QString ini = dossier.Fichier(u"quillmare.ini"_s);
+    const TestSupport::DocumentsFixes documentsFixes(documents);
+    Environnement::Configuration = std::make_shared<IniFile>(ini);
+    const auto remettre = qScopeGuard([] { Environnement::Configuration.reset(); });
+    auto parcourir = [&](const QString &reponse) {
+        mEnv.Dialogues().RepondreFichier(reponse);
+        C<QPushButton>(u"BoutonParcourir"_s)->click();
+        const auto affiche = mEnv.Dialogues().Dernier();
+        EXPECT_EQ(affiche.Titre, u"Choisissez le relevé bancaire"_s);
+        EXPECT_TRUE(affiche.Filtre.isEmpty());
+        return affiche.DossierInitial;
+    };
+
+    // First use: the documents folder; a cancelled dialog remembers nothing.
+    Ouvrir();
+    EXPECT_EQ(parcourir(QString()), documents);
+    EXPECT_EQ(parcourir(QDir(releves).filePath(u"banque.qif"_s)), documents);
+    EXPECT_EQ(parcourir(QString()), releves);
+    EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), u"banque.qif"_s);
+
+    // Kept in the configuration file, so the next start opens there too.
+    mFenetre->close();
+    Environnement::Configuration = std::make_shared<IniFile>(ini);
+    EXPECT_EQ(Environnement::Configuration->Lire(u"CHEMINS"_s, u"RELEVES"_s), releves);
+    Ouvrir();
+    EXPECT_EQ(parcourir(QString()), releves);
+
+    // A remembered folder that is gone: the documents folder again.
+    ASSERT_TRUE(QDir(releves).removeRecursively());
+    EXPECT_EQ(parcourir(QString()), documents);
+
+    // A configuration that cannot be written: the file is taken all the same and the failure is logged only.
+    Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
+    const QString qif = Releve(u"qif_simple.qif"_s);
+    EXPECT_EQ(parcourir(qif), documents);
+    EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), u"qif_simple.qif"_s);
+    EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
+    EXPECT_TRUE(mEnv.LignesJournal().filter(u"Dossier des relevés non mémorisé ("_s).size() == 1)
+        << mEnv.LignesJournal().join(u'\n').toStdString();
 }
 
 TEST_F(WndMainChoixTest, ChaquePageASonEnTeteEtSaRangeeDuBas)
