@@ -7,7 +7,9 @@ cd "$(dirname "$0")"
 debut=$SECONDS
 etape() { printf '\n=== %s (%d s)\n' "$1" $((SECONDS - debut)); }
 
-tools/installer-dependances.sh
+# Test-only: fonts that fuller desktops have (the URW fonts that come with printing, Noto). With them installed,
+# the tests prove that the documents and the windows do not depend on their absence.
+tools/installer-dependances.sh fonts-urw-base35 fonts-noto-mono fonts-noto-core
 
 etape "Format"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

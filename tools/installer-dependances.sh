@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quillmare needs to build, run and test, when any is missing.
+# Installs the Debian 12 packages Quillmare needs to build, run and test, when any is missing, and the packages
+# given as arguments.
 # As root it uses apt-get; otherwise sudo; without sudo it prints the command to run and stops.
 set -euo pipefail
 
@@ -12,6 +13,8 @@ paquets=(
   poppler-utils python3 python3-openpyxl unzip sqlite3
   xvfb xauth xdotool xclip
 )
+# Packages that one caller needs besides these, given as arguments (test.sh names the test-only ones).
+paquets+=("$@")
 
 manquants=()
 for p in "${paquets[@]}"; do

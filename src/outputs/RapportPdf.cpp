@@ -34,12 +34,15 @@ const QColor Noir(0x00, 0x00, 0x00);
 const QColor Gris(0x5A, 0x5A, 0x5A);
 const QColor GrisTrait(0xC8, 0xCC, 0xD2);
 
-// The one font of the report. Hinting is off so that widths follow the font's own advances rather than whole
-// pixels, the same when a text is measured here and when the PDF engine lays it out. No style hint: fontconfig
-// would then prefer its default sans-serif face over the Helvetica substitute, whose widths are Helvetica's.
+// The one font of the report: Liberation Sans, asked for by its own family name and embedded in the file. Its
+// widths are Helvetica's, so the cuts computed here are those of a Helvetica table; asking for "Helvetica" would
+// take whatever fontconfig substitutes for it (Nimbus Sans where the URW fonts are installed), so the document
+// would change from one machine to another. Hinting is off so that widths follow the font's own advances rather
+// than whole pixels, the same when a text is measured here and when the PDF engine lays it out. No style hint:
+// were Liberation Sans missing, fontconfig's faces with the same widths then come before its default sans-serif.
 QFont Police(qreal taille, bool gras)
 {
-    QFont police(u"Helvetica"_s);
+    QFont police(u"Liberation Sans"_s);
     police.setPointSizeF(taille);
     police.setBold(gras);
     police.setHintingPreference(QFont::PreferNoHinting);

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QLocale>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -64,10 +64,11 @@ QString CelluleImprimee(double largeurPourcent, const QString &texte)
 
 } // namespace
 
-// The report's widths are those of Helvetica; a wrong font substitution (DejaVu Sans, for example) shows here.
+// The report's widths are those of Helvetica, through Liberation Sans; another face (DejaVu Sans, Nimbus Sans) shows
+// here.
 TEST(RapportPdf, PoliceAuxLargeursHelvetica)
 {
-    EXPECT_EQ(QFontInfo(QFont(u"Helvetica"_s)).family(), u"Liberation Sans"_s);
+    ASSERT_TRUE(QFontDatabase::hasFamily(u"Liberation Sans"_s));
 
     // "14/01/2025" is 45.04 points wide at 9 points in Helvetica (45.00 once the advances are rounded to the
     // font engine's 1/64 point): a column that leaves 45.05 points keeps it whole, one that leaves 44.95 cuts it.
@@ -79,7 +80,7 @@ TEST(RapportPdf, PoliceAuxLargeursHelvetica)
 
 // Every text of the saved file is set in the font it was measured with, also when the first text of a page has
 // the size and weight of the application's own font (no title: the subtitle and the cells come first).
-TEST(RapportPdf, ToutLeDocumentEnHelvetica)
+TEST(RapportPdf, ToutLeDocumentEnLiberationSans)
 {
     TestSupport::DossierTemporaire dossier;
     RapportPdf rapport(QString(), u"Sous-titre"_s);

@@ -1,5 +1,6 @@
 #include "DossierTemporaire.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,18 @@ QString DossierTemporaire::Ecrire(const QString &nom, const QByteArray &octets) 
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << chemin.toStdString();
     EXPECT_EQ(f.write(octets), octets.size());
     return chemin;
+}
+
+QString DossierCaptures()
+{
+    const QString demande = qEnvironmentVariable("QUILLMARE_CAPTURES");
+    if (!demande.isEmpty()) {
+        EXPECT_TRUE(QDir().mkpath(demande)) << demande.toStdString();
+        return demande;
+    }
+    static const QTemporaryDir dossier(QDir::temp().filePath(QStringLiteral("quillmare-captures-XXXXXX")));
+    EXPECT_TRUE(dossier.isValid()) << "dossier des captures impossible";
+    return dossier.path();
 }
 
 QString CheminFixture(const QString &nom)

@@ -21,6 +21,11 @@ private:
     QTemporaryDir mDossier;
 };
 
+// The folder where the tests write their captures (PNG renderings of windows and drawings) for checking by eye:
+// the folder named by the environment variable QUILLMARE_CAPTURES (created when missing), else a temporary folder
+// of this test program's own run, removed when the program ends.
+QString DossierCaptures();
+
 // Reads a file of tests/fixtures as bytes; empty when missing.
 QByteArray LireFixture(const QString &nom);
 QString CheminFixture(const QString &nom);

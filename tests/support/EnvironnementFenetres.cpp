@@ -84,9 +84,7 @@ QString Capturer(QWidget *fenetre, const QString &nom)
     if (!fenetre->isVisible())
         fenetre->show();
     QApplication::processEvents();
-    const QString dossier = QDir::temp().filePath(u"quillmare-captures"_s);
-    QDir().mkpath(dossier);
-    const QString chemin = QDir(dossier).filePath(nom + u".png"_s);
+    const QString chemin = QDir(DossierCaptures()).filePath(nom + u".png"_s);
     if (!fenetre->grab().save(chemin, "PNG"))
         ADD_FAILURE() << "capture impossible : " << chemin.toStdString();
     return chemin;

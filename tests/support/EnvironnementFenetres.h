@@ -38,7 +38,7 @@ private:
     std::shared_ptr<FabriqueFactice> mFabrique;
 };
 
-// Renders a widget (shown offscreen first when hidden) to <temporary folder>/quillmare-captures/<name>.png and
+// Renders a widget (shown offscreen first when hidden) to <DossierCaptures()>/<name>.png and
 // answers the file's path, so that its look can be checked by eye. Fails the test when the file cannot be written.
 QString Capturer(QWidget *fenetre, const QString &nom);
 

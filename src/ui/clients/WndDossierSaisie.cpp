@@ -19,18 +19,21 @@ WndDossierSaisie::WndDossierSaisie(QWidget *parent)
 {
     setObjectName(u"WndDossierSaisie"_s);
     // 20 pixels wider than first drawn (520): the check box's caption needs 508 pixels in the fonts used here.
+    // The labels are 2 pixels taller than first drawn (26 and 22 rather than 24 and 20, the titles 2 pixels
+    // higher, the check box 32 rather than 30 from 2 pixels higher): a line of Noto Sans, the interface font of
+    // many desktops, is that much taller than one of DejaVu Sans.
     PreparerCadre(this, u"Dossier"_s, 540, 300);
 
-    LibelleRaison = CreerLibelle(this, u"LibelleRaison"_s, u"Raison sociale"_s, 16, 16, 508, 24);
+    LibelleRaison = CreerLibelle(this, u"LibelleRaison"_s, u"Raison sociale"_s, 16, 14, 508, 26);
     ChampRaison = CreerChamp(this, u"ChampRaison"_s, 16, 40, 508, 30);
-    ErreurRaison = CreerLibelle(this, u"ErreurRaison"_s, QString(), 16, 74, 508, 20);
-    LibelleCompte = CreerLibelle(this, u"LibelleCompte"_s, u"Compte d'attente"_s, 16, 106, 508, 24);
+    ErreurRaison = CreerLibelle(this, u"ErreurRaison"_s, QString(), 16, 74, 508, 22);
+    LibelleCompte = CreerLibelle(this, u"LibelleCompte"_s, u"Compte d'attente"_s, 16, 104, 508, 26);
     ChampCompte = CreerChamp(this, u"ChampCompte"_s, 16, 130, 140, 30);
     AideCompte = CreerLibelle(
         this, u"AideCompte"_s, u"Reçoit les opérations non reconnues"_s, 164, 136, 360, 28, true);
-    ErreurCompte = CreerLibelle(this, u"ErreurCompte"_s, QString(), 16, 164, 508, 20);
+    ErreurCompte = CreerLibelle(this, u"ErreurCompte"_s, QString(), 16, 164, 508, 22);
     CaseActif = CreerCase(
-        this, u"CaseActif"_s, u"Dossier actif — proposé dans la liste de traitement"_s, 16, 196, 508, 30);
+        this, u"CaseActif"_s, u"Dossier actif — proposé dans la liste de traitement"_s, 16, 194, 508, 32);
     BoutonEnregistrer = CreerBouton(this, u"BoutonEnregistrer"_s, u"Enregistrer"_s, 236, 250, 140, 34);
     BoutonAnnuler = CreerBouton(this, u"BoutonAnnuler"_s, u"Annuler"_s, 384, 250, 140, 34);
     BoutonEnregistrer->setDefault(true);

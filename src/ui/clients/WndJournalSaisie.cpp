@@ -21,25 +21,28 @@ WndJournalSaisie::WndJournalSaisie(QWidget *parent)
 {
     setObjectName(u"WndJournalSaisie"_s);
     // 20 pixels wider than first drawn (540): the code's error line needs 515 pixels in the fonts used here.
+    // The field titles and error lines are 2 pixels taller than first drawn (26 and 22 rather than 24 and 20, the
+    // titles 2 pixels higher, the check box 32 rather than 30 from 2 pixels higher): a line of Noto Sans, the
+    // interface font of many desktops, is that much taller than one of DejaVu Sans.
     PreparerCadre(this, u"Journal de banque"_s, 560, 430);
 
     LibelleDossier = CreerLibelle(this, u"LibelleDossier"_s, u"Dossier"_s, 16, 16, 528, 25);
     NomDossier = CreerLibelle(this, u"NomDossier"_s, QString(), 16, 34, 528, 31);
-    LibelleNom = CreerLibelle(this, u"LibelleNom"_s, u"Nom du journal"_s, 16, 68, 528, 24);
+    LibelleNom = CreerLibelle(this, u"LibelleNom"_s, u"Nom du journal"_s, 16, 66, 528, 26);
     ChampNom = CreerChamp(this, u"ChampNom"_s, 16, 92, 528, 30);
-    ErreurNom = CreerLibelle(this, u"ErreurNom"_s, QString(), 16, 126, 528, 20);
-    LibelleCode = CreerLibelle(this, u"LibelleCode"_s, u"Code journal"_s, 16, 154, 528, 24);
+    ErreurNom = CreerLibelle(this, u"ErreurNom"_s, QString(), 16, 126, 528, 22);
+    LibelleCode = CreerLibelle(this, u"LibelleCode"_s, u"Code journal"_s, 16, 152, 528, 26);
     ChampCode = CreerChamp(this, u"ChampCode"_s, 16, 178, 140, 30);
     AideCode = CreerLibelle(
         this, u"AideCode"_s, u"5 caractères maximum, en majuscules"_s, 164, 184, 380, 28, true);
-    ErreurCode = CreerLibelle(this, u"ErreurCode"_s, QString(), 16, 212, 528, 20);
-    LibelleCompte = CreerLibelle(this, u"LibelleCompte"_s, u"Compte comptable de banque"_s, 16, 240, 528, 24);
+    ErreurCode = CreerLibelle(this, u"ErreurCode"_s, QString(), 16, 212, 528, 22);
+    LibelleCompte = CreerLibelle(this, u"LibelleCompte"_s, u"Compte comptable de banque"_s, 16, 238, 528, 26);
     ChampCompte = CreerChamp(this, u"ChampCompte"_s, 16, 264, 140, 30);
     AideCompte = CreerLibelle(
         this, u"AideCompte"_s, u"Contrepartie de toutes les écritures"_s, 164, 270, 380, 28, true);
-    ErreurCompte = CreerLibelle(this, u"ErreurCompte"_s, QString(), 16, 298, 528, 20);
+    ErreurCompte = CreerLibelle(this, u"ErreurCompte"_s, QString(), 16, 298, 528, 22);
     CaseActif = CreerCase(
-        this, u"CaseActif"_s, u"Journal actif — proposé pour les traitements"_s, 16, 326, 528, 30);
+        this, u"CaseActif"_s, u"Journal actif — proposé pour les traitements"_s, 16, 324, 528, 32);
     BoutonEnregistrer = CreerBouton(this, u"BoutonEnregistrer"_s, u"Enregistrer"_s, 256, 380, 140, 34);
     BoutonAnnuler = CreerBouton(this, u"BoutonAnnuler"_s, u"Annuler"_s, 404, 380, 140, 34);
     BoutonEnregistrer->setDefault(true);

@@ -52,12 +52,29 @@ QString ChoisirPolice(QString &cache, const QString &premiere, const QString &se
     return cache;
 }
 
-QFont Fonte(const QString &nom, QFont systeme, qreal points, bool gras)
+QFont Fonte(const QString &nom, const QFont &systeme, qreal points, bool gras)
 {
     QFont fonte = nom == u"System"_s ? systeme : QFont(nom);
     fonte.setPointSizeF(points);
     fonte.setBold(gras);
     return fonte;
+}
+
+// The system's fixed-width font, by name: the toolkit's own answer is fontconfig's "monospace", which follows
+// whatever else is installed and may be a face that does not declare itself fixed-pitch (Noto Sans Mono). The
+// families of the installed font packages come first, each only when it really is fixed-pitch.
+QFont SystemeChasseFixe()
+{
+    static const QString famille = [] {
+        for (const QString &nom : {u"Liberation Mono"_s, u"DejaVu Sans Mono"_s}) {
+            if (QFontDatabase::hasFamily(nom) && QFontDatabase::isFixedPitch(nom))
+                return nom;
+        }
+        return QString();
+    }();
+    if (famille.isEmpty())
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return QFont(famille);
 }
 
 } // namespace
@@ -134,7 +151,7 @@ QFont FonteInterface(qreal points, bool gras)
 
 QFont FonteChasseFixe(qreal points, bool gras)
 {
-    return Fonte(PoliceChasseFixe(), QFontDatabase::systemFont(QFontDatabase::FixedFont), points, gras);
+    return Fonte(PoliceChasseFixe(), SystemeChasseFixe(), points, gras);
 }
 
 void RemplacerModeSombre(std::function<bool()> question)

@@ -28,8 +28,9 @@ QString PoliceChasseFixe();
 // True when an installed font family has this name, case ignored.
 bool PoliceInstallee(const QString &nom);
 
-// Fonts ready to set on a control: the chosen family at the given size in points; "System" stands for the
-// system's general font (interface) or its fixed-width font (PoliceChasseFixe), never a proportional one there.
+// Fonts ready to set on a control: the chosen family at the given size in points. "System" stands for the
+// system's general font (interface) or, for PoliceChasseFixe, for Liberation Mono, else DejaVu Sans Mono (each
+// only when installed and fixed-pitch), else the system's fixed-width font.
 QFont FonteInterface(qreal points, bool gras = false);
 QFont FonteChasseFixe(qreal points, bool gras = false);
 

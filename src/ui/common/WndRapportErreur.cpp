@@ -49,17 +49,20 @@ WndRapportErreur::WndRapportErreur(QWidget *parent)
     mTitreErreur->setTextFormat(Qt::PlainText);
     mTitreErreur->setGeometry(kMarge, 16, kLargeurUtile, 34);
 
-    // The message ends where the check box begins, so that a long message never runs under it.
+    // The message ends where the check box begins, so that a long message never runs under it. It is 78 pixels
+    // high rather than the 70 first drawn, the check box 32 rather than 30 and the detail 8 pixels lower, so that
+    // three lines of 14-point text fit in Noto Sans, the interface font of many desktops, whose lines are taller
+    // than DejaVu Sans's (26 pixels against 22). The window keeps its two heights.
     mMessageUtilisateur = new QLabel(this);
     mMessageUtilisateur->setObjectName(u"MessageUtilisateur"_s);
     mMessageUtilisateur->setTextFormat(Qt::PlainText);
     mMessageUtilisateur->setWordWrap(true);
     mMessageUtilisateur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    mMessageUtilisateur->setGeometry(kMarge, 50, kLargeurUtile, 70);
+    mMessageUtilisateur->setGeometry(kMarge, 50, kLargeurUtile, 78);
 
     mCaseDetail = new QCheckBox(u"Afficher le détail technique"_s, this);
     mCaseDetail->setObjectName(u"CaseDetail"_s);
-    mCaseDetail->setGeometry(kMarge, 120, kLargeurUtile, 30);
+    mCaseDetail->setGeometry(kMarge, 128, kLargeurUtile, 32);
 
     mZoneDetail = new QPlainTextEdit(this);
     mZoneDetail->setObjectName(u"ZoneDetail"_s);
@@ -68,7 +71,7 @@ WndRapportErreur::WndRapportErreur(QWidget *parent)
     mZoneDetail->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mZoneDetail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mZoneDetail->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    mZoneDetail->setGeometry(kMarge, 158, kLargeurUtile, 200);
+    mZoneDetail->setGeometry(kMarge, 166, kLargeurUtile, 200);
     mZoneDetail->hide();
 
     mBoutonCopier = new QPushButton(u"Copier le détail"_s, this);

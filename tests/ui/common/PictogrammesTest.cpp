@@ -1,6 +1,7 @@
 #include "ui/common/Pictogrammes.h"
 
 #include "SurfaceFactice.h"
+#include "support/DossierTemporaire.h"
 #include "ui/common/SurfaceDessin.h"
 #include "ui/common/Theme.h"
 
@@ -180,10 +181,9 @@ TEST(Pictogrammes, Capture)
                     &surface, type, 8 + type * 56, 64, 32, Theme::CouleurAccent());
             }
         }
-        const QString dossier = QDir::temp().filePath(u"quillmare-captures"_s);
-        QDir().mkpath(dossier);
-        EXPECT_TRUE(image.save(
-            QDir(dossier).filePath(sombre ? u"pictogrammes-sombre.png"_s : u"pictogrammes-clair.png"_s)));
+        EXPECT_TRUE(
+            image.save(QDir(TestSupport::DossierCaptures())
+                           .filePath(sombre ? u"pictogrammes-sombre.png"_s : u"pictogrammes-clair.png"_s)));
     }
     Theme::RemplacerModeSombre(nullptr);
 }

@@ -1,5 +1,5 @@
 // Renders every page of the main window, with real data, at its design and minimum sizes, in light and dark
-// mode, to PNG files for checking by eye (under the temporary folder's quillmare-captures).
+// mode, to PNG files for checking by eye (in the folder of TestSupport::DossierCaptures).
 #include "FenetrePrincipaleTest.h"
 
 #include <QPushButton>
