@@ -221,8 +221,10 @@ bool ArchiveZip::Ecrire(const QString &destination)
             return false;
         }
 
-        // The archive goes to a temporary file beside the destination and replaces it only once complete.
-        EcritureAtomique fichier(destination);
+        // The archive goes to a temporary file beside the destination and replaces it only once complete. As
+        // when an existing destination is removed before a new one is created, a link at the destination is
+        // replaced, never written through: the export names are made up by the program, not chosen.
+        EcritureAtomique fichier(destination, EcritureAtomique::Lien::Remplace);
         if (!fichier.Ouvrir())
             throw EchecEcriture {fichier.Raison()};
 

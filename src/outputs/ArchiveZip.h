@@ -13,7 +13,8 @@
 //
 // Errors: Ecrire answers false and keeps the French reason in DerniereErreur; nothing is raised. The file is
 // written through a temporary file that replaces the destination only once complete, so a failed write leaves
-// the previous file (or none) in place, never a partial archive.
+// the previous file (or none) in place, never a partial archive. A symbolic link at the destination is replaced
+// by the archive; the file it named is left untouched.
 class ArchiveZip
 {
 public:

@@ -6,7 +6,10 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -28,6 +31,23 @@ QByteArray NomTemporaire(const QByteArray &nom, const QByteArray &fin)
     return '.' + nom.left(garde) + fin;
 }
 
+// Whether the entry's name is a temporary name of the file: "." + the (possibly cut) name + "." + 1 to 10
+// lower-case letters or digits (48 random bits in base 36) + ".tmp".
+bool EstTemporaireDe(const QByteArray &entree, const QByteArray &nom)
+{
+    if (!entree.startsWith('.') || !entree.endsWith(".tmp"))
+        return false;
+    const QByteArray sansFin = entree.chopped(4);
+    const QByteArray hasard = sansFin.mid(sansFin.lastIndexOf('.') + 1);
+    if (hasard.isEmpty() || hasard.size() > 10 || hasard.size() == sansFin.size())
+        return false;
+    for (const char c : hasard) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return NomTemporaire(nom, '.' + hasard + ".tmp") == entree;
+}
+
 QString MessageSysteme(int erreur)
 {
     return QString::fromLocal8Bit(std::generic_category().message(erreur));
@@ -35,8 +55,9 @@ QString MessageSysteme(int erreur)
 
 } // namespace
 
-EcritureAtomique::EcritureAtomique(const QString &destination)
+EcritureAtomique::EcritureAtomique(const QString &destination, Lien lien)
     : mDestination(destination)
+    , mLien(lien)
 {
 }
 
@@ -63,10 +84,10 @@ bool EcritureAtomique::Ouvrir()
         return Echouer(ENOENT);
 
     // A link is followed so that the file it names is replaced, as an editor would; a dangling link is
-    // replaced by the file.
+    // replaced by the file. Under a name the program made up, the link itself is replaced.
     QString cible = mDestination;
     const QFileInfo info(mDestination);
-    if (info.isSymLink()) {
+    if (mLien == Lien::Suivi && info.isSymLink()) {
         const QString nommee = info.canonicalFilePath();
         if (!nommee.isEmpty())
             cible = nommee;
@@ -78,18 +99,24 @@ bool EcritureAtomique::Ouvrir()
     struct stat existant
     {
     };
-    const bool remplace = ::stat(mCible.constData(), &existant) == 0;
+    // A link left in place (Lien::Remplace) is not looked through: neither its target's type, nor its rights,
+    // nor its permissions matter to the file that takes the link's place.
+    const bool remplace = (mLien == Lien::Suivi ? ::stat(mCible.constData(), &existant)
+                                                : ::lstat(mCible.constData(), &existant))
+            == 0
+        && !S_ISLNK(existant.st_mode);
     if (remplace && S_ISDIR(existant.st_mode))
         return Echouer(EISDIR);
     // A file the user may not write is not replaced behind his back, though its folder would allow it.
     if (remplace && ::access(mCible.constData(), W_OK) != 0)
         return Echouer(errno);
 
-    const QByteArray dossierEncode = QFile::encodeName(dossier);
+    mDossier = QFile::encodeName(dossier);
+    mNom = QFile::encodeName(infoCible.fileName());
     for (int essai = 0; essai < 100; ++essai) {
         const QByteArray fin = '.'
             + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36) + ".tmp";
-        mTemporaire = dossierEncode + '/' + NomTemporaire(QFile::encodeName(infoCible.fileName()), fin);
+        mTemporaire = mDossier + '/' + NomTemporaire(mNom, fin);
         // 0666 less the process's umask, as for any new file.
         mDescripteur = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (mDescripteur >= 0 || errno != EEXIST)
@@ -100,6 +127,9 @@ bool EcritureAtomique::Ouvrir()
         mTemporaire.clear();
         return Echouer(erreur);
     }
+    // Held until the descriptor closes, so that another write of the same name does not take this file for one
+    // a killed write left behind.
+    (void)::flock(mDescripteur, LOCK_EX | LOCK_NB);
     if (remplace && ::fchmod(mDescripteur, existant.st_mode & 07777) != 0)
         return Echouer(errno);
     return true;
@@ -139,7 +169,34 @@ bool EcritureAtomique::Valider()
     if (::rename(mTemporaire.constData(), mCible.constData()) != 0)
         return Echouer(errno);
     mTemporaire.clear();
+    SupprimerTemporairesAbandonnes();
     return true;
+}
+
+void EcritureAtomique::SupprimerTemporairesAbandonnes() const
+{
+    // Only regular files whose name is exactly a temporary name of this file, which no running write holds
+    // locked, go; a link of that name is left alone, and so is a file whose lock cannot be tested.
+    const std::unique_ptr<DIR, int (*)(DIR *)> dossier(::opendir(mDossier.constData()), ::closedir);
+    if (!dossier)
+        return;
+    const int descripteurDossier = ::dirfd(dossier.get());
+    while (const dirent *entree = ::readdir(dossier.get())) {
+        const QByteArray nom(entree->d_name);
+        if (!EstTemporaireDe(nom, mNom))
+            continue;
+        const int descripteur
+            = ::openat(descripteurDossier, entree->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descripteur < 0)
+            continue;
+        struct stat etat
+        {
+        };
+        if (::fstat(descripteur, &etat) == 0 && S_ISREG(etat.st_mode)
+            && ::flock(descripteur, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(descripteurDossier, entree->d_name, 0);
+        ::close(descripteur);
+    }
 }
 
 void EcritureAtomique::Abandonner()
@@ -154,9 +211,10 @@ void EcritureAtomique::Abandonner()
     }
 }
 
-bool EcritureAtomique::EcrireFichier(const QString &destination, QByteArrayView octets, QString &raison)
+bool EcritureAtomique::EcrireFichier(
+    const QString &destination, QByteArrayView octets, QString &raison, Lien lien)
 {
-    EcritureAtomique ecriture(destination);
+    EcritureAtomique ecriture(destination, lien);
     const bool ecrit = ecriture.Ouvrir() && ecriture.Ecrire(octets) && ecriture.Valider();
     raison = ecriture.Raison();
     return ecrit;

@@ -11,11 +11,21 @@
 // Each step answers false on failure and keeps the system's reason in Raison ("No space left on device",
 // "Permission denied"…), so the caller can put it after its own sentence. After a failure the later steps fail
 // at once with the same reason. A file the user may not write is refused, as when written in place. A replaced
-// file keeps its permissions; a symbolic link is followed, so the file it names is replaced and the link stays.
+// file keeps its permissions. A successful write also removes the temporary files of this name that earlier
+// writes, killed before they ended, left in the folder (those still held by a write in progress stay).
+//
+// A symbolic link at the destination is followed when the name is one the user chose (the file it names is
+// replaced and the link stays); a name the program made up replaces the link itself, so that a link planted
+// under that name never leads the write into another file.
 class EcritureAtomique
 {
 public:
-    explicit EcritureAtomique(const QString &destination);
+    enum class Lien {
+        Suivi,    // the destination was chosen by the user: a link there is followed
+        Remplace, // the program made the name up: a link there is replaced, its target never read nor written
+    };
+
+    explicit EcritureAtomique(const QString &destination, Lien lien = Lien::Suivi);
     ~EcritureAtomique();
     EcritureAtomique(const EcritureAtomique &) = delete;
     EcritureAtomique &operator=(const EcritureAtomique &) = delete;
@@ -32,13 +42,18 @@ public:
     const QString &Raison() const { return mRaison; }
 
     // Opens, writes the bytes and validates, in one call.
-    static bool EcrireFichier(const QString &destination, QByteArrayView octets, QString &raison);
+    static bool EcrireFichier(
+        const QString &destination, QByteArrayView octets, QString &raison, Lien lien = Lien::Suivi);
 
 private:
     bool Echouer(int erreur);
+    void SupprimerTemporairesAbandonnes() const;
 
     QString mDestination;
-    QByteArray mCible; // the file actually replaced (the destination, or the file its link names), encoded
+    Lien mLien;
+    QByteArray mCible;   // the file actually replaced (the destination, or the file its link names), encoded
+    QByteArray mDossier; // the folder of mCible and its name, encoded
+    QByteArray mNom;
     QByteArray mTemporaire;
     int mDescripteur = -1;
     bool mEchec = false;

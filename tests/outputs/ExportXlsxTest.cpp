@@ -1,6 +1,7 @@
 #include "outputs/ExportXlsx.h"
 
 #include "outputs/ExportEcritures.h"
+#include "outputs/ExportFichiers.h"
 #include "support/DossierTemporaire.h"
 #include "support/Remplacements.h"
 
@@ -207,6 +208,24 @@ for row in wb['Ecritures'].iter_rows():
     EXPECT_EQ(sortie.at(4),
         u"[('str', '05/03/2024'), ('str', 'BQ'), ('str', '401000'), ('NoneType', None), "
         "('str', 'Frais\\tbancaires'), ('float', 0.0), ('float', 0.05), ('str', 'E')]"_s);
+}
+
+// A link planted under the export's made-up name is replaced by the workbook; the file it named is untouched.
+TEST_F(EcrireXlsxTest, LienPlanteSousLeNomDeLExport)
+{
+    const QString autre = mTemp.Ecrire(u"autre.txt"_s, "précieux");
+    const QString chemin
+        = mTemp.Fichier(ExportFichiers::NomFichierExport(u"SARL Dupont"_s, u"REF1"_s, u"xlsx"_s));
+    ASSERT_TRUE(QFile::link(autre, chemin));
+    ASSERT_TRUE(EcrireXlsx(chemin, ExportEcritures::EntetesColonnes(), {Ligne(u"1"_s, u"A"_s, 1, 0)}))
+        << DerniereErreurXlsx().toStdString();
+    EXPECT_FALSE(QFileInfo(chemin).isSymLink());
+    QFile classeur(chemin);
+    ASSERT_TRUE(classeur.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(classeur.read(4) == QByteArray("PK\x03\x04", 4));
+    QFile lien(autre);
+    ASSERT_TRUE(lien.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lien.readAll(), "précieux");
 }
 
 TEST_F(EcrireXlsxTest, SansDestination)

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -64,6 +66,81 @@ TEST(EcritureAtomique, SuitUnLienSymbolique)
     ASSERT_TRUE(EcritureAtomique::EcrireFichier(lien, "nouveau", raison)) << raison.toStdString();
     EXPECT_TRUE(QFileInfo(lien).isSymLink());
     EXPECT_EQ(Lire(cible), "nouveau");
+}
+
+// Under a name the program made up, a link planted there is replaced by the file: whatever it points to (a file,
+// one the user may not write, a folder, nothing) is neither read, written nor refused.
+TEST(EcritureAtomique, RemplaceUnLienPlanteSousUnNomDuProgramme)
+{
+    TestSupport::DossierTemporaire dossier;
+    const QString autre = dossier.Ecrire(u"autre.txt"_s, "précieux");
+    const QString protege = dossier.Ecrire(u"protege.txt"_s, "protégé");
+    ASSERT_EQ(::chmod(QFile::encodeName(protege).constData(), 0444), 0);
+    const QString sousDossier = dossier.Fichier(u"dossier"_s);
+    ASSERT_TRUE(QDir().mkpath(sousDossier));
+    for (const QString &visee : {autre, protege, sousDossier, dossier.Fichier(u"absent"_s)}) {
+        const QString chemin = dossier.Fichier(u"export.xlsx"_s);
+        ASSERT_TRUE(QFile::link(visee, chemin));
+        QString raison;
+        EXPECT_TRUE(
+            EcritureAtomique::EcrireFichier(chemin, "nouveau", raison, EcritureAtomique::Lien::Remplace))
+            << raison.toStdString();
+        EXPECT_FALSE(QFileInfo(chemin).isSymLink()) << visee.toStdString();
+        EXPECT_EQ(Lire(chemin), "nouveau");
+        ASSERT_TRUE(QFile::remove(chemin));
+    }
+    EXPECT_EQ(Lire(autre), "précieux");
+    EXPECT_EQ(Lire(protege), "protégé");
+    EXPECT_TRUE(QDir(sousDossier).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dossier.Fichier(u"absent"_s)));
+    EXPECT_EQ(Fichiers(dossier.Chemin()), (QStringList {u"autre.txt"_s, u"protege.txt"_s}));
+}
+
+// The temporary file of a write killed before its end goes at the next successful write of the same name; the
+// temporary file of a write still running, files of other names or forms and links of that form stay.
+TEST(EcritureAtomique, UneEcritureTueeLaisseUnTemporaireQueLaSuivanteRetire)
+{
+    TestSupport::DossierTemporaire dossier;
+    const QString chemin = dossier.Ecrire(u"f.txt"_s, "ancien");
+    const pid_t enfant = ::fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) {
+        EcritureAtomique ecriture(chemin);
+        if (ecriture.Ouvrir() && ecriture.Ecrire("moitié"))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int statut = 0;
+    ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+    ASSERT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL);
+    const QStringList apresLaMort = Fichiers(dossier.Chemin());
+    ASSERT_EQ(apresLaMort.size(), 2) << apresLaMort.join(u' ').toStdString();
+    const QString abandonne = apresLaMort.at(0);
+    EXPECT_TRUE(abandonne.startsWith(u".f.txt."_s) && abandonne.endsWith(u".tmp"_s))
+        << abandonne.toStdString();
+
+    const QStringList gardes {u".f.txt.ZZ.tmp"_s, u".f.txt..tmp"_s, u".f.txt.abc.tmp.old"_s,
+        u"f.txt.abc.tmp"_s, u".g.txt.abc.tmp"_s, u".f.txt.abcdefghijk.tmp"_s, u".f.txt.a-b.tmp"_s};
+    for (const QString &nom : gardes)
+        dossier.Ecrire(nom, "autre");
+    const QString autre = dossier.Ecrire(u"autre"_s, "précieux");
+    ASSERT_TRUE(QFile::link(autre, dossier.Fichier(u".f.txt.lien.tmp"_s)));
+
+    EcritureAtomique enCours(chemin);
+    ASSERT_TRUE(enCours.Ouvrir());
+    QString raison;
+    ASSERT_TRUE(EcritureAtomique::EcrireFichier(chemin, "nouveau", raison)) << raison.toStdString();
+    EXPECT_EQ(Lire(chemin), "nouveau");
+    const QStringList restants = Fichiers(dossier.Chemin());
+    EXPECT_FALSE(restants.contains(abandonne));
+    for (const QString &nom : gardes + QStringList {u".f.txt.lien.tmp"_s, u"autre"_s})
+        EXPECT_TRUE(restants.contains(nom)) << nom.toStdString();
+    EXPECT_EQ(restants.size(), gardes.size() + 4); // the link, "autre", "f.txt" and the running write's file
+    EXPECT_EQ(Lire(autre), "précieux");
+
+    ASSERT_TRUE(enCours.Ecrire("dernier"));
+    ASSERT_TRUE(enCours.Valider()) << enCours.Raison().toStdString();
+    EXPECT_EQ(Lire(chemin), "dernier");
 }
 
 // A name that already uses the 255 bytes a file name may have still gets its temporary file beside it.

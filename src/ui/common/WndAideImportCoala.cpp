@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QLabel>
@@ -111,6 +112,11 @@ WndAideImportCoala::WndAideImportCoala(QWidget *parent)
     connect(mBoutonRecopier, &QPushButton::clicked, this, &WndAideImportCoala::BoutonRecopier_Pressed);
     connect(mBoutonAgrandir, &QPushButton::clicked, this, &WndAideImportCoala::BoutonAgrandir_Pressed);
     connect(mBoutonFermer, &QPushButton::clicked, this, &WndAideImportCoala::BoutonFermer_Pressed);
+}
+
+WndAideImportCoala::~WndAideImportCoala()
+{
+    SupprimerImageAgrandie();
 }
 
 void WndAideImportCoala::Preparer(const QList<LigneEcriture> &ecritures)
@@ -255,9 +261,12 @@ void WndAideImportCoala::BoutonAgrandir_Pressed()
         QByteArray png;
         QBuffer tampon(&png);
         QString raison;
-        reussi = tampon.open(QIODevice::WriteOnly) && image->save(&tampon, "PNG")
-            && EcritureAtomique::EcrireFichier(fichier, png, raison)
-            && OuvreurSysteme::OuvrirFichier(fichier);
+        // The name is the program's own: a link found there is replaced, never written through.
+        const bool ecrit = tampon.open(QIODevice::WriteOnly) && image->save(&tampon, "PNG")
+            && EcritureAtomique::EcrireFichier(fichier, png, raison, EcritureAtomique::Lien::Remplace);
+        if (ecrit)
+            mImageAgrandie = fichier;
+        reussi = ecrit && OuvreurSysteme::OuvrirFichier(fichier);
     }
     if (!reussi)
         Dialogues::Courant().Message(this, u"L'image n'a pas pu être ouverte séparément."_s);
@@ -266,6 +275,20 @@ void WndAideImportCoala::BoutonAgrandir_Pressed()
 void WndAideImportCoala::BoutonFermer_Pressed()
 {
     close();
+}
+
+void WndAideImportCoala::done(int resultat)
+{
+    SupprimerImageAgrandie();
+    QDialog::done(resultat);
+}
+
+void WndAideImportCoala::SupprimerImageAgrandie()
+{
+    // A link that took the file's place meanwhile goes itself, never the file it names.
+    if (!mImageAgrandie.isEmpty())
+        QFile::remove(mImageAgrandie);
+    mImageAgrandie.clear();
 }
 
 std::optional<QImage> WndAideImportCoala::ImageAide()

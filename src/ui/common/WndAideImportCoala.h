@@ -21,6 +21,7 @@ class WndAideImportCoala : public QDialog
 
 public:
     explicit WndAideImportCoala(QWidget *parent = nullptr);
+    ~WndAideImportCoala() override;
 
     // The window's own copy of the lines (possibly none) that "Copier à nouveau" puts on the clipboard.
     void Preparer(const QList<LigneEcriture> &ecritures);
@@ -36,6 +37,8 @@ public:
     void BoutonRecopier_Pressed();
     // Paints the canvas: the surface colour, then the help picture scaled down only, centred and framed.
     void VueCapture_Paint(SurfaceDessin *g);
+    // Saves the picture as "quillmare_aide_coala.png" in the private temporary folder and opens it; the file is
+    // removed when the window closes.
     void BoutonAgrandir_Pressed();
     void BoutonFermer_Pressed();
     // Runs once, when the window is first shown: title, theme, steps text and reminder.
@@ -47,6 +50,9 @@ public:
     // Forgets the loaded picture. For tests.
     static void OublierImageAide();
 
+    // Closing by any means (button, Enter, Escape, close box) goes through here.
+    void done(int resultat) override;
+
 protected:
     void showEvent(QShowEvent *evenement) override;
 
@@ -55,9 +61,12 @@ private:
     static QString EtapesCoala();
     void MettreAJourRappel();
     void AjusterHauteurEtapes();
+    void SupprimerImageAgrandie();
 
     QList<LigneEcriture> mEcritures;
     bool mOuverte = false;
+    // The enlarged picture written by this window, until it is removed.
+    QString mImageAgrandie;
 
     QLabel *mTitreEcran = nullptr;
     QLabel *mRappelPressePapiers = nullptr;

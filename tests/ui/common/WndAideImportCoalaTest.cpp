@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -225,6 +226,39 @@ TEST_F(WndAideImportCoalaTest, EnlargeSavesThePictureAndOpensIt)
     fenetre->BoutonAgrandir()->click();
     EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList(2, u"L'image n'a pas pu être ouverte séparément."_s));
     EXPECT_TRUE(fenetre->isVisible());
+}
+
+// The enlarged picture replaces a link planted under its name, never the file the link names, and goes when the
+// window closes.
+TEST_F(WndAideImportCoalaTest, EnlargedPictureIsRemovedWhenTheWindowCloses)
+{
+    PlacerImage(64, 32);
+    const QString autre = mTemporaire.Ecrire(u"autre.txt"_s, "précieux");
+    const QString fichier = mTemporaire.Fichier(u"quillmare_aide_coala.png"_s);
+    ASSERT_TRUE(QFile::link(autre, fichier));
+    auto fenetre = Ouvrir({});
+    fenetre->BoutonAgrandir()->click();
+    EXPECT_FALSE(QFileInfo(fichier).isSymLink());
+    EXPECT_EQ(QImage(fichier).size(), QSize(64, 32));
+    QFile lu(autre);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), "précieux");
+
+    QTest::keyClick(fenetre.get(), Qt::Key_Escape);
+    EXPECT_FALSE(QFileInfo::exists(fichier));
+    EXPECT_TRUE(QFileInfo::exists(autre));
+
+    // Closed by its close box, or destroyed without being closed, the window leaves no picture either.
+    auto autreFenetre = Ouvrir({});
+    autreFenetre->BoutonAgrandir()->click();
+    ASSERT_TRUE(QFileInfo::exists(fichier));
+    autreFenetre->close();
+    EXPECT_FALSE(QFileInfo::exists(fichier));
+    auto detruite = Ouvrir({});
+    detruite->BoutonAgrandir()->click();
+    ASSERT_TRUE(QFileInfo::exists(fichier));
+    detruite.reset();
+    EXPECT_FALSE(QFileInfo::exists(fichier));
 }
 
 TEST_F(WndAideImportCoalaTest, CloseButtonEnterAndEscapeClose)
