@@ -5,6 +5,7 @@
 #include "platform/DossiersSysteme.h"
 #include "platform/SystemeFichiers.h"
 #include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,12 +23,12 @@ constexpr qsizetype kLongueurNomMax = 120;
 constexpr qsizetype kOctetsNomMax = 255;
 
 // Characters that a file name must not hold: control characters, the separators and wildcards refused on
-// Windows, and the bidirectional embeddings, overrides and isolates, which would show the name in another order
-// than it has ("facture\u202Efdp.exe").
+// Windows, and the invisible characters that would show the name on several lines or in another order than it
+// has ("facture\u202Efdp.exe").
 bool EstInterdit(char16_t c)
 {
     return c < 32 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<'
-        || c == u'>' || c == u'|' || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+        || c == u'>' || c == u'|' || NormalisationTexte::EstControleDeMiseEnForme(c);
 }
 
 // Bytes of the UTF-8 form of the code unit at i (a surrogate pair: 4, counted on its first unit) and the number

@@ -8,9 +8,10 @@
 // nothing; a folder or file "none" is the empty text.
 namespace ExportFichiers {
 
-// The text made usable inside a file name: control characters, \ / : * ? " < > |, bidirectional embeddings,
-// overrides and isolates and lone surrogates become spaces, runs of blanks collapse to one space, trailing dots
-// go, and the result is trimmed. May answer the empty text.
+// The text made usable inside a file name: control characters, \ / : * ? " < > |, line and paragraph
+// separators, bidirectional controls and marks (NormalisationTexte::EstControleDeMiseEnForme) and lone surrogates
+// become spaces, runs of blanks collapse to one space, trailing dots go, and the result is trimmed. May answer the
+// empty text.
 QString NettoyerNomFichier(const QString &texte);
 
 // "quillmare " + the cleaned company name + " " + the cleaned reference, trimmed and cut to 120 characters (and

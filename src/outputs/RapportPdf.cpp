@@ -3,6 +3,7 @@
 #include "platform/EcritureAtomique.h"
 #include "platform/Horloge.h"
 #include "platform/VersionApplication.h"
+#include "records/NormalisationTexte.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -204,8 +205,8 @@ bool EcrireDocument(
 } // namespace
 
 RapportPdf::RapportPdf(const QString &titre, const QString &sousTitre)
-    : mTitre(titre)
-    , mSousTitre(sousTitre)
+    : mTitre(NormalisationTexte::TexteAffichable(titre))
+    , mSousTitre(NormalisationTexte::TexteAffichable(sousTitre))
     , mSurfaceNormale {Police(9, false), QFontMetricsF(Police(9, false), &SurfaceDeMesure())}
     , mSurfaceGrasse {Police(9, true), QFontMetricsF(Police(9, true), &SurfaceDeMesure())}
 {
@@ -233,7 +234,10 @@ void RapportPdf::AjouterLigne(const QStringList &cellules)
         NouvellePage();
         DessinerEnteteTableau();
     }
-    DessinerCellules(cellules, false);
+    QStringList affichees = cellules;
+    for (QString &cellule : affichees)
+        cellule = NormalisationTexte::TexteAffichable(cellule);
+    DessinerCellules(affichees, false);
     mY += HauteurLigne;
     ++mNbLignes;
 }
@@ -252,7 +256,8 @@ void RapportPdf::AjouterTotal(const QString &libelle, const QString &valeur)
     if (mY + 32 > mBasZoneUtile)
         NouvellePage();
     AjouterSeparateur();
-    DessinerTexte({MargeGauche, mY + 4}, libelle % u" : "_s % valeur, 9, true, Noir);
+    DessinerTexte({MargeGauche, mY + 4}, NormalisationTexte::TexteAffichable(libelle % u" : "_s % valeur), 9,
+        true, Noir);
     mY += 16;
 }
 

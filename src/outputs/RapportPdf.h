@@ -16,8 +16,9 @@
 //
 // The report is built top-down in one pass (constructor, DefinirColonnes once, then rows, separators and totals
 // in reading order) and is recorded as a list of drawing orders per page, so it can be saved any number of times:
-// each Enregistrer renders the same pages into a new PDF file. Text is set in Liberation Sans, whose widths are
-// Helvetica's. Built and saved on one thread.
+// each Enregistrer renders the same pages into a new PDF file. Texts are printed as NormalisationTexte::
+// TexteAffichable shows them: a control character never breaks a line nor reorders the text around it. Text is set
+// in Liberation Sans, whose widths are Helvetica's. Built and saved on one thread.
 class RapportPdf
 {
 public:

@@ -1,5 +1,7 @@
 #include "records/NormalisationTexte.h"
 
+#include <algorithm>
+
 namespace NormalisationTexte {
 
 namespace {
@@ -65,6 +67,30 @@ QString NormaliserTexte(const QString &texte)
 QString NormaliserSelonOption(const QString &texte, bool ignorerAccents)
 {
     return ignorerAccents ? NormaliserTexte(texte) : EnMinusculesSansBlancsExterieurs(texte);
+}
+
+bool EstControleDeMiseEnForme(char16_t c)
+{
+    return c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)
+        || c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
+QString TexteAffichable(const QString &texte)
+{
+    const auto aRemplacer = [](char16_t c) {
+        return (c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F) || EstControleDeMiseEnForme(c);
+    };
+    const qsizetype premier = std::find_if(texte.cbegin(), texte.cend(), [&](QChar c) {
+        return aRemplacer(c.unicode());
+    }) - texte.cbegin();
+    if (premier == texte.size())
+        return texte;
+    QString affichable = texte;
+    for (qsizetype i = premier; i < affichable.size(); ++i) {
+        if (aRemplacer(affichable.at(i).unicode()))
+            affichable[i] = u' ';
+    }
+    return affichable;
 }
 
 } // namespace NormalisationTexte

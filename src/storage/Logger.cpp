@@ -1,6 +1,7 @@
 #include "storage/Logger.h"
 
 #include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -126,13 +127,10 @@ QString Logger::Assainir(const QString &message)
 {
     QString texte = message;
     texte.replace(u"\r\n"_s, u" "_s);
-    // Every other control character but TAB (C0, DEL, C1) becomes a space too, as LF and CR: the log then
-    // holds one line per message, no NUL byte and no terminal escape sequence.
-    for (QChar &c : texte) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F))
-            c = u' ';
-    }
+    // Every other control character but TAB (C0, DEL, C1) becomes a space too, as LF and CR, and so do the line
+    // and paragraph separators and the bidirectional controls and marks: the log then holds one line per message,
+    // no NUL byte, no terminal escape sequence, and reads in the order it was written.
+    texte = NormalisationTexte::TexteAffichable(texte);
     if (texte.size() <= kLongueurMessageMax)
         return texte;
     // The limit counts characters: a character outside the basic plane (two UTF-16 units) counts once and is

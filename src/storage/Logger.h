@@ -6,9 +6,10 @@
 #include <mutex>
 
 // The program's log: one line per message appended to <base name>.log in one folder, "time stamp  [LABEL]  message".
-// The message is reduced to one line of at most 500 characters plus a marker, every control character but TAB
-// becoming a space. Before a line is written, a file that
-// has reached 1 MiB becomes archive 1, older archives move up by one, and only five archives are kept.
+// The message is reduced to one line of at most 500 characters plus a marker, every control character but TAB,
+// every line or paragraph separator and every bidirectional control or mark becoming a space. Before a line is
+// written, a file that has reached 1 MiB becomes archive 1, older archives move up by one, and only five archives
+// are kept.
 //
 // Errors: the constructor raises ErreurObjetNul for an empty folder path; nothing else raises because of the file
 // system: the last input/output failure is kept, in French, in DerniereErreur, and the caller goes on.

@@ -38,3 +38,29 @@ TEST(NormalisationTexte, FoldingTable)
         EXPECT_EQ(NormaliserSelonOption(c.entree, false), c.sansPliage) << c.entree.toStdString();
     }
 }
+
+TEST(NormalisationTexte, TexteAffichable)
+{
+    const struct
+    {
+        QString entree;
+        QString affiche;
+    } cas[] = {
+        {QString(), QString()},
+        {u"SARL Dupont\tFils"_s, u"SARL Dupont\tFils"_s},
+        // A name that would read "7fdp.exe" reads as it was typed.
+        {u"\u202Eexe.pdf7"_s, u" exe.pdf7"_s},
+        {u"a\nb\rc\u2028d\u2029e"_s, u"a b c d e"_s},
+        {u"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061C"_s, QString(11, u' ')},
+        {u"\x1B[0m\x7F\u0085\u009F"_s, u" [0m   "_s},
+        // Letters of right-to-left scripts, joiners and characters outside the basic plane stay.
+        {u"\u05E9\u05DC\u05D5\u05DD \u0627\u200D\U0001F600"_s,
+            u"\u05E9\u05DC\u05D5\u05DD \u0627\u200D\U0001F600"_s},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(TexteAffichable(c.entree), c.affiche) << c.entree.toStdString();
+
+    // Nothing to change: the same text, not a copy.
+    const QString nom = QString(u"SARL Dupont"_s).repeated(2);
+    EXPECT_TRUE(TexteAffichable(nom).isSharedWith(nom));
+}

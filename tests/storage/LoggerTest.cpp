@@ -160,6 +160,13 @@ TEST(Logger, MessagesAreReducedToOneShortLine)
          u"b\x7F"
          u"c\u0085d\u009Fe\tf"_s,
             u"a b c d e\tf"_s},
+        // The line and paragraph separators, and the bidirectional controls and marks, which would show the
+        // message on two lines or in another order: a name holding U+202E reads as it was typed.
+        {u"Dossier : \u202Eexe.pdf7"_s, u"Dossier :  exe.pdf7"_s},
+        {u"a\u2028b\u2029c"_s, u"a b c"_s},
+        {u"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061C"_s, QString(11, u' ')},
+        // Right-to-left letters and the invisible joiners stay.
+        {u"\u05E9\u05DC\u05D5\u05DD \u200D"_s, u"\u05E9\u05DC\u05D5\u05DD \u200D"_s},
     };
     TestSupport::DossierTemporaire dossier;
     Logger journal(dossier.Chemin(), u"quillmare"_s);

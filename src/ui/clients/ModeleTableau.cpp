@@ -1,5 +1,7 @@
 #include "ui/clients/ModeleTableau.h"
 
+#include "records/NormalisationTexte.h"
+
 ModeleTableau::ModeleTableau(QStringList entetes, NombreLignes nombre, TexteCellule texte, QObject *parent)
     : QAbstractTableModel(parent)
     , mEntetes(std::move(entetes))
@@ -28,7 +30,8 @@ QVariant ModeleTableau::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    return mTexte(index.row(), index.column());
+    // Shown as it reads: a control character in a stored name neither breaks the row nor reorders its text.
+    return NormalisationTexte::TexteAffichable(mTexte(index.row(), index.column()));
 }
 
 QVariant ModeleTableau::headerData(int section, Qt::Orientation orientation, int role) const

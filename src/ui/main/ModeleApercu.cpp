@@ -1,6 +1,7 @@
 #include "ui/main/ModeleApercu.h"
 
 #include "outputs/ExportEcritures.h"
+#include "records/NormalisationTexte.h"
 
 ModeleApercu::ModeleApercu(QObject *parent)
     : QAbstractTableModel(parent)
@@ -23,7 +24,7 @@ QVariant ModeleApercu::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole)
-        return Texte(index.row(), index.column());
+        return NormalisationTexte::TexteAffichable(Texte(index.row(), index.column()));
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "ui/main/ModeleJournalTraitement.h"
 
+#include "records/NormalisationTexte.h"
+
 int ModeleJournalTraitement::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(mLignes.size());
@@ -14,7 +16,7 @@ QVariant ModeleJournalTraitement::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return Texte(index.row(), index.column());
+    return NormalisationTexte::TexteAffichable(Texte(index.row(), index.column()));
 }
 
 void ModeleJournalTraitement::Vider()

@@ -3,6 +3,7 @@
 #include "import/IReleveParser.h"
 #include "import/OfxParser.h"
 #include "import/QifParser.h"
+#include "records/NormalisationTexte.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/JournalBanqueRepository.h"
@@ -44,7 +45,7 @@ void WndMain::ChargerReferentiels()
         ChoixDossier->clear();
         QStringList lignes {u"— Choisissez un dossier —"_s};
         for (const Dossier &dossier : std::as_const(mDossiers))
-            lignes.append(dossier.RaisonSociale);
+            lignes.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
         ChoixDossier->addItems(lignes);
         ChoixDossier->setCurrentIndex(0);
         if (mDernierDossierId > 0) {
@@ -81,7 +82,8 @@ void WndMain::ChargerJournaux()
     }
     QStringList lignes {u"— Choisissez un journal —"_s};
     for (const JournalBanque &journal : std::as_const(mJournaux))
-        lignes.append(journal.NomJournal + u"  ("_s + journal.CodeJournal + u")"_s);
+        lignes.append(NormalisationTexte::TexteAffichable(
+            journal.NomJournal + u"  ("_s + journal.CodeJournal + u")"_s));
     ChoixJournal->addItems(lignes);
     int ligne = 0;
     if (mDernierJournalId > 0) {
@@ -226,7 +228,7 @@ QString WndMain::Ligne(const QString &libelle, const QString &valeur)
     QString ligne = libelle;
     while (ligne.size() < 16)
         ligne += u' ';
-    return ligne + u" : "_s + valeur + u"\n"_s;
+    return ligne + u" : "_s + NormalisationTexte::TexteAffichable(valeur) + u"\n"_s;
 }
 
 void WndMain::PreparerOptions()

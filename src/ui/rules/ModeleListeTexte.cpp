@@ -1,5 +1,7 @@
 #include "ui/rules/ModeleListeTexte.h"
 
+#include "records/NormalisationTexte.h"
+
 #include <QHeaderView>
 #include <QSize>
 #include <QTreeView>
@@ -54,7 +56,7 @@ QVariant ModeleListeTexte::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= mNombreLignes)
         return {};
     if (role == Qt::DisplayRole)
-        return mCellule(index.row(), index.column());
+        return NormalisationTexte::TexteAffichable(mCellule(index.row(), index.column()));
     if (role == Qt::SizeHintRole)
         return QSize(0, mHauteurLigne);
     return {};

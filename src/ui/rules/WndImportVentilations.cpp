@@ -1,5 +1,6 @@
 #include "ui/rules/WndImportVentilations.h"
 
+#include "records/NormalisationTexte.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/PolitiqueDoublon.h"
@@ -272,8 +273,9 @@ void WndImportVentilations::ChargerDossiers()
         source->clear();
         cible->clear();
         for (const Dossier &dossier : std::as_const(mDossiers)) {
-            source->addItem(dossier.RaisonSociale);
-            cible->addItem(dossier.RaisonSociale);
+            const QString nom = NormalisationTexte::TexteAffichable(dossier.RaisonSociale);
+            source->addItem(nom);
+            cible->addItem(nom);
         }
         source->setCurrentIndex(-1);
         cible->setCurrentIndex(-1);

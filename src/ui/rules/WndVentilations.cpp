@@ -455,7 +455,7 @@ void WndVentilations::ChargerDossiers()
         const QSignalBlocker silence(choix);
         choix->clear();
         for (const Dossier &dossier : std::as_const(mDossiers))
-            choix->addItem(dossier.RaisonSociale);
+            choix->addItem(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
         choix->setCurrentIndex(-1);
     }
     if (!mDossiers.isEmpty())

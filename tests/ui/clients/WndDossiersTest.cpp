@@ -3,6 +3,7 @@
 #include "DonneesClients.h"
 #include "TextesEntiers.h"
 #include "platform/OuvreurSysteme.h"
+#include "storage/DossierRepository.h"
 #include "support/EnvironnementFenetres.h"
 
 #include <QDir>
@@ -299,6 +300,31 @@ TEST_F(WndDossiersTest, PrintingTheShownRowsSavesLogsAndOffersToOpen)
     EXPECT_FALSE(texte.contains(u"gamma"_s));
     EXPECT_TRUE(texte.contains(u"Inactif"_s));
     EXPECT_TRUE(texte.contains(u"Total : 2 journaux, 1 règles"_s));
+}
+
+// A name holding U+202E (and a line separator) shows as it was typed in the list and on paper, never as
+// "7fdp.exe"; the stored name is unchanged.
+TEST_F(WndDossiersTest, ControlCharactersOfANameAreShownNeutralised)
+{
+    const QString nom = u"\u202Eexe.pdf7\u2028bis"_s;
+    const qint64 id = DonneesClients::AjouterDossier(Base(), nom, u"471000"_s);
+    auto f = Ouvrir();
+    EXPECT_EQ(Colonne(f.get(), 0), QStringList {u" exe.pdf7 bis"_s});
+    for (const bool sombre : {false, true}) {
+        EnvironnementFenetres::ModeSombre(sombre);
+        auto capture = Ouvrir();
+        TestSupport::Capturer(
+            capture.get(), u"WndDossiers-controles"_s + (sombre ? u"-sombre"_s : u"-clair"_s));
+    }
+
+    const QString fichier = QDir(env.Base().Dossier().Chemin()).filePath(u"liste.pdf"_s);
+    env.Dialogues().RepondreFichier(fichier);
+    env.Dialogues().RepondreDemande(Bouton::Annuler);
+    Presser(f.get(), "BoutonImprimer");
+    const QString texte = TextePdf(fichier);
+    EXPECT_TRUE(texte.contains(u"exe.pdf7 bis"_s)) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(u"7fdp"_s)) << texte.toStdString();
+    EXPECT_EQ(DossierRepository(env.Base().Base()).ChargerParId(id)->RaisonSociale, nom);
 }
 
 TEST_F(WndDossiersTest, PrintingCancelledOrRefused)

@@ -70,6 +70,25 @@ TEST_F(WndMainChoixTest, LesListesNeProposentQueLesActifsDansLOrdreDesNoms)
     EXPECT_EQ(ElementsCombo(u"ChoixJournal"_s), QStringList {u"— Choisissez d'abord un dossier —"_s});
 }
 
+// A name holding a bidirectional override or a line separator is offered as it reads, in its order and on one
+// line, in the lists of choices and in the recapitulation; the client file chosen is still the stored one.
+TEST_F(WndMainChoixTest, LesChoixMontrentLesControlesNeutralises)
+{
+    const Dossier d = AjouterDossier(u"\u202Eexe.pdf7"_s);
+    AjouterJournal(d.Id, u"Banque\u2028Populaire"_s, u"B\u2067P"_s);
+    Ouvrir();
+    EXPECT_EQ(
+        ElementsCombo(u"ChoixDossier"_s), (QStringList {u"— Choisissez un dossier —"_s, u" exe.pdf7"_s}));
+    C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(1);
+    EXPECT_EQ(ElementsCombo(u"ChoixJournal"_s),
+        (QStringList {u"— Choisissez un journal —"_s, u"Banque Populaire  (B P)"_s}));
+    Choisir(1, 1, Releve(u"qif_simple.qif"_s));
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_TRUE(
+        Texte(u"Recapitulatif"_s).contains(u"Dossier          :  exe.pdf7\nJournal de banque : B P\n"_s))
+        << Texte(u"Recapitulatif"_s).toStdString();
+}
+
 TEST_F(WndMainChoixTest, LeMessageDitCeQuiManqueEncore)
 {
     const Dossier d = AjouterDossier(u"SARL Martin"_s);

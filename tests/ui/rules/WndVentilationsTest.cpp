@@ -114,6 +114,17 @@ TEST_F(WndVentilationsTest, OuvertureSurLePremierDossierParNomAvecSesReglesDansL
     EXPECT_EQ(Texte(*f, "ResultatTest"), u"Compte 625100  (règle « <img src=x> », rang 2)"_s);
 }
 
+// A client-file name or a keyword holding a bidirectional override shows as it was typed, never reversed.
+TEST_F(WndVentilationsTest, LesControlesDesTextesSontNeutralisesALAffichage)
+{
+    const qint64 dossier = NouveauDossier(mEnv, u"\u202Eexe.pdf7"_s);
+    NouvelleRegle(mEnv, dossier, u"edf\u202Eexe.pdf7"_s, u"606100"_s, 1);
+    auto f = Ouvrir();
+    EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->itemText(0), u" exe.pdf7"_s);
+    EXPECT_EQ(Lignes(*f), QStringList {u"1|edf exe.pdf7|606100"_s});
+    EXPECT_EQ(ReglesStockees(mEnv, dossier), QStringList {u"edf\u202Eexe.pdf7|606100|1"_s});
+}
+
 TEST_F(WndVentilationsTest, DossierSansRegle)
 {
     NouveauDossier(mEnv, u"Alpha"_s, u"471000"_s);
