@@ -58,6 +58,7 @@ TEST(ExportFichiers, NettoyerNomFichier)
         // Bidirectional controls would show the name in another order; a lone surrogate has no UTF-8 form.
         {u"facture\u202Efdp.exe"_s, u"facture fdp.exe"_s},
         {u"a\u202Ab\u202Cc\u2066d\u2069"_s, u"a b c d"_s},
+        {u"a\u2028b\u2029c\u200Fd\u061Ce"_s, u"a b c d e"_s},
         {u"A"_s + QChar(0xD800) + u"B"_s + QChar(0xDC00), u"A B"_s},
         {u"A\U0001F600B"_s, u"A\U0001F600B"_s},
     };
