@@ -8,13 +8,14 @@
 #include "ui/common/Dialogues.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QUrl>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
 #ifndef QUILLMARE_SITE_MISE_A_JOUR
-#error "QUILLMARE_SITE_MISE_A_JOUR (the maker's web site, https) is set by the build"
+#error "QUILLMARE_SITE_MISE_A_JOUR (the update site given by the build, https or empty) is set by the build"
 #endif
 
 namespace MiseAJour {
@@ -33,21 +34,73 @@ std::function<std::unique_ptr<ClientHttp>()> &FabriqueClient()
     return fabrique;
 }
 
-std::optional<QString> &SiteRemplace()
+std::optional<QString> &SiteConstructionRemplace()
 {
     static std::optional<QString> site;
     return site;
 }
 
+// The last refused site that was logged: a refused value is logged once, not at every check.
+QString &SiteRefuseSignale()
+{
+    static QString site;
+    return site;
+}
+
+// The site as the installation sets it: [MISEAJOUR] Site of the configuration file, else the build setting;
+// trimmed, empty when neither gives one. A configuration file that cannot be read counts as one without the key
+// (the start-up has already reported it).
+QString SiteConfigure()
+{
+    QString site;
+    if (Environnement::Configuration) {
+        try {
+            site = Environnement::Configuration->Lire(u"MISEAJOUR"_s, u"Site"_s, QString()).trimmed();
+        } catch (const ErreurEntreeSortie &) {
+            site.clear();
+        }
+    }
+    if (site.isEmpty())
+        site = SiteConstructionRemplace() ? *SiteConstructionRemplace()
+                                          : QString::fromUtf8(QUILLMARE_SITE_MISE_A_JOUR);
+    return site.trimmed();
+}
+
+// An https address made of a host (and a port) only: the paths of the two addresses are added to it.
+bool SiteAcceptable(const QString &site)
+{
+    const QUrl adresse(site, QUrl::StrictMode);
+    return adresse.isValid() && adresse.scheme() == u"https"_s && !adresse.host().isEmpty()
+        && adresse.userInfo().isEmpty() && (adresse.path().isEmpty() || adresse.path() == u"/"_s)
+        && !adresse.hasQuery() && !adresse.hasFragment();
+}
+
 QString Site()
 {
-    const QString site = SiteRemplace() ? *SiteRemplace() : QString::fromUtf8(QUILLMARE_SITE_MISE_A_JOUR);
+    const QString site = SiteConfigure();
+    if (site.isEmpty() || !SiteAcceptable(site))
+        return QString();
     return site.endsWith(u'/') ? site.chopped(1) : site;
+}
+
+// Where the installation's site is set, for the user's message: the configuration file's native path.
+QString FichierReglage()
+{
+    QString fichier = Environnement::Configuration ? Environnement::Configuration->Fichier()
+                                                   : Environnement::FichierConfiguration();
+    return fichier.isEmpty() ? u"quillmare.ini"_s : QDir::toNativeSeparators(fichier);
 }
 
 QWidget *Parent()
 {
     return QApplication::activeWindow();
+}
+
+// Where and how the site is set.
+QString LigneReglage()
+{
+    return u"Son adresse, en https://, se règle dans le fichier de configuration "_s % FichierReglage()
+        % u", section [MISEAJOUR], clé Site."_s;
 }
 
 QString LignePageTelechargement()
@@ -149,6 +202,26 @@ void VerifierMiseAJour(bool silencieux)
 {
     if (mVerificationEnCours)
         return;
+    // Without a site there is nothing to ask: the silent check stays silent, the menu says why.
+    const QString site = SiteConfigure();
+    if (site.isEmpty()) {
+        if (!silencieux)
+            Dialogues::Courant().Message(Parent(),
+                u"Aucun site de mise à jour n'est défini pour cette installation.\n\n"_s % LigneReglage());
+        return;
+    }
+    if (!SiteAcceptable(site)) {
+        if (SiteRefuseSignale() != site) {
+            SiteRefuseSignale() = site;
+            Environnement::JournaliserErreur(
+                u"Mise à jour : site refusé « "_s % site % u" » (une adresse https:// est attendue)."_s);
+        }
+        if (!silencieux)
+            Dialogues::Courant().Message(Parent(),
+                u"Le site de mise à jour défini pour cette installation n'est pas accepté : « "_s % site
+                    % u" ».\n\n"_s % LigneReglage());
+        return;
+    }
     mVerificationEnCours = true;
     mVerificationSilencieuse = silencieux;
     try {
@@ -232,12 +305,14 @@ qint64 ValeurSegmentVersion(const QStringList &parties, qint64 i)
 
 QString AdresseFichierVersion()
 {
-    return Site() % u"/app/quillmare/version_quillmare.txt"_s;
+    const QString site = Site();
+    return site.isEmpty() ? QString() : site % u"/app/quillmare/version_quillmare.txt"_s;
 }
 
 QString AdressePageTelechargement()
 {
-    return Site() % u"/app/quillmare/"_s;
+    const QString site = Site();
+    return site.isEmpty() ? QString() : site % u"/app/quillmare/"_s;
 }
 
 QString LireVersionEcartee()
@@ -270,13 +345,14 @@ void RemplacerClientHttp(std::function<std::unique_ptr<ClientHttp>()> fabrique)
     FabriqueClient() = std::move(fabrique);
 }
 
-void RemplacerSite(std::optional<QString> site)
+void RemplacerSiteConstruction(std::optional<QString> site)
 {
-    SiteRemplace() = std::move(site);
+    SiteConstructionRemplace() = std::move(site);
 }
 
 void Reinitialiser()
 {
+    SiteRefuseSignale().clear();
     mConnexionVerification.reset();
     mVerificationEnCours = false;
     mVerificationSilencieuse = false;

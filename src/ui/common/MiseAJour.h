@@ -17,7 +17,9 @@ class ClientHttp;
 namespace MiseAJour {
 
 // Starts a check and returns at once; the outcome arrives later through the event loop. Does nothing at all while
-// a check is under way (the running check keeps its own silent flag).
+// a check is under way (the running check keeps its own silent flag). Without an update site a silent check does
+// nothing and a check on request says that no site is set and where to set it; a site that is not an https
+// address is refused the same way, and logged once.
 void VerifierMiseAJour(bool silencieux);
 
 // The published version found in the version file's text: the first line, blank lines and "#" comments left
@@ -31,7 +33,9 @@ int ComparerVersions(const QString &a, const QString &b);
 // large for 64 bits stays at the largest one.
 qint64 ValeurSegmentVersion(const QStringList &parties, qint64 i);
 
-// The version file's address and the download page's address, on the host set when the program is built.
+// The version file's address and the download page's address, on the installation's update site: the key Site of
+// the section MISEAJOUR of the configuration file, else the site given by the build (empty unless the build sets
+// one). Only an https address of a host, without path, is accepted. Both are empty when there is no site.
 QString AdresseFichierVersion();
 QString AdressePageTelechargement();
 
@@ -45,11 +49,11 @@ void MemoriserVersionEcartee(const QString &version);
 // True while a check is under way.
 bool VerificationEnCours();
 
-// For tests: the maker of the HTTP client of each check (nullptr puts back ClientHttpQt), the site's address
-// instead of the built-in one (scheme and host, e.g. "http://127.0.0.1:8080"; std::nullopt puts it back), and a
-// return to the idle state without any check under way.
+// For tests: the maker of the HTTP client of each check (nullptr puts back ClientHttpQt), the site given by the
+// build instead of the built-in one (std::nullopt puts it back), and a return to the idle state without any check
+// under way (a refused site is then logged again).
 void RemplacerClientHttp(std::function<std::unique_ptr<ClientHttp>()> fabrique);
-void RemplacerSite(std::optional<QString> site);
+void RemplacerSiteConstruction(std::optional<QString> site);
 void Reinitialiser();
 
 } // namespace MiseAJour

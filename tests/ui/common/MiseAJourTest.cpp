@@ -9,8 +9,12 @@
 #include "support/EnvironnementFenetres.h"
 #include "ui/common/ClientHttp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtCore/qtestsupport_core.h>
@@ -65,6 +69,9 @@ protected:
     {
         VersionApplication::Remplacer(VersionApplication::Numeros {2, 0, 0, 1});
         Environnement::Configuration = std::make_shared<IniFile>(mDossier.Fichier(u"quillmare.ini"_s));
+        // The installation's site comes from the configuration file; the build gives none here.
+        Environnement::Configuration->Ecrire(u"MISEAJOUR"_s, u"Site"_s, u"https://www.quillmare.example"_s);
+        MiseAJour::RemplacerSiteConstruction(QString());
         MiseAJour::Reinitialiser();
         MiseAJour::RemplacerClientHttp([r = mRequetes] { return std::make_unique<ClientFactice>(r); });
         OuvreurSysteme::Remplacer([this](const QUrl &adresse) {
@@ -76,7 +83,7 @@ protected:
     {
         MiseAJour::Reinitialiser();
         MiseAJour::RemplacerClientHttp(nullptr);
-        MiseAJour::RemplacerSite(std::nullopt);
+        MiseAJour::RemplacerSiteConstruction(std::nullopt);
         OuvreurSysteme::Remplacer(nullptr);
         Environnement::Configuration.reset();
         VersionApplication::Remplacer(std::nullopt);
@@ -169,6 +176,80 @@ TEST_F(MiseAJourTest, RequestsTheVersionFileWithASixtySecondTimeout)
     EXPECT_EQ(
         mRequetes->Adresse, QUrl(u"https://www.quillmare.example/app/quillmare/version_quillmare.txt"_s));
     EXPECT_EQ(mRequetes->Delai, std::chrono::seconds(60));
+}
+
+TEST_F(MiseAJourTest, WithoutASiteTheSilentCheckDoesNothingAndTheMenuSaysWhereToSetIt)
+{
+    Environnement::Configuration->Ecrire(u"MISEAJOUR"_s, u"Site"_s, QString());
+    EXPECT_TRUE(MiseAJour::AdresseFichierVersion().isEmpty());
+    MiseAJour::VerifierMiseAJour(true);
+    EXPECT_EQ(mRequetes->Envois, 0);
+    EXPECT_FALSE(MiseAJour::VerificationEnCours());
+    EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+
+    MiseAJour::VerifierMiseAJour(false);
+    EXPECT_EQ(mRequetes->Envois, 0);
+    EXPECT_EQ(mEnv.Dialogues().Messages(),
+        QStringList {u"Aucun site de mise à jour n'est défini pour cette installation.\n\nSon adresse, en "_s
+                     u"https://, se règle dans le fichier de configuration "_s
+            + QDir::toNativeSeparators(Environnement::Configuration->Fichier())
+            + u", section [MISEAJOUR], clé Site."_s});
+    EXPECT_FALSE(JournalContient(u"Mise à jour"_s));
+}
+
+TEST_F(MiseAJourTest, TheConfigurationFileSetsTheSiteAndTheBuildSettingStandsInForAMissingKey)
+{
+    struct Cas
+    {
+        const char *nom;
+        QString fichier;
+        QString construction;
+        QString adresse; // empty: no request
+    };
+    const Cas cas[] = {
+        {"fichier seul", u"https://maj.exemple.test"_s, QString(), u"https://maj.exemple.test"_s},
+        {"fichier avant la construction", u"https://maj.exemple.test:8443/"_s,
+            u"https://autre.exemple.test"_s, u"https://maj.exemple.test:8443"_s},
+        {"construction seule", QString(), u"https://autre.exemple.test/"_s, u"https://autre.exemple.test"_s},
+        {"ni l'un ni l'autre", u"   "_s, QString(), QString()},
+    };
+    for (const auto &c : cas) {
+        Environnement::Configuration->Ecrire(u"MISEAJOUR"_s, u"Site"_s, c.fichier);
+        MiseAJour::RemplacerSiteConstruction(c.construction);
+        MiseAJour::Reinitialiser();
+        mRequetes->Envois = 0;
+        MiseAJour::VerifierMiseAJour(true);
+        EXPECT_EQ(mRequetes->Envois, c.adresse.isEmpty() ? 0 : 1) << c.nom;
+        if (!c.adresse.isEmpty()) {
+            EXPECT_EQ(mRequetes->Adresse, QUrl(c.adresse + u"/app/quillmare/version_quillmare.txt"_s))
+                << c.nom;
+        }
+    }
+    EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+}
+
+TEST_F(MiseAJourTest, ASiteThatIsNotAnHttpsHostIsRefusedAndLoggedOnce)
+{
+    for (const QString &site : {u"http://www.quillmare.example"_s, u"ftp://www.quillmare.example"_s,
+             u"https://www.quillmare.example/app"_s, u"https://moi@www.quillmare.example"_s,
+             u"www.quillmare.example"_s}) {
+        Environnement::Configuration->Ecrire(u"MISEAJOUR"_s, u"Site"_s, site);
+        mEnv.Dialogues().Effacer();
+        MiseAJour::VerifierMiseAJour(true);
+        MiseAJour::VerifierMiseAJour(true);
+        MiseAJour::VerifierMiseAJour(false);
+        EXPECT_EQ(mRequetes->Envois, 0) << site.toStdString();
+        EXPECT_FALSE(MiseAJour::VerificationEnCours());
+        const QString ligne
+            = u"Mise à jour : site refusé « "_s + site + u" » (une adresse https:// est attendue)."_s;
+        EXPECT_EQ(mEnv.LignesJournal().filter(ligne).size(), 1) << site.toStdString();
+        EXPECT_TRUE(JournalContient(ligne, u"[ERREUR]"_s));
+        ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
+        EXPECT_TRUE(mEnv.Dialogues().Messages().value(0).startsWith(
+            u"Le site de mise à jour défini pour cette installation n'est pas accepté : « "_s + site
+            + u" »."_s))
+            << mEnv.Dialogues().Messages().value(0).toStdString();
+    }
 }
 
 TEST_F(MiseAJourTest, OutcomesOfACheck)
@@ -307,6 +388,7 @@ TEST_F(MiseAJourTest, AnIgnoredVersionSilencesOnlyTheSilentChecksOfThatExactVers
 TEST_F(MiseAJourTest, AnIgnoredVersionThatCannotBeStoredIsOnlyLogged)
 {
     Environnement::Configuration = std::make_shared<IniFile>(mDossier.Fichier(u"absent/quillmare.ini"_s));
+    MiseAJour::RemplacerSiteConstruction(u"https://www.quillmare.example"_s);
     mEnv.Dialogues().RepondreDemande(Bouton::Alternative);
     Repondre(false, 200, "3.0");
     EXPECT_TRUE(JournalContient(u"Mise à jour : version écartée non mémorisée ("_s, u"[ERREUR]"_s));
@@ -318,15 +400,26 @@ TEST_F(MiseAJourTest, AnIgnoredVersionThatCannotBeStoredIsOnlyLogged)
     MiseAJour::MemoriserVersionEcartee(u"4.0"_s);
 }
 
-// A one-shot HTTP server on 127.0.0.1 answering every request with the given raw response.
+// A one-shot HTTPS server on 127.0.0.1 answering every request with the given raw response. Its certificate, for
+// 127.0.0.1, is trusted by the process while the server exists, as a site's certificate would be.
 class ServeurLocal
 {
 public:
     explicit ServeurLocal(QByteArray reponse)
         : mReponse(std::move(reponse))
     {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(TestSupport::LireFixture(u"serveur_local_test.crt"_s)));
+        tls.setPrivateKey(QSslKey(TestSupport::LireFixture(u"serveur_local_test.key"_s), QSsl::Ec));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        mServeur.setSslConfiguration(tls);
+        QSslConfiguration confiance = mConfigurationAvant;
+        confiance.addCaCertificates(
+            QSslCertificate::fromData(TestSupport::LireFixture(u"serveur_local_test.crt"_s)));
+        QSslConfiguration::setDefaultConfiguration(confiance);
+
         EXPECT_TRUE(mServeur.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&mServeur, &QTcpServer::newConnection, &mServeur, [this] {
+        QObject::connect(&mServeur, &QTcpServer::pendingConnectionAvailable, &mServeur, [this] {
             QTcpSocket *client = mServeur.nextPendingConnection();
             QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] {
                 mRequete += client->readAll();
@@ -337,11 +430,16 @@ public:
             });
         });
     }
-    QString Site() const { return u"http://127.0.0.1:"_s + QString::number(mServeur.serverPort()); }
+    ~ServeurLocal() { QSslConfiguration::setDefaultConfiguration(mConfigurationAvant); }
+    ServeurLocal(const ServeurLocal &) = delete;
+    ServeurLocal &operator=(const ServeurLocal &) = delete;
+
+    QString Site() const { return u"https://127.0.0.1:"_s + QString::number(mServeur.serverPort()); }
     const QByteArray &Requete() const { return mRequete; }
 
 private:
-    QTcpServer mServeur;
+    QSslConfiguration mConfigurationAvant = QSslConfiguration::defaultConfiguration();
+    QSslServer mServeur;
     QByteArray mReponse;
     QByteArray mRequete;
 };
@@ -372,7 +470,7 @@ TEST_F(MiseAJourTest, RealClientAgainstALocalServer)
     };
     for (const auto &c : cas) {
         ServeurLocal serveur(c.reponse);
-        MiseAJour::RemplacerSite(serveur.Site());
+        Environnement::Configuration->Ecrire(u"MISEAJOUR"_s, u"Site"_s, serveur.Site());
         if (c.proposition)
             mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
         MiseAJour::VerifierMiseAJour(true);
@@ -395,11 +493,12 @@ TEST_F(MiseAJourTest, RealClientReportsARefusedConnection)
         ASSERT_TRUE(ferme.listen(QHostAddress::LocalHost, 0));
         port = ferme.serverPort();
     }
-    MiseAJour::RemplacerSite(u"http://127.0.0.1:"_s + QString::number(port));
+    const QString site = u"https://127.0.0.1:"_s + QString::number(port);
+    Environnement::Configuration->Ecrire(u"MISEAJOUR"_s, u"Site"_s, site);
     MiseAJour::VerifierMiseAJour(false);
     EXPECT_TRUE(QTest::qWaitFor([] { return !MiseAJour::VerificationEnCours(); }, 10000));
     QString attendu = u"La vérification n'a pas abouti."_s + kConsulter;
-    attendu.replace(u"https://www.quillmare.example"_s, u"http://127.0.0.1:"_s + QString::number(port));
+    attendu.replace(u"https://www.quillmare.example"_s, site);
     EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList {attendu});
 }
 

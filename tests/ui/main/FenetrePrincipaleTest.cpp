@@ -138,6 +138,8 @@ void FenetrePrincipaleTest::SetUp()
     AssistantTermine(true);
     MiseAJour::Reinitialiser();
     MiseAJour::RemplacerClientHttp([r = mRequetesMiseAJour] { return std::make_unique<ClientMuet>(r); });
+    // An installation with an update site, so that the opening starts its silent check.
+    MiseAJour::RemplacerSiteConstruction(u"https://www.quillmare.example"_s);
 }
 
 void FenetrePrincipaleTest::TearDown()
@@ -152,6 +154,7 @@ void FenetrePrincipaleTest::TearDown()
     WndMain::RemplacerFabriqueService(nullptr);
     MiseAJour::Reinitialiser();
     MiseAJour::RemplacerClientHttp(nullptr);
+    MiseAJour::RemplacerSiteConstruction(std::nullopt);
     DossierExecutable::Remplacer(std::nullopt);
     OuvreurSysteme::Remplacer(nullptr);
 }

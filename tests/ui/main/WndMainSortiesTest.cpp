@@ -9,6 +9,7 @@
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
 #include "support/DossierTemporaire.h"
+#include "ui/common/MiseAJour.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -221,6 +222,22 @@ TEST_F(WndMainSortiesTest, LaBarreDeMenusEtSesRaccourcis)
 
     Action(u"MenuQuitter"_s)->trigger();
     EXPECT_FALSE(mFenetre->isVisible());
+}
+
+TEST_F(WndMainSortiesTest, SansSiteDeMiseAJourRienAuDemarrageEtLeMenuLeDit)
+{
+    MiseAJour::RemplacerSiteConstruction(QString());
+    Ouvrir();
+    EXPECT_TRUE(mRequetesMiseAJour->isEmpty());
+    EXPECT_TRUE(mEnv.LignesJournal().filter(u"Mise à jour"_s).isEmpty());
+
+    ASSERT_TRUE(Action(u"MenuMaj"_s)->isEnabled());
+    Action(u"MenuMaj"_s)->trigger();
+    EXPECT_TRUE(mRequetesMiseAJour->isEmpty());
+    ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
+    EXPECT_TRUE(mEnv.Dialogues().Messages().value(0).startsWith(
+        u"Aucun site de mise à jour n'est défini pour cette installation.\n\n"_s));
+    EXPECT_TRUE(mEnv.LignesJournal().filter(u"ERREUR"_s).isEmpty());
 }
 
 TEST_F(WndMainSortiesTest, LeManuelUtilisateur)
