@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -17,14 +18,16 @@ public:
     // Name of the error's own class ("ErreurBaseDeDonnees"); the error report picks its message by this exact name.
     virtual QString NomClasse() const;
     const QString &Message() const { return mMessage; }
-    // One text per routine active at construction, innermost first; empty when the platform gave none.
-    const QStringList &PileAppels() const { return mPile; }
+    // One text per routine active at construction, innermost first: its function's name, with the source file
+    // and line where the program carries them, else the address as the system describes it; empty when the
+    // platform gave none. Recorded as addresses when the error is constructed, described when read.
+    QStringList PileAppels() const;
     const char *what() const noexcept override { return mUtf8.constData(); }
 
 private:
     QString mMessage;
     QByteArray mUtf8;
-    QStringList mPile;
+    QList<quintptr> mAdresses;
 };
 
 // Use of an object that is missing (a null connection handed to a repository, for example).

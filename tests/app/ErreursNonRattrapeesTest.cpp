@@ -20,6 +20,13 @@ public:
     using ErreurEntreeSortie::ErreurEntreeSortie;
 };
 
+// Raises an input/output error from a function of its own, as a reader would.
+constexpr int kLigneLevee = __LINE__ + 3;
+[[gnu::noinline]] void LireReleveIntrouvable(const QString &fichier)
+{
+    throw ErreurEntreeSortie(u"fichier introuvable : "_s + fichier);
+}
+
 QString Version()
 {
     return u"Version : Quillmare "_s + Environnement::VersionCourte();
@@ -98,6 +105,39 @@ TEST(ErreursNonRattrapees, LignesDuRapportTechnique)
     EXPECT_FALSE(decrite->Pile.isEmpty());
     EXPECT_TRUE(Demarrage::RapportTechnique(decrite).contains(u"\nPile d'appels :\n  "_s));
     EXPECT_FALSE(Demarrage::RapportTechnique(decrite).endsWith(u'\n'));
+}
+
+// A build with debugging information (RelWithDebInfo, as ./run.sh makes, or Debug) names the functions of the
+// call stack with their files and lines; a build without keeps the addresses.
+TEST(ErreursNonRattrapees, LaPileDuRapportNommeLaFonctionQuiALeveLErreur)
+{
+#ifndef QUILLMARE_AVEC_SYMBOLES
+    GTEST_SKIP()
+        << "this build carries no debugging information (build type without -g): its call stacks show "
+           "addresses, not function names";
+#endif
+    std::exception_ptr erreur;
+    try {
+        LireReleveIntrouvable(u"releve.qif"_s);
+    } catch (...) {
+        erreur = std::current_exception();
+    }
+    const QString rapport = Demarrage::RapportTechnique(Demarrage::DecrireErreur(erreur));
+    const QString pile = rapport.mid(rapport.indexOf(u"Pile d'appels :\n"_s));
+    const QStringList lignes = pile.split(u'\n').mid(1);
+    ASSERT_FALSE(lignes.isEmpty()) << rapport.toStdString();
+    // The innermost frame is the function that raised the error, not the error's own constructor.
+    const QString premiere = lignes.first();
+    EXPECT_TRUE(
+        premiere.startsWith(u"  "_s + u"(anonymous namespace)::LireReleveIntrouvable(QString const&)"_s))
+        << rapport.toStdString();
+    EXPECT_TRUE(
+        premiere.endsWith(u"(ErreursNonRattrapeesTest.cpp:"_s + QString::number(kLigneLevee) + u")"_s))
+        << rapport.toStdString();
+    // Its caller follows, then the test framework's frames, each named.
+    EXPECT_TRUE(lignes.value(1).contains(u"LaPileDuRapportNommeLaFonctionQuiALeveLErreur"_s))
+        << rapport.toStdString();
+    EXPECT_FALSE(pile.contains(u"Erreur::Erreur"_s)) << rapport.toStdString();
 }
 
 TEST(ErreursNonRattrapees, PremiereLigne)

@@ -11,6 +11,8 @@ TEST(Erreurs, CarryClassNameMessageAndStack)
         EXPECT_EQ(e.Message(), QStringLiteral("refus : UNIQUE constraint failed"));
         EXPECT_STREQ(e.what(), "refus : UNIQUE constraint failed");
         EXPECT_FALSE(e.PileAppels().isEmpty());
+        // Read twice, the stack describes the same frames.
+        EXPECT_EQ(e.PileAppels(), e.PileAppels());
     }
     EXPECT_EQ(ErreurObjetNul(QString()).NomClasse(), QStringLiteral("ErreurObjetNul"));
     EXPECT_EQ(ErreurEntreeSortie(QString()).NomClasse(), QStringLiteral("ErreurEntreeSortie"));
