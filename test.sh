@@ -8,8 +8,9 @@ debut=$SECONDS
 etape() { printf '\n=== %s (%d s)\n' "$1" $((SECONDS - debut)); }
 
 # Test-only: fonts that fuller desktops have (the URW fonts that come with printing, Noto). With them installed,
-# the tests prove that the documents and the windows do not depend on their absence.
-tools/installer-dependances.sh fonts-urw-base35 fonts-noto-mono fonts-noto-core
+# the tests prove that the documents and the windows do not depend on their absence. Python's Xlib runs the
+# stand-in clipboard manager of the X11 tests.
+tools/installer-dependances.sh fonts-urw-base35 fonts-noto-mono fonts-noto-core python3-xlib
 
 etape "Format"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

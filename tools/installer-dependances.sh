@@ -6,7 +6,7 @@ set -euo pipefail
 
 paquets=(
   build-essential cmake ninja-build pkg-config git clang-format
-  qt6-base-dev qt6-pdf-dev libqt6opengl6-dev qt6-translations-l10n
+  qt6-base-dev qt6-pdf-dev libqt6opengl6-dev qt6-translations-l10n libxcb1-dev
   libsqlite3-dev libssl-dev libdw-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core

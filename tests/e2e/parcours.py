@@ -3,7 +3,9 @@
 
 First start in an empty home folder -> first-run wizard (client file and journal) -> a keyword rule through the
 "Bases" menu -> a QIF statement processed -> the clipboard text checked byte for byte -> the XLSX export read
-with openpyxl -> the preview saved as PDF and read with pdftotext -> quit, restart: the batch is still stored.
+with openpyxl -> the preview saved as PDF and read with pdftotext -> quit: the entries are handed to the
+desktop's clipboard manager (gestionnaire_presse_papiers.py stands in for it) and still on the clipboard after
+the program has ended -> restart: the batch is still stored. No update site is set: the log has no update line.
 
 Usage: parcours.py <built quillmare executable> <project source folder>
 Re-runs itself under `xvfb-run -a` when it is not yet on its own display. Exits 77 (skipped) when a tool is
@@ -12,6 +14,7 @@ missing, 1 with the failed step named on the standard error, 0 when every step p
 
 import ast
 import glob
+import select
 import os
 import shutil
 import struct
@@ -65,6 +68,7 @@ class Parcours:
         shutil.copy2(os.path.join(sources, "tests", "fixtures", "pipeline_releve.qif"), self.releve)
         self.base = os.path.join(self.home, "MARBELOT", "QUILLMARE", "DATA", "quillmare.sqlite")
         self.processus = None
+        self.gestionnaire = None
         self.etape = "préparation"
 
     # --- tools -------------------------------------------------------------------------------------------
@@ -131,6 +135,26 @@ class Parcours:
         except subprocess.TimeoutExpired:
             return b""
         return r.stdout if r.returncode == 0 else b""
+
+    def lancer_gestionnaire(self):
+        """Starts the stand-in clipboard manager and waits until it owns CLIPBOARD_MANAGER."""
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gestionnaire_presse_papiers.py")
+        # Unbuffered: each line is read as soon as it is written, and none waits in a buffer unseen by select().
+        self.gestionnaire = subprocess.Popen([sys.executable, script], stdout=subprocess.PIPE, bufsize=0,
+                                             stderr=open(os.path.join(self.racine, "gestionnaire.log"), "ab"))
+        self.sorties_gestionnaire = []
+        ligne = self.ligne_gestionnaire(ATTENTE)
+        if ligne != "PRET":
+            self.echouer("le gestionnaire de presse-papiers ne démarre pas : %r" % ligne)
+
+    def ligne_gestionnaire(self, delai):
+        """The next line written by the stand-in clipboard manager, or None after the delay."""
+        pret, _, _ = select.select([self.gestionnaire.stdout], [], [], delai)
+        if not pret:
+            return None
+        ligne = self.gestionnaire.stdout.readline().decode("utf-8").strip()
+        self.sorties_gestionnaire.append(ligne)
+        return ligne
 
     def lancer(self):
         env = dict(os.environ)
@@ -297,6 +321,8 @@ class Parcours:
             self.echouer("textes absents du PDF : %s\n--- texte du PDF\n%s" % (manquants, texte))
 
     def executer(self):
+        self.etape = "gestionnaire de presse-papiers"
+        self.lancer_gestionnaire()
         self.etape = "premier démarrage"
         self.lancer()
         self.etape = "assistant de premier lancement"
@@ -316,6 +342,17 @@ class Parcours:
         self.etape = "sortie"
         reference = self.sql("SELECT reference FROM lot_traitement")
         self.quitter(principale)
+        self.etape = "presse-papiers après la sortie"
+        # The program, owner of the clipboard when it quit, handed its entries to the clipboard manager.
+        ligne = self.ligne_gestionnaire(5)
+        if ligne == "SAVE_TARGETS demandé":
+            ligne = self.ligne_gestionnaire(5)
+        if not (ligne or "").startswith("SAVE_TARGETS "):
+            self.echouer("aucune remise au gestionnaire de presse-papiers à la sortie (%r)" % self.sorties_gestionnaire)
+        texte = self.presse_papiers()
+        if texte != PRESSE_PAPIERS:
+            self.echouer("après la sortie, le presse-papiers ne tient plus les écritures (gestionnaire : %r)\n"
+                         "--- attendu\n%r\n--- obtenu\n%r" % (self.sorties_gestionnaire, PRESSE_PAPIERS, texte))
         self.etape = "redémarrage"
         self.lancer()
         principale = self.fenetre("^Quillmare [0-9.]+$")
@@ -327,6 +364,12 @@ class Parcours:
             self.echouer("lot stocké après redémarrage : %r au lieu de %r" % (stocke, "%s|10" % reference))
         self.etape = "seconde sortie"
         self.quitter(principale)
+        self.etape = "journal sans site de mise à jour"
+        journal = os.path.join(os.path.dirname(self.base), "quillmare.log")
+        with open(journal, encoding="utf-8", errors="replace") as f:
+            lignes = [l.rstrip() for l in f if "Mise à jour" in l]
+        if lignes:
+            self.echouer("lignes de mise à jour au journal sans site défini : %r" % lignes)
 
     def capturer_ecran(self):
         """Writes the virtual screen to a PNG beside the run's files, for the failure report."""
@@ -360,6 +403,9 @@ class Parcours:
         if self.processus is not None and self.processus.poll() is None:
             self.processus.kill()
             self.processus.wait()
+        if self.gestionnaire is not None and self.gestionnaire.poll() is None:
+            self.gestionnaire.terminate()
+            self.gestionnaire.wait()
 
 
 LECTURE_XLSX = r"""
@@ -379,9 +425,11 @@ def main():
         print("Parcours ignoré : outils absents : %s (tools/installer-dependances.sh les installe)."
               % ", ".join(manquants), file=sys.stderr)
         return 77
-    if subprocess.run([sys.executable, "-c", "import openpyxl"], capture_output=True).returncode != 0:
-        print("Parcours ignoré : le module Python openpyxl est absent pour %s." % sys.executable, file=sys.stderr)
-        return 77
+    for module in ("openpyxl", "Xlib"):
+        if subprocess.run([sys.executable, "-c", "import " + module], capture_output=True).returncode != 0:
+            print("Parcours ignoré : le module Python %s est absent pour %s (tools/installer-dependances.sh "
+                  "l'installe)." % (module, sys.executable), file=sys.stderr)
+            return 77
     if os.environ.get("QUILLMARE_E2E_AFFICHAGE") != "1":
         # On a display of its own, whose screen is also written to a file for the failure report.
         tampon = tempfile.mkdtemp(prefix="quillmare-e2e-ecran-")

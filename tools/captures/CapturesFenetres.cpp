@@ -408,7 +408,8 @@ int main(int argc, char **argv)
         Dire(u"ouverture : "_s + cible.toString());
         return true;
     });
-    MiseAJour::RemplacerSite(u"http://127.0.0.1:9"_s);
+    // No update site: the opening of the main window checks nothing.
+    MiseAJour::RemplacerSiteConstruction(QString());
     Environnement::Configuration = std::make_shared<IniFile>(maison.filePath(u"quillmare.ini"_s));
     Environnement::RepertoireDonnees = donnees;
     Environnement::Journal = std::make_shared<Logger>(donnees, u"quillmare"_s);
