@@ -24,6 +24,11 @@ public:
     QStringList PileAppels() const;
     const char *what() const noexcept override { return mUtf8.constData(); }
 
+protected:
+    // For the kinds below: the stack starts at `appelant`, the return address into the code that raised the error,
+    // so that the constructors of the error itself are left out of it.
+    Erreur(const QString &message, const void *appelant);
+
 private:
     QString mMessage;
     QByteArray mUtf8;
@@ -34,7 +39,7 @@ private:
 class ErreurObjetNul : public Erreur
 {
 public:
-    using Erreur::Erreur;
+    explicit ErreurObjetNul(const QString &message);
     QString NomClasse() const override;
 };
 
@@ -42,7 +47,7 @@ public:
 class ErreurEntreeSortie : public Erreur
 {
 public:
-    using Erreur::Erreur;
+    explicit ErreurEntreeSortie(const QString &message);
     QString NomClasse() const override;
 };
 
@@ -50,7 +55,7 @@ public:
 class ErreurBaseDeDonnees : public Erreur
 {
 public:
-    using Erreur::Erreur;
+    explicit ErreurBaseDeDonnees(const QString &message);
     QString NomClasse() const override;
 };
 
@@ -58,7 +63,7 @@ public:
 class ErreurHorsLimites : public Erreur
 {
 public:
-    using Erreur::Erreur;
+    explicit ErreurHorsLimites(const QString &message);
     QString NomClasse() const override;
 };
 
@@ -66,6 +71,6 @@ public:
 class ErreurOperationNonSupportee : public Erreur
 {
 public:
-    using Erreur::Erreur;
+    explicit ErreurOperationNonSupportee(const QString &message);
     QString NomClasse() const override;
 };
