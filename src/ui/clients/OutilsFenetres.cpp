@@ -3,6 +3,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -77,7 +78,7 @@ QPushButton *CreerBouton(
     auto *bouton = new QPushButton(texte, parent);
     bouton->setObjectName(nom);
     bouton->setGeometry(gauche, haut, largeur, hauteur);
-    bouton->setAutoDefault(false);
+    ToucheEntree::PreparerBouton(bouton);
     return bouton;
 }
 

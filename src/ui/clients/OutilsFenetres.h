@@ -24,7 +24,8 @@ QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int gauche, int haut,
 // A check box whose box is white with a black tick in both light and dark modes.
 QCheckBox *CreerCase(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
     int largeur, int hauteur);
-// A push button that Enter presses only when it is made the default button.
+// A push button that Enter presses while it has the focus (ToucheEntree); the window's default button is set
+// by the window.
 QPushButton *CreerBouton(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
     int largeur, int hauteur);
 // Shows a save failure's reason in the error label under a field, unchanged; when the reason does not fit there on

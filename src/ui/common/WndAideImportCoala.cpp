@@ -10,6 +10,7 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/SurfaceDessin.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -68,7 +69,7 @@ QPushButton *NouveauBouton(const QString &nom, const QString &texte, QWidget *pa
 {
     auto *bouton = new QPushButton(texte, parent);
     bouton->setObjectName(nom);
-    bouton->setAutoDefault(false);
+    ToucheEntree::PreparerBouton(bouton);
     return bouton;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/common/DossierTemporairePrive.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,12 +58,13 @@ WndApercuImpression::WndApercuImpression(QWidget *parent)
 
     mBoutonEnregistrer = new QPushButton(u"Enregistrer en PDF"_s, this);
     mBoutonEnregistrer->setObjectName(u"BoutonEnregistrer"_s);
-    mBoutonEnregistrer->setAutoDefault(false);
+    ToucheEntree::PreparerBouton(mBoutonEnregistrer);
     mBoutonOuvrir = new QPushButton(u"Ouvrir dans la visionneuse"_s, this);
     mBoutonOuvrir->setObjectName(u"BoutonOuvrir"_s);
-    mBoutonOuvrir->setAutoDefault(false);
+    ToucheEntree::PreparerBouton(mBoutonOuvrir);
     mBoutonFermer = new QPushButton(u"Fermer"_s, this);
     mBoutonFermer->setObjectName(u"BoutonFermer"_s);
+    ToucheEntree::PreparerBouton(mBoutonFermer);
     mBoutonFermer->setDefault(true);
 
     connect(mBoutonEnregistrer, &QPushButton::clicked, this, &WndApercuImpression::BoutonEnregistrer_Pressed);

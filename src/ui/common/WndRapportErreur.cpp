@@ -6,6 +6,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -76,12 +77,13 @@ WndRapportErreur::WndRapportErreur(QWidget *parent)
 
     mBoutonCopier = new QPushButton(u"Copier le détail"_s, this);
     mBoutonCopier->setObjectName(u"BoutonCopier"_s);
-    mBoutonCopier->setAutoDefault(false);
+    ToucheEntree::PreparerBouton(mBoutonCopier);
     mBoutonJournal = new QPushButton(u"Ouvrir le journal"_s, this);
     mBoutonJournal->setObjectName(u"BoutonJournal"_s);
-    mBoutonJournal->setAutoDefault(false);
+    ToucheEntree::PreparerBouton(mBoutonJournal);
     mBoutonFermer = new QPushButton(u"Fermer"_s, this);
     mBoutonFermer->setObjectName(u"BoutonFermer"_s);
+    ToucheEntree::PreparerBouton(mBoutonFermer);
     mBoutonFermer->setDefault(true);
     DescendreBoutons(kHauteurCompacte);
 

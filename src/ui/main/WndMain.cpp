@@ -5,6 +5,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/ListePourcentages.h"
 
@@ -115,8 +116,7 @@ QPushButton *WndMain::CreerBouton(
 {
     auto *bouton = Creer<QPushButton>(nom, page, rect, gauche, !bas, droite, bas);
     bouton->setText(texte);
-    bouton->setAutoDefault(false);
-    bouton->setFocusPolicy(Qt::StrongFocus);
+    ToucheEntree::PreparerBouton(bouton);
     return bouton;
 }
 
@@ -425,11 +425,11 @@ void WndMain::DefinirOrdreTabulation()
 
 void WndMain::keyPressEvent(QKeyEvent *evenement)
 {
-    // A main window has no default or cancel button of its own: Enter presses "Étape suivante" whenever it can
-    // be pressed, Escape presses the bottom-row button while it has the cancel role (pages 1 and 3).
+    // A main window has no default or cancel button of its own. Enter reaches the window only from a control that
+    // does not take it (a focused push button presses itself): it presses "Étape suivante" whenever that can be
+    // pressed. Escape presses the bottom-row button while it has the cancel role (pages 1 and 3).
     const int touche = evenement->key();
-    if ((touche == Qt::Key_Return || touche == Qt::Key_Enter)
-        && (evenement->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (ToucheEntree::EstEntree(evenement)) {
         if (BoutonSuivant->isVisible() && BoutonSuivant->isEnabled())
             BoutonSuivant->click();
         return;

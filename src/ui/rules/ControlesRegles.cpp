@@ -1,6 +1,7 @@
 #include "ui/rules/ControlesRegles.h"
 
 #include "ui/common/StylesControles.h"
+#include "ui/common/ToucheEntree.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &pl
 {
     auto *bouton = NouveauControle<QPushButton>(fenetre, nom, place);
     bouton->setText(texte);
-    bouton->setAutoDefault(false);
+    ToucheEntree::PreparerBouton(bouton);
     return bouton;
 }
 

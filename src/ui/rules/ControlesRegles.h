@@ -25,7 +25,8 @@ template <typename T> T *NouveauControle(QWidget *fenetre, const QString &nom, c
 QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte);
 // A text field, black on white in light and dark mode alike, with its hint shown while it is empty.
 QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place, const QString &indication);
-// A push button that does not answer Return by itself: only the window's default button does.
+// A push button that Return presses while it has the focus; from the other controls Return goes to the window's
+// default button.
 QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte);
 
 } // namespace ControlesRegles

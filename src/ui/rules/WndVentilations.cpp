@@ -685,6 +685,7 @@ void WndVentilations::SupprimerRegle()
         ChampCompte()->clear();
     }
     Recharger();
+    RendreFocusALaListe();
 }
 
 void WndVentilations::DeplacerSelection(qint64 pas)
@@ -713,6 +714,7 @@ void WndVentilations::DeplacerSelection(qint64 pas)
     if (!depot.EnregistrerOrdreModifie(mTous)) {
         Dialogues::Courant().Message(this, u"Le réordonnancement a échoué.\n\n"_s % depot.DerniereErreur());
         Recharger();
+        RendreFocusALaListe();
         return;
     }
     Environnement::JournaliserInfo(
@@ -724,6 +726,15 @@ void WndVentilations::DeplacerSelection(qint64 pas)
         ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     liste->scrollTo(ligne);
     MettreAJourBoutons();
+    // The moved rule stays the list's current row, so that the next move is one Tab and one Enter away.
+    RendreFocusALaListe();
+}
+
+void WndVentilations::RendreFocusALaListe()
+{
+    // A button disabled by the change (Monter at the top, Supprimer once nothing is selected) would otherwise hand
+    // the focus to the next control in the Tab order: the label-test field, or "Supprimer TOUTES les règles".
+    Liste()->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &libelle) const
@@ -791,6 +802,7 @@ void WndVentilations::Purger()
     ChampMotCle()->clear();
     ChampCompte()->clear();
     Recharger();
+    RendreFocusALaListe();
     Dialogues::Courant().Message(this, QString::number(supprimees) % u" règle(s) supprimée(s)."_s);
 }
 

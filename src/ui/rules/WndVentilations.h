@@ -96,6 +96,8 @@ private:
     void QuitterModeModification();
     void SupprimerRegle();
     void DeplacerSelection(qint64 pas);
+    // Puts the keyboard focus on the rule list, after a move or a deletion.
+    void RendreFocusALaListe();
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
     void DetecterConflits();
     void Purger();

@@ -2,6 +2,7 @@
 
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -66,7 +67,7 @@ QPushButton *CreerBouton(
 {
     auto *bouton = new QPushButton(texte, parent);
     bouton->setObjectName(nom);
-    bouton->setAutoDefault(false);
+    ToucheEntree::PreparerBouton(bouton);
     bouton->setGeometry(x, y, largeur, hauteur);
     return bouton;
 }

@@ -24,7 +24,7 @@ QLabel *CreerLibelle(QWidget *parent, const QString &nom, const QString &texte, 
     int hauteur, bool multiligne = false);
 // A single-line text field with a border, black text on white.
 QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int x, int y, int largeur, int hauteur);
-// A push button that is never made the default by taking the focus.
+// A push button that Enter presses while it has the focus; the window names its own default button.
 QPushButton *CreerBouton(
     QWidget *parent, const QString &nom, const QString &texte, int x, int y, int largeur, int hauteur);
 

@@ -188,9 +188,12 @@ void WndMotDePasse::DemarrerAttente()
     if (mSecondesRestantes > 60)
         mSecondesRestantes = 60;
 
+    // The field keeps the focus and refuses typing until the wait is over. Disabled, it would hand the focus to
+    // "Annuler", and the first space of the next password would close the prompt.
     ChampSaisie()->clear();
-    ChampSaisie()->setEnabled(false);
+    ChampSaisie()->setReadOnly(true);
     BoutonValider()->setEnabled(false);
+    ChampSaisie()->setFocus();
     AfficherAttente();
 
     ArreterAttente();
@@ -219,7 +222,7 @@ void WndMotDePasse::MinuteurAction(QTimer *)
         return;
     }
     ArreterAttente();
-    ChampSaisie()->setEnabled(true);
+    ChampSaisie()->setReadOnly(false);
     BoutonValider()->setEnabled(true);
     Ecrire(MessageErreur(), u"Vous pouvez réessayer."_s, Theme::CouleurTexteSecondaire());
     ChampSaisie()->setFocus();

@@ -339,7 +339,7 @@ TEST_F(WndMainCadreTest, EntreeEtEchapSontTraitesParLaFenetre)
     EXPECT_TRUE(mFenetre->isVisible());
 
     Choisir(1, 1, Releve(u"qif_simple.qif"_s));
-    QTest::keyClick(C<QPushButton>(u"BoutonCreerJournal"_s), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(C<QLineEdit>(u"ChampFichier"_s), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(panneau->currentIndex(), 1);
     QTest::keyClick(C<QWidget>(u"CaseExcel"_s), Qt::Key_Escape);
     EXPECT_EQ(panneau->currentIndex(), 0);

@@ -4,6 +4,7 @@
 #include "ui/common/Theme.h"
 #include "ui/settings/MotDePasse.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,7 +106,8 @@ TEST_F(WndMotDePasseTest, AttentesCroissantesPuisAccord)
             u"Mot de passe incorrect. Nouvelle tentative dans "_s + QString::number(secondes)
                 + u" seconde(s)."_s);
         EXPECT_EQ(Couleur(mFenetre->MessageErreur()), Theme::CouleurAvertissement());
-        EXPECT_FALSE(mFenetre->ChampSaisie()->isEnabled());
+        EXPECT_TRUE(mFenetre->ChampSaisie()->isReadOnly());
+        EXPECT_EQ(mFenetre->focusWidget(), mFenetre->ChampSaisie());
         EXPECT_FALSE(mFenetre->BoutonValider()->isEnabled());
         EXPECT_TRUE(mFenetre->BoutonAnnuler()->isEnabled());
         // One tick shows the next lower number.
@@ -116,7 +118,7 @@ TEST_F(WndMotDePasseTest, AttentesCroissantesPuisAccord)
         EXPECT_EQ(Patienter(), secondes - 1);
         EXPECT_EQ(mFenetre->MessageErreur()->text(), u"Vous pouvez réessayer."_s);
         EXPECT_EQ(Couleur(mFenetre->MessageErreur()), Theme::CouleurTexteSecondaire());
-        EXPECT_TRUE(mFenetre->ChampSaisie()->isEnabled());
+        EXPECT_FALSE(mFenetre->ChampSaisie()->isReadOnly());
         EXPECT_TRUE(mFenetre->BoutonValider()->isEnabled());
     }
 
@@ -137,14 +139,37 @@ TEST_F(WndMotDePasseTest, AttentesCroissantesPuisAccord)
 TEST_F(WndMotDePasseTest, ClavierPendantUneAttente)
 {
     Ouvrir();
-    for (int i = 0; i < 3; ++i)
-        Essayer(u"mauvais"_s);
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    // Three wrong passwords typed and sent with Enter, the third one from the button itself.
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2)
+            mFenetre->BoutonValider()->setFocus(Qt::TabFocusReason);
+        else
+            QTest::keyClicks(QApplication::focusWidget(), u"mauvais"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
     ASSERT_NE(mFenetre->Minuteur(), nullptr);
     QPointer<QTimer> minuteur = mFenetre->Minuteur();
 
-    QTest::keyClick(mFenetre.get(), Qt::Key_Return);
+    // The focus stays in the field: the next password, spaces included, closes nothing and types nothing.
+    EXPECT_EQ(QApplication::focusWidget(), mFenetre->ChampSaisie());
+    QTest::keyClicks(QApplication::focusWidget(), u"mot de passe"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(mFenetre->isVisible());
+    EXPECT_TRUE(mFenetre->ChampSaisie()->text().isEmpty());
     EXPECT_EQ(mEnv.LignesJournal().size(), 3);
+
+    // At the end of the wait the password is typed in the field that still has the focus.
+    Patienter();
+    EXPECT_EQ(QApplication::focusWidget(), mFenetre->ChampSaisie());
+    QTest::keyClicks(QApplication::focusWidget(), u"mauvais"_s);
+    EXPECT_EQ(mFenetre->ChampSaisie()->text(), u"mauvais"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(mEnv.LignesJournal().size(), 4);
+    ASSERT_NE(mFenetre->Minuteur(), nullptr);
+    minuteur = mFenetre->Minuteur();
 
     QTest::keyClick(mFenetre.get(), Qt::Key_Escape);
     EXPECT_FALSE(mFenetre->isVisible());

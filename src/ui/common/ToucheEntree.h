@@ -1,0 +1,19 @@
+#pragma once
+
+class QKeyEvent;
+class QPushButton;
+
+// How Enter works in every window: on a focused push button it presses that button; on any other control (a
+// field, a list, a check box) it presses the window's default button. A focused "Annuler" therefore cancels and
+// never saves. Space presses the focused button, as the toolkit always does.
+namespace ToucheEntree {
+
+// Lets Return and the keypad's Enter press `bouton` while it has the focus, in a dialog or in any other window.
+// In a dialog the focused button stands in for the default button until the focus leaves it (and is drawn so);
+// the default button takes Enter back as soon as a control that is not a push button has the focus.
+void PreparerBouton(QPushButton *bouton);
+// True for Return and for the keypad's Enter pressed without Shift, Control, Alt or Meta: the key that a window
+// without a dialog's own handling (the main window) passes to its default button.
+bool EstEntree(const QKeyEvent *evenement);
+
+} // namespace ToucheEntree
