@@ -1,0 +1,247 @@
+#include "OutilsRegles.h"
+#include "support/ClavierFenetres.h"
+#include "ui/rules/WndImportVentilations.h"
+#include "ui/rules/WndVentilations.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace OutilsRegles;
+using Bouton = Dialogues::Bouton;
+using TestSupport::EnvironnementFenetres;
+using TestSupport::Touche;
+
+namespace {
+
+// Alpha, with the rules "edf" then "edf gaz" (which overlap), and Beta without rules.
+struct Donnees
+{
+    explicit Donnees(EnvironnementFenetres &env)
+    {
+        Alpha = NouveauDossier(env, u"Alpha"_s);
+        Beta = NouveauDossier(env, u"Beta"_s);
+        NouvelleRegle(env, Alpha, u"edf"_s, u"606100"_s, 1);
+        NouvelleRegle(env, Alpha, u"edf gaz"_s, u"606200"_s, 2);
+    }
+    qint64 Alpha = 0;
+    qint64 Beta = 0;
+};
+
+std::unique_ptr<QDialog> Regles(EnvironnementFenetres &)
+{
+    auto f = std::make_unique<WndVentilations>();
+    f->show();
+    return f;
+}
+
+std::unique_ptr<QDialog> Copie(EnvironnementFenetres &)
+{
+    auto f = std::make_unique<WndImportVentilations>();
+    f->show();
+    return f;
+}
+
+std::string Nom(std::unique_ptr<QDialog> (*ouvrir)(EnvironnementFenetres &))
+{
+    return ouvrir == Regles ? "WndVentilations" : "WndImportVentilations";
+}
+
+using Action = std::function<void(QDialog &, EnvironnementFenetres &, const Donnees &)>;
+
+struct CasBouton
+{
+    std::unique_ptr<QDialog> (*Ouvrir)(EnvironnementFenetres &);
+    const char *Bouton;
+    // Before the key: the row selected, the dialogs' answers queued.
+    Action Preparer;
+    // What that button, and no other, does.
+    Action Verifier;
+};
+
+Action Selection(int ligne, std::function<void(EnvironnementFenetres &)> reponses = nullptr)
+{
+    return [ligne, reponses](QDialog &f, EnvironnementFenetres &env, const Donnees &) {
+        SelectionnerLigne(f, ligne);
+        if (reponses)
+            reponses(env);
+    };
+}
+
+// The list has the focus, on the row `ligne` (-1: no row selected).
+void FocusSurLaListe(QDialog &f, int ligne)
+{
+    auto *liste = Controle<QTreeView>(f, "Liste");
+    EXPECT_EQ(QApplication::focusWidget(), liste);
+    const QModelIndexList choisies = liste->selectionModel()->selectedRows();
+    EXPECT_EQ(choisies.isEmpty() ? -1 : choisies.first().row(), ligne);
+}
+
+QString Coches(const QDialog &f)
+{
+    QString coches;
+    for (const QString &ligne : Lignes(f))
+        coches += ligne.startsWith(u'X') ? u'X' : u'.';
+    return coches;
+}
+
+const QList<CasBouton> &CasBoutons()
+{
+    static const QList<CasBouton> cas {
+        {Regles, "BoutonValider",
+            [](QDialog &f, EnvironnementFenetres &, const Donnees &) {
+                Controle<QLineEdit>(f, "ChampMotCle")->setText(u"loyer"_s);
+                Controle<QLineEdit>(f, "ChampCompte")->setText(u"613200"_s);
+            },
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(ReglesStockees(env, d.Alpha).last(), u"loyer|613200|3"_s);
+            }},
+        {Regles, "BoutonAnnulerEdition",
+            [](QDialog &f, EnvironnementFenetres &, const Donnees &) {
+                SelectionnerLigne(f, 0);
+                Controle<QPushButton>(f, "BoutonModifier")->click();
+            },
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                EXPECT_EQ(Controle<QPushButton>(f, "BoutonValider")->text(), u"Ajouter"_s);
+                EXPECT_TRUE(Controle<QLineEdit>(f, "ChampMotCle")->text().isEmpty());
+                EXPECT_EQ(ReglesStockees(env, d.Alpha).size(), 2);
+            }},
+        {Regles, "BoutonConflits",
+            [](QDialog &, EnvironnementFenetres &env, const Donnees &) {
+                env.Dialogues().RepondreDemande(Bouton::Action);
+            },
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &) {
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(env.Dialogues().Dernier().Genre, u"demande"_s);
+            }},
+        {Regles, "BoutonCopierVers", nullptr,
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &) {
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(env.Fabrique().Appels, QStringList {u"OuvrirCopieVentilations"_s});
+            }},
+        {Regles, "BoutonMonter", Selection(1),
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                EXPECT_EQ(
+                    ReglesStockees(env, d.Alpha), (QStringList {u"edf gaz|606200|1"_s, u"edf|606100|2"_s}));
+                FocusSurLaListe(f, 0);
+            }},
+        {Regles, "BoutonDescendre", Selection(0),
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                EXPECT_EQ(
+                    ReglesStockees(env, d.Alpha), (QStringList {u"edf gaz|606200|1"_s, u"edf|606100|2"_s}));
+                FocusSurLaListe(f, 1);
+            }},
+        {Regles, "BoutonModifier", Selection(1),
+            [](QDialog &f, EnvironnementFenetres &, const Donnees &) {
+                EXPECT_EQ(Controle<QPushButton>(f, "BoutonValider")->text(), u"Enregistrer"_s);
+                EXPECT_EQ(Controle<QLineEdit>(f, "ChampMotCle")->text(), u"edf gaz"_s);
+            }},
+        {Regles, "BoutonSupprimer",
+            Selection(0, [](EnvironnementFenetres &env) { env.Dialogues().RepondreDemande(Bouton::Action); }),
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                EXPECT_EQ(ReglesStockees(env, d.Alpha), QStringList {u"edf gaz|606200|2"_s});
+                FocusSurLaListe(f, -1);
+            }},
+        {Regles, "BoutonPurger",
+            [](QDialog &, EnvironnementFenetres &env, const Donnees &) {
+                env.Dialogues().RepondreDemande(Bouton::Action);
+            },
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                EXPECT_TRUE(ReglesStockees(env, d.Alpha).isEmpty());
+                FocusSurLaListe(f, -1);
+            }},
+        {Regles, "BoutonImprimer",
+            [](QDialog &, EnvironnementFenetres &env, const Donnees &) {
+                env.Dialogues().RepondreFichier(QString());
+            },
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &) {
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(env.Dialogues().Dernier().Genre, u"enregistrer"_s);
+            }},
+        {Regles, "BoutonFermer", nullptr,
+            [](QDialog &f, EnvironnementFenetres &, const Donnees &) { EXPECT_FALSE(f.isVisible()); }},
+        {Copie, "BoutonToutCocher",
+            [](QDialog &f, EnvironnementFenetres &, const Donnees &) {
+                Controle<QPushButton>(f, "BoutonToutDecocher")->click();
+            },
+            [](QDialog &f, EnvironnementFenetres &, const Donnees &) { EXPECT_EQ(Coches(f), u"XX"_s); }},
+        {Copie, "BoutonToutDecocher", nullptr,
+            [](QDialog &f, EnvironnementFenetres &, const Donnees &) { EXPECT_EQ(Coches(f), u".."_s); }},
+        {Copie, "BoutonCopier",
+            [](QDialog &, EnvironnementFenetres &env, const Donnees &) {
+                env.Dialogues().RepondreDemande(Bouton::Action);
+            },
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(ReglesStockees(env, d.Beta).size(), 2);
+            }},
+        {Copie, "BoutonFermer", nullptr,
+            [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                EXPECT_FALSE(f.isVisible());
+                EXPECT_TRUE(ReglesStockees(env, d.Beta).isEmpty());
+            }},
+    };
+    return cas;
+}
+
+TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
+{
+    for (const CasBouton &c : CasBoutons()) {
+        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave, TestSupport::Espace}) {
+            EnvironnementFenetres env;
+            const Donnees donnees(env);
+            const std::unique_ptr<QDialog> f = c.Ouvrir(env);
+            SCOPED_TRACE(Nom(c.Ouvrir) + " " + c.Bouton + " " + touche.Nom);
+            if (c.Preparer)
+                c.Preparer(*f, env, donnees);
+            EXPECT_EQ(TestSupport::PresserBouton(f.get(), QString::fromLatin1(c.Bouton), touche),
+                QStringList {QString::fromLatin1(c.Bouton)});
+            c.Verifier(*f, env, donnees);
+            EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
+        }
+    }
+}
+
+TEST(ToucheEntree, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
+{
+    // In the rules window Return closes the window, also while a rule is typed; in the copy window it copies.
+    const struct
+    {
+        std::unique_ptr<QDialog> (*Ouvrir)(EnvironnementFenetres &);
+        const char *Controle;
+        const char *Defaut;
+    } cas[] = {
+        {Regles, "ChoixDossier", "BoutonFermer"},
+        {Regles, "ChampMotCle", "BoutonFermer"},
+        {Regles, "ChampCompte", "BoutonFermer"},
+        {Regles, "ChampRecherche", "BoutonFermer"},
+        {Regles, "Liste", "BoutonFermer"},
+        {Regles, "ChampTest", "BoutonFermer"},
+        {Copie, "ChoixPolitique", "BoutonCopier"},
+        {Copie, "Liste", "BoutonCopier"},
+    };
+    for (const auto &c : cas) {
+        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave}) {
+            EnvironnementFenetres env;
+            const Donnees donnees(env);
+            const std::unique_ptr<QDialog> f = c.Ouvrir(env);
+            SCOPED_TRACE(Nom(c.Ouvrir) + " " + c.Controle + " " + touche.Nom);
+            if (c.Ouvrir == Regles)
+                Controle<QLineEdit>(*f, "ChampMotCle")->setText(u"gaz"_s);
+            else
+                env.Dialogues().RepondreDemande(Bouton::Annuler); // "Copier ces règles ?"
+            EXPECT_EQ(TestSupport::PresserDepuis(
+                          f.get(), QString::fromLatin1(c.Controle), QString::fromLatin1(c.Defaut), touche),
+                QStringList {QString::fromLatin1(c.Defaut)});
+            EXPECT_EQ(f->isVisible(), c.Ouvrir == Copie);
+            EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
+            EXPECT_EQ(ReglesStockees(env, donnees.Alpha).size(), 2);
+            EXPECT_TRUE(ReglesStockees(env, donnees.Beta).isEmpty());
+        }
+    }
+}
+
+} // namespace
