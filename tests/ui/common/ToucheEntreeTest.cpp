@@ -1,0 +1,208 @@
+#include "outputs/RapportPdf.h"
+#include "platform/DossierExecutable.h"
+#include "platform/OuvreurSysteme.h"
+#include "storage/Environnement.h"
+#include "storage/Logger.h"
+#include "support/ClavierFenetres.h"
+#include "support/DossierTemporaire.h"
+#include "support/EnvironnementFenetres.h"
+#include "ui/common/DossierTemporairePrive.h"
+#include "ui/common/WndAideImportCoala.h"
+#include "ui/common/WndApercuImpression.h"
+#include "ui/common/WndRapportErreur.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QUrl>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using TestSupport::EnvironnementFenetres;
+using TestSupport::Touche;
+
+namespace {
+
+// The environment of one case: the windows' fakes, private folders for the temporary files and the program's own
+// files (where the help picture is missing), and an opener that records what it is asked to open.
+struct Poste
+{
+    Poste()
+    {
+        DossierExecutable::Remplacer(Executable.Chemin());
+        DossierTemporairePrive::Remplacer(Temporaire.Chemin());
+        WndAideImportCoala::OublierImageAide();
+        OuvreurSysteme::Remplacer([this](const QUrl &adresse) {
+            Ouverts.append(adresse);
+            return true;
+        });
+    }
+    ~Poste()
+    {
+        OuvreurSysteme::Remplacer(nullptr);
+        WndAideImportCoala::OublierImageAide();
+        DossierTemporairePrive::Remplacer(std::nullopt);
+        DossierExecutable::Remplacer(std::nullopt);
+    }
+    Poste(const Poste &) = delete;
+    Poste &operator=(const Poste &) = delete;
+
+    EnvironnementFenetres Env;
+    TestSupport::DossierTemporaire Executable;
+    TestSupport::DossierTemporaire Temporaire;
+    QList<QUrl> Ouverts;
+};
+
+std::unique_ptr<QDialog> RapportErreur(Poste &)
+{
+    // The log file exists once a line is written.
+    Environnement::JournaliserInfo(u"Démarrage."_s);
+    auto f = std::make_unique<WndRapportErreur>();
+    f->Preparer(u"Un fichier n'a pas pu être lu."_s, u"ErreurEntreeSortie : quillmare.ini"_s);
+    f->show();
+    return f;
+}
+
+std::unique_ptr<QDialog> Apercu(Poste &)
+{
+    auto rapport = std::make_shared<RapportPdf>(u"Dossiers clients"_s, u"1 dossier(s)"_s);
+    rapport->DefinirColonnes({u"Raison sociale"_s, u"Compte"_s}, {60, 40});
+    rapport->AjouterLigne({u"Alpha"_s, u"471000"_s});
+    auto f = std::make_unique<WndApercuImpression>();
+    f->Preparer(rapport, u"Dossiers clients"_s, u"dossiers.pdf"_s);
+    f->show();
+    return f;
+}
+
+std::unique_ptr<QDialog> AideCoala(Poste &)
+{
+    LigneEcriture ligne;
+    ligne.DateEcriture = u"2024-01-05"_s;
+    ligne.CodeJournal = u"BQ"_s;
+    ligne.Compte = u"512000"_s;
+    ligne.DebitCts = 1000;
+    auto f = std::make_unique<WndAideImportCoala>();
+    f->Preparer({ligne});
+    f->show();
+    return f;
+}
+
+using Action = std::function<void(QDialog &, Poste &)>;
+
+struct CasBouton
+{
+    const char *Fenetre;
+    std::unique_ptr<QDialog> (*Ouvrir)(Poste &);
+    const char *Bouton;
+    Action Preparer;
+    // What that button, and no other, does.
+    Action Verifier;
+};
+
+void Ouverte(QDialog &f, Poste &p, const QStringList &messages)
+{
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(p.Env.Dialogues().Messages(), messages);
+}
+
+const QList<CasBouton> &CasBoutons()
+{
+    static const QList<CasBouton> cas {
+        {"WndRapportErreur", RapportErreur, "BoutonCopier", nullptr,
+            [](QDialog &f, Poste &p) {
+                Ouverte(f, p, {});
+                EXPECT_EQ(static_cast<WndRapportErreur &>(f).BoutonCopier()->text(), u"Copié"_s);
+                EXPECT_TRUE(p.Ouverts.isEmpty());
+            }},
+        {"WndRapportErreur", RapportErreur, "BoutonJournal", nullptr,
+            [](QDialog &f, Poste &p) {
+                Ouverte(f, p, {});
+                EXPECT_EQ(
+                    p.Ouverts, QList<QUrl> {QUrl::fromLocalFile(Environnement::Journal->FichierCourant())});
+            }},
+        {"WndRapportErreur", RapportErreur, "BoutonFermer", nullptr,
+            [](QDialog &f, Poste &p) {
+                EXPECT_FALSE(f.isVisible());
+                EXPECT_TRUE(p.Ouverts.isEmpty());
+            }},
+        {"WndApercuImpression", Apercu, "BoutonEnregistrer",
+            [](QDialog &, Poste &p) { p.Env.Dialogues().RepondreFichier(QString()); },
+            [](QDialog &f, Poste &p) {
+                Ouverte(f, p, {});
+                EXPECT_EQ(p.Env.Dialogues().Dernier().Genre, u"enregistrer"_s);
+                EXPECT_TRUE(p.Ouverts.isEmpty());
+            }},
+        {"WndApercuImpression", Apercu, "BoutonOuvrir", nullptr,
+            [](QDialog &f, Poste &p) {
+                Ouverte(f, p, {});
+                EXPECT_EQ(p.Ouverts,
+                    QList<QUrl> {QUrl::fromLocalFile(static_cast<WndApercuImpression &>(f).Temporaire())});
+            }},
+        {"WndApercuImpression", Apercu, "BoutonFermer", nullptr,
+            [](QDialog &f, Poste &p) {
+                EXPECT_FALSE(f.isVisible());
+                EXPECT_TRUE(p.Ouverts.isEmpty());
+            }},
+        {"WndAideImportCoala", AideCoala, "BoutonRecopier", nullptr,
+            [](QDialog &f, Poste &p) {
+                Ouverte(f, p, {});
+                EXPECT_EQ(static_cast<WndAideImportCoala &>(f).BoutonRecopier()->text(), u"Copié"_s);
+            }},
+        {"WndAideImportCoala", AideCoala, "BoutonAgrandir", nullptr,
+            [](QDialog &f, Poste &p) { Ouverte(f, p, {u"L'image d'aide n'est pas disponible."_s}); }},
+        {"WndAideImportCoala", AideCoala, "BoutonFermer", nullptr,
+            [](QDialog &f, Poste &p) {
+                EXPECT_FALSE(f.isVisible());
+                EXPECT_TRUE(p.Env.Dialogues().Messages().isEmpty());
+            }},
+    };
+    return cas;
+}
+
+TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
+{
+    for (const CasBouton &c : CasBoutons()) {
+        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave, TestSupport::Espace}) {
+            SCOPED_TRACE(std::string(c.Fenetre) + " " + c.Bouton + " " + touche.Nom);
+            Poste poste;
+            const std::unique_ptr<QDialog> f = c.Ouvrir(poste);
+            if (c.Preparer)
+                c.Preparer(*f, poste);
+            EXPECT_EQ(TestSupport::PresserBouton(f.get(), QString::fromLatin1(c.Bouton), touche),
+                QStringList {QString::fromLatin1(c.Bouton)});
+            c.Verifier(*f, poste);
+            EXPECT_TRUE(poste.Env.Dialogues().ReponsesEpuisees());
+        }
+    }
+}
+
+TEST(ToucheEntree, DepuisLesAutresControlesEntreeActionneLeBoutonParDefaut)
+{
+    // The help window for Coala has no control that takes the focus besides its buttons.
+    const struct
+    {
+        const char *Fenetre;
+        std::unique_ptr<QDialog> (*Ouvrir)(Poste &);
+        const char *Controle;
+    } cas[] = {
+        {"WndRapportErreur", RapportErreur, "CaseDetail"},
+        {"WndRapportErreur", RapportErreur, "ZoneDetail"},
+        {"WndApercuImpression", Apercu, "VuePdf"},
+    };
+    for (const auto &c : cas) {
+        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave}) {
+            SCOPED_TRACE(std::string(c.Fenetre) + " " + c.Controle + " " + touche.Nom);
+            Poste poste;
+            const std::unique_ptr<QDialog> f = c.Ouvrir(poste);
+            if (auto *detail = f->findChild<QCheckBox *>(u"CaseDetail"_s))
+                detail->setChecked(true);
+            EXPECT_EQ(TestSupport::PresserDepuis(
+                          f.get(), QString::fromLatin1(c.Controle), u"BoutonFermer"_s, touche),
+                QStringList {u"BoutonFermer"_s});
+            EXPECT_FALSE(f->isVisible());
+            EXPECT_TRUE(poste.Ouverts.isEmpty());
+        }
+    }
+}
+
+} // namespace
