@@ -5,6 +5,7 @@
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 
 #include <QCheckBox>
@@ -153,7 +154,7 @@ void WndJournalSaisie::AppliquerErreur(QLabel *libelle)
 
 void WndJournalSaisie::Remplir()
 {
-    NomDossier->setText(mDossier ? mDossier->RaisonSociale : u"(dossier non identifié)"_s);
+    TexteAbrege::Afficher(NomDossier, mDossier ? mDossier->RaisonSociale : u"(dossier non identifié)"_s);
     ChampNom->setText(mJournal.NomJournal);
     ChampCode->setText(mJournal.CodeJournal);
     CaseActif->setChecked(mJournal.Actif);

@@ -225,8 +225,11 @@ void WndJournaux::ChargerDossiers()
     const QSignalBlocker blocage(FiltreDossier);
     FiltreDossier->clear();
     FiltreDossier->addItem(u"Tous les dossiers"_s);
-    for (const Dossier &d : std::as_const(mDossiers))
+    for (const Dossier &d : std::as_const(mDossiers)) {
         FiltreDossier->addItem(d.RaisonSociale);
+        // A name longer than the pop-up list is cut there; its tooltip shows it whole.
+        FiltreDossier->setItemData(FiltreDossier->count() - 1, d.RaisonSociale, Qt::ToolTipRole);
+    }
     FiltreDossier->setCurrentIndex(0);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/AnalyseRegles.h"
 #include "ui/rules/ControlesRegles.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -65,15 +67,20 @@ void WndVentilations::ConstruireFenetre()
     auto *champCompte = NouveauChamp(this, u"ChampCompte"_s, {284, 84, 140, 30}, QString());
     auto *boutonValider = NouveauBouton(this, u"BoutonValider"_s, {436, 84, 140, 30}, u"Ajouter"_s);
     auto *boutonAnnuler = NouveauBouton(this, u"BoutonAnnulerEdition"_s, {584, 84, 140, 30}, u"Annuler"_s);
-    NouveauLibelle(this, u"MessageErreur"_s, {16, 118, 978, 22}, QString());
+    // Two lines of the 12-point interface font instead of the one line first drawn (22 high at 118): the
+    // duplicate-keyword warning and a database's reason need a second line. The filter row, the list and the
+    // column beside it move down 10, and the list is 10 shorter.
+    auto *messageErreur = NouveauLibelle(this, u"MessageErreur"_s, {16, 116, 978, 44}, QString());
+    messageErreur->setWordWrap(true);
+    messageErreur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *champRecherche
-        = NouveauChamp(this, u"ChampRecherche"_s, {16, 152, 290, 30}, u"Filtrer les règles"_s);
+        = NouveauChamp(this, u"ChampRecherche"_s, {16, 162, 290, 30}, u"Filtrer les règles"_s);
     auto *boutonConflits
-        = NouveauBouton(this, u"BoutonConflits"_s, {318, 152, 230, 30}, u"Détecter les conflits"_s);
+        = NouveauBouton(this, u"BoutonConflits"_s, {318, 162, 230, 30}, u"Détecter les conflits"_s);
     auto *boutonCopierVers
-        = NouveauBouton(this, u"BoutonCopierVers"_s, {560, 152, 304, 30}, u"Copier vers un autre dossier"_s);
+        = NouveauBouton(this, u"BoutonCopierVers"_s, {560, 162, 304, 30}, u"Copier vers un autre dossier"_s);
 
-    auto *liste = NouveauControle<QTreeView>(this, u"Liste"_s, {16, 190, 848, 372});
+    auto *liste = NouveauControle<QTreeView>(this, u"Liste"_s, {16, 200, 848, 362});
     liste->setRootIsDecorated(false);
     liste->setItemsExpandable(false);
     liste->setUniformRowHeights(true);
@@ -86,13 +93,13 @@ void WndVentilations::ConstruireFenetre()
     liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     liste->setTextElideMode(Qt::ElideRight);
 
-    auto *boutonMonter = NouveauBouton(this, u"BoutonMonter"_s, {872, 190, 122, 34}, u"Monter"_s);
-    auto *boutonDescendre = NouveauBouton(this, u"BoutonDescendre"_s, {872, 232, 122, 34}, u"Descendre"_s);
+    auto *boutonMonter = NouveauBouton(this, u"BoutonMonter"_s, {872, 200, 122, 34}, u"Monter"_s);
+    auto *boutonDescendre = NouveauBouton(this, u"BoutonDescendre"_s, {872, 242, 122, 34}, u"Descendre"_s);
     auto *aideOrdre = NouveauLibelle(
-        this, u"AideOrdre"_s, {872, 282, 122, 112}, u"La DERNIÈRE règle satisfaite l'emporte."_s);
+        this, u"AideOrdre"_s, {872, 292, 122, 112}, u"La DERNIÈRE règle satisfaite l'emporte."_s);
     aideOrdre->setWordWrap(true);
     aideOrdre->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *messageVide = NouveauLibelle(this, u"MessageVide"_s, {160, 340, 560, 72}, QString());
+    auto *messageVide = NouveauLibelle(this, u"MessageVide"_s, {160, 345, 560, 72}, QString());
     messageVide->setWordWrap(true);
     messageVide->hide();
     NouveauLibelle(this, u"LibelleTest"_s, {16, 574, 300, 22}, u"Tester sur un libellé"_s);
@@ -348,20 +355,29 @@ void WndVentilations::ChampTest_TextChanged()
     const QString libelle = ChampTest()->text().trimmed();
     if (libelle.isEmpty()) {
         resultat->clear();
+        resultat->setToolTip(QString());
         StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurTexteSecondaire());
         return;
     }
     const std::optional<Dossier> dossier = DossierCourant();
     const std::optional<RegleVentilation> regle = RegleApplicable(libelle);
     if (regle) {
-        resultat->setText(u"Compte "_s % regle->CompteAffectation % u"  (règle « "_s % regle->Declencheur
-            % u" », rang "_s % QString::number(RangDe(*regle)) % u")"_s);
+        // A long keyword is cut inside the sentence, so that the account and the rank stay in sight; the
+        // tooltip holds the whole sentence.
+        const QString debut = u"Compte "_s % regle->CompteAffectation % u"  (règle « "_s;
+        const QString fin = u" », rang "_s % QString::number(RangDe(*regle)) % u")"_s;
+        const QFontMetrics mesure = resultat->fontMetrics();
+        const int place = resultat->contentsRect().width() - mesure.horizontalAdvance(debut)
+            - mesure.horizontalAdvance(fin);
+        const QString motCle = TexteAbrege::Couper(regle->Declencheur, mesure, place);
+        resultat->setText(debut % motCle % fin);
+        resultat->setToolTip(motCle == regle->Declencheur ? QString() : debut % regle->Declencheur % fin);
         StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurSucces());
     } else if (dossier) {
-        resultat->setText(u"Aucune règle — compte d'attente "_s % dossier->CompteAttente);
+        TexteAbrege::Afficher(resultat, u"Aucune règle — compte d'attente "_s % dossier->CompteAttente);
         StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurAvertissement());
     } else {
-        resultat->setText(u"Aucune règle ne se déclenche."_s);
+        TexteAbrege::Afficher(resultat, u"Aucune règle ne se déclenche."_s);
         StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurAvertissement());
     }
 }

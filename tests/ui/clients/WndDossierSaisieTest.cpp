@@ -1,9 +1,9 @@
 #include "ui/clients/WndDossierSaisie.h"
 
 #include "DonneesClients.h"
-#include "TextesEntiers.h"
 #include "storage/DossierRepository.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/TextesEntiers.h"
 #include "ui/clients/FenetresClients.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "ui/clients/WndDossiers.h"
 
 #include "DonneesClients.h"
-#include "TextesEntiers.h"
 #include "platform/OuvreurSysteme.h"
 #include "storage/DossierRepository.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/TextesEntiers.h"
 
 #include <QDir>
 #include <QFile>

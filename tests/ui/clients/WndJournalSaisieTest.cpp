@@ -1,9 +1,9 @@
 #include "ui/clients/WndJournalSaisie.h"
 
 #include "DonneesClients.h"
-#include "TextesEntiers.h"
 #include "storage/JournalBanqueRepository.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/TextesEntiers.h"
 #include "ui/common/Theme.h"
 
 #include <QCheckBox>
@@ -226,6 +226,29 @@ TEST_F(WndJournalSaisieTest, DuplicateRefusedByTheDatabaseIsShownWhole)
     EXPECT_EQ(Texte(f.get(), "ErreurNom"), attendu);
     EXPECT_EQ(env.Dialogues().Messages(), QStringList {attendu});
     EXPECT_FALSE(f->Valide());
+}
+
+TEST_F(WndJournalSaisieTest, UneLongueRaisonSocialeEstAbregeeAvecLeNomEntierEnBulle)
+{
+    const QString longue = u"Société civile immobilière des copropriétaires de la résidence Les Jardins "_s
+                           u"de la Vallée du Lot et dépendances"_s;
+    for (const bool sombre : {false, true}) {
+        EnvironnementFenetres::ModeSombre(sombre);
+        Dossier dossier = LeDossier();
+        dossier.RaisonSociale = longue;
+        auto f = Ouvrir(std::nullopt, dossier);
+        auto *nom = f->findChild<QLabel *>(u"NomDossier"_s);
+        EXPECT_TRUE(nom->text().endsWith(u"…"_s)) << nom->text().toStdString();
+        EXPECT_TRUE(longue.startsWith(nom->text().chopped(1)));
+        EXPECT_EQ(nom->toolTip(), longue);
+        EXPECT_LE(nom->sizeHint().width(), nom->width());
+        TestSupport::Capturer(
+            f.get(), u"WndJournalSaisie-nom-long"_s + (sombre ? u"-sombre"_s : u"-clair"_s));
+    }
+    // A name that fits is shown as it is, without tooltip.
+    auto court = Ouvrir(std::nullopt, LeDossier());
+    EXPECT_EQ(court->findChild<QLabel *>(u"NomDossier"_s)->text(), u"SARL Dupont"_s);
+    EXPECT_TRUE(court->findChild<QLabel *>(u"NomDossier"_s)->toolTip().isEmpty());
 }
 
 TEST_F(WndJournalSaisieTest, Captures)

@@ -1,9 +1,10 @@
 #include "ui/clients/WndJournaux.h"
 
 #include "DonneesClients.h"
-#include "TextesEntiers.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/TextesEntiers.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -392,6 +394,24 @@ TEST_F(WndJournauxTest, JournalOfAMissingClientFileShowsThePlaceholder)
     auto g = Ouvrir();
     EXPECT_EQ(Lignes(g.get()).first(),
         (QStringList {u"(dossier supprimé)"_s, u"LCL"_s, u"LC"_s, u"512200"_s, u"0"_s, u"Actif"_s}));
+}
+
+TEST_F(WndJournauxTest, LaListeDuFiltreResteDansLEcranPourUnNomDeCentCaracteres)
+{
+    const QString nom
+        = (u"Société civile immobilière des copropriétaires Les Jardins "_s).repeated(2).left(100);
+    ASSERT_EQ(nom.size(), 100);
+    DonneesClients::AjouterDossier(Base(), nom);
+    auto f = Ouvrir();
+    auto *filtre = C<QComboBox>(f.get(), "FiltreDossier");
+    EXPECT_EQ(filtre->itemData(1, Qt::ToolTipRole).toString(), nom);
+    filtre->showPopup();
+    const QWidget *liste = filtre->view()->window();
+    ASSERT_TRUE(liste->isVisible());
+    const QRect ecran = filtre->screen()->availableGeometry();
+    EXPECT_TRUE(ecran.contains(liste->geometry()))
+        << liste->geometry().x() << "," << liste->geometry().width();
+    filtre->hidePopup();
 }
 
 TEST_F(WndJournauxTest, Captures)

@@ -321,6 +321,42 @@ TEST_F(WndVentilationsTest, AvertissementDeMotCleDejaUtilise)
     EXPECT_EQ(Lignes(*f)[4], u"5|CARREFOUR MARKET|10"_s);
 }
 
+TEST_F(WndVentilationsTest, AvertissementEtResultatDuTestMontresEntiers)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    for (int i = 1; i <= 12; ++i)
+        NouvelleRegle(mEnv, alpha, u"edf"_s, u"606100"_s, i);
+    const QString motCleLong
+        = u"PRELEVEMENT SEPA ELECTRICITE DE FRANCE ABONNEMENT MENSUEL RESIDENCE PRINCIPALE"_s;
+    NouvelleRegle(mEnv, alpha, motCleLong, u"606200"_s, 13);
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        auto f = Ouvrir();
+        // The warning about a keyword used twelve times takes a second line rather than losing its end.
+        Saisir(*f, u"EDF"_s, u"606300"_s);
+        auto *message = Controle<QLabel>(*f, "MessageErreur");
+        EXPECT_TRUE(message->text().endsWith(u"C'est la DERNIÈRE de la liste qui s'appliquera."_s));
+        EXPECT_LE(message->heightForWidth(message->width()), message->height());
+        EXPECT_EQ(message->geometry().bottom() < Champ(*f, "ChampRecherche")->geometry().top(), true);
+
+        // A long keyword is cut inside the result, whose account and rank stay in sight.
+        Champ(*f, "ChampTest")->setText(u"PRLV "_s + motCleLong + u" 0042"_s);
+        auto *resultat = Controle<QLabel>(*f, "ResultatTest");
+        EXPECT_TRUE(resultat->text().startsWith(u"Compte 606200  (règle « PRELEVEMENT SEPA"_s));
+        EXPECT_TRUE(resultat->text().endsWith(u"… », rang 13)"_s)) << resultat->text().toStdString();
+        EXPECT_LE(resultat->sizeHint().width(), resultat->width());
+        EXPECT_EQ(resultat->toolTip(), u"Compte 606200  (règle « "_s + motCleLong + u" », rang 13)"_s);
+        TestSupport::Capturer(
+            f.get(), sombre ? u"regles-textes-longs-sombre"_s : u"regles-textes-longs-clair"_s);
+
+        // A short keyword is shown whole, without tooltip (the rule added last decides).
+        Champ(*f, "ChampTest")->setText(u"PRLV EDF"_s);
+        EXPECT_EQ(
+            resultat->text(), u"Compte 606300  (règle « EDF », rang "_s + (sombre ? u"15)"_s : u"14)"_s));
+        EXPECT_TRUE(resultat->toolTip().isEmpty());
+    }
+}
+
 TEST_F(WndVentilationsTest, ModificationAnnulationEtRegleDisparue)
 {
     const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
