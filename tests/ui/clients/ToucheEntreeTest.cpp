@@ -170,7 +170,7 @@ const QList<CasBouton> &CasBoutons()
     return cas;
 }
 
-TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
+TEST(ToucheEntreeClients, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
 {
     for (const CasBouton &c : CasBoutons()) {
         for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave, TestSupport::Espace}) {
@@ -186,7 +186,7 @@ TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
     }
 }
 
-TEST(ToucheEntree, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
+TEST(ToucheEntreeClients, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
 {
     const struct
     {

@@ -159,7 +159,7 @@ const QList<CasBouton> &CasBoutons()
     return cas;
 }
 
-TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
+TEST(ToucheEntreeCommunes, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
 {
     for (const CasBouton &c : CasBoutons()) {
         for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave, TestSupport::Espace}) {
@@ -176,7 +176,7 @@ TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
     }
 }
 
-TEST(ToucheEntree, DepuisLesAutresControlesEntreeActionneLeBoutonParDefaut)
+TEST(ToucheEntreeCommunes, DepuisLesAutresControlesEntreeActionneLeBoutonParDefaut)
 {
     // The help window for Coala has no control that takes the focus besides its buttons.
     const struct

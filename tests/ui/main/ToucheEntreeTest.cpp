@@ -21,7 +21,7 @@ using TestSupport::Touche;
 
 namespace {
 
-class ToucheEntreeTest : public FenetrePrincipaleTest
+class ToucheEntreePrincipale : public FenetrePrincipaleTest
 {
 protected:
     void SetUp() override
@@ -80,7 +80,7 @@ struct CasBouton
     const char *Fenetre = nullptr;
 };
 
-TEST_F(ToucheEntreeTest, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
+TEST_F(ToucheEntreePrincipale, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
 {
     const CasBouton cas[] = {
         {0, "BoutonCreerDossier", {}, false, 0, "SaisirDossier"},
@@ -144,7 +144,7 @@ TEST_F(ToucheEntreeTest, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
     }
 }
 
-TEST_F(ToucheEntreeTest, DepuisLesAutresControlesEntreePresseEtapeSuivante)
+TEST_F(ToucheEntreePrincipale, DepuisLesAutresControlesEntreePresseEtapeSuivante)
 {
     const struct
     {

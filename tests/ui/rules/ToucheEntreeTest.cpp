@@ -187,7 +187,7 @@ const QList<CasBouton> &CasBoutons()
     return cas;
 }
 
-TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
+TEST(ToucheEntreeRegles, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
 {
     for (const CasBouton &c : CasBoutons()) {
         for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave, TestSupport::Espace}) {
@@ -205,7 +205,7 @@ TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
     }
 }
 
-TEST(ToucheEntree, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
+TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
 {
     // In the rules window Return closes the window, also while a rule is typed; in the copy window it copies.
     const struct

@@ -195,7 +195,7 @@ const QList<CasBouton> &CasBoutons()
     return cas;
 }
 
-TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
+TEST(ToucheEntreeParametres, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
 {
     for (const CasBouton &c : CasBoutons()) {
         for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave, TestSupport::Espace}) {
@@ -212,7 +212,7 @@ TEST(ToucheEntree, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
     }
 }
 
-TEST(ToucheEntree, DepuisUnChampEntreeActionneLeBoutonParDefaut)
+TEST(ToucheEntreeParametres, DepuisUnChampEntreeActionneLeBoutonParDefaut)
 {
     const struct
     {
