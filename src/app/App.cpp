@@ -4,7 +4,6 @@
 #include "app/FabriqueFenetresQt.h"
 #include "app/MainMenuBar.h"
 #include "app/TraductionsQt.h"
-#include "platform/GestionnairePressePapiers.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
 #include "ui/common/FabriqueFenetres.h"
@@ -44,10 +43,6 @@ App::App(int &argc, char **argv)
     mBarreMenus = std::make_unique<MainMenuBar>();
     FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
     InstallerSignaux();
-    // What the program put on the clipboard (the entries of a run) stays there after it quits when the desktop
-    // has a clipboard manager to hand it to; the quit waits for that one second at most.
-    connect(this, &QCoreApplication::aboutToQuit, this,
-        [] { GestionnairePressePapiers::RemettreAuGestionnaire(std::chrono::seconds(1)); });
     QTimer::singleShot(0, this, [this] { Event_Opening(); });
 }
 
