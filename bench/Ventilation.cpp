@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <random>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -484,6 +486,77 @@ void BM_Production(benchmark::State &state)
         kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Production)->ArgName("centralise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The ventilated operations put in date order (equal dates in their order), shuffled (argument 1) or reversed
+// (2).
+QList<OperationBancaire> OperationsDansLOrdre(int ordre)
+{
+    QList<OperationBancaire> operations = Operations();
+    VentilationService(Regles(1000), u"471000"_s, true).Appliquer(operations);
+    std::stable_sort(
+        operations.begin(), operations.end(), [](const OperationBancaire &a, const OperationBancaire &b) {
+            return a.DateOperation < b.DateOperation;
+        });
+    if (ordre == 1)
+        std::shuffle(operations.begin(), operations.end(), std::mt19937(2024u));
+    else if (ordre == 2)
+        std::reverse(operations.begin(), operations.end());
+    // Every text copied afresh in the new order, so that the memory is laid out as a reader leaves it for a
+    // statement written in that order.
+    const auto copie = [](const QString &texte) { return QString(texte.constData(), texte.size()); };
+    QList<OperationBancaire> lues;
+    lues.reserve(operations.size());
+    for (const OperationBancaire &operation : std::as_const(operations)) {
+        OperationBancaire lue = operation;
+        lue.CompteAffecte = copie(operation.CompteAffecte);
+        lue.DateOperation = copie(operation.DateOperation);
+        lue.Libelle = copie(operation.Libelle);
+        lue.NumeroCheque = copie(operation.NumeroCheque);
+        lue.Reference = copie(operation.Reference);
+        lues.append(std::move(lue));
+    }
+    return lues;
+}
+
+// Centralised production of the same operations in another order than by date (argument 1 shuffled,
+// 2 reversed). Each iteration also produces the operations in date order, untimed: "fois_ordre_date" is the
+// median time of the order given over the median time of date order, both taken in turns in the same run, so
+// that the ratio holds under another load or on another machine.
+void BM_ProductionOrdre(benchmark::State &state)
+{
+    const QList<OperationBancaire> reference = OperationsDansLOrdre(0);
+    const QList<OperationBancaire> operations = OperationsDansLOrdre(int(state.range(0)));
+    CentralisationService service(u"BQ1"_s, u"512000"_s, u"Centralisation Banque"_s, true);
+    // The lines are kept, as a run keeps them, until the time is taken.
+    const auto duree = [&service](const QList<OperationBancaire> &liste) {
+        const auto debut = std::chrono::steady_clock::now();
+        const QList<LigneEcriture> lignes = service.Produire(liste);
+        const auto fin = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(lignes.size());
+        return std::chrono::duration<double>(fin - debut).count();
+    };
+    std::vector<double> tempsReference;
+    std::vector<double> temps;
+    for (auto _ : state) {
+        tempsReference.push_back(duree(reference));
+        temps.push_back(duree(operations));
+        state.SetIterationTime(temps.back());
+    }
+    const auto mediane = [](std::vector<double> &valeurs) {
+        std::nth_element(valeurs.begin(), valeurs.begin() + qsizetype(valeurs.size() / 2), valeurs.end());
+        return valeurs[valeurs.size() / 2];
+    };
+    const double medianeReference = mediane(tempsReference);
+    state.counters["reference_ms"] = medianeReference * 1e3;
+    state.counters["fois_ordre_date"] = mediane(temps) / medianeReference;
+}
+BENCHMARK(BM_ProductionOrdre)
+    ->ArgName("ordre")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,15 +69,24 @@ void CentralisationService::Ajouter(QList<LigneEcriture> &lignes, LigneEcriture 
     lignes.append(std::move(ligne));
 }
 
+void CentralisationService::Poser(LigneEcriture *lignes, std::size_t place, LigneEcriture &&ligne)
+{
+    // The totals add magnitudes, never negative: their sums, saturated or not, do not depend on the order.
+    ligne.Ligne = qint64(place) + 1;
+    Cumuler(mTotalDebitCts, ligne.DebitCts);
+    Cumuler(mTotalCreditCts, ligne.CreditCts);
+    lignes[place] = std::move(ligne);
+}
+
 qint64 CentralisationService::ProchainNumero()
 {
     return ++mNbLignes;
 }
 
-LigneEcriture CentralisationService::NouvelleLigne(const OperationBancaire &operation)
+LigneEcriture CentralisationService::NouvelleLigne(const OperationBancaire &operation, qint64 numero)
 {
     LigneEcriture ligne;
-    ligne.Ligne = ProchainNumero();
+    ligne.Ligne = numero;
     ligne.DateEcriture = operation.DateOperation;
     ligne.CodeJournal = mCodeJournal;
     ligne.Compte = operation.CompteAffecte;
@@ -86,12 +96,11 @@ LigneEcriture CentralisationService::NouvelleLigne(const OperationBancaire &oper
     return ligne;
 }
 
-void CentralisationService::AjouterSyntheseBanque(
-    QList<LigneEcriture> &lignes, const QString &date, qint64 debitCts, qint64 creditCts)
+void CentralisationService::PoserSyntheseBanque(
+    LigneEcriture *lignes, std::size_t place, const QString &date, qint64 debitCts, qint64 creditCts)
 {
     auto ligneBanque = [&] {
         LigneEcriture ligne;
-        ligne.Ligne = ProchainNumero();
         ligne.DateEcriture = date;
         ligne.CodeJournal = mCodeJournal;
         ligne.Compte = mCompteBanque;
@@ -101,12 +110,12 @@ void CentralisationService::AjouterSyntheseBanque(
     if (debitCts > 0) {
         LigneEcriture ligne = ligneBanque();
         ligne.PorterDebit(debitCts);
-        Ajouter(lignes, std::move(ligne));
+        Poser(lignes, place++, std::move(ligne));
     }
     if (creditCts > 0) {
         LigneEcriture ligne = ligneBanque();
         ligne.PorterCredit(creditCts);
-        Ajouter(lignes, std::move(ligne));
+        Poser(lignes, place, std::move(ligne));
     }
 }
 
@@ -117,72 +126,167 @@ QStringView CentralisationService::PeriodeDe(const QString &date)
 
 namespace {
 
-bool EstAscii(QStringView texte)
+// A date text as a number in the order of its text, case ignored: up to 15 ASCII characters, folded, from the
+// most significant byte down, zeros after them, and the length in the last byte, so that a text sorts after
+// the texts that begin it. Computed once per operation, then compared as two integers.
+struct CleDate
 {
-    return std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
+    quint64 Haut = 0;
+    quint64 Bas = 0;
+    auto operator<=>(const CleDate &) const = default;
+};
 
-char16_t MinusculeAscii(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
-}
+constexpr qsizetype kLongueurCleMax = 15;
 
-// a before b for ASCII texts compared case ignored: the order of their case-folded forms.
-bool AvantAscii(QStringView a, QStringView b)
+bool CalculerCle(QStringView date, CleDate &cle)
 {
-    if (a.data() == b.data() && a.size() == b.size())
+    if (date.size() > kLongueurCleMax)
         return false;
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = MinusculeAscii(a[i]);
-        const char16_t y = MinusculeAscii(b[i]);
-        if (x != y)
-            return x < y;
+    quint64 mots[2] = {0, 0};
+    for (qsizetype i = 0; i < date.size(); ++i) {
+        char16_t u = date[i].unicode();
+        if (u >= 0x80)
+            return false;
+        if (u >= u'A' && u <= u'Z')
+            u = char16_t(u + (u'a' - u'A'));
+        mots[i / 8] |= quint64(u) << (8 * (7 - i % 8));
     }
-    return a.size() < b.size();
+    mots[1] |= quint64(date.size());
+    cle = {mots[0], mots[1]};
+    return true;
 }
+
+// The month of a key, as PeriodeDe takes it from the text (its first 7 characters, case ignored): the first
+// seven bytes and the length of the period in the last one; 0 for the empty date alone.
+quint64 MoisDeCle(const CleDate &cle)
+{
+    const quint64 longueur = std::min<quint64>(cle.Bas & 0xFFu, 7);
+    return (cle.Haut & ~quint64(0xFF)) | longueur;
+}
+
+// The distinct keys of a statement, numbered in the order they are met: an open-addressing table, since a
+// statement's dates span few distinct days.
+class NumerosDeCles
+{
+public:
+    quint32 Numero(const CleDate &cle)
+    {
+        if (2 * (mCles.size() + 1) > mCases.size())
+            Agrandir();
+        for (std::size_t i = Case(cle);; i = (i + 1) & (mCases.size() - 1)) {
+            const quint32 numero = mCases[i];
+            if (numero == kVide) {
+                mCases[i] = quint32(mCles.size());
+                mCles.push_back(cle);
+                return mCases[i];
+            }
+            if (mCles[numero] == cle)
+                return numero;
+        }
+    }
+    const std::vector<CleDate> &Cles() const { return mCles; }
+
+private:
+    static constexpr quint32 kVide = 0xFFFFFFFFu;
+
+    std::size_t Case(const CleDate &cle) const
+    {
+        // The finaliser of MurmurHash3 over both halves: dates differ in a few bytes of each.
+        quint64 h = cle.Haut ^ (cle.Bas * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return std::size_t(h) & (mCases.size() - 1);
+    }
+    void Agrandir()
+    {
+        mCases.assign(std::max<std::size_t>(64, 2 * mCases.size()), kVide);
+        for (quint32 numero = 0; numero < mCles.size(); ++numero) {
+            std::size_t i = Case(mCles[numero]);
+            while (mCases[i] != kVide)
+                i = (i + 1) & (mCases.size() - 1);
+            mCases[i] = numero;
+        }
+    }
+
+    std::vector<CleDate> mCles;
+    std::vector<quint32> mCases;
+};
 
 } // namespace
 
-std::vector<const OperationBancaire *> CentralisationService::TrierParDate(
+CentralisationService::OperationsDatees CentralisationService::TrierParDate(
     const QList<OperationBancaire> &operations)
 {
-    std::vector<const OperationBancaire *> triees;
-    triees.reserve(operations.size());
-    bool ascii = true;
+    OperationsDatees datees;
+    std::vector<const OperationBancaire *> &prises = datees.Prises;
+    prises.reserve(operations.size());
     for (const OperationBancaire &operation : operations) {
-        if (operation.Ignoree)
-            continue;
-        triees.push_back(&operation);
-        ascii = ascii && EstAscii(operation.DateOperation);
+        if (!operation.Ignoree)
+            prises.push_back(&operation);
+    }
+    const std::size_t n = prises.size();
+    datees.Jour.resize(n);
+
+    // Dates compare as text, case ignored. Each date's key is computed once per operation. In a statement that
+    // lists its operations by date, as banks do, the days are numbered as they come; otherwise the distinct
+    // dates, few in one statement, are numbered as they are met, then sorted.
+    std::vector<CleDate> cles(n);
+    bool enCles = true;
+    for (std::size_t i = 0; i < n && enCles; ++i)
+        enCles = CalculerCle(prises[i]->DateOperation, cles[i]);
+    if (enCles) {
+        if (std::is_sorted(cles.begin(), cles.end())) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i == 0 || cles[i] != cles[i - 1])
+                    datees.MoisDuJour.push_back(MoisDeCle(cles[i]));
+                datees.Jour[i] = quint32(datees.MoisDuJour.size() - 1);
+            }
+            return datees;
+        }
+        NumerosDeCles numeros;
+        std::vector<quint32> numeroDe(n);
+        for (std::size_t i = 0; i < n; ++i)
+            numeroDe[i] = i > 0 && cles[i] == cles[i - 1] ? numeroDe[i - 1] : numeros.Numero(cles[i]);
+        const std::vector<CleDate> &distinctes = numeros.Cles();
+        std::vector<quint32> enOrdre(distinctes.size());
+        std::iota(enOrdre.begin(), enOrdre.end(), 0u);
+        std::sort(enOrdre.begin(), enOrdre.end(),
+            [&distinctes](quint32 a, quint32 b) { return distinctes[a] < distinctes[b]; });
+        std::vector<quint32> rang(distinctes.size());
+        for (std::size_t r = 0; r < enOrdre.size(); ++r) {
+            rang[enOrdre[r]] = quint32(r);
+            datees.MoisDuJour.push_back(MoisDeCle(distinctes[enOrdre[r]]));
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            datees.Jour[i] = rang[numeroDe[i]];
+        return datees;
     }
 
-    // Dates compare as text, case ignored. ASCII dates, the readers' kind, compare in place, and a statement
-    // that lists its operations by date, as banks do, is not sorted at all.
-    if (ascii) {
-        const auto avant = [](const OperationBancaire *a, const OperationBancaire *b) {
-            return AvantAscii(a->DateOperation, b->DateOperation);
-        };
-        if (!std::is_sorted(triees.begin(), triees.end(), avant))
-            std::stable_sort(triees.begin(), triees.end(), avant);
-        return triees;
+    // Longer or non-ASCII dates: each date is case-folded once and the folded texts are sorted as they stand
+    // (for ASCII texts, the keys' order); the days and the months are numbered as they change, the empty
+    // date's month 0.
+    std::vector<QString> pliees(n);
+    for (std::size_t i = 0; i < n; ++i)
+        pliees[i] = prises[i]->DateOperation.toCaseFolded();
+    std::vector<std::size_t> ordre(n);
+    std::iota(ordre.begin(), ordre.end(), std::size_t(0));
+    std::stable_sort(ordre.begin(), ordre.end(),
+        [&pliees](std::size_t a, std::size_t b) { return pliees[a] < pliees[b]; });
+    quint64 mois = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const QString &date = pliees[ordre[k]];
+        if (k == 0 || date != pliees[ordre[k - 1]]) {
+            const QStringView periode = PeriodeDe(date);
+            if (!periode.isEmpty() && (k == 0 || periode != PeriodeDe(pliees[ordre[k - 1]])))
+                ++mois;
+            datees.MoisDuJour.push_back(periode.isEmpty() ? 0 : mois);
+        }
+        datees.Jour[ordre[k]] = quint32(datees.MoisDuJour.size() - 1);
     }
-
-    // Otherwise each date is case-folded once, then the folded texts are compared as they stand.
-    struct Cle
-    {
-        QString date;
-        const OperationBancaire *operation;
-    };
-    std::vector<Cle> cles;
-    cles.reserve(triees.size());
-    for (const OperationBancaire *operation : triees)
-        cles.push_back({operation->DateOperation.toCaseFolded(), operation});
-    std::stable_sort(cles.begin(), cles.end(), [](const Cle &a, const Cle &b) { return a.date < b.date; });
-    for (size_t i = 0; i < cles.size(); ++i)
-        triees[i] = cles[i].operation;
-    return triees;
+    return datees;
 }
 
 void CentralisationService::ProduireLigneALigne(
@@ -194,8 +298,8 @@ void CentralisationService::ProduireLigneALigne(
     for (const OperationBancaire &operation : operations) {
         if (operation.Ignoree)
             continue;
-        LigneEcriture ligneOperation = NouvelleLigne(operation);
-        LigneEcriture ligneBanque = NouvelleLigne(operation);
+        LigneEcriture ligneOperation = NouvelleLigne(operation, ProchainNumero());
+        LigneEcriture ligneBanque = NouvelleLigne(operation, ProchainNumero());
         ligneBanque.Compte = mCompteBanque;
         if (operation.EstDebit) {
             ligneOperation.PorterDebit(operation.MontantCts);
@@ -209,63 +313,95 @@ void CentralisationService::ProduireLigneALigne(
     }
 }
 
-qsizetype CentralisationService::CompterLignesCentralisees(
-    const std::vector<const OperationBancaire *> &triees)
-{
-    // The months as ProduireCentralise groups them: one line per operation, and per month a bank line for its
-    // credits and one for its debits when it has any.
-    qsizetype nombre = 0;
-    QStringView mois;
-    bool credits = false;
-    bool debits = false;
-    for (const OperationBancaire *operation : triees) {
-        const QStringView periode = PeriodeDe(operation->DateOperation);
-        if (!mois.isEmpty() && periode.compare(mois, Qt::CaseInsensitive) != 0) {
-            nombre += qsizetype(credits) + qsizetype(debits);
-            credits = false;
-            debits = false;
-        }
-        mois = periode;
-        ++nombre;
-        if (operation->MontantCts > 0)
-            (operation->EstDebit ? debits : credits) = true;
-    }
-    if (!mois.isEmpty())
-        nombre += qsizetype(credits) + qsizetype(debits);
-    return nombre;
-}
-
 void CentralisationService::ProduireCentralise(
     const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes)
 {
-    const std::vector<const OperationBancaire *> triees = TrierParDate(operations);
-    lignes.reserve(CompterLignesCentralisees(triees));
+    const OperationsDatees datees = TrierParDate(operations);
+    const std::size_t n = datees.Prises.size();
 
-    // An operation with an empty date sorts first and has an empty month: it joins the next month's sums.
-    QStringView mois;
-    QString derniereDate;
+    // Each day's operations, in input order, which is their date order: their number, their sums by side and
+    // the last of them. Amounts are magnitudes, never negative, so that a month's sum, saturated or not, is the
+    // same whether it adds its operations one by one or day by day.
+    struct Jour
+    {
+        std::size_t Nombre = 0;
+        qint64 SommeDebitsCts = 0;
+        qint64 SommeCreditsCts = 0;
+        const OperationBancaire *Derniere = nullptr;
+        std::size_t Place = 0;
+    };
+    std::vector<Jour> jours(datees.MoisDuJour.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const OperationBancaire *operation = datees.Prises[i];
+        Jour &jour = jours[datees.Jour[i]];
+        ++jour.Nombre;
+        Cumuler(operation->EstDebit ? jour.SommeDebitsCts : jour.SommeCreditsCts, operation->MontantCts);
+        jour.Derniere = operation;
+    }
+
+    // The days in date order give the places of the lines: each day's operation lines, and when the month
+    // changes, the month's bank lines carrying its sums, dated with its last operation. An operation with an
+    // empty date has an empty month: it joins the next month's sums.
+    struct Synthese
+    {
+        std::size_t Place;
+        const OperationBancaire *Derniere;
+        qint64 SommeCreditsCts;
+        qint64 SommeDebitsCts;
+    };
+    std::vector<Synthese> syntheses;
+    std::size_t suivante = 0;
+    quint64 mois = 0;
+    const OperationBancaire *derniere = nullptr;
     qint64 sommeDebitsCts = 0;
     qint64 sommeCreditsCts = 0;
-    for (const OperationBancaire *operation : triees) {
-        const QStringView periode = PeriodeDe(operation->DateOperation);
-        if (!mois.isEmpty() && periode.compare(mois, Qt::CaseInsensitive) != 0) {
-            AjouterSyntheseBanque(lignes, derniereDate, sommeCreditsCts, sommeDebitsCts);
-            sommeDebitsCts = 0;
-            sommeCreditsCts = 0;
-        }
-        mois = periode;
-        derniereDate = operation->DateOperation;
-
-        LigneEcriture ligne = NouvelleLigne(*operation);
-        if (operation->EstDebit) {
-            ligne.PorterDebit(operation->MontantCts);
-            Cumuler(sommeDebitsCts, operation->MontantCts);
-        } else {
-            ligne.PorterCredit(operation->MontantCts);
-            Cumuler(sommeCreditsCts, operation->MontantCts);
-        }
-        Ajouter(lignes, std::move(ligne));
+    const auto fermerMois = [&] {
+        syntheses.push_back({suivante, derniere, sommeCreditsCts, sommeDebitsCts});
+        suivante += std::size_t(sommeCreditsCts > 0) + std::size_t(sommeDebitsCts > 0);
+        sommeDebitsCts = 0;
+        sommeCreditsCts = 0;
+    };
+    for (std::size_t j = 0; j < jours.size(); ++j) {
+        if (mois != 0 && datees.MoisDuJour[j] != mois)
+            fermerMois();
+        mois = datees.MoisDuJour[j];
+        jours[j].Place = suivante;
+        suivante += jours[j].Nombre;
+        Cumuler(sommeDebitsCts, jours[j].SommeDebitsCts);
+        Cumuler(sommeCreditsCts, jours[j].SommeCreditsCts);
+        derniere = jours[j].Derniere;
     }
-    if (!mois.isEmpty())
-        AjouterSyntheseBanque(lignes, derniereDate, sommeCreditsCts, sommeDebitsCts);
+    if (mois != 0)
+        fermerMois();
+    std::vector<std::size_t> placeDe(n);
+    for (std::size_t i = 0; i < n; ++i)
+        placeDe[i] = jours[datees.Jour[i]].Place++;
+
+    // Then the lines, made in input order, where the operations lie in memory, each put straight in its place.
+    constexpr std::size_t kAvance = 40;
+    lignes.reserve(qsizetype(suivante));
+    lignes.resize(qsizetype(suivante));
+    LigneEcriture *sortie = lignes.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        // The places are scattered when the statement is not in date order: the place of the line kAvance
+        // operations ahead is asked for in advance, so that the writes do not wait for memory one by one.
+        if (i + kAvance < n) {
+            const char *place = reinterpret_cast<const char *>(sortie + placeDe[i + kAvance]);
+            for (std::size_t octet = 0; octet < sizeof(LigneEcriture); octet += 64)
+                __builtin_prefetch(place + octet, 1);
+            __builtin_prefetch(place + sizeof(LigneEcriture) - 1, 1);
+        }
+        const OperationBancaire &operation = *datees.Prises[i];
+        LigneEcriture ligne = NouvelleLigne(operation, 0);
+        if (operation.EstDebit)
+            ligne.PorterDebit(operation.MontantCts);
+        else
+            ligne.PorterCredit(operation.MontantCts);
+        Poser(sortie, placeDe[i], std::move(ligne));
+    }
+    for (const Synthese &synthese : syntheses) {
+        PoserSyntheseBanque(sortie, synthese.Place, synthese.Derniere->DateOperation,
+            synthese.SommeCreditsCts, synthese.SommeDebitsCts);
+    }
+    mNbLignes = qint64(suivante);
 }

@@ -36,18 +36,29 @@ public:
     virtual qint64 TotalDebitCts() const;
 
 private:
+    // The operations taken (not Ignoree) in input order, each with its day: the rank of its date among the
+    // statement's distinct dates (compared as text, case ignored); and each day's month, equal for the days of
+    // one month, 0 for the empty date alone.
+    struct OperationsDatees
+    {
+        std::vector<const OperationBancaire *> Prises;
+        std::vector<quint32> Jour;
+        std::vector<quint64> MoisDuJour;
+    };
+
     void Ajouter(QList<LigneEcriture> &lignes, LigneEcriture &&ligne);
-    void AjouterSyntheseBanque(
-        QList<LigneEcriture> &lignes, const QString &date, qint64 debitCts, qint64 creditCts);
-    LigneEcriture NouvelleLigne(const OperationBancaire &operation);
+    // Numbers the line after its place, adds it to the totals and moves it into lignes[place].
+    void Poser(LigneEcriture *lignes, std::size_t place, LigneEcriture &&ligne);
+    // The month's bank lines from lignes[place] on: the debit line when debitCts > 0, then the credit line when
+    // creditCts > 0.
+    void PoserSyntheseBanque(
+        LigneEcriture *lignes, std::size_t place, const QString &date, qint64 debitCts, qint64 creditCts);
+    LigneEcriture NouvelleLigne(const OperationBancaire &operation, qint64 numero);
     static QStringView PeriodeDe(const QString &date);
     qint64 ProchainNumero();
     void ProduireCentralise(const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes);
     void ProduireLigneALigne(const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes);
-    // The operations taken (not Ignoree), by date, equal dates in input order.
-    static std::vector<const OperationBancaire *> TrierParDate(const QList<OperationBancaire> &operations);
-    // The number of lines that ProduireCentralise makes of the sorted operations.
-    static qsizetype CompterLignesCentralisees(const std::vector<const OperationBancaire *> &triees);
+    static OperationsDatees TrierParDate(const QList<OperationBancaire> &operations);
     // a += b, saturating and noting the overflow instead of wrapping.
     void Cumuler(qint64 &cumulCts, qint64 montantCts);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -303,5 +304,60 @@ TEST(CentralisationService, ProducingIntoAListReservesExactlyAndReusesIt)
         service.ProduireDans({Operation(u"2024-03-05"_s, u"CB"_s, u"606"_s, true, 700)}, reutilisee);
         EXPECT_EQ(reutilisee.size(), 2);
         EXPECT_EQ(reutilisee.constData(), memoire);
+    }
+}
+
+// Centralised, a statement in any order gives the lines of the same statement put in date order beforehand
+// (case ignored, equal dates in input order): shuffled and reversed, with dates that fit the sort's short keys
+// and longer ones, with ignored operations, empty dates and many operations per day.
+TEST(CentralisationService, AnyOrderGivesTheStableDateOrder)
+{
+    const QStringList formes {u"2024-%1-%2"_s, u"2024-%1-%2T08:30:00Z"_s, u"2024-%1-%2 É"_s};
+    for (const QString &forme : formes) {
+        std::mt19937 hasard(7);
+        QList<OperationBancaire> releve;
+        for (int i = 0; i < 3000; ++i) {
+            const int mois = 1 + int(hasard() % 3);
+            const int jour = 1 + int(hasard() % 20);
+            QString date = forme.arg(mois, 2, 10, QChar(u'0')).arg(jour, 2, 10, QChar(u'0'));
+            if (hasard() % 50 == 0)
+                date.clear();
+            else if (hasard() % 5 == 0)
+                date = date.toUpper();
+            OperationBancaire operation = Operation(
+                date, u"OP "_s + QString::number(i), u"6"_s, hasard() % 3 != 0, qint64(hasard() % 100000));
+            operation.Ignoree = hasard() % 40 == 0;
+            releve.append(operation);
+        }
+        QList<OperationBancaire> melange = releve;
+        std::shuffle(melange.begin(), melange.end(), std::mt19937(11));
+        QList<OperationBancaire> inverse = releve;
+        std::reverse(inverse.begin(), inverse.end());
+
+        for (const QList<OperationBancaire> *entree : {&releve, &melange, &inverse}) {
+            SCOPED_TRACE(forme.toStdString()
+                + (entree == &releve         ? " générés"
+                        : entree == &melange ? " mélangés"
+                                             : " inversés"));
+            QList<OperationBancaire> enOrdre = *entree;
+            std::stable_sort(enOrdre.begin(), enOrdre.end(), [](const auto &a, const auto &b) {
+                return a.DateOperation.toCaseFolded() < b.DateOperation.toCaseFolded();
+            });
+            CentralisationService service(u"BQ"_s, u"512"_s, QString(), true);
+            const QList<LigneEcriture> lignes = service.Produire(*entree);
+            const qint64 debit = service.TotalDebitCts();
+            EXPECT_EQ(Table(lignes), Table(service.Produire(enOrdre)));
+            EXPECT_EQ(debit, service.TotalDebitCts());
+
+            QStringList libelles;
+            for (const LigneEcriture &ligne : lignes)
+                if (ligne.Compte != u"512"_s)
+                    libelles.append(ligne.Libelle);
+            QStringList attendus;
+            for (const OperationBancaire &operation : enOrdre)
+                if (!operation.Ignoree)
+                    attendus.append(operation.Libelle);
+            EXPECT_EQ(libelles, attendus);
+        }
     }
 }
