@@ -12,7 +12,8 @@ namespace ExportXlsx {
 
 namespace {
 
-QString mDerniereErreurXlsx;
+// One per thread: the main window writes its workbooks on a worker, and reads the reason there.
+thread_local QString mDerniereErreurXlsx;
 
 constexpr char kDeclaration[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 constexpr qsizetype kColonneDebit = 5;

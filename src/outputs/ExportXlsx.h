@@ -12,7 +12,7 @@
 // has exactly five parts and no styles, shared strings or properties.
 //
 // Errors: EcrireXlsx answers false and keeps the French reason for DerniereErreurXlsx; the previous file, if any,
-// is then left as it was. Meant for one thread (the GUI's): the last error is one module-wide text.
+// is then left as it was. The last error is kept per thread: read it on the thread that wrote.
 namespace ExportXlsx {
 
 // Writes the workbook to the destination, replacing an existing file. True when the destination exists after

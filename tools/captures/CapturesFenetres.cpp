@@ -338,6 +338,9 @@ void CapturerFenetrePrincipale()
     if (!suivant)
         return;
     suivant->click();
+    // The statement is counted on a worker: the page is captured once the count is shown.
+    if (!AttendreQue([&] { return !principale->LectureEnCours(); }))
+        Echec(u"la lecture du relevé ne s'est pas terminée"_s);
     Capturer(principale, u"principale-options"_s);
     suivant->click();
     if (!AttendreQue([&] {

@@ -8,6 +8,7 @@
 #include "ui/common/ToucheEntree.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/ListePourcentages.h"
+#include "ui/main/TacheFond.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +47,8 @@ constexpr int PanneauHaut = 110;
 } // namespace
 
 WndMain::WndMain()
+    : mLecture(std::make_unique<TacheFond>(this))
+    , mExport(std::make_unique<TacheFond>(this))
 {
     _Layout();
     CreateControls();
@@ -56,6 +59,8 @@ WndMain::WndMain()
 WndMain::~WndMain()
 {
     AttendreFil();
+    mLecture->Abandonner();
+    mExport->Abandonner();
 }
 
 void WndMain::_Layout()

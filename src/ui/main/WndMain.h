@@ -18,6 +18,7 @@
 
 class Canevas;
 class ConversionService;
+class IReleveParser;
 class ListePourcentages;
 class ModeleApercu;
 class ModeleJournalTraitement;
@@ -31,6 +32,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class TacheFond;
 namespace FormatReleve {
 enum class Formats : qint64;
 }
@@ -41,7 +43,9 @@ enum class Formats : qint64;
 // every window it opens through the window factory, every standard dialog through Dialogues.
 //
 // Threads: a processing run executes on one worker thread owned by the window; an 80 ms timer polls it on the GUI
-// thread. One run at a time; closing the window waits for a running worker before anything is torn down.
+// thread. The options page's read of the statement and the Excel export run on workers of their own too (one
+// of each at a time, on copied inputs, their results shown when they end). Closing the window waits for every
+// running worker before anything is torn down.
 // Errors raised by the window's operations are not caught here: they reach the application's handler.
 class WndMain : public QMainWindow
 {
@@ -61,8 +65,20 @@ public:
     // Environnement::Base and Environnement::Journal.
     static void RemplacerFabriqueService(std::function<std::unique_ptr<ConversionService>()> fabrique);
 
+    // How the options page's reader is created for a format (tests install a fake); nullptr puts back the
+    // statement readers.
+    static void RemplacerFabriqueLecteur(
+        std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> fabrique);
+    // How the Excel export writes its workbook (tests install one that waits); nullptr puts back
+    // ExportXlsx::EcrireXlsx. It runs on the export's worker; its error is read there from DerniereErreurXlsx.
+    static void RemplacerEcritureXlsx(
+        std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture);
+
     // True while a run's worker has not finished.
     bool TraitementEnCours() const;
+    // True from the start of the options page's read, or of an Excel export, until its result is shown.
+    bool LectureEnCours() const;
+    bool ExportEnCours() const;
 
 protected:
     void closeEvent(QCloseEvent *evenement) override;
@@ -148,6 +164,10 @@ private:
     // Options page.
     void PreparerOptions();
     void CompterOperations(FormatReleve::Formats format);
+    // The count of a finished read on NbOperations, and "Lancer le traitement" enabled accordingly.
+    void AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k);
+    // The wait cursor over the window while a read or an export runs on its worker.
+    void MettreAJourCurseur();
     static QString Ligne(const QString &libelle, const QString &valeur);
 
     // Processing run.
@@ -260,6 +280,10 @@ private:
     qint64 mDernierJournalId = 0;
     std::shared_ptr<Traitement> mTraitement; // the run of page 2; holds mService
     std::thread mFil;
+    // The options page's read and the Excel export, each on a worker of its own.
+    std::unique_ptr<TacheFond> mLecture;
+    std::unique_ptr<TacheFond> mExport;
+    bool mFermeture = false; // the window is closing: an export that ends now offers no dialog
     QTimer *mCadence = nullptr;
     QString mDerniereEtape;
     std::optional<Parametre> mParametrage;

@@ -14,8 +14,10 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 #include "ui/main/DossierReleves.h"
+#include "ui/main/TacheFond.h"
 #include "ui/main/WndMain.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -25,6 +27,32 @@
 #include <QSignalBlocker>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> &FabriqueLecteur()
+{
+    static std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> fabrique;
+    return fabrique;
+}
+
+// A QIF reader for the QIF format; the OFX reader for any other, unrecognised included.
+std::unique_ptr<IReleveParser> NouveauLecteur(FormatReleve::Formats format)
+{
+    if (const auto &fabrique = FabriqueLecteur())
+        return fabrique(format);
+    if (format == FormatReleve::Formats::Qif)
+        return std::make_unique<QifParser>();
+    return std::make_unique<OfxParser>();
+}
+
+} // namespace
+
+void WndMain::RemplacerFabriqueLecteur(
+    std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> fabrique)
+{
+    FabriqueLecteur() = std::move(fabrique);
+}
 
 void WndMain::OuvrirAssistantSiNecessaire()
 {
@@ -271,19 +299,61 @@ void WndMain::PreparerOptions()
 
 void WndMain::CompterOperations(FormatReleve::Formats format)
 {
-    std::unique_ptr<IReleveParser> lecteur;
-    if (format == FormatReleve::Formats::Qif)
-        lecteur = std::make_unique<QifParser>();
-    else
-        lecteur = std::make_unique<OfxParser>();
-    const QList<OperationBancaire> operations = lecteur->Analyser(mFichier.value_or(QString()));
-    if (!lecteur->DerniereErreur().isEmpty()) {
-        NbOperations->setText(u"Ce fichier n'a pas pu être lu : "_s + lecteur->DerniereErreur());
+    // The whole file is read on a worker, so that the window keeps answering and shows "Lecture du fichier…"
+    // meanwhile. The reader is created here and given the file's name; the list of operations lives and dies on
+    // the worker, which hands back only the count, the message and the number of warnings. Until then nothing
+    // that would start another read, or a run on the file, can be pressed.
+    struct Decompte
+    {
+        std::unique_ptr<IReleveParser> Lecteur;
+        QString Fichier;
+        QString Erreur;
+        qsizetype Nombre = 0;
+        qsizetype Ecartees = 0;
+    };
+    auto decompte = std::make_shared<Decompte>();
+    decompte->Lecteur = NouveauLecteur(format);
+    decompte->Fichier = mFichier.value_or(QString());
+    const bool quitterActif = BoutonQuitter->isEnabled();
+    const bool menuOuvrirActif = mMenuOuvrir && mMenuOuvrir->isEnabled();
+    const auto lancee = mLecture->Lancer(
+        [decompte] {
+            const QList<OperationBancaire> operations = decompte->Lecteur->Analyser(decompte->Fichier);
+            decompte->Erreur = decompte->Lecteur->DerniereErreur();
+            decompte->Nombre = operations.size();
+            decompte->Ecartees = decompte->Lecteur->Erreurs().size();
+            decompte->Lecteur.reset();
+        },
+        [this, decompte, quitterActif, menuOuvrirActif](std::exception_ptr erreur) {
+            BoutonQuitter->setEnabled(quitterActif);
+            if (mMenuOuvrir)
+                mMenuOuvrir->setEnabled(menuOuvrirActif);
+            MettreAJourCurseur();
+            if (erreur) {
+                // As if the read had run here: the page is left as it was, and the error reaches the
+                // application's handler.
+                BoutonSuivant->setEnabled(true);
+                std::rethrow_exception(erreur);
+            }
+            AfficherDecompte(decompte->Erreur, decompte->Nombre, decompte->Ecartees);
+        });
+    if (!lancee)
+        return;
+    BoutonSuivant->setEnabled(false);
+    BoutonQuitter->setEnabled(false);
+    if (mMenuOuvrir)
+        mMenuOuvrir->setEnabled(false);
+    MettreAJourCurseur();
+}
+
+void WndMain::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k)
+{
+    if (!erreur.isEmpty()) {
+        NbOperations->setText(u"Ce fichier n'a pas pu être lu : "_s + erreur);
         StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurErreur());
         BoutonSuivant->setEnabled(false);
         return;
     }
-    const qsizetype n = operations.size();
     BoutonSuivant->setEnabled(n >= 1);
     if (n == 0) {
         NbOperations->setText(u"Aucune opération exploitable dans ce fichier."_s);
@@ -291,9 +361,21 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
         return;
     }
     QString texte = QString::number(n) + u" opération(s) détectée(s) dans le fichier."_s;
-    const qsizetype k = lecteur->Erreurs().size();
     if (k >= 1)
         texte += u"  ("_s + QString::number(k) + u" ligne(s) écartée(s))"_s;
     NbOperations->setText(texte);
     StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAccent());
+}
+
+bool WndMain::LectureEnCours() const
+{
+    return mLecture->EnCours();
+}
+
+void WndMain::MettreAJourCurseur()
+{
+    if (mLecture->EnCours() || mExport->EnCours())
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
 }

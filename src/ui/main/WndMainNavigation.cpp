@@ -11,6 +11,7 @@
 #include "ui/common/SurfaceDessin.h"
 #include "ui/common/Theme.h"
 #include "ui/main/Canevas.h"
+#include "ui/main/TacheFond.h"
 #include "ui/main/WndMain.h"
 
 #include <QAction>
@@ -294,8 +295,14 @@ void WndMain::closeEvent(QCloseEvent *evenement)
     // Closing is never refused; a run still under way is waited for (hidden meanwhile), so that neither the
     // window nor the database it uses goes away under the worker.
     evenement->accept();
-    if (TraitementEnCours())
+    if (TraitementEnCours() || LectureEnCours() || ExportEnCours())
         hide();
     AttendreFil();
+    // A read or an export under way is finished and its result shown: the export's file and its line in the
+    // application log are kept, only the dialog that offers to open the file is not shown any more.
+    mFermeture = true;
+    mLecture->Terminer();
+    mExport->Terminer();
+    mFermeture = false;
     QMainWindow::closeEvent(evenement);
 }

@@ -18,6 +18,7 @@
 #include "ui/main/ListePourcentages.h"
 #include "ui/main/ModeleApercu.h"
 #include "ui/main/ModeleJournalTraitement.h"
+#include "ui/main/TacheFond.h"
 #include "ui/main/WndMain.h"
 
 #include <QCheckBox>
@@ -43,6 +44,20 @@ std::function<std::unique_ptr<ConversionService>()> &FabriqueService()
     return fabrique;
 }
 
+std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> &
+FabriqueEcritureXlsx()
+{
+    static std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture;
+    return ecriture;
+}
+
+std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> EcritureXlsx()
+{
+    if (const auto &ecriture = FabriqueEcritureXlsx())
+        return ecriture;
+    return &ExportXlsx::EcrireXlsx;
+}
+
 std::unique_ptr<ConversionService> NouveauService()
 {
     if (const auto &fabrique = FabriqueService())
@@ -55,6 +70,12 @@ std::unique_ptr<ConversionService> NouveauService()
 void WndMain::RemplacerFabriqueService(std::function<std::unique_ptr<ConversionService>()> fabrique)
 {
     FabriqueService() = std::move(fabrique);
+}
+
+void WndMain::RemplacerEcritureXlsx(
+    std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture)
+{
+    FabriqueEcritureXlsx() = std::move(ecriture);
 }
 
 bool WndMain::TraitementEnCours() const
@@ -174,6 +195,9 @@ void WndMain::ActiverSorties(bool actif)
         bouton->setEnabled(actif);
         bouton->setToolTip(bulle);
     }
+    // One export at a time: the button comes back when the export under way ends.
+    if (ExportEnCours())
+        BoutonExcel->setEnabled(false);
 }
 
 void WndMain::LancerTraitement()
@@ -359,7 +383,7 @@ void WndMain::CopierANouveau()
 void WndMain::ExporterExcel()
 {
     const ConversionService *service = Service();
-    if (!service || !mDossierTraite || !service->Lot())
+    if (!service || !mDossierTraite || !service->Lot() || ExportEnCours())
         return;
     const LotTraitement &lot = *service->Lot();
     const QString fichier = ExportFichiers::FichierExport(
@@ -368,13 +392,55 @@ void WndMain::ExporterExcel()
         Journaliser(u"Le répertoire d'export n'est pas accessible."_s, 3);
         return;
     }
-    if (!ExportXlsx::EcrireXlsx(fichier, ExportEcritures::EntetesColonnes(), service->Ecritures())) {
-        Journaliser(u"L'export Excel a échoué : "_s + ExportXlsx::DerniereErreurXlsx(), 3);
+
+    // The workbook is written on a worker, from copies of the titles and of the run's lines (the list is
+    // shared, not copied, and stays as it is while the worker reads it); its outcome is shown when it ends.
+    // Meanwhile "Exporter en Excel" cannot be pressed again.
+    struct Export
+    {
+        QString Fichier;
+        QStringList Titres;
+        QList<LigneEcriture> Lignes;
+        bool Ecrit = false;
+        QString Erreur;
+    };
+    auto exportation = std::make_shared<Export>();
+    exportation->Fichier = fichier;
+    exportation->Titres = ExportEcritures::EntetesColonnes();
+    exportation->Lignes = service->Ecritures();
+    const auto ecriture = EcritureXlsx();
+    const auto lance = mExport->Lancer(
+        [exportation, ecriture] {
+            exportation->Ecrit = ecriture(exportation->Fichier, exportation->Titres, exportation->Lignes);
+            if (!exportation->Ecrit)
+                exportation->Erreur = ExportXlsx::DerniereErreurXlsx();
+            exportation->Lignes.clear();
+        },
+        [this, exportation](std::exception_ptr erreur) {
+            // The outputs may have been disabled meanwhile (a new run); the button follows them again.
+            BoutonExcel->setEnabled(BoutonCopier->isEnabled());
+            MettreAJourCurseur();
+            if (erreur)
+                std::rethrow_exception(erreur);
+            const QString &fichierEcrit = exportation->Fichier;
+            if (!exportation->Ecrit) {
+                Journaliser(u"L'export Excel a échoué : "_s + exportation->Erreur, 3);
+                return;
+            }
+            Journaliser(u"Export Excel : "_s + QDir::toNativeSeparators(fichierEcrit), 1);
+            Environnement::JournaliserInfo(u"Export Excel produit : "_s + QFileInfo(fichierEcrit).fileName());
+            if (!mFermeture)
+                ProposerOuverture(fichierEcrit);
+        });
+    if (!lance)
         return;
-    }
-    Journaliser(u"Export Excel : "_s + QDir::toNativeSeparators(fichier), 1);
-    Environnement::JournaliserInfo(u"Export Excel produit : "_s + QFileInfo(fichier).fileName());
-    ProposerOuverture(fichier);
+    BoutonExcel->setEnabled(false);
+    MettreAJourCurseur();
+}
+
+bool WndMain::ExportEnCours() const
+{
+    return mExport->EnCours();
 }
 
 void WndMain::ProposerOuverture(const QString &fichier)

@@ -1,5 +1,7 @@
 #include "FenetrePrincipaleTest.h"
 
+#include "import/FormatReleve.h"
+#include "outputs/ExportXlsx.h"
 #include "platform/DossierExecutable.h"
 #include "platform/OuvreurSysteme.h"
 #include "records/Erreurs.h"
@@ -15,10 +17,12 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -90,6 +94,53 @@ bool ServiceFactice::Executer(
     return mReussi;
 }
 
+void Loquet::Attendre()
+{
+    std::unique_lock verrou(Verrou);
+    Atteint = true;
+    SurUnFil = QThread::currentThread() != QCoreApplication::instance()->thread();
+    Condition.notify_all();
+    Condition.wait(verrou, [this] { return Ouvert; });
+    Franchi = true;
+}
+
+void Loquet::Ouvrir()
+{
+    {
+        std::lock_guard verrou(Verrou);
+        Ouvert = true;
+    }
+    Condition.notify_all();
+}
+
+bool Loquet::EstAtteint()
+{
+    std::lock_guard verrou(Verrou);
+    return Atteint;
+}
+
+bool Loquet::EstFranchi()
+{
+    std::lock_guard verrou(Verrou);
+    return Franchi;
+}
+
+LecteurRetenu::LecteurRetenu(std::shared_ptr<Loquet> loquet, qsizetype nombre, qsizetype avertissements)
+    : mLoquet(std::move(loquet))
+    , mNombre(nombre)
+    , mAvertissements(avertissements)
+{
+}
+
+QList<OperationBancaire> LecteurRetenu::Analyser(const QString &)
+{
+    mLoquet->Attendre();
+    QList<OperationBancaire> operations(mNombre);
+    for (qsizetype i = 0; i < mAvertissements; ++i)
+        mErreurs.append(u"ligne "_s + QString::number(i + 1) + u" : date invalide"_s);
+    return operations;
+}
+
 QList<LigneEcriture> LignesEquilibrees(int n, qint64 montantCts)
 {
     QList<LigneEcriture> lignes;
@@ -147,11 +198,15 @@ void FenetrePrincipaleTest::TearDown()
     // A run held by a failed test is let go, so that closing the window does not wait for ever.
     if (mPilote)
         mPilote->Avancer(1000);
+    for (const std::shared_ptr<Loquet> &loquet : std::as_const(mLoquets))
+        loquet->Ouvrir();
     if (mFenetre) {
         mFenetre->close();
         mFenetre.reset();
     }
     WndMain::RemplacerFabriqueService(nullptr);
+    WndMain::RemplacerFabriqueLecteur(nullptr);
+    WndMain::RemplacerEcritureXlsx(nullptr);
     MiseAJour::Reinitialiser();
     MiseAJour::RemplacerClientHttp(nullptr);
     MiseAJour::RemplacerSiteConstruction(std::nullopt);
@@ -275,6 +330,46 @@ bool FenetrePrincipaleTest::AttendreFinTraitement()
                 && C<QLabel>(u"EtapeTexte"_s)->text().startsWith(u"Traitement "_s);
         },
         10000);
+}
+
+bool FenetrePrincipaleTest::AttendreDecompte()
+{
+    return QTest::qWaitFor([this] { return !mFenetre->LectureEnCours(); }, 10000);
+}
+
+void FenetrePrincipaleTest::AllerAuxOptions()
+{
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_TRUE(AttendreDecompte());
+}
+
+void FenetrePrincipaleTest::Exporter()
+{
+    C<QPushButton>(u"BoutonExcel"_s)->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !mFenetre->ExportEnCours(); }, 10000));
+}
+
+std::shared_ptr<Loquet> FenetrePrincipaleTest::InstallerLecteurRetenu(
+    qsizetype nombre, qsizetype avertissements)
+{
+    auto loquet = std::make_shared<Loquet>();
+    mLoquets.append(loquet);
+    WndMain::RemplacerFabriqueLecteur([=](FormatReleve::Formats) {
+        return std::make_unique<LecteurRetenu>(loquet, nombre, avertissements);
+    });
+    return loquet;
+}
+
+std::shared_ptr<Loquet> FenetrePrincipaleTest::InstallerEcritureRetenue()
+{
+    auto loquet = std::make_shared<Loquet>();
+    mLoquets.append(loquet);
+    WndMain::RemplacerEcritureXlsx(
+        [loquet](const QString &fichier, const QStringList &titres, const QList<LigneEcriture> &lignes) {
+            loquet->Attendre();
+            return ExportXlsx::EcrireXlsx(fichier, titres, lignes);
+        });
+    return loquet;
 }
 
 std::shared_ptr<PiloteService> FenetrePrincipaleTest::InstallerServiceFactice()

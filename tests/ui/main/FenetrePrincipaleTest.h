@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/IReleveParser.h"
 #include "processing/ConversionService.h"
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
@@ -16,6 +17,40 @@
 #include <mutex>
 
 class QAbstractItemView;
+
+// A gate at which a worker waits until the test opens it (or after a delay, from a thread of its own, when the
+// test itself is to wait for the worker).
+struct Loquet
+{
+    std::mutex Verrou;
+    std::condition_variable Condition;
+    bool Ouvert = false;
+    bool Atteint = false;  // the worker has come to the gate
+    bool Franchi = false;  // and gone through it
+    bool SurUnFil = false; // on a thread other than the GUI's
+
+    void Attendre();
+    void Ouvrir();
+    bool EstAtteint();
+    bool EstFranchi();
+};
+
+// A statement reader that gives `Nombre` operations and `Avertissements` warnings once its gate is open.
+class LecteurRetenu : public IReleveParser
+{
+public:
+    LecteurRetenu(std::shared_ptr<Loquet> loquet, qsizetype nombre, qsizetype avertissements);
+    QList<OperationBancaire> Analyser(const QString &fichier) override;
+    QString DerniereErreur() const override { return {}; }
+    const QStringList &Erreurs() const override { return mErreurs; }
+    QString NomFormat() const override { return QStringLiteral("QIF"); }
+
+private:
+    std::shared_ptr<Loquet> mLoquet;
+    qsizetype mNombre = 0;
+    qsizetype mAvertissements = 0;
+    QStringList mErreurs;
+};
 
 // A conversion service whose run a test drives step by step: Executer shows each step of its script, then waits
 // until the test lets it go on (Avancer); at the end it raises or answers the results set in advance.
@@ -64,6 +99,7 @@ public:
 
 private:
     std::shared_ptr<PiloteService> mPilote;
+    QList<std::shared_ptr<Loquet>> mLoquets;
     QStringList mAvertissements;
     QString mErreur;
     QList<LigneEcriture> mEcritures;
@@ -113,11 +149,22 @@ protected:
     void Choisir(int d, int j, const QString &fichier);
     // Waits until the window shows the end of a run.
     bool AttendreFinTraitement();
+    // Waits until the options page shows the count of its read of the statement.
+    bool AttendreDecompte();
+    // "Étape suivante" from page 0, then the options page's count.
+    void AllerAuxOptions();
+    // "Exporter en Excel", then the end of the export.
+    void Exporter();
     std::shared_ptr<PiloteService> InstallerServiceFactice();
+    // The options page reads through a LecteurRetenu of `nombre` operations held at the gate returned.
+    std::shared_ptr<Loquet> InstallerLecteurRetenu(qsizetype nombre, qsizetype avertissements = 0);
+    // The Excel export waits at the gate returned, then writes its workbook.
+    std::shared_ptr<Loquet> InstallerEcritureRetenue();
 
     TestSupport::EnvironnementFenetres mEnv;
     // Addresses requested by the update checks; no request is ever answered.
     std::shared_ptr<QList<QUrl>> mRequetesMiseAJour = std::make_shared<QList<QUrl>>();
     std::shared_ptr<PiloteService> mPilote;
+    QList<std::shared_ptr<Loquet>> mLoquets;
     std::unique_ptr<WndMain> mFenetre;
 };

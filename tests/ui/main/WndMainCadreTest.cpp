@@ -302,7 +302,7 @@ TEST_F(WndMainCadreTest, LaTabulationParcourtLaPageMontreePuisLaRangeeDuBas)
     // Page 1, whatever its run would give: the check boxes come first, then the bottom row.
     C<QPushButton>(u"BoutonQuitter"_s)->click(); // back to page 0: the lists are reloaded, the file stays
     Choisir(1, 1, QString());
-    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    AllerAuxOptions();
     ASSERT_EQ(C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(), 1);
     EXPECT_EQ(parcours(u"CaseExcel"_s, 5, false),
         (QStringList {u"CaseSansCentralisation"_s, u"BoutonSuivant"_s, u"BoutonQuitter"_s, u"CaseVentiler"_s,
@@ -341,6 +341,7 @@ TEST_F(WndMainCadreTest, EntreeEtEchapSontTraitesParLaFenetre)
     Choisir(1, 1, Releve(u"qif_simple.qif"_s));
     QTest::keyClick(C<QLineEdit>(u"ChampFichier"_s), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(panneau->currentIndex(), 1);
+    ASSERT_TRUE(AttendreDecompte());
     QTest::keyClick(C<QWidget>(u"CaseExcel"_s), Qt::Key_Escape);
     EXPECT_EQ(panneau->currentIndex(), 0);
 

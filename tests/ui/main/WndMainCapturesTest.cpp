@@ -44,16 +44,29 @@ TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
             TestSupport::Capturer(mFenetre.get(), u"principale-p0-vide"_s + suffixe);
             Choisir(1, 1, releve);
             TestSupport::Capturer(mFenetre.get(), u"principale-p0"_s + suffixe);
-            C<QPushButton>(u"BoutonSuivant"_s)->click();
+            {
+                // The options page while its reader holds: "Lecture du fichier…" and the wait cursor.
+                const std::shared_ptr<Loquet> loquet = InstallerLecteurRetenu(0);
+                C<QPushButton>(u"BoutonSuivant"_s)->click();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return loquet->EstAtteint(); }));
+                QTest::qWait(50);
+                TestSupport::Capturer(mFenetre.get(), u"principale-p1-lecture"_s + suffixe);
+                loquet->Ouvrir();
+                ASSERT_TRUE(AttendreDecompte());
+                WndMain::RemplacerFabriqueLecteur(nullptr);
+                C<QPushButton>(u"BoutonQuitter"_s)->click();
+            }
+            AllerAuxOptions();
             TestSupport::Capturer(mFenetre.get(), u"principale-p1"_s + suffixe);
             // A statement that cannot be read: the reader's two-line message under the recapitulation.
             C<QPushButton>(u"BoutonQuitter"_s)->click();
             Choisir(1, 1, Releve(u"qif_sans_entete.qif"_s, u"sans en-tête.qif"_s));
             mFenetre->AllerA(1);
+            ASSERT_TRUE(AttendreDecompte());
             TestSupport::Capturer(mFenetre.get(), u"principale-p1-illisible"_s + suffixe);
             C<QPushButton>(u"BoutonQuitter"_s)->click();
             Choisir(1, 1, releve);
-            C<QPushButton>(u"BoutonSuivant"_s)->click();
+            AllerAuxOptions();
             C<QPushButton>(u"BoutonSuivant"_s)->click();
             ASSERT_TRUE(QTest::qWaitFor([&] { return pilote->Executions == 1; }));
             QTest::qWait(200);

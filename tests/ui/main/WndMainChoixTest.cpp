@@ -10,6 +10,7 @@
 #include "support/Remplacements.h"
 #include "ui/common/Theme.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTest>
+#include <chrono>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -242,7 +246,7 @@ TEST_F(WndMainChoixTest, ChaquePageASonEnTeteEtSaRangeeDuBas)
         if (c.Page == 3)
             C<QPushButton>(u"BoutonBases"_s)->click();
         else if (c.Page == 1)
-            C<QPushButton>(u"BoutonSuivant"_s)->click();
+            AllerAuxOptions();
         else
             C<QPushButton>(u"BoutonQuitter"_s)->click();
         EXPECT_EQ(Page(), c.Page);
@@ -265,7 +269,7 @@ TEST_F(WndMainChoixTest, LaGestionRamèneAuxChoixRetenusEtGardeLeFichier)
     AjouterJournal(b.Id, u"Banque B"_s, u"BB"_s);
     Ouvrir();
     Choisir(1, 2, Releve(u"qif_simple.qif"_s));
-    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    AllerAuxOptions();
     ASSERT_EQ(Page(), 1);
     C<QPushButton>(u"BoutonQuitter"_s)->click();
     // Page 1 back to page 0 keeps everything as it was; a choice made by hand afterwards is not remembered.
@@ -346,7 +350,7 @@ TEST_F(WndMainChoixTest, LeRecapitulatifEtLesReglesDuDossier)
     Ouvrir();
     Choisir(2, 1, Releve(u"qif_simple.qif"_s)); // "Sans règle" comes before "SARL Martin"
     C<QCheckBox>(u"CaseSansCentralisation"_s)->setChecked(true);
-    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    AllerAuxOptions();
     EXPECT_EQ(Texte(u"Recapitulatif"_s),
         u"Type du fichier  : QIF\nDossier          : SARL Martin\nJournal de banque : BP\n"
         u"Compte de banque : 512200\nCompte d'attente : 471000\nNb ventilations  : 2"_s);
@@ -358,13 +362,13 @@ TEST_F(WndMainChoixTest, LeRecapitulatifEtLesReglesDuDossier)
     // Unticked by hand, ticked again at the next visit; "Pas de centralisation" keeps the user's choice.
     C<QCheckBox>(u"CaseVentiler"_s)->setChecked(false);
     C<QPushButton>(u"BoutonQuitter"_s)->click();
-    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    AllerAuxOptions();
     EXPECT_TRUE(C<QCheckBox>(u"CaseVentiler"_s)->isChecked());
     EXPECT_TRUE(C<QCheckBox>(u"CaseSansCentralisation"_s)->isChecked());
 
     C<QPushButton>(u"BoutonQuitter"_s)->click();
     Choisir(1, 1, QString());
-    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    AllerAuxOptions();
     EXPECT_TRUE(Texte(u"Recapitulatif"_s).endsWith(u"Nb ventilations  : Aucune"_s));
     EXPECT_FALSE(C<QCheckBox>(u"CaseVentiler"_s)->isChecked());
     EXPECT_FALSE(C<QCheckBox>(u"CaseVentiler"_s)->isEnabled());
@@ -406,6 +410,7 @@ TEST_F(WndMainChoixTest, LeDecompteDesOperations)
         if (c.Fichier == supprime)
             QFile::remove(supprime);
         mFenetre->AllerA(1);
+        ASSERT_TRUE(AttendreDecompte());
         EXPECT_EQ(Texte(u"NbOperations"_s), c.Texte);
         EXPECT_EQ(CouleurTexte(u"NbOperations"_s), c.Couleur.name());
         EXPECT_EQ(SuivantActif(), c.Lancer);
@@ -421,7 +426,7 @@ TEST_F(WndMainChoixTest, LesFenetresDeGestionRechargentLesListes)
     AjouterJournal(a.Id, u"Banque"_s, u"BQ"_s);
     Ouvrir();
     Choisir(1, 1, Releve(u"qif_simple.qif"_s));
-    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    AllerAuxOptions();
     C<QPushButton>(u"BoutonQuitter"_s)->click();
 
     // A client file deactivated in the list window is no longer offered once it has closed.
@@ -487,4 +492,68 @@ TEST_F(WndMainChoixTest, ParametresIlliblesLeDisentSansRienOuvrir)
         QStringList {
             u"Le paramétrage n'a pas pu être lu.\n\nLa ligne de paramétrage est absente de la base."_s});
     EXPECT_TRUE(mEnv.Fabrique().Appels.isEmpty());
+}
+
+// The statement is read on a worker: the page shows "Lecture du fichier…" with a wait cursor while the reader
+// holds, nothing that would start another read or a run can be pressed, and the count comes when it ends.
+TEST_F(WndMainChoixTest, LaLectureDuReleveSeFaitSurUnFil)
+{
+    const Dossier d = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(d.Id, u"Banque"_s, u"BQ"_s);
+    Ouvrir();
+    Choisir(1, 1, Releve(u"qif_simple.qif"_s));
+    const std::shared_ptr<Loquet> loquet = InstallerLecteurRetenu(12, 2);
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loquet->EstAtteint(); }));
+    QTest::qWait(20);
+
+    EXPECT_EQ(Page(), 1);
+    EXPECT_TRUE(loquet->SurUnFil);
+    EXPECT_TRUE(mFenetre->LectureEnCours());
+    EXPECT_EQ(Texte(u"NbOperations"_s), u"Lecture du fichier…"_s);
+    EXPECT_TRUE(C<QLabel>(u"NbOperations"_s)->isVisible());
+    EXPECT_TRUE(Texte(u"Recapitulatif"_s).startsWith(u"Type du fichier  : QIF\n"_s));
+    EXPECT_FALSE(SuivantActif());
+    EXPECT_FALSE(C<QPushButton>(u"BoutonQuitter"_s)->isEnabled());
+    EXPECT_FALSE(mFenetre->findChild<QAction *>(u"MenuOuvrir"_s)->isEnabled());
+    EXPECT_EQ(mFenetre->cursor().shape(), Qt::WaitCursor);
+    // Enter and Escape find nothing to press.
+    QTest::keyClick(C<QWidget>(u"CaseExcel"_s), Qt::Key_Return);
+    QTest::keyClick(C<QWidget>(u"CaseExcel"_s), Qt::Key_Escape);
+    EXPECT_EQ(Page(), 1);
+    EXPECT_TRUE(mFenetre->LectureEnCours());
+
+    loquet->Ouvrir();
+    ASSERT_TRUE(AttendreDecompte());
+    EXPECT_EQ(
+        Texte(u"NbOperations"_s), u"12 opération(s) détectée(s) dans le fichier.  (2 ligne(s) écartée(s))"_s);
+    EXPECT_EQ(CouleurTexte(u"NbOperations"_s), Theme::CouleurAccent().name());
+    EXPECT_TRUE(SuivantActif());
+    EXPECT_TRUE(C<QPushButton>(u"BoutonQuitter"_s)->isEnabled());
+    EXPECT_TRUE(mFenetre->findChild<QAction *>(u"MenuOuvrir"_s)->isEnabled());
+    EXPECT_EQ(mFenetre->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Closing the window while the statement is read waits for the reader, which finishes its read.
+TEST_F(WndMainChoixTest, FermerPendantLaLectureAttendLeFil)
+{
+    const Dossier d = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(d.Id, u"Banque"_s, u"BQ"_s);
+    Ouvrir();
+    Choisir(1, 1, Releve(u"qif_simple.qif"_s));
+    const std::shared_ptr<Loquet> loquet = InstallerLecteurRetenu(3);
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loquet->EstAtteint(); }));
+
+    std::thread ouverture([loquet] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        loquet->Ouvrir();
+    });
+    mFenetre->close();
+    const bool franchi = loquet->EstFranchi();
+    ouverture.join();
+    EXPECT_TRUE(franchi);
+    EXPECT_FALSE(mFenetre->isVisible());
+    EXPECT_FALSE(mFenetre->LectureEnCours());
+    EXPECT_EQ(Texte(u"NbOperations"_s), u"3 opération(s) détectée(s) dans le fichier."_s);
 }

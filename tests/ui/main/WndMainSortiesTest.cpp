@@ -20,9 +20,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,7 +53,7 @@ protected:
         AjouterJournal(d.Id, u"Banque Populaire"_s, u"BP"_s);
         Ouvrir();
         Choisir(1, 1, Releve(u"qif_simple.qif"_s));
-        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        AllerAuxOptions();
         C<QPushButton>(u"BoutonSuivant"_s)->click();
         pilote->Avancer();
         ASSERT_TRUE(AttendreFinTraitement());
@@ -116,7 +119,7 @@ TEST_F(WndMainSortiesTest, LExportExcelPuisLesTroisChoixDOuverture)
         mOuvertureReussie = c.OuvertureReussie;
         QFile::remove(attendu);
         mEnv.Dialogues().RepondreDemande(c.Reponse);
-        C<QPushButton>(u"BoutonExcel"_s)->click();
+        Exporter();
         ASSERT_TRUE(QFileInfo::exists(attendu));
         QFile fichier(attendu);
         ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
@@ -144,7 +147,7 @@ TEST_F(WndMainSortiesTest, LExportExcelPuisLesTroisChoixDOuverture)
     QFile::remove(attendu);
     ASSERT_TRUE(QDir().mkpath(attendu));
     mEnv.Dialogues().Effacer();
-    C<QPushButton>(u"BoutonExcel"_s)->click();
+    Exporter();
     EXPECT_EQ(DernierSymbole(), u"✖"_s);
     EXPECT_TRUE(DerniereLigneJournal().startsWith(u"L'export Excel a échoué : "_s))
         << DerniereLigneJournal().toStdString();
@@ -267,4 +270,70 @@ TEST_F(WndMainSortiesTest, LeManuelUtilisateur)
     DossierExecutable::Remplacer(QString());
     Action(u"MenuManuel"_s)->trigger();
     EXPECT_EQ(mEnv.Dialogues().Messages().value(2), absent);
+}
+
+// The workbook is written on a worker: meanwhile "Exporter en Excel" cannot be pressed again and the window
+// shows a wait cursor; its outcome, the dialog and the log lines come when it ends.
+TEST_F(WndMainSortiesTest, LExportExcelSeFaitSurUnFil)
+{
+    TestSupport::DossierTemporaire dossier;
+    DefinirRepertoireExport(dossier.Chemin());
+    Reussir();
+    const QString attendu = QDir(dossier.Chemin()).filePath(u"quillmare SARL Martin 20240131-0007.xlsx"_s);
+    const std::shared_ptr<Loquet> loquet = InstallerEcritureRetenue();
+    mEnv.Dialogues().Effacer();
+    C<QPushButton>(u"BoutonExcel"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loquet->EstAtteint(); }));
+
+    EXPECT_TRUE(loquet->SurUnFil);
+    EXPECT_TRUE(mFenetre->ExportEnCours());
+    EXPECT_FALSE(C<QPushButton>(u"BoutonExcel"_s)->isEnabled());
+    EXPECT_TRUE(C<QPushButton>(u"BoutonCopier"_s)->isEnabled());
+    EXPECT_EQ(mFenetre->cursor().shape(), Qt::WaitCursor);
+    EXPECT_FALSE(QFileInfo::exists(attendu));
+    EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+
+    mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Annuler);
+    loquet->Ouvrir();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !mFenetre->ExportEnCours(); }));
+    EXPECT_TRUE(QFileInfo::exists(attendu));
+    EXPECT_EQ(DerniereLigneJournal(), u"Export Excel : "_s + QDir::toNativeSeparators(attendu));
+    EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"L'export Excel est terminé."_s);
+    EXPECT_TRUE(C<QPushButton>(u"BoutonExcel"_s)->isEnabled());
+    EXPECT_EQ(mFenetre->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Closing the window during the export waits for the worker: the workbook is whole, the application log has
+// its line, and the dialog that offers to open it is not shown any more.
+TEST_F(WndMainSortiesTest, FermerPendantLExportAttendLeFilEtNePerdRien)
+{
+    TestSupport::DossierTemporaire dossier;
+    DefinirRepertoireExport(dossier.Chemin());
+    Reussir(2000);
+    const QString attendu = QDir(dossier.Chemin()).filePath(u"quillmare SARL Martin 20240131-0007.xlsx"_s);
+    const std::shared_ptr<Loquet> loquet = InstallerEcritureRetenue();
+    mEnv.Dialogues().Effacer();
+    C<QPushButton>(u"BoutonExcel"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loquet->EstAtteint(); }));
+
+    std::thread ouverture([loquet] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        loquet->Ouvrir();
+    });
+    mFenetre->close();
+    ouverture.join();
+    EXPECT_FALSE(mFenetre->isVisible());
+    EXPECT_FALSE(mFenetre->ExportEnCours());
+    EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+    EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(
+        u"Export Excel produit : quillmare SARL Martin 20240131-0007.xlsx"_s));
+
+    // The workbook holds every line, as an independent reader sees it.
+    QProcess lecteur;
+    lecteur.start(u"/usr/bin/python3"_s,
+        {u"-c"_s, u"import sys, openpyxl; print(openpyxl.load_workbook(sys.argv[1])['Ecritures'].max_row)"_s,
+            attendu});
+    ASSERT_TRUE(lecteur.waitForFinished(60000));
+    EXPECT_EQ(lecteur.readAllStandardOutput().trimmed(), QByteArray::number(1 + 2 * 2000))
+        << lecteur.readAllStandardError().toStdString();
 }

@@ -39,7 +39,7 @@ protected:
         if (!mFenetre)
             Ouvrir();
         Choisir(1, 1, mReleve);
-        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        AllerAuxOptions();
         ASSERT_EQ(Page(), 1);
         C<QPushButton>(u"BoutonSuivant"_s)->click();
         ASSERT_EQ(Page(), 2);
@@ -246,7 +246,7 @@ TEST_F(WndMainTraitementTest, UnSeulTraitementALaFois)
     mFenetre->findChild<QAction *>(u"MenuOuvrir"_s)->trigger();
     EXPECT_EQ(Page(), 0);
     Choisir(1, 1, QString());
-    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    AllerAuxOptions();
     ASSERT_EQ(Page(), 1);
     C<QPushButton>(u"BoutonSuivant"_s)->click();
     EXPECT_EQ(Page(), 1);
