@@ -52,7 +52,7 @@ protected:
         if (page == 3)
             C<QPushButton>(u"BoutonBases"_s)->click();
         if (page == 1 || page == 2)
-            C<QPushButton>(u"BoutonSuivant"_s)->click();
+            AllerAuxOptions();
         if (page == 2) {
             C<QPushButton>(u"BoutonSuivant"_s)->click();
             pilote->Avancer();
@@ -117,7 +117,9 @@ TEST_F(ToucheEntreePrincipale, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
                 mEnv.Dialogues().RepondreFichier(QString());
             EXPECT_EQ(TestSupport::PresserBouton(mFenetre.get(), QString::fromLatin1(c.Nom), touche),
                 QStringList {QString::fromLatin1(c.Nom)});
-            // A run started by the key is let go to its end before the next window.
+            // A read or an export started by the key ends on its worker; a run is let go to its end.
+            EXPECT_TRUE(AttendreDecompte());
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !mFenetre->ExportEnCours(); }));
             if (mFenetre->TraitementEnCours()) {
                 mPilote->Avancer();
                 EXPECT_TRUE(AttendreFinTraitement());
@@ -170,6 +172,7 @@ TEST_F(ToucheEntreePrincipale, DepuisLesAutresControlesEntreePresseEtapeSuivante
                           mFenetre.get(), QString::fromLatin1(c.Controle), u"BoutonSuivant"_s, touche),
                 QStringList {u"BoutonSuivant"_s});
             EXPECT_EQ(Page(), c.PageApres);
+            EXPECT_TRUE(AttendreDecompte());
             EXPECT_TRUE(mEnv.Fabrique().Appels.isEmpty());
             if (c.PageApres == 2) {
                 EXPECT_TRUE(AttendreFinTraitement());
