@@ -48,6 +48,8 @@ template <typename T> void QuandOuvert(const std::function<void(T *)> &action)
     auto essai = std::make_shared<std::function<void()>>();
     *essai = [action, essai] {
         if (auto *fenetre = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            // Drops the stored copy, which holds the shared pointer to itself; the running copy ends normally.
+            *essai = nullptr;
             action(fenetre);
             return;
         }
