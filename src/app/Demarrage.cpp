@@ -3,6 +3,7 @@
 #include "platform/DossiersSysteme.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
+#include "storage/DeplacementBase.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/Logger.h"
@@ -276,6 +277,10 @@ bool Demarrer()
                 + u"Quillmare fonctionnera normalement, mais toute modification du chemin des "_s
                 + u"données sera perdue à la fermeture."_s);
     }
+
+    // A move into this folder that stopped between writing its path here and renaming its checked copy.
+    if (!CheminAMemoriser && DeplacementBase::Reprendre(dossier))
+        journal->Info(u"Déplacement de la base achevé : la copie vérifiée devient quillmare.sqlite."_s);
 
     // The database, its schema and the purge of old entry lines.
     if (!OuvrirBase(dossier))

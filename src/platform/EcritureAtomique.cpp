@@ -169,6 +169,15 @@ bool EcritureAtomique::Valider()
     if (::rename(mTemporaire.constData(), mCible.constData()) != 0)
         return Echouer(errno);
     mTemporaire.clear();
+    // The new name is durable only once the folder is flushed too: without it a crash may bring back the old file.
+    const int fdDossier = ::open(mDossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdDossier < 0)
+        return Echouer(errno);
+    const int vidage = ::fsync(fdDossier) == 0 ? 0 : errno;
+    ::close(fdDossier);
+    // EINVAL: a file system that cannot flush a folder, where there is nothing more to wait for.
+    if (vidage != 0 && vidage != EINVAL)
+        return Echouer(vidage);
     SupprimerTemporairesAbandonnes();
     return true;
 }

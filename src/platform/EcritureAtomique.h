@@ -34,7 +34,8 @@ public:
     bool Ouvrir();
     // Writes every byte (nothing to do for none).
     bool Ecrire(QByteArrayView octets);
-    // Flushes the temporary file to the disk, closes it and puts it in the destination's place.
+    // Flushes the temporary file to the disk, closes it, puts it in the destination's place and flushes the
+    // folder, so that the new content is on the disk under its name when this answers true.
     bool Valider();
     // Drops the temporary file; the destination stays as it was. Done by the destructor when not validated.
     void Abandonner();

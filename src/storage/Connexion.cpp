@@ -21,12 +21,45 @@ struct DernierResultat
 thread_local DernierResultat tDernierResultat;
 std::atomic<quint64> gNumeroConnexion {0};
 
-QString MessageDe(sqlite3 *db)
+// Opens the file read-write (created when missing), with the busy timeout, and reads the catalogue once.
+PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"mémoire insuffisante"_s;
+    sqlite3 *ouverte = nullptr;
+    const QByteArray nom = QFile::encodeName(chemin);
+    const int code = sqlite3_open_v2(nom.constData(), &ouverte,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // The engine gives a handle even on most failures, to carry the message: it is closed in every case.
+    PoigneesSqlite::Connexion db(ouverte);
+    if (code != SQLITE_OK)
+        throw ErreurBaseDeDonnees(Connexion::Message(db.get()));
+    // The data folder may sit on a share used by several workstations: a lock held by another program is waited
+    // for a few seconds instead of failing at once with "database is locked".
+    sqlite3_busy_timeout(db.get(), 5000);
+    // The engine reads the file lazily: without this probe a file that is not a database would be accepted
+    // here and fail only later, at the first statement.
+    const int sonde = sqlite3_exec(db.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (sonde != SQLITE_OK)
+        throw ErreurBaseDeDonnees(Connexion::Message(db.get()));
+    return db;
 }
 
 } // namespace
+
+QString Connexion::Message(sqlite3 *db)
+{
+    if (!db)
+        return u"mémoire insuffisante"_s;
+    const int code = sqlite3_extended_errcode(db);
+    // The engine's own texts ("attempt to write a readonly database", "database is locked") would tell the
+    // user nothing about what happened on the shared folder.
+    if (code == SQLITE_READONLY_DBMOVED)
+        return u"la base de données a été déplacée ou supprimée depuis son ouverture ; rien n'a été "
+               u"enregistré. Fermez puis rouvrez Quillmare pour travailler sur son nouvel emplacement"_s;
+    if ((code & 0xFF) == SQLITE_BUSY)
+        return u"la base de données est occupée par un autre poste (enregistrement ou déplacement en "
+               u"cours) ; rien n'a été enregistré. Réessayez dans un instant"_s;
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 void PoigneesSqlite::FermerConnexion::operator()(sqlite3 *db) const noexcept
 {
@@ -41,23 +74,7 @@ void PoigneesSqlite::FinaliserInstruction::operator()(sqlite3_stmt *instruction)
 
 std::shared_ptr<Connexion> Connexion::Ouvrir(const QString &chemin)
 {
-    sqlite3 *ouverte = nullptr;
-    const QByteArray nom = QFile::encodeName(chemin);
-    const int code = sqlite3_open_v2(nom.constData(), &ouverte,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    // The engine gives a handle even on most failures, to carry the message: it is closed in every case.
-    PoigneesSqlite::Connexion db(ouverte);
-    if (code != SQLITE_OK)
-        throw ErreurBaseDeDonnees(MessageDe(db.get()));
-    // The data folder may sit on a share used by several workstations: a lock held by another program is waited
-    // for a few seconds instead of failing at once with "database is locked".
-    sqlite3_busy_timeout(db.get(), 5000);
-    // The engine reads the file lazily: without this probe a file that is not a database would be accepted
-    // here and fail only later, at the first statement.
-    const int sonde = sqlite3_exec(db.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (sonde != SQLITE_OK)
-        throw ErreurBaseDeDonnees(MessageDe(db.get()));
-    return std::make_shared<Connexion>(Cle(), std::move(db), chemin);
+    return std::make_shared<Connexion>(Cle(), OuvrirFichier(chemin), chemin);
 }
 
 std::shared_ptr<Connexion> Connexion::OuvrirBase(const QString &repertoireDonnees, QString *erreurPragma)
@@ -110,9 +127,20 @@ void Connexion::Fermer()
     mDb.reset();
 }
 
+void Connexion::Rouvrir(const QString &chemin)
+{
+    std::lock_guard verrou(mVerrou);
+    PoigneesSqlite::Connexion db = OuvrirFichier(chemin);
+    if (mClesEtrangeres && sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw ErreurBaseDeDonnees(Message(db.get()));
+    mDb = std::move(db);
+    mChemin = chemin;
+}
+
 void Connexion::ActiverClesEtrangeres()
 {
     Executer("PRAGMA foreign_keys = ON");
+    mClesEtrangeres = true;
 }
 
 Requete Connexion::Preparer(const TexteSql &sql)
@@ -165,7 +193,7 @@ sqlite3 *Connexion::PoigneeOuverte() const
 
 QString Connexion::MessageMoteur() const
 {
-    return MessageDe(mDb.get());
+    return Message(mDb.get());
 }
 
 void Connexion::NoterResultat(qint64 lignes, qint64 id) const

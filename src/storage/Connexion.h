@@ -15,7 +15,9 @@ struct sqlite3;
 //
 // Error contract: every failure reported by the engine, and every call made after Fermer(), throws
 // ErreurBaseDeDonnees whose message is the engine's own text (sqlite3_errmsg) or, for a closed connection,
-// "la base de données est fermée". Nothing else is thrown and nothing crashes.
+// "la base de données est fermée". Two cases a user meets on a shared data folder get a French text instead
+// (see Message): a lock held elsewhere for longer than the busy timeout, and a file moved away since it was
+// opened. Nothing else is thrown and nothing crashes.
 //
 // Threads: the connection serialises its users with one recursive mutex. A Requete holds it from its
 // preparation to its destruction, and a Transaction from BEGIN to COMMIT or ROLLBACK, so statements of two
@@ -59,6 +61,10 @@ public:
     // ErreurBaseDeDonnees when the file cannot be opened or created, or is not a database.
     static std::shared_ptr<Connexion> OuvrirBase(
         const QString &repertoireDonnees, QString *erreurPragma = nullptr);
+    // The message of the handle's last failure: the engine's text, except for a lock that another program held
+    // longer than the busy timeout and for a file moved or removed since it was opened, which are worded in
+    // French for the user. "mémoire insuffisante" for a null handle.
+    static QString Message(sqlite3 *db);
     // Name of the database file inside the data directory.
     static QString NomFichierBase();
     // Full path of the database file of a data directory (the file need not exist).
@@ -77,6 +83,11 @@ public:
     // statement or transaction still alive on the calling thread fails on its next use. Every later call on
     // the connection throws ErreurBaseDeDonnees. Closing twice does nothing.
     void Fermer();
+
+    // Puts the connection on another database file (after the file was moved there): the file is opened as
+    // Ouvrir does, foreign keys are switched on when they were, then it replaces the current one. Waits like
+    // Fermer. Throws ErreurBaseDeDonnees, and then the connection stays as it was.
+    void Rouvrir(const QString &chemin);
 
     // Issues "PRAGMA foreign_keys = ON"; throws ErreurBaseDeDonnees when the engine refuses it.
     void ActiverClesEtrangeres();
@@ -127,4 +138,5 @@ private:
     mutable std::recursive_mutex mVerrou;
     PoigneesSqlite::Connexion mDb; // null once closed
     QString mChemin;
+    bool mClesEtrangeres = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/Relanceur.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
+#include "storage/DeplacementBase.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/Logger.h"
@@ -13,6 +14,7 @@
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/MotDePasse.h"
 #include "ui/settings/OutilsDonnees.h"
+#include "ui/settings/ProgressionDeplacement.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -32,6 +34,21 @@ const QString TexteNonInscriptible
       u"(/usr, /opt) : choisissez un emplacement sous ~/.local/share, vos documents "
       u"ou un partage réseau."_s;
 const QString TexteInexistant = u"Ce répertoire n'existe pas."_s;
+
+// A reason as the start of a sentence of its own.
+QString Phrase(const QString &raison)
+{
+    return raison.isEmpty() ? raison : raison.at(0).toUpper() + raison.mid(1);
+}
+
+// The diagnosis of a folder that refused the probe: full, or closed to writing.
+QString TexteRefus(int erreur)
+{
+    if (OutilsDonnees::EstPlein(erreur))
+        return u"Ce répertoire est plein : la base ne peut pas y être placée. "_s
+            + OutilsDonnees::MessageSysteme(erreur);
+    return TexteNonInscriptible;
+}
 
 QString CheminNatif(const QString &chemin)
 {
@@ -535,8 +552,8 @@ void WndParametres::Diagnostiquer(const QString &dossier)
         Ecrire(Diagnostic(), TexteInexistant, Theme::CouleurErreur());
         return;
     }
-    if (!OutilsDonnees::AccessibleEnEcriture(dossier, false)) {
-        Ecrire(Diagnostic(), TexteNonInscriptible, Theme::CouleurErreur());
+    if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(dossier, false, &erreur)) {
+        Ecrire(Diagnostic(), TexteRefus(erreur), Theme::CouleurErreur());
         return;
     }
     if (OutilsDonnees::ContientBase(dossier)) {
@@ -583,49 +600,62 @@ void WndParametres::DeplacerBase()
     if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
         return;
 
-    if (Environnement::Base)
-        Environnement::Base->Fermer();
-
-    // The new path goes into quillmare.ini once the copy is verified and before the original goes, so that the
-    // next start finds the database wherever the move stops.
-    QString raison;
-    const auto resultat = OutilsDonnees::DeplacerBase(
-        source, mRepertoireChoisi,
-        [this, &cheminCible](
-            QString &raisonEcriture) { return EcrireConfiguration(cheminCible, &raisonEcriture); },
-        raison);
-    switch (resultat) {
-    case OutilsDonnees::Deplacement::CibleExistante:
+    // The connection stays open throughout: the move holds the write lock on its own connection, and on success
+    // switches this one to the moved file, so every window keeps working on all the data whatever the outcome.
+    DeplacementBase deplacement(source, mRepertoireChoisi);
+    if (ProgressionDeplacement::Copier(this, deplacement))
+        deplacement.Conclure(
+            [this](const QString &dossier, QString &raison) {
+                return EcrireConfiguration(CheminNatif(dossier), &raison);
+            },
+            Environnement::Base.get());
+    const QString raison = Phrase(deplacement.Raison());
+    switch (deplacement.Etat()) {
+    case DeplacementBase::Resultat::CibleExistante:
         Dialogues::Courant().Message(this,
             u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
                 + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
         return;
-    case OutilsDonnees::Deplacement::FermetureIncomplete:
-        Dialogues::Courant().Message(this,
-            u"La base n'a pas été fermée proprement : le déplacement est annulé. Rien n'a été copié ni "
-            u"supprimé."_s
-                + u"\n\n"_s + u"Fermez puis rouvrez Quillmare avant de réessayer."_s);
+    case DeplacementBase::Resultat::Annulee:
+        Ecrire(MessagePied(), u"Déplacement annulé : rien n'a été copié ni supprimé."_s,
+            Theme::CouleurAvertissement());
         return;
-    case OutilsDonnees::Deplacement::EchecCopie:
+    case DeplacementBase::Resultat::Occupee:
+        Dialogues::Courant().Message(this,
+            u"La base n'a pas pu être réservée pour le déplacement. Rien n'a été copié ni supprimé."_s
+                + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::EchecCopie:
         Dialogues::Courant().Message(
             this, u"La copie a échoué. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
         return;
-    case OutilsDonnees::Deplacement::CopieIncomplete:
-        Dialogues::Courant().Message(this, u"La copie n'a pas abouti. Rien n'a été supprimé."_s);
+    case DeplacementBase::Resultat::CopieIncomplete:
+        Dialogues::Courant().Message(
+            this, u"La copie n'a pas abouti. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
         return;
-    case OutilsDonnees::Deplacement::EchecConfiguration:
+    case DeplacementBase::Resultat::EchecConfiguration:
         Dialogues::Courant().Message(this,
             u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit : la copie a été retirée et "
             u"l'original est resté en place."_s
-                + (raison.isEmpty() ? QString() : u"\n\n"_s + raison));
+                + u"\n\n"_s + raison);
         return;
-    case OutilsDonnees::Deplacement::SourceConservee:
+    case DeplacementBase::Resultat::EchecRenommage:
+        Dialogues::Courant().Message(this,
+            u"La copie vérifiée n'a pas pu prendre le nom quillmare.sqlite : elle a été retirée, et l'original "
+            u"est resté en place. Rien n'a été supprimé."_s
+                + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::SourceConservee:
         Dialogues::Courant().Message(this,
             u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
                 + CheminNatif(source) + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
         break;
-    case OutilsDonnees::Deplacement::Deplacee:
+    case DeplacementBase::Resultat::Deplacee:
         break;
+    case DeplacementBase::Resultat::SourceAbsente:
+    case DeplacementBase::Resultat::EnCours:
+    case DeplacementBase::Resultat::CopieVerifiee:
+        return;
     }
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Base déplacée vers "_s + CheminNatif(cible));
@@ -679,8 +709,8 @@ void WndParametres::EnregistrerParametres()
             Ecrire(MessagePied(), TexteInexistant, Theme::CouleurErreur());
             return;
         }
-        if (!OutilsDonnees::AccessibleEnEcriture(chemin, true)) {
-            Ecrire(MessagePied(), TexteNonInscriptible, Theme::CouleurErreur());
+        if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(chemin, true, &erreur)) {
+            Ecrire(MessagePied(), TexteRefus(erreur), Theme::CouleurErreur());
             return;
         }
     }
@@ -695,6 +725,9 @@ void WndParametres::EnregistrerParametres()
         Ecrire(MessagePied(), depot.DerniereErreur(), Theme::CouleurErreur());
         return;
     }
+    // Copies that an interrupted move left there would otherwise be taken for a move to finish at the next start.
+    if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial))
+        DeplacementBase::RetirerRestes(chemin);
     if (!EcrireConfiguration(chemin)) {
         Ecrire(MessagePied(),
             u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données sera "

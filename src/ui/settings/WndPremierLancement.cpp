@@ -4,18 +4,21 @@
 #include "records/Erreurs.h"
 #include "records/JournalBanque.h"
 #include "storage/Connexion.h"
+#include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/JournalBanqueRepository.h"
 #include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
+#include "storage/Transaction.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/MotDePasse.h"
 #include "ui/settings/OutilsDonnees.h"
+#include "ui/settings/ProgressionDeplacement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -593,17 +596,33 @@ void WndPremierLancement::Terminer()
     BoutonSuivant()->setEnabled(false);
 
     const QString mdp = ChampMdp()->text();
+    QString sel;
+    QString hash;
     if (!mdp.isEmpty()) {
-        const QString sel = MotDePasse::GenererSel();
+        sel = MotDePasse::GenererSel();
         if (sel.isEmpty()) {
             EchecFinal(u"Le générateur aléatoire du système n'a pas répondu."_s);
             return;
         }
-        const QString hash = MotDePasse::HacherMotDePasse(mdp, sel);
+        hash = MotDePasse::HacherMotDePasse(mdp, sel);
         if (hash.isEmpty()) {
             EchecFinal(u"L'empreinte du mot de passe n'a pas pu être calculée."_s);
             return;
         }
+    }
+
+    // The password, the client file, its journal and the completion flag are stored all together or not at all:
+    // a failure or a stop before the commit leaves no record, so a new attempt starts from a clean database.
+    std::optional<Transaction> transaction;
+    try {
+        if (!Environnement::Base)
+            throw ErreurBaseDeDonnees(u"la base de données est fermée"_s);
+        transaction.emplace(*Environnement::Base);
+    } catch (const ErreurBaseDeDonnees &e) {
+        EchecFinal(u"L'enregistrement n'a pas pu commencer : "_s + e.Message());
+        return;
+    }
+    if (!mdp.isEmpty()) {
         ParametreRepository depot(Environnement::Base);
         if (!depot.EnregistrerMotDePasse(hash, sel)) {
             EchecFinal(depot.DerniereErreur());
@@ -611,8 +630,7 @@ void WndPremierLancement::Terminer()
         }
     }
 
-    // A client file stored by an earlier attempt (its journal failed) is updated, not created a second time.
-    Dossier dossier = mDossierCree.value_or(Dossier());
+    Dossier dossier;
     dossier.RaisonSociale = ChampRaisonSociale()->text().trimmed();
     dossier.CompteAttente = ChampCompteAttente()->text().trimmed();
     dossier.Actif = true;
@@ -621,7 +639,6 @@ void WndPremierLancement::Terminer()
         EchecFinal(u"Le dossier n'a pas pu être créé : "_s + depotDossiers.DerniereErreur());
         return;
     }
-    mDossierCree = dossier;
 
     JournalBanque journal;
     journal.DossierId = dossier.Id;
@@ -632,16 +649,27 @@ void WndPremierLancement::Terminer()
     JournalBanqueRepository depotJournaux(Environnement::Base);
     if (!depotJournaux.Enregistrer(&journal)) {
         EchecFinal(u"Le journal n'a pas pu être créé : "_s + depotJournaux.DerniereErreur() + u"\n"_s
-            + u"Le dossier « "_s + dossier.RaisonSociale + u" », lui, est enregistré."_s);
+            + u"Le dossier « "_s + dossier.RaisonSociale + u" » n'a donc pas été enregistré non plus."_s);
         return;
     }
+
+    MarquerTermine();
+    try {
+        transaction->Valider();
+    } catch (const ErreurBaseDeDonnees &e) {
+        EchecFinal(u"L'enregistrement n'a pas pu être validé : "_s + e.Message());
+        return;
+    }
+    transaction.reset();
 
     const QString chemin = CheminPropose();
     const bool change = !OutilsDonnees::MemeChemin(chemin, mCheminInitial);
     // Another folder without a database: the records just stored go there with the database itself.
     const bool transporter = change && !mCheminInitial.isEmpty() && !OutilsDonnees::ContientBase(chemin)
         && OutilsDonnees::ContientBase(mCheminInitial);
-    const bool configurationEcrite = MarquerAssistantFait(transporter ? QString() : chemin);
+    if (change && !transporter)
+        DeplacementBase::RetirerRestes(chemin);
+    const bool configurationEcrite = !transporter && EcrireCheminDonnees(chemin);
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Premier lancement configuré : dossier et journal créés."_s);
     mTermine = true;
@@ -667,66 +695,76 @@ void WndPremierLancement::Terminer()
 
 void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
 {
-    if (Environnement::Base)
-        Environnement::Base->Fermer();
-    const QString source = QDir(mCheminInitial).filePath(Connexion::NomFichierBase());
-    QString raison;
-    const auto resultat = OutilsDonnees::DeplacerBase(
-        source, chemin,
-        [this, &chemin](QString &raisonEcriture) {
-            if (EcrireCheminDonnees(chemin))
-                return true;
-            raisonEcriture = u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s;
-            return false;
-        },
-        raison);
-    switch (resultat) {
-    case OutilsDonnees::Deplacement::Deplacee:
-    case OutilsDonnees::Deplacement::SourceConservee:
+    // The connection stays open: after a failure the program goes on with everything just stored, and after
+    // success it works on the moved file until the relaunch.
+    DeplacementBase deplacement(Connexion::CheminBase(mCheminInitial), chemin);
+    QString raisonConfiguration;
+    if (ProgressionDeplacement::Copier(this, deplacement))
+        deplacement.Conclure(
+            [this, &raisonConfiguration](const QString &dossier, QString &raison) {
+                if (EcrireCheminDonnees(CheminNatif(dossier), &raisonConfiguration))
+                    return true;
+                raison = raisonConfiguration;
+                return false;
+            },
+            Environnement::Base.get());
+    switch (deplacement.Etat()) {
+    case DeplacementBase::Resultat::Deplacee:
+    case DeplacementBase::Resultat::SourceConservee:
         ProposerRelance(chemin);
         return;
-    case OutilsDonnees::Deplacement::EchecConfiguration:
+    case DeplacementBase::Resultat::EchecConfiguration:
         Dialogues::Courant().Message(this,
-            raison + u"\n\n"_s + u"Quillmare reste sur le répertoire "_s + mCheminInitial
-                + u", où la configuration est enregistrée. Fermez puis rouvrez Quillmare."_s);
+            u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s + u"\n\n"_s
+                + u"Quillmare reste sur le répertoire "_s + mCheminInitial
+                + u", où la configuration est enregistrée."_s
+                + (raisonConfiguration.isEmpty() ? QString() : u"\n\n"_s + raisonConfiguration));
         accept();
         return;
     default:
         Dialogues::Courant().Message(this,
             u"La base n'a pas pu être copiée dans le nouveau répertoire : Quillmare reste sur le répertoire "_s
-                + mCheminInitial + u"."_s + (raison.isEmpty() ? QString() : u"\n\n"_s + raison) + u"\n\n"_s
-                + u"Fermez puis rouvrez Quillmare."_s);
+                + mCheminInitial + u". Rien n'a été supprimé."_s
+                + (deplacement.Raison().isEmpty() ? QString() : u"\n\n"_s + deplacement.Raison()));
         accept();
         return;
     }
 }
 
-bool WndPremierLancement::MarquerAssistantFait(const QString &chemin)
+void WndPremierLancement::MarquerTermine()
 {
     ParametreRepository depot(Environnement::Base);
     if (!depot.MarquerAssistantTermine() && Environnement::Journal)
         Environnement::Journal->Avertissement(
             u"L'assistant n'a pas pu être marqué comme terminé : "_s + depot.DerniereErreur());
+}
+
+bool WndPremierLancement::MarquerAssistantFait(const QString &chemin)
+{
+    MarquerTermine();
     return EcrireCheminDonnees(chemin);
 }
 
-bool WndPremierLancement::EcrireCheminDonnees(const QString &chemin)
+bool WndPremierLancement::EcrireCheminDonnees(const QString &chemin, QString *raison)
 {
     if (!Environnement::Configuration || chemin.trimmed().isEmpty())
         return false;
-    const auto avertir = [] {
+    const auto avertir = [raison](const QString &motif) {
+        if (raison)
+            *raison = motif;
         if (Environnement::Journal)
             Environnement::Journal->Avertissement(
-                u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s);
+                u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s
+                + (motif.isEmpty() ? QString() : u" "_s + motif));
         return false;
     };
-    if (!OutilsDonnees::RaisonCheminRefuse(chemin).isEmpty())
-        return avertir();
+    if (const QString refus = OutilsDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty())
+        return avertir(refus);
     try {
         Environnement::Configuration->Ecrire(u"CHEMINS"_s, u"DONNEES"_s, chemin);
         Environnement::Configuration->Enregistrer();
-    } catch (const ErreurEntreeSortie &) {
-        return avertir();
+    } catch (const ErreurEntreeSortie &e) {
+        return avertir(e.Message());
     }
     return true;
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "records/Dossier.h"
-
 #include <QDialog>
-#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -85,8 +82,11 @@ private:
     void Terminer();
     // Marks the wizard as completed, then writes the data path; true when the path is in quillmare.ini.
     bool MarquerAssistantFait(const QString &chemin);
-    // Writes the data path into quillmare.ini; false (with a warning in the log) when it could not.
-    bool EcrireCheminDonnees(const QString &chemin);
+    // Marks the wizard as completed; a failure is only logged.
+    void MarquerTermine();
+    // Writes the data path into quillmare.ini; false (with a warning in the log, and the reason in `raison` when
+    // given) when it could not.
+    bool EcrireCheminDonnees(const QString &chemin, QString *raison = nullptr);
     void ProposerRelance(const QString &chemin);
     void Diagnostiquer();
     void RappelerDossier();
@@ -103,7 +103,5 @@ private:
     bool mTermine = false;
     QString mCheminInitial;
     QString mRepertoireChoisi; // empty: no folder
-    // The client file stored by an earlier attempt of the completion, updated rather than inserted again.
-    std::optional<Dossier> mDossierCree;
     bool mOuverte = false;
 };

@@ -1,0 +1,362 @@
+#include "storage/DeplacementBase.h"
+
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qint64 kBloc = qint64(1) << 20;
+constexpr auto kEmpreinte = QCryptographicHash::Sha256;
+
+std::function<int(DeplacementBase::Etape)> &Sonde()
+{
+    static std::function<int(DeplacementBase::Etape)> sonde;
+    return sonde;
+}
+
+QString MessageSysteme(int erreur)
+{
+    return QString::fromLocal8Bit(std::generic_category().message(erreur));
+}
+
+QString PrefixeCopie()
+{
+    return Connexion::NomFichierBase() + u".copie-"_s;
+}
+
+QByteArray Encode(const QString &chemin)
+{
+    return QFile::encodeName(chemin);
+}
+
+// Flushes a folder's entries (a new name, a removed one) to the disk; 0 or the errno.
+int ViderDossier(const QString &dossier)
+{
+    const int fd = ::open(Encode(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int resultat = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // EINVAL: a file system that cannot flush a folder, where there is nothing more to wait for.
+    return resultat == EINVAL ? 0 : resultat;
+}
+
+// Renames without replacing a file that stands under the new name; 0 or the errno.
+int RenommerSansRemplacer(const QByteArray &de, const QByteArray &vers)
+{
+    if (::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, vers.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a hard link fails on an existing name just the same.
+    if (::link(de.constData(), vers.constData()) != 0)
+        return errno;
+    ::unlink(de.constData());
+    return 0;
+}
+
+} // namespace
+
+DeplacementBase::DeplacementBase(const QString &source, const QString &dossierCible)
+    : mSource(source)
+    , mDossierCible(dossierCible)
+    , mCible(QDir(dossierCible).filePath(QFileInfo(source).fileName()))
+{
+}
+
+DeplacementBase::~DeplacementBase()
+{
+    if (!mTemporaire.isEmpty())
+        ::unlink(mTemporaire.constData());
+    Liberer();
+}
+
+QString DeplacementBase::NomCopieVerifiee()
+{
+    return PrefixeCopie() + u"verifiee"_s;
+}
+
+void DeplacementBase::RemplacerSonde(std::function<int(Etape)> sonde)
+{
+    Sonde() = std::move(sonde);
+}
+
+void DeplacementBase::Annuler()
+{
+    mAnnule = true;
+}
+
+void DeplacementBase::Liberer()
+{
+    if (!mVerrou)
+        return;
+    // The transaction changed nothing: ending it only releases the lock.
+    sqlite3_exec(mVerrou.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    mVerrou.reset();
+}
+
+bool DeplacementBase::Echouer(Resultat resultat, const QString &phrase, int erreur)
+{
+    if (erreur == ENOSPC || erreur == EDQUOT)
+        mRaison = u"le répertoire de destination est plein"_s;
+    else
+        mRaison = phrase;
+    if (erreur != 0)
+        mRaison += u" : "_s + MessageSysteme(erreur);
+    if (!mTemporaire.isEmpty()) {
+        ::unlink(mTemporaire.constData());
+        mTemporaire.clear();
+    }
+    Liberer();
+    mEtat = resultat;
+    return false;
+}
+
+bool DeplacementBase::Sonder(Etape etape, Resultat siEchec, const QString &phrase)
+{
+    const int erreur = Sonde() ? Sonde()(etape) : 0;
+    return erreur == 0 || Echouer(siEchec, phrase, erreur);
+}
+
+bool DeplacementBase::Copier()
+{
+    // Runs on a worker thread: nothing may escape it.
+    try {
+        return CopierSousVerrou();
+    } catch (const std::bad_alloc &) {
+        return Echouer(Resultat::EchecCopie, u"mémoire insuffisante"_s);
+    } catch (...) {
+        return Echouer(Resultat::EchecCopie, u"erreur inattendue pendant la copie"_s);
+    }
+}
+
+bool DeplacementBase::CopierSousVerrou()
+{
+    mRaison.clear();
+    if (!QFileInfo(mSource).isFile()) {
+        mEtat = Resultat::SourceAbsente;
+        return false;
+    }
+    if (QFileInfo::exists(mCible)) {
+        mEtat = Resultat::CibleExistante;
+        return false;
+    }
+    RetirerRestes(mDossierCible);
+
+    // The lock: a connection of its own, so that nothing else of this program runs inside its transaction.
+    sqlite3 *ouverte = nullptr;
+    const int code = sqlite3_open_v2(
+        Encode(mSource).constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    mVerrou.reset(ouverte);
+    if (code != SQLITE_OK)
+        return Echouer(Resultat::Occupee, u"la base n'a pas pu être ouverte : "_s + Connexion::Message(ouverte));
+    sqlite3_busy_timeout(mVerrou.get(), 5000);
+    // IMMEDIATE waits for a writer that is halfway through, then keeps every other writer out; the first read
+    // replays a journal left by a writer that stopped, so the file is whole when copied.
+    if (sqlite3_exec(mVerrou.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_exec(mVerrou.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+        return Echouer(Resultat::Occupee, Connexion::Message(mVerrou.get()));
+    if (!Sonder(Etape::Verrou, Resultat::Occupee, u"verrouillage de la base impossible"_s))
+        return false;
+
+    // The source is read through the engine's own file handle: opening and closing the file by other means
+    // would drop the locks that this process holds on it.
+    sqlite3_file *fichier = nullptr;
+    sqlite3_int64 taille = 0;
+    if (sqlite3_file_control(mVerrou.get(), "main", SQLITE_FCNTL_FILE_POINTER, &fichier) != SQLITE_OK
+        || !fichier || !fichier->pMethods || fichier->pMethods->xFileSize(fichier, &taille) != SQLITE_OK)
+        return Echouer(Resultat::EchecCopie, u"lecture de la base impossible"_s, EIO);
+    mOctetsTotal = taille;
+
+    struct stat infoSource
+    {
+    };
+    const mode_t mode = ::stat(Encode(mSource).constData(), &infoSource) == 0 ? infoSource.st_mode & 0666 : 0644;
+    int fd = -1;
+    for (int essai = 0; essai < 100 && fd < 0; ++essai) {
+        mTemporaire = Encode(QDir(mDossierCible).filePath(
+            PrefixeCopie() + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)));
+        fd = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int erreur = errno;
+        mTemporaire.clear();
+        return Echouer(Resultat::EchecCopie, u"création de la copie impossible"_s, erreur);
+    }
+    const auto fermerEtEchouer = [&](Resultat resultat, const QString &phrase, int erreur) {
+        ::close(fd);
+        return Echouer(resultat, phrase, erreur);
+    };
+
+    QCryptographicHash empreinteSource(kEmpreinte);
+    std::vector<char> tampon(kBloc);
+    for (qint64 position = 0; position < taille;) {
+        if (mAnnule)
+            return fermerEtEchouer(Resultat::Annulee, QString(), 0);
+        const int n = int(std::min(kBloc, taille - position));
+        if (fichier->pMethods->xRead(fichier, tampon.data(), n, position) != SQLITE_OK)
+            return fermerEtEchouer(Resultat::EchecCopie, u"lecture de la base impossible"_s, EIO);
+        empreinteSource.addData(QByteArrayView(tampon.data(), n));
+        for (int ecrits = 0; ecrits < n;) {
+            const ssize_t r = ::write(fd, tampon.data() + ecrits, size_t(n - ecrits));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return fermerEtEchouer(Resultat::EchecCopie, u"écriture de la copie impossible"_s, r < 0 ? errno : EIO);
+            ecrits += int(r);
+        }
+        position += n;
+        mOctetsFaits = position;
+    }
+    if (!Sonder(Etape::Copie, Resultat::EchecCopie, u"écriture de la copie impossible"_s)) {
+        ::close(fd);
+        return false;
+    }
+
+    if (::fsync(fd) != 0)
+        return fermerEtEchouer(Resultat::EchecCopie, u"écriture de la copie sur le disque impossible"_s, errno);
+    if (::close(fd) != 0)
+        return Echouer(Resultat::EchecCopie, u"écriture de la copie sur le disque impossible"_s, errno);
+    if (const int erreur = ViderDossier(mDossierCible))
+        return Echouer(Resultat::EchecCopie, u"écriture du répertoire de destination impossible"_s, erreur);
+    if (!Sonder(Etape::Vidage, Resultat::EchecCopie, u"écriture de la copie sur le disque impossible"_s))
+        return false;
+
+    // The copy read back once, against the digest of the locked source.
+    const int relu = ::open(mTemporaire.constData(), O_RDONLY | O_CLOEXEC);
+    if (relu < 0)
+        return Echouer(Resultat::CopieIncomplete, u"relecture de la copie impossible"_s, errno);
+    QCryptographicHash empreinteCopie(kEmpreinte);
+    qint64 lus = 0;
+    for (;;) {
+        if (mAnnule) {
+            ::close(relu);
+            return Echouer(Resultat::Annulee, QString());
+        }
+        const ssize_t r = ::read(relu, tampon.data(), tampon.size());
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0) {
+            const int erreur = errno;
+            ::close(relu);
+            return Echouer(Resultat::CopieIncomplete, u"relecture de la copie impossible"_s, erreur);
+        }
+        if (r == 0)
+            break;
+        empreinteCopie.addData(QByteArrayView(tampon.data(), r));
+        lus += r;
+    }
+    ::close(relu);
+    if (lus != taille || empreinteCopie.result() != empreinteSource.result())
+        return Echouer(Resultat::CopieIncomplete, u"la copie relue diffère de la base d'origine"_s);
+    if (!Sonder(Etape::Verification, Resultat::CopieIncomplete, u"relecture de la copie impossible"_s))
+        return false;
+
+    // Checked: the copy takes a name of its own, which only the start-up's Reprendre ever turns into the base.
+    const QByteArray verifiee = Encode(QDir(mDossierCible).filePath(NomCopieVerifiee()));
+    if (::rename(mTemporaire.constData(), verifiee.constData()) != 0)
+        return Echouer(Resultat::EchecCopie, u"renommage de la copie impossible"_s, errno);
+    mTemporaire = verifiee;
+    if (const int erreur = ViderDossier(mDossierCible))
+        return Echouer(Resultat::EchecCopie, u"écriture du répertoire de destination impossible"_s, erreur);
+    if (!Sonder(Etape::Validation, Resultat::EchecCopie, u"renommage de la copie impossible"_s))
+        return false;
+    mEtat = Resultat::CopieVerifiee;
+    return true;
+}
+
+DeplacementBase::Resultat DeplacementBase::Conclure(
+    const std::function<bool(const QString &, QString &)> &ecrireConfiguration, Connexion *base)
+{
+    if (mEtat != Resultat::CopieVerifiee)
+        return mEtat;
+    mRaison.clear();
+    QString raison;
+    const bool ecrite = ecrireConfiguration(mDossierCible, raison);
+    if (!ecrite || !Sonder(Etape::Configuration, Resultat::EchecConfiguration, u"écriture de la configuration impossible"_s)) {
+        if (!ecrite)
+            Echouer(Resultat::EchecConfiguration, raison);
+        else
+            ecrireConfiguration(QFileInfo(mSource).absolutePath(), raison);
+        return mEtat;
+    }
+
+    int erreur = RenommerSansRemplacer(mTemporaire, Encode(mCible));
+    if (erreur == 0) {
+        mTemporaire.clear();
+        erreur = ViderDossier(mDossierCible);
+        if (erreur == 0 && Sonde())
+            erreur = Sonde()(Etape::Renommage);
+        if (erreur != 0)
+            mTemporaire = Encode(mCible);
+    }
+    if (erreur != 0) {
+        // The configuration goes back to the source, which nothing has touched.
+        ecrireConfiguration(QFileInfo(mSource).absolutePath(), raison);
+        Echouer(Resultat::EchecRenommage, u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase(), erreur);
+        return mEtat;
+    }
+
+    if (base) {
+        try {
+            base->Rouvrir(mCible);
+        } catch (const ErreurBaseDeDonnees &e) {
+            mRaison = u"la base déplacée n'a pas pu être rouverte : "_s + e.Message();
+        }
+    }
+    erreur = ::unlink(Encode(mSource).constData()) == 0 ? 0 : errno;
+    if (erreur == 0) {
+        ViderDossier(QFileInfo(mSource).absolutePath());
+        if (Sonde())
+            erreur = Sonde()(Etape::Suppression);
+    }
+    Liberer();
+    if (erreur != 0) {
+        mRaison = u"l'original n'a pas pu être supprimé : "_s + MessageSysteme(erreur);
+        mEtat = Resultat::SourceConservee;
+        return mEtat;
+    }
+    mEtat = Resultat::Deplacee;
+    return mEtat;
+}
+
+bool DeplacementBase::Reprendre(const QString &dossier)
+{
+    const QString base = Connexion::CheminBase(dossier);
+    const QString verifiee = QDir(dossier).filePath(NomCopieVerifiee());
+    if (QFileInfo::exists(base) || !QFileInfo(verifiee).isFile())
+        return false;
+    if (RenommerSansRemplacer(Encode(verifiee), Encode(base)) != 0)
+        return false;
+    ViderDossier(dossier);
+    return true;
+}
+
+void DeplacementBase::RetirerRestes(const QString &dossier)
+{
+    if (dossier.isEmpty())
+        return;
+    const QDir repertoire(dossier);
+    const QStringList restes
+        = repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &nom : restes)
+        QFile::remove(repertoire.filePath(nom));
+}

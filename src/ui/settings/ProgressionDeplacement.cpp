@@ -1,0 +1,84 @@
+#include "ui/settings/ProgressionDeplacement.h"
+
+#include "storage/DeplacementBase.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QTimer>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ProgressionDeplacement {
+
+namespace {
+
+QString Megaoctets(qint64 octets)
+{
+    return QLocale(QLocale::French).toString(double(octets) / (1024.0 * 1024.0), 'f', 1) + u" Mo"_s;
+}
+
+// The wait cursor for the life of the object.
+struct CurseurAttente
+{
+    CurseurAttente() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CurseurAttente() { QApplication::restoreOverrideCursor(); }
+    CurseurAttente(const CurseurAttente &) = delete;
+    CurseurAttente &operator=(const CurseurAttente &) = delete;
+};
+
+} // namespace
+
+bool Copier(QWidget *parent, DeplacementBase &deplacement)
+{
+    QProgressDialog dialogue(parent);
+    dialogue.setObjectName(u"ProgressionDeplacement"_s);
+    dialogue.setWindowTitle(u"Déplacement de la base"_s);
+    dialogue.setLabelText(u"Copie de la base de données…"_s);
+    dialogue.setCancelButtonText(u"Annuler"_s);
+    dialogue.setWindowModality(Qt::ApplicationModal);
+    dialogue.setAutoClose(false);
+    dialogue.setAutoReset(false);
+    dialogue.setMinimumDuration(0);
+    dialogue.setMinimumWidth(460);
+    // Per mille: a byte count may not fit the bar's int.
+    dialogue.setRange(0, 1000);
+    dialogue.setValue(0);
+    StylesControles::DefinirCouleurFond(&dialogue, Theme::CouleurFond());
+
+    const auto afficher = [&] {
+        const qint64 total = deplacement.OctetsTotal();
+        const qint64 faits = deplacement.OctetsFaits();
+        if (total <= 0)
+            return;
+        dialogue.setValue(int(faits * 1000 / total));
+        const QString texte = faits < total
+            ? QString(u"Copie de la base de données : "_s + Megaoctets(faits) + u" sur "_s + Megaoctets(total))
+            : QString(u"Vérification de la copie ("_s + Megaoctets(total) + u")…"_s);
+        dialogue.setLabelText(texte);
+    };
+    QTimer minuterie;
+    minuterie.setInterval(50);
+    QObject::connect(&minuterie, &QTimer::timeout, &dialogue, afficher);
+    QObject::connect(&dialogue, &QProgressDialog::canceled, &dialogue, [&deplacement] { deplacement.Annuler(); });
+
+    const CurseurAttente curseur;
+    QEventLoop boucle;
+    bool reussi = false;
+    std::thread travail([&] {
+        reussi = deplacement.Copier();
+        QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    dialogue.show();
+    minuterie.start();
+    boucle.exec(QEventLoop::AllEvents);
+    travail.join();
+    minuterie.stop();
+    return reussi;
+}
+
+} // namespace ProgressionDeplacement

@@ -1,0 +1,337 @@
+#include "storage/DeplacementBase.h"
+
+#include "records/Dossier.h"
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "support/BaseTemporaire.h"
+#include "support/DossierTemporaire.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <system_error>
+
+using namespace Qt::Literals::StringLiterals;
+using Etape = DeplacementBase::Etape;
+using Resultat = DeplacementBase::Resultat;
+
+namespace {
+
+QString Systeme(int erreur)
+{
+    return QString::fromLocal8Bit(std::generic_category().message(erreur));
+}
+
+QByteArray Octets(const QString &fichier)
+{
+    QFile f(fichier);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Noms(const QString &dossier)
+{
+    QStringList noms;
+    for (const Dossier &d : DossierRepository(Connexion::OuvrirBase(dossier)).ListerTous())
+        noms << d.RaisonSociale;
+    return noms;
+}
+
+// What a move leaves beside the database file of a folder, the file itself apart.
+QStringList Restes(const QString &dossier)
+{
+    QStringList restes
+        = QDir(dossier).entryList({u"quillmare.sqlite*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    restes.removeAll(u"quillmare.sqlite"_s);
+    return restes;
+}
+
+class DeplacementBaseTest : public ::testing::Test
+{
+protected:
+    DeplacementBaseTest()
+    {
+        for (const QString &nom : {u"Boulangerie Martin"_s, u"Garage Dupuis"_s})
+            Ajouter(mBase.Base(), nom);
+    }
+    ~DeplacementBaseTest() override { DeplacementBase::RemplacerSonde(nullptr); }
+
+    static void Ajouter(const std::shared_ptr<Connexion> &base, const QString &nom)
+    {
+        Dossier d;
+        d.RaisonSociale = nom;
+        d.CompteAttente = u"471000"_s;
+        ASSERT_TRUE(DossierRepository(base).Enregistrer(&d));
+    }
+
+    QString Source() const { return mBase.Dossier().Chemin(); }
+
+    Resultat Deplacer(DeplacementBase &deplacement, Connexion *base)
+    {
+        if (!deplacement.Copier())
+            return deplacement.Etat();
+        return deplacement.Conclure(
+            [this](const QString &dossier, QString &raison) {
+                if (mIniRefusee) {
+                    raison = u"écriture du fichier de configuration impossible : Read-only file system"_s;
+                    return false;
+                }
+                mIni = dossier;
+                return true;
+            },
+            base);
+    }
+
+    TestSupport::BaseTemporaire mBase;
+    TestSupport::DossierTemporaire mCible;
+    QString mIni;
+    bool mIniRefusee = false;
+};
+
+} // namespace
+
+TEST_F(DeplacementBaseTest, DeplaceEtBasculeLaConnexion)
+{
+    // Another workstation that opened the database before the move.
+    auto autrePoste = Connexion::OuvrirBase(Source());
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee);
+    EXPECT_TRUE(deplacement.Raison().isEmpty());
+    EXPECT_EQ(mIni, mCible.Chemin());
+    EXPECT_FALSE(QFile::exists(mBase.Chemin()));
+    EXPECT_TRUE(Restes(mCible.Chemin()).isEmpty());
+    EXPECT_EQ(deplacement.OctetsFaits(), deplacement.OctetsTotal());
+
+    // The program's connection works on the moved file.
+    EXPECT_EQ(mBase.Base()->Chemin(), mCible.Fichier(u"quillmare.sqlite"_s));
+    Ajouter(mBase.Base(), u"Après le déplacement"_s);
+    EXPECT_EQ(Noms(mCible.Chemin()),
+        QStringList({u"Après le déplacement"_s, u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+
+    // The other workstation is told in French that its database went away, and nothing is acknowledged.
+    Dossier d;
+    d.RaisonSociale = u"Perdu"_s;
+    d.CompteAttente = u"471000"_s;
+    DossierRepository depot(autrePoste);
+    EXPECT_FALSE(depot.Enregistrer(&d));
+    EXPECT_TRUE(depot.DerniereErreur().contains(u"la base de données a été déplacée"_s))
+        << depot.DerniereErreur().toStdString();
+    EXPECT_FALSE(depot.DerniereErreur().contains(u"readonly"_s));
+}
+
+// A failure at each step before the source goes: the source whole and still named, no database file and no copy
+// left in the target, the lock released, and a reason that ends with the system's own.
+TEST_F(DeplacementBaseTest, EchecAChaqueEtape)
+{
+    const QByteArray avant = Octets(mBase.Chemin());
+    const struct
+    {
+        std::optional<Etape> Arret;
+        int Erreur;
+        Resultat Attendu;
+        QString Raison;
+    } cas[] = {
+        {Etape::Verrou, EIO, Resultat::Occupee, u"verrouillage de la base impossible : "_s + Systeme(EIO)},
+        {Etape::Copie, ENOSPC, Resultat::EchecCopie,
+            u"le répertoire de destination est plein : "_s + Systeme(ENOSPC)},
+        {Etape::Vidage, EIO, Resultat::EchecCopie,
+            u"écriture de la copie sur le disque impossible : "_s + Systeme(EIO)},
+        {Etape::Verification, EIO, Resultat::CopieIncomplete,
+            u"relecture de la copie impossible : "_s + Systeme(EIO)},
+        {Etape::Validation, EACCES, Resultat::EchecCopie,
+            u"renommage de la copie impossible : "_s + Systeme(EACCES)},
+        {Etape::Configuration, EROFS, Resultat::EchecConfiguration,
+            u"écriture de la configuration impossible : "_s + Systeme(EROFS)},
+        {Etape::Renommage, EIO, Resultat::EchecRenommage,
+            u"la copie vérifiée n'a pas pu prendre le nom quillmare.sqlite : "_s + Systeme(EIO)},
+        {std::nullopt, 0, Resultat::EchecConfiguration,
+            u"écriture du fichier de configuration impossible : Read-only file system"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(static_cast<int>(c.Arret.value_or(Etape::Suppression)));
+        mIni = Source();
+        mIniRefusee = !c.Arret;
+        DeplacementBase::RemplacerSonde([&c](Etape e) { return c.Arret == e ? c.Erreur : 0; });
+        DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+        EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), c.Attendu);
+        EXPECT_EQ(deplacement.Raison(), c.Raison);
+        EXPECT_EQ(QDir(mIni), QDir(Source()));
+        EXPECT_EQ(Octets(mBase.Chemin()), avant);
+        EXPECT_FALSE(QFile::exists(mCible.Fichier(u"quillmare.sqlite"_s)));
+        EXPECT_TRUE(Restes(mCible.Chemin()).isEmpty()) << Restes(mCible.Chemin()).join(u' ').toStdString();
+        EXPECT_EQ(mBase.Base()->Chemin(), mBase.Chemin());
+        EXPECT_EQ(DossierRepository(mBase.Base()).ListerTous().size(), 2);
+    }
+}
+
+TEST_F(DeplacementBaseTest, VerrouTenuPendantLaCopie)
+{
+    bool vu = false;
+    DeplacementBase::RemplacerSonde([&](Etape e) {
+        if (e != Etape::Copie)
+            return 0;
+        vu = true;
+        // A writer that does not wait is refused, with a French text; a reader still reads.
+        sqlite3 *autre = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(mBase.Chemin()).constData(), &autre), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(autre, "SELECT COUNT(*) FROM dossier", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(autre, "DELETE FROM dossier", nullptr, nullptr, nullptr), SQLITE_BUSY);
+        EXPECT_TRUE(Connexion::Message(autre).startsWith(u"la base de données est occupée par un autre poste"_s));
+        sqlite3_close(autre);
+        return 0;
+    });
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    EXPECT_EQ(Deplacer(deplacement, nullptr), Resultat::Deplacee);
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(Noms(mCible.Chemin()).size(), 2);
+}
+
+TEST_F(DeplacementBaseTest, AnnulationEtRefus)
+{
+    {
+        DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+        DeplacementBase::RemplacerSonde([&](Etape e) {
+            if (e == Etape::Copie)
+                deplacement.Annuler();
+            return 0;
+        });
+        EXPECT_FALSE(deplacement.Copier());
+        EXPECT_EQ(deplacement.Etat(), Resultat::Annulee);
+        EXPECT_EQ(deplacement.Conclure([](const QString &, QString &) { return true; }, nullptr),
+            Resultat::Annulee);
+        EXPECT_TRUE(QDir(mCible.Chemin()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_EQ(DossierRepository(mBase.Base()).ListerTous().size(), 2);
+    }
+    DeplacementBase::RemplacerSonde(nullptr);
+
+    // A copy that an earlier move left behind is taken away; a database file already there stops everything.
+    mCible.Ecrire(u"quillmare.sqlite.copie-abc123"_s, "reste");
+    mCible.Ecrire(u"quillmare.sqlite"_s, "autre base");
+    DeplacementBase refus(mBase.Chemin(), mCible.Chemin());
+    EXPECT_FALSE(refus.Copier());
+    EXPECT_EQ(refus.Etat(), Resultat::CibleExistante);
+    EXPECT_EQ(Octets(mCible.Fichier(u"quillmare.sqlite"_s)), "autre base");
+    QFile::remove(mCible.Fichier(u"quillmare.sqlite"_s));
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    EXPECT_EQ(Deplacer(deplacement, nullptr), Resultat::Deplacee);
+    EXPECT_TRUE(Restes(mCible.Chemin()).isEmpty());
+
+    DeplacementBase absente(mBase.Chemin(), mCible.Chemin());
+    EXPECT_FALSE(absente.Copier());
+    EXPECT_EQ(absente.Etat(), Resultat::SourceAbsente);
+}
+
+TEST_F(DeplacementBaseTest, ReprendreUneCopieVerifiee)
+{
+    TestSupport::DossierTemporaire dossier;
+    EXPECT_FALSE(DeplacementBase::Reprendre(dossier.Chemin()));
+    dossier.Ecrire(DeplacementBase::NomCopieVerifiee(), "copie");
+    dossier.Ecrire(u"quillmare.sqlite"_s, "base");
+    EXPECT_FALSE(DeplacementBase::Reprendre(dossier.Chemin()));
+    QFile::remove(dossier.Fichier(u"quillmare.sqlite"_s));
+    EXPECT_TRUE(DeplacementBase::Reprendre(dossier.Chemin()));
+    EXPECT_EQ(Octets(dossier.Fichier(u"quillmare.sqlite"_s)), "copie");
+    EXPECT_TRUE(Restes(dossier.Chemin()).isEmpty());
+}
+
+// The move killed right after each step, in a process of its own: the configuration names a complete database
+// with every client file (after the start-up's Reprendre), and a database file in the target exists only when
+// the configuration names the target.
+TEST_F(DeplacementBaseTest, TueAChaqueEtape)
+{
+    mBase.Base()->Fermer();
+    for (int etape = static_cast<int>(Etape::Verrou); etape <= static_cast<int>(Etape::Suppression); ++etape) {
+        SCOPED_TRACE(etape);
+        TestSupport::BaseTemporaire source;
+        for (const QString &nom : {u"Boulangerie Martin"_s, u"Garage Dupuis"_s, u"Pharmacie Lenoir"_s})
+            Ajouter(source.Base(), nom);
+        source.Base()->Fermer();
+        TestSupport::DossierTemporaire cible;
+        const QString ini = cible.Fichier(u"../"_s + QDir(cible.Chemin()).dirName() + u".ini"_s);
+        QFile::remove(ini);
+
+        QProcess aide;
+        aide.start(QStringLiteral(QUILLMARE_AIDE_DEPLACEMENT),
+            {u"deplacer"_s, source.Dossier().Chemin(), cible.Chemin(), ini, QString::number(etape)});
+        ASSERT_TRUE(aide.waitForFinished(30000));
+        EXPECT_EQ(aide.exitCode(), 9) << aide.readAllStandardError().toStdString();
+
+        const QByteArray nomme = Octets(ini);
+        const QString dossier = nomme.isEmpty() ? source.Dossier().Chemin() : QString::fromUtf8(nomme);
+        if (!nomme.isEmpty())
+            DeplacementBase::Reprendre(dossier);
+        EXPECT_EQ(Noms(dossier).size(), 3) << dossier.toStdString();
+        if (QDir(dossier) == QDir(source.Dossier().Chemin())) {
+            EXPECT_FALSE(QFile::exists(cible.Fichier(u"quillmare.sqlite"_s)));
+            // The next move goes through and leaves no copy behind.
+            DeplacementBase suivant(source.Chemin(), cible.Chemin());
+            ASSERT_TRUE(suivant.Copier());
+            EXPECT_EQ(suivant.Conclure([](const QString &, QString &) { return true; }, nullptr),
+                Resultat::Deplacee);
+            EXPECT_EQ(Noms(cible.Chemin()).size(), 3);
+        }
+        EXPECT_TRUE(Restes(cible.Chemin()).isEmpty()) << Restes(cible.Chemin()).join(u' ').toStdString();
+        QFile::remove(ini);
+    }
+}
+
+// Another workstation saves a client file every few milliseconds while the database moves: every save it was
+// told had succeeded is in the database that the configuration names afterwards, and every refusal is in French.
+TEST_F(DeplacementBaseTest, DeuxPostes)
+{
+    mBase.Base()->Fermer();
+    for (int essai = 0; essai < 20; ++essai) {
+        SCOPED_TRACE(essai);
+        TestSupport::BaseTemporaire source;
+        source.Base()->Fermer();
+        TestSupport::DossierTemporaire cible;
+        QProcess poste;
+        poste.start(QStringLiteral(QUILLMARE_AIDE_DEPLACEMENT), {u"ecrire"_s, source.Dossier().Chemin()});
+        ASSERT_TRUE(poste.waitForStarted(10000));
+        // Let it write a while, so that the move meets writes in progress.
+        QByteArray sortie;
+        while (sortie.count('\n') < 20 + essai * 3 && poste.waitForReadyRead(10000))
+            sortie += poste.readAllStandardOutput();
+
+        QString ini = source.Dossier().Chemin();
+        DeplacementBase deplacement(source.Chemin(), cible.Chemin());
+        ASSERT_TRUE(deplacement.Copier()) << deplacement.Raison().toStdString();
+        ASSERT_EQ(deplacement.Conclure(
+                      [&ini](const QString &dossier, QString &) {
+                          ini = dossier;
+                          return true;
+                      },
+                      nullptr),
+            Resultat::Deplacee);
+        // Writes still come after the move: each must be refused.
+        poste.waitForReadyRead(200);
+        poste.waitForReadyRead(200);
+        poste.kill();
+        poste.waitForFinished(10000);
+        sortie += poste.readAllStandardOutput();
+
+        const QStringList noms = Noms(ini);
+        const QSet<QString> enBase(noms.cbegin(), noms.cend());
+        int acquittes = 0;
+        int refuses = 0;
+        for (const QByteArray &ligne : sortie.split('\n')) {
+            const QString texte = QString::fromUtf8(ligne);
+            const QStringList champs = texte.split(u' ');
+            if (champs.size() >= 2 && champs[0] == u"OK"_s) {
+                ++acquittes;
+                EXPECT_TRUE(enBase.contains(u"Poste "_s + champs[1])) << texte.toStdString();
+            } else if (champs.size() >= 2 && champs[0] == u"ECHEC"_s) {
+                ++refuses;
+                EXPECT_TRUE(texte.contains(u"la base de données a été déplacée"_s)
+                    || texte.contains(u"la base de données est occupée"_s))
+                    << texte.toStdString();
+            }
+        }
+        EXPECT_GT(acquittes, 0);
+        EXPECT_GT(refuses, 0);
+    }
+}
