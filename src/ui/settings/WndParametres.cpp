@@ -641,8 +641,8 @@ void WndParametres::DeplacerBase()
         return;
     case DeplacementBase::Resultat::EchecRenommage:
         Dialogues::Courant().Message(this,
-            u"La copie vérifiée n'a pas pu prendre le nom quillmare.sqlite : elle a été retirée, et l'original "
-            u"est resté en place. Rien n'a été supprimé."_s
+            u"Le déplacement n'a pas pu aboutir : la copie a été retirée et l'original est resté en place. "
+            u"Rien n'a été supprimé."_s
                 + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::SourceConservee:

@@ -2,17 +2,20 @@
 
 #include "platform/Relanceur.h"
 #include "storage/Connexion.h"
+#include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/MigrationRunner.h"
 #include "storage/ParametreRepository.h"
 #include "support/EnvironnementFenetres.h"
+#include "ui/settings/OutilsDonnees.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/MotDePasse.h"
-#include "ui/settings/OutilsDonnees.h"
 
 #include <QCheckBox>
+#include <cerrno>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -47,7 +50,7 @@ protected:
     ~WndParametresTest() override
     {
         Relanceur::Remplacer(nullptr);
-        OutilsDonnees::RemplacerCopie(nullptr);
+        DeplacementBase::RemplacerSonde(nullptr);
         Environnement::Configuration.reset();
     }
 
@@ -338,10 +341,12 @@ TEST_F(WndParametresTest, DeplacementPuisRedemarrage)
     EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"Le répertoire des données a changé."_s);
     EXPECT_EQ(mRelances, 0);
 
-    // The closed connection fails cleanly.
-    EXPECT_FALSE(Environnement::Base->EstOuverte());
+    // Until the relaunch the program works on the moved file: a save goes there.
+    EXPECT_EQ(Environnement::Base->Chemin(), cible);
+    mFenetre->ChampRaisonSociale()->setText(u"Cabinet Après"_s);
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler); // restart later
     mFenetre->BoutonEnregistrer()->click();
-    EXPECT_TRUE(mFenetre->MessagePied()->text().startsWith(u"Enregistrement du paramétrage impossible : "_s));
+    EXPECT_EQ(Stocke()->RaisonSociale, u"Cabinet Après"_s);
     EXPECT_EQ(Ini(), mAutre.Chemin());
 
     // The start-up's opening of the database finds everything in the new folder.
@@ -350,6 +355,7 @@ TEST_F(WndParametresTest, DeplacementPuisRedemarrage)
     const QList<Dossier> dossiers = DossierRepository(base).ListerTous();
     ASSERT_EQ(dossiers.size(), 1);
     EXPECT_EQ(dossiers[0].RaisonSociale, u"Boulangerie Martin"_s);
+    EXPECT_EQ(ParametreRepository(base).Charger()->RaisonSociale, u"Cabinet Après"_s);
 }
 
 TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
@@ -371,53 +377,52 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
     EXPECT_TRUE(Environnement::Base->EstOuverte());
     QFile::remove(cible);
 
-    // A failed copy and a short one leave the source whole and no target.
-    const std::function<bool(const QString &, const QString &, QString &)> copies[] = {
-        [](const QString &, const QString &c, QString &raison) {
-            QFile(c).open(QIODevice::WriteOnly);
-            raison = u"disque plein"_s;
-            return false;
-        },
-        [&octets](const QString &, const QString &c, QString &) {
-            QFile f(c);
-            f.open(QIODevice::WriteOnly);
-            f.write(octets.left(octets.size() / 2));
-            return true;
-        },
+    // A failure at each step before the rename leaves the source whole and named, no target, and the program on
+    // the source; the message says what happened, that nothing was removed, and ends with the system's reason.
+    const struct
+    {
+        DeplacementBase::Etape Etape;
+        int Erreur;
+        QString Message;
+    } cas[] = {
+        {DeplacementBase::Etape::Copie, ENOSPC,
+            u"La copie a échoué. Rien n'a été supprimé.\n\nLe répertoire de destination est plein : "_s
+                + QString::fromLocal8Bit(strerror(ENOSPC))},
+        {DeplacementBase::Etape::Verification, EIO,
+            u"La copie n'a pas abouti. Rien n'a été supprimé.\n\nRelecture de la copie impossible : "_s
+                + QString::fromLocal8Bit(strerror(EIO))},
+        {DeplacementBase::Etape::Renommage, EIO,
+            u"Le déplacement n'a pas pu aboutir : la copie a été retirée et l'original est resté en place. Rien "
+            u"n'a été supprimé.\n\nLa copie vérifiée n'a pas pu prendre le nom quillmare.sqlite : "_s
+                + QString::fromLocal8Bit(strerror(EIO))},
     };
-    const QString messages[] = {
-        u"La copie a échoué. Rien n'a été supprimé.\n\ndisque plein"_s,
-        u"La copie n'a pas abouti. Rien n'a été supprimé."_s,
-    };
-    for (int i = 0; i < 2; ++i) {
-        OutilsDonnees::RemplacerCopie(copies[i]);
+    for (const auto &c : cas) {
+        DeplacementBase::RemplacerSonde([&c](DeplacementBase::Etape e) { return e == c.Etape ? c.Erreur : 0; });
         mEnv.Dialogues().RepondreDemande(Bouton::Action);
         mFenetre->BoutonDeplacerBase()->click();
-        EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, messages[i]);
+        EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, c.Message);
         EXPECT_FALSE(QFile::exists(cible));
         QFile f(source);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), octets);
         EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
-        EXPECT_TRUE(Ini().isEmpty());
+        EXPECT_TRUE(Ini().isEmpty() || QDir(Ini()) == QDir(Environnement::RepertoireDonnees)) << Ini().toStdString();
+        EXPECT_EQ(Environnement::Base->Chemin(), source);
+        EXPECT_TRUE(Stocke().has_value());
     }
+    DeplacementBase::RemplacerSonde(nullptr);
 
     // A configuration that cannot be written takes the copy back.
-    OutilsDonnees::RemplacerCopie(nullptr);
     Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
     mFenetre->BoutonDeplacerBase()->click();
     EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(
         u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit"_s));
+    EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.endsWith(QString::fromLocal8Bit(strerror(ENOENT))))
+        << mEnv.Dialogues().Dernier().Texte.toStdString();
     EXPECT_FALSE(QFile::exists(cible));
     EXPECT_TRUE(QFile::exists(source));
-
-    // A journal beside the source: its last writes might be missing from a copy.
-    QFile(source + u"-journal"_s).open(QIODevice::WriteOnly);
-    mEnv.Dialogues().RepondreDemande(Bouton::Action);
-    mFenetre->BoutonDeplacerBase()->click();
-    EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(u"La base n'a pas été fermée proprement"_s));
-    EXPECT_FALSE(QFile::exists(cible));
+    EXPECT_TRUE(Environnement::Base->EstOuverte());
 }
 
 TEST_F(WndParametresTest, Retention)

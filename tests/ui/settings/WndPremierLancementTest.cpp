@@ -2,17 +2,20 @@
 
 #include "platform/Relanceur.h"
 #include "storage/Connexion.h"
+#include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/JournalBanqueRepository.h"
 #include "storage/ParametreRepository.h"
 #include "support/EnvironnementFenetres.h"
+#include "ui/settings/OutilsDonnees.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/MotDePasse.h"
-#include "ui/settings/OutilsDonnees.h"
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,10 +340,12 @@ TEST_F(WndPremierLancementTest, DossierEnDoubleEtJournalEnEchec)
     EXPECT_EQ(mFenetre->MessageErreur()->text(),
         u"Le dossier n'a pas pu être créé : Un dossier portant cette raison sociale existe déjà."_s);
     EXPECT_TRUE(mFenetre->BoutonSuivant()->isEnabled());
-    EXPECT_TRUE(Stocke().MotDePasseDefini());
+    // All or nothing: the password typed is not stored either.
+    EXPECT_FALSE(Stocke().MotDePasseDefini());
     EXPECT_FALSE(Stocke().AssistantTermine);
 
-    // Renamed, then the journal fails: the client file is kept and a retry updates it.
+    // Renamed, then the journal fails: nothing of the attempt stays, and a retry goes through without meeting its
+    // own client file.
     mFenetre->BoutonPrecedent()->click();
     mFenetre->BoutonPrecedent()->click();
     mFenetre->ChampRaisonSociale()->setText(u"Boulangerie Martin Fils"_s);
@@ -350,14 +355,19 @@ TEST_F(WndPremierLancementTest, DossierEnDoubleEtJournalEnEchec)
     Suivant();
     EXPECT_EQ(mFenetre->MessageErreur()->text(),
         u"Le journal n'a pas pu être créé : Enregistrement du journal impossible : échec provoqué\n"
-        u"Le dossier « Boulangerie Martin Fils », lui, est enregistré."_s);
+        u"Le dossier « Boulangerie Martin Fils » n'a donc pas été enregistré non plus."_s);
     EXPECT_TRUE(mFenetre->BoutonSuivant()->isEnabled());
     EXPECT_TRUE(mFenetre->isVisible());
+    EXPECT_EQ(mEnv.Base().NombreLignes(u"dossier"_s), 1);
+    EXPECT_FALSE(Stocke().MotDePasseDefini());
+    EXPECT_FALSE(Stocke().AssistantTermine);
     mEnv.Base().Retablir();
     Suivant();
     EXPECT_FALSE(mFenetre->isVisible());
     EXPECT_EQ(mEnv.Base().NombreLignes(u"dossier"_s), 2);
     EXPECT_EQ(mEnv.Base().NombreLignes(u"journal_banque"_s), 1);
+    EXPECT_TRUE(Stocke().MotDePasseDefini());
+    EXPECT_TRUE(Stocke().AssistantTermine);
 }
 
 TEST_F(WndPremierLancementTest, RepertoireChangeDeplaceLaBaseEtRelance)
@@ -386,23 +396,24 @@ TEST_F(WndPremierLancementTest, RepertoireChangeDeplaceLaBaseEtRelance)
 TEST_F(WndPremierLancementTest, RepertoireChangeCopieEchouee)
 {
     const QString source = Connexion::CheminBase(Environnement::RepertoireDonnees);
-    OutilsDonnees::RemplacerCopie([](const QString &, const QString &, QString &raison) {
-        raison = u"disque plein"_s;
-        return false;
-    });
+    DeplacementBase::RemplacerSonde([](DeplacementBase::Etape e) { return e == DeplacementBase::Etape::Copie ? ENOSPC : 0; });
     Ouvrir();
     mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
     mFenetre->BoutonChoisirChemin()->click();
     ToutRemplir();
     Suivant();
-    OutilsDonnees::RemplacerCopie(nullptr);
+    DeplacementBase::RemplacerSonde(nullptr);
     EXPECT_EQ(mRelances, 0);
     EXPECT_FALSE(mFenetre->isVisible());
     ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
     EXPECT_TRUE(mEnv.Dialogues().Messages()[0].startsWith(
         u"La base n'a pas pu être copiée dans le nouveau répertoire : Quillmare reste sur le répertoire "_s
         + Environnement::RepertoireDonnees));
-    EXPECT_TRUE(mEnv.Dialogues().Messages()[0].contains(u"disque plein"_s));
+    EXPECT_TRUE(mEnv.Dialogues().Messages()[0].endsWith(
+        u"le répertoire de destination est plein : "_s + QString::fromLocal8Bit(strerror(ENOSPC))));
+    // The program goes on with the records just stored.
+    EXPECT_TRUE(Environnement::Base->EstOuverte());
+    EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_FALSE(QFile::exists(mAutre.Fichier(u"quillmare.sqlite"_s)));
     EXPECT_NE(Ini(), mAutre.Chemin());
