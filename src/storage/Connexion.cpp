@@ -131,7 +131,8 @@ void Connexion::Rouvrir(const QString &chemin)
 {
     std::lock_guard verrou(mVerrou);
     PoigneesSqlite::Connexion db = OuvrirFichier(chemin);
-    if (mClesEtrangeres && sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (mClesEtrangeres
+        && sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw ErreurBaseDeDonnees(Message(db.get()));
     mDb = std::move(db);
     mChemin = chemin;

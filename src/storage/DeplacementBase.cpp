@@ -21,6 +21,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr qint64 kBloc = qint64(1) << 20;
+// How far the writing runs ahead of the data known to be on the disk.
+constexpr qint64 kEnVol = 8 * kBloc;
 constexpr auto kEmpreinte = QCryptographicHash::Sha256;
 
 std::function<int(DeplacementBase::Etape)> &Sonde()
@@ -164,7 +166,8 @@ bool DeplacementBase::CopierSousVerrou()
         Encode(mSource).constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     mVerrou.reset(ouverte);
     if (code != SQLITE_OK)
-        return Echouer(Resultat::Occupee, u"la base n'a pas pu être ouverte : "_s + Connexion::Message(ouverte));
+        return Echouer(
+            Resultat::Occupee, u"la base n'a pas pu être ouverte : "_s + Connexion::Message(ouverte));
     sqlite3_busy_timeout(mVerrou.get(), 5000);
     // IMMEDIATE waits for a writer that is halfway through, then keeps every other writer out; the first read
     // replays a journal left by a writer that stopped, so the file is whole when copied.
@@ -187,11 +190,14 @@ bool DeplacementBase::CopierSousVerrou()
     struct stat infoSource
     {
     };
-    const mode_t mode = ::stat(Encode(mSource).constData(), &infoSource) == 0 ? infoSource.st_mode & 0666 : 0644;
+    const mode_t mode
+        = ::stat(Encode(mSource).constData(), &infoSource) == 0 ? infoSource.st_mode & 0666 : 0644;
     int fd = -1;
     for (int essai = 0; essai < 100 && fd < 0; ++essai) {
-        mTemporaire = Encode(QDir(mDossierCible).filePath(
-            PrefixeCopie() + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)));
+        mTemporaire = Encode(
+            QDir(mDossierCible)
+                .filePath(PrefixeCopie()
+                    + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)));
         fd = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -220,19 +226,29 @@ bool DeplacementBase::CopierSousVerrou()
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)
-                return fermerEtEchouer(Resultat::EchecCopie, u"écriture de la copie impossible"_s, r < 0 ? errno : EIO);
+                return fermerEtEchouer(
+                    Resultat::EchecCopie, u"écriture de la copie impossible"_s, r < 0 ? errno : EIO);
             ecrits += int(r);
+        }
+        // The copy goes to the disk as it is written, a few blocks behind: the system never holds hundreds of
+        // megabytes waiting for the final flush, which would stall every program on the machine meanwhile.
+        ::sync_file_range(fd, position, n, SYNC_FILE_RANGE_WRITE);
+        if (position >= kEnVol) {
+            ::sync_file_range(fd, position - kEnVol, kBloc,
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(fd, position - kEnVol, kBloc, POSIX_FADV_DONTNEED);
         }
         position += n;
         mOctetsFaits = position;
-    }
-    if (!Sonder(Etape::Copie, Resultat::EchecCopie, u"écriture de la copie impossible"_s)) {
-        ::close(fd);
-        return false;
+        if (!Sonder(Etape::Copie, Resultat::EchecCopie, u"écriture de la copie impossible"_s)) {
+            ::close(fd);
+            return false;
+        }
     }
 
     if (::fsync(fd) != 0)
-        return fermerEtEchouer(Resultat::EchecCopie, u"écriture de la copie sur le disque impossible"_s, errno);
+        return fermerEtEchouer(
+            Resultat::EchecCopie, u"écriture de la copie sur le disque impossible"_s, errno);
     if (::close(fd) != 0)
         return Echouer(Resultat::EchecCopie, u"écriture de la copie sur le disque impossible"_s, errno);
     if (const int erreur = ViderDossier(mDossierCible))
@@ -291,7 +307,9 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     mRaison.clear();
     QString raison;
     const bool ecrite = ecrireConfiguration(mDossierCible, raison);
-    if (!ecrite || !Sonder(Etape::Configuration, Resultat::EchecConfiguration, u"écriture de la configuration impossible"_s)) {
+    if (!ecrite
+        || !Sonder(Etape::Configuration, Resultat::EchecConfiguration,
+            u"écriture de la configuration impossible"_s)) {
         if (!ecrite)
             Echouer(Resultat::EchecConfiguration, raison);
         else
@@ -311,7 +329,8 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     if (erreur != 0) {
         // The configuration goes back to the source, which nothing has touched.
         ecrireConfiguration(QFileInfo(mSource).absolutePath(), raison);
-        Echouer(Resultat::EchecRenommage, u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase(), erreur);
+        Echouer(Resultat::EchecRenommage,
+            u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase(), erreur);
         return mEtat;
     }
 

@@ -31,22 +31,31 @@ class DeplacementBase
 {
 public:
     enum class Resultat {
-        EnCours,          // Copier has not ended yet, or Conclure has not been called
-        CopieVerifiee,    // Copier succeeded: Conclure may go on
-        Deplacee,         // everything done
-        SourceConservee,  // as Deplacee, but the source could not be removed (Raison says why)
-        CibleExistante,   // a "quillmare.sqlite" already stands in the target folder: nothing done
-        SourceAbsente,    // no database file at the source: nothing done
-        Occupee,          // the write lock could not be had: nothing done
-        EchecCopie,       // copy or flush failed: no copy left, source untouched
-        CopieIncomplete,  // the copy read back differs from the source: removed, source untouched
-        Annulee,          // cancelled before the rename: nothing changed
+        EnCours,            // Copier has not ended yet, or Conclure has not been called
+        CopieVerifiee,      // Copier succeeded: Conclure may go on
+        Deplacee,           // everything done
+        SourceConservee,    // as Deplacee, but the source could not be removed (Raison says why)
+        CibleExistante,     // a "quillmare.sqlite" already stands in the target folder: nothing done
+        SourceAbsente,      // no database file at the source: nothing done
+        Occupee,            // the write lock could not be had: nothing done
+        EchecCopie,         // copy or flush failed: no copy left, source untouched
+        CopieIncomplete,    // the copy read back differs from the source: removed, source untouched
+        Annulee,            // cancelled before the rename: nothing changed
         EchecConfiguration, // the configuration could not name the target: copy removed, source untouched
-        EchecRenommage,   // the verified copy could not take its name: configuration put back, source untouched
+        EchecRenommage, // the verified copy could not take its name: configuration put back, source untouched
     };
 
-    // The points a test seam sees, each once its step is done.
-    enum class Etape { Verrou, Copie, Vidage, Verification, Validation, Configuration, Renommage, Suppression };
+    // The points a test seam sees, each once its step is done (Copie after each block of the copy).
+    enum class Etape {
+        Verrou,
+        Copie,
+        Vidage,
+        Verification,
+        Validation,
+        Configuration,
+        Renommage,
+        Suppression
+    };
 
     // `source` is the database file; `dossierCible` the folder that receives it under the same name.
     DeplacementBase(const QString &source, const QString &dossierCible);
@@ -66,8 +75,8 @@ public:
     // (false with a reason stops the move; it is called again with the source's folder should the final rename
     // fail), the verified copy is renamed, `base` (may be null) is switched to the moved file, the source is
     // removed and the lock released. Answers Deplacee, SourceConservee, EchecConfiguration or EchecRenommage.
-    Resultat Conclure(
-        const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration, Connexion *base);
+    Resultat Conclure(const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration,
+        Connexion *base);
 
     Resultat Etat() const { return mEtat.load(); }
     const QString &Raison() const { return mRaison; }
@@ -97,7 +106,7 @@ private:
     QString mSource;
     QString mDossierCible;
     QString mCible;
-    QByteArray mTemporaire; // encoded path of the copy while it has no final name
+    QByteArray mTemporaire;            // encoded path of the copy while it has no final name
     PoigneesSqlite::Connexion mVerrou; // holds the write lock of the source
     std::atomic<Resultat> mEtat {Resultat::EnCours};
     std::atomic<bool> mAnnule {false};

@@ -33,7 +33,8 @@ int Ecrire(const QString &dossier)
         if (depot.Enregistrer(&d))
             std::printf("OK %lld\n", static_cast<long long>(n));
         else
-            std::printf("ECHEC %lld %s\n", static_cast<long long>(n), depot.DerniereErreur().toUtf8().constData());
+            std::printf(
+                "ECHEC %lld %s\n", static_cast<long long>(n), depot.DerniereErreur().toUtf8().constData());
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }

@@ -180,7 +180,8 @@ TEST_F(DeplacementBaseTest, VerrouTenuPendantLaCopie)
         EXPECT_EQ(sqlite3_open(QFile::encodeName(mBase.Chemin()).constData(), &autre), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(autre, "SELECT COUNT(*) FROM dossier", nullptr, nullptr, nullptr), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(autre, "DELETE FROM dossier", nullptr, nullptr, nullptr), SQLITE_BUSY);
-        EXPECT_TRUE(Connexion::Message(autre).startsWith(u"la base de données est occupée par un autre poste"_s));
+        EXPECT_TRUE(
+            Connexion::Message(autre).startsWith(u"la base de données est occupée par un autre poste"_s));
         sqlite3_close(autre);
         return 0;
     });
@@ -244,7 +245,8 @@ TEST_F(DeplacementBaseTest, ReprendreUneCopieVerifiee)
 TEST_F(DeplacementBaseTest, TueAChaqueEtape)
 {
     mBase.Base()->Fermer();
-    for (int etape = static_cast<int>(Etape::Verrou); etape <= static_cast<int>(Etape::Suppression); ++etape) {
+    for (int etape = static_cast<int>(Etape::Verrou); etape <= static_cast<int>(Etape::Suppression);
+         ++etape) {
         SCOPED_TRACE(etape);
         TestSupport::BaseTemporaire source;
         for (const QString &nom : {u"Boulangerie Martin"_s, u"Garage Dupuis"_s, u"Pharmacie Lenoir"_s})

@@ -9,7 +9,9 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,7 +35,8 @@ struct CurseurAttente
 
 } // namespace
 
-bool Copier(QWidget *parent, DeplacementBase &deplacement)
+void Deplacer(QWidget *parent, DeplacementBase &deplacement,
+    const std::function<bool(const QString &, QString &)> &ecrireConfiguration, Connexion *base)
 {
     QProgressDialog dialogue(parent);
     dialogue.setObjectName(u"ProgressionDeplacement"_s);
@@ -57,20 +60,31 @@ bool Copier(QWidget *parent, DeplacementBase &deplacement)
             return;
         dialogue.setValue(int(faits * 1000 / total));
         const QString texte = faits < total
-            ? QString(u"Copie de la base de données : "_s + Megaoctets(faits) + u" sur "_s + Megaoctets(total))
-            : QString(u"Vérification de la copie ("_s + Megaoctets(total) + u")…"_s);
+            ? QString(
+                u"Copie de la base de données : "_s + Megaoctets(faits) + u" sur "_s + Megaoctets(total))
+            : QString(u"Copie terminée ("_s + Megaoctets(total) + u") : vérification en cours…"_s);
         dialogue.setLabelText(texte);
     };
     QTimer minuterie;
     minuterie.setInterval(50);
     QObject::connect(&minuterie, &QTimer::timeout, &dialogue, afficher);
-    QObject::connect(&dialogue, &QProgressDialog::canceled, &dialogue, [&deplacement] { deplacement.Annuler(); });
+    QObject::connect(
+        &dialogue, &QProgressDialog::canceled, &dialogue, [&deplacement] { deplacement.Annuler(); });
 
     const CurseurAttente curseur;
     QEventLoop boucle;
-    bool reussi = false;
+    // The configuration belongs to this thread: the worker hands its writes over and waits for them.
+    const auto ecrireIci = [&boucle, &ecrireConfiguration](const QString &dossier, QString &raison) {
+        bool ecrite = false;
+        QMetaObject::invokeMethod(
+            &boucle, [&] { ecrite = ecrireConfiguration(dossier, raison); }, Qt::BlockingQueuedConnection);
+        return ecrite;
+    };
     std::thread travail([&] {
-        reussi = deplacement.Copier();
+        // The copy yields the processor to the windows.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        if (deplacement.Copier())
+            deplacement.Conclure(ecrireIci, base);
         QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
     });
     dialogue.show();
@@ -78,7 +92,6 @@ bool Copier(QWidget *parent, DeplacementBase &deplacement)
     boucle.exec(QEventLoop::AllEvents);
     travail.join();
     minuterie.stop();
-    return reussi;
 }
 
 } // namespace ProgressionDeplacement

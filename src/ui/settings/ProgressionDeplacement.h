@@ -1,16 +1,23 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
+class Connexion;
 class DeplacementBase;
 class QWidget;
 
-// Shows the copy of a database move while it runs on a worker thread, for the settings window and the first-run
-// wizard: a wait cursor and a modal progress dialog (objectName "ProgressionDeplacement") with the megabytes done
-// and "Annuler", which blocks the input of every other window meanwhile. The event loop keeps running, so the
-// windows repaint throughout.
+// Runs a database move on a worker thread, for the settings window and the first-run wizard, while a wait cursor
+// and a modal progress dialog (objectName "ProgressionDeplacement") show the megabytes copied and offer
+// "Annuler"; the dialog blocks the input of every other window, and the event loop keeps running, so the windows
+// repaint throughout.
 namespace ProgressionDeplacement {
 
-// Runs deplacement.Copier() on a worker thread and returns once it has ended, answering what it answered.
-// "Annuler" asks the copy to stop at its next block; the dialog is gone when this returns.
-bool Copier(QWidget *parent, DeplacementBase &deplacement);
+// deplacement.Copier(), then, when it succeeded, deplacement.Conclure(ecrireConfiguration, base), both on a
+// worker thread; `ecrireConfiguration` itself runs on the calling thread, which owns the configuration. Returns
+// once everything has ended; deplacement.Etat() tells the outcome. "Annuler" asks the copy to stop at its next
+// block (without effect once the copy is checked); the dialog is gone when this returns.
+void Deplacer(QWidget *parent, DeplacementBase &deplacement,
+    const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration, Connexion *base);
 
 } // namespace ProgressionDeplacement

@@ -603,12 +603,12 @@ void WndParametres::DeplacerBase()
     // The connection stays open throughout: the move holds the write lock on its own connection, and on success
     // switches this one to the moved file, so every window keeps working on all the data whatever the outcome.
     DeplacementBase deplacement(source, mRepertoireChoisi);
-    if (ProgressionDeplacement::Copier(this, deplacement))
-        deplacement.Conclure(
-            [this](const QString &dossier, QString &raison) {
-                return EcrireConfiguration(CheminNatif(dossier), &raison);
-            },
-            Environnement::Base.get());
+    ProgressionDeplacement::Deplacer(
+        this, deplacement,
+        [this](const QString &dossier, QString &raison) {
+            return EcrireConfiguration(CheminNatif(dossier), &raison);
+        },
+        Environnement::Base.get());
     const QString raison = Phrase(deplacement.Raison());
     switch (deplacement.Etat()) {
     case DeplacementBase::Resultat::CibleExistante:

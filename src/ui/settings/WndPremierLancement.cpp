@@ -699,15 +699,15 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     // success it works on the moved file until the relaunch.
     DeplacementBase deplacement(Connexion::CheminBase(mCheminInitial), chemin);
     QString raisonConfiguration;
-    if (ProgressionDeplacement::Copier(this, deplacement))
-        deplacement.Conclure(
-            [this, &raisonConfiguration](const QString &dossier, QString &raison) {
-                if (EcrireCheminDonnees(CheminNatif(dossier), &raisonConfiguration))
-                    return true;
-                raison = raisonConfiguration;
-                return false;
-            },
-            Environnement::Base.get());
+    ProgressionDeplacement::Deplacer(
+        this, deplacement,
+        [this, &raisonConfiguration](const QString &dossier, QString &raison) {
+            if (EcrireCheminDonnees(CheminNatif(dossier), &raisonConfiguration))
+                return true;
+            raison = raisonConfiguration;
+            return false;
+        },
+        Environnement::Base.get());
     switch (deplacement.Etat()) {
     case DeplacementBase::Resultat::Deplacee:
     case DeplacementBase::Resultat::SourceConservee:

@@ -9,20 +9,26 @@
 #include "storage/MigrationRunner.h"
 #include "storage/ParametreRepository.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/settings/OutilsDonnees.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/MotDePasse.h"
+#include "ui/settings/OutilsDonnees.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <cerrno>
-#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
@@ -392,12 +398,14 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
             u"La copie n'a pas abouti. Rien n'a été supprimé.\n\nRelecture de la copie impossible : "_s
                 + QString::fromLocal8Bit(strerror(EIO))},
         {DeplacementBase::Etape::Renommage, EIO,
-            u"Le déplacement n'a pas pu aboutir : la copie a été retirée et l'original est resté en place. Rien "
+            u"Le déplacement n'a pas pu aboutir : la copie a été retirée et l'original est resté en place. "
+            u"Rien "
             u"n'a été supprimé.\n\nLa copie vérifiée n'a pas pu prendre le nom quillmare.sqlite : "_s
                 + QString::fromLocal8Bit(strerror(EIO))},
     };
     for (const auto &c : cas) {
-        DeplacementBase::RemplacerSonde([&c](DeplacementBase::Etape e) { return e == c.Etape ? c.Erreur : 0; });
+        DeplacementBase::RemplacerSonde(
+            [&c](DeplacementBase::Etape e) { return e == c.Etape ? c.Erreur : 0; });
         mEnv.Dialogues().RepondreDemande(Bouton::Action);
         mFenetre->BoutonDeplacerBase()->click();
         EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, c.Message);
@@ -406,7 +414,8 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), octets);
         EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
-        EXPECT_TRUE(Ini().isEmpty() || QDir(Ini()) == QDir(Environnement::RepertoireDonnees)) << Ini().toStdString();
+        EXPECT_TRUE(Ini().isEmpty() || QDir(Ini()) == QDir(Environnement::RepertoireDonnees))
+            << Ini().toStdString();
         EXPECT_EQ(Environnement::Base->Chemin(), source);
         EXPECT_TRUE(Stocke().has_value());
     }
@@ -609,4 +618,55 @@ TEST_F(WndParametresTest, OrdreDeTabulation)
             u"BoutonDeplacerBase"_s, u"ChampRepertoireExport"_s, u"BoutonChoisirExport"_s,
             u"ChampRetention"_s, u"CaseIgnorerAccents"_s, u"ChampLibelleCentralisation"_s,
             u"BoutonEnregistrer"_s, u"BoutonFermer"_s}));
+}
+
+// The progress of a move, caught after its first megabyte, in light and dark mode; "Annuler" then stops the move
+// before the rename and leaves everything as it was.
+TEST_F(WndParametresTest, ProgressionDuDeplacement)
+{
+    Environnement::Base->Executer("CREATE TABLE lest (b BLOB)");
+    Environnement::Base->Executer("INSERT INTO lest VALUES (zeroblob(3000000))");
+    const QString source = Source();
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        Ouvrir();
+        Choisir(mAutre.Chemin());
+        std::atomic<bool> libere = false;
+        DeplacementBase::RemplacerSonde([&libere](DeplacementBase::Etape e) {
+            while (e == DeplacementBase::Etape::Copie && !libere)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return 0;
+        });
+        QString vue;
+        bool curseurAttente = false;
+        bool fenetreBloquee = false;
+        QTimer pilote;
+        pilote.setInterval(20);
+        QObject::connect(&pilote, &QTimer::timeout, [&] {
+            auto *progression = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!progression || progression->objectName() != u"ProgressionDeplacement"_s
+                || progression->value() <= 0)
+                return;
+            pilote.stop();
+            vue = progression->labelText();
+            curseurAttente
+                = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            fenetreBloquee = progression->windowModality() == Qt::ApplicationModal;
+            TestSupport::Capturer(progression, sombre ? u"deplacement-sombre"_s : u"deplacement-clair"_s);
+            progression->findChild<QPushButton *>()->click();
+            libere = true;
+        });
+        pilote.start();
+        mEnv.Dialogues().RepondreDemande(Bouton::Action);
+        mFenetre->BoutonDeplacerBase()->click();
+        EXPECT_EQ(vue, u"Copie de la base de données : 1,0 Mo sur 2,9 Mo"_s);
+        EXPECT_TRUE(curseurAttente);
+        EXPECT_TRUE(fenetreBloquee);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(mFenetre->MessagePied()->text(), u"Déplacement annulé : rien n'a été copié ni supprimé."_s);
+        EXPECT_TRUE(QDir(mAutre.Chemin()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_TRUE(QFile::exists(source));
+        EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+        DeplacementBase::RemplacerSonde(nullptr);
+    }
 }

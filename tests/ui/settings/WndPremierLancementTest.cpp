@@ -9,19 +9,19 @@
 #include "storage/JournalBanqueRepository.h"
 #include "storage/ParametreRepository.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/settings/OutilsDonnees.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/MotDePasse.h"
+#include "ui/settings/OutilsDonnees.h"
 
 #include <QDir>
-#include <cerrno>
-#include <cstring>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -396,7 +396,8 @@ TEST_F(WndPremierLancementTest, RepertoireChangeDeplaceLaBaseEtRelance)
 TEST_F(WndPremierLancementTest, RepertoireChangeCopieEchouee)
 {
     const QString source = Connexion::CheminBase(Environnement::RepertoireDonnees);
-    DeplacementBase::RemplacerSonde([](DeplacementBase::Etape e) { return e == DeplacementBase::Etape::Copie ? ENOSPC : 0; });
+    DeplacementBase::RemplacerSonde(
+        [](DeplacementBase::Etape e) { return e == DeplacementBase::Etape::Copie ? ENOSPC : 0; });
     Ouvrir();
     mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
     mFenetre->BoutonChoisirChemin()->click();
