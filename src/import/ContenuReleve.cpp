@@ -5,6 +5,7 @@
 
 #include <QUtf8StringView>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,17 +19,48 @@ void OuvrirFichier(QFile &f, const QString &fichier)
     if (fichier.isEmpty() || !QFile::exists(fichier))
         throw ErreurEntreeSortie(u"Fichier introuvable."_s);
     f.setFileName(fichier);
-    if (!f.open(QIODevice::ReadOnly))
+    // Unbuffered: the readings go straight into the reader's own buffer, without a second one in between.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw ErreurEntreeSortie(f.errorString());
 }
 
-// Reads the next block; empty at the end of the file.
-QByteArray LireBloc(QFile &f, qsizetype taille)
+// Reads up to taille bytes into the buffer; 0 at the end of the file.
+qsizetype LireDans(QFile &f, char *tampon, qsizetype taille)
 {
-    QByteArray bloc = f.read(taille);
-    if (f.error() != QFileDevice::NoError)
+    const qint64 lus = f.read(tampon, taille);
+    if (lus < 0 || f.error() != QFileDevice::NoError)
         throw ErreurEntreeSortie(f.errorString());
-    return bloc;
+    return qsizetype(lus);
+}
+
+// A buffer for reading a file of the given size in blocks: one block, or less for a smaller file. One byte more
+// than the file lets the first reading take it whole and the next one see its end, without the buffer growing.
+qsizetype TailleTamponPour(qint64 tailleFichier, qsizetype tailleBloc)
+{
+    return qsizetype(std::clamp<qint64>(tailleFichier + 1, 1, tailleBloc));
+}
+
+// The first CR or LF of [debut, fin), fin when there is none. Eight bytes at a time: a byte equal to CR or LF
+// shows as a zero byte of the word xor'ed with that byte repeated; the lowest such byte is the first of the
+// eight.
+const char *ProchaineFinDeLigne(const char *debut, const char *fin)
+{
+    constexpr quint64 kUns = 0x0101010101010101ull;
+    constexpr quint64 kHauts = 0x8080808080808080ull;
+    const auto octetsNuls = [](quint64 mot) { return (mot - kUns) & ~mot & kHauts; };
+    const char *p = debut;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; fin - p >= 8; p += 8) {
+            quint64 mot = 0;
+            std::memcpy(&mot, p, 8);
+            const quint64 trouves = octetsNuls(mot ^ (kUns * '\n')) | octetsNuls(mot ^ (kUns * '\r'));
+            if (trouves != 0)
+                return p + std::countr_zero(trouves) / 8;
+        }
+    }
+    while (p != fin && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
 }
 
 bool EstSuite(char octet)
@@ -110,19 +142,23 @@ ContenuReleve ContenuReleve::Lire(const QString &fichier, qsizetype tailleBloc)
 
     // A byte-order mark is dropped; QString::fromUtf8, which decodes the whole file otherwise, drops one more
     // at the start of what follows it.
-    const QByteArray tete = f.peek(6);
-    const bool marque = tete.startsWith(kMarqueUtf8);
+    char tete[6];
+    const QByteArrayView debut(tete, LireDans(f, tete, 6));
+    const bool marque = debut.startsWith(kMarqueUtf8);
     if (marque)
-        contenu.mDebut = QByteArrayView(tete).sliced(3).startsWith(kMarqueUtf8) ? 6 : 3;
+        contenu.mDebut = debut.sliced(3).startsWith(kMarqueUtf8) ? 6 : 3;
     if (!f.seek(marque ? 3 : 0))
         throw ErreurEntreeSortie(f.errorString());
 
+    // One buffer for every block, no larger than the file.
+    QByteArray tampon(TailleTamponPour(f.size(), contenu.mTailleBloc), Qt::Uninitialized);
+    contenu.mTailleTampon = tampon.size();
     ControleUtf8 controle;
     contenu.mTaille = marque ? 3 : 0;
-    for (QByteArray bloc = LireBloc(f, contenu.mTailleBloc); !bloc.isEmpty();
-         bloc = LireBloc(f, contenu.mTailleBloc)) {
-        contenu.mTaille += bloc.size();
-        controle.Ajouter(bloc);
+    for (qsizetype lus = LireDans(f, tampon.data(), tampon.size()); lus > 0;
+         lus = LireDans(f, tampon.data(), tampon.size())) {
+        contenu.mTaille += lus;
+        controle.Ajouter(QByteArrayView(tampon.constData(), lus));
     }
 
     if (controle.Valide()) {
@@ -162,34 +198,29 @@ bool ContenuReleve::Lignes::Suivante(QStringView &ligne)
         if (!mFichier.seek(mContenu.mDebut))
             throw ErreurEntreeSortie(mFichier.errorString());
         mOuvert = true;
-        mTampon.resize(
-            qsizetype(std::clamp<qint64>(mContenu.mTaille - mContenu.mDebut + 1, 1, mContenu.mTailleBloc)));
+        mTampon.resize(TailleTamponPour(mContenu.mTaille - mContenu.mDebut, mContenu.mTailleBloc));
     }
 
+    // Each byte is scanned once: the search for the line end starts where the previous one stopped, and a
+    // line end is the first CR or LF met.
     qsizetype finLigne = -1;
     qsizetype suite = -1;
     while (finLigne < 0) {
         const char *debut = mTampon.constData() + mDebut;
         const char *fin = mTampon.constData() + mFin;
-        const char *recherche = debut + mExamine;
-        const auto *lf = static_cast<const char *>(std::memchr(recherche, '\n', size_t(fin - recherche)));
-        const char *limite = lf ? lf : fin;
-        const auto *cr = static_cast<const char *>(std::memchr(recherche, '\r', size_t(limite - recherche)));
-        if (cr && (cr + 1 != fin || mFinFichier)) {
-            // A CR followed by a LF ends the line with it; a lone CR ends it alone.
-            finLigne = cr - debut;
-            suite = (cr + 1 != fin && cr[1] == '\n') ? finLigne + 2 : finLigne + 1;
-        } else if (lf && !cr) {
-            finLigne = lf - debut;
-            suite = finLigne + 1;
-        } else if (!cr && mFinFichier) {
+        const char *fl = ProchaineFinDeLigne(debut + mExamine, fin);
+        if (fl != fin && (*fl == '\n' || fl + 1 != fin || mFinFichier)) {
+            // A LF ends the line alone; a CR followed by a LF ends it with it; a lone CR ends it alone.
+            finLigne = fl - debut;
+            suite = (*fl == '\r' && fl + 1 != fin && fl[1] == '\n') ? finLigne + 2 : finLigne + 1;
+        } else if (fl == fin && mFinFichier) {
             // The last piece, empty when the file ends with a line end.
             finLigne = fin - debut;
             suite = finLigne;
             mTermine = true;
         } else {
             // No line end read yet, or a CR as the last byte read: whether a LF follows is in the next block.
-            mExamine = (cr ? cr : fin) - debut;
+            mExamine = fl - debut;
             Remplir();
         }
     }
@@ -213,10 +244,8 @@ void ContenuReleve::Lignes::Remplir()
     // A line longer than the buffer makes it grow; it never shrinks during a walk.
     if (mFin == mTampon.size())
         mTampon.resize(mTampon.size() * 2);
-    const qint64 lus
-        = mFichier.read(mTampon.data() + mFin, std::min(mTampon.size() - mFin, mContenu.mTailleBloc));
-    if (lus < 0 || mFichier.error() != QFileDevice::NoError)
-        throw ErreurEntreeSortie(mFichier.errorString());
+    const qsizetype lus
+        = LireDans(mFichier, mTampon.data() + mFin, std::min(mTampon.size() - mFin, mContenu.mTailleBloc));
     if (lus == 0)
         mFinFichier = true;
     mFin += lus;
@@ -224,21 +253,19 @@ void ContenuReleve::Lignes::Remplir()
 
 bool ContenuReleve::Lignes::SuivanteDansTexte(QStringView &ligne)
 {
+    // As in the bytes: one forward scan to the first CR or LF.
     const QStringView texte = mContenu.mTexte;
-    const QStringView reste = texte.sliced(mDebut);
     const qsizetype debut = mDebut;
-    const qsizetype lf = reste.indexOf(u'\n');
-    const qsizetype cr = reste.first(lf < 0 ? reste.size() : lf).indexOf(u'\r');
+    qsizetype fl = debut;
+    while (fl < texte.size() && texte[fl] != u'\n' && texte[fl] != u'\r')
+        ++fl;
     ++mNumero;
-    if (cr >= 0) {
-        ligne = reste.first(cr);
-        mDebut += (cr + 1 < reste.size() && reste[cr + 1] == u'\n') ? cr + 2 : cr + 1;
-    } else if (lf >= 0) {
-        ligne = reste.first(lf);
-        mDebut += lf + 1;
-    } else {
-        ligne = reste;
+    ligne = texte.sliced(debut, fl - debut);
+    if (fl == texte.size()) {
+        mDebut = fl;
         mTermine = true;
+    } else {
+        mDebut = (texte[fl] == u'\r' && fl + 1 < texte.size() && texte[fl + 1] == u'\n') ? fl + 2 : fl + 1;
     }
     mParcourus += mDebut - debut;
     return true;

@@ -34,6 +34,9 @@ public:
 
     // Size of the file in bytes, as the first pass read it (in characters for a file decoded whole).
     qint64 Taille() const { return mTaille; }
+    // Size of the buffer that the first pass read the file into: a block, or the file's size and one byte when
+    // the file is smaller.
+    qsizetype TailleTampon() const { return mTailleTampon; }
 
     // Walks the lines of the content in order, numbered from 1. The content must outlive the walk; several walks
     // may run side by side, each reading the file on its own.
@@ -48,6 +51,8 @@ public:
         qint64 Numero() const { return mNumero; }
         // How much of the content the lines given so far took, line ends included, counted as Taille counts.
         qint64 Parcourus() const { return mParcourus; }
+        // Size of the walk's buffer: as the first pass's, larger only for a line longer than a block.
+        qsizetype TailleTampon() const { return mTampon.size(); }
 
     private:
         bool SuivanteDansTexte(QStringView &ligne);
@@ -61,7 +66,7 @@ public:
         QByteArray mTampon;
         qsizetype mDebut = 0;     // start of the next line in mTampon (in mTexte for a text decoded whole)
         qsizetype mFin = 0;       // end of the bytes read into mTampon
-        qsizetype mExamine = 0;   // bytes from mDebut already searched for a line end
+        qsizetype mExamine = 0;   // bytes from mDebut already searched, none of them CR or LF
         bool mFinFichier = false; // nothing more to read after mFin
         bool mTermine = false;    // the last line was given
         qint64 mNumero = 0;
@@ -80,5 +85,6 @@ private:
     qint64 mDebut = 0; // first byte after the byte-order mark(s) that the decoding drops
     Codage mCodage = Codage::Utf8;
     qint64 mTaille = 0;
+    qsizetype mTailleTampon = 0;
     QString mTexte; // TexteEntier only: the whole decoded text
 };

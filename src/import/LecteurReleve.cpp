@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,16 +37,6 @@ void LecteurReleve::Signaler(qint64 ligne, const QString &message)
         ++mNbAvertissementsOmis;
 }
 
-void LecteurReleve::Prevoir(QList<OperationBancaire> &resultat, const ContenuReleve &contenu,
-    const Lignes &lignes, qsizetype tailleMinimale)
-{
-    if (resultat.size() != kOperationsAvantPrevision || lignes.Parcourus() <= 0)
-        return;
-    const double prevues = double(resultat.size()) * double(contenu.Taille()) / double(lignes.Parcourus());
-    const double plafond = double(contenu.Taille()) / double(tailleMinimale);
-    resultat.reserve(qsizetype(std::min(prevues * 1.02 + 16, plafond)));
-}
-
 void LecteurReleve::ValiderOperation(
     OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat)
 {
@@ -60,6 +49,8 @@ void LecteurReleve::ValiderOperation(
         Signaler(ligne, u"opération à montant nul ignorée (décision Q-05)"_s);
         return;
     }
+    // The list grows geometrically as operations come, from what has been read: no room is reserved ahead
+    // from an estimate, and a growth that the memory cannot hold raises std::bad_alloc.
     resultat.append(std::move(operation));
 }
 

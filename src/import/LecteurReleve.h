@@ -40,14 +40,6 @@ protected:
         }
     }
 
-    // Once the result holds kOperationsAvantPrevision operations, reserves room for as many as the whole
-    // content should give at the rate of the part walked so far (a little more, never more than one per
-    // tailleMinimale bytes): the list then grows once instead of doubling again and again, each time holding
-    // its old and new copies. Only spares the list its regrowths.
-    static void Prevoir(QList<OperationBancaire> &resultat, const ContenuReleve &contenu,
-        const Lignes &lignes, qsizetype tailleMinimale);
-    static constexpr qsizetype kOperationsAvantPrevision = 1024;
-
     // Appends "ligne " + ligne + " : " + message to the warnings. Past kAvertissementsGardes warnings only
     // counts it: the memory of a file made of broken records stays bounded, and Clore reports the count.
     void Signaler(qint64 ligne, const QString &message);
@@ -103,8 +95,9 @@ private:
     void NoterErreurLecture(const ErreurEntreeSortie &erreur);
 
     qint64 mNbAvertissementsOmis = 0;
-    // The last date that ControlerDate accepted, and its text.
-    qint64 mDerniereAnnee = 0;
+    // The last date that ControlerDate accepted, and its text; a year that no date has until one is accepted,
+    // so that the first date, 00/00/0000 included, is checked.
+    qint64 mDerniereAnnee = -1;
     qint64 mDernierMois = 0;
     qint64 mDernierJour = 0;
     QString mDerniereDate;

@@ -185,11 +185,8 @@ void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBa
         if (initiale == u'S' && EstBalise(ligne, kDebut)) {
             OuvrirBloc(bloc, lignes.Numero());
         } else if (initiale == u'/' && EstBalise(ligne, kFin)) {
-            if (bloc.operation) {
+            if (bloc.operation)
                 TerminerBloc(bloc, resultat);
-                // A transaction takes at least its block lines, a date and an amount.
-                Prevoir(resultat, contenu, lignes, 40);
-            }
         } else if (bloc.operation) {
             AppliquerBalise(bloc, ligne, initiale, lignes.Numero());
         }

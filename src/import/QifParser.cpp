@@ -126,8 +126,6 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
         courante->Libelle = libelle.Prendre();
         ValiderOperation(std::move(*courante), premiereLigne, resultat);
         courante.reset();
-        // A record takes at least a date line, an amount line and its end.
-        Prevoir(resultat, contenu, lignes, 12);
     };
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
