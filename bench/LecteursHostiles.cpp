@@ -1,5 +1,9 @@
 // The statement readers on the shapes of file that a damaged download or a careless bank export can take:
-// - one record holding 20,000 memo lines, all different (each is appended to the label);
+// - one record holding 20,000 memo lines, all different: the label takes them up to its limit
+//   (LibelleEnCours::kAjoutMemosMaximal), then leaves the others out with one warning;
+// - one record holding 20,000 memo lines that repeat 100 different ones, all searched in the label;
+// - one record of about 32 MB of memo lines, all different, read once, with the peak resident memory of the
+//   reading against the file's size ("pic_sur_fichier");
 // - one payee of 200,000 characters followed by one memo of 20,000 characters that is not in it, both of one
 //   repeated letter (the shape on which a search that compares from the end of the memo is slowest);
 // - a file made only of the smallest broken records (undated QIF records, OFX blocks never closed), read once,
@@ -7,6 +11,7 @@
 // The speed of ordinary statements is measured by bench_lecture_releves.
 
 #include "MemoireProcessus.h"
+#include "import/LibelleEnCours.h"
 #include "import/OfxParser.h"
 #include "import/QifParser.h"
 
@@ -87,9 +92,9 @@ QList<OperationBancaire> Lire(Format format, const QString &chemin, qsizetype &n
 }
 
 // Reads the file as many times as the benchmark asks; every reading must give one operation of the expected
-// label length and no warning.
-void LireUneOperation(
-    benchmark::State &etat, Format format, const Fichier &fichier, qsizetype longueurLibelle)
+// label length and the expected number of warnings.
+void LireUneOperation(benchmark::State &etat, Format format, const Fichier &fichier,
+    qsizetype longueurLibelle, qsizetype avertissements = 0)
 {
     if (fichier.chemin.isEmpty()) {
         etat.SkipWithError("fichier impossible à écrire");
@@ -99,7 +104,7 @@ void LireUneOperation(
         qsizetype nbAvertissements = 0;
         const QList<OperationBancaire> operations = Lire(format, fichier.chemin, nbAvertissements);
         if (operations.size() != 1 || operations[0].Libelle.size() != longueurLibelle
-            || nbAvertissements != 0) {
+            || nbAvertissements != avertissements) {
             etat.SkipWithError("lecture différente de l'attendu");
             return;
         }
@@ -109,21 +114,92 @@ void LireUneOperation(
     etat.counters["octets_fichier"] = double(fichier.octets);
 }
 
+// 64 characters, each memo different from every other and from every piece of the label.
+QByteArray MemoDifferent(std::mt19937 &alea, qint64 i)
+{
+    const QByteArray debut = "LIGNE " + QByteArray::number(i).rightJustified(6, '0') + ' ';
+    return debut + TexteAleatoire(alea, 64 - debut.size());
+}
+
 void MemosNombreux(benchmark::State &etat, Format format)
 {
     std::mt19937 alea(15);
     QByteArray contenu = EnTeteOperation(format, "VIR SEPA RECU");
     qsizetype longueur = QByteArrayView("VIR SEPA RECU").size();
+    qsizetype ajout = 0;
+    qsizetype avertissements = 0;
     for (qint64 i = 0; i < kNbMemos; ++i) {
-        // 64 characters, each memo different from every other and from every piece of the label.
-        const QByteArray debut = "LIGNE " + QByteArray::number(i).rightJustified(6, '0') + ' ';
-        const QByteArray memo = debut + TexteAleatoire(alea, 64 - debut.size());
+        const QByteArray memo = MemoDifferent(alea, i);
         contenu += LigneMemo(format, memo);
-        longueur += 1 + memo.size();
+        if (ajout + 1 + memo.size() <= LibelleEnCours::kAjoutMemosMaximal && avertissements == 0) {
+            ajout += 1 + memo.size();
+            longueur += 1 + memo.size();
+        } else {
+            avertissements = 1;
+        }
     }
     contenu += FinOperation(format);
     const Fichier fichier = Ecrire(format == Format::Qif ? u"memos.qif"_s : u"memos.ofx"_s, contenu);
+    LireUneOperation(etat, format, fichier, longueur, avertissements);
+}
+
+void MemosRepetes(benchmark::State &etat, Format format)
+{
+    // 100 memos of 64 characters sharing a long start, as a bank writes them, each repeated 200 times: every
+    // line is searched and found in the label.
+    constexpr int kDifferents = 100;
+    std::mt19937 alea(16);
+    QList<QByteArray> differents;
+    qsizetype longueur = QByteArrayView("VIR SEPA RECU").size();
+    for (int i = 0; i < kDifferents; ++i) {
+        const QByteArray debut
+            = "VIR SEPA RECU LOYER REF " + QByteArray::number(i).rightJustified(4, '0') + ' ';
+        differents.append(debut + TexteAleatoire(alea, 64 - debut.size()));
+        longueur += 1 + differents.back().size();
+    }
+    QByteArray contenu = EnTeteOperation(format, "VIR SEPA RECU");
+    for (qint64 i = 0; i < kNbMemos; ++i)
+        contenu += LigneMemo(format, differents[i % kDifferents]);
+    contenu += FinOperation(format);
+    const Fichier fichier = Ecrire(format == Format::Qif ? u"repetes.qif"_s : u"repetes.ofx"_s, contenu);
     LireUneOperation(etat, format, fichier, longueur);
+}
+
+// One record of about etat.range(0) MB of memo lines, all different, read once: its peak memory is what counts.
+void ChaineDeMemos(benchmark::State &etat, Format format)
+{
+    const qint64 taille = etat.range(0) * 1024 * 1024;
+    Fichier fichier;
+    {
+        std::mt19937 alea(17);
+        QByteArray contenu = EnTeteOperation(format, "VIR SEPA RECU");
+        contenu.reserve(taille + 256);
+        for (qint64 i = 0; contenu.size() < taille; ++i)
+            contenu += LigneMemo(format, MemoDifferent(alea, i));
+        contenu += FinOperation(format);
+        fichier = Ecrire(format == Format::Qif ? u"chaine.qif"_s : u"chaine.ofx"_s, contenu);
+    }
+    if (fichier.chemin.isEmpty()) {
+        etat.SkipWithError("fichier impossible à écrire");
+        return;
+    }
+    double pic = 0;
+    for (auto _ : etat) {
+        const bool picMesurable = MemoireProcessus::RemettrePicAuNiveauActuel();
+        const double avant = MemoireProcessus::Residente();
+        qsizetype nbAvertissements = 0;
+        const QList<OperationBancaire> operations = Lire(format, fichier.chemin, nbAvertissements);
+        if (operations.size() != 1) {
+            etat.SkipWithError("lecture différente de l'attendu");
+            return;
+        }
+        if (picMesurable)
+            pic = std::max(pic, MemoireProcessus::Pic() - avant);
+    }
+    etat.SetBytesProcessed(etat.iterations() * fichier.octets);
+    etat.counters["fichier_Mo"] = double(fichier.octets) / (1024.0 * 1024.0);
+    etat.counters["pic_Mo"] = pic / (1024.0 * 1024.0);
+    etat.counters["pic_sur_fichier"] = pic / double(fichier.octets);
 }
 
 void MemoLongApresTiersLong(benchmark::State &etat, Format format)
@@ -178,6 +254,10 @@ void EnregistrementsCasses(benchmark::State &etat, Format format)
 
 BENCHMARK_CAPTURE(MemosNombreux, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemosNombreux, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemosRepetes, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemosRepetes, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChaineDeMemos, Qif, Format::Qif)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChaineDeMemos, Ofx, Format::Ofx)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemoLongApresTiersLong, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemoLongApresTiersLong, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EnregistrementsCasses, Qif, Format::Qif)

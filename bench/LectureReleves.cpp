@@ -1,5 +1,8 @@
 // Reading speed of the statement readers on generated statements of 1,000 to 1,000,000 operations, one
 // benchmark per format. Reports operations per second (items_per_second) and bytes per second.
+// Also: the same QIF statement of about 1, 10 and 100 MB with each kind of line end (LF, CR LF, lone CR, a
+// random mixture, and lone CR in a marked file that is not valid UTF-8, which is decoded whole), and a
+// statement of 155 bytes, whose reading is mostly the fixed cost of opening and buffering the file.
 #include "GenerateurReleves.h"
 #include "import/OfxParser.h"
 #include "import/QifParser.h"
@@ -9,7 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+#include <random>
 
+using namespace Qt::Literals::StringLiterals;
 using GenerateurReleves::FormatGenere;
 
 namespace {
@@ -104,10 +109,148 @@ void LireOfx2(benchmark::State &state)
     Lire<OfxParser>(state, FormatGenere::Ofx2);
 }
 
+enum class FinsDeLigne { Lf, CrLf, Cr, Melange, CrTexteEntier };
+
+// The generated QIF statement of about megaoctets MB with the given line ends, written once per run; nothing
+// when the file could not be written or was not read back as generated.
+Fichier FichierFinsDeLigne(FinsDeLigne fins, qint64 megaoctets, qint64 &nbOperations)
+{
+    static QTemporaryDir dossier;
+    static std::map<std::pair<int, qint64>, Fichier> fichiers;
+    static std::map<qint64, qint64> operationsParTaille;
+    const auto cle = std::make_pair(static_cast<int>(fins), megaoctets);
+    if (const auto trouve = fichiers.find(cle); trouve != fichiers.end()) {
+        nbOperations = operationsParTaille[megaoctets];
+        return trouve->second;
+    }
+
+    // About 64 bytes per operation.
+    nbOperations = megaoctets * 1024 * 1024 / 64;
+    operationsParTaille[megaoctets] = nbOperations;
+    const GenerateurReleves::ReleveGenere releve
+        = GenerateurReleves::Generer(FormatGenere::Qif, nbOperations, 42);
+    QByteArray contenu;
+    contenu.reserve(releve.Contenu.size() + 16);
+    if (fins == FinsDeLigne::CrTexteEntier) {
+        // A byte-order mark and a byte that is not UTF-8, on a line that the reader skips.
+        contenu += "\xEF\xBB\xBF!Type:Bank\r!\xFF";
+    }
+    std::mt19937 alea(7);
+    qsizetype debut = 0;
+    for (qsizetype fin = releve.Contenu.indexOf("\r\n"); fin >= 0;
+         debut = fin + 2, fin = releve.Contenu.indexOf("\r\n", debut)) {
+        contenu += QByteArrayView(releve.Contenu).sliced(debut, fin - debut);
+        switch (fins) {
+        case FinsDeLigne::Lf:
+            contenu += '\n';
+            break;
+        case FinsDeLigne::CrLf:
+            contenu += "\r\n";
+            break;
+        case FinsDeLigne::Cr:
+        case FinsDeLigne::CrTexteEntier:
+            contenu += '\r';
+            break;
+        case FinsDeLigne::Melange:
+            contenu += alea() % 3 == 0 ? "\n" : alea() % 2 == 0 ? "\r" : "\r\n";
+            break;
+        }
+    }
+    contenu += QByteArrayView(releve.Contenu).sliced(debut);
+
+    Fichier f;
+    f.chemin = dossier.filePath(QString::number(cle.first) + u'_' + QString::number(megaoctets) + u".qif");
+    QFile sortie(f.chemin);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
+        return {};
+    sortie.close();
+    f.octets = contenu.size();
+    f.conforme = LectureConforme<QifParser>(f.chemin, releve);
+    fichiers[cle] = f;
+    return f;
+}
+
+void LireFinsDeLigne(benchmark::State &state, FinsDeLigne fins)
+{
+    qint64 nbOperations = 0;
+    const Fichier fichier = FichierFinsDeLigne(fins, state.range(0), nbOperations);
+    if (fichier.chemin.isEmpty()) {
+        state.SkipWithError("fichier de relevé impossible à écrire");
+        return;
+    }
+    if (!fichier.conforme) {
+        state.SkipWithError("les opérations lues diffèrent des opérations générées");
+        return;
+    }
+    for (auto _ : state) {
+        QifParser lecteur;
+        const QList<OperationBancaire> operations = lecteur.Analyser(fichier.chemin);
+        if (operations.size() != nbOperations || !lecteur.Erreurs().isEmpty()) {
+            state.SkipWithError("lecture incomplète");
+            return;
+        }
+        benchmark::DoNotOptimize(operations.constData());
+    }
+    state.SetItemsProcessed(state.iterations() * nbOperations);
+    state.SetBytesProcessed(state.iterations() * fichier.octets);
+    state.counters["octets_fichier"] = static_cast<double>(fichier.octets);
+}
+
+// Two operations in 155 bytes.
+constexpr char kPetitReleve[]
+    = "!Type:Bank\r\n"
+      "D15/01/2024\r\nT-45,20\r\nPCB CARREFOUR MARKET\r\nMCARTE 1234 LYON\r\n^\r\n"
+      "D16/01/2024\r\nT1 250,00\r\nPVIR SEPA SARL DUPONT ET FILS\r\nMFACTURE 2024-0012\r\n^\r\n";
+static_assert(sizeof(kPetitReleve) - 1 == 155);
+
+void LirePetitReleve(benchmark::State &state)
+{
+    static QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(u"petit.qif"_s);
+    QFile sortie(chemin);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(kPetitReleve) != 155) {
+        state.SkipWithError("fichier de relevé impossible à écrire");
+        return;
+    }
+    sortie.close();
+    for (auto _ : state) {
+        QifParser lecteur;
+        const QList<OperationBancaire> operations = lecteur.Analyser(chemin);
+        if (operations.size() != 2 || !lecteur.Erreurs().isEmpty()) {
+            state.SkipWithError("lecture incomplète");
+            return;
+        }
+        benchmark::DoNotOptimize(operations.constData());
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
 } // namespace
 
 BENCHMARK(LireQif)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LireOfx1)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LireOfx2)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(LireFinsDeLigne, Lf, FinsDeLigne::Lf)
+    ->RangeMultiplier(10)
+    ->Range(1, 100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LireFinsDeLigne, CrLf, FinsDeLigne::CrLf)
+    ->RangeMultiplier(10)
+    ->Range(1, 100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LireFinsDeLigne, Cr, FinsDeLigne::Cr)
+    ->RangeMultiplier(10)
+    ->Range(1, 100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LireFinsDeLigne, Melange, FinsDeLigne::Melange)
+    ->RangeMultiplier(10)
+    ->Range(1, 100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LireFinsDeLigne, CrTexteEntier, FinsDeLigne::CrTexteEntier)
+    ->RangeMultiplier(10)
+    ->Range(1, 100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LirePetitReleve)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -37,6 +37,12 @@ void LecteurReleve::Signaler(qint64 ligne, const QString &message)
         ++mNbAvertissementsOmis;
 }
 
+void LecteurReleve::AjouterMemo(LibelleEnCours &libelle, QStringView valeur, qint64 ligne)
+{
+    if (!libelle.AjouterMemo(valeur))
+        Signaler(ligne, u"libellé trop long : ce mémo et les suivants sont ignorés"_s);
+}
+
 void LecteurReleve::ValiderOperation(
     OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat)
 {

@@ -2,6 +2,7 @@
 
 #include "import/ContenuReleve.h"
 #include "import/IReleveParser.h"
+#include "import/LibelleEnCours.h"
 #include "records/Erreurs.h"
 
 #include <QStringView>
@@ -71,6 +72,10 @@ protected:
     // A QString over the view's characters without copying them, for the calls that take a QString. It must
     // not outlive the text it views.
     static QString SansCopie(QStringView texte) { return QString::fromRawData(texte.data(), texte.size()); }
+
+    // Adds a memo line to the record's label; the first memo line that the label leaves out, being too long,
+    // gets a warning for its line.
+    void AjouterMemo(LibelleEnCours &libelle, QStringView valeur, qint64 ligne);
 
     // Appends the operation to the result when it has a date and a non-zero amount; otherwise leaves it out
     // with a warning for the given line (the record's first line).

@@ -188,24 +188,30 @@ void LibelleEnCours::Remplacer(QStringView valeur)
     mCredit += kCreditParCaractere * valeur.size();
     Oublier();
     mTexte = FormatReleve::NormaliserEspaces(valeur);
+    mAjoutMemos = 0;
+    mPlein = false;
 }
 
 QString LibelleEnCours::Prendre()
 {
     Oublier();
     mCredit = mCreditInitial;
+    mAjoutMemos = 0;
+    mPlein = false;
     return std::exchange(mTexte, QString());
 }
 
-void LibelleEnCours::AjouterMemo(QStringView valeur)
+bool LibelleEnCours::AjouterMemo(QStringView valeur)
 {
+    if (mPlein)
+        return true;
     mCredit += kCreditParCaractere * valeur.size();
     const QString memo = FormatReleve::NormaliserEspaces(valeur);
     if (memo.isEmpty())
-        return;
+        return true;
     if (mTexte.isEmpty()) {
         mTexte = memo;
-        return;
+        return true;
     }
 
     if (!mLong) {
@@ -216,19 +222,29 @@ void LibelleEnCours::AjouterMemo(QStringView valeur)
         else if (mTexte.size() < mLongueurLongue && !ContientSurrogat(memo))
             trouve = ChercherDirectement(mTexte, memo, mCredit, Replier);
         if (trouve) {
-            if (!*trouve) {
-                mTexte.reserve(mTexte.size() + 1 + memo.size());
-                mTexte.append(u' ');
-                mTexte.append(memo);
-            }
-            return;
+            if (*trouve)
+                return true;
+            if (!Admettre(memo))
+                return false;
+            mTexte.reserve(mTexte.size() + 1 + memo.size());
+            mTexte.append(u' ');
+            mTexte.append(memo);
+            return true;
         }
         Allonger();
     }
 
     const QString plie = Plier(memo);
-    if (Contient(memo, plie))
-        return;
+    const std::optional<bool> trouve = Contient(memo, plie);
+    if (trouve && *trouve)
+        return true;
+    if (!trouve) {
+        // Too long to index and too costly to search directly any further.
+        mPlein = true;
+        return false;
+    }
+    if (!Admettre(memo))
+        return false;
     // Appended without reserving: a long label grows geometrically instead of being copied at every memo.
     mTexte.append(u' ');
     mTexte.append(memo);
@@ -240,15 +256,28 @@ void LibelleEnCours::AjouterMemo(QStringView valeur)
         for (qsizetype i = debut; i < mPlie.size(); ++i)
             mIndex.Ajouter(mPlie[i].unicode());
     }
+    return true;
 }
 
-bool LibelleEnCours::Contient(QStringView memo, const QString &memoPlie)
+bool LibelleEnCours::Admettre(QStringView memo)
+{
+    if (mAjoutMemos + 1 + memo.size() > kAjoutMemosMaximal) {
+        mPlein = true;
+        return false;
+    }
+    mAjoutMemos += 1 + memo.size();
+    return true;
+}
+
+std::optional<bool> LibelleEnCours::Contient(QStringView memo, const QString &memoPlie)
 {
     if (memo.size() > mTexte.size() || !mFiltre.PeutContenir(memoPlie))
         return false;
     if (!mIndexe) {
         if (const std::optional<bool> trouve = ChercherDirectement(mPlie, memoPlie, mCredit, TelQuel))
             return *trouve;
+        if (mPlie.size() > kLongueurIndexable)
+            return std::nullopt;
         mIndex.Vider();
         for (const QChar c : std::as_const(mPlie))
             mIndex.Ajouter(c.unicode());

@@ -253,9 +253,9 @@ void OfxParser::LireNom(Bloc &bloc, QStringView valeur, qint64)
     bloc.libelle.Remplacer(valeur);
 }
 
-void OfxParser::LireMemo(Bloc &bloc, QStringView valeur, qint64)
+void OfxParser::LireMemo(Bloc &bloc, QStringView valeur, qint64 ligne)
 {
-    bloc.libelle.AjouterMemo(valeur);
+    AjouterMemo(bloc.libelle, valeur, ligne);
 }
 
 void OfxParser::LireIdentifiant(Bloc &bloc, QStringView valeur, qint64)

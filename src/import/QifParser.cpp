@@ -167,7 +167,7 @@ bool QifParser::AppliquerChamp(
         libelle.Remplacer(valeur);
         return true;
     case u'M':
-        libelle.AjouterMemo(valeur);
+        AjouterMemo(libelle, valeur, n);
         return true;
     case u'N':
         operation.NumeroCheque = valeur.toString();

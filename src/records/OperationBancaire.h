@@ -27,3 +27,7 @@ public:
     QString LibelleNormalise() const;
     qint64 MontantSigneCts() const { return EstDebit ? -MontantCts : MontantCts; }
 };
+
+// Its members move as plain bytes, so a growing QList of operations is reallocated in place (realloc) rather
+// than copied into a new block beside the old one.
+Q_DECLARE_TYPEINFO(OperationBancaire, Q_RELOCATABLE_TYPE);

@@ -66,8 +66,8 @@ TEST(ContenuReleve, SameLinesAsTheWholeDecodedText)
     // Blocks of one to a few bytes cut every line end, byte-order mark and UTF-8 sequence somewhere.
     for (const QByteArray &octets : cas) {
         const QStringList attendu = LignesDuTexteEntier(octets);
-        for (const qsizetype bloc :
-            {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), ContenuReleve::kTailleBloc})
+        for (const qsizetype bloc : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(4096),
+                 ContenuReleve::kTailleBloc})
             EXPECT_EQ(LignesParcourues(octets, bloc), attendu)
                 << octets.toHex().toStdString() << " @" << bloc;
     }
@@ -90,6 +90,52 @@ TEST(ContenuReleve, SameLinesAsTheWholeDecodedText)
         EXPECT_EQ(LignesParcourues(octets, bloc), LignesDuTexteEntier(octets))
             << octets.toHex().toStdString() << " @" << bloc;
     }
+}
+
+TEST(ContenuReleve, LongRunsOfEveryLineEnd)
+{
+    // Thousands of lines of each kind of line end, alone and mixed, in bytes and in a marked file that is not
+    // valid UTF-8 (decoded whole), read with blocks of 1 to 4,096 bytes: the same lines as the whole file.
+    std::mt19937 alea(43);
+    const QByteArray fins[] = {"\n", "\r\n", "\r"};
+    for (int sorte = 0; sorte < 4; ++sorte) {
+        QByteArray octets;
+        for (int i = 0; i < 3000; ++i) {
+            octets += QByteArray("D15/01/2024 caf\xC3\xA9").left(qsizetype(alea() % 17));
+            octets += fins[sorte < 3 ? sorte : alea() % 3];
+        }
+        const QByteArray marque = "\xEF\xBB\xBF";
+        for (const QByteArray &variante : {octets, QByteArray(marque + octets + "\xFF")}) {
+            const QStringList attendu = LignesDuTexteEntier(variante);
+            ASSERT_GT(attendu.size(), 2000);
+            for (const qsizetype bloc : {qsizetype(1), qsizetype(2), qsizetype(7), qsizetype(64),
+                     qsizetype(1000), qsizetype(4096), 1 + qsizetype(alea() % 4096)})
+                EXPECT_EQ(LignesParcourues(variante, bloc), attendu) << sorte << " @" << bloc;
+        }
+    }
+}
+
+TEST(ContenuReleve, SmallFileReadWithoutABlockSizedBuffer)
+{
+    DossierTemporaire dossier;
+    const QByteArray petit = "!Type:Bank\r\nD15/01/2024\r\nT-45,20\r\nPCB CARREFOUR\r\n^\r\n";
+    const ContenuReleve contenu = ContenuReleve::Lire(dossier.Ecrire(u"petit.qif"_s, petit));
+    // The file and one byte, which lets the first reading take the whole file and the next see its end.
+    EXPECT_EQ(contenu.TailleTampon(), petit.size() + 1);
+    ContenuReleve::Lignes lignes(contenu);
+    QStringView ligne;
+    while (lignes.Suivante(ligne))
+        EXPECT_EQ(lignes.TailleTampon(), petit.size() + 1);
+
+    // A larger file gets one block, reused from block to block; only a line longer than a block makes the walk's
+    // buffer grow.
+    const QByteArray grand = QByteArray(10000, 'x') + "\n" + QByteArray(100, 'y');
+    const ContenuReleve contenuGrand = ContenuReleve::Lire(dossier.Ecrire(u"grand.qif"_s, grand), 4096);
+    EXPECT_EQ(contenuGrand.TailleTampon(), 4096);
+    ContenuReleve::Lignes lignesGrand(contenuGrand);
+    ASSERT_TRUE(lignesGrand.Suivante(ligne));
+    EXPECT_EQ(ligne.size(), 10000);
+    EXPECT_EQ(lignesGrand.TailleTampon(), 16384);
 }
 
 TEST(ContenuReleve, ReadingErrors)

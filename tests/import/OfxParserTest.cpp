@@ -193,6 +193,7 @@ TEST(OfxParser, Dates)
         {u"janvier"_s, {}, format},
         {u"20241301"_s, {}, invalide},
         {u"20240100"_s, {}, invalide},
+        {u"00000000"_s, {}, invalide},
         {u"18991231"_s, {}, invalide},
         {u"15/01/2024"_s, {}, invalide},
         {u"20240231"_s, {}, invalide},

@@ -173,6 +173,7 @@ TEST(QifParser, Dates)
         {u"15/01/2201"_s, {}, invalide},
         {u"15/01/024"_s, {}, invalide},
         {u"0/01/2024"_s, {}, invalide},
+        {u"00/00/0000"_s, {}, invalide},
         {u"15/0/2024"_s, {}, invalide},
         {u"31/04/2024"_s, {}, invalide},
         {u"31/02/2024"_s, {}, invalide},

@@ -1,12 +1,18 @@
 #include "import/FormatReleve.h"
+#include "import/LibelleEnCours.h"
 #include "import/OfxParser.h"
 #include "import/QifParser.h"
 #include "support/DossierTemporaire.h"
 
 #include <QDate>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::DossierTemporaire;
@@ -47,6 +53,73 @@ const char *const kFixtures[] = {
     "ofx1_avertissements.ofx",
     "ofx2_simple.ofx",
 };
+
+// Everything a reading gives, as one text, to compare two readings at once.
+QString Resume(IReleveParser &lecteur, const QString &chemin)
+{
+    QString resume;
+    for (const OperationBancaire &op : lecteur.Analyser(chemin)) {
+        resume += op.DateOperation % u'|' % op.Libelle % u'|' % QString::number(op.MontantSigneCts()) % u'|'
+            % op.NumeroCheque % u'|' % op.Reference % u'|' % QString::number(op.LigneSource) % u'\n';
+    }
+    return resume % u"erreur " % lecteur.DerniereErreur() % u'\n' % lecteur.Erreurs().join(u'\n');
+}
+
+// The bytes with each LF replaced by the line end given for it, in turn.
+QByteArray AvecFins(const QByteArray &lf, const std::vector<QByteArray> &fins)
+{
+    QByteArray resultat;
+    size_t k = 0;
+    for (const char c : lf) {
+        if (c == '\n')
+            resultat += fins[k++ % fins.size()];
+        else
+            resultat += c;
+    }
+    return resultat;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSousAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSousAsan = true;
+#else
+constexpr bool kSousAsan = false;
+#endif
+#else
+constexpr bool kSousAsan = false;
+#endif
+
+// Reads the file with a QIF reader in a child process whose address space is limited to what it already uses
+// plus marge bytes. The child ends with 0 when it read the expected number of operations, 2 when the reading
+// ran out of memory (std::bad_alloc, which the processing run turns into its refusal), 1 otherwise. Returns
+// the status of waitpid.
+int LireSousLimite(const QString &chemin, qint64 marge, qsizetype operationsAttendues)
+{
+    const pid_t enfant = fork();
+    if (enfant == 0) {
+        int code = 1;
+        QFile statm(u"/proc/self/statm"_s);
+        if (statm.open(QIODevice::ReadOnly)) {
+            const qint64 utilise = statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+            const rlimit limite {rlim_t(utilise + marge), rlim_t(utilise + marge)};
+            if (utilise > 0 && setrlimit(RLIMIT_AS, &limite) == 0) {
+                try {
+                    QifParser lecteur;
+                    code = lecteur.Analyser(chemin).size() == operationsAttendues ? 0 : 1;
+                } catch (const std::bad_alloc &) {
+                    code = 2;
+                }
+            }
+        }
+        _exit(code);
+    }
+    int statut = 0;
+    if (enfant < 0 || waitpid(enfant, &statut, 0) != enfant)
+        return -1;
+    return statut;
+}
 
 } // namespace
 
@@ -250,4 +323,127 @@ TEST(RobustesseLecteurs, ThousandsOfOperationsKeepTheirOrderAndLines)
         EXPECT_EQ(operationsOfx[i].MontantCts, 100 * (i + 1));
         EXPECT_EQ(operationsOfx[i].LigneSource, 3 + 5 * i);
     }
+}
+
+TEST(RobustesseLecteurs, EveryLineEndReadsAsItsLfTwin)
+{
+    // Records of both formats whose lines end with LF, CR LF, lone CR or a mixture, also in a marked file that
+    // is not valid UTF-8 (decoded whole, a byte on a label turned into U+FFFD); and a file of one header and a
+    // long run of lone CRs. In the mixture a lone CR is never followed by a LF, which would make them one line end.
+    QByteArray qif = "!Type:Bank\n";
+    QByteArray ofx = "OFXHEADER:100\n<OFX>\n";
+    for (int i = 1; i <= 200; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        qif += "D15/01/2024\nT-" + n + ",20\nPCAF\xC9 " + n + "\nMCARTE X\n\n^\n";
+        ofx += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240115\n<TRNAMT>" + n + ".00\n<NAME>CAF\xC9 " + n
+            + "\n\n<MEMO>CARTE X\n</STMTTRN>\n";
+    }
+    const QByteArray marque = "\xEF\xBB\xBF";
+    const QByteArray crs = "!Type:Bank\n" + QByteArray(100000, '\n');
+    const std::vector<std::vector<QByteArray>> sortes = {{"\r\n"}, {"\r"}, {"\n", "\r\n", "\r", "\r\n"}};
+    DossierTemporaire dossier;
+    int k = 0;
+    for (const QByteArray &lf : {qif, QByteArray(marque + qif), ofx, QByteArray(marque + ofx), crs}) {
+        const QString cheminLf = dossier.Ecrire(QString::number(k++), lf);
+        QifParser qifLf;
+        OfxParser ofxLf;
+        const QString attenduQif = Resume(qifLf, cheminLf);
+        const QString attenduOfx = Resume(ofxLf, cheminLf);
+        for (const std::vector<QByteArray> &fins : sortes) {
+            const QString chemin = dossier.Ecrire(QString::number(k++), AvecFins(lf, fins));
+            QifParser lecteurQif;
+            OfxParser lecteurOfx;
+            EXPECT_EQ(Resume(lecteurQif, chemin), attenduQif) << k;
+            EXPECT_EQ(Resume(lecteurOfx, chemin), attenduOfx) << k;
+        }
+    }
+}
+
+TEST(RobustesseLecteurs, MemoLinesStopPastTheLabelLimit)
+{
+    // One record of memo lines of 100 characters, all different, well past what memo lines may add to a label:
+    // the label takes them up to the limit, the first one left out gets a warning, the later ones none. The
+    // next record starts afresh, and a payee line past the limit still takes a short memo.
+    const qsizetype limite = LibelleEnCours::kAjoutMemosMaximal;
+    const int nbMemos = int(limite / 101) + 50;
+    QByteArray memos;
+    QByteArray blocsMemos;
+    for (int i = 0; i < nbMemos; ++i) {
+        const QByteArray memo
+            = "MEMO " + QByteArray::number(i).rightJustified(6, '0') + ' ' + QByteArray(88, 'A' + i % 26);
+        memos += "M" + memo + "\n";
+        blocsMemos += "<MEMO>" + memo + "\n";
+    }
+    const int premierIgnore = int(limite / 101);
+    const QByteArray tiersLong(limite + 10, 'T');
+    const QByteArray qif = "!Type:Bank\nD15/01/2024\nT-1\nPVIR\n" + memos + "^\nD16/01/2024\nT-2\nP"
+        + tiersLong + "\nMFIN\n^\n";
+    const QByteArray ofx = "<OFX>\n<STMTTRN>\n<DTPOSTED>20240115\n<TRNAMT>-1\n<NAME>VIR\n" + blocsMemos
+        + "</STMTTRN>\n<STMTTRN>\n<DTPOSTED>20240116\n<TRNAMT>-2\n<NAME>" + tiersLong
+        + "\n<MEMO>FIN\n</STMTTRN>\n";
+    DossierTemporaire dossier;
+    QifParser lecteurQif;
+    OfxParser lecteurOfx;
+    struct Cas
+    {
+        IReleveParser &lecteur;
+        QString chemin;
+        qint64 premiereLigneMemo;
+    };
+    for (const Cas &c : {Cas {lecteurQif, dossier.Ecrire(u"m.qif"_s, qif), 5},
+             Cas {lecteurOfx, dossier.Ecrire(u"m.ofx"_s, ofx), 6}}) {
+        const QList<OperationBancaire> operations = c.lecteur.Analyser(c.chemin);
+        ASSERT_EQ(operations.size(), 2) << c.chemin.toStdString();
+        const QString &libelle = operations[0].Libelle;
+        EXPECT_EQ(libelle.size(), 3 + qsizetype(premierIgnore) * 101);
+        EXPECT_TRUE(libelle.endsWith(u"MEMO "_s + QString::number(premierIgnore - 1).rightJustified(6, u'0')
+            + u' ' + QString(88, QChar(u'A' + (premierIgnore - 1) % 26))));
+        EXPECT_EQ(c.lecteur.Erreurs(),
+            QStringList {u"ligne "_s + QString::number(c.premiereLigneMemo + premierIgnore)
+                + u" : libellé trop long : ce mémo et les suivants sont ignorés"_s});
+        EXPECT_EQ(operations[1].Libelle, QString::fromLatin1(tiersLong) + u" FIN"_s);
+    }
+}
+
+TEST(RobustesseLecteurs, FillerFileUnderAnAddressSpaceLimit)
+{
+    if (kSousAsan)
+        GTEST_SKIP()
+            << "AddressSanitizer réserve d'emblée plus d'espace d'adressage que toute limite RLIMIT_AS";
+    // 1,024 operations then 200 MB of record ends: the reading needs little memory and reads them all, where
+    // room reserved ahead for the whole file from the first operations' rate would have been gigabytes.
+    DossierTemporaire dossier;
+    QString remplissage;
+    {
+        QByteArray octets = "!Type:Bank\n";
+        for (int i = 0; i < 1024; ++i)
+            octets += "D1/2/24\nT-1\n^\n";
+        const qsizetype debut = octets.size();
+        octets.resize(debut + 200 * 1024 * 1024);
+        for (qsizetype i = debut; i < octets.size(); i += 2) {
+            octets[i] = '^';
+            octets[i + 1] = '\n';
+        }
+        remplissage = dossier.Ecrire(u"remplissage.qif"_s, octets);
+    }
+    constexpr qint64 kMarge = qint64(512) * 1024 * 1024;
+    const int statut = LireSousLimite(remplissage, kMarge, 1024);
+    ASSERT_TRUE(WIFEXITED(statut)) << "signal " << (WIFSIGNALED(statut) ? WTERMSIG(statut) : 0);
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
+
+    // 200 MB of operations that do not fit under the limit: the reading ends with std::bad_alloc, the
+    // refusal, never with a signal.
+    QString dense;
+    {
+        const QByteArray operation = "D1/2/24\nT-1\n^\n";
+        QByteArray octets = "!Type:Bank\n";
+        octets.reserve(200 * 1024 * 1024 + operation.size());
+        while (octets.size() < 200 * 1024 * 1024)
+            octets += operation;
+        dense = dossier.Ecrire(u"dense.qif"_s, octets);
+    }
+    const int statutDense = LireSousLimite(dense, kMarge, -1);
+    ASSERT_TRUE(WIFEXITED(statutDense))
+        << "signal " << (WIFSIGNALED(statutDense) ? WTERMSIG(statutDense) : 0);
+    EXPECT_EQ(WEXITSTATUS(statutDense), 2);
 }
