@@ -181,7 +181,6 @@ ContenuReleve ContenuReleve::Lire(const QString &fichier, qsizetype tailleBloc)
 
 ContenuReleve::Lignes::Lignes(const ContenuReleve &contenu)
     : mContenu(contenu)
-    , mParcourus(contenu.mCodage == Codage::TexteEntier ? 0 : contenu.mDebut)
     , mDecodeur(
           QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
 {
@@ -227,7 +226,6 @@ bool ContenuReleve::Lignes::Suivante(QStringView &ligne)
     Decoder(mTampon.constData() + mDebut, finLigne);
     ligne = mLigne;
     mDebut += suite;
-    mParcourus += suite;
     mExamine = 0;
     ++mNumero;
     return true;
@@ -267,7 +265,6 @@ bool ContenuReleve::Lignes::SuivanteDansTexte(QStringView &ligne)
     } else {
         mDebut = (texte[fl] == u'\r' && fl + 1 < texte.size() && texte[fl + 1] == u'\n') ? fl + 2 : fl + 1;
     }
-    mParcourus += mDebut - debut;
     return true;
 }
 

@@ -49,8 +49,6 @@ public:
         bool Suivante(QStringView &ligne);
         // Number of the line that Suivante gave last.
         qint64 Numero() const { return mNumero; }
-        // How much of the content the lines given so far took, line ends included, counted as Taille counts.
-        qint64 Parcourus() const { return mParcourus; }
         // Size of the walk's buffer: as the first pass's, larger only for a line longer than a block.
         qsizetype TailleTampon() const { return mTampon.size(); }
 
@@ -70,7 +68,6 @@ public:
         bool mFinFichier = false; // nothing more to read after mFin
         bool mTermine = false;    // the last line was given
         qint64 mNumero = 0;
-        qint64 mParcourus = 0;
         QString mLigne;           // the line decoded last
         QStringDecoder mDecodeur; // UTF-8 without any handling of a byte-order mark
     };

@@ -150,6 +150,35 @@ TEST(LibelleEnCours, AgreesWithTheWholeLabelSearch)
     }
 }
 
+TEST(LibelleEnCours, MemoLinesStopAtTheLimits)
+{
+    // Memo lines add up to kAjoutMemosMaximal units, separating spaces included: 64 memos of 1,023 characters
+    // fill it exactly; the next one is refused, once, and every later one is left out silently, even a short
+    // one, until a payee line starts the label again.
+    LibelleEnCours libelle;
+    libelle.Remplacer(u"VIR"_s);
+    for (int i = 0; i < 64; ++i) {
+        const QString memo
+            = QString::number(i).rightJustified(4, u'0') + QString(1019, QChar(char16_t(u'A' + i % 26)));
+        EXPECT_TRUE(libelle.AjouterMemo(memo));
+    }
+    EXPECT_EQ(libelle.Texte().size(), 3 + LibelleEnCours::kAjoutMemosMaximal);
+    EXPECT_FALSE(libelle.AjouterMemo(u"?"_s));
+    EXPECT_TRUE(libelle.AjouterMemo(u"!"_s));
+    EXPECT_EQ(libelle.Texte().size(), 3 + LibelleEnCours::kAjoutMemosMaximal);
+    libelle.Remplacer(u"CB"_s);
+    EXPECT_TRUE(libelle.AjouterMemo(u"!"_s));
+    EXPECT_EQ(libelle.Prendre(), u"CB !"_s);
+
+    // A payee line longer than the index takes: a memo found only at its end costs more than the budget of
+    // direct searches, so it is refused rather than indexed; a memo settled within the budget is still taken.
+    const QString tiers = QString(LibelleEnCours::kLongueurIndexable + 10, u'A') + u'B';
+    libelle.Remplacer(tiers);
+    EXPECT_TRUE(libelle.AjouterMemo(u"FIN"_s));
+    EXPECT_FALSE(libelle.AjouterMemo(u"AAAAAAAAAB"_s));
+    EXPECT_EQ(libelle.Prendre(), tiers + u" FIN"_s);
+}
+
 TEST(IndexSousChaines, FindsExactlyTheSubstrings)
 {
     // Small alphabets repeat a lot (many split states); the large one gives states with many transitions.
