@@ -1,8 +1,8 @@
 // The statement readers on the shapes of file that a damaged download or a careless bank export can take:
-// - one record holding 20,000 memo lines, all different: the label takes them up to its limit
-//   (LibelleEnCours::kAjoutMemosMaximal), then leaves the others out with one warning;
+// - one record holding 20,000 memo lines, all different, varied or repetitive (see Memos): the label takes them
+//   up to its limit (LibelleEnCours::kAjoutMemosMaximal), then leaves the others out with one warning;
 // - one record holding 20,000 memo lines that repeat 100 different ones, all searched in the label;
-// - one record of about 32 MB of memo lines, all different, read once, with the peak resident memory of the
+// - one record of about 32 MB of memo lines, all different, varied or repetitive, read once, with the peak resident memory of the
 //   reading against the file's size ("pic_sur_fichier");
 // - one payee of 200,000 characters followed by one memo of 20,000 characters that is not in it, both of one
 //   repeated letter (the shape on which a search that compares from the end of the memo is slowest);
@@ -114,14 +114,24 @@ void LireUneOperation(benchmark::State &etat, Format format, const Fichier &fich
     etat.counters["octets_fichier"] = double(fichier.octets);
 }
 
-// 64 characters, each memo different from every other and from every piece of the label.
-QByteArray MemoDifferent(std::mt19937 &alea, qint64 i)
+// The memos of a long record, 64 characters each and all different: of many letters, numbered, so that the
+// filter of runs of eight units proves most of them absent at once; or repetitive, of the letters A and B
+// only, whose runs are all in the label soon, so that each memo is searched for in full.
+enum class Memos { Varies, Repetitifs };
+
+QByteArray MemoDifferent(std::mt19937 &alea, qint64 i, Memos memos)
 {
+    if (memos == Memos::Repetitifs) {
+        QByteArray memo(64, 'A');
+        for (char &c : memo)
+            c = alea() % 2 ? 'A' : 'B';
+        return memo;
+    }
     const QByteArray debut = "LIGNE " + QByteArray::number(i).rightJustified(6, '0') + ' ';
     return debut + TexteAleatoire(alea, 64 - debut.size());
 }
 
-void MemosNombreux(benchmark::State &etat, Format format)
+void MemosNombreux(benchmark::State &etat, Format format, Memos memos)
 {
     std::mt19937 alea(15);
     QByteArray contenu = EnTeteOperation(format, "VIR SEPA RECU");
@@ -129,7 +139,7 @@ void MemosNombreux(benchmark::State &etat, Format format)
     qsizetype ajout = 0;
     qsizetype avertissements = 0;
     for (qint64 i = 0; i < kNbMemos; ++i) {
-        const QByteArray memo = MemoDifferent(alea, i);
+        const QByteArray memo = MemoDifferent(alea, i, memos);
         contenu += LigneMemo(format, memo);
         if (ajout + 1 + memo.size() <= LibelleEnCours::kAjoutMemosMaximal && avertissements == 0) {
             ajout += 1 + memo.size();
@@ -166,7 +176,7 @@ void MemosRepetes(benchmark::State &etat, Format format)
 }
 
 // One record of about etat.range(0) MB of memo lines, all different, read once: its peak memory is what counts.
-void ChaineDeMemos(benchmark::State &etat, Format format)
+void ChaineDeMemos(benchmark::State &etat, Format format, Memos memos)
 {
     const qint64 taille = etat.range(0) * 1024 * 1024;
     Fichier fichier;
@@ -175,7 +185,7 @@ void ChaineDeMemos(benchmark::State &etat, Format format)
         QByteArray contenu = EnTeteOperation(format, "VIR SEPA RECU");
         contenu.reserve(taille + 256);
         for (qint64 i = 0; contenu.size() < taille; ++i)
-            contenu += LigneMemo(format, MemoDifferent(alea, i));
+            contenu += LigneMemo(format, MemoDifferent(alea, i, memos));
         contenu += FinOperation(format);
         fichier = Ecrire(format == Format::Qif ? u"chaine.qif"_s : u"chaine.ofx"_s, contenu);
     }
@@ -252,12 +262,30 @@ void EnregistrementsCasses(benchmark::State &etat, Format format)
 
 } // namespace
 
-BENCHMARK_CAPTURE(MemosNombreux, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MemosNombreux, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemosNombreux, Qif, Format::Qif, Memos::Varies)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemosNombreux, Ofx, Format::Ofx, Memos::Varies)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemosNombreux, QifRepetitifs, Format::Qif, Memos::Repetitifs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MemosNombreux, OfxRepetitifs, Format::Ofx, Memos::Repetitifs)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemosRepetes, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemosRepetes, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ChaineDeMemos, Qif, Format::Qif)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ChaineDeMemos, Ofx, Format::Ofx)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChaineDeMemos, Qif, Format::Qif, Memos::Varies)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChaineDeMemos, Ofx, Format::Ofx, Memos::Varies)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChaineDeMemos, QifRepetitifs, Format::Qif, Memos::Repetitifs)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChaineDeMemos, OfxRepetitifs, Format::Ofx, Memos::Repetitifs)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemoLongApresTiersLong, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemoLongApresTiersLong, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EnregistrementsCasses, Qif, Format::Qif)
