@@ -1,6 +1,7 @@
 // The main window on large data: the choice page filled from 10,000 client files and 20,000 bank journals, one
 // client file chosen (its journals read again), and the event loop's longest stall while a run of 100,000
-// operations with 1,000 keyword rules goes on and its 200,000 entry lines are shown.
+// operations with 1,000 keyword rules goes on and its 200,000 entry lines are shown, while the options page
+// counts a statement of 600,000 operations, and while 300,000 entry lines are exported to Excel.
 
 #include "GenerateurReleves.h"
 #include "storage/Connexion.h"
@@ -16,12 +17,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -139,21 +143,17 @@ void BM_ChoisirUnDossier(benchmark::State &etat)
 }
 BENCHMARK(BM_ChoisirUnDossier)->Unit(benchmark::kMillisecond);
 
-// One whole run through the window; the figure that matters is the longest time the event loop spent in one
-// turn (every tick of the poll, and the showing of the result), reported as "blocage_max_ms".
-void BM_BoucleEvenementsPendantTraitement(benchmark::State &etat)
+// A QIF statement of `nbOperations` operations in the data folder, one client file with its bank journal and
+// 1,000 keyword rules; the dialogs answer with the statement. False when the statement could not be written.
+bool PreparerReleve(Donnees &donnees, qint64 nbOperations)
 {
-    const qint64 nbOperations = etat.range(0);
-    Donnees donnees;
     const QString fichier = donnees.Dossier.filePath(u"releve.qif"_s);
     {
         QFile f(fichier);
         const QByteArray contenu
             = GenerateurReleves::Generer(GenerateurReleves::FormatGenere::Qif, nbOperations, 42).Contenu;
-        if (!f.open(QIODevice::WriteOnly) || f.write(contenu) != contenu.size()) {
-            etat.SkipWithError("statement not written");
-            return;
-        }
+        if (!f.open(QIODevice::WriteOnly) || f.write(contenu) != contenu.size())
+            return false;
     }
     donnees.Dialogues->Fichier = fichier;
     const qint64 dossierId
@@ -164,30 +164,65 @@ void BM_BoucleEvenementsPendantTraitement(benchmark::State &etat)
                                   "compte_banque) VALUES (?, 'Banque', "
                                   "'BQ', '512000')",
         dossierId);
-    {
-        const QStringList libelles = GenerateurReleves::GenererLibelles(20000, 7);
-        Transaction t(*Environnement::Base);
-        Requete regle = Environnement::Base->Preparer(
-            "INSERT INTO ventilation_auto (dossier_id, declencheur, "
-            "declencheur_normalise, compte_affectation, ordre) VALUES (?, ?, ?, ?, ?)");
-        for (qint64 i = 0; i < 1000; ++i) {
-            const QString mot
-                = libelles[i * 7 % libelles.size()].section(u' ', 0, 0).toLower() + u' ' + QString::number(i);
-            regle.LierTout(dossierId, mot, mot, u"6%1"_s.arg(10000 + i), i + 1);
-            regle.Executer();
-        }
-        t.Valider();
+    const QStringList libelles = GenerateurReleves::GenererLibelles(20000, 7);
+    Transaction t(*Environnement::Base);
+    Requete regle = Environnement::Base->Preparer(
+        "INSERT INTO ventilation_auto (dossier_id, declencheur, "
+        "declencheur_normalise, compte_affectation, ordre) VALUES (?, ?, ?, ?, ?)");
+    for (qint64 i = 0; i < 1000; ++i) {
+        const QString mot
+            = libelles[i * 7 % libelles.size()].section(u' ', 0, 0).toLower() + u' ' + QString::number(i);
+        regle.LierTout(dossierId, mot, mot, u"6%1"_s.arg(10000 + i), i + 1);
+        regle.Executer();
+    }
+    t.Valider();
+    return true;
+}
+
+// The main window with the client file, the journal and the statement chosen, on page 0.
+std::unique_ptr<WndMain> FenetreAvecChoix()
+{
+    auto fenetre = OuvrirFenetre();
+    fenetre->findChild<QComboBox *>(u"ChoixDossier"_s)->setCurrentIndex(1);
+    fenetre->findChild<QComboBox *>(u"ChoixJournal"_s)->setCurrentIndex(1);
+    fenetre->findChild<QPushButton *>(u"BoutonParcourir"_s)->click();
+    return fenetre;
+}
+
+// Turns of the event loop until the condition holds; the longest turn, in milliseconds, counting the action
+// that started the work as one turn of its own.
+double PlusLongTour(const std::function<void()> &action, const std::function<bool()> &fini)
+{
+    QElapsedTimer tour;
+    tour.start();
+    action();
+    double blocageMax = static_cast<double>(tour.nsecsElapsed()) / 1e6;
+    while (!fini()) {
+        tour.start();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        blocageMax = std::max(blocageMax, static_cast<double>(tour.nsecsElapsed()) / 1e6);
+    }
+    return blocageMax;
+}
+
+// One whole run through the window; the figure that matters is the longest time the event loop spent in one
+// turn (every tick of the poll, and the showing of the result), reported as "blocage_max_ms".
+void BM_BoucleEvenementsPendantTraitement(benchmark::State &etat)
+{
+    Donnees donnees;
+    if (!PreparerReleve(donnees, etat.range(0))) {
+        etat.SkipWithError("statement not written");
+        return;
     }
 
     double blocageMax = 0;
     qint64 lignes = 0;
     for (auto _ : etat) {
-        auto fenetre = OuvrirFenetre();
-        fenetre->findChild<QComboBox *>(u"ChoixDossier"_s)->setCurrentIndex(1);
-        fenetre->findChild<QComboBox *>(u"ChoixJournal"_s)->setCurrentIndex(1);
-        fenetre->findChild<QPushButton *>(u"BoutonParcourir"_s)->click();
+        auto fenetre = FenetreAvecChoix();
         auto *suivant = fenetre->findChild<QPushButton *>(u"BoutonSuivant"_s);
         suivant->click(); // options page: the statement is counted here, before the run
+        while (fenetre->LectureEnCours())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         fenetre->findChild<QCheckBox *>(u"CaseSansCentralisation"_s)->setChecked(true);
         suivant->click(); // the run starts
         QElapsedTimer tour;
@@ -208,6 +243,86 @@ void BM_BoucleEvenementsPendantTraitement(benchmark::State &etat)
     etat.counters["lignes_apercu"] = static_cast<double>(lignes);
 }
 BENCHMARK(BM_BoucleEvenementsPendantTraitement)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The options page entered with a large statement: the longest turn of the event loop from the press of "Étape
+// suivante" until the count is shown ("blocage_max_ms"), and the read's whole time ("lecture_ms").
+void BM_BoucleEvenementsPageOptions(benchmark::State &etat)
+{
+    Donnees donnees;
+    if (!PreparerReleve(donnees, etat.range(0))) {
+        etat.SkipWithError("statement not written");
+        return;
+    }
+    double blocageMax = 0;
+    double lecture = 0;
+    QString decompte;
+    for (auto _ : etat) {
+        auto fenetre = FenetreAvecChoix();
+        auto *suivant = fenetre->findChild<QPushButton *>(u"BoutonSuivant"_s);
+        QElapsedTimer duree;
+        duree.start();
+        blocageMax = std::max(
+            blocageMax, PlusLongTour([&] { suivant->click(); }, [&] { return !fenetre->LectureEnCours(); }));
+        lecture = static_cast<double>(duree.nsecsElapsed()) / 1e6;
+        decompte = fenetre->findChild<QLabel *>(u"NbOperations"_s)->text();
+        fenetre->close();
+    }
+    if (!decompte.startsWith(QString::number(etat.range(0)) + u" opération(s)"_s)) {
+        etat.SkipWithError("the statement was not counted");
+        return;
+    }
+    etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["lecture_ms"] = lecture;
+    etat.counters["octets"] = static_cast<double>(QFileInfo(donnees.Dialogues->Fichier).size());
+}
+BENCHMARK(BM_BoucleEvenementsPageOptions)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// "Exporter en Excel" after a run of `etat.range(0) / 2` operations without centralisation: the longest turn of
+// the event loop from the press until the outcome is shown ("blocage_max_ms"), and the export's whole time.
+void BM_BoucleEvenementsExportXlsx(benchmark::State &etat)
+{
+    Donnees donnees;
+    if (!PreparerReleve(donnees, etat.range(0) / 2)) {
+        etat.SkipWithError("statement not written");
+        return;
+    }
+    Environnement::Base->Executer("UPDATE parametre SET repertoire_export = ?", donnees.Dossier.path());
+    auto fenetre = FenetreAvecChoix();
+    auto *suivant = fenetre->findChild<QPushButton *>(u"BoutonSuivant"_s);
+    suivant->click();
+    while (fenetre->LectureEnCours())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    fenetre->findChild<QCheckBox *>(u"CaseSansCentralisation"_s)->setChecked(true);
+    suivant->click();
+    auto *etape = fenetre->findChild<QLabel *>(u"EtapeTexte"_s);
+    while (fenetre->TraitementEnCours() || !etape->text().startsWith(u"Traitement "_s))
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int lignes = fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model()->rowCount();
+    auto *excel = fenetre->findChild<QPushButton *>(u"BoutonExcel"_s);
+    if (etape->text() != u"Traitement terminé"_s || !excel->isEnabled()) {
+        etat.SkipWithError("the run failed");
+        return;
+    }
+    double blocageMax = 0;
+    double exportation = 0;
+    for (auto _ : etat) {
+        QElapsedTimer duree;
+        duree.start();
+        blocageMax = std::max(
+            blocageMax, PlusLongTour([&] { excel->click(); }, [&] { return !fenetre->ExportEnCours(); }));
+        exportation = static_cast<double>(duree.nsecsElapsed()) / 1e6;
+    }
+    const QStringList fichiers = QDir(donnees.Dossier.path()).entryList({u"*.xlsx"_s});
+    if (fichiers.size() != 1) {
+        etat.SkipWithError("no workbook written");
+        return;
+    }
+    etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["export_ms"] = exportation;
+    etat.counters["lignes"] = lignes;
+    fenetre->close();
+}
+BENCHMARK(BM_BoucleEvenementsExportXlsx)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
