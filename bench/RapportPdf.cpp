@@ -63,7 +63,7 @@ void BM_ConstruireApercu(benchmark::State &etat)
     etat.counters["pages"] = double(pages);
     etat.SetItemsProcessed(etat.iterations() * etat.range(0));
 }
-BENCHMARK(BM_ConstruireApercu)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstruireApercu)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_Enregistrer(benchmark::State &etat)
 {

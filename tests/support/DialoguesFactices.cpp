@@ -1,5 +1,6 @@
 #include "DialoguesFactices.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,13 +36,21 @@ DialoguesFactices::Affichage DialoguesFactices::Dernier() const
     return mAffichages.last();
 }
 
+void DialoguesFactices::NoterCurseur()
+{
+    if (QGuiApplication::overrideCursor())
+        ++mSousCurseurAttente;
+}
+
 void DialoguesFactices::Message(QWidget *, const QString &texte, const QString &titre)
 {
+    NoterCurseur();
     mAffichages.append({u"message"_s, titre, texte, {}, {}, {}, {}, {}});
 }
 
 Dialogues::Bouton DialoguesFactices::Demander(QWidget *, const MessageDialogue &dialogue)
 {
+    NoterCurseur();
     mAffichages.append(
         {u"demande"_s, dialogue.Titre, dialogue.Message, dialogue.Explication, dialogue, {}, {}, {}});
     if (mReponses.empty() || !std::holds_alternative<Bouton>(mReponses.front())) {
@@ -67,6 +76,7 @@ QString DialoguesFactices::RepondreChemin(const QString &genre)
 QString DialoguesFactices::ChoisirFichierAOuvrir(
     QWidget *, const QString &titre, const QString &dossierInitial, const QString &filtre)
 {
+    NoterCurseur();
     mAffichages.append({u"ouvrir"_s, titre, {}, {}, {}, {}, dossierInitial, filtre});
     return RepondreChemin(u"ouvrir"_s);
 }
@@ -74,12 +84,14 @@ QString DialoguesFactices::ChoisirFichierAOuvrir(
 QString DialoguesFactices::ChoisirFichierAEnregistrer(QWidget *, const QString &titre,
     const QString &nomPropose, const QString &dossierInitial, const QString &filtre)
 {
+    NoterCurseur();
     mAffichages.append({u"enregistrer"_s, titre, {}, {}, {}, nomPropose, dossierInitial, filtre});
     return RepondreChemin(u"enregistrer"_s);
 }
 
 QString DialoguesFactices::ChoisirDossier(QWidget *, const QString &titre, const QString &dossierInitial)
 {
+    NoterCurseur();
     mAffichages.append({u"dossier"_s, titre, {}, {}, {}, {}, dossierInitial, {}});
     return RepondreChemin(u"dossier"_s);
 }

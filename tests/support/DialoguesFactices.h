@@ -42,6 +42,8 @@ public:
     // True when every queued answer was used.
     bool ReponsesEpuisees() const { return mReponses.empty(); }
     void Effacer() { mAffichages.clear(); }
+    // How many dialogs opened while the application showed an override cursor (a wait cursor left on).
+    int SousCurseurAttente() const { return mSousCurseurAttente; }
 
     void Message(QWidget *parent, const QString &texte, const QString &titre = QString()) override;
     Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override;
@@ -54,9 +56,11 @@ public:
 
 private:
     QString RepondreChemin(const QString &genre);
+    void NoterCurseur();
 
     QList<Affichage> mAffichages;
     std::deque<std::variant<Bouton, QString>> mReponses;
+    int mSousCurseurAttente = 0;
 };
 
 } // namespace TestSupport

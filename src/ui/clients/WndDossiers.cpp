@@ -8,6 +8,7 @@
 #include "ui/clients/ModeleTableau.h"
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/clients/VueListe.h"
+#include "ui/common/CurseurAttente.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StylesControles.h"
@@ -292,6 +293,7 @@ void WndDossiers::Imprimer()
         sousTitre += u" sur "_s + QString::number(mListe.NombreTous()) + u" — recherche : "_s + recherche;
 
     std::unique_ptr<RapportPdf> rapport;
+    CurseurAttente attente;
     try {
         rapport = std::make_unique<RapportPdf>(u"Dossiers clients"_s, sousTitre);
         rapport->DefinirColonnes(
@@ -309,19 +311,27 @@ void WndDossiers::Imprimer()
         rapport->AjouterTotal(u"Total"_s,
             QString::number(journaux) + u" journaux, "_s + QString::number(regles) + u" règles"_s);
     } catch (const Erreur &e) {
+        attente.Retablir();
         Dialogues::Courant().Message(this, u"La préparation du document a échoué.\n\n"_s + e.Message());
         return;
     } catch (const std::exception &e) {
+        attente.Retablir();
         Dialogues::Courant().Message(
             this, u"La préparation du document a échoué.\n\n"_s + QString::fromUtf8(e.what()));
         return;
     }
+    attente.Retablir();
 
     const QString fichier = Dialogues::Courant().ChoisirFichierAEnregistrer(
         this, u"Enregistrer la liste des dossiers"_s, u"dossiers_clients.pdf"_s);
     if (fichier.isEmpty())
         return;
-    if (!rapport->Enregistrer(fichier)) {
+    bool enregistre = false;
+    {
+        const CurseurAttente enregistrement;
+        enregistre = rapport->Enregistrer(fichier);
+    }
+    if (!enregistre) {
         Dialogues::Courant().Message(this, u"L'enregistrement a échoué.\n\n"_s + rapport->DerniereErreur());
         return;
     }

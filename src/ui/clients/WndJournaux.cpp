@@ -8,6 +8,7 @@
 #include "ui/clients/ModeleTableau.h"
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/clients/VueListe.h"
+#include "ui/common/CurseurAttente.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StylesControles.h"
@@ -423,6 +424,7 @@ void WndJournaux::Imprimer()
         sousTitre += u" — recherche : "_s + recherche;
 
     std::unique_ptr<RapportPdf> rapport;
+    CurseurAttente attente;
     try {
         rapport = std::make_unique<RapportPdf>(u"Journaux de banque"_s, sousTitre);
         rapport->DefinirColonnes(
@@ -434,19 +436,27 @@ void WndJournaux::Imprimer()
                 QString::number(j.NbLots), j.Actif ? u"Actif"_s : u"Inactif"_s});
         }
     } catch (const Erreur &e) {
+        attente.Retablir();
         Dialogues::Courant().Message(this, u"La préparation du document a échoué.\n\n"_s + e.Message());
         return;
     } catch (const std::exception &e) {
+        attente.Retablir();
         Dialogues::Courant().Message(
             this, u"La préparation du document a échoué.\n\n"_s + QString::fromUtf8(e.what()));
         return;
     }
+    attente.Retablir();
 
     const QString fichier = Dialogues::Courant().ChoisirFichierAEnregistrer(
         this, u"Enregistrer la liste des journaux"_s, u"journaux_banque.pdf"_s);
     if (fichier.isEmpty())
         return;
-    if (rapport->Enregistrer(fichier))
+    bool enregistre = false;
+    {
+        const CurseurAttente enregistrement;
+        enregistre = rapport->Enregistrer(fichier);
+    }
+    if (enregistre)
         Dialogues::Courant().Message(
             this, u"Le document a été enregistré.\n\n"_s + QDir::toNativeSeparators(fichier));
     else

@@ -11,6 +11,7 @@
 #include "records/Erreurs.h"
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
+#include "ui/common/CurseurAttente.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StylesControles.h"
@@ -474,8 +475,12 @@ void WndMain::OuvrirApercuPdf()
     if (!service || !mDossierTraite || !mJournalTraite || !service->Lot())
         return;
     const LotTraitement &lot = *service->Lot();
-    std::shared_ptr<RapportPdf> rapport = ApercuEcritures::ConstruireApercu(
-        &lot, service->Ecritures(), mDossierTraite->RaisonSociale, mJournalTraite->NomJournal);
+    std::shared_ptr<RapportPdf> rapport;
+    {
+        const CurseurAttente attente;
+        rapport = ApercuEcritures::ConstruireApercu(
+            &lot, service->Ecritures(), mDossierTraite->RaisonSociale, mJournalTraite->NomJournal);
+    }
     if (!rapport) {
         Journaliser(u"L'état n'a pas pu être produit."_s, 3);
         return;

@@ -6,6 +6,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/VentilationRepository.h"
+#include "ui/common/CurseurAttente.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StylesControles.h"
@@ -832,6 +833,7 @@ void WndVentilations::Imprimer()
         return;
     }
     std::unique_ptr<RapportPdf> rapport;
+    CurseurAttente attente;
     try {
         rapport = std::make_unique<RapportPdf>(
             Titre, dossier->RaisonSociale % u"  -  compte d'attente "_s % dossier->CompteAttente);
@@ -843,15 +845,22 @@ void WndVentilations::Imprimer()
         }
         rapport->AjouterTotal(u"Nombre de règles"_s, QString::number(mAffiches.size()));
     } catch (const std::exception &erreur) {
+        attente.Retablir();
         Dialogues::Courant().Message(
             this, u"La préparation du document a échoué.\n\n"_s % MessageErreurDe(erreur));
         return;
     }
+    attente.Retablir();
     const QString fichier = Dialogues::Courant().ChoisirFichierAEnregistrer(
         this, u"Enregistrer les règles de ventilation"_s, u"regles_ventilation.pdf"_s);
     if (fichier.isEmpty())
         return;
-    if (rapport->Enregistrer(fichier))
+    bool enregistre = false;
+    {
+        const CurseurAttente enregistrement;
+        enregistre = rapport->Enregistrer(fichier);
+    }
+    if (enregistre)
         Dialogues::Courant().Message(this,
             u"Le document a été enregistré.\n\n"_s
                 % QDir::toNativeSeparators(QFileInfo(fichier).absoluteFilePath()));

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -342,6 +343,9 @@ TEST_F(WndDossiersTest, PrintingCancelledOrRefused)
         u"L'enregistrement a échoué.\n\nL'enregistrement du document a échoué : "_s));
     EXPECT_EQ(env.LignesJournal().size(), lignesAvant);
     EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
+    // The wait cursor of the building and of the saving is gone before each dialog and after the print.
+    EXPECT_EQ(env.Dialogues().SousCurseurAttente(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WndDossiersTest, Captures)

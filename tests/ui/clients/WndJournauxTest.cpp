@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -378,6 +379,9 @@ TEST_F(WndJournauxTest, PrintingTheShownRows)
     env.Dialogues().RepondreFichier(QString());
     B(f.get(), "BoutonImprimer")->click();
     EXPECT_EQ(env.Dialogues().Dernier().Genre, u"enregistrer"_s);
+    // The wait cursor of the building and of the saving is gone before each dialog and after the print.
+    EXPECT_EQ(env.Dialogues().SousCurseurAttente(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WndJournauxTest, JournalOfAMissingClientFileShowsThePlaceholder)

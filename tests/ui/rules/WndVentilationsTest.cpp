@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -621,6 +622,8 @@ TEST_F(WndVentilationsTest, ImpressionDesReglesAffichees)
     Cliquer(*f, "BoutonImprimer");
     EXPECT_EQ(mEnv.Dialogues().Messages().last(),
         u"Le document a été enregistré.\n\n"_s % QDir::toNativeSeparators(fichier));
+    EXPECT_EQ(mEnv.Dialogues().SousCurseurAttente(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     QProcess pdftotext;
     pdftotext.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});

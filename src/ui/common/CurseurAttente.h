@@ -1,0 +1,18 @@
+#pragma once
+
+// The wait cursor over the application from construction until Retablir or destruction, for work done on the
+// GUI thread that the user may notice (building or saving a report of thousands of rows). Instances nest.
+class CurseurAttente
+{
+public:
+    CurseurAttente();
+    ~CurseurAttente();
+    CurseurAttente(const CurseurAttente &) = delete;
+    CurseurAttente &operator=(const CurseurAttente &) = delete;
+
+    // Puts back the cursor before a dialog opens; the destructor then does nothing.
+    void Retablir();
+
+private:
+    bool mActif = true;
+};
