@@ -352,7 +352,12 @@ void CapturerFenetrePrincipale()
 
     if (auto *apercu = Controle<QPushButton>(principale, u"BoutonApercuPdf"_s)) {
         SurModal(
-            u"L'aperçu avant impression"_s, [&] { apercu->click(); },
+            u"L'aperçu avant impression"_s,
+            [&] {
+                // The report is built on a worker; its window opens when the building ends.
+                apercu->click();
+                AttendreQue([&] { return !principale->ApercuEnCours(); });
+            },
             [](QWidget *w) {
                 Patienter(1000);
                 Capturer(w, u"apercu-impression"_s);

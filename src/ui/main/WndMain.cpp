@@ -49,6 +49,7 @@ constexpr int PanneauHaut = 110;
 WndMain::WndMain()
     : mLecture(std::make_unique<TacheFond>(this))
     , mExport(std::make_unique<TacheFond>(this))
+    , mApercu(std::make_unique<TacheFond>(this))
 {
     _Layout();
     CreateControls();
@@ -61,6 +62,7 @@ WndMain::~WndMain()
     AttendreFil();
     mLecture->Abandonner();
     mExport->Abandonner();
+    mApercu->Abandonner();
 }
 
 void WndMain::_Layout()

@@ -43,8 +43,8 @@ enum class Formats : qint64;
 // every window it opens through the window factory, every standard dialog through Dialogues.
 //
 // Threads: a processing run executes on one worker thread owned by the window; an 80 ms timer polls it on the GUI
-// thread. The options page's read of the statement and the Excel export run on workers of their own too (one
-// of each at a time, on copied inputs, their results shown when they end). Closing the window waits for every
+// thread. The options page's read of the statement, the Excel export and the building of the batch preview run
+// on workers of their own too (one of each at a time, on copied inputs, their results shown when they end). Closing the window waits for every
 // running worker before anything is torn down.
 // Errors raised by the window's operations are not caught here: they reach the application's handler.
 class WndMain : public QMainWindow
@@ -76,9 +76,11 @@ public:
 
     // True while a run's worker has not finished.
     bool TraitementEnCours() const;
-    // True from the start of the options page's read, or of an Excel export, until its result is shown.
+    // True from the start of the options page's read, of an Excel export or of the building of the batch
+    // preview, until its result is shown.
     bool LectureEnCours() const;
     bool ExportEnCours() const;
+    bool ApercuEnCours() const;
 
 protected:
     void closeEvent(QCloseEvent *evenement) override;
@@ -166,7 +168,7 @@ private:
     void CompterOperations(FormatReleve::Formats format);
     // The count of a finished read on NbOperations, and "Lancer le traitement" enabled accordingly.
     void AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k);
-    // The wait cursor over the window while a read or an export runs on its worker.
+    // The wait cursor over the window while a read, an export or a preview runs on its worker.
     void MettreAJourCurseur();
     static QString Ligne(const QString &libelle, const QString &valeur);
 
@@ -280,10 +282,12 @@ private:
     qint64 mDernierJournalId = 0;
     std::shared_ptr<Traitement> mTraitement; // the run of page 2; holds mService
     std::thread mFil;
-    // The options page's read and the Excel export, each on a worker of its own.
+    // The options page's read, the Excel export and the building of the batch preview, each on a worker of its
+    // own.
     std::unique_ptr<TacheFond> mLecture;
     std::unique_ptr<TacheFond> mExport;
-    bool mFermeture = false; // the window is closing: an export that ends now offers no dialog
+    std::unique_ptr<TacheFond> mApercu;
+    bool mFermeture = false; // the window is closing: an export or a preview that ends now opens nothing
     QTimer *mCadence = nullptr;
     QString mDerniereEtape;
     std::optional<Parametre> mParametrage;

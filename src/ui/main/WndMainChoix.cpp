@@ -374,7 +374,7 @@ bool WndMain::LectureEnCours() const
 
 void WndMain::MettreAJourCurseur()
 {
-    if (mLecture->EnCours() || mExport->EnCours())
+    if (mLecture->EnCours() || mExport->EnCours() || mApercu->EnCours())
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();

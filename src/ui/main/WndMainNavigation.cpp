@@ -295,14 +295,16 @@ void WndMain::closeEvent(QCloseEvent *evenement)
     // Closing is never refused; a run still under way is waited for (hidden meanwhile), so that neither the
     // window nor the database it uses goes away under the worker.
     evenement->accept();
-    if (TraitementEnCours() || LectureEnCours() || ExportEnCours())
+    if (TraitementEnCours() || LectureEnCours() || ExportEnCours() || ApercuEnCours())
         hide();
     AttendreFil();
-    // A read or an export under way is finished and its result shown: the export's file and its line in the
-    // application log are kept, only the dialog that offers to open the file is not shown any more.
+    // A read, an export or a preview under way is finished and its result shown: the export's file and the
+    // application log's lines are kept; only the dialog that offers to open the file and the preview window are
+    // not shown any more.
     mFermeture = true;
     mLecture->Terminer();
     mExport->Terminer();
+    mApercu->Terminer();
     mFermeture = false;
     QMainWindow::closeEvent(evenement);
 }

@@ -11,7 +11,6 @@
 #include "records/Erreurs.h"
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
-#include "ui/common/CurseurAttente.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StylesControles.h"
@@ -196,9 +195,11 @@ void WndMain::ActiverSorties(bool actif)
         bouton->setEnabled(actif);
         bouton->setToolTip(bulle);
     }
-    // One export at a time: the button comes back when the export under way ends.
+    // One export and one preview at a time: each button comes back when its work under way ends.
     if (ExportEnCours())
         BoutonExcel->setEnabled(false);
+    if (ApercuEnCours())
+        BoutonApercuPdf->setEnabled(false);
 }
 
 void WndMain::LancerTraitement()
@@ -472,23 +473,57 @@ void WndMain::ProposerOuverture(const QString &fichier)
 void WndMain::OuvrirApercuPdf()
 {
     const ConversionService *service = Service();
-    if (!service || !mDossierTraite || !mJournalTraite || !service->Lot())
+    if (!service || !mDossierTraite || !mJournalTraite || !service->Lot() || ApercuEnCours())
         return;
-    const LotTraitement &lot = *service->Lot();
-    std::shared_ptr<RapportPdf> rapport;
+
+    // The report of a large batch takes long to lay out: it is built on a worker from copies of the batch, of
+    // its lines (the list is shared, not copied) and of the names, and shown when it ends. Meanwhile
+    // "Aperçu avant impression" cannot be pressed again.
+    struct EtatApercu
     {
-        const CurseurAttente attente;
-        rapport = ApercuEcritures::ConstruireApercu(
-            &lot, service->Ecritures(), mDossierTraite->RaisonSociale, mJournalTraite->NomJournal);
-    }
-    if (!rapport) {
-        Journaliser(u"L'état n'a pas pu être produit."_s, 3);
+        LotTraitement Lot;
+        QList<LigneEcriture> Lignes;
+        QString RaisonSociale;
+        QString NomJournal;
+        std::shared_ptr<RapportPdf> Rapport;
+    };
+    auto apercu = std::make_shared<EtatApercu>();
+    apercu->Lot = *service->Lot();
+    apercu->Lignes = service->Ecritures();
+    apercu->RaisonSociale = mDossierTraite->RaisonSociale;
+    apercu->NomJournal = mJournalTraite->NomJournal;
+    const auto lance = mApercu->Lancer(
+        [apercu] {
+            apercu->Rapport = ApercuEcritures::ConstruireApercu(
+                &apercu->Lot, apercu->Lignes, apercu->RaisonSociale, apercu->NomJournal);
+            apercu->Lignes.clear();
+        },
+        [this, apercu](std::exception_ptr erreur) {
+            BoutonApercuPdf->setEnabled(BoutonCopier->isEnabled());
+            MettreAJourCurseur();
+            if (erreur)
+                std::rethrow_exception(erreur);
+            if (!apercu->Rapport) {
+                Journaliser(u"L'état n'a pas pu être produit."_s, 3);
+                return;
+            }
+            const LotTraitement &lot = apercu->Lot;
+            Environnement::JournaliserInfo(u"État PDF produit pour le lot "_s + lot.Reference + u"."_s);
+            if (mFermeture)
+                return;
+            FabriqueFenetres::Courante().OuvrirApercuImpression(this, apercu->Rapport,
+                u"État des écritures — lot "_s + lot.Reference,
+                ApercuEcritures::NomFichierApercu(&lot, apercu->RaisonSociale));
+        });
+    if (!lance)
         return;
-    }
-    Environnement::JournaliserInfo(u"État PDF produit pour le lot "_s + lot.Reference + u"."_s);
-    FabriqueFenetres::Courante().OuvrirApercuImpression(this, rapport,
-        u"État des écritures — lot "_s + lot.Reference,
-        ApercuEcritures::NomFichierApercu(&lot, mDossierTraite->RaisonSociale));
+    BoutonApercuPdf->setEnabled(false);
+    MettreAJourCurseur();
+}
+
+bool WndMain::ApercuEnCours() const
+{
+    return mApercu->EnCours();
 }
 
 void WndMain::OuvrirAideImport()

@@ -349,6 +349,12 @@ void FenetrePrincipaleTest::Exporter()
     EXPECT_TRUE(QTest::qWaitFor([this] { return !mFenetre->ExportEnCours(); }, 10000));
 }
 
+void FenetrePrincipaleTest::Apercevoir()
+{
+    C<QPushButton>(u"BoutonApercuPdf"_s)->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !mFenetre->ApercuEnCours(); }, 10000));
+}
+
 std::shared_ptr<Loquet> FenetrePrincipaleTest::InstallerLecteurRetenu(
     qsizetype nombre, qsizetype avertissements)
 {

@@ -155,6 +155,8 @@ protected:
     void AllerAuxOptions();
     // "Exporter en Excel", then the end of the export.
     void Exporter();
+    // "Aperçu avant impression", then the end of the report's building.
+    void Apercevoir();
     std::shared_ptr<PiloteService> InstallerServiceFactice();
     // The options page reads through a LecteurRetenu of `nombre` operations held at the gate returned.
     std::shared_ptr<Loquet> InstallerLecteurRetenu(qsizetype nombre, qsizetype avertissements = 0);

@@ -117,9 +117,10 @@ TEST_F(ToucheEntreePrincipale, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
                 mEnv.Dialogues().RepondreFichier(QString());
             EXPECT_EQ(TestSupport::PresserBouton(mFenetre.get(), QString::fromLatin1(c.Nom), touche),
                 QStringList {QString::fromLatin1(c.Nom)});
-            // A read or an export started by the key ends on its worker; a run is let go to its end.
+            // A read, an export or a preview started by the key ends on its worker; a run is let go to its end.
             EXPECT_TRUE(AttendreDecompte());
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !mFenetre->ExportEnCours(); }));
+            EXPECT_TRUE(
+                QTest::qWaitFor([this] { return !mFenetre->ExportEnCours() && !mFenetre->ApercuEnCours(); }));
             if (mFenetre->TraitementEnCours()) {
                 mPilote->Avancer();
                 EXPECT_TRUE(AttendreFinTraitement());

@@ -166,7 +166,7 @@ TEST_F(WndMainSortiesTest, LApercuEtLAideRecoiventLeLotDuTraitement)
               titre = t;
               nom = n;
           };
-    C<QPushButton>(u"BoutonApercuPdf"_s)->click();
+    Apercevoir();
     EXPECT_NE(rapport, nullptr);
     EXPECT_EQ(titre, u"État des écritures — lot 20240131-0007"_s);
     EXPECT_EQ(nom, u"quillmare SARL Martin 20240131-0007.pdf"_s);
@@ -182,7 +182,7 @@ TEST_F(WndMainSortiesTest, LApercuEtLAideRecoiventLeLotDuTraitement)
 TEST_F(WndMainSortiesTest, UnLotSansLigneNeDonneAucunEtat)
 {
     Reussir(0);
-    C<QPushButton>(u"BoutonApercuPdf"_s)->click();
+    Apercevoir();
     EXPECT_EQ(DernierSymbole(), u"✖"_s);
     EXPECT_EQ(DerniereLigneJournal(), u"L'état n'a pas pu être produit."_s);
     EXPECT_FALSE(mEnv.Fabrique().Appels.contains(u"OuvrirApercuImpression"_s));
@@ -336,4 +336,32 @@ TEST_F(WndMainSortiesTest, FermerPendantLExportAttendLeFilEtNePerdRien)
     ASSERT_TRUE(lecteur.waitForFinished(60000));
     EXPECT_EQ(lecteur.readAllStandardOutput().trimmed(), QByteArray::number(1 + 2 * 2000))
         << lecteur.readAllStandardError().toStdString();
+}
+
+// The batch preview is built on a worker: until it ends the button cannot be pressed again and the window
+// shows a wait cursor; closing the window meanwhile waits for it and opens no preview window.
+TEST_F(WndMainSortiesTest, LApercuSeConstruitSurUnFil)
+{
+    Reussir(500);
+    int fenetres = 0;
+    mEnv.Fabrique().QuandOuvrirApercuImpression
+        = [&](QWidget *, std::shared_ptr<RapportPdf>, const QString &, const QString &) { ++fenetres; };
+    C<QPushButton>(u"BoutonApercuPdf"_s)->click();
+    // Its end is handed over by the event loop, which has not turned yet.
+    EXPECT_TRUE(mFenetre->ApercuEnCours());
+    EXPECT_FALSE(C<QPushButton>(u"BoutonApercuPdf"_s)->isEnabled());
+    EXPECT_EQ(mFenetre->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(fenetres, 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !mFenetre->ApercuEnCours(); }));
+    EXPECT_EQ(fenetres, 1);
+    EXPECT_TRUE(C<QPushButton>(u"BoutonApercuPdf"_s)->isEnabled());
+    EXPECT_EQ(mFenetre->cursor().shape(), Qt::ArrowCursor);
+
+    const qsizetype lignesJournal = mEnv.LignesJournal().size();
+    C<QPushButton>(u"BoutonApercuPdf"_s)->click();
+    mFenetre->close();
+    EXPECT_FALSE(mFenetre->ApercuEnCours());
+    QTest::qWait(50);
+    EXPECT_EQ(fenetres, 1);
+    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal + 1);
 }
