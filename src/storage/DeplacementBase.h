@@ -18,7 +18,7 @@ class Connexion;
 //
 // The copy is written under a temporary name in the target folder, flushed with the folder, read back once and
 // compared with the digest of the locked source taken while copying (each file is read once), then renamed to
-// "quillmare.sqlite.verifiee". The configuration names the target next, the verified copy takes the name
+// "quillmare.sqlite.copie-verifiee". The configuration names the target next, the verified copy takes the name
 // "quillmare.sqlite", the caller's connection (when given) switches to it, the source is removed and the lock
 // released. Wherever the move stops, the configuration names a complete database holding every acknowledged
 // write: the untouched source (no "quillmare.sqlite" in the target, only copies under names that nobody opens),

@@ -108,6 +108,11 @@ TEST_F(DeplacementBaseTest, DeplaceEtBasculeLaConnexion)
 
     // The program's connection works on the moved file.
     EXPECT_EQ(mBase.Base()->Chemin(), mCible.Fichier(u"quillmare.sqlite"_s));
+    {
+        Requete cles = mBase.Base()->Selectionner("PRAGMA foreign_keys");
+        ASSERT_TRUE(cles.Suivante());
+        EXPECT_EQ(cles.Entier(0), 1);
+    }
     Ajouter(mBase.Base(), u"Après le déplacement"_s);
     EXPECT_EQ(Noms(mCible.Chemin()),
         QStringList({u"Après le déplacement"_s, u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
