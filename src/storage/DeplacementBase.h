@@ -24,8 +24,9 @@ class Connexion;
 // write: the untouched source (no "quillmare.sqlite" in the target, only copies under names that nobody opens),
 // or the target, whose verified copy Reprendre renames at the next start when the move stopped just before.
 //
-// Copier runs on a worker thread (progress and cancellation are atomic); Conclure runs on the thread that owns
-// the configuration. Every failure keeps a French text that ends with the system's own reason, in Raison().
+// Copier, then Conclure, may run on a worker thread (progress and cancellation are read from any thread); the
+// caller decides on which thread Conclure's configuration callback writes. Every failure keeps a French text that
+// ends with the system's own reason, in Raison().
 // The object releases the lock and removes an unfinished copy when destroyed.
 class DeplacementBase
 {
