@@ -286,7 +286,8 @@ bool DeplacementBase::CopierSousVerrou()
     if (!Sonder(Etape::Verification, Resultat::CopieIncomplete, u"relecture de la copie impossible"_s))
         return false;
 
-    // Checked: the copy takes a name of its own, which only the start-up's Reprendre ever turns into the base.
+    // Checked: the copy takes a name of its own that nothing opens; Conclure gives it the database's name once the
+    // configuration names the target (or the start-up's Reprendre, when the move stopped in between).
     const QByteArray verifiee = Encode(QDir(mDossierCible).filePath(NomCopieVerifiee()));
     if (::rename(mTemporaire.constData(), verifiee.constData()) != 0)
         return Echouer(Resultat::EchecCopie, u"renommage de la copie impossible"_s, errno);
