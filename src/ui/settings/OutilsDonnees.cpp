@@ -62,6 +62,11 @@ QString MessageSysteme(int erreur)
     return QString::fromLocal8Bit(std::generic_category().message(erreur));
 }
 
+QString EnPhrase(const QString &raison)
+{
+    return raison.isEmpty() ? raison : raison.at(0).toUpper() + raison.mid(1);
+}
+
 bool ContientBase(const QString &dossier)
 {
     if (dossier.isEmpty())

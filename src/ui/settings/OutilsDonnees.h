@@ -20,6 +20,8 @@ bool AccessibleEnEcriture(const QString &dossier, bool exigerDossier, int *erreu
 bool EstPlein(int erreur);
 // The system's text for an errno.
 QString MessageSysteme(int erreur);
+// A reason as a sentence of its own: its first letter in capitals.
+QString EnPhrase(const QString &raison);
 // True when the folder has an entry "quillmare.sqlite" (file or folder).
 bool ContientBase(const QString &dossier);
 // The absolute path with "." and ".." resolved and no trailing separator; empty for an empty path.

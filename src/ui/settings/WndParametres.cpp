@@ -35,12 +35,6 @@ const QString TexteNonInscriptible
       u"ou un partage réseau."_s;
 const QString TexteInexistant = u"Ce répertoire n'existe pas."_s;
 
-// A reason as the start of a sentence of its own.
-QString Phrase(const QString &raison)
-{
-    return raison.isEmpty() ? raison : raison.at(0).toUpper() + raison.mid(1);
-}
-
 // The diagnosis of a folder that refused the probe: full, or closed to writing.
 QString TexteRefus(int erreur)
 {
@@ -609,7 +603,7 @@ void WndParametres::DeplacerBase()
             return EcrireConfiguration(CheminNatif(dossier), &raison);
         },
         Environnement::Base.get());
-    const QString raison = Phrase(deplacement.Raison());
+    const QString raison = OutilsDonnees::EnPhrase(deplacement.Raison());
     switch (deplacement.Etat()) {
     case DeplacementBase::Resultat::CibleExistante:
         Dialogues::Courant().Message(this,

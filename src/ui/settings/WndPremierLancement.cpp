@@ -725,7 +725,9 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
         Dialogues::Courant().Message(this,
             u"La base n'a pas pu être copiée dans le nouveau répertoire : Quillmare reste sur le répertoire "_s
                 + mCheminInitial + u". Rien n'a été supprimé."_s
-                + (deplacement.Raison().isEmpty() ? QString() : u"\n\n"_s + deplacement.Raison()));
+                + (deplacement.Raison().isEmpty()
+                        ? QString()
+                        : u"\n\n"_s + OutilsDonnees::EnPhrase(deplacement.Raison())));
         accept();
         return;
     }

@@ -411,7 +411,7 @@ TEST_F(WndPremierLancementTest, RepertoireChangeCopieEchouee)
         u"La base n'a pas pu être copiée dans le nouveau répertoire : Quillmare reste sur le répertoire "_s
         + Environnement::RepertoireDonnees));
     EXPECT_TRUE(mEnv.Dialogues().Messages()[0].endsWith(
-        u"le répertoire de destination est plein : "_s + QString::fromLocal8Bit(strerror(ENOSPC))));
+        u"Le répertoire de destination est plein : "_s + QString::fromLocal8Bit(strerror(ENOSPC))));
     // The program goes on with the records just stored.
     EXPECT_TRUE(Environnement::Base->EstOuverte());
     EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
