@@ -19,10 +19,16 @@ std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QLi
         sousTitre += u"  -  "_s % nomJournal;
     sousTitre += u"  -  lot "_s % lot->Reference;
 
+    // Widths in percent of the 499-point usable width, each leaving its 8 points of room. They were first
+    // 9, 7, 10, 12, 38, 11, 11 and 2, which cut every date after its month, the title "Journal", the title "Mon."
+    // and every currency. Now, in 9-point Helvetica widths: a date (45.0 points) in 11 %; a journal code of up to
+    // 8 capitals or digits such as "BANQUE01" (48.0) in 11.5 %; an account of up to 9 digits (45.0) in 11 %; an
+    // amount up to 999999999,99 (57.5) in 13.25 %; the bold title "Mon." (21.0) in 6 %. The piece and the label
+    // share the rest, and the label is still cut to its column.
     auto rapport = std::make_unique<RapportPdf>(u"Aperçu des écritures"_s, sousTitre);
     rapport->DefinirColonnes(
         {u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s, u"Crédit"_s, u"Mon."_s},
-        {9, 7, 10, 12, 38, 11, 11, 2});
+        {11, 11.5, 11, 10, 24, 13.25, 13.25, 6});
     for (const LigneEcriture &ligne : lignes)
         rapport->AjouterLigne(ExportEcritures::ChampsLigne(ligne));
 

@@ -3,6 +3,7 @@
 #include "OutilsRapport.h"
 #include "support/DossierTemporaire.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,7 +17,7 @@ LigneEcriture Ligne(int numero, qint64 debitCts, qint64 creditCts)
     LigneEcriture ligne;
     ligne.Ligne = numero;
     ligne.DateEcriture = u"2025-01-14"_s;
-    ligne.CodeJournal = u"BQ"_s;
+    ligne.CodeJournal = u"BQ1"_s;
     ligne.Compte = u"512000"_s;
     ligne.Piece = u"CHQ"_s + QString::number(numero);
     ligne.Libelle = u"Ligne "_s + QString::number(numero);
@@ -102,39 +103,45 @@ TEST(ApercuEcritures, TitreEtSousTitre)
     }
 }
 
-// Column titles and cells as printed: each shortened to its column of the A4 width.
+// Column titles and cells as printed: every date, journal code, account, amount and currency whole; the piece and
+// the label shortened to their columns of the A4 width.
 TEST(ApercuEcritures, LignesDuTableau)
 {
-    LigneEcriture longue = Ligne(3, 0, 152000);
+    LigneEcriture longue = Ligne(3, 0, 99999999999);
+    longue.DateEcriture = u"2025-12-28"_s;
+    longue.CodeJournal = u"BANQUE01"_s;
+    longue.Compte = u"401000001"_s;
     longue.Piece = QString(60, u'P');
     longue.Libelle = QString(150, u'l');
     QList<LigneEcriture> lignes = {Ligne(1, 1250, 0), longue};
-    const LotTraitement lot = Lot(1250, 152000);
+    const LotTraitement lot = Lot(1250, 99999999999);
 
     auto rapport = ConstruireApercu(&lot, lignes, u"SARL Dupont"_s, u"Banque"_s);
     ASSERT_NE(rapport, nullptr);
     EXPECT_EQ(rapport->NombreDeLignes(), 2);
     const PageRapport &page = rapport->Pages().at(0);
-    // Column titles are bold: "Journal" (32.5 points) does not fit the 26.9 points of its column.
     EXPECT_EQ(TextesA(page, 96),
-        (QStringList {u"Date"_s, u"Jour..."_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s,
-            u"Crédit"_s, u"M..."_s}));
+        (QStringList {u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s,
+            u"Crédit"_s, u"Mon."_s}));
     EXPECT_EQ(TextesA(page, 116),
-        (QStringList {u"14/01/..."_s, u"BQ"_s, u"512000"_s, u"CHQ1"_s, u"Ligne 1"_s, u"12,50"_s, u"0,00"_s,
-            u"E..."_s}));
+        (QStringList {
+            u"14/01/2025"_s, u"BQ1"_s, u"512000"_s, u"CHQ1"_s, u"Ligne 1"_s, u"12,50"_s, u"0,00"_s, u"E"_s}));
     const QStringList seconde = TextesA(page, 132);
     ASSERT_EQ(seconde.size(), 8);
+    EXPECT_EQ(seconde[0], u"28/12/2025"_s);
+    EXPECT_EQ(seconde[1], u"BANQUE01"_s);
+    EXPECT_EQ(seconde[2], u"401000001"_s);
     EXPECT_EQ(seconde[5], u"0,00"_s);
-    EXPECT_EQ(seconde[6], u"1520,00"_s);
-    // The piece and the label are shortened to their columns (12 % and 38 % of 499 points).
+    EXPECT_EQ(seconde[6], u"999999999,99"_s);
+    EXPECT_EQ(seconde[7], u"E"_s);
+    // The piece (10 % of 499 points) and the label (24 %) are shortened to their columns: in Helvetica widths
+    // an "l" is 2 points and "..." 7.5, so 52 of them and "..." fill the label's 111.76 points.
     EXPECT_TRUE(seconde[3].endsWith(u"..."_s) && seconde[3].startsWith(u"PPP"_s));
     EXPECT_LT(seconde[3].size(), 20);
-    EXPECT_TRUE(seconde[4].endsWith(u"..."_s));
-    EXPECT_GT(seconde[4].size(), 30);
-    EXPECT_LT(seconde[4].size(), 100);
+    EXPECT_EQ(seconde[4], QString(52, u'l') + u"..."_s);
 
     // The columns start where the widths in percent of 499 points place them.
-    const double debuts[] = {48, 92.91, 127.84, 177.74, 237.62, 427.24, 482.13, 537.02};
+    const double debuts[] = {48, 102.89, 160.275, 215.165, 265.065, 384.825, 450.9425, 517.06};
     QList<double> x;
     for (const auto &texte : Textes(page))
         if (qFuzzyCompare(texte.Debut.y(), 116.0))
@@ -197,8 +204,40 @@ TEST(ApercuEcritures, DocumentEnregistre)
     EXPECT_TRUE(
         pages[0].contains(u"SARL Dupont  -  Banque  -  lot REF1"_s) || pages[0].contains(u"lot REF1"_s));
     EXPECT_TRUE(pages[0].contains(u"Écriture"_s));
-    EXPECT_TRUE(pages[0].contains(u"14/01/..."_s));
     EXPECT_TRUE(pages[1].contains(u"Ligne 45"_s));
     EXPECT_TRUE(pages[1].contains(u"Total débit : 1520,00"_s));
     EXPECT_TRUE(pages[1].contains(u"Page 2"_s));
+    for (const QString &police : PolicesPdf(fichier))
+        EXPECT_TRUE(police.contains(u"LiberationSans"_s)) << police.toStdString();
+}
+
+// The saved file read back as laid out on the page: the column titles and every date, journal code, account,
+// amount and currency print whole, on the line of their row; the label is still cut to its column.
+TEST(ApercuEcritures, DocumentRelu)
+{
+    TestSupport::DossierTemporaire dossier;
+    LigneEcriture longue = Ligne(2, 0, 99999999999);
+    longue.Libelle = u"VIREMENT SEPA RECU DE LA SOCIETE DUPONT ET FILS POUR LA FACTURE 2025-0001"_s;
+    const QList<LigneEcriture> lignes = {Ligne(1, 1250, 0), longue};
+    const LotTraitement lot = Lot(1250, 99999999999);
+    auto rapport = ConstruireApercu(&lot, lignes, u"SARL Dupont"_s, u"Banque"_s);
+    ASSERT_NE(rapport, nullptr);
+    const QString fichier = dossier.Fichier(u"apercu.pdf"_s);
+    ASSERT_TRUE(rapport->Enregistrer(fichier)) << rapport->DerniereErreur().toStdString();
+
+    const QString texte = TexteMisEnPagePdf(fichier);
+    const QRegularExpression titres(
+        u"^\\s*Date\\s+Journal\\s+Compte\\s+Pièce\\s+Écriture\\s+Débit\\s+Crédit\\s+Mon\\.$"_s,
+        QRegularExpression::MultilineOption);
+    EXPECT_TRUE(titres.match(texte).hasMatch()) << texte.toStdString();
+    const QRegularExpression premiere(
+        u"^\\s*14/01/2025\\s+BQ1\\s+512000\\s+CHQ1\\s+Ligne 1\\s+12,50\\s+0,00\\s+E$"_s,
+        QRegularExpression::MultilineOption);
+    EXPECT_TRUE(premiere.match(texte).hasMatch()) << texte.toStdString();
+    const QRegularExpression seconde(
+        u"^\\s*14/01/2025\\s+BQ1\\s+512000\\s+CHQ2\\s+VIREMENT SEPA RECU[A-Z ]*\\.\\.\\.\\s+0,00\\s+"
+        u"999999999,99\\s+E$"_s,
+        QRegularExpression::MultilineOption);
+    EXPECT_TRUE(seconde.match(texte).hasMatch()) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(u"FACTURE"_s));
 }

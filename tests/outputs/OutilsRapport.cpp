@@ -72,6 +72,11 @@ QString TextePdf(const QString &fichier)
     return Executer(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, fichier, u"-"_s});
 }
 
+QString TexteMisEnPagePdf(const QString &fichier)
+{
+    return Executer(u"pdftotext"_s, {u"-layout"_s, u"-enc"_s, u"UTF-8"_s, fichier, u"-"_s});
+}
+
 QStringList PolicesPdf(const QString &fichier)
 {
     // Two heading lines, then one font per line, its name first.

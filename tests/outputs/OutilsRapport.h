@@ -22,6 +22,8 @@ QList<double> LignesDeCellules(const PageRapport &page);
 
 // The text of the PDF file through pdftotext (one form feed between pages); fails the test when the tool fails.
 QString TextePdf(const QString &fichier);
+// The same, laid out as on the page (pdftotext -layout): the cells of a row stay on one line, in column order.
+QString TexteMisEnPagePdf(const QString &fichier);
 // The names of the fonts that the PDF file uses, through pdffonts; fails the test when the tool fails.
 QStringList PolicesPdf(const QString &fichier);
 // The value of one field of pdfinfo ("Pages", "Page size", "Title"); fails the test when the tool fails.
