@@ -1,6 +1,7 @@
 // The list windows of client files and bank journals on large bases: one search keystroke, one header click and
 // the printed list of 20,000 client files; a change of the client-file filter and one search keystroke over
-// 50,000 journals of 5,000 client files. Each figure includes the redisplay (the events that follow are processed).
+// 50,000 journals of 5,000 client files; the printed list of one client file whose name is 1 MiB long. Each figure
+// includes the redisplay (the events that follow are processed).
 
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
@@ -141,6 +142,29 @@ void BM_DossiersImpression(benchmark::State &etat)
     Dialogues::Installer(nullptr);
 }
 BENCHMARK(BM_DossiersImpression)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Imprimer" on a list of one client file whose name is 1 MiB long (1,048,576 characters), cut to its column.
+void BM_DossiersImpressionNomDunMio(benchmark::State &etat)
+{
+    Base base(0, 0);
+    QString nom;
+    while (nom.size() < (1 << 20))
+        nom += u"Société Dupont et Fils "_s;
+    nom.truncate(1 << 20);
+    Environnement::Base->Executer(
+        "INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES (?, ?, ?)", nom, u"471000"_s, 1);
+    auto dialogues = std::make_shared<DialoguesBanc>();
+    dialogues->Fichier = base.dossier.filePath(u"dossiers_clients.pdf"_s);
+    Dialogues::Installer(dialogues);
+    WndDossiers fenetre;
+    fenetre.show();
+    QApplication::processEvents();
+    auto *imprimer = Controle<QPushButton>(&fenetre, "BoutonImprimer");
+    for (auto _ : etat)
+        imprimer->click();
+    Dialogues::Installer(nullptr);
+}
+BENCHMARK(BM_DossiersImpressionNomDunMio)->Unit(benchmark::kMillisecond);
 
 void BM_JournauxChangementFiltre(benchmark::State &etat)
 {

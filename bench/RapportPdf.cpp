@@ -1,4 +1,5 @@
-// Time to fill and to save the batch preview of a large batch: 10,000 entry lines, about 245 A4 pages.
+// Time to fill and to save the batch preview of a large batch: 10,000 entry lines, about 245 A4 pages; to print a
+// list of 20,000 rows whose every cell holds 1,000 characters; and to cut one text of 1 MiB to its cell.
 
 #include "outputs/RapportPdf.h"
 
@@ -82,6 +83,55 @@ void BM_Enregistrer(benchmark::State &etat)
     etat.SetItemsProcessed(etat.iterations() * etat.range(0));
 }
 BENCHMARK(BM_Enregistrer)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A text of n characters that never fits a column: words of varied letters, so that shaping has work to do.
+QString TexteLong(qsizetype n)
+{
+    QString texte;
+    texte.reserve(n);
+    const QString mots = u"Société Dupont et Fils virement reçu facture acompte solde "_s;
+    while (texte.size() < n)
+        texte.append(mots);
+    texte.truncate(n);
+    return texte;
+}
+
+// A whole printed list: 20,000 rows of five cells of 1,000 characters each (every cell cut), built and saved.
+void BM_ListeTextesLongs(benchmark::State &etat)
+{
+    QList<QStringList> lignes;
+    for (qsizetype i = 0; i < etat.range(0); ++i) {
+        const QString texte = QString::number(i) + u' ' + TexteLong(1000);
+        lignes.append({texte, texte, texte, texte, texte});
+    }
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(u"liste.pdf"_s);
+    for (auto _ : etat) {
+        RapportPdf rapport(u"Dossiers clients"_s, u"Liste"_s);
+        rapport.DefinirColonnes({u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}, {44, 20, 12, 12, 12});
+        for (const QStringList &ligne : lignes)
+            rapport.AjouterLigne(ligne);
+        if (!rapport.Enregistrer(fichier)) {
+            etat.SkipWithError(rapport.DerniereErreur().toStdString().c_str());
+            break;
+        }
+    }
+    etat.SetItemsProcessed(etat.iterations() * etat.range(0));
+}
+BENCHMARK(BM_ListeTextesLongs)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One row whose first cell holds a text of 1 MiB (1,048,576 characters), cut to its column.
+void BM_CelluleDunMio(benchmark::State &etat)
+{
+    const QString texte = TexteLong(etat.range(0));
+    for (auto _ : etat) {
+        RapportPdf rapport(u"Dossiers clients"_s, QString());
+        rapport.DefinirColonnes({u"Raison sociale"_s, u"Compte"_s}, {44, 56});
+        rapport.AjouterLigne({texte, u"471000"_s});
+        benchmark::DoNotOptimize(rapport.Pages());
+    }
+}
+BENCHMARK(BM_CelluleDunMio)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,8 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
-#include <QTextLayout>
-#include <QTextOption>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,6 +28,8 @@ constexpr double HauteurLigne = 16;
 constexpr double PremiereLigne = 96; // baseline of the first thing drawn under the title block
 constexpr double RetraitCellule = 8; // room kept free at the right of each cell
 constexpr int Resolution = 72;       // one device unit per point
+// Longest row text whose cut form is kept for the next rows: the texts that repeat are short.
+constexpr qsizetype LongueurRetenue = 64;
 
 const QColor Noir(0x00, 0x00, 0x00);
 const QColor Gris(0x5A, 0x5A, 0x5A);
@@ -93,52 +93,13 @@ const SurfaceMesure &SurfaceDeMesure()
     return surface;
 }
 
-bool DeDroiteAGauche(const QString &texte)
+// The length, in UTF-16 units, of the first n characters of the text, or a little more: never inside a surrogate
+// pair.
+qsizetype SansCouperDePaire(const QString &texte, qsizetype n)
 {
-    for (const QChar c : texte) {
-        switch (c.direction()) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirAN:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
-// The length of the longest beginning of the text that may still fit the width once followed by "...". Laying the
-// text out once gives the position reached after each character; a beginning that ends more than two font sizes
-// past the width cannot fit, since kerning and ligatures shift a width by far less. This saves measuring, one by
-// one, every beginning that is obviously too long. Text written right to left is not laid out in reading order,
-// so it is left to the full search.
-qsizetype LongueurAEssayer(const QFont &police, const QString &texte, double largeurMax)
-{
-    if (DeDroiteAGauche(texte))
-        return texte.size();
-    QTextLayout mise(texte, police, &SurfaceDeMesure());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    mise.setTextOption(option);
-    mise.beginLayout();
-    QTextLine ligne = mise.createLine();
-    mise.endLayout();
-    if (!ligne.isValid())
-        return texte.size();
-
-    const double limite = largeurMax + 2 * police.pointSizeF();
-    qsizetype longueur = texte.size();
-    while (longueur > 1 && ligne.cursorToX(int(longueur)) > limite)
-        --longueur;
-    // Never start inside a surrogate pair.
-    if (longueur < texte.size() && texte.at(longueur - 1).isHighSurrogate())
-        ++longueur;
-    return longueur;
+    if (n > 0 && n < texte.size() && texte.at(n - 1).isHighSurrogate() && texte.at(n).isLowSurrogate())
+        return n + 1;
+    return n;
 }
 
 void Dessiner(QPainter &peintre, const PageRapport &page)
@@ -207,8 +168,8 @@ bool EcrireDocument(
 RapportPdf::RapportPdf(const QString &titre, const QString &sousTitre)
     : mTitre(NormalisationTexte::TexteAffichable(titre))
     , mSousTitre(NormalisationTexte::TexteAffichable(sousTitre))
-    , mSurfaceNormale {Police(9, false), QFontMetricsF(Police(9, false), &SurfaceDeMesure())}
-    , mSurfaceGrasse {Police(9, true), QFontMetricsF(Police(9, true), &SurfaceDeMesure())}
+    , mSurfaceNormale {Police(9, false), QFontMetricsF(Police(9, false), &SurfaceDeMesure()), {}}
+    , mSurfaceGrasse {Police(9, true), QFontMetricsF(Police(9, true), &SurfaceDeMesure()), {}}
 {
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
     mLargeurPage = qRound(a4.width());
@@ -333,25 +294,120 @@ void RapportPdf::DessinerPied()
 
 QString RapportPdf::Tronquer(const Surface &surface, const QString &texte, double largeurMax)
 {
-    const QFontMetricsF &mesure = surface.Mesure;
     if (largeurMax <= 0)
         return QString();
-    if (largeurMax >= mesure.horizontalAdvance(texte))
-        return texte;
+    const QFontMetricsF &mesure = surface.Mesure;
+    const auto largeur = [&](qsizetype longueur) {
+        return mesure.horizontalAdvance(QStringView(texte).left(longueur).toString());
+    };
 
-    const QString points = u"..."_s;
-    QString debut = texte.left(LongueurAEssayer(surface.Police, texte, largeurMax));
-    while (true) {
-        // One character is one code point: a surrogate pair goes as a whole.
-        const qsizetype longueur = debut.size();
-        const bool unSeul = longueur == 1 || (longueur == 2 && debut.at(0).isHighSurrogate());
-        if (unSeul || mesure.horizontalAdvance(debut + points) <= largeurMax)
-            break;
-        const bool paire = longueur >= 2 && debut.at(longueur - 1).isLowSurrogate()
-            && debut.at(longueur - 2).isHighSurrogate();
-        debut.chop(paire ? 2 : 1);
+    // A first estimate adds up the widths of the characters one by one (each one's width is kept by the
+    // surface), stopping as soon as the sum passes the width by two font sizes: kerning shifts a width by far
+    // less. The characters whose shape depends on their neighbours (joined scripts, marks, right-to-left text)
+    // are noted, as the widths of their beginnings do not grow steadily.
+    const double limite = largeurMax + 2 * surface.Police.pointSizeF();
+    const double largeurPoints = 3 * mesure.horizontalAdvance(u'.');
+    double somme = 0;
+    qsizetype estimation = 0; // the beginning that the character widths say fits with "..."
+    qsizetype parcouru = 0;
+    bool formesLiees = false;
+    while (parcouru < texte.size() && somme <= limite) {
+        const qsizetype taille = SansCouperDePaire(texte, parcouru + 1) - parcouru;
+        const QChar c = texte.at(parcouru);
+        if (taille == 1) {
+            auto avance = surface.Avances.constFind(c.unicode());
+            if (avance == surface.Avances.constEnd())
+                avance = surface.Avances.insert(c.unicode(), mesure.horizontalAdvance(c));
+            somme += *avance;
+            formesLiees = formesLiees || c.joiningType() != QChar::Joining_None || c.isMark()
+                || c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+        } else {
+            somme += mesure.horizontalAdvance(texte.mid(parcouru, taille));
+        }
+        parcouru += taille;
+        if (somme + largeurPoints <= largeurMax)
+            estimation = parcouru;
     }
-    return debut + points;
+
+    // A beginning measured too wide bounds the search; beginnings twice as long are measured while the estimate
+    // proved too high. Only a text that fits whole is measured whole.
+    qsizetype trop = parcouru; // a beginning too wide even without "..."
+    while (true) {
+        if (trop >= texte.size()) {
+            if (largeurMax >= mesure.horizontalAdvance(texte))
+                return texte;
+            trop = texte.size();
+            break;
+        }
+        if (largeur(trop) > largeurMax)
+            break;
+        trop = SansCouperDePaire(texte, std::min(texte.size(), 2 * trop));
+    }
+
+    // The longest beginning that fits once followed by "...", measured exactly: from the estimate, steps of 1, 2,
+    // 4... find two lengths around it, and a bisection between them ends the search. At least the first
+    // character (one code point) is kept, even when it is wider than the width.
+    const QString points = u"..."_s;
+    const auto tient = [&](qsizetype longueur) {
+        return mesure.horizontalAdvance(QStringView(texte).left(longueur) % points) <= largeurMax;
+    };
+    const qsizetype premier = SansCouperDePaire(texte, 1);
+    qsizetype tenu = premier; // fits, or is the shortest result
+    qsizetype refuse = trop;  // does not fit
+    estimation = std::min(estimation, trop);
+    if (estimation > premier && estimation < refuse) {
+        if (tient(estimation)) {
+            tenu = estimation;
+            for (qsizetype pas = 1; tenu + pas < refuse; pas *= 2) {
+                const qsizetype essai = SansCouperDePaire(texte, tenu + pas);
+                if (essai >= refuse)
+                    break;
+                if (!tient(essai)) {
+                    refuse = essai;
+                    break;
+                }
+                tenu = essai;
+            }
+        } else {
+            refuse = estimation;
+            for (qsizetype pas = 1; refuse - pas > premier; pas *= 2) {
+                const qsizetype essai = SansCouperDePaire(texte, refuse - pas);
+                if (essai <= premier || essai >= refuse)
+                    break;
+                if (tient(essai)) {
+                    tenu = essai;
+                    break;
+                }
+                refuse = essai;
+            }
+        }
+    }
+    while (refuse - tenu > 1) {
+        qsizetype milieu = tenu + (refuse - tenu) / 2;
+        if (texte.at(milieu - 1).isHighSurrogate() && texte.at(milieu).isLowSurrogate())
+            milieu = milieu + 1 < refuse ? milieu + 1 : milieu - 1;
+        if (milieu <= tenu)
+            break;
+        if (tient(milieu))
+            tenu = milieu;
+        else
+            refuse = milieu;
+    }
+
+    // Where shapes depend on their neighbours, a longer beginning may fit where a shorter one does not: as the
+    // shortening one character at a time would, the beginnings from the bound down are tried in turn, over a
+    // short stretch.
+    if (formesLiees && trop - tenu <= 256) {
+        for (qsizetype longueur = trop - 1; longueur > tenu; --longueur) {
+            if (texte.at(longueur - 1).isHighSurrogate())
+                continue;
+            if (tient(longueur)) {
+                tenu = longueur;
+                break;
+            }
+        }
+    }
+    return texte.left(tenu) + points;
 }
 
 QString RapportPdf::DateDuJour()
@@ -395,7 +451,7 @@ void RapportPdf::DessinerCellules(const QStringList &textes, bool gras)
         const double largeur = mLargeurs.at(i) / 100.0 * mLargeurUtile;
         const QString &texte = textes.at(i);
         QString coupe;
-        if (gras) {
+        if (gras || texte.size() > LongueurRetenue) {
             coupe = Tronquer(surface, texte, largeur - RetraitCellule);
         } else {
             auto deja = mCellulesCoupees[i].constFind(texte);

@@ -52,11 +52,13 @@ public:
     const QList<PageRapport> &Pages() const;
 
 private:
-    // A font of the report with its measures in points.
+    // A font of the report with its measures in points, and the width of each character met so far (asking the
+    // font engine for one character costs far more than looking it up).
     struct Surface
     {
         QFont Police;
         QFontMetricsF Mesure;
+        mutable QHash<char16_t, double> Avances;
     };
 
     void NouvellePage();
@@ -90,6 +92,7 @@ private:
     double mBasZoneUtile = 0;
     Surface mSurfaceNormale;
     Surface mSurfaceGrasse;
-    // Per column, the shortened form of each row text met so far: dates, codes and zero amounts repeat a lot.
+    // Per column, the shortened form of each short row text met so far: dates, codes and zero amounts repeat a
+    // lot.
     QList<QHash<QString, QString>> mCellulesCoupees;
 };

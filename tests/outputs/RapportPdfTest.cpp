@@ -305,6 +305,8 @@ TEST(RapportPdf, TexteCoupeASaColonne)
         {10, u"abcdefghijklmnop"_s, u"abcdefg..."_s},
         {10, u"abcdéfghijklmnop"_s, u"abcdéfg..."_s},
         {10, u"abcdefg"_s + QString(93, u'x'), u"abcdefg..."_s},
+        {10, u"abcdefg"_s + QString(1 << 20, u'x'), u"abcdefg..."_s}, // 1 MiB: only its beginning is measured
+        {10, QString(5000, u'l'), QString(17, u'l') + u"..."_s}, // 2 points each: 17 fill 41.9 with "..."
         {10, u"abcdefg"_s + QString(40, QChar(0x05D0)), u"abcdefg..."_s}, // Hebrew letters after the cut
         {9, u"14/01/2025"_s, u"14/01/..."_s},
         {2, u"E"_s, u"E..."_s},
@@ -317,7 +319,7 @@ TEST(RapportPdf, TexteCoupeASaColonne)
         {20, QString(), QString()},
     };
     for (const auto &c : cas) {
-        SCOPED_TRACE(c.texte.toStdString() + " dans " + std::to_string(c.largeur) + " %");
+        SCOPED_TRACE(c.texte.left(40).toStdString() + " dans " + std::to_string(c.largeur) + " %");
         EXPECT_EQ(CelluleImprimee(c.largeur, c.texte), c.imprime);
     }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -326,6 +327,35 @@ TEST_F(WndDossiersTest, ControlCharactersOfANameAreShownNeutralised)
     EXPECT_TRUE(texte.contains(u"exe.pdf7 bis"_s)) << texte.toStdString();
     EXPECT_FALSE(texte.contains(u"7fdp"_s)) << texte.toStdString();
     EXPECT_EQ(DossierRepository(env.Base().Base()).ChargerParId(id)->RaisonSociale, nom);
+}
+
+// A name of 1 MiB is printed cut to its column, as any name, in the report's own font.
+TEST_F(WndDossiersTest, PrintingAVeryLongNameCutsItToItsColumn)
+{
+    QString nom;
+    while (nom.size() < (1 << 20))
+        nom += u"Société Dupont "_s;
+    nom.truncate((1 << 20) - 3);
+    nom += u"FIN"_s;
+    DonneesClients::AjouterDossier(Base(), nom, u"471000"_s);
+    auto f = Ouvrir();
+    const QString fichier = QDir(env.Base().Dossier().Chemin()).filePath(u"liste.pdf"_s);
+    env.Dialogues().RepondreFichier(fichier);
+    env.Dialogues().RepondreDemande(Bouton::Annuler);
+    Presser(f.get(), "BoutonImprimer");
+    ASSERT_EQ(env.Dialogues().Affichages().size(), 2);
+    EXPECT_EQ(env.Dialogues().Affichages()[1].Texte, u"Le document a été enregistré."_s);
+
+    // The name's column is 44 % of 499 points, less 8: twelve words and a half, then "...".
+    const QString texte = TextePdf(fichier);
+    const QRegularExpression ligne(
+        u"^\\s*(Société Dupont [^\\n]*)\\.\\.\\.\\s+471000"_s, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch trouve = ligne.match(texte);
+    ASSERT_TRUE(trouve.hasMatch()) << texte.left(2000).toStdString();
+    EXPECT_TRUE(nom.startsWith(trouve.captured(1).trimmed()));
+    EXPECT_GT(trouve.captured(1).size(), 40);
+    EXPECT_LT(trouve.captured(1).size(), 60);
+    EXPECT_FALSE(texte.contains(u"FIN"_s));
 }
 
 TEST_F(WndDossiersTest, PrintingCancelledOrRefused)
