@@ -1,5 +1,5 @@
 // Time to fill and to save the batch preview of a large batch: 10,000 entry lines, about 245 A4 pages; to print a
-// list of 20,000 rows whose every cell holds 1,000 characters; and to cut one text of 1 MiB to its cell.
+// list of 20,000 rows whose texts hold 1,000 characters; and to cut one text of 1 MiB to its cell.
 
 #include "outputs/RapportPdf.h"
 
@@ -96,19 +96,23 @@ QString TexteLong(qsizetype n)
     return texte;
 }
 
-// A whole printed list: 20,000 rows of five cells of 1,000 characters each (every cell cut), built and saved.
+// A whole printed list, built and saved: 20,000 rows shaped like the printed bank-journal list, the list with the
+// most text columns (client file, journal name, code and bank account, then a count and a state), every text
+// holding 1,000 characters, so that every one of them is cut.
 void BM_ListeTextesLongs(benchmark::State &etat)
 {
     QList<QStringList> lignes;
     for (qsizetype i = 0; i < etat.range(0); ++i) {
         const QString texte = QString::number(i) + u' ' + TexteLong(1000);
-        lignes.append({texte, texte, texte, texte, texte});
+        lignes.append({texte, texte, texte, texte, QString::number(i % 50), u"Actif"_s});
     }
     QTemporaryDir dossier;
     const QString fichier = dossier.filePath(u"liste.pdf"_s);
     for (auto _ : etat) {
-        RapportPdf rapport(u"Dossiers clients"_s, u"Liste"_s);
-        rapport.DefinirColonnes({u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}, {44, 20, 12, 12, 12});
+        RapportPdf rapport(u"Journaux de banque"_s, u"Liste"_s);
+        rapport.DefinirColonnes(
+            {u"Dossier"_s, u"Nom du journal"_s, u"Code"_s, u"Compte banque"_s, u"Traitements"_s, u"État"_s},
+            {24, 26, 10, 16, 12, 12});
         for (const QStringList &ligne : lignes)
             rapport.AjouterLigne(ligne);
         if (!rapport.Enregistrer(fichier)) {

@@ -329,8 +329,9 @@ QString RapportPdf::Tronquer(const Surface &surface, const QString &texte, doubl
             estimation = parcouru;
     }
 
-    // A beginning measured too wide bounds the search; beginnings twice as long are measured while the estimate
-    // proved too high. Only a text that fits whole is measured whole.
+    // The beginning whose estimate passed the margin is too wide, and bounds the search. Where shapes depend on
+    // their neighbours, the estimate may be far too high: that beginning is measured, and beginnings twice as
+    // long while it still fits. Only a text that may fit whole is measured whole.
     qsizetype trop = parcouru; // a beginning too wide even without "..."
     while (true) {
         if (trop >= texte.size()) {
@@ -339,7 +340,7 @@ QString RapportPdf::Tronquer(const Surface &surface, const QString &texte, doubl
             trop = texte.size();
             break;
         }
-        if (largeur(trop) > largeurMax)
+        if (!formesLiees || largeur(trop) > largeurMax)
             break;
         trop = SansCouperDePaire(texte, std::min(texte.size(), 2 * trop));
     }
