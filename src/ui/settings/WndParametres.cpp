@@ -76,7 +76,10 @@ void WndParametres::_CreateControls0()
     CreerLibelle(this, u"LibelleRaisonSociale"_s, u"Raison sociale du cabinet"_s, 16, 50, 446, 24);
     CreerChamp(this, u"ChampRaisonSociale"_s, 16, 74, 446, 30);
     CreerLibelle(this, u"TitreSecurite"_s, u"Sécurité"_s, 16, 120, 446, 26);
-    CreerLibelle(this, u"EtatMotDePasse"_s, QString(), 16, 152, 446, 44, true);
+    // The wrapped texts are taller than first drawn (the state 52 from 4 pixels higher rather than 44, the
+    // diagnosis 66 from 2 pixels higher rather than 58, the password help 88 rather than 80): two, three and four
+    // lines of Noto Sans, the interface font of many desktops, need that much.
+    CreerLibelle(this, u"EtatMotDePasse"_s, QString(), 16, 148, 446, 52, true);
     CreerLibelle(this, u"LibelleNouveauMdp"_s, u"Nouveau mot de passe"_s, 16, 200, 446, 24);
     CreerChamp(this, u"ChampNouveauMdp"_s, 16, 224, 446, 30)->setEchoMode(QLineEdit::Password);
     CreerLibelle(this, u"LibelleConfirmationMdp"_s, u"Confirmation"_s, 16, 258, 446, 24);
@@ -90,7 +93,7 @@ void WndParametres::_CreateControls0()
         appliquer, &QPushButton::clicked, this, [this, appliquer] { BoutonAppliquerMdp_Pressed(appliquer); });
     connect(
         supprimer, &QPushButton::clicked, this, [this, supprimer] { BoutonSupprimerMdp_Pressed(supprimer); });
-    CreerLibelle(this, u"AideMdp"_s, QString(), 16, 442, 446, 80, true);
+    CreerLibelle(this, u"AideMdp"_s, QString(), 16, 442, 446, 88, true);
 
     CreerLibelle(this, u"TitreDonnees"_s, u"Données"_s, 474, 16, 510, 26);
     CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 474, 50, 510, 24);
@@ -99,7 +102,7 @@ void WndParametres::_CreateControls0()
         = CreerBouton(this, u"BoutonChoisirDonnees"_s, u"Choisir…"_s, 874, 72, 110, 34);
     connect(choisirDonnees, &QPushButton::clicked, this,
         [this, choisirDonnees] { BoutonChoisirDonnees_Pressed(choisirDonnees); });
-    CreerLibelle(this, u"Diagnostic"_s, QString(), 474, 108, 510, 58, true);
+    CreerLibelle(this, u"Diagnostic"_s, QString(), 474, 106, 510, 66, true);
     QPushButton *deplacer = CreerBouton(
         this, u"BoutonDeplacerBase"_s, u"Déplacer la base vers ce répertoire"_s, 474, 174, 370, 34);
     deplacer->setEnabled(false);

@@ -95,7 +95,10 @@ void WndPremierLancement::_CreateControls0()
     CreerLibelle(this, u"TitreEcran"_s, QString(), 16, 16, 578, 34);
     QLabel *compteur = CreerLibelle(this, u"Compteur"_s, QString(), 594, 22, 150, 24);
     compteur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    CreerLibelle(this, u"SousTitre"_s, QString(), 16, 50, 728, 40, true);
+    // The wrapped texts are taller than first drawn (the subtitle 44 rather than 40, the diagnosis 80 rather than
+    // 76, the password help 242 from 6 pixels higher rather than 236, the failure 66 from 6 pixels higher rather
+    // than 60): their lines in Noto Sans, the interface font of many desktops, need that much.
+    CreerLibelle(this, u"SousTitre"_s, QString(), 16, 50, 728, 44, true);
 
     auto *panneau = new QStackedWidget(this);
     panneau->setObjectName(u"PanneauEtapes"_s);
@@ -117,7 +120,7 @@ void WndPremierLancement::_CreateControls0()
     QPushButton *choisir
         = CreerBouton(page, u"BoutonChoisirChemin"_s, u"Choisir…"_s, x(622), y(134), 110, 34);
     connect(choisir, &QPushButton::clicked, this, [this, choisir] { BoutonChoisirChemin_Pressed(choisir); });
-    CreerLibelle(page, u"Diagnostic"_s, QString(), x(28), y(174), 704, 76, true);
+    CreerLibelle(page, u"Diagnostic"_s, QString(), x(28), y(174), 704, 80, true);
     CreerLibelle(page, u"AideDonnees"_s,
         u"Sur un poste unique, l'emplacement proposé convient. En cabinet à plusieurs postes, choisissez un "
         u"répertoire partagé du serveur : tous les postes travailleront alors sur les mêmes dossiers et les "
@@ -130,7 +133,7 @@ void WndPremierLancement::_CreateControls0()
     CreerChamp(page, u"ChampMdp"_s, x(28), y(136), 280, 30)->setEchoMode(QLineEdit::Password);
     CreerLibelle(page, u"LibelleConfirmation"_s, u"Confirmation"_s, x(28), y(174), 704, 24);
     CreerChamp(page, u"ChampConfirmation"_s, x(28), y(198), 280, 30)->setEchoMode(QLineEdit::Password);
-    CreerLibelle(page, u"AideMdp"_s, QString(), x(28), y(240), 704, 236, true);
+    CreerLibelle(page, u"AideMdp"_s, QString(), x(28), y(234), 704, 242, true);
 
     page = pages[2];
     CreerLibelle(page, u"LibelleRaisonSociale"_s, u"Raison sociale du premier dossier client"_s, x(28),
@@ -160,7 +163,7 @@ void WndPremierLancement::_CreateControls0()
     panneau->setCurrentIndex(0);
 
     // Room upwards for the two- or three-line failures of the completion; a single line sits above the buttons.
-    QLabel *erreur = CreerLibelle(this, u"MessageErreur"_s, QString(), 16, 446, 728, 60, true);
+    QLabel *erreur = CreerLibelle(this, u"MessageErreur"_s, QString(), 16, 440, 728, 66, true);
     erreur->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     QPushButton *plusTard
         = CreerBouton(this, u"BoutonPlusTard"_s, u"Configurer plus tard"_s, 16, 510, 210, 34);
