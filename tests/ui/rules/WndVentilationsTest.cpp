@@ -343,7 +343,9 @@ TEST_F(WndVentilationsTest, AvertissementEtResultatDuTestMontresEntiers)
         // A long keyword is cut inside the result, whose account and rank stay in sight.
         Champ(*f, "ChampTest")->setText(u"PRLV "_s + motCleLong + u" 0042"_s);
         auto *resultat = Controle<QLabel>(*f, "ResultatTest");
-        EXPECT_TRUE(resultat->text().startsWith(u"Compte 606200  (règle « PRELEVEMENT SEPA"_s));
+        // How much of the keyword shows depends on the interface font (DejaVu Sans is wider than Noto Sans).
+        EXPECT_TRUE(resultat->text().startsWith(u"Compte 606200  (règle « PRELEVEMENT S"_s))
+            << resultat->text().toStdString();
         EXPECT_TRUE(resultat->text().endsWith(u"… », rang 13)"_s)) << resultat->text().toStdString();
         EXPECT_LE(resultat->sizeHint().width(), resultat->width());
         EXPECT_EQ(resultat->toolTip(), u"Compte 606200  (règle « "_s + motCleLong + u" », rang 13)"_s);
