@@ -127,11 +127,14 @@ void BM_DossiersPremierTri(benchmark::State &etat)
 }
 BENCHMARK(BM_DossiersPremierTri)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The printed list of 20,000 client files; argument 0: the report built only (the save dialog cancelled),
+// 1: built and saved.
 void BM_DossiersImpression(benchmark::State &etat)
 {
     Base base(20000, 0);
     auto dialogues = std::make_shared<DialoguesBanc>();
-    dialogues->Fichier = base.dossier.filePath(u"dossiers_clients.pdf"_s);
+    if (etat.range(0) != 0)
+        dialogues->Fichier = base.dossier.filePath(u"dossiers_clients.pdf"_s);
     Dialogues::Installer(dialogues);
     WndDossiers fenetre;
     fenetre.show();
@@ -141,7 +144,12 @@ void BM_DossiersImpression(benchmark::State &etat)
         imprimer->click();
     Dialogues::Installer(nullptr);
 }
-BENCHMARK(BM_DossiersImpression)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DossiersImpression)
+    ->ArgName("enregistre")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // "Imprimer" on a list of one client file whose name is 1 MiB long (1,048,576 characters), cut to its column.
 void BM_DossiersImpressionNomDunMio(benchmark::State &etat)

@@ -300,11 +300,20 @@ void WndMain::closeEvent(QCloseEvent *evenement)
     AttendreFil();
     // A read, an export or a preview under way is finished and its result shown: the export's file and the
     // application log's lines are kept; only the dialog that offers to open the file and the preview window are
-    // not shown any more.
+    // not shown any more. An error that one of them raised reaches the application's handler once all are
+    // finished.
     mFermeture = true;
-    mLecture->Terminer();
-    mExport->Terminer();
-    mApercu->Terminer();
+    std::exception_ptr erreur;
+    for (TacheFond *tache : {mLecture.get(), mExport.get(), mApercu.get()}) {
+        try {
+            tache->Terminer();
+        } catch (...) {
+            if (!erreur)
+                erreur = std::current_exception();
+        }
+    }
     mFermeture = false;
     QMainWindow::closeEvent(evenement);
+    if (erreur)
+        std::rethrow_exception(erreur);
 }
