@@ -238,8 +238,11 @@ class Parcours:
 
     def traitement(self, principale):
         self.focaliser(principale)
-        # "Étape suivante" to the options, then "Lancer le traitement" (Enter presses it on both pages).
-        self.touches("Return", "Return")
+        # "Étape suivante" to the options, then "Lancer le traitement" (Enter presses it on both pages), once
+        # the options page has counted the statement's operations on its worker.
+        self.touches("Return")
+        time.sleep(1)
+        self.touches("Return")
         self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == "1", "le lot enregistré")
         # The text is complete once it has as many lines as expected; then it must be the same, byte for byte.
         fin = time.monotonic() + ATTENTE

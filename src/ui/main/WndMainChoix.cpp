@@ -18,6 +18,7 @@
 #include "ui/main/WndMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -316,6 +317,7 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
     decompte->Fichier = mFichier.value_or(QString());
     const bool quitterActif = BoutonQuitter->isEnabled();
     const bool menuOuvrirActif = mMenuOuvrir && mMenuOuvrir->isEnabled();
+    auto focus = std::make_shared<std::pair<FocusSuspendu, FocusSuspendu>>();
     const auto lancee = mLecture->Lancer(
         [decompte] {
             const QList<OperationBancaire> operations = decompte->Lecteur->Analyser(decompte->Fichier);
@@ -324,7 +326,7 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
             decompte->Ecartees = decompte->Lecteur->Erreurs().size();
             decompte->Lecteur.reset();
         },
-        [this, decompte, quitterActif, menuOuvrirActif](std::exception_ptr erreur) {
+        [this, decompte, quitterActif, menuOuvrirActif, focus](std::exception_ptr erreur) {
             BoutonQuitter->setEnabled(quitterActif);
             if (mMenuOuvrir)
                 mMenuOuvrir->setEnabled(menuOuvrirActif);
@@ -336,9 +338,12 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
                 std::rethrow_exception(erreur);
             }
             AfficherDecompte(decompte->Erreur, decompte->Nombre, decompte->Ecartees);
+            Reprendre(focus->first);
+            Reprendre(focus->second);
         });
     if (!lancee)
         return;
+    *focus = {Suspendre(BoutonSuivant), Suspendre(BoutonQuitter)};
     BoutonSuivant->setEnabled(false);
     BoutonQuitter->setEnabled(false);
     if (mMenuOuvrir)
@@ -370,6 +375,21 @@ void WndMain::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k)
 bool WndMain::LectureEnCours() const
 {
     return mLecture->EnCours();
+}
+
+WndMain::FocusSuspendu WndMain::Suspendre(QPushButton *bouton)
+{
+    if (!bouton->hasFocus())
+        return {};
+    bouton->setEnabled(false);
+    return {bouton, QApplication::focusWidget()};
+}
+
+void WndMain::Reprendre(const FocusSuspendu &suspendu)
+{
+    if (suspendu.Bouton && suspendu.Bouton->isEnabled() && suspendu.Bouton->isVisible()
+        && QApplication::focusWidget() == suspendu.Ensuite)
+        suspendu.Bouton->setFocus(Qt::OtherFocusReason);
 }
 
 void WndMain::MettreAJourCurseur()

@@ -411,6 +411,7 @@ void WndMain::ExporterExcel()
     exportation->Titres = ExportEcritures::EntetesColonnes();
     exportation->Lignes = service->Ecritures();
     const auto ecriture = EcritureXlsx();
+    auto focus = std::make_shared<FocusSuspendu>();
     const auto lance = mExport->Lancer(
         [exportation, ecriture] {
             exportation->Ecrit = ecriture(exportation->Fichier, exportation->Titres, exportation->Lignes);
@@ -418,9 +419,10 @@ void WndMain::ExporterExcel()
                 exportation->Erreur = ExportXlsx::DerniereErreurXlsx();
             exportation->Lignes.clear();
         },
-        [this, exportation](std::exception_ptr erreur) {
+        [this, exportation, focus](std::exception_ptr erreur) {
             // The outputs may have been disabled meanwhile (a new run); the button follows them again.
             BoutonExcel->setEnabled(BoutonCopier->isEnabled());
+            Reprendre(*focus);
             MettreAJourCurseur();
             if (erreur)
                 std::rethrow_exception(erreur);
@@ -436,6 +438,7 @@ void WndMain::ExporterExcel()
         });
     if (!lance)
         return;
+    *focus = Suspendre(BoutonExcel);
     BoutonExcel->setEnabled(false);
     MettreAJourCurseur();
 }
@@ -492,14 +495,16 @@ void WndMain::OuvrirApercuPdf()
     apercu->Lignes = service->Ecritures();
     apercu->RaisonSociale = mDossierTraite->RaisonSociale;
     apercu->NomJournal = mJournalTraite->NomJournal;
+    auto focus = std::make_shared<FocusSuspendu>();
     const auto lance = mApercu->Lancer(
         [apercu] {
             apercu->Rapport = ApercuEcritures::ConstruireApercu(
                 &apercu->Lot, apercu->Lignes, apercu->RaisonSociale, apercu->NomJournal);
             apercu->Lignes.clear();
         },
-        [this, apercu](std::exception_ptr erreur) {
+        [this, apercu, focus](std::exception_ptr erreur) {
             BoutonApercuPdf->setEnabled(BoutonCopier->isEnabled());
+            Reprendre(*focus);
             MettreAJourCurseur();
             if (erreur)
                 std::rethrow_exception(erreur);
@@ -517,6 +522,7 @@ void WndMain::OuvrirApercuPdf()
         });
     if (!lance)
         return;
+    *focus = Suspendre(BoutonApercuPdf);
     BoutonApercuPdf->setEnabled(false);
     MettreAJourCurseur();
 }

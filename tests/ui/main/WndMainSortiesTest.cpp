@@ -12,6 +12,7 @@
 #include "ui/common/MiseAJour.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -282,6 +283,9 @@ TEST_F(WndMainSortiesTest, LExportExcelSeFaitSurUnFil)
     const QString attendu = QDir(dossier.Chemin()).filePath(u"quillmare SARL Martin 20240131-0007.xlsx"_s);
     const std::shared_ptr<Loquet> loquet = InstallerEcritureRetenue();
     mEnv.Dialogues().Effacer();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    C<QPushButton>(u"BoutonExcel"_s)->setFocus();
     C<QPushButton>(u"BoutonExcel"_s)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return loquet->EstAtteint(); }));
 
@@ -301,6 +305,8 @@ TEST_F(WndMainSortiesTest, LExportExcelSeFaitSurUnFil)
     EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"L'export Excel est terminé."_s);
     EXPECT_TRUE(C<QPushButton>(u"BoutonExcel"_s)->isEnabled());
     EXPECT_EQ(mFenetre->cursor().shape(), Qt::ArrowCursor);
+    // The keyboard focus, moved off the button while it was disabled, is back on it.
+    EXPECT_TRUE(C<QPushButton>(u"BoutonExcel"_s)->hasFocus());
 }
 
 // Closing the window during the export waits for the worker: the workbook is whole, the application log has
