@@ -171,7 +171,8 @@ class NumerosDeCles
 public:
     quint32 Numero(const CleDate &cle)
     {
-        if (2 * (mCles.size() + 1) > mCases.size())
+        // A quarter full at most, so that a search seldom looks past its first place.
+        if (4 * (mCles.size() + 1) > mCases.size())
             Agrandir();
         for (std::size_t i = Case(cle);; i = (i + 1) & (mCases.size() - 1)) {
             const quint32 numero = mCases[i];
@@ -191,18 +192,14 @@ private:
 
     std::size_t Case(const CleDate &cle) const
     {
-        // The finaliser of MurmurHash3 over both halves: dates differ in a few bytes of each.
-        quint64 h = cle.Haut ^ (cle.Bas * 0x9E3779B97F4A7C15ull);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
-        return std::size_t(h) & (mCases.size() - 1);
+        // Multiply-shift over both halves, the high bits taken: dates differ in a few bytes of each.
+        const quint64 h = (cle.Haut * 0x9E3779B97F4A7C15ull) ^ (cle.Bas * 0xC2B2AE3D27D4EB4Full);
+        return std::size_t(h >> (64 - mBits));
     }
     void Agrandir()
     {
-        mCases.assign(std::max<std::size_t>(64, 2 * mCases.size()), kVide);
+        mBits = mCases.empty() ? 6 : mBits + 1;
+        mCases.assign(std::size_t(1) << mBits, kVide);
         for (quint32 numero = 0; numero < mCles.size(); ++numero) {
             std::size_t i = Case(mCles[numero]);
             while (mCases[i] != kVide)
@@ -213,6 +210,7 @@ private:
 
     std::vector<CleDate> mCles;
     std::vector<quint32> mCases;
+    int mBits = 0;
 };
 
 } // namespace
@@ -230,38 +228,43 @@ CentralisationService::OperationsDatees CentralisationService::TrierParDate(
     const std::size_t n = prises.size();
     datees.Jour.resize(n);
 
-    // Dates compare as text, case ignored. Each date's key is computed once per operation. In a statement that
-    // lists its operations by date, as banks do, the days are numbered as they come; otherwise the distinct
-    // dates, few in one statement, are numbered as they are met, then sorted.
-    std::vector<CleDate> cles(n);
+    // Dates compare as text, case ignored. Each date's key is computed once per operation and its day numbered
+    // as the distinct dates, few in one statement, are met. In a statement that lists its operations by date,
+    // as banks do, that numbering is the date order already; otherwise the distinct dates are sorted and the
+    // days numbered again.
+    NumerosDeCles numeros;
+    CleDate precedente;
     bool enCles = true;
-    for (std::size_t i = 0; i < n && enCles; ++i)
-        enCles = CalculerCle(prises[i]->DateOperation, cles[i]);
+    bool enOrdre = true;
+    for (std::size_t i = 0; i < n && enCles; ++i) {
+        CleDate cle;
+        enCles = CalculerCle(prises[i]->DateOperation, cle);
+        if (i > 0 && cle == precedente) {
+            datees.Jour[i] = datees.Jour[i - 1];
+            continue;
+        }
+        enOrdre = enOrdre && (i == 0 || precedente < cle);
+        datees.Jour[i] = numeros.Numero(cle);
+        precedente = cle;
+    }
     if (enCles) {
-        if (std::is_sorted(cles.begin(), cles.end())) {
-            for (std::size_t i = 0; i < n; ++i) {
-                if (i == 0 || cles[i] != cles[i - 1])
-                    datees.MoisDuJour.push_back(MoisDeCle(cles[i]));
-                datees.Jour[i] = quint32(datees.MoisDuJour.size() - 1);
-            }
+        const std::vector<CleDate> &distinctes = numeros.Cles();
+        if (enOrdre) {
+            for (const CleDate &cle : distinctes)
+                datees.MoisDuJour.push_back(MoisDeCle(cle));
             return datees;
         }
-        NumerosDeCles numeros;
-        std::vector<quint32> numeroDe(n);
-        for (std::size_t i = 0; i < n; ++i)
-            numeroDe[i] = i > 0 && cles[i] == cles[i - 1] ? numeroDe[i - 1] : numeros.Numero(cles[i]);
-        const std::vector<CleDate> &distinctes = numeros.Cles();
-        std::vector<quint32> enOrdre(distinctes.size());
-        std::iota(enOrdre.begin(), enOrdre.end(), 0u);
-        std::sort(enOrdre.begin(), enOrdre.end(),
+        std::vector<quint32> parDate(distinctes.size());
+        std::iota(parDate.begin(), parDate.end(), 0u);
+        std::sort(parDate.begin(), parDate.end(),
             [&distinctes](quint32 a, quint32 b) { return distinctes[a] < distinctes[b]; });
         std::vector<quint32> rang(distinctes.size());
-        for (std::size_t r = 0; r < enOrdre.size(); ++r) {
-            rang[enOrdre[r]] = quint32(r);
-            datees.MoisDuJour.push_back(MoisDeCle(distinctes[enOrdre[r]]));
+        for (std::size_t r = 0; r < parDate.size(); ++r) {
+            rang[parDate[r]] = quint32(r);
+            datees.MoisDuJour.push_back(MoisDeCle(distinctes[parDate[r]]));
         }
-        for (std::size_t i = 0; i < n; ++i)
-            datees.Jour[i] = rang[numeroDe[i]];
+        for (quint32 &jour : datees.Jour)
+            jour = rang[jour];
         return datees;
     }
 
