@@ -4,6 +4,7 @@
 #include "platform/OuvreurSysteme.h"
 #include "storage/DossierRepository.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/PolicesPdf.h"
 #include "support/TextesEntiers.h"
 
 #include <QDir>
@@ -297,6 +298,8 @@ TEST_F(WndDossiersTest, PrintingTheShownRowsSavesLogsAndOffersToOpen)
 
     const QString texte = TextePdf(fichier);
     EXPECT_TRUE(texte.contains(u"Dossiers clients"_s));
+    EXPECT_TRUE(TestSupport::ToutEnLiberationSans(fichier))
+        << TestSupport::PolicesPdf(fichier).join(u' ').toStdString();
     EXPECT_TRUE(texte.contains(u"2 dossier(s) sur 3 — recherche : 471"_s)) << texte.toStdString();
     EXPECT_LT(texte.indexOf(u"Bêta Conseil"_s), texte.indexOf(u"Alpha"_s)); // the order on screen
     EXPECT_FALSE(texte.contains(u"gamma"_s));

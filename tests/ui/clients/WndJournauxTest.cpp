@@ -2,6 +2,7 @@
 
 #include "DonneesClients.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/PolicesPdf.h"
 #include "support/TextesEntiers.h"
 
 #include <QAbstractItemView>
@@ -370,6 +371,8 @@ TEST_F(WndJournauxTest, PrintingTheShownRows)
     EXPECT_EQ(env.Dialogues().Dernier().Texte,
         u"Le document a été enregistré.\n\n"_s + QDir::toNativeSeparators(fichier));
     const QString texte = TextePdf(fichier);
+    EXPECT_TRUE(TestSupport::ToutEnLiberationSans(fichier))
+        << TestSupport::PolicesPdf(fichier).join(u' ').toStdString();
     EXPECT_TRUE(texte.contains(u"2 journal(aux) — dossier : Alpha — recherche : 512"_s))
         << texte.toStdString();
     EXPECT_LT(texte.indexOf(u"Épargne"_s), texte.indexOf(u"Banque Populaire"_s));

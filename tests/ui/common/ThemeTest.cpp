@@ -109,6 +109,8 @@ TEST(Theme, SystemFixedWidthFontIsFixedPitch)
     Theme::RemplacerPolicesInstallees([] { return QStringList(); });
     Theme::OublierPolices();
     EXPECT_TRUE(QFontInfo(Theme::FonteChasseFixe(12)).fixedPitch());
+    // The installed family by its name, whatever fontconfig answers for "monospace" on this machine.
+    EXPECT_EQ(QFontInfo(Theme::FonteChasseFixe(12)).family(), u"Liberation Mono"_s);
     EXPECT_EQ(Theme::FonteInterface(14, true).pointSizeF(), 14);
     EXPECT_TRUE(Theme::FonteInterface(14, true).bold());
     Theme::RemplacerPolicesInstallees(nullptr);

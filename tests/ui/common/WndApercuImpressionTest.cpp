@@ -4,6 +4,7 @@
 #include "platform/OuvreurSysteme.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/PolicesPdf.h"
 #include "ui/common/DossierTemporairePrive.h"
 #include "ui/common/Theme.h"
 
@@ -185,6 +186,8 @@ TEST_F(WndApercuImpressionTest, SavingTwiceWritesTwiceAndCancelDoesNothing)
 
     EXPECT_TRUE(QFileInfo(premier).size() > 0);
     EXPECT_TRUE(QFileInfo(second).size() > 0);
+    EXPECT_TRUE(TestSupport::ToutEnLiberationSans(second))
+        << TestSupport::PolicesPdf(second).join(u' ').toStdString();
     EXPECT_EQ(mEnv.Dialogues().Messages(),
         (QStringList {u"Le document a été enregistré.\n\n"_s + premier,
             u"Le document a été enregistré.\n\n"_s + second}));

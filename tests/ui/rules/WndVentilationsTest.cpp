@@ -1,6 +1,7 @@
 #include "ui/rules/WndVentilations.h"
 
 #include "OutilsRegles.h"
+#include "support/PolicesPdf.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/FenetresRegles.h"
 
@@ -631,6 +632,8 @@ TEST_F(WndVentilationsTest, ImpressionDesReglesAffichees)
     pdftotext.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
     ASSERT_TRUE(pdftotext.waitForFinished(30000));
     const QString texte = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(TestSupport::ToutEnLiberationSans(fichier))
+        << TestSupport::PolicesPdf(fichier).join(u' ').toStdString();
     EXPECT_TRUE(texte.contains(u"Règles de ventilation"_s)) << texte.toStdString();
     EXPECT_TRUE(texte.contains(u"Alpha SARL - compte d'attente 471000"_s)) << texte.toStdString();
     EXPECT_TRUE(texte.contains(u"Mot-clé recherché"_s));
