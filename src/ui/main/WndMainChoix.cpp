@@ -337,7 +337,10 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
                 BoutonSuivant->setEnabled(true);
                 std::rethrow_exception(erreur);
             }
-            AfficherDecompte(decompte->Erreur, decompte->Nombre, decompte->Ecartees);
+            // Nothing leads off the page during the read; should it have been left all the same, the count
+            // is not shown on another page.
+            if (mPageCourante == 1)
+                AfficherDecompte(decompte->Erreur, decompte->Nombre, decompte->Ecartees);
             Reprendre(focus->first);
             Reprendre(focus->second);
         });
