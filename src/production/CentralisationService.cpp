@@ -86,6 +86,13 @@ qint64 CentralisationService::ProchainNumero()
 LigneEcriture CentralisationService::NouvelleLigne(const OperationBancaire &operation, qint64 numero)
 {
     LigneEcriture ligne;
+    RemplirLigne(ligne, operation, numero);
+    return ligne;
+}
+
+void CentralisationService::RemplirLigne(
+    LigneEcriture &ligne, const OperationBancaire &operation, qint64 numero)
+{
     ligne.Ligne = numero;
     ligne.DateEcriture = operation.DateOperation;
     ligne.CodeJournal = mCodeJournal;
@@ -93,7 +100,6 @@ LigneEcriture CentralisationService::NouvelleLigne(const OperationBancaire &oper
     ligne.Libelle = operation.Libelle;
     ligne.Piece = operation.NumeroCheque;
     ligne.Ventilee = operation.Ventilee;
-    return ligne;
 }
 
 void CentralisationService::PoserSyntheseBanque(
@@ -395,12 +401,14 @@ void CentralisationService::ProduireCentralise(
             __builtin_prefetch(place + sizeof(LigneEcriture) - 1, 1);
         }
         const OperationBancaire &operation = *datees.Prises[i];
-        LigneEcriture ligne = NouvelleLigne(operation, 0);
+        LigneEcriture &ligne = sortie[placeDe[i]];
+        RemplirLigne(ligne, operation, qint64(placeDe[i]) + 1);
         if (operation.EstDebit)
             ligne.PorterDebit(operation.MontantCts);
         else
             ligne.PorterCredit(operation.MontantCts);
-        Poser(sortie, placeDe[i], std::move(ligne));
+        Cumuler(mTotalDebitCts, ligne.DebitCts);
+        Cumuler(mTotalCreditCts, ligne.CreditCts);
     }
     for (const Synthese &synthese : syntheses) {
         PoserSyntheseBanque(sortie, synthese.Place, synthese.Derniere->DateOperation,

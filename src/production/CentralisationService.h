@@ -54,6 +54,9 @@ private:
     void PoserSyntheseBanque(
         LigneEcriture *lignes, std::size_t place, const QString &date, qint64 debitCts, qint64 creditCts);
     LigneEcriture NouvelleLigne(const OperationBancaire &operation, qint64 numero);
+    // The operation's date, account, label, cheque number and Ventilee, the journal code and the number, written
+    // into a line that has no amount yet.
+    void RemplirLigne(LigneEcriture &ligne, const OperationBancaire &operation, qint64 numero);
     static QStringView PeriodeDe(const QString &date);
     qint64 ProchainNumero();
     void ProduireCentralise(const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes);
