@@ -316,8 +316,9 @@ class Parcours:
         if r.returncode != 0:
             self.echouer("pdftotext : %s" % r.stderr.decode("utf-8", "replace"))
         texte = r.stdout.decode("utf-8")
-        attendus = ["Aperçu des écritures", "SARL Test E2E", "Banque Test", "LOYER GARAGE JANVIER", "613200",
-                    "1200,00", "CB CAFE DE LA GARE 14/02", "448,40", "Total débit : 4205,60",
+        # The label column cuts its texts ("LOYER GARAGE JANVI..."); the dates, codes and amounts print whole.
+        attendus = ["Aperçu des écritures", "SARL Test E2E", "Banque Test", "05/01/2024", "LOYER GARAGE JANVI",
+                    "613200", "1200,00", "CB CAFE DE LA GARE", "448,40", "Mon.", "Total débit : 4205,60",
                     "Total crédit : 4205,60", "Opérations traitées : 7 dont 1 ventilées et 6 en compte d'attente"]
         manquants = [a for a in attendus if a not in texte]
         if manquants:
