@@ -325,13 +325,3 @@ void BM_BoucleEvenementsExportXlsx(benchmark::State &etat)
 BENCHMARK(BM_BoucleEvenementsExportXlsx)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

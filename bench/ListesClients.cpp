@@ -234,13 +234,3 @@ void BM_JournauxFrappeRecherche(benchmark::State &etat)
 BENCHMARK(BM_JournauxFrappeRecherche)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
