@@ -8,7 +8,7 @@
 #include "ui/common/ToucheEntree.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/ListePourcentages.h"
-#include "ui/main/TacheFond.h"
+#include "ui/common/TacheFond.h"
 
 #include <QCheckBox>
 #include <QComboBox>

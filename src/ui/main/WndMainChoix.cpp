@@ -14,7 +14,7 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 #include "ui/main/DossierReleves.h"
-#include "ui/main/TacheFond.h"
+#include "ui/common/TacheFond.h"
 #include "ui/main/WndMain.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "ui/common/SurfaceDessin.h"
 #include "ui/common/Theme.h"
 #include "ui/main/Canevas.h"
-#include "ui/main/TacheFond.h"
+#include "ui/common/TacheFond.h"
 #include "ui/main/WndMain.h"
 
 #include <QAction>

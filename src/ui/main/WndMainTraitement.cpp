@@ -18,7 +18,7 @@
 #include "ui/main/ListePourcentages.h"
 #include "ui/main/ModeleApercu.h"
 #include "ui/main/ModeleJournalTraitement.h"
-#include "ui/main/TacheFond.h"
+#include "ui/common/TacheFond.h"
 #include "ui/main/WndMain.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/main/TacheFond.h"
+#include "ui/common/TacheFond.h"
 
 #include <QMetaObject>
 
