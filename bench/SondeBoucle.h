@@ -1,0 +1,87 @@
+#pragma once
+// Probe of a window's event loop for the benchmarks: a 1 ms timer whose ticks are timed. The longest gap between
+// two ticks (or between the last tick and the end of the measure) is the longest time the loop could not turn,
+// the figure the benchmarks report as "blocage_max_ms".
+//
+//     SondeBoucle sonde;
+//     const double blocage = sonde.Mesurer([&] { bouton->click(); }, [&] { return !fenetre->TravailEnCours(); });
+//
+// The action runs inside the measure, so work done synchronously by a click counts as one gap of its own.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+class SondeBoucle
+{
+public:
+    SondeBoucle()
+    {
+        mTic.setTimerType(Qt::PreciseTimer);
+        mTic.setInterval(1);
+        QObject::connect(&mTic, &QTimer::timeout, [this] { Noter(); });
+    }
+
+    // Starts a new measure: the longest gap starts at zero.
+    void Demarrer()
+    {
+        mBlocageMaxMs = 0;
+        mDepuisTic.start();
+        mTic.start();
+    }
+
+    // Ends the measure, counting the time since the last tick.
+    void Arreter()
+    {
+        Noter();
+        mTic.stop();
+        mDepuisTic.invalidate();
+    }
+
+    // The longest gap of the last measure, in milliseconds.
+    double BlocageMaxMs() const { return mBlocageMaxMs; }
+
+    // Turns the event loop until `fini` holds (true) or `delaiMs` passes (false). Waits for events between
+    // turns rather than spinning; a 5 ms timer of its own wakes the loop when nothing else does.
+    static bool TournerJusqua(const std::function<bool()> &fini, int delaiMs = 600000)
+    {
+        QDeadlineTimer limite(delaiMs);
+        QTimer reveil;
+        reveil.start(5);
+        while (!fini()) {
+            if (limite.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+    // Starts the probe, runs `action`, turns the loop until `fini` holds, stops the probe: the longest gap in
+    // milliseconds, or -1 if `fini` did not hold within `delaiMs`.
+    double Mesurer(
+        const std::function<void()> &action, const std::function<bool()> &fini, int delaiMs = 600000)
+    {
+        Demarrer();
+        action();
+        const bool termine = TournerJusqua(fini, delaiMs);
+        Arreter();
+        return termine ? mBlocageMaxMs : -1;
+    }
+
+private:
+    void Noter()
+    {
+        if (!mDepuisTic.isValid())
+            return;
+        mBlocageMaxMs = std::max(mBlocageMaxMs, static_cast<double>(mDepuisTic.nsecsElapsed()) / 1e6);
+        mDepuisTic.restart();
+    }
+
+    QTimer mTic;
+    QElapsedTimer mDepuisTic;
+    double mBlocageMaxMs = 0;
+};
