@@ -50,12 +50,13 @@ public:
     {
         return Fichier;
     }
-    QString ChoisirFichierAEnregistrer(
+protected:
+    QString OuvrirEnregistrement(
         QWidget *, const QString &, const QString &, const QString &, const QString &) override
     {
         return {};
     }
-    QString ChoisirDossier(QWidget *, const QString &, const QString &) override { return {}; }
+    QString OuvrirChoixDossier(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
 struct Donnees

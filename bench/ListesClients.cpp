@@ -36,12 +36,13 @@ public:
     {
         return {};
     }
-    QString ChoisirFichierAEnregistrer(
+protected:
+    QString OuvrirEnregistrement(
         QWidget *, const QString &, const QString &, const QString &, const QString &) override
     {
         return Fichier;
     }
-    QString ChoisirDossier(QWidget *, const QString &, const QString &) override { return {}; }
+    QString OuvrirChoixDossier(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
 // A migrated database in a temporary folder, installed as the program's database.

@@ -81,7 +81,7 @@ QString DialoguesFactices::ChoisirFichierAOuvrir(
     return RepondreChemin(u"ouvrir"_s);
 }
 
-QString DialoguesFactices::ChoisirFichierAEnregistrer(QWidget *, const QString &titre,
+QString DialoguesFactices::OuvrirEnregistrement(QWidget *, const QString &titre,
     const QString &nomPropose, const QString &dossierInitial, const QString &filtre)
 {
     NoterCurseur();
@@ -89,7 +89,7 @@ QString DialoguesFactices::ChoisirFichierAEnregistrer(QWidget *, const QString &
     return RepondreChemin(u"enregistrer"_s);
 }
 
-QString DialoguesFactices::ChoisirDossier(QWidget *, const QString &titre, const QString &dossierInitial)
+QString DialoguesFactices::OuvrirChoixDossier(QWidget *, const QString &titre, const QString &dossierInitial)
 {
     NoterCurseur();
     mAffichages.append({u"dossier"_s, titre, {}, {}, {}, {}, dossierInitial, {}});

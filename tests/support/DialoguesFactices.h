@@ -25,7 +25,7 @@ public:
         QString Explication;      // message dialog only
         MessageDialogue Dialogue; // message dialog only
         QString NomPropose;       // save-file dialog only
-        QString DossierInitial;   // file and folder dialogs: the folder they open in (empty: none given)
+        QString DossierInitial;   // file and folder dialogs: the folder they open in (open-file: empty when none given)
         QString Filtre;           // open-file and save-file dialogs: the file-type filter (empty: every file)
     };
 
@@ -49,10 +49,11 @@ public:
     Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override;
     QString ChoisirFichierAOuvrir(QWidget *parent, const QString &titre,
         const QString &dossierInitial = QString(), const QString &filtre = QString()) override;
-    QString ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre, const QString &nomPropose,
-        const QString &dossierInitial = QString(), const QString &filtre = QString()) override;
-    QString ChoisirDossier(
-        QWidget *parent, const QString &titre, const QString &dossierInitial = QString()) override;
+
+protected:
+    QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
+        const QString &dossierInitial, const QString &filtre) override;
+    QString OuvrirChoixDossier(QWidget *parent, const QString &titre, const QString &dossierInitial) override;
 
 private:
     QString RepondreChemin(const QString &genre);

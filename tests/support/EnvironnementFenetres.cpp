@@ -25,6 +25,7 @@ EnvironnementFenetres::EnvironnementFenetres()
     Environnement::RepertoireDonnees = mBase.Dossier().Chemin();
     Environnement::Journal = std::make_shared<Logger>(mBase.Dossier().Chemin(), u"quillmare"_s);
     ::Dialogues::Installer(mDialogues);
+    ::Dialogues::OublierDernierDossierPdf();
     FabriqueFenetres::Installer(mFabrique);
     ModeSombre(false);
 }
@@ -34,6 +35,7 @@ EnvironnementFenetres::~EnvironnementFenetres()
     ModeSombre(false);
     FabriqueFenetres::Installer(nullptr);
     ::Dialogues::Installer(nullptr);
+    ::Dialogues::OublierDernierDossierPdf();
     Environnement::Journal.reset();
     Environnement::Base.reset();
     Environnement::RepertoireDonnees.clear();

@@ -154,12 +154,14 @@ public:
     {
         return gReleve;
     }
-    QString ChoisirFichierAEnregistrer(
+
+protected:
+    QString OuvrirEnregistrement(
         QWidget *, const QString &, const QString &nomPropose, const QString &, const QString &) override
     {
         return QDir(mDossier).filePath(nomPropose);
     }
-    QString ChoisirDossier(QWidget *, const QString &, const QString &) override { return mDossier; }
+    QString OuvrirChoixDossier(QWidget *, const QString &, const QString &) override { return mDossier; }
 
 private:
     QString mDossier;

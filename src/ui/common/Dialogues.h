@@ -52,18 +52,31 @@ public:
         const QString &dossierInitial = QString(), const QString &filtre = QString())
         = 0;
     // Save-file dialog proposing a file name (in the initial folder when one is given); the chosen path or empty.
-    // Replacing an existing file is confirmed by the dialog itself.
-    virtual QString ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre,
-        const QString &nomPropose, const QString &dossierInitial = QString(),
-        const QString &filtre = QString())
-        = 0;
-    // Select-folder dialog; the chosen folder's absolute path, or empty when cancelled.
-    virtual QString ChoisirDossier(
-        QWidget *parent, const QString &titre, const QString &dossierInitial = QString())
-        = 0;
+    // Replacing an existing file is confirmed by the dialog itself. Without an initial folder it opens in the
+    // folder of the last PDF chosen in a save dialog during this session when that folder still exists, else in
+    // the documents folder, else in the home folder; a chosen PDF's folder is remembered for the next one.
+    QString ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre, const QString &nomPropose,
+        const QString &dossierInitial = QString(), const QString &filtre = QString());
+    // Select-folder dialog; the chosen folder's absolute path, or empty when cancelled. It opens in the initial
+    // folder when that exists, else in the documents folder, else in the home folder.
+    QString ChoisirDossier(QWidget *parent, const QString &titre, const QString &dossierInitial = QString());
+
+    // The folder a save dialog without an initial folder opens in (see ChoisirFichierAEnregistrer).
+    static QString DossierEnregistrement();
+    // `dossier` when it is an existing folder, else the documents folder, else the home folder.
+    static QString DossierExistantOuDocuments(const QString &dossier);
+    // Forgets the folder of the last PDF (for tests).
+    static void OublierDernierDossierPdf();
 
     // The dialogs in use: the one installed last, else Qt's.
     static Dialogues &Courant();
     // Installs the dialogs to use; a null pointer puts back Qt's.
     static void Installer(std::shared_ptr<Dialogues> dialogues);
+
+protected:
+    // The save-file and select-folder dialogs themselves, given the folder they open in (never empty).
+    virtual QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
+        const QString &dossierInitial, const QString &filtre)
+        = 0;
+    virtual QString OuvrirChoixDossier(QWidget *parent, const QString &titre, const QString &dossierInitial) = 0;
 };

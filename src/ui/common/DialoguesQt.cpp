@@ -197,14 +197,14 @@ QString DialoguesQt::ChoisirFichierAOuvrir(
     return QFileDialog::getOpenFileName(parent, titre, dossierInitial, filtre, nullptr, OptionsFichiers);
 }
 
-QString DialoguesQt::ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre,
+QString DialoguesQt::OuvrirEnregistrement(QWidget *parent, const QString &titre,
     const QString &nomPropose, const QString &dossierInitial, const QString &filtre)
 {
     const QString propose = dossierInitial.isEmpty() ? nomPropose : QDir(dossierInitial).filePath(nomPropose);
     return QFileDialog::getSaveFileName(parent, titre, propose, filtre, nullptr, OptionsFichiers);
 }
 
-QString DialoguesQt::ChoisirDossier(QWidget *parent, const QString &titre, const QString &dossierInitial)
+QString DialoguesQt::OuvrirChoixDossier(QWidget *parent, const QString &titre, const QString &dossierInitial)
 {
     return QFileDialog::getExistingDirectory(
         parent, titre, dossierInitial, OptionsFichiers | QFileDialog::ShowDirsOnly);

@@ -12,8 +12,9 @@ public:
     Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override;
     QString ChoisirFichierAOuvrir(QWidget *parent, const QString &titre,
         const QString &dossierInitial = QString(), const QString &filtre = QString()) override;
-    QString ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre, const QString &nomPropose,
-        const QString &dossierInitial = QString(), const QString &filtre = QString()) override;
-    QString ChoisirDossier(
-        QWidget *parent, const QString &titre, const QString &dossierInitial = QString()) override;
+
+protected:
+    QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
+        const QString &dossierInitial, const QString &filtre) override;
+    QString OuvrirChoixDossier(QWidget *parent, const QString &titre, const QString &dossierInitial) override;
 };

@@ -5,6 +5,7 @@
 #include "storage/Environnement.h"
 #include "storage/PolitiqueDoublon.h"
 #include "storage/VentilationRepository.h"
+#include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -43,8 +45,9 @@ void WndImportVentilations::ConstruireFenetre()
 
     NouveauLibelle(this, u"LibelleSource"_s, {16, 16, 300, 22}, u"Copier les règles de"_s);
     NouveauLibelle(this, u"LibelleCible"_s, {392, 16, 300, 22}, u"vers le dossier"_s);
-    auto *choixSource = NouveauControle<QComboBox>(this, u"ChoixSource"_s, {16, 38, 360, 30});
-    auto *choixCible = NouveauControle<QComboBox>(this, u"ChoixCible"_s, {392, 38, 360, 30});
+    // Long company names are cut with "…" in the closed menus and shown whole in their tooltips.
+    auto *choixSource = NouveauControle<ChoixAbrege>(this, u"ChoixSource"_s, {16, 38, 360, 30});
+    auto *choixCible = NouveauControle<ChoixAbrege>(this, u"ChoixCible"_s, {392, 38, 360, 30});
     NouveauLibelle(this, u"LibellePolitique"_s, {16, 80, 818, 22},
         u"Si un mot-clé existe déjà dans le dossier de destination"_s);
     auto *choixPolitique = NouveauControle<QComboBox>(this, u"ChoixPolitique"_s, {16, 102, 315, 30});
@@ -84,6 +87,7 @@ void WndImportVentilations::ConstruireFenetre()
     connect(toutCocher, &QPushButton::clicked, this, [this] { BoutonToutCocher_Pressed(); });
     connect(toutDecocher, &QPushButton::clicked, this, [this] { BoutonToutDecocher_Pressed(); });
     connect(liste, &QAbstractItemView::doubleClicked, this, [this] { Liste_DoublePressed(); });
+    liste->installEventFilter(this);
     connect(boutonCopier, &QPushButton::clicked, this, [this] { BoutonCopier_Pressed(); });
     connect(boutonFermer, &QPushButton::clicked, this, [this] { BoutonFermer_Pressed(); });
 
@@ -201,7 +205,30 @@ void WndImportVentilations::Liste_DoublePressed()
     const QModelIndexList lignes = Liste()->selectionModel()->selectedRows();
     if (lignes.isEmpty())
         return;
-    const int ligne = lignes.first().row();
+    BasculerCoche(lignes.first().row());
+}
+
+bool WndImportVentilations::eventFilter(QObject *objet, QEvent *evenement)
+{
+    // Space on the current row toggles its check mark, as a double click does, so that the keyboard alone can
+    // leave one rule out.
+    if (objet == Liste() && evenement->type() == QEvent::KeyPress) {
+        const auto *touche = static_cast<const QKeyEvent *>(evenement);
+        if (touche->key() == Qt::Key_Space && touche->modifiers() == Qt::NoModifier) {
+            const QModelIndex courante = Liste()->currentIndex();
+            if (courante.isValid()) {
+                Liste()->selectionModel()->select(
+                    courante, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                BasculerCoche(courante.row());
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objet, evenement);
+}
+
+void WndImportVentilations::BasculerCoche(int ligne)
+{
     if (ligne < 0 || ligne >= mCochees.size())
         return;
     mCochees[ligne] = !mCochees[ligne];
@@ -370,7 +397,7 @@ void WndImportVentilations::Copier()
     const qint64 existantes = depot.Compter(cible->Id);
     const qint64 nombre = selection.size();
     QString explication = QString::number(nombre) % u" règle(s) seront copiées\nde : "_s
-        % source->RaisonSociale % u"\nvers : "_s % cible->RaisonSociale;
+        % NormalisationTexte::TexteAffichable(source->RaisonSociale) % u"\nvers : "_s % NormalisationTexte::TexteAffichable(cible->RaisonSociale);
     if (existantes > 0)
         explication += u"\n\nLe dossier de destination contient déjà "_s % QString::number(existantes)
             % u" règle(s).\nLes règles copiées seront placées À LA SUITE, et l'emporteront donc "_s

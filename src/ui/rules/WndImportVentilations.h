@@ -25,6 +25,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *evenement) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
     void ConstruireFenetre();
@@ -48,6 +49,8 @@ private:
     void BoutonToutCocher_Pressed();
     void BoutonToutDecocher_Pressed();
     void Liste_DoublePressed();
+    // Toggles the check mark of the row and updates the counter; a row out of the list does nothing.
+    void BasculerCoche(int ligne);
     void BoutonCopier_Pressed();
     void BoutonFermer_Pressed();
     void Event_Opening();

@@ -12,6 +12,7 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 #include "ui/rules/AnalyseRegles.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
@@ -22,6 +23,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -135,6 +137,9 @@ void WndVentilations::ConstruireFenetre()
     QWidget::setTabOrder(boutonPurger, boutonImprimer);
     QWidget::setTabOrder(boutonImprimer, boutonFermer);
 
+    champMotCle->installEventFilter(this);
+    champCompte->installEventFilter(this);
+
     connect(choixDossier, &QComboBox::currentIndexChanged, this, [this] { ChoixDossier_SelectionChanged(); });
     connect(boutonValider, &QPushButton::clicked, this, [this] { BoutonValider_Pressed(); });
     connect(boutonAnnuler, &QPushButton::clicked, this, [this] { BoutonAnnulerEdition_Pressed(); });
@@ -183,6 +188,19 @@ void WndVentilations::showEvent(QShowEvent *evenement)
         Event_Opening();
     }
     QDialog::showEvent(evenement);
+}
+
+bool WndVentilations::eventFilter(QObject *objet, QEvent *evenement)
+{
+    // A typed rule would be lost if Return went on to "Fermer", the default button; with both fields empty there
+    // is nothing to lose and Return keeps closing the window.
+    if (evenement->type() == QEvent::KeyPress && (objet == ChampMotCle() || objet == ChampCompte())
+        && ToucheEntree::EstEntree(static_cast<QKeyEvent *>(evenement))
+        && !(ChampMotCle()->text().isEmpty() && ChampCompte()->text().isEmpty())) {
+        BoutonValider_Pressed();
+        return true;
+    }
+    return QDialog::eventFilter(objet, evenement);
 }
 
 QLabel *WndVentilations::LibelleDossier() const
@@ -680,7 +698,8 @@ void WndVentilations::SupprimerRegle()
         return;
     Dialogues::MessageDialogue question;
     question.Message = u"Supprimer cette règle ?"_s;
-    question.Explication = u"Mot-clé : "_s % regle->Declencheur % u"\nCompte : "_s % regle->CompteAffectation
+    question.Explication = u"Mot-clé : "_s % NormalisationTexte::TexteAffichable(regle->Declencheur) % u"\nCompte : "_s
+        % NormalisationTexte::TexteAffichable(regle->CompteAffectation)
         % u"\n\nLes opérations que cette règle reconnaissait partiront désormais "_s
         % u"en compte d'attente, sauf si une autre règle les capte."_s;
     question.Symbole = Dialogues::Icone::Attention;
@@ -743,8 +762,17 @@ void WndVentilations::DeplacerSelection(qint64 pas)
         ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     liste->scrollTo(ligne);
     MettreAJourBoutons();
-    // The moved rule stays the list's current row, so that the next move is one Tab and one Enter away.
-    RendreFocusALaListe();
+    RendreFocusApresDeplacement(pas < 0 ? BoutonMonter() : BoutonDescendre());
+}
+
+void WndVentilations::RendreFocusApresDeplacement(QPushButton *bouton)
+{
+    // Raising a rule two places is then Enter, Enter. Once the button turns disabled at the top or the bottom,
+    // the list takes the focus on the moved rule, rather than the next control of the Tab order.
+    if (bouton->isEnabled())
+        bouton->setFocus(Qt::OtherFocusReason);
+    else
+        RendreFocusALaListe();
 }
 
 void WndVentilations::RendreFocusALaListe()
@@ -796,10 +824,10 @@ void WndVentilations::Purger()
     const QString nombre = QString::number(mTous.size());
     Dialogues::MessageDialogue question;
     question.Message = u"Supprimer les "_s % nombre % u" règles de ce dossier ?"_s;
-    question.Explication = u"Dossier : "_s % dossier->RaisonSociale % u"\n\n"_s % nombre
+    question.Explication = u"Dossier : "_s % NormalisationTexte::TexteAffichable(dossier->RaisonSociale) % u"\n\n"_s % nombre
         % u" règles de ventilation seront définitivement "_s % u"supprimées.\n\n"_s
         % u"Toutes les opérations de ce dossier partiront désormais en compte "_s % u"d'attente "_s
-        % dossier->CompteAttente % u".\n\nCette suppression est irréversible."_s;
+        % NormalisationTexte::TexteAffichable(dossier->CompteAttente) % u".\n\nCette suppression est irréversible."_s;
     question.Symbole = Dialogues::Icone::Attention;
     question.TexteAction = u"Tout supprimer"_s;
     question.TexteAnnuler = u"Annuler"_s;

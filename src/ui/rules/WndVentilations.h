@@ -28,6 +28,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *evenement) override;
+    // Return in the keyword or account field while a rule is typed adds it, as "Ajouter" would.
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
     void ConstruireFenetre();
@@ -98,6 +100,8 @@ private:
     void DeplacerSelection(qint64 pas);
     // Puts the keyboard focus on the rule list, after a move or a deletion.
     void RendreFocusALaListe();
+    // After a move: the pressed button keeps the focus while it can move the rule further, else the list has it.
+    void RendreFocusApresDeplacement(QPushButton *bouton);
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
     void DetecterConflits();
     void Purger();

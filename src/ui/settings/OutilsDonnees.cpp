@@ -1,5 +1,6 @@
 #include "ui/settings/OutilsDonnees.h"
 
+#include "records/NormalisationTexte.h"
 #include "storage/Connexion.h"
 
 #include <QDir>
@@ -60,6 +61,17 @@ bool EstPlein(int erreur)
 QString MessageSysteme(int erreur)
 {
     return QString::fromLocal8Bit(std::generic_category().message(erreur));
+}
+
+QString TextePlein(int erreur)
+{
+    return u"Ce répertoire est plein : la base ne peut pas y être placée. "_s + EnPhrase(MessageSysteme(erreur))
+        + u"."_s;
+}
+
+QString CheminAffiche(const QString &chemin)
+{
+    return NormalisationTexte::TexteAffichable(QDir::toNativeSeparators(chemin));
 }
 
 QString EnPhrase(const QString &raison)

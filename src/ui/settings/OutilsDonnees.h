@@ -20,6 +20,11 @@ bool AccessibleEnEcriture(const QString &dossier, bool exigerDossier, int *erreu
 bool EstPlein(int erreur);
 // The system's text for an errno.
 QString MessageSysteme(int erreur);
+// The diagnosis of a folder that refused the write probe because it is full, ending with the system's reason.
+QString TextePlein(int erreur);
+// A path as a message quotes it: native separators, and the line separators and direction controls that a folder
+// name may hold shown as spaces (the display form of the lists), so that it reads as it is and on one line.
+QString CheminAffiche(const QString &chemin);
 // A reason as a sentence of its own: its first letter in capitals.
 QString EnPhrase(const QString &raison);
 // True when the folder has an entry "quillmare.sqlite" (file or folder).

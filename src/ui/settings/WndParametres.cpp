@@ -11,6 +11,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/MotDePasse.h"
 #include "ui/settings/OutilsDonnees.h"
@@ -39,8 +40,7 @@ const QString TexteInexistant = u"Ce répertoire n'existe pas."_s;
 QString TexteRefus(int erreur)
 {
     if (OutilsDonnees::EstPlein(erreur))
-        return u"Ce répertoire est plein : la base ne peut pas y être placée. "_s
-            + OutilsDonnees::MessageSysteme(erreur);
+        return OutilsDonnees::TextePlein(erreur);
     return TexteNonInscriptible;
 }
 
@@ -94,6 +94,8 @@ void WndParametres::_CreateControls0()
     connect(
         supprimer, &QPushButton::clicked, this, [this, supprimer] { BoutonSupprimerMdp_Pressed(supprimer); });
     CreerLibelle(this, u"AideMdp"_s, QString(), 16, 442, 446, 88, true);
+    ChampNouveauMdp()->installEventFilter(this);
+    ChampConfirmationMdp()->installEventFilter(this);
 
     CreerLibelle(this, u"TitreDonnees"_s, u"Données"_s, 474, 16, 510, 26);
     CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 474, 50, 510, 24);
@@ -295,6 +297,23 @@ void WndParametres::keyPressEvent(QKeyEvent *evenement)
     QDialog::keyPressEvent(evenement);
 }
 
+bool WndParametres::eventFilter(QObject *objet, QEvent *evenement)
+{
+    // Return would otherwise go to "Enregistrer", which never stores the password: the typed password would be
+    // dropped while the footer reports the settings saved. With both fields empty nothing is lost.
+    if (evenement->type() == QEvent::KeyPress && (objet == ChampNouveauMdp() || objet == ChampConfirmationMdp())
+        && ToucheEntree::EstEntree(static_cast<QKeyEvent *>(evenement)) && MotDePasseSaisi()) {
+        BoutonAppliquerMdp()->click();
+        return true;
+    }
+    return QDialog::eventFilter(objet, evenement);
+}
+
+bool WndParametres::MotDePasseSaisi() const
+{
+    return !ChampNouveauMdp()->text().isEmpty() || !ChampConfirmationMdp()->text().isEmpty();
+}
+
 void WndParametres::Event_Opening()
 {
     setWindowTitle(u"Paramètres"_s);
@@ -486,7 +505,8 @@ void WndParametres::BoutonSupprimerMdp_Pressed(QPushButton *)
 void WndParametres::BoutonChoisirDonnees_Pressed(QPushButton *)
 {
     const QString dossier
-        = Dialogues::Courant().ChoisirDossier(this, u"Répertoire des données de Quillmare"_s);
+        = Dialogues::Courant().ChoisirDossier(
+            this, u"Répertoire des données de Quillmare"_s, ChampRepertoireDonnees()->text().trimmed());
     if (dossier.isEmpty())
         return;
     mRepertoireChoisi = dossier;
@@ -501,7 +521,8 @@ void WndParametres::BoutonDeplacerBase_Pressed(QPushButton *)
 
 void WndParametres::BoutonChoisirExport_Pressed(QPushButton *)
 {
-    const QString dossier = Dialogues::Courant().ChoisirDossier(this, u"Répertoire des exports Excel"_s);
+    const QString dossier = Dialogues::Courant().ChoisirDossier(
+        this, u"Répertoire des exports Excel"_s, ChampRepertoireExport()->text().trimmed());
     if (dossier.isEmpty())
         return;
     ChampRepertoireExport()->setText(CheminNatif(dossier));
@@ -589,7 +610,7 @@ void WndParametres::DeplacerBase()
     }
     Dialogues::MessageDialogue question;
     question.Message = u"Déplacer la base de données ?"_s;
-    question.Explication = u"De : "_s + CheminNatif(source) + u"\n"_s + u"Vers : "_s + CheminNatif(cible)
+    question.Explication = u"De : "_s + OutilsDonnees::CheminAffiche(source) + u"\n"_s + u"Vers : "_s + OutilsDonnees::CheminAffiche(cible)
         + u"\n\n"_s + u"La copie est faite d'abord ; l'original n'est supprimé qu'une fois la "_s
         + u"copie vérifiée."_s;
     question.TexteAction = u"Déplacer"_s;
@@ -645,7 +666,7 @@ void WndParametres::DeplacerBase()
     case DeplacementBase::Resultat::SourceConservee:
         Dialogues::Courant().Message(this,
             u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
-                + CheminNatif(source) + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
+                + OutilsDonnees::CheminAffiche(source) + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
         break;
     case DeplacementBase::Resultat::Deplacee:
         break;
@@ -684,6 +705,16 @@ void WndParametres::EnregistrerParametres()
 {
     if (!mParametrage)
         return;
+    // "Enregistrer" never stores the password; saving the rest would let the user believe it protected.
+    if (MotDePasseSaisi()) {
+        Ecrire(MessagePied(),
+            u"Rien n'a été enregistré : le mot de passe saisi n'a pas été appliqué. Appuyez sur « Appliquer le "
+            u"mot de passe » (ou sur Entrée dans l'un des deux champs), ou videz les deux champs, puis "
+            u"enregistrez de nouveau."_s,
+            Theme::CouleurErreur());
+        ChampNouveauMdp()->setFocus();
+        return;
+    }
     qint64 retention = 0;
     if (!EntierDepuisTexte(ChampRetention()->text(), retention)) {
         Ecrire(MessagePied(),
@@ -725,11 +756,14 @@ void WndParametres::EnregistrerParametres()
     // Copies that an interrupted move left there would otherwise be taken for a move to finish at the next start.
     if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial))
         DeplacementBase::RetirerRestes(chemin);
-    if (!EcrireConfiguration(chemin)) {
-        Ecrire(MessagePied(),
-            u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données sera "
-            u"perdu au prochain démarrage."_s,
-            Theme::CouleurAvertissement());
+    if (QString raison; !EcrireConfiguration(chemin, &raison)) {
+        // With the directory unchanged the file still names the one in use: nothing is lost at the next start.
+        const QString suite = OutilsDonnees::MemeChemin(chemin, mCheminInitial)
+            ? u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être réécrit ; le répertoire des données "
+              u"reste celui en usage."_s
+            : u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données sera "
+              u"perdu au prochain démarrage."_s;
+        Ecrire(MessagePied(), suite + u" "_s + OutilsDonnees::EnPhrase(raison), Theme::CouleurAvertissement());
         return;
     }
     if (Environnement::Journal)
@@ -764,7 +798,7 @@ void WndParametres::ProposerRelance(const QString &chemin, const QString &texteS
 {
     Dialogues::MessageDialogue question;
     question.Message = u"Le répertoire des données a changé."_s;
-    question.Explication = chemin + u"\n\n"_s + u"Quillmare"_s
+    question.Explication = OutilsDonnees::CheminAffiche(chemin) + u"\n\n"_s + u"Quillmare"_s
         + u" doit repartir sur ce répertoire pour en tenir "_s
         + u"compte. Le redémarrage est immédiat et ne demande rien d'autre."_s;
     question.TexteAction = u"Redémarrer maintenant"_s;

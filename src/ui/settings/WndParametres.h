@@ -70,6 +70,8 @@ public:
 protected:
     void showEvent(QShowEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
+    // Return in either password field, while one of them holds text, applies the password.
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
     void _Layout();
@@ -88,6 +90,8 @@ private:
     void SupprimerMotDePasse();
     void AppliquerMotDePasse();
     void EchecMotDePasse(const QString &message);
+    // True while either password field holds text that has not been applied.
+    bool MotDePasseSaisi() const;
     void EnregistrerParametres();
     bool EcrireConfiguration(const QString &chemin, QString *raison = nullptr);
     void ProposerRelance(const QString &chemin, const QString &texteSiPlusTard);

@@ -443,7 +443,8 @@ void WndPremierLancement::AllerA(qint64 etape)
 void WndPremierLancement::BoutonChoisirChemin_Pressed(QPushButton *)
 {
     const QString dossier
-        = Dialogues::Courant().ChoisirDossier(this, u"Répertoire des données de Quillmare"_s);
+        = Dialogues::Courant().ChoisirDossier(
+            this, u"Répertoire des données de Quillmare"_s, ChampChemin()->text().trimmed());
     if (dossier.isEmpty())
         return;
     mRepertoireChoisi = dossier;
@@ -490,8 +491,11 @@ bool WndPremierLancement::EtapeValide()
     case 0:
         if (mRepertoireChoisi.isEmpty())
             return refuser(u"Choisissez un répertoire pour les données."_s, nullptr);
-        if (!OutilsDonnees::AccessibleEnEcriture(mRepertoireChoisi, true))
-            return refuser(u"Ce répertoire n'autorise pas l'écriture. Choisissez-en un autre."_s, nullptr);
+        if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(mRepertoireChoisi, true, &erreur))
+            return refuser(OutilsDonnees::EstPlein(erreur)
+                    ? OutilsDonnees::TextePlein(erreur)
+                    : u"Ce répertoire n'autorise pas l'écriture. Choisissez-en un autre."_s,
+                nullptr);
         if (const QString refus = OutilsDonnees::RaisonCheminRefuse(CheminNatif(mRepertoireChoisi));
             !refus.isEmpty())
             return refuser(refus, nullptr);
@@ -537,7 +541,11 @@ void WndPremierLancement::Diagnostiquer()
             Diagnostic(), u"Aucun répertoire choisi."_s, Theme::CouleurTexteSecondaire());
         return;
     }
-    if (!OutilsDonnees::AccessibleEnEcriture(mRepertoireChoisi, true)) {
+    if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(mRepertoireChoisi, true, &erreur)) {
+        if (OutilsDonnees::EstPlein(erreur)) {
+            ControlesFenetre::Ecrire(Diagnostic(), OutilsDonnees::TextePlein(erreur), Theme::CouleurErreur());
+            return;
+        }
         ControlesFenetre::Ecrire(Diagnostic(),
             u"Ce répertoire n'autorise pas l'écriture. C'est le cas des dossiers système (/usr, /opt) : "
             u"choisissez un emplacement sous ~/.local/share, vos documents, ou un partage réseau."_s,
@@ -672,7 +680,8 @@ void WndPremierLancement::Terminer()
         && OutilsDonnees::ContientBase(mCheminInitial);
     if (change && !transporter)
         DeplacementBase::RetirerRestes(chemin);
-    const bool configurationEcrite = !transporter && EcrireCheminDonnees(chemin);
+    QString raisonConfiguration;
+    const bool configurationEcrite = !transporter && EcrireCheminDonnees(chemin, &raisonConfiguration);
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Premier lancement configuré : dossier et journal créés."_s);
     mTermine = true;
@@ -688,8 +697,10 @@ void WndPremierLancement::Terminer()
     if (!configurationEcrite) {
         Dialogues::Courant().Message(this,
             u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s + u"\n\n"_s
-                + u"Quillmare reste sur le répertoire "_s + mCheminInitial
-                + u", où la configuration est enregistrée."_s);
+                + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(mCheminInitial)
+                + u", où la configuration est enregistrée."_s
+                + (raisonConfiguration.isEmpty() ? QString()
+                                                 : u"\n\n"_s + OutilsDonnees::EnPhrase(raisonConfiguration)));
         accept();
         return;
     }
@@ -719,15 +730,16 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     case DeplacementBase::Resultat::EchecConfiguration:
         Dialogues::Courant().Message(this,
             u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s + u"\n\n"_s
-                + u"Quillmare reste sur le répertoire "_s + mCheminInitial
+                + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(mCheminInitial)
                 + u", où la configuration est enregistrée."_s
-                + (raisonConfiguration.isEmpty() ? QString() : u"\n\n"_s + raisonConfiguration));
+                + (raisonConfiguration.isEmpty() ? QString()
+                                                 : u"\n\n"_s + OutilsDonnees::EnPhrase(raisonConfiguration)));
         accept();
         return;
     default:
         Dialogues::Courant().Message(this,
             u"La base n'a pas pu être copiée dans le nouveau répertoire : Quillmare reste sur le répertoire "_s
-                + mCheminInitial + u". Rien n'a été supprimé."_s
+                + OutilsDonnees::CheminAffiche(mCheminInitial) + u". Rien n'a été supprimé."_s
                 + (deplacement.Raison().isEmpty()
                         ? QString()
                         : u"\n\n"_s + OutilsDonnees::EnPhrase(deplacement.Raison())));
@@ -778,7 +790,7 @@ void WndPremierLancement::ProposerRelance(const QString &chemin)
 {
     Dialogues::Courant().Message(this,
         u"La configuration est enregistrée."_s + u"\n\n"_s + u"Le répertoire des données a changé : "_s
-            + chemin + u"\n\n"_s + u"Quillmare"_s + u" va se relancer pour en tenir compte."_s);
+            + OutilsDonnees::CheminAffiche(chemin) + u"\n\n"_s + u"Quillmare"_s + u" va se relancer pour en tenir compte."_s);
     const QString executable = QCoreApplication::applicationFilePath();
     if (executable.isEmpty() || !QFileInfo::exists(executable)) {
         Dialogues::Courant().Message(this,
