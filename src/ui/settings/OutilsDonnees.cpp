@@ -65,8 +65,8 @@ QString MessageSysteme(int erreur)
 
 QString TextePlein(int erreur)
 {
-    return u"Ce répertoire est plein : la base ne peut pas y être placée. "_s + EnPhrase(MessageSysteme(erreur))
-        + u"."_s;
+    return u"Ce répertoire est plein : la base ne peut pas y être placée. "_s
+        + PhraseComplete(MessageSysteme(erreur));
 }
 
 QString CheminAffiche(const QString &chemin)
@@ -77,6 +77,14 @@ QString CheminAffiche(const QString &chemin)
 QString EnPhrase(const QString &raison)
 {
     return raison.isEmpty() ? raison : raison.at(0).toUpper() + raison.mid(1);
+}
+
+QString PhraseComplete(const QString &raison)
+{
+    const QString phrase = EnPhrase(raison.trimmed());
+    if (phrase.isEmpty() || phrase.endsWith(u'.') || phrase.endsWith(u'!') || phrase.endsWith(u'?'))
+        return phrase;
+    return phrase + u'.';
 }
 
 bool ContientBase(const QString &dossier)

@@ -27,6 +27,8 @@ QString TextePlein(int erreur);
 QString CheminAffiche(const QString &chemin);
 // A reason as a sentence of its own: its first letter in capitals.
 QString EnPhrase(const QString &raison);
+// The same, ending with a full stop when it has no final punctuation.
+QString PhraseComplete(const QString &raison);
 // True when the folder has an entry "quillmare.sqlite" (file or folder).
 bool ContientBase(const QString &dossier);
 // The absolute path with "." and ".." resolved and no trailing separator; empty for an empty path.

@@ -763,7 +763,8 @@ void WndParametres::EnregistrerParametres()
               u"reste celui en usage."_s
             : u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données sera "
               u"perdu au prochain démarrage."_s;
-        Ecrire(MessagePied(), suite + u" "_s + OutilsDonnees::EnPhrase(raison), Theme::CouleurAvertissement());
+        Ecrire(MessagePied(), suite + u" "_s + OutilsDonnees::PhraseComplete(raison),
+            Theme::CouleurAvertissement());
         return;
     }
     if (Environnement::Journal)

@@ -700,7 +700,7 @@ void WndPremierLancement::Terminer()
                 + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(mCheminInitial)
                 + u", où la configuration est enregistrée."_s
                 + (raisonConfiguration.isEmpty() ? QString()
-                                                 : u"\n\n"_s + OutilsDonnees::EnPhrase(raisonConfiguration)));
+                                                 : u"\n\n"_s + OutilsDonnees::PhraseComplete(raisonConfiguration)));
         accept();
         return;
     }
@@ -733,7 +733,7 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
                 + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(mCheminInitial)
                 + u", où la configuration est enregistrée."_s
                 + (raisonConfiguration.isEmpty() ? QString()
-                                                 : u"\n\n"_s + OutilsDonnees::EnPhrase(raisonConfiguration)));
+                                                 : u"\n\n"_s + OutilsDonnees::PhraseComplete(raisonConfiguration)));
         accept();
         return;
     default:

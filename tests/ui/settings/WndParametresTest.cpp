@@ -8,7 +8,9 @@
 #include "storage/IniFile.h"
 #include "storage/MigrationRunner.h"
 #include "storage/ParametreRepository.h"
+#include "support/ClavierFenetres.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/Remplacements.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/MotDePasse.h"
 #include "ui/settings/OutilsDonnees.h"
@@ -38,6 +40,11 @@ namespace {
 QColor Couleur(QLabel *libelle)
 {
     return libelle->palette().color(QPalette::WindowText);
+}
+
+QString ErreurSysteme(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 class WndParametresTest : public ::testing::Test
@@ -497,10 +504,19 @@ TEST_F(WndParametresTest, EnregistrementEtConfiguration)
     mFenetre->BoutonEnregistrer()->click();
     EXPECT_EQ(mFenetre->MessagePied()->text(),
         u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données sera "
-        u"perdu au "
-        u"prochain démarrage."_s);
+        u"perdu au prochain démarrage. Écriture du fichier de configuration impossible : "_s
+            + ErreurSysteme(ENOENT) + u"."_s);
     EXPECT_EQ(Couleur(mFenetre->MessagePied()), Theme::CouleurAvertissement());
     EXPECT_EQ(Stocke()->RaisonSociale, u"Cabinet Durand"_s);
+    EXPECT_EQ(mRelances, 0);
+
+    // The same failure with the directory unchanged loses nothing: the file still names the one in use.
+    Choisir(Environnement::RepertoireDonnees);
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_EQ(mFenetre->MessagePied()->text(),
+        u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être réécrit ; le répertoire des données reste "
+        u"celui en usage. Écriture du fichier de configuration impossible : "_s
+            + ErreurSysteme(ENOENT) + u"."_s);
     EXPECT_EQ(mRelances, 0);
 }
 
@@ -669,4 +685,115 @@ TEST_F(WndParametresTest, ProgressionDuDeplacement)
         EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
         DeplacementBase::RemplacerSonde(nullptr);
     }
+}
+
+TEST_F(WndParametresTest, UnMotDePasseSaisiEstAppliqueOuRefuseEnToutesLettres)
+{
+    const QString refus = u"Rien n'a été enregistré : le mot de passe saisi n'a pas été appliqué. Appuyez sur "
+                          u"« Appliquer le mot de passe » (ou sur Entrée dans l'un des deux champs), ou videz "
+                          u"les deux champs, puis enregistrez de nouveau."_s;
+    const struct
+    {
+        const char *Nom;
+        QString Nouveau;
+        QString Confirmation;
+        const char *Champ;      // the field that has the focus when the key is pressed; nullptr: "Enregistrer"
+        const TestSupport::Touche *Touche;
+        bool Defini;            // a password is stored afterwards
+        QString ErreurMdp;      // the password line afterwards
+        QString Pied;           // the footer afterwards
+    } cas[] = {
+        {"Entrée dans le nouveau", u"Secret-2024"_s, u"Secret-2024"_s, "ChampNouveauMdp", &TestSupport::Retour,
+            true, u"Mot de passe enregistré."_s, QString()},
+        {"Entrée dans la confirmation", u"Secret-2024"_s, u"Secret-2024"_s, "ChampConfirmationMdp",
+            &TestSupport::Retour, true, u"Mot de passe enregistré."_s, QString()},
+        {"Entrée du pavé", u"Secret-2024"_s, u"Secret-2024"_s, "ChampConfirmationMdp", &TestSupport::EntreePave,
+            true, u"Mot de passe enregistré."_s, QString()},
+        {"Entrée, saisies différentes", u"Secret-2024"_s, u"Secret-2025"_s, "ChampConfirmationMdp",
+            &TestSupport::Retour, false, u"Les deux saisies ne correspondent pas."_s, QString()},
+        {"Entrée, confirmation seule", QString(), u"Secret-2024"_s, "ChampConfirmationMdp",
+            &TestSupport::Retour, false, MotDePasse::ValiderNouveauMotDePasse(QString()), QString()},
+        {"Entrée, champs vides", QString(), QString(), "ChampNouveauMdp", &TestSupport::Retour, false, QString(),
+            u"Paramètres enregistrés."_s},
+        {"Enregistrer, mot de passe non appliqué", u"Secret-2024"_s, u"Secret-2024"_s, nullptr, nullptr, false,
+            QString(), refus},
+        {"Enregistrer, confirmation seule", QString(), u"x"_s, nullptr, nullptr, false, QString(), refus},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Ouvrir();
+        const QString cabinet = u"Cabinet "_s + QString::fromUtf8(c.Nom);
+        mFenetre->ChampRaisonSociale()->setText(cabinet);
+        mFenetre->ChampNouveauMdp()->setText(c.Nouveau);
+        mFenetre->ChampConfirmationMdp()->setText(c.Confirmation);
+        if (c.Champ) {
+            ASSERT_TRUE(TestSupport::DonnerFocus(mFenetre->findChild<QLineEdit *>(QString::fromLatin1(c.Champ))));
+            TestSupport::Taper(*c.Touche);
+        } else {
+            mFenetre->BoutonEnregistrer()->click();
+        }
+        EXPECT_TRUE(mFenetre->isVisible());
+        EXPECT_EQ(Stocke()->MotDePasseDefini(), c.Defini);
+        EXPECT_EQ(mFenetre->EtatMotDePasse()->text(),
+            c.Defini ? u"Un mot de passe est défini."_s
+                     : u"Aucun mot de passe : ces paramètres sont libres d'accès."_s);
+        EXPECT_EQ(mFenetre->ErreurMdp()->text(), c.ErreurMdp);
+        EXPECT_EQ(mFenetre->MessagePied()->text(), c.Pied);
+        // "Paramètres enregistrés." never stands beside a typed, unapplied password.
+        if (c.Pied == refus) {
+            EXPECT_EQ(Couleur(mFenetre->MessagePied()), Theme::CouleurErreur());
+            EXPECT_EQ(mFenetre->ChampConfirmationMdp()->text(), c.Confirmation);
+            EXPECT_EQ(mFenetre->focusWidget(), mFenetre->ChampNouveauMdp());
+            EXPECT_NE(Stocke()->RaisonSociale, cabinet);
+        }
+        mFenetre.reset();
+        ASSERT_TRUE(ParametreRepository(Environnement::Base).SupprimerMotDePasse());
+    }
+}
+
+TEST_F(WndParametresTest, LesChoixDeDossierPartentDuDossierAfficheSinonDesDocuments)
+{
+    TestSupport::DossierTemporaire documents;
+    const TestSupport::DocumentsFixes documentsFixes(documents.Chemin());
+    Ouvrir();
+    mFenetre->ChampRepertoireExport()->setText(mAutre.Chemin());
+    mEnv.Dialogues().RepondreFichier(QString());
+    mFenetre->BoutonChoisirExport()->click();
+    EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, mAutre.Chemin());
+    for (const QString &absent : {QString(), QString(mAutre.Chemin() + u"/absent"_s)}) {
+        mFenetre->ChampRepertoireExport()->setText(absent);
+        mEnv.Dialogues().RepondreFichier(QString());
+        mFenetre->BoutonChoisirExport()->click();
+        EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, documents.Chemin());
+    }
+    // The data directory's choice starts at the directory in use, then at the folder last chosen.
+    Choisir(QString());
+    EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, QDir::cleanPath(Environnement::RepertoireDonnees));
+    Choisir(mAutre.Chemin());
+    Choisir(QString());
+    EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, mAutre.Chemin());
+}
+
+TEST_F(WndParametresTest, LesCheminsCitesSontMontresSousLeurFormeAffichable)
+{
+    // A folder whose name holds a line separator and a right-to-left override.
+    const QString dossier = mAutre.Chemin() + u"/Données\u2028\u202Efdp.exe"_s;
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    Ouvrir();
+    Choisir(dossier);
+    mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Annuler);
+    mFenetre->BoutonDeplacerBase()->click();
+    const auto question = mEnv.Dialogues().Dernier();
+    EXPECT_TRUE(question.Explication.contains(u"/Données  fdp.exe/quillmare.sqlite"_s))
+        << question.Explication.toStdString();
+    EXPECT_FALSE(question.Explication.contains(QChar(0x2028)));
+    EXPECT_FALSE(question.Explication.contains(QChar(0x202E)));
+
+    mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Annuler);
+    mFenetre->BoutonEnregistrer()->click();
+    const auto relance = mEnv.Dialogues().Dernier();
+    EXPECT_EQ(relance.Dialogue.Message, u"Le répertoire des données a changé."_s);
+    EXPECT_TRUE(relance.Explication.startsWith(mAutre.Chemin() + u"/Données  fdp.exe\n\n"_s))
+        << relance.Explication.toStdString();
+    EXPECT_EQ(Ini(), dossier);
 }

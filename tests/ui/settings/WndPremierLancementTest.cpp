@@ -9,6 +9,7 @@
 #include "storage/JournalBanqueRepository.h"
 #include "storage/ParametreRepository.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/Remplacements.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/MotDePasse.h"
 #include "ui/settings/OutilsDonnees.h"
@@ -501,4 +502,32 @@ TEST_F(WndPremierLancementTest, Captures)
         }
         TestSupport::Capturer(mFenetre.get(), u"assistant-4"_s + suffixe);
     }
+}
+
+TEST_F(WndPremierLancementTest, LeChoixDuRepertoirePartDuDossierAfficheSinonDesDocuments)
+{
+    TestSupport::DossierTemporaire documents;
+    const TestSupport::DocumentsFixes documentsFixes(documents.Chemin());
+    Ouvrir();
+    mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
+    mFenetre->BoutonChoisirChemin()->click();
+    EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, QDir::cleanPath(Environnement::RepertoireDonnees));
+    mEnv.Dialogues().RepondreFichier(QString());
+    mFenetre->BoutonChoisirChemin()->click();
+    EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, mAutre.Chemin());
+
+    Environnement::RepertoireDonnees.clear();
+    Ouvrir();
+    mEnv.Dialogues().RepondreFichier(QString());
+    mFenetre->BoutonChoisirChemin()->click();
+    EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, documents.Chemin());
+}
+
+TEST(OutilsDonnees, UnDossierPleinEstDitPleinAvecLaRaisonDuSysteme)
+{
+    EXPECT_EQ(OutilsDonnees::TextePlein(ENOSPC),
+        u"Ce répertoire est plein : la base ne peut pas y être placée. "_s
+            + OutilsDonnees::EnPhrase(QString::fromLocal8Bit(std::strerror(ENOSPC))) + u"."_s);
+    EXPECT_EQ(OutilsDonnees::PhraseComplete(u"déjà dit."_s), u"Déjà dit."_s);
+    EXPECT_EQ(OutilsDonnees::PhraseComplete(QString()), QString());
 }
