@@ -4,6 +4,8 @@
 #include "ui/rules/WndVentilations.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
@@ -207,7 +209,8 @@ TEST(ToucheEntreeRegles, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
 
 TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
 {
-    // In the rules window Return closes the window, also while a rule is typed; in the copy window it copies.
+    // In the rules window Return closes the window (from the entry fields only while they are empty: see the
+    // next test); in the copy window it copies.
     const struct
     {
         std::unique_ptr<QDialog> (*Ouvrir)(EnvironnementFenetres &);
@@ -215,8 +218,6 @@ TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
         const char *Defaut;
     } cas[] = {
         {Regles, "ChoixDossier", "BoutonFermer"},
-        {Regles, "ChampMotCle", "BoutonFermer"},
-        {Regles, "ChampCompte", "BoutonFermer"},
         {Regles, "ChampRecherche", "BoutonFermer"},
         {Regles, "Liste", "BoutonFermer"},
         {Regles, "ChampTest", "BoutonFermer"},
@@ -229,9 +230,7 @@ TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
             const Donnees donnees(env);
             const std::unique_ptr<QDialog> f = c.Ouvrir(env);
             SCOPED_TRACE(Nom(c.Ouvrir) + " " + c.Controle + " " + touche.Nom);
-            if (c.Ouvrir == Regles)
-                Controle<QLineEdit>(*f, "ChampMotCle")->setText(u"gaz"_s);
-            else
+            if (c.Ouvrir != Regles)
                 env.Dialogues().RepondreDemande(Bouton::Annuler); // "Copier ces règles ?"
             EXPECT_EQ(TestSupport::PresserDepuis(
                           f.get(), QString::fromLatin1(c.Controle), QString::fromLatin1(c.Defaut), touche),
@@ -242,6 +241,155 @@ TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
             EXPECT_TRUE(ReglesStockees(env, donnees.Beta).isEmpty());
         }
     }
+}
+
+TEST(ToucheEntreeRegles, EntreeDansUnChampDeSaisieAjouteLaRegleTapee)
+{
+    const struct
+    {
+        const char *Champ;
+        const Touche *Cle;
+        QString MotCle;
+        QString Compte;
+        QStringList Stockees; // the rules of Alpha afterwards
+        QString Message;      // MessageErreur afterwards
+        const char *Focus;    // the control with the focus afterwards; nullptr: the window closed
+    } cas[] = {
+        {"ChampMotCle", &TestSupport::Retour, u"loyer"_s, u"613200"_s,
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s, u"loyer|613200|3"_s}, QString(), "ChampMotCle"},
+        {"ChampCompte", &TestSupport::EntreePave, u" loyer "_s, u"613200"_s,
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s, u"loyer|613200|3"_s}, QString(), "ChampMotCle"},
+        {"ChampCompte", &TestSupport::Retour, u"EDF"_s, u"606300"_s,
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s, u"EDF|606300|3"_s},
+            u"Enregistré. Attention : 1 autre(s) règle(s) de ce dossier utilisent déjà ce mot-clé. C'est la "
+            u"DERNIÈRE de la liste qui s'appliquera."_s,
+            "ChampMotCle"},
+        {"ChampMotCle", &TestSupport::Retour, u"loyer"_s, QString(), {u"edf|606100|1"_s, u"edf gaz|606200|2"_s},
+            u"Saisissez le compte d'affectation."_s, "ChampCompte"},
+        {"ChampCompte", &TestSupport::Retour, u"   "_s, u"613200"_s, {u"edf|606100|1"_s, u"edf gaz|606200|2"_s},
+            u"Saisissez le mot-clé recherché dans le libellé."_s, "ChampMotCle"},
+        // Nothing typed: Return keeps closing the window.
+        {"ChampMotCle", &TestSupport::Retour, QString(), QString(), {u"edf|606100|1"_s, u"edf gaz|606200|2"_s},
+            QString(), nullptr},
+        {"ChampCompte", &TestSupport::EntreePave, QString(), QString(),
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s}, QString(), nullptr},
+    };
+    for (const auto &c : cas) {
+        EnvironnementFenetres env;
+        const Donnees donnees(env);
+        const std::unique_ptr<QDialog> f = Regles(env);
+        SCOPED_TRACE(std::string(c.Champ) + " " + c.Cle->Nom + " « " + c.MotCle.toStdString() + " » « "
+            + c.Compte.toStdString() + " »");
+        const TestSupport::BoutonsCliques cliques(f.get());
+        Controle<QLineEdit>(*f, "ChampMotCle")->setText(c.MotCle);
+        Controle<QLineEdit>(*f, "ChampCompte")->setText(c.Compte);
+        ASSERT_TRUE(TestSupport::DonnerFocus(Controle<QLineEdit>(*f, c.Champ)));
+        TestSupport::Taper(*c.Cle);
+        EXPECT_EQ(ReglesStockees(env, donnees.Alpha), c.Stockees);
+        EXPECT_EQ(Controle<QLabel>(*f, "MessageErreur")->text(), c.Message);
+        EXPECT_EQ(f->isVisible(), c.Focus != nullptr);
+        if (!c.Focus) {
+            EXPECT_EQ(cliques.Noms(), QStringList {u"BoutonFermer"_s});
+            continue;
+        }
+        EXPECT_TRUE(cliques.Noms().isEmpty()) << cliques.Noms().join(u' ').toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), Controle<QWidget>(*f, c.Focus));
+        if (c.Message.isEmpty() || c.Message.startsWith(u"Enregistré."_s)) {
+            EXPECT_TRUE(Controle<QLineEdit>(*f, "ChampMotCle")->text().isEmpty());
+            EXPECT_TRUE(Controle<QLineEdit>(*f, "ChampCompte")->text().isEmpty());
+        }
+    }
+
+    // Escape keeps closing the window, and a typed rule is not saved by it.
+    EnvironnementFenetres env;
+    const Donnees donnees(env);
+    const std::unique_ptr<QDialog> f = Regles(env);
+    Controle<QLineEdit>(*f, "ChampMotCle")->setText(u"loyer"_s);
+    Controle<QLineEdit>(*f, "ChampCompte")->setText(u"613200"_s);
+    ASSERT_TRUE(TestSupport::DonnerFocus(Controle<QLineEdit>(*f, "ChampCompte")));
+    TestSupport::Taper({Qt::Key_Escape, Qt::NoModifier, "Échap"});
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(ReglesStockees(env, donnees.Alpha).size(), 2);
+}
+
+TEST(ToucheEntreeRegles, EntreeRepeteeSurMonterOuDescendreDeplaceLaRegleDePlusieursRangs)
+{
+    const struct
+    {
+        const char *Bouton;
+        int Depart;
+        QStringList Apres1; // the stored keywords after the first Enter
+        QStringList Apres2; // after the second
+    } cas[] = {
+        {"BoutonMonter", 2, {u"edf"_s, u"loyer"_s, u"edf gaz"_s}, {u"loyer"_s, u"edf"_s, u"edf gaz"_s}},
+        {"BoutonDescendre", 0, {u"edf gaz"_s, u"edf"_s, u"loyer"_s}, {u"edf gaz"_s, u"loyer"_s, u"edf"_s}},
+    };
+    for (const auto &c : cas) {
+        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave}) {
+            EnvironnementFenetres env;
+            const Donnees donnees(env);
+            NouvelleRegle(env, donnees.Alpha, u"loyer"_s, u"613200"_s, 3);
+            const std::unique_ptr<QDialog> f = Regles(env);
+            SCOPED_TRACE(std::string(c.Bouton) + " " + touche.Nom);
+            const auto motsCles = [&] {
+                QStringList mots;
+                for (const QString &regle : ReglesStockees(env, donnees.Alpha))
+                    mots.append(regle.section(u'|', 0, 0));
+                return mots;
+            };
+            SelectionnerLigne(*f, c.Depart);
+            auto *bouton = Controle<QPushButton>(*f, c.Bouton);
+            ASSERT_TRUE(TestSupport::DonnerFocus(bouton));
+            // One place: the button keeps the focus, so that the next Enter moves the rule again.
+            TestSupport::Taper(touche);
+            EXPECT_EQ(motsCles(), c.Apres1);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), bouton);
+            // At the top or the bottom the button turns disabled and the list takes the focus on the moved rule.
+            TestSupport::Taper(touche);
+            EXPECT_EQ(motsCles(), c.Apres2);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_FALSE(bouton->isEnabled());
+            FocusSurLaListe(*f, c.Depart == 0 ? 2 : 0);
+        }
+    }
+}
+
+TEST(ToucheEntreeRegles, EspaceCocheOuDecocheLaLigneCouranteDeLaCopie)
+{
+    EnvironnementFenetres env;
+    const Donnees donnees(env);
+    NouvelleRegle(env, donnees.Alpha, u"loyer"_s, u"613200"_s, 3);
+    const std::unique_ptr<QDialog> f = Copie(env);
+    auto *liste = Controle<QTreeView>(*f, "Liste");
+    ASSERT_TRUE(TestSupport::DonnerFocus(liste));
+    liste->setCurrentIndex(liste->model()->index(0, 0));
+    const struct
+    {
+        Qt::Key Deplacement; // the key pressed before Space (Qt::Key_unknown: none)
+        QString Coches;
+        QString Compteur;
+    } etapes[] = {
+        {Qt::Key_unknown, u".XX"_s, u"2 sur 3 sélectionnée(s)"_s},
+        {Qt::Key_unknown, u"XXX"_s, u"3 règle(s) sélectionnée(s)"_s},
+        {Qt::Key_Down, u"X.X"_s, u"2 sur 3 sélectionnée(s)"_s},
+        {Qt::Key_End, u"X.."_s, u"1 sur 3 sélectionnée(s)"_s},
+    };
+    for (const auto &e : etapes) {
+        SCOPED_TRACE(e.Coches.toStdString());
+        if (e.Deplacement != Qt::Key_unknown)
+            QTest::keyClick(liste, e.Deplacement);
+        TestSupport::Taper(TestSupport::Espace);
+        EXPECT_EQ(Coches(*f), e.Coches);
+        EXPECT_EQ(Controle<QLabel>(*f, "Compteur")->text(), e.Compteur);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), liste);
+    }
+    // Unchecking everything from the keyboard disables the copy, as double clicks do.
+    QTest::keyClick(liste, Qt::Key_Home);
+    TestSupport::Taper(TestSupport::Espace);
+    EXPECT_EQ(Coches(*f), u"..."_s);
+    EXPECT_FALSE(Controle<QPushButton>(*f, "BoutonCopier")->isEnabled());
 }
 
 } // namespace

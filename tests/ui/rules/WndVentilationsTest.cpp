@@ -661,11 +661,19 @@ TEST_F(WndVentilationsTest, DoubleClicEtToucheEntreeOuEchap)
         QTest::mouseDClick(liste->viewport(), Qt::LeftButton, {}, centre);
         EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Enregistrer"_s);
         EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"gdf"_s);
-        // Return in an entry field presses "Fermer", never "Enregistrer": the window closes, nothing is saved.
+        // Return in an entry field saves the rule being modified and keeps the window open; Escape closes it
+        // without saving.
         Champ(*f, "ChampMotCle")->setText(u"autre"_s);
         QTest::keyClick(Champ(*f, "ChampMotCle"), touche);
-        EXPECT_FALSE(f->isVisible());
-        EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"edf|606|1"_s, u"gdf|607|2"_s}));
+        EXPECT_EQ(f->isVisible(), touche == Qt::Key_Return);
+        EXPECT_EQ(ReglesStockees(mEnv, alpha),
+            (QStringList {u"edf|606|1"_s, touche == Qt::Key_Return ? u"autre|607|2"_s : u"gdf|607|2"_s}));
+        if (touche == Qt::Key_Return) {
+            EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Ajouter"_s);
+            mEnv.Base().Base()->Executer(
+                "UPDATE ventilation_auto SET declencheur = ?, declencheur_normalise = ? WHERE declencheur = ?",
+                u"gdf"_s, u"gdf"_s, u"autre"_s);
+        }
     }
 }
 
