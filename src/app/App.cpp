@@ -7,6 +7,7 @@
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/StyleCases.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -38,6 +39,8 @@ App::App(int &argc, char **argv)
     setApplicationVersion(Environnement::VersionComplete());
     // The toolkit's own texts (standard buttons, file dialogs, context menus) in French, like the rest.
     TraductionsQt::Installer();
+    // Check boxes and radio buttons that stay visible on a dark palette.
+    StyleCases::Installer();
     // Message boxes shown by the start-up must not end the application when they close.
     setQuitOnLastWindowClosed(false);
     mBarreMenus = std::make_unique<MainMenuBar>();

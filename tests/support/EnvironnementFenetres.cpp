@@ -2,6 +2,7 @@
 
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
+#include "ui/common/StyleCases.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ EnvironnementFenetres::EnvironnementFenetres()
     ::Dialogues::Installer(mDialogues);
     ::Dialogues::OublierDernierDossierPdf();
     FabriqueFenetres::Installer(mFabrique);
+    StyleCases::Installer();
     ModeSombre(false);
 }
 

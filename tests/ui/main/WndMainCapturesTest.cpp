@@ -1,7 +1,9 @@
 // Renders every page of the main window, with real data, at its design and minimum sizes, in light and dark
 // mode, to PNG files for checking by eye (in the folder of TestSupport::DossierCaptures).
 #include "FenetrePrincipaleTest.h"
+#include "support/ContrasteCases.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -79,5 +81,32 @@ TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
             TestSupport::Capturer(mFenetre.get(), u"principale-p3"_s + suffixe);
             mFenetre.reset();
         }
+    }
+}
+
+TEST_F(WndMainCapturesTest, LesCasesDesOptionsRestentVisiblesEnModeSombre)
+{
+    const Dossier martin = AjouterDossier(u"Boulangerie Martin"_s);
+    AjouterJournal(martin.Id, u"Banque Populaire"_s, u"BP"_s, u"512200"_s);
+    const QString releve = Releve(u"qif_avertissements.qif"_s, u"releve.qif"_s);
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        InstallerServiceFactice();
+        Ouvrir();
+        Choisir(1, 1, releve);
+        AllerAuxOptions();
+        for (const char *nom : {"CaseVentiler", "CaseExcel", "CaseSansCentralisation"}) {
+            auto *caseACocher = C<QCheckBox>(QString::fromLatin1(nom));
+            for (const bool cochee : {false, true}) {
+                caseACocher->setChecked(cochee);
+                SCOPED_TRACE(std::string(nom) + (sombre ? " sombre" : " clair") + (cochee ? " cochée" : " vide"));
+                if (sombre) {
+                    EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), caseACocher), 3.0);
+                }
+            }
+            caseACocher->setChecked(false);
+        }
+        TestSupport::Capturer(mFenetre.get(), sombre ? u"options-cases-sombre"_s : u"options-cases-clair"_s);
+        mFenetre.reset();
     }
 }

@@ -9,6 +9,7 @@
 #include "storage/MigrationRunner.h"
 #include "storage/ParametreRepository.h"
 #include "support/ClavierFenetres.h"
+#include "support/ContrasteCases.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/Remplacements.h"
 #include "ui/common/Theme.h"
@@ -796,4 +797,30 @@ TEST_F(WndParametresTest, LesCheminsCitesSontMontresSousLeurFormeAffichable)
     EXPECT_TRUE(relance.Explication.startsWith(mAutre.Chemin() + u"/Données  fdp.exe\n\n"_s))
         << relance.Explication.toStdString();
     EXPECT_EQ(Ini(), dossier);
+}
+
+TEST_F(WndParametresTest, LesCasesACocherRestentVisiblesEnModeSombre)
+{
+    // Measured in dark mode, where the toolkit's own edge nearly vanishes; light mode is captured for the eye.
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        Ouvrir();
+        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+        // Unticked and enabled, ticked and enabled, ticked and disabled.
+        for (const bool cochee : {false, true}) {
+            mFenetre->CaseIgnorerAccents()->setChecked(cochee);
+            SCOPED_TRACE(std::string(sombre ? "sombre" : "clair") + (cochee ? " cochée" : " vide"));
+            if (sombre) {
+                EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerAccents()), 3.0);
+            }
+            TestSupport::Capturer(mFenetre.get(), u"parametres-cases"_s + (cochee ? u"-cochee"_s : u"-vide"_s)
+                    + suffixe);
+        }
+        if (sombre) {
+            EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerNuls()), 3.0);
+            mFenetre->CaseIgnorerNuls()->setChecked(false);
+            EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerNuls()), 3.0);
+        }
+        mFenetre.reset();
+    }
 }
