@@ -10,11 +10,11 @@ namespace DossierTemporairePrive {
 
 // The folder's absolute path, created when missing. Empty when it cannot be created, or when what stands at its
 // place is not a real folder (a link, a file) owned by the user; a folder of the user's with wider rights is
-// narrowed to 0700 first.
-QString Chemin();
+// narrowed to 0700 first. On failure `raison`, when given, receives why, as a phrase naming the folder.
+QString Chemin(QString *raison = nullptr);
 
-// Makes Chemin answer the given folder as it is (an empty text meaning "no temporary folder"); std::nullopt puts
-// back the real one. For tests.
+// Makes Chemin use the given folder in place of the real one, with the same checks (an empty text meaning "no
+// temporary folder"); std::nullopt puts back the real one. For tests.
 void Remplacer(std::optional<QString> chemin);
 
 } // namespace DossierTemporairePrive

@@ -26,6 +26,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A reason as a sentence of its own: its first letter in capitals and a full stop at its end.
+QString Phrase(const QString &raison)
+{
+    if (raison.isEmpty())
+        return raison;
+    const QString phrase = raison.at(0).toUpper() + raison.mid(1);
+    return phrase.endsWith(u'.') ? phrase : phrase + u'.';
+}
+
 std::optional<QImage> &ImageChargee()
 {
     static std::optional<QImage> image;
@@ -255,22 +264,23 @@ void WndAideImportCoala::BoutonAgrandir_Pressed()
         Dialogues::Courant().Message(this, u"L'image d'aide n'est pas disponible."_s);
         return;
     }
-    const QString dossier = DossierTemporairePrive::Chemin();
-    bool reussi = false;
+    QString raison;
+    const QString dossier = DossierTemporairePrive::Chemin(&raison);
     if (!dossier.isEmpty()) {
         const QString fichier = QDir(dossier).filePath(u"quillmare_aide_coala.png"_s);
         QByteArray png;
         QBuffer tampon(&png);
-        QString raison;
         // The name is the program's own: a link found there is replaced, never written through.
-        const bool ecrit = tampon.open(QIODevice::WriteOnly) && image->save(&tampon, "PNG")
-            && EcritureAtomique::EcrireFichier(fichier, png, raison, EcritureAtomique::Lien::Remplace);
-        if (ecrit)
+        if (!tampon.open(QIODevice::WriteOnly) || !image->save(&tampon, "PNG")) {
+            raison = u"l'image n'a pas pu être convertie en PNG"_s;
+        } else if (EcritureAtomique::EcrireFichier(fichier, png, raison, EcritureAtomique::Lien::Remplace)) {
             mImageAgrandie = fichier;
-        reussi = ecrit && OuvreurSysteme::OuvrirFichier(fichier);
+            if (OuvreurSysteme::OuvrirFichier(fichier))
+                return;
+            raison = u"aucune application du bureau n'a accepté d'ouvrir "_s + QDir::toNativeSeparators(fichier);
+        }
     }
-    if (!reussi)
-        Dialogues::Courant().Message(this, u"L'image n'a pas pu être ouverte séparément."_s);
+    Dialogues::Courant().Message(this, u"L'image n'a pas pu être ouverte séparément."_s + u"\n\n"_s + Phrase(raison));
 }
 
 void WndAideImportCoala::BoutonFermer_Pressed()

@@ -153,10 +153,11 @@ void WndApercuImpression::Afficher()
         AfficherMessage(u"Aucun document à afficher."_s);
         return;
     }
-    mTemporaire = FichierTemporaire();
+    QString raison;
+    mTemporaire = FichierTemporaire(&raison);
     if (mTemporaire.isEmpty()) {
-        AfficherMessage(
-            u"Impossible de préparer l'aperçu : le répertoire temporaire n'est pas accessible."_s);
+        AfficherMessage(u"Impossible de préparer l'aperçu : le répertoire temporaire n'est pas accessible ("_s
+            % raison % u")."_s);
         return;
     }
     if (!mEtat->Enregistrer(mTemporaire)) {
@@ -178,10 +179,10 @@ void WndApercuImpression::AfficherMessage(const QString &texte)
     Placer();
 }
 
-QString WndApercuImpression::FichierTemporaire()
+QString WndApercuImpression::FichierTemporaire(QString *raison)
 {
-    const QString dossier = DossierTemporairePrive::Chemin();
-    if (dossier.isEmpty() || !QFileInfo(dossier).isDir())
+    const QString dossier = DossierTemporairePrive::Chemin(raison);
+    if (dossier.isEmpty())
         return QString();
     const QString fichier = QDir(dossier).filePath(u"quillmare_apercu.pdf"_s);
     // An earlier preview's copy goes first; when it cannot, the write reports why.

@@ -56,7 +56,7 @@ private:
     void AppliquerTheme();
     void Afficher();
     void AfficherMessage(const QString &texte);
-    static QString FichierTemporaire();
+    static QString FichierTemporaire(QString *raison = nullptr);
     void SupprimerTemporaire();
     // Places the controls for the window's size: the view fills it, the buttons keep to the bottom corners.
     void Placer();

@@ -357,7 +357,11 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
 void WndMain::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k)
 {
     if (!erreur.isEmpty()) {
-        NbOperations->setText(u"Ce fichier n'a pas pu être lu : "_s + erreur);
+        // The reader's message may already say that the file could not be read: it then stands alone rather
+        // than repeat the sentence.
+        const QString debut = u"Ce fichier n'a pas pu être lu"_s;
+        const bool dejaDit = erreur.startsWith(u"Le fichier n'a pas pu être lu"_s) || erreur.startsWith(debut);
+        NbOperations->setText(dejaDit ? erreur : debut + u" : "_s + erreur);
         StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurErreur());
         BoutonSuivant->setEnabled(false);
         return;

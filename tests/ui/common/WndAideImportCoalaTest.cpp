@@ -220,11 +220,21 @@ TEST_F(WndAideImportCoalaTest, EnlargeSavesThePictureAndOpensIt)
     EXPECT_EQ(QImage(fichier).size(), QSize(640, 320));
     EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
 
+    // Each failure ends with its reason: the desktop refused, no temporary folder, a file in the folder's place.
     mOuvertureReussie = false;
     fenetre->BoutonAgrandir()->click();
     DossierTemporairePrive::Remplacer(QString());
     fenetre->BoutonAgrandir()->click();
-    EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList(2, u"L'image n'a pas pu être ouverte séparément."_s));
+    const QString occupe = mTemporaire.Ecrire(u"occupé"_s, "x");
+    DossierTemporairePrive::Remplacer(occupe);
+    fenetre->BoutonAgrandir()->click();
+    EXPECT_EQ(mEnv.Dialogues().Messages(),
+        (QStringList {u"L'image n'a pas pu être ouverte séparément.\n\nAucune application du bureau n'a accepté "
+                      u"d'ouvrir "_s
+                + fichier + u"."_s,
+            u"L'image n'a pas pu être ouverte séparément.\n\nAucun répertoire temporaire n'est disponible."_s,
+            u"L'image n'a pas pu être ouverte séparément.\n\n"_s + occupe
+                + u" : un fichier ou un lien occupe sa place."_s}));
     EXPECT_TRUE(fenetre->isVisible());
 }
 

@@ -167,8 +167,17 @@ TEST_F(WndApercuImpressionTest, NoTemporaryFolder)
     DossierTemporairePrive::Remplacer(QString());
     auto fenetre = Ouvrir(Rapport());
     EXPECT_EQ(fenetre->MessageVue()->text(),
-        u"Impossible de préparer l'aperçu : le répertoire temporaire n'est pas accessible."_s);
+        u"Impossible de préparer l'aperçu : le répertoire temporaire n'est pas accessible (aucun répertoire "
+        u"temporaire n'est disponible)."_s);
     EXPECT_TRUE(fenetre->Temporaire().isEmpty());
+
+    // A file where the folder should be: the message names it and says why.
+    const QString occupe = mTemporaire.Ecrire(u"occupé"_s, "x");
+    DossierTemporairePrive::Remplacer(occupe);
+    auto autre = Ouvrir(Rapport());
+    EXPECT_EQ(autre->MessageVue()->text(),
+        u"Impossible de préparer l'aperçu : le répertoire temporaire n'est pas accessible ("_s + occupe
+            + u" : un fichier ou un lien occupe sa place)."_s);
 }
 
 TEST_F(WndApercuImpressionTest, SavingTwiceWritesTwiceAndCancelDoesNothing)

@@ -385,6 +385,11 @@ TEST_F(WndMainChoixTest, LeDecompteDesOperations)
     AjouterJournal(d.Id, u"Banque"_s, u"BQ"_s);
     Ouvrir();
     const QString supprime = Releve(u"qif_simple.qif"_s, u"supprime.qif"_s);
+    const QString repertoire = mEnv.Base().Dossier().Chemin() + u"/releve.qif"_s;
+    ASSERT_TRUE(QDir().mkpath(repertoire));
+    QFile ouverture(repertoire);
+    ASSERT_FALSE(ouverture.open(QIODevice::ReadOnly));
+    const QString raisonRepertoire = ouverture.errorString();
     struct Cas
     {
         QString Fichier;
@@ -400,6 +405,8 @@ TEST_F(WndMainChoixTest, LeDecompteDesOperations)
             Theme::CouleurAccent(), true},
         {supprime, u"Ce fichier n'a pas pu être lu : Le fichier est introuvable."_s, Theme::CouleurErreur(),
             false},
+        // The reader's own sentence says it already: one sentence, not two.
+        {repertoire, u"Le fichier n'a pas pu être lu : "_s + raisonRepertoire, Theme::CouleurErreur(), false},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.Fichier.toStdString());
