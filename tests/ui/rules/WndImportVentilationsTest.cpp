@@ -239,7 +239,8 @@ TEST_F(WndImportVentilationsTest, CopieAnnuleeRefuseeOuEnEchec)
 TEST_F(WndImportVentilationsTest, Rendu)
 {
     const qint64 source = NouveauDossier(mEnv, u"Boulangerie Martin & Fils"_s);
-    NouveauDossier(mEnv, u"Cabinet Dupré"_s);
+    const QString cible = u"Cabinet Dupré, Lefèvre et associés, experts-comptables de la vallée"_s;
+    NouveauDossier(mEnv, cible);
     const QStringList motsCles = {u"PRLV SEPA EDF"_s, u"CB CARREFOUR"_s, u"Loyer bureau"_s, u"URSSAF"_s,
         u"Orange Télécom"_s, u"Frais bancaires"_s};
     for (int i = 0; i < motsCles.size(); ++i)
@@ -249,6 +250,8 @@ TEST_F(WndImportVentilationsTest, Rendu)
         auto f = Ouvrir();
         DoubleCliquer(*f, 2);
         Choix(*f, "ChoixPolitique")->setCurrentIndex(2);
+        // The long target name is cut with "…" in the closed menu and whole in its tooltip.
+        EXPECT_EQ(Choix(*f, "ChoixCible")->toolTip(), cible);
         TestSupport::Capturer(f.get(), sombre ? u"copie-sombre"_s : u"copie-clair"_s);
     }
 }
