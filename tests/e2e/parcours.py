@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The whole application driven as a user would, on a virtual X display.
 
-First start in an empty home folder -> first-run wizard (client file and journal) -> a keyword rule through the
-"Bases" menu -> a QIF statement processed -> the clipboard text checked byte for byte -> the XLSX export read
-with openpyxl -> the preview saved as PDF and read with pdftotext -> quit: the entries are handed to the
-desktop's clipboard manager (gestionnaire_presse_papiers.py stands in for it) and still on the clipboard after
-the program has ended -> restart: the batch is still stored. No update site is set: the log has no update line.
+First start in an empty home folder -> first-run wizard (client file and journal) -> a keyword rule added by Enter
+in its account field, through the "Bases" menu -> a QIF statement processed -> the clipboard text checked byte for
+byte -> the XLSX export read with openpyxl -> the preview saved as PDF and read with pdftotext -> quit: the entries
+are handed to the desktop's clipboard manager (gestionnaire_presse_papiers.py stands in for it) and still on the
+clipboard after the program has ended -> restart: the batch is still stored -> an administration password applied
+by Enter in the settings. No update site is set: the log has no update line.
 
 Usage: parcours.py <built quillmare executable> <project source folder>
 Re-runs itself under `xvfb-run -a` when it is not yet on its own display. Exits 77 (skipped) when a tool is
@@ -25,6 +26,7 @@ import time
 import zlib
 
 ATTENTE = 60.0  # seconds; generous for the sanitizer build
+MOT_DE_PASSE = "Secret-E2E-2024"
 OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext"]
 
 # The statement tests/fixtures/pipeline_releve.qif, journal "BQ" on account 512100, with one rule LOYER -> 613200:
@@ -210,6 +212,27 @@ class Parcours:
         if lignes != "SARL Test E2E|471000|BQ|512100":
             self.echouer("dossier et journal enregistrés : %r" % lignes)
 
+    def parametres(self, principale):
+        self.focaliser(principale)
+        # "Options", on the bottom row of the first page.
+        geometrie = self.xdotool("getwindowgeometry", "--shell", principale).stdout
+        hauteur = int(dict(l.split("=") for l in geometrie.split())["HEIGHT"])
+        self.xdotool("mousemove", "--window", principale, "234", str(hauteur - 21), "click", "1")
+        parametres = self.fenetre("^Paramètres$")
+        # The firm's name has the focus; Tab to the new password, Tab to its confirmation: Enter there applies
+        # the password at once, and the window stays open.
+        self.touches("Tab")
+        self.taper(MOT_DE_PASSE)
+        self.touches("Tab")
+        self.taper(MOT_DE_PASSE)
+        self.touches("Return")
+        self.attendre(lambda: self.sql("SELECT length(mot_de_passe_hash) || '|' || length(mot_de_passe_sel) "
+                                       "FROM parametre") == "64|32", "le mot de passe appliqué par Entrée")
+        if parametres not in self.fenetres("^Paramètres$"):
+            self.echouer("Entrée dans la confirmation du mot de passe a fermé les paramètres")
+        self.touches("Escape")
+        self.attendre_fermeture(parametres, "^Paramètres$")
+
     def choix(self, principale):
         self.focaliser(principale)
         # The client-file list has the focus: its first client file, then the journal two stops further.
@@ -225,15 +248,19 @@ class Parcours:
         self.touches("alt+b")
         self.touches("r")
         regles = self.fenetre("^Règles de ventilation$")
-        # The client-file list has the focus; then the keyword, the account and "Ajouter".
+        # The client-file list has the focus; then the keyword and the account, and Enter in the account field
+        # adds the rule as "Ajouter" would, leaving the window open with empty fields.
         self.touches("Tab")
         self.taper("LOYER")
         self.touches("Tab")
         self.taper("613200")
-        self.touches("Tab", "space")
+        self.touches("Return")
         self.attendre(lambda: self.sql("SELECT declencheur || '|' || compte_affectation FROM ventilation_auto")
-                      == "LOYER|613200", "la règle LOYER → 613200 enregistrée")
-        self.touches("Escape")
+                      == "LOYER|613200", "la règle LOYER → 613200 ajoutée par Entrée")
+        if regles not in self.fenetres("^Règles de ventilation$"):
+            self.echouer("Entrée dans le champ du compte a fermé la fenêtre des règles")
+        # The keyword field has the focus again, empty: Enter now closes the window.
+        self.touches("Return")
         self.attendre_fermeture(regles, "^Règles de ventilation$")
 
     def traitement(self, principale):
@@ -366,6 +393,8 @@ class Parcours:
                           "JOIN ecriture_lot e ON e.lot_id = l.id GROUP BY l.id")
         if stocke != "%s|10" % reference:
             self.echouer("lot stocké après redémarrage : %r au lieu de %r" % (stocke, "%s|10" % reference))
+        self.etape = "mot de passe des paramètres (Entrée)"
+        self.parametres(principale)
         self.etape = "seconde sortie"
         self.quitter(principale)
         self.etape = "journal sans site de mise à jour"
