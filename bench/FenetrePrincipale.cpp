@@ -50,6 +50,7 @@ public:
     {
         return Fichier;
     }
+
 protected:
     QString OuvrirEnregistrement(
         QWidget *, const QString &, const QString &, const QString &, const QString &) override

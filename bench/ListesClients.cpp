@@ -36,6 +36,7 @@ public:
     {
         return {};
     }
+
 protected:
     QString OuvrirEnregistrement(
         QWidget *, const QString &, const QString &, const QString &, const QString &) override

@@ -21,7 +21,8 @@ double Luminance(QRgb pixel)
         const double c = composante / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * lineaire(qRed(pixel)) + 0.7152 * lineaire(qGreen(pixel)) + 0.0722 * lineaire(qBlue(pixel));
+    return 0.2126 * lineaire(qRed(pixel)) + 0.7152 * lineaire(qGreen(pixel))
+        + 0.0722 * lineaire(qBlue(pixel));
 }
 
 double Contraste(QRgb a, QRgb b)

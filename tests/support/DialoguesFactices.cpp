@@ -81,8 +81,8 @@ QString DialoguesFactices::ChoisirFichierAOuvrir(
     return RepondreChemin(u"ouvrir"_s);
 }
 
-QString DialoguesFactices::OuvrirEnregistrement(QWidget *, const QString &titre,
-    const QString &nomPropose, const QString &dossierInitial, const QString &filtre)
+QString DialoguesFactices::OuvrirEnregistrement(QWidget *, const QString &titre, const QString &nomPropose,
+    const QString &dossierInitial, const QString &filtre)
 {
     NoterCurseur();
     mAffichages.append({u"enregistrer"_s, titre, {}, {}, {}, nomPropose, dossierInitial, filtre});

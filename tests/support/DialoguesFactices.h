@@ -25,8 +25,9 @@ public:
         QString Explication;      // message dialog only
         MessageDialogue Dialogue; // message dialog only
         QString NomPropose;       // save-file dialog only
-        QString DossierInitial;   // file and folder dialogs: the folder they open in (open-file: empty when none given)
-        QString Filtre;           // open-file and save-file dialogs: the file-type filter (empty: every file)
+        QString
+            DossierInitial; // file and folder dialogs: the folder they open in (open-file: empty when none given)
+        QString Filtre;     // open-file and save-file dialogs: the file-type filter (empty: every file)
     };
 
     // Queue the answer of the next message dialog.

@@ -16,7 +16,8 @@ QString ChoixAbrege::TexteAffiche() const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    const QRect zone = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect zone
+        = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     // The style draws the label one pixel in from each side of that area.
     return TexteAbrege::Couper(currentText(), fontMetrics(), zone.width() - 2);
 }

@@ -29,8 +29,8 @@ bool EstDossier(const QString &chemin)
 
 Dialogues::~Dialogues() = default;
 
-QString Dialogues::ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre, const QString &nomPropose,
-    const QString &dossierInitial, const QString &filtre)
+QString Dialogues::ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre,
+    const QString &nomPropose, const QString &dossierInitial, const QString &filtre)
 {
     const QString dossier = dossierInitial.isEmpty() ? DossierEnregistrement() : dossierInitial;
     const QString fichier = OuvrirEnregistrement(parent, titre, nomPropose, dossier, filtre);

@@ -78,5 +78,6 @@ protected:
     virtual QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
         const QString &dossierInitial, const QString &filtre)
         = 0;
-    virtual QString OuvrirChoixDossier(QWidget *parent, const QString &titre, const QString &dossierInitial) = 0;
+    virtual QString OuvrirChoixDossier(QWidget *parent, const QString &titre, const QString &dossierInitial)
+        = 0;
 };

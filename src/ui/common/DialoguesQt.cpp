@@ -197,8 +197,8 @@ QString DialoguesQt::ChoisirFichierAOuvrir(
     return QFileDialog::getOpenFileName(parent, titre, dossierInitial, filtre, nullptr, OptionsFichiers);
 }
 
-QString DialoguesQt::OuvrirEnregistrement(QWidget *parent, const QString &titre,
-    const QString &nomPropose, const QString &dossierInitial, const QString &filtre)
+QString DialoguesQt::OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
+    const QString &dossierInitial, const QString &filtre)
 {
     const QString propose = dossierInitial.isEmpty() ? nomPropose : QDir(dossierInitial).filePath(nomPropose);
     return QFileDialog::getSaveFileName(parent, titre, propose, filtre, nullptr, OptionsFichiers);

@@ -277,10 +277,12 @@ void WndAideImportCoala::BoutonAgrandir_Pressed()
             mImageAgrandie = fichier;
             if (OuvreurSysteme::OuvrirFichier(fichier))
                 return;
-            raison = u"aucune application du bureau n'a accepté d'ouvrir "_s + QDir::toNativeSeparators(fichier);
+            raison
+                = u"aucune application du bureau n'a accepté d'ouvrir "_s + QDir::toNativeSeparators(fichier);
         }
     }
-    Dialogues::Courant().Message(this, u"L'image n'a pas pu être ouverte séparément."_s + u"\n\n"_s + Phrase(raison));
+    Dialogues::Courant().Message(
+        this, u"L'image n'a pas pu être ouverte séparément."_s + u"\n\n"_s + Phrase(raison));
 }
 
 void WndAideImportCoala::BoutonFermer_Pressed()

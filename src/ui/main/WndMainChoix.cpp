@@ -12,9 +12,9 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/main/DossierReleves.h"
-#include "ui/common/TacheFond.h"
 #include "ui/main/WndMain.h"
 
 #include <QAction>
@@ -360,7 +360,8 @@ void WndMain::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k)
         // The reader's message may already say that the file could not be read: it then stands alone rather
         // than repeat the sentence.
         const QString debut = u"Ce fichier n'a pas pu être lu"_s;
-        const bool dejaDit = erreur.startsWith(u"Le fichier n'a pas pu être lu"_s) || erreur.startsWith(debut);
+        const bool dejaDit
+            = erreur.startsWith(u"Le fichier n'a pas pu être lu"_s) || erreur.startsWith(debut);
         NbOperations->setText(dejaDit ? erreur : debut + u" : "_s + erreur);
         StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurErreur());
         BoutonSuivant->setEnabled(false);

@@ -9,16 +9,17 @@
 #include "platform/OuvreurSysteme.h"
 #include "processing/ConversionService.h"
 #include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/main/ListePourcentages.h"
 #include "ui/main/ModeleApercu.h"
 #include "ui/main/ModeleJournalTraitement.h"
-#include "ui/common/TacheFond.h"
 #include "ui/main/WndMain.h"
 
 #include <QCheckBox>
@@ -454,7 +455,8 @@ void WndMain::ProposerOuverture(const QString &fichier)
         return;
     Dialogues::MessageDialogue dialogue;
     dialogue.Message = u"L'export Excel est terminé."_s;
-    dialogue.Explication = QDir::toNativeSeparators(fichier);
+    // The file's name holds the client file's name: shown in the lists' display form.
+    dialogue.Explication = NormalisationTexte::TexteAffichable(QDir::toNativeSeparators(fichier));
     dialogue.TexteAction = u"Ouvrir le fichier"_s;
     dialogue.TexteAlternative = u"Ouvrir le dossier"_s;
     dialogue.TexteAnnuler = u"Ne pas ouvrir"_s;

@@ -397,7 +397,8 @@ void WndImportVentilations::Copier()
     const qint64 existantes = depot.Compter(cible->Id);
     const qint64 nombre = selection.size();
     QString explication = QString::number(nombre) % u" règle(s) seront copiées\nde : "_s
-        % NormalisationTexte::TexteAffichable(source->RaisonSociale) % u"\nvers : "_s % NormalisationTexte::TexteAffichable(cible->RaisonSociale);
+        % NormalisationTexte::TexteAffichable(source->RaisonSociale) % u"\nvers : "_s
+        % NormalisationTexte::TexteAffichable(cible->RaisonSociale);
     if (existantes > 0)
         explication += u"\n\nLe dossier de destination contient déjà "_s % QString::number(existantes)
             % u" règle(s).\nLes règles copiées seront placées À LA SUITE, et l'emporteront donc "_s

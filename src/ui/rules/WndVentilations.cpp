@@ -698,8 +698,8 @@ void WndVentilations::SupprimerRegle()
         return;
     Dialogues::MessageDialogue question;
     question.Message = u"Supprimer cette règle ?"_s;
-    question.Explication = u"Mot-clé : "_s % NormalisationTexte::TexteAffichable(regle->Declencheur) % u"\nCompte : "_s
-        % NormalisationTexte::TexteAffichable(regle->CompteAffectation)
+    question.Explication = u"Mot-clé : "_s % NormalisationTexte::TexteAffichable(regle->Declencheur)
+        % u"\nCompte : "_s % NormalisationTexte::TexteAffichable(regle->CompteAffectation)
         % u"\n\nLes opérations que cette règle reconnaissait partiront désormais "_s
         % u"en compte d'attente, sauf si une autre règle les capte."_s;
     question.Symbole = Dialogues::Icone::Attention;
@@ -824,10 +824,11 @@ void WndVentilations::Purger()
     const QString nombre = QString::number(mTous.size());
     Dialogues::MessageDialogue question;
     question.Message = u"Supprimer les "_s % nombre % u" règles de ce dossier ?"_s;
-    question.Explication = u"Dossier : "_s % NormalisationTexte::TexteAffichable(dossier->RaisonSociale) % u"\n\n"_s % nombre
-        % u" règles de ventilation seront définitivement "_s % u"supprimées.\n\n"_s
+    question.Explication = u"Dossier : "_s % NormalisationTexte::TexteAffichable(dossier->RaisonSociale)
+        % u"\n\n"_s % nombre % u" règles de ventilation seront définitivement "_s % u"supprimées.\n\n"_s
         % u"Toutes les opérations de ce dossier partiront désormais en compte "_s % u"d'attente "_s
-        % NormalisationTexte::TexteAffichable(dossier->CompteAttente) % u".\n\nCette suppression est irréversible."_s;
+        % NormalisationTexte::TexteAffichable(dossier->CompteAttente)
+        % u".\n\nCette suppression est irréversible."_s;
     question.Symbole = Dialogues::Icone::Attention;
     question.TexteAction = u"Tout supprimer"_s;
     question.TexteAnnuler = u"Annuler"_s;

@@ -301,7 +301,8 @@ bool WndParametres::eventFilter(QObject *objet, QEvent *evenement)
 {
     // Return would otherwise go to "Enregistrer", which never stores the password: the typed password would be
     // dropped while the footer reports the settings saved. With both fields empty nothing is lost.
-    if (evenement->type() == QEvent::KeyPress && (objet == ChampNouveauMdp() || objet == ChampConfirmationMdp())
+    if (evenement->type() == QEvent::KeyPress
+        && (objet == ChampNouveauMdp() || objet == ChampConfirmationMdp())
         && ToucheEntree::EstEntree(static_cast<QKeyEvent *>(evenement)) && MotDePasseSaisi()) {
         BoutonAppliquerMdp()->click();
         return true;
@@ -504,9 +505,8 @@ void WndParametres::BoutonSupprimerMdp_Pressed(QPushButton *)
 
 void WndParametres::BoutonChoisirDonnees_Pressed(QPushButton *)
 {
-    const QString dossier
-        = Dialogues::Courant().ChoisirDossier(
-            this, u"Répertoire des données de Quillmare"_s, ChampRepertoireDonnees()->text().trimmed());
+    const QString dossier = Dialogues::Courant().ChoisirDossier(
+        this, u"Répertoire des données de Quillmare"_s, ChampRepertoireDonnees()->text().trimmed());
     if (dossier.isEmpty())
         return;
     mRepertoireChoisi = dossier;
@@ -610,9 +610,9 @@ void WndParametres::DeplacerBase()
     }
     Dialogues::MessageDialogue question;
     question.Message = u"Déplacer la base de données ?"_s;
-    question.Explication = u"De : "_s + OutilsDonnees::CheminAffiche(source) + u"\n"_s + u"Vers : "_s + OutilsDonnees::CheminAffiche(cible)
-        + u"\n\n"_s + u"La copie est faite d'abord ; l'original n'est supprimé qu'une fois la "_s
-        + u"copie vérifiée."_s;
+    question.Explication = u"De : "_s + OutilsDonnees::CheminAffiche(source) + u"\n"_s + u"Vers : "_s
+        + OutilsDonnees::CheminAffiche(cible) + u"\n\n"_s
+        + u"La copie est faite d'abord ; l'original n'est supprimé qu'une fois la "_s + u"copie vérifiée."_s;
     question.TexteAction = u"Déplacer"_s;
     question.TexteAnnuler = u"Annuler"_s;
     if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
@@ -666,7 +666,8 @@ void WndParametres::DeplacerBase()
     case DeplacementBase::Resultat::SourceConservee:
         Dialogues::Courant().Message(this,
             u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
-                + OutilsDonnees::CheminAffiche(source) + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
+                + OutilsDonnees::CheminAffiche(source) + u"\n\n"_s
+                + u"Supprimez-le à la main pour éviter toute confusion."_s);
         break;
     case DeplacementBase::Resultat::Deplacee:
         break;
@@ -708,7 +709,8 @@ void WndParametres::EnregistrerParametres()
     // "Enregistrer" never stores the password; saving the rest would let the user believe it protected.
     if (MotDePasseSaisi()) {
         Ecrire(MessagePied(),
-            u"Rien n'a été enregistré : le mot de passe saisi n'a pas été appliqué. Appuyez sur « Appliquer le "
+            u"Rien n'a été enregistré : le mot de passe saisi n'a pas été appliqué. Appuyez sur « Appliquer "
+            u"le "
             u"mot de passe » (ou sur Entrée dans l'un des deux champs), ou videz les deux champs, puis "
             u"enregistrez de nouveau."_s,
             Theme::CouleurErreur());
@@ -759,9 +761,11 @@ void WndParametres::EnregistrerParametres()
     if (QString raison; !EcrireConfiguration(chemin, &raison)) {
         // With the directory unchanged the file still names the one in use: nothing is lost at the next start.
         const QString suite = OutilsDonnees::MemeChemin(chemin, mCheminInitial)
-            ? u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être réécrit ; le répertoire des données "
+            ? u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être réécrit ; le répertoire des "
+              u"données "
               u"reste celui en usage."_s
-            : u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données sera "
+            : u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données "
+              u"sera "
               u"perdu au prochain démarrage."_s;
         Ecrire(MessagePied(), suite + u" "_s + OutilsDonnees::PhraseComplete(raison),
             Theme::CouleurAvertissement());

@@ -442,9 +442,8 @@ void WndPremierLancement::AllerA(qint64 etape)
 
 void WndPremierLancement::BoutonChoisirChemin_Pressed(QPushButton *)
 {
-    const QString dossier
-        = Dialogues::Courant().ChoisirDossier(
-            this, u"Répertoire des données de Quillmare"_s, ChampChemin()->text().trimmed());
+    const QString dossier = Dialogues::Courant().ChoisirDossier(
+        this, u"Répertoire des données de Quillmare"_s, ChampChemin()->text().trimmed());
     if (dossier.isEmpty())
         return;
     mRepertoireChoisi = dossier;
@@ -699,8 +698,9 @@ void WndPremierLancement::Terminer()
             u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s + u"\n\n"_s
                 + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(mCheminInitial)
                 + u", où la configuration est enregistrée."_s
-                + (raisonConfiguration.isEmpty() ? QString()
-                                                 : u"\n\n"_s + OutilsDonnees::PhraseComplete(raisonConfiguration)));
+                + (raisonConfiguration.isEmpty()
+                        ? QString()
+                        : u"\n\n"_s + OutilsDonnees::PhraseComplete(raisonConfiguration)));
         accept();
         return;
     }
@@ -732,8 +732,9 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
             u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s + u"\n\n"_s
                 + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(mCheminInitial)
                 + u", où la configuration est enregistrée."_s
-                + (raisonConfiguration.isEmpty() ? QString()
-                                                 : u"\n\n"_s + OutilsDonnees::PhraseComplete(raisonConfiguration)));
+                + (raisonConfiguration.isEmpty()
+                        ? QString()
+                        : u"\n\n"_s + OutilsDonnees::PhraseComplete(raisonConfiguration)));
         accept();
         return;
     default:
@@ -790,7 +791,8 @@ void WndPremierLancement::ProposerRelance(const QString &chemin)
 {
     Dialogues::Courant().Message(this,
         u"La configuration est enregistrée."_s + u"\n\n"_s + u"Le répertoire des données a changé : "_s
-            + OutilsDonnees::CheminAffiche(chemin) + u"\n\n"_s + u"Quillmare"_s + u" va se relancer pour en tenir compte."_s);
+            + OutilsDonnees::CheminAffiche(chemin) + u"\n\n"_s + u"Quillmare"_s
+            + u" va se relancer pour en tenir compte."_s);
     const QString executable = QCoreApplication::applicationFilePath();
     if (executable.isEmpty() || !QFileInfo::exists(executable)) {
         Dialogues::Courant().Message(this,

@@ -27,9 +27,9 @@ TEST(DossiersDialogues, LesEnregistrementsPartentDuDernierPdfSinonDesDocuments)
     const struct
     {
         const char *Nom;
-        QString Reponse;         // the path the user chooses (empty: cancelled)
-        QString DossierDonne;    // the folder the caller gives (empty: none)
-        QString DossierAttendu;  // the folder the dialog opens in
+        QString Reponse;        // the path the user chooses (empty: cancelled)
+        QString DossierDonne;   // the folder the caller gives (empty: none)
+        QString DossierAttendu; // the folder the dialog opens in
     } cas[] = {
         {"premier document", rapports.Chemin() + u"/lot.pdf"_s, QString(), documents.Chemin()},
         {"après un PDF", QString(), QString(), rapports.Chemin()},
@@ -41,7 +41,8 @@ TEST(DossiersDialogues, LesEnregistrementsPartentDuDernierPdfSinonDesDocuments)
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Nom);
         env.Dialogues().RepondreFichier(c.Reponse);
-        Dialogues::Courant().ChoisirFichierAEnregistrer(nullptr, u"Enregistrer"_s, u"lot.pdf"_s, c.DossierDonne);
+        Dialogues::Courant().ChoisirFichierAEnregistrer(
+            nullptr, u"Enregistrer"_s, u"lot.pdf"_s, c.DossierDonne);
         EXPECT_EQ(env.Dialogues().Dernier().DossierInitial, c.DossierAttendu);
     }
     // The last folder gone: the documents folder again; that gone too: the home folder.

@@ -229,8 +229,9 @@ TEST_F(WndAideImportCoalaTest, EnlargeSavesThePictureAndOpensIt)
     DossierTemporairePrive::Remplacer(occupe);
     fenetre->BoutonAgrandir()->click();
     EXPECT_EQ(mEnv.Dialogues().Messages(),
-        (QStringList {u"L'image n'a pas pu être ouverte séparément.\n\nAucune application du bureau n'a accepté "
-                      u"d'ouvrir "_s
+        (QStringList {
+            u"L'image n'a pas pu être ouverte séparément.\n\nAucune application du bureau n'a accepté "
+            u"d'ouvrir "_s
                 + fichier + u"."_s,
             u"L'image n'a pas pu être ouverte séparément.\n\nAucun répertoire temporaire n'est disponible."_s,
             u"L'image n'a pas pu être ouverte séparément.\n\n"_s + occupe

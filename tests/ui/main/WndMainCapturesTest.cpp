@@ -99,7 +99,8 @@ TEST_F(WndMainCapturesTest, LesCasesDesOptionsRestentVisiblesEnModeSombre)
             auto *caseACocher = C<QCheckBox>(QString::fromLatin1(nom));
             for (const bool cochee : {false, true}) {
                 caseACocher->setChecked(cochee);
-                SCOPED_TRACE(std::string(nom) + (sombre ? " sombre" : " clair") + (cochee ? " cochée" : " vide"));
+                SCOPED_TRACE(
+                    std::string(nom) + (sombre ? " sombre" : " clair") + (cochee ? " cochée" : " vide"));
                 if (sombre) {
                     EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), caseACocher), 3.0);
                 }

@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -264,13 +264,15 @@ TEST(ToucheEntreeRegles, EntreeDansUnChampDeSaisieAjouteLaRegleTapee)
             u"Enregistré. Attention : 1 autre(s) règle(s) de ce dossier utilisent déjà ce mot-clé. C'est la "
             u"DERNIÈRE de la liste qui s'appliquera."_s,
             "ChampMotCle"},
-        {"ChampMotCle", &TestSupport::Retour, u"loyer"_s, QString(), {u"edf|606100|1"_s, u"edf gaz|606200|2"_s},
-            u"Saisissez le compte d'affectation."_s, "ChampCompte"},
-        {"ChampCompte", &TestSupport::Retour, u"   "_s, u"613200"_s, {u"edf|606100|1"_s, u"edf gaz|606200|2"_s},
-            u"Saisissez le mot-clé recherché dans le libellé."_s, "ChampMotCle"},
+        {"ChampMotCle", &TestSupport::Retour, u"loyer"_s, QString(),
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s}, u"Saisissez le compte d'affectation."_s,
+            "ChampCompte"},
+        {"ChampCompte", &TestSupport::Retour, u"   "_s, u"613200"_s,
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s}, u"Saisissez le mot-clé recherché dans le libellé."_s,
+            "ChampMotCle"},
         // Nothing typed: Return keeps closing the window.
-        {"ChampMotCle", &TestSupport::Retour, QString(), QString(), {u"edf|606100|1"_s, u"edf gaz|606200|2"_s},
-            QString(), nullptr},
+        {"ChampMotCle", &TestSupport::Retour, QString(), QString(),
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s}, QString(), nullptr},
         {"ChampCompte", &TestSupport::EntreePave, QString(), QString(),
             {u"edf|606100|1"_s, u"edf gaz|606200|2"_s}, QString(), nullptr},
     };

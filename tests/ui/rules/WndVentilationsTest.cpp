@@ -670,8 +670,8 @@ TEST_F(WndVentilationsTest, DoubleClicEtToucheEntreeOuEchap)
             (QStringList {u"edf|606|1"_s, touche == Qt::Key_Return ? u"autre|607|2"_s : u"gdf|607|2"_s}));
         if (touche == Qt::Key_Return) {
             EXPECT_EQ(BoutonDe(*f, "BoutonValider")->text(), u"Ajouter"_s);
-            mEnv.Base().Base()->Executer(
-                "UPDATE ventilation_auto SET declencheur = ?, declencheur_normalise = ? WHERE declencheur = ?",
+            mEnv.Base().Base()->Executer("UPDATE ventilation_auto SET declencheur = ?, declencheur_normalise "
+                                         "= ? WHERE declencheur = ?",
                 u"gdf"_s, u"gdf"_s, u"autre"_s);
         }
     }

@@ -515,7 +515,8 @@ TEST_F(WndParametresTest, EnregistrementEtConfiguration)
     Choisir(Environnement::RepertoireDonnees);
     mFenetre->BoutonEnregistrer()->click();
     EXPECT_EQ(mFenetre->MessagePied()->text(),
-        u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être réécrit ; le répertoire des données reste "
+        u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être réécrit ; le répertoire des données "
+        u"reste "
         u"celui en usage. Écriture du fichier de configuration impossible : "_s
             + ErreurSysteme(ENOENT) + u"."_s);
     EXPECT_EQ(mRelances, 0);
@@ -690,34 +691,35 @@ TEST_F(WndParametresTest, ProgressionDuDeplacement)
 
 TEST_F(WndParametresTest, UnMotDePasseSaisiEstAppliqueOuRefuseEnToutesLettres)
 {
-    const QString refus = u"Rien n'a été enregistré : le mot de passe saisi n'a pas été appliqué. Appuyez sur "
-                          u"« Appliquer le mot de passe » (ou sur Entrée dans l'un des deux champs), ou videz "
-                          u"les deux champs, puis enregistrez de nouveau."_s;
+    const QString refus
+        = u"Rien n'a été enregistré : le mot de passe saisi n'a pas été appliqué. Appuyez sur "
+          u"« Appliquer le mot de passe » (ou sur Entrée dans l'un des deux champs), ou videz "
+          u"les deux champs, puis enregistrez de nouveau."_s;
     const struct
     {
         const char *Nom;
         QString Nouveau;
         QString Confirmation;
-        const char *Champ;      // the field that has the focus when the key is pressed; nullptr: "Enregistrer"
+        const char *Champ; // the field that has the focus when the key is pressed; nullptr: "Enregistrer"
         const TestSupport::Touche *Touche;
-        bool Defini;            // a password is stored afterwards
-        QString ErreurMdp;      // the password line afterwards
-        QString Pied;           // the footer afterwards
+        bool Defini;       // a password is stored afterwards
+        QString ErreurMdp; // the password line afterwards
+        QString Pied;      // the footer afterwards
     } cas[] = {
-        {"Entrée dans le nouveau", u"Secret-2024"_s, u"Secret-2024"_s, "ChampNouveauMdp", &TestSupport::Retour,
-            true, u"Mot de passe enregistré."_s, QString()},
+        {"Entrée dans le nouveau", u"Secret-2024"_s, u"Secret-2024"_s, "ChampNouveauMdp",
+            &TestSupport::Retour, true, u"Mot de passe enregistré."_s, QString()},
         {"Entrée dans la confirmation", u"Secret-2024"_s, u"Secret-2024"_s, "ChampConfirmationMdp",
             &TestSupport::Retour, true, u"Mot de passe enregistré."_s, QString()},
-        {"Entrée du pavé", u"Secret-2024"_s, u"Secret-2024"_s, "ChampConfirmationMdp", &TestSupport::EntreePave,
-            true, u"Mot de passe enregistré."_s, QString()},
+        {"Entrée du pavé", u"Secret-2024"_s, u"Secret-2024"_s, "ChampConfirmationMdp",
+            &TestSupport::EntreePave, true, u"Mot de passe enregistré."_s, QString()},
         {"Entrée, saisies différentes", u"Secret-2024"_s, u"Secret-2025"_s, "ChampConfirmationMdp",
             &TestSupport::Retour, false, u"Les deux saisies ne correspondent pas."_s, QString()},
         {"Entrée, confirmation seule", QString(), u"Secret-2024"_s, "ChampConfirmationMdp",
             &TestSupport::Retour, false, MotDePasse::ValiderNouveauMotDePasse(QString()), QString()},
-        {"Entrée, champs vides", QString(), QString(), "ChampNouveauMdp", &TestSupport::Retour, false, QString(),
-            u"Paramètres enregistrés."_s},
-        {"Enregistrer, mot de passe non appliqué", u"Secret-2024"_s, u"Secret-2024"_s, nullptr, nullptr, false,
-            QString(), refus},
+        {"Entrée, champs vides", QString(), QString(), "ChampNouveauMdp", &TestSupport::Retour, false,
+            QString(), u"Paramètres enregistrés."_s},
+        {"Enregistrer, mot de passe non appliqué", u"Secret-2024"_s, u"Secret-2024"_s, nullptr, nullptr,
+            false, QString(), refus},
         {"Enregistrer, confirmation seule", QString(), u"x"_s, nullptr, nullptr, false, QString(), refus},
     };
     for (const auto &c : cas) {
@@ -728,7 +730,8 @@ TEST_F(WndParametresTest, UnMotDePasseSaisiEstAppliqueOuRefuseEnToutesLettres)
         mFenetre->ChampNouveauMdp()->setText(c.Nouveau);
         mFenetre->ChampConfirmationMdp()->setText(c.Confirmation);
         if (c.Champ) {
-            ASSERT_TRUE(TestSupport::DonnerFocus(mFenetre->findChild<QLineEdit *>(QString::fromLatin1(c.Champ))));
+            ASSERT_TRUE(
+                TestSupport::DonnerFocus(mFenetre->findChild<QLineEdit *>(QString::fromLatin1(c.Champ))));
             TestSupport::Taper(*c.Touche);
         } else {
             mFenetre->BoutonEnregistrer()->click();
@@ -811,10 +814,11 @@ TEST_F(WndParametresTest, LesCasesACocherRestentVisiblesEnModeSombre)
             mFenetre->CaseIgnorerAccents()->setChecked(cochee);
             SCOPED_TRACE(std::string(sombre ? "sombre" : "clair") + (cochee ? " cochée" : " vide"));
             if (sombre) {
-                EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerAccents()), 3.0);
+                EXPECT_GE(
+                    TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerAccents()), 3.0);
             }
-            TestSupport::Capturer(mFenetre.get(), u"parametres-cases"_s + (cochee ? u"-cochee"_s : u"-vide"_s)
-                    + suffixe);
+            TestSupport::Capturer(
+                mFenetre.get(), u"parametres-cases"_s + (cochee ? u"-cochee"_s : u"-vide"_s) + suffixe);
         }
         if (sombre) {
             EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerNuls()), 3.0);
