@@ -745,6 +745,7 @@ TEST_F(WndParametresTest, UnMotDePasseSaisiEstAppliqueOuRefuseEnToutesLettres)
         EXPECT_EQ(mFenetre->MessagePied()->text(), c.Pied);
         // "Paramètres enregistrés." never stands beside a typed, unapplied password.
         if (c.Pied == refus) {
+            TestSupport::Capturer(mFenetre.get(), u"parametres-mot-de-passe-non-applique"_s);
             EXPECT_EQ(Couleur(mFenetre->MessagePied()), Theme::CouleurErreur());
             EXPECT_EQ(mFenetre->ChampConfirmationMdp()->text(), c.Confirmation);
             EXPECT_EQ(mFenetre->focusWidget(), mFenetre->ChampNouveauMdp());

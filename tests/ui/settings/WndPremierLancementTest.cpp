@@ -434,8 +434,12 @@ TEST_F(WndPremierLancementTest, RepertoireChangeSansConfiguration)
     EXPECT_EQ(mRelances, 0);
     EXPECT_FALSE(mFenetre->isVisible());
     ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
-    EXPECT_TRUE(mEnv.Dialogues().Messages()[0].startsWith(
-        u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s));
+    // The message ends with the system's reason.
+    EXPECT_EQ(mEnv.Dialogues().Messages()[0],
+        u"Le chemin des données n'a pas pu être écrit dans quillmare.ini.\n\nQuillmare reste sur le répertoire "_s
+            + Environnement::RepertoireDonnees
+            + u", où la configuration est enregistrée.\n\nÉcriture du fichier de configuration impossible : "_s
+            + QString::fromLocal8Bit(std::strerror(ENOENT)) + u"."_s);
     EXPECT_EQ(mEnv.LignesJournal()
                   .filter(u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s)
                   .size(),
