@@ -1,0 +1,275 @@
+#include "ui/clients/CadreListe.h"
+
+#include "outputs/RapportPdf.h"
+#include "records/Erreurs.h"
+#include "ui/clients/ModeleTableau.h"
+#include "ui/clients/OutilsFenetres.h"
+#include "ui/clients/VueListe.h"
+#include "ui/common/CurseurAttente.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace OutilsFenetres;
+
+CadreListe::CadreListe(Disposition disposition, QWidget *parent)
+    : QDialog(parent)
+    , mDisposition(std::move(disposition))
+{
+    setObjectName(mDisposition.Nom);
+    PreparerCadre(this, mDisposition.Titre, mDisposition.Taille.width(), mDisposition.Taille.height());
+}
+
+void CadreListe::CreerControles(QWidget *premier)
+{
+    const Disposition &d = mDisposition;
+
+    TitreEcran = CreerLibelle(this, u"TitreEcran"_s, d.Titre, 16, 16, d.Taille.width() - 32, 36);
+    const QRect &r = d.Recherche;
+    ChampRecherche = CreerChamp(this, u"ChampRecherche"_s, r.x(), r.y(), r.width(), r.height());
+    ChampRecherche->setPlaceholderText(d.IndiceRecherche);
+    const QRect &c = d.Compteur;
+    Compteur = CreerLibelle(this, u"Compteur"_s, QString(), c.x(), c.y(), c.width(), c.height());
+    Liste = new VueListe(this);
+    Liste->setObjectName(u"Liste"_s);
+    Liste->setGeometry(d.Liste);
+    const QRect &v = d.MessageVide;
+    MessageVide = CreerLibelle(this, u"MessageVide"_s, QString(), v.x(), v.y(), v.width(), v.height(), true);
+    MessageVide->setAlignment(Qt::AlignCenter);
+    MessageVide->hide();
+    const int haut = d.HautBoutons;
+    BoutonNouveau = CreerBouton(this, u"BoutonNouveau"_s, u"Nouveau"_s, 16, haut, 140, 34);
+    BoutonModifier = CreerBouton(this, u"BoutonModifier"_s, u"Modifier"_s, 164, haut, 140, 34);
+    BoutonSupprimer = CreerBouton(this, u"BoutonSupprimer"_s, u"Supprimer"_s, 312, haut, 140, 34);
+    BoutonImprimer = CreerBouton(this, u"BoutonImprimer"_s, u"Imprimer"_s, 460, haut, 140, 34);
+    BoutonFermer = CreerBouton(this, u"BoutonFermer"_s, u"Fermer"_s, d.GaucheFermer, haut, 140, 34);
+    BoutonFermer->setDefault(true);
+    // Keyboard focus order: the window's own first control, then the frame's controls in reading order.
+    QList<QWidget *> ordre {
+        ChampRecherche, Liste, BoutonNouveau, BoutonModifier, BoutonSupprimer, BoutonImprimer, BoutonFermer};
+    if (premier)
+        ordre.prepend(premier);
+    for (qsizetype i = 1; i < ordre.size(); ++i)
+        setTabOrder(ordre.at(i - 1), ordre.at(i));
+
+    MessageVide->raise();
+
+    connect(ChampRecherche, &QLineEdit::textChanged, this, &CadreListe::ChampRecherche_TextChanged);
+    connect(Liste->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        [this](int colonne) { Liste_HeaderPressed(colonne); });
+    connect(Liste, &QAbstractItemView::doubleClicked, this, &CadreListe::Liste_DoublePressed);
+    connect(BoutonNouveau, &QPushButton::clicked, this, [this] { BoutonNouveau_Pressed(); });
+    connect(BoutonModifier, &QPushButton::clicked, this, &CadreListe::BoutonModifier_Pressed);
+    connect(BoutonSupprimer, &QPushButton::clicked, this, &CadreListe::BoutonSupprimer_Pressed);
+    connect(BoutonImprimer, &QPushButton::clicked, this, &CadreListe::BoutonImprimer_Pressed);
+    connect(BoutonFermer, &QPushButton::clicked, this, &CadreListe::BoutonFermer_Pressed);
+}
+
+void CadreListe::showEvent(QShowEvent *evenement)
+{
+    if (!mOuvert) {
+        mOuvert = true;
+        Event_Opening();
+    }
+    QDialog::showEvent(evenement);
+}
+
+void CadreListe::ChampRecherche_TextChanged()
+{
+    Rafraichir();
+}
+
+bool CadreListe::Liste_HeaderPressed(qint64 colonne)
+{
+    CliquerColonne(colonne);
+    Rafraichir();
+    return true;
+}
+
+void CadreListe::Liste_SelectionChanged()
+{
+    MettreAJourBoutons();
+}
+
+void CadreListe::Liste_DoublePressed()
+{
+    if (LigneChoisie())
+        Modifier();
+}
+
+void CadreListe::BoutonModifier_Pressed()
+{
+    Modifier();
+}
+
+void CadreListe::BoutonSupprimer_Pressed()
+{
+    Supprimer();
+}
+
+void CadreListe::BoutonImprimer_Pressed()
+{
+    Imprimer();
+}
+
+void CadreListe::BoutonFermer_Pressed()
+{
+    reject();
+}
+
+void CadreListe::Event_Opening()
+{
+    setWindowTitle(mDisposition.Titre);
+    StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
+    RemettreTri();
+    AppliquerTheme();
+    PreparerListe();
+    AvantLecture();
+    Recharger();
+}
+
+void CadreListe::AppliquerTheme()
+{
+    StylerLibelle(TitreEcran, 18, true, Theme::CouleurTexte());
+    ChampRecherche->setFont(Theme::FonteInterface(14));
+    StylerLibelle(Compteur, 12, false, Theme::CouleurTexteSecondaire());
+    Liste->setFont(Theme::FonteInterface(14));
+    Liste->horizontalHeader()->setFont(Theme::FonteInterface(14));
+    StylerLibelle(MessageVide, 14, false, Theme::CouleurTexteSecondaire());
+    for (QPushButton *bouton : {BoutonNouveau, BoutonModifier, BoutonSupprimer, BoutonImprimer, BoutonFermer})
+        StylesControles::AppliquerBouton(bouton);
+}
+
+void CadreListe::PreparerListe()
+{
+    // The model asks the window for its rows, which the window's own part answers only once it is built.
+    mModele = new ModeleTableau(
+        mDisposition.Entetes, [this] { return NombreAffiches(); },
+        [this](qsizetype ligne, int colonne) { return TexteCellule(ligne, colonne); }, this);
+    Liste->setModel(mModele);
+    connect(Liste->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &CadreListe::Liste_SelectionChanged);
+    Liste->DefinirColonnes(mDisposition.Largeurs, 28);
+}
+
+void CadreListe::Recharger()
+{
+    const QString erreur = Lire();
+    if (!erreur.isEmpty())
+        Dialogues::Courant().Message(
+            this, u"Les "_s + mDisposition.Pluriel + u" n'ont pas pu être lus.\n\n"_s + erreur);
+    Rafraichir();
+}
+
+void CadreListe::Rafraichir()
+{
+    RafraichirLignes(ChampRecherche->text());
+    mModele->Recharger();
+    Liste->clearSelection();
+    MettreAJourEtatVide();
+    MettreAJourCompteur();
+    MettreAJourBoutons();
+}
+
+QString CadreListe::TexteAucuneLigne() const
+{
+    if (NombreTous() == 0)
+        return mDisposition.AucunEnregistrement + u"\nUtilisez le bouton Nouveau pour en créer un."_s;
+    return u"Aucun "_s + mDisposition.Singulier + u" ne correspond à cette recherche."_s;
+}
+
+void CadreListe::MettreAJourEtatVide()
+{
+    if (NombreAffiches() > 0) {
+        MessageVide->hide();
+        return;
+    }
+    MessageVide->setText(TexteAucuneLigne());
+    MessageVide->show();
+}
+
+void CadreListe::MettreAJourCompteur()
+{
+    Compteur->setText(TexteCompteur());
+}
+
+void CadreListe::MettreAJourBoutons()
+{
+    const bool selection = LigneChoisie();
+    BoutonModifier->setEnabled(selection);
+    BoutonSupprimer->setEnabled(selection);
+}
+
+bool CadreListe::Confirmer(
+    const QString &message, const QString &explication, Dialogues::Icone icone, const QString &action)
+{
+    Dialogues::MessageDialogue question;
+    question.Message = message;
+    question.Explication = explication;
+    question.Symbole = icone;
+    question.TexteAction = action;
+    question.TexteAnnuler = u"Annuler"_s;
+    question.ParDefaut = Dialogues::Bouton::Annuler;
+    return Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Action;
+}
+
+void CadreListe::Imprimer()
+{
+    const qsizetype n = NombreAffiches();
+    if (n == 0) {
+        Dialogues::Courant().Message(
+            this, u"Il n'y a rien à imprimer : aucun "_s + mDisposition.Singulier + u" n'est affiché."_s);
+        return;
+    }
+
+    const QString sousTitre = SousTitreImpression();
+    const std::optional<std::pair<QString, QString>> total = TotalImpression();
+    const qsizetype colonnes = mDisposition.Entetes.size();
+    std::unique_ptr<RapportPdf> rapport;
+    CurseurAttente attente;
+    try {
+        rapport = std::make_unique<RapportPdf>(mDisposition.Titre, sousTitre);
+        rapport->DefinirColonnes(mDisposition.Entetes, mDisposition.LargeursImpression);
+        for (qsizetype i = 0; i < n; ++i) {
+            QStringList cellules;
+            cellules.reserve(colonnes);
+            for (int c = 0; c < colonnes; ++c)
+                cellules.append(TexteCellule(i, c));
+            rapport->AjouterLigne(cellules);
+        }
+        if (total)
+            rapport->AjouterTotal(total->first, total->second);
+    } catch (const Erreur &e) {
+        attente.Retablir();
+        Dialogues::Courant().Message(this, u"La préparation du document a échoué.\n\n"_s + e.Message());
+        return;
+    } catch (const std::exception &e) {
+        attente.Retablir();
+        Dialogues::Courant().Message(
+            this, u"La préparation du document a échoué.\n\n"_s + QString::fromUtf8(e.what()));
+        return;
+    }
+    attente.Retablir();
+
+    const QString fichier = Dialogues::Courant().ChoisirFichierAEnregistrer(
+        this, u"Enregistrer la liste des "_s + mDisposition.Pluriel, mDisposition.NomPropose);
+    if (fichier.isEmpty())
+        return;
+    bool enregistre = false;
+    {
+        const CurseurAttente enregistrement;
+        enregistre = rapport->Enregistrer(fichier);
+    }
+    if (!enregistre) {
+        Dialogues::Courant().Message(this, u"L'enregistrement a échoué.\n\n"_s + rapport->DerniereErreur());
+        return;
+    }
+    DocumentEnregistre(fichier, rapport->NombreDeLignes());
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "ui/common/Dialogues.h"
+
+#include <QDialog>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class ModeleTableau;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class VueListe;
+
+// The frame that the client-file and bank-journal list windows share: the title, the search field, the counter,
+// the list box with its empty-state message over it and the row of buttons "Nouveau", "Modifier", "Supprimer",
+// "Imprimer" and "Fermer"; the opening, the re-reading, the live search, the header-click sort, the enabling of
+// the row buttons, the printed list of the rows shown and where the focus goes after an action. Each window gives
+// its geometry and texts (Disposition), reads its records, writes its cells and carries out its own actions.
+//
+// The window's records and their search and sort state live in FenetreListe<T>, which answers the questions on the
+// rows that this frame asks. Everything runs on the window's thread.
+class CadreListe : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Where a window's controls stand (pixels inside the window) and what its texts say. The frame's sentences
+    // name the window's records by the singular and plural nouns ("Aucun dossier ne correspond à cette
+    // recherche.", "Les journaux n'ont pas pu être lus.").
+    struct Disposition
+    {
+        QString Nom;   // objectName of the window
+        QString Titre; // window title, screen title and printed list's title
+        QSize Taille;
+        QRect Recherche;
+        QString IndiceRecherche;
+        QRect Compteur;
+        QRect Liste;
+        QRect MessageVide;
+        int HautBoutons = 0;
+        int GaucheFermer = 0;
+        QStringList Entetes;              // the list's columns, also those of the printed list
+        QList<int> Largeurs;              // of the list's columns, percent of its width
+        QList<double> LargeursImpression; // of the printed list's columns, percent of the usable width
+        QString Singulier;                // "dossier", "journal"
+        QString Pluriel;                  // "dossiers", "journaux"
+        QString AucunEnregistrement;      // first line of the empty-state message when nothing was read
+        QString NomPropose;               // by the save-file dialog of the printed list
+    };
+
+protected:
+    CadreListe(Disposition disposition, QWidget *parent);
+
+    void showEvent(QShowEvent *evenement) override;
+
+    void ChampRecherche_TextChanged();
+    bool Liste_HeaderPressed(qint64 colonne);
+    void Liste_SelectionChanged();
+    void Liste_DoublePressed();
+    virtual void BoutonNouveau_Pressed() = 0;
+    void BoutonModifier_Pressed();
+    void BoutonSupprimer_Pressed();
+    void BoutonImprimer_Pressed();
+    void BoutonFermer_Pressed();
+    void Event_Opening();
+
+    virtual void AppliquerTheme();
+    void PreparerListe();
+    // What the opening reads before the records (the journals' window: the client files of its filter).
+    virtual void AvantLecture() { }
+    void Recharger();
+    void Rafraichir();
+    void MettreAJourEtatVide();
+    void MettreAJourCompteur();
+    virtual void MettreAJourBoutons();
+    virtual void Modifier() = 0;
+    virtual void Supprimer() = 0;
+    void Imprimer();
+
+    // Reads the window's records (the rows before the search) and answers the repository's reason of a failed
+    // read, empty when the read succeeded.
+    virtual QString Lire() = 0;
+    // The empty-state message while no row is shown.
+    virtual QString TexteAucuneLigne() const;
+    // The printed list's subtitle, and its total line (label, value) when it has one.
+    virtual QString SousTitreImpression() const = 0;
+    virtual std::optional<std::pair<QString, QString>> TotalImpression() const { return std::nullopt; }
+    // After the printed list was saved to `fichier` (its `lignes` rows).
+    virtual void DocumentEnregistre(const QString &fichier, qint64 lignes) = 0;
+
+    // The rows: refreshed from every record read under the search text, the sort, their number and their cells.
+    virtual void RafraichirLignes(const QString &recherche) = 0;
+    virtual void CliquerColonne(qint64 colonne) = 0;
+    virtual void RemettreTri() = 0;
+    virtual qsizetype NombreAffiches() const = 0;
+    virtual qsizetype NombreTous() const = 0;
+    virtual QString TexteCompteur() const = 0;
+    virtual bool LigneChoisie() const = 0;
+    // The text of a cell of a row shown, as stored (the list shows it through the display normalisation).
+    virtual QString TexteCellule(qsizetype ligne, int colonne) const = 0;
+
+    // A question of a destructive action: "Annuler" shown and the default button; true when the action button
+    // was pressed.
+    bool Confirmer(
+        const QString &message, const QString &explication, Dialogues::Icone icone, const QString &action);
+
+    const Disposition &Dispo() const { return mDisposition; }
+
+    QLabel *TitreEcran = nullptr;
+    QLineEdit *ChampRecherche = nullptr;
+    QLabel *Compteur = nullptr;
+    VueListe *Liste = nullptr;
+    QLabel *MessageVide = nullptr;
+    QPushButton *BoutonNouveau = nullptr;
+    QPushButton *BoutonModifier = nullptr;
+    QPushButton *BoutonSupprimer = nullptr;
+    QPushButton *BoutonImprimer = nullptr;
+    QPushButton *BoutonFermer = nullptr;
+
+    // Creates the frame's controls, each window from its constructor once it has created the controls of its own
+    // that come first in the focus order; `premier`, when given, takes the focus before the search field.
+    void CreerControles(QWidget *premier = nullptr);
+
+private:
+    Disposition mDisposition;
+    ModeleTableau *mModele = nullptr;
+    bool mOuvert = false;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/clients/CadreListe.h"
+#include "ui/clients/ListeAffichee.h"
+#include "ui/clients/VueListe.h"
+
+#include <optional>
+#include <utility>
+
+// A list window of records of type T in the shared frame: the records read and shown (ListeAffichee) answer the
+// frame's questions on the rows; the window gives the fields its search looks into and the texts of a record's
+// cells. A column sorts by its text (case ignored), or by its number for the columns the window names numeric;
+// an unknown column sorts as the first.
+template <typename T> class FenetreListe : public CadreListe
+{
+public:
+    // The records behind the list, for tests and benchmarks: what was read and what is shown, in list order.
+    const ListeAffichee<T> &Lignes() const { return mListe; }
+
+protected:
+    using CleTri = typename ListeAffichee<T>::CleTri;
+
+    FenetreListe(Disposition disposition, QList<int> colonnesNumeriques,
+        typename ListeAffichee<T>::ChampsRecherches champs, QWidget *parent)
+        : CadreListe(std::move(disposition), parent)
+        , mListe(
+              std::move(champs), [this](const T &element, qint64 colonne) { return Cle(element, colonne); })
+        , mColonnesNumeriques(std::move(colonnesNumeriques))
+    {
+    }
+
+    // "Modifier" and "Supprimer" (also a double click) on the selected record; nothing when no row is selected.
+    void Modifier() override
+    {
+        if (const std::optional<T> element = Selection())
+            ModifierLigne(*element);
+    }
+    void Supprimer() override
+    {
+        if (const std::optional<T> element = Selection())
+            SupprimerLigne(*element);
+    }
+    virtual void ModifierLigne(const T &element) = 0;
+    virtual void SupprimerLigne(const T &element) = 0;
+
+    // The texts of a record's cells, in column order, as stored.
+    virtual QStringList Cellules(const T &element) const = 0;
+    // The sort key of a record for a column.
+    virtual CleTri Cle(const T &element, qint64 colonne) const
+    {
+        const QStringList cellules = Cellules(element);
+        const qsizetype c = colonne >= 0 && colonne < cellules.size() ? colonne : 0;
+        if (mColonnesNumeriques.contains(c))
+            return {cellules.value(c).toLongLong(), {}};
+        return {0, cellules.value(c)};
+    }
+    static QString Etat(bool actif) { return actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"); }
+
+    // The record of the selected row, none when no row is selected.
+    std::optional<T> Selection() const
+    {
+        if (const T *element = mListe.Selectionne(Liste->LigneSelectionnee()))
+            return *element;
+        return std::nullopt;
+    }
+
+    void RafraichirLignes(const QString &recherche) override { mListe.Rafraichir(recherche); }
+    void CliquerColonne(qint64 colonne) override { mListe.CliquerColonne(colonne); }
+    void RemettreTri() override { mListe.DefinirTri(0, false); }
+    qsizetype NombreAffiches() const override { return mListe.NombreAffiches(); }
+    qsizetype NombreTous() const override { return mListe.NombreTous(); }
+    QString TexteCompteur() const override { return mListe.Compteur(Dispo().Singulier, Dispo().Pluriel); }
+    bool LigneChoisie() const override { return mListe.Selectionne(Liste->LigneSelectionnee()) != nullptr; }
+    QString TexteCellule(qsizetype ligne, int colonne) const override
+    {
+        return Cellules(mListe.Affiche(ligne)).value(colonne);
+    }
+
+    ListeAffichee<T> mListe;
+
+private:
+    QList<int> mColonnesNumeriques;
+};
