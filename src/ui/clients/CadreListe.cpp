@@ -2,19 +2,24 @@
 
 #include "outputs/RapportPdf.h"
 #include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
 #include "ui/clients/ModeleTableau.h"
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/clients/VueListe.h"
-#include "ui/common/CurseurAttente.h"
+#include "ui/common/ImpressionFond.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
@@ -22,6 +27,7 @@ using namespace OutilsFenetres;
 CadreListe::CadreListe(Disposition disposition, QWidget *parent)
     : QDialog(parent)
     , mDisposition(std::move(disposition))
+    , mImpression(std::make_unique<TacheFond>(this))
 {
     setObjectName(mDisposition.Nom);
     PreparerCadre(this, mDisposition.Titre, mDisposition.Taille.width(), mDisposition.Taille.height());
@@ -72,6 +78,20 @@ void CadreListe::CreerControles(QWidget *premier)
     connect(BoutonFermer, &QPushButton::clicked, this, &CadreListe::BoutonFermer_Pressed);
 }
 
+CadreListe::~CadreListe() = default;
+
+bool CadreListe::ImpressionEnCours() const
+{
+    return mImpression->EnCours();
+}
+
+void CadreListe::done(int resultat)
+{
+    QDialog::done(resultat);
+    mImpression->Abandonner();
+    MettreAJourImpression();
+}
+
 void CadreListe::showEvent(QShowEvent *evenement)
 {
     if (!mOuvert) {
@@ -101,17 +121,30 @@ void CadreListe::Liste_SelectionChanged()
 void CadreListe::Liste_DoublePressed()
 {
     if (LigneChoisie())
-        Modifier();
+        Agir([this] { Modifier(); });
 }
 
 void CadreListe::BoutonModifier_Pressed()
 {
-    Modifier();
+    Agir([this] { Modifier(); });
 }
 
 void CadreListe::BoutonSupprimer_Pressed()
 {
-    Supprimer();
+    Agir([this] { Supprimer(); });
+}
+
+void CadreListe::Agir(const std::function<void()> &action)
+{
+    const quint64 lectures = mLectures;
+    action();
+    if (mLectures == lectures)
+        return; // cancelled, refused or failed: the rows, the selection and the focus stay as they were
+    // The re-read left no row selected and disabled the row buttons, the pressed one too: the toolkit then moved
+    // the focus on to the next enabled button, "Imprimer", where the next Enter would print. The user goes on
+    // from the list, or from the search field when no row is left to choose.
+    QWidget *suite = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
+    suite->setFocus(Qt::OtherFocusReason);
 }
 
 void CadreListe::BoutonImprimer_Pressed()
@@ -159,13 +192,45 @@ void CadreListe::PreparerListe()
     Liste->DefinirColonnes(mDisposition.Largeurs, 28);
 }
 
+void CadreListe::DetacherLignes()
+{
+    mImpression->Abandonner();
+    if (Liste)
+        Liste->setModel(nullptr);
+    delete mModele;
+    mModele = nullptr;
+}
+
 void CadreListe::Recharger()
 {
+    ++mLectures;
     const QString erreur = Lire();
     if (!erreur.isEmpty())
         Dialogues::Courant().Message(
             this, u"Les "_s + mDisposition.Pluriel + u" n'ont pas pu être lus.\n\n"_s + erreur);
     Rafraichir();
+}
+
+void CadreListe::AttendreSurFil(const std::function<void()> &travail)
+{
+    if (!isVisible()) {
+        travail();
+        return;
+    }
+    std::exception_ptr erreur;
+    QEventLoop boucle;
+    std::thread fil([&travail, &erreur, &boucle] {
+        try {
+            travail();
+        } catch (...) {
+            erreur = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    boucle.exec(QEventLoop::ExcludeUserInputEvents);
+    fil.join();
+    if (erreur)
+        std::rethrow_exception(erreur);
 }
 
 void CadreListe::Rafraichir()
@@ -207,6 +272,11 @@ void CadreListe::MettreAJourBoutons()
     BoutonSupprimer->setEnabled(selection);
 }
 
+QString CadreListe::Affichable(const QString &texte)
+{
+    return NormalisationTexte::TexteAffichable(texte);
+}
+
 bool CadreListe::Confirmer(
     const QString &message, const QString &explication, Dialogues::Icone icone, const QString &action)
 {
@@ -229,47 +299,67 @@ void CadreListe::Imprimer()
         return;
     }
 
-    const QString sousTitre = SousTitreImpression();
-    const std::optional<std::pair<QString, QString>> total = TotalImpression();
-    const qsizetype colonnes = mDisposition.Entetes.size();
-    std::unique_ptr<RapportPdf> rapport;
-    CurseurAttente attente;
-    try {
-        rapport = std::make_unique<RapportPdf>(mDisposition.Titre, sousTitre);
-        rapport->DefinirColonnes(mDisposition.Entetes, mDisposition.LargeursImpression);
-        for (qsizetype i = 0; i < n; ++i) {
-            QStringList cellules;
-            cellules.reserve(colonnes);
-            for (int c = 0; c < colonnes; ++c)
-                cellules.append(TexteCellule(i, c));
-            rapport->AjouterLigne(cellules);
-        }
-        if (total)
-            rapport->AjouterTotal(total->first, total->second);
-    } catch (const Erreur &e) {
-        attente.Retablir();
-        Dialogues::Courant().Message(this, u"La préparation du document a échoué.\n\n"_s + e.Message());
-        return;
-    } catch (const std::exception &e) {
-        attente.Retablir();
-        Dialogues::Courant().Message(
-            this, u"La préparation du document a échoué.\n\n"_s + QString::fromUtf8(e.what()));
-        return;
-    }
-    attente.Retablir();
-
-    const QString fichier = Dialogues::Courant().ChoisirFichierAEnregistrer(
-        this, u"Enregistrer la liste des "_s + mDisposition.Pluriel, mDisposition.NomPropose);
-    if (fichier.isEmpty())
-        return;
-    bool enregistre = false;
+    // The worker builds the report from copies of the rows shown, their texts as stored, in the order shown.
+    struct Contenu
     {
-        const CurseurAttente enregistrement;
-        enregistre = rapport->Enregistrer(fichier);
+        QString Titre;
+        QString SousTitre;
+        QStringList Entetes;
+        QList<double> Largeurs;
+        QList<QStringList> Lignes;
+        std::optional<std::pair<QString, QString>> Total;
+    };
+    auto contenu = std::make_shared<Contenu>();
+    contenu->Titre = mDisposition.Titre;
+    contenu->SousTitre = SousTitreImpression();
+    contenu->Entetes = mDisposition.Entetes;
+    contenu->Largeurs = mDisposition.LargeursImpression;
+    contenu->Lignes.reserve(n);
+    const qsizetype colonnes = mDisposition.Entetes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QStringList cellules;
+        cellules.reserve(colonnes);
+        for (int c = 0; c < colonnes; ++c)
+            cellules.append(TexteCellule(i, c));
+        contenu->Lignes.append(std::move(cellules));
     }
-    if (!enregistre) {
-        Dialogues::Courant().Message(this, u"L'enregistrement a échoué.\n\n"_s + rapport->DerniereErreur());
+    contenu->Total = TotalImpression();
+
+    ImpressionFond::Impression impression;
+    impression.Construire = [contenu] {
+        auto rapport = std::make_unique<RapportPdf>(contenu->Titre, contenu->SousTitre);
+        rapport->DefinirColonnes(contenu->Entetes, contenu->Largeurs);
+        for (const QStringList &cellules : std::as_const(contenu->Lignes))
+            rapport->AjouterLigne(cellules);
+        if (contenu->Total)
+            rapport->AjouterTotal(contenu->Total->first, contenu->Total->second);
+        contenu->Lignes.clear();
+        return rapport;
+    };
+    impression.TitreDialogue = u"Enregistrer la liste des "_s + mDisposition.Pluriel;
+    impression.NomPropose = mDisposition.NomPropose;
+    impression.Enregistre = [this](const QString &fichier, const RapportPdf &rapport) {
+        DocumentEnregistre(fichier, rapport.NombreDeLignes());
+    };
+    impression.Etat = [this] { MettreAJourImpression(); };
+    ImpressionFond::Imprimer(this, *mImpression, std::move(impression));
+}
+
+void CadreListe::MettreAJourImpression()
+{
+    const bool enCours = mImpression->EnCours();
+    if (enCours) {
+        if (BoutonImprimer->hasFocus()) {
+            mFocusEnAttente = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
+            mFocusEnAttente->setFocus(Qt::OtherFocusReason);
+        }
+        BoutonImprimer->setEnabled(false);
+        setCursor(Qt::WaitCursor);
         return;
     }
-    DocumentEnregistre(fichier, rapport->NombreDeLignes());
+    BoutonImprimer->setEnabled(true);
+    unsetCursor();
+    if (mFocusEnAttente && QApplication::focusWidget() == mFocusEnAttente)
+        BoutonImprimer->setFocus(Qt::OtherFocusReason);
+    mFocusEnAttente = nullptr;
 }

@@ -8,10 +8,12 @@
 #include <QSize>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class ModeleTableau;
+class TacheFond;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,10 +56,18 @@ public:
         QString NomPropose;               // by the save-file dialog of the printed list
     };
 
+    ~CadreListe() override;
+
+    // True while the printed list is being built or saved on the window's worker.
+    bool ImpressionEnCours() const;
+
 protected:
     CadreListe(Disposition disposition, QWidget *parent);
 
     void showEvent(QShowEvent *evenement) override;
+    // Closing waits for the printed list's worker: a file being saved is finished whole, a document being built is
+    // dropped, and nothing more is shown.
+    void done(int resultat) override;
 
     void ChampRecherche_TextChanged();
     bool Liste_HeaderPressed(qint64 colonne);
@@ -86,6 +96,11 @@ protected:
     // Reads the window's records (the rows before the search) and answers the repository's reason of a failed
     // read, empty when the read succeeded.
     virtual QString Lire() = 0;
+    // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning for all
+    // but the user's input: the window repaints and its timers run during a long read, and no click or key acts
+    // on the rows being replaced (they are handled once the read is over). Before the window is shown the work
+    // runs at once. An error of the work is raised again here.
+    void AttendreSurFil(const std::function<void()> &travail);
     // The empty-state message while no row is shown.
     virtual QString TexteAucuneLigne() const;
     // The printed list's subtitle, and its total line (label, value) when it has one.
@@ -111,6 +126,11 @@ protected:
         const QString &message, const QString &explication, Dialogues::Icone icone, const QString &action);
 
     const Disposition &Dispo() const { return mDisposition; }
+    // The list box stops asking the window for its rows (the window's own part is going away).
+    void DetacherLignes();
+    // A stored name or a path quoted in a message, as the list shows it: no control character breaks its line or
+    // reorders its text.
+    static QString Affichable(const QString &texte);
 
     QLabel *TitreEcran = nullptr;
     QLineEdit *ChampRecherche = nullptr;
@@ -128,7 +148,17 @@ protected:
     void CreerControles(QWidget *premier = nullptr);
 
 private:
+    // Runs an action on the selected row; when it stored a change (the rows were read again), gives the focus to
+    // the list, or to the search field when no row is shown.
+    void Agir(const std::function<void()> &action);
+    // The wait cursor and "Imprimer" follow the printed list's worker; a focus on "Imprimer" waits on the list
+    // meanwhile (disabled, the button would hand it on to "Fermer") and comes back once the work is over.
+    void MettreAJourImpression();
+
     Disposition mDisposition;
+    quint64 mLectures = 0; // how many times the records were read
+    std::unique_ptr<TacheFond> mImpression;
+    QWidget *mFocusEnAttente = nullptr;
     ModeleTableau *mModele = nullptr;
     bool mOuvert = false;
 };

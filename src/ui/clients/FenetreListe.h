@@ -4,6 +4,8 @@
 #include "ui/clients/ListeAffichee.h"
 #include "ui/clients/VueListe.h"
 
+#include <QList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -14,6 +16,9 @@
 template <typename T> class FenetreListe : public CadreListe
 {
 public:
+    // The list box asks the rows of the records held here: it lets go of them before they go.
+    ~FenetreListe() override { DetacherLignes(); }
+
     // The records behind the list, for tests and benchmarks: what was read and what is shown, in list order.
     const ListeAffichee<T> &Lignes() const { return mListe; }
 
@@ -42,6 +47,21 @@ protected:
     }
     virtual void ModifierLigne(const T &element) = 0;
     virtual void SupprimerLigne(const T &element) = 0;
+
+    // The reading of the window's records, made on the window's thread from what it shows (the filter) and run
+    // on a worker: it touches nothing of the window. It answers the records and puts the repository's reason of
+    // a failed read into `erreur`.
+    using Lecture = std::function<QList<T>(QString &erreur)>;
+    virtual Lecture PreparerLecture() const = 0;
+    QString Lire() override
+    {
+        const Lecture lecture = PreparerLecture();
+        QList<T> lus;
+        QString erreur;
+        AttendreSurFil([&lecture, &lus, &erreur] { lus = lecture(erreur); });
+        mListe.Charger(std::move(lus));
+        return erreur;
+    }
 
     // The texts of a record's cells, in column order, as stored.
     virtual QStringList Cellules(const T &element) const = 0;

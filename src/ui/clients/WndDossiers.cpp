@@ -48,11 +48,14 @@ void WndDossiers::BoutonNouveau_Pressed()
         Recharger();
 }
 
-QString WndDossiers::Lire()
+WndDossiers::Lecture WndDossiers::PreparerLecture() const
 {
-    DossierRepository depot(Environnement::Base);
-    mListe.Charger(depot.ListerAvecComptages(true));
-    return depot.DerniereErreur();
+    return [](QString &erreur) {
+        DossierRepository depot(Environnement::Base);
+        QList<Dossier> dossiers = depot.ListerAvecComptages(true);
+        erreur = depot.DerniereErreur();
+        return dossiers;
+    };
 }
 
 void WndDossiers::ModifierLigne(const Dossier &dossier)
@@ -76,7 +79,7 @@ void WndDossiers::SupprimerLigne(const Dossier &d)
     else if (ecritures < 0)
         details.append(u"  - un historique d'écritures dont le volume n'a pas pu être déterminé"_s);
 
-    QStringList lignes {u"Supprimer le dossier "_s + d.RaisonSociale + u" ?"_s, QString()};
+    QStringList lignes {u"Supprimer le dossier "_s + Affichable(d.RaisonSociale) + u" ?"_s, QString()};
     if (!details.isEmpty()) {
         lignes.append(u"Seront également supprimés définitivement :"_s);
         lignes.append(details);
@@ -123,7 +126,7 @@ void WndDossiers::DocumentEnregistre(const QString &fichier, qint64 lignes)
     Environnement::JournaliserInfo(
         u"Liste des dossiers imprimée : "_s + QString::number(lignes) + u" lignes."_s);
 
-    const QString chemin = QDir::toNativeSeparators(fichier);
+    const QString chemin = Affichable(QDir::toNativeSeparators(fichier));
     Dialogues::MessageDialogue suite;
     suite.Message = u"Le document a été enregistré."_s;
     suite.Explication = chemin;

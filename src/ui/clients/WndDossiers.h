@@ -19,7 +19,7 @@ public:
 
 private:
     void BoutonNouveau_Pressed() override;
-    QString Lire() override;
+    Lecture PreparerLecture() const override;
     void ModifierLigne(const Dossier &dossier) override;
     void SupprimerLigne(const Dossier &d) override;
     QString SousTitreImpression() const override;

@@ -1,5 +1,6 @@
 #include "ui/clients/WndJournalSaisie.h"
 
+#include "records/NormalisationTexte.h"
 #include "storage/Environnement.h"
 #include "storage/JournalBanqueRepository.h"
 #include "ui/clients/OutilsFenetres.h"
@@ -221,7 +222,9 @@ void WndJournalSaisie::Enregistrer()
         && saisi.CompteBanque.compare(mCompteBanqueInitial, Qt::CaseInsensitive) != 0) {
         Dialogues::MessageDialogue question;
         question.Message = u"Changer le compte de banque ?"_s;
-        question.Explication = u"Le compte passe de "_s + mCompteBanqueInitial + u" à "_s + saisi.CompteBanque
+        question.Explication = u"Le compte passe de "_s
+            + NormalisationTexte::TexteAffichable(mCompteBanqueInitial) + u" à "_s
+            + NormalisationTexte::TexteAffichable(saisi.CompteBanque)
             + u".\n\nCe compte est la contrepartie de toutes les écritures produites sur ce "_s
             + u"journal. Les traitements déjà enregistrés ne sont pas modifiés, mais "_s
             + u"tous les suivants utiliseront le nouveau compte."_s;

@@ -134,12 +134,15 @@ std::optional<Dossier> WndJournaux::DossierFiltre() const
     return mDossiers.at(i - 1);
 }
 
-QString WndJournaux::Lire()
+WndJournaux::Lecture WndJournaux::PreparerLecture() const
 {
-    JournalBanqueRepository depot(Environnement::Base);
     const std::optional<Dossier> d = DossierFiltre();
-    mListe.Charger(depot.ListerAvecComptages(d ? d->Id : 0));
-    return depot.DerniereErreur();
+    return [dossierId = d ? d->Id : 0](QString &erreur) {
+        JournalBanqueRepository depot(Environnement::Base);
+        QList<JournalBanque> journaux = depot.ListerAvecComptages(dossierId);
+        erreur = depot.DerniereErreur();
+        return journaux;
+    };
 }
 
 QString WndJournaux::NomDossier(qint64 dossierId) const
@@ -194,7 +197,7 @@ void WndJournaux::SupprimerLigne(const JournalBanque &j)
     if (arreteParDecompte())
         return;
     if (!Confirmer(u"Supprimer ce journal de banque ?"_s,
-            j.NomJournal + u" ("_s + j.CodeJournal + u")\n\n"_s
+            Affichable(j.NomJournal) + u" ("_s + Affichable(j.CodeJournal) + u")\n\n"_s
                 + u"Aucun traitement n'a été produit sur ce journal.\nCette suppression est irréversible."_s,
             Dialogues::Icone::Attention, u"Supprimer"_s))
         return;
@@ -220,8 +223,8 @@ void WndJournaux::ProposerDesactivation(
         return;
     }
 
-    const QString explication = journal.NomJournal + u" ("_s + journal.CodeJournal + u") a produit "_s
-        + QString::number(nombreLots) + u" traitement(s).\n\n"_s
+    const QString explication = Affichable(journal.NomJournal) + u" ("_s + Affichable(journal.CodeJournal)
+        + u") a produit "_s + QString::number(nombreLots) + u" traitement(s).\n\n"_s
         + u"Le supprimer effacerait définitivement l'historique comptable bâti dessus.\n\n"_s
         + u"Vous pouvez le DÉSACTIVER : il conservera son historique, mais ne sera "_s
         + u"plus proposé pour de nouveaux traitements."_s;
@@ -252,7 +255,7 @@ QString WndJournaux::SousTitreImpression() const
 void WndJournaux::DocumentEnregistre(const QString &fichier, qint64)
 {
     Dialogues::Courant().Message(
-        this, u"Le document a été enregistré.\n\n"_s + QDir::toNativeSeparators(fichier));
+        this, u"Le document a été enregistré.\n\n"_s + Affichable(QDir::toNativeSeparators(fichier)));
 }
 
 QStringList WndJournaux::Cellules(const JournalBanque &journal) const

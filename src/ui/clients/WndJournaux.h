@@ -33,7 +33,7 @@ private:
     void AvantLecture() override;
     void ChargerDossiers();
     std::optional<Dossier> DossierFiltre() const;
-    QString Lire() override;
+    Lecture PreparerLecture() const override;
     // The company name of a client file of the filter's list, "(dossier supprimé)" when none has this id.
     QString NomDossier(qint64 dossierId) const;
     QString TexteAucuneLigne() const override;

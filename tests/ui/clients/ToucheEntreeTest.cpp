@@ -1,3 +1,4 @@
+#include "AttenteImpression.h"
 #include "DonneesClients.h"
 #include "support/ClavierFenetres.h"
 #include "support/EnvironnementFenetres.h"
@@ -143,7 +144,10 @@ const QList<CasBouton> &CasBoutons()
             }},
         {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonImprimer",
             [](EnvironnementFenetres &env) { env.Dialogues().RepondreFichier(QString()); },
-            [](QDialog &f, EnvironnementFenetres &env) { ResteOuverteApres(f, env, {}, u"enregistrer"_s); }},
+            [](QDialog &f, EnvironnementFenetres &env) {
+                EXPECT_TRUE(AttendreImpression(&f));
+                ResteOuverteApres(f, env, {}, u"enregistrer"_s);
+            }},
         {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonFermer", nullptr,
             [](QDialog &f, EnvironnementFenetres &) { Ferme(f, QDialog::Rejected); }},
         {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonNouveau", nullptr,
@@ -163,7 +167,10 @@ const QList<CasBouton> &CasBoutons()
             }},
         {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonImprimer",
             [](EnvironnementFenetres &env) { env.Dialogues().RepondreFichier(QString()); },
-            [](QDialog &f, EnvironnementFenetres &env) { ResteOuverteApres(f, env, {}, u"enregistrer"_s); }},
+            [](QDialog &f, EnvironnementFenetres &env) {
+                EXPECT_TRUE(AttendreImpression(&f));
+                ResteOuverteApres(f, env, {}, u"enregistrer"_s);
+            }},
         {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonFermer", nullptr,
             [](QDialog &f, EnvironnementFenetres &) { Ferme(f, QDialog::Rejected); }},
     };

@@ -1,5 +1,6 @@
 #include "ui/clients/WndDossiers.h"
 
+#include "AttenteImpression.h"
 #include "DonneesClients.h"
 #include "platform/OuvreurSysteme.h"
 #include "storage/DossierRepository.h"
@@ -88,7 +89,11 @@ protected:
     }
     static void Choisir(QWidget *f, int ligne) { C<QTableView>(f, "Liste")->selectRow(ligne); }
     static bool Actif(QWidget *f, const char *bouton) { return C<QPushButton>(f, bouton)->isEnabled(); }
-    static void Presser(QWidget *f, const char *bouton) { C<QPushButton>(f, bouton)->click(); }
+    static void Presser(QWidget *f, const char *bouton)
+    {
+        C<QPushButton>(f, bouton)->click();
+        EXPECT_TRUE(AttendreImpression(f));
+    }
 
     qint64 mAlpha = 0;
     qint64 mBeta = 0;

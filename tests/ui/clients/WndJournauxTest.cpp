@@ -1,5 +1,6 @@
 #include "ui/clients/WndJournaux.h"
 
+#include "AttenteImpression.h"
 #include "DonneesClients.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
@@ -161,6 +162,7 @@ TEST_F(WndJournauxTest, EmptyStatesAndTheNewButton)
         EXPECT_FALSE(B(f.get(), "BoutonNouveau")->isEnabled());
         EXPECT_EQ(Texte(f.get(), "Compteur"), u""_s);
         B(f.get(), "BoutonImprimer")->click();
+        EXPECT_TRUE(AttendreImpression(f.get()));
         EXPECT_EQ(
             env.Dialogues().Messages().last(), u"Il n'y a rien à imprimer : aucun journal n'est affiché."_s);
     }
@@ -366,6 +368,7 @@ TEST_F(WndJournauxTest, PrintingTheShownRows)
     const QString fichier = QDir(env.Base().Dossier().Chemin()).filePath(u"journaux.pdf"_s);
     env.Dialogues().RepondreFichier(fichier);
     B(f.get(), "BoutonImprimer")->click();
+    EXPECT_TRUE(AttendreImpression(f.get()));
     EXPECT_EQ(env.Dialogues().Affichages().at(0).Titre, u"Enregistrer la liste des journaux"_s);
     EXPECT_EQ(env.Dialogues().Affichages().at(0).NomPropose, u"journaux_banque.pdf"_s);
     EXPECT_EQ(env.Dialogues().Dernier().Texte,
@@ -381,6 +384,7 @@ TEST_F(WndJournauxTest, PrintingTheShownRows)
 
     env.Dialogues().RepondreFichier(QString());
     B(f.get(), "BoutonImprimer")->click();
+    EXPECT_TRUE(AttendreImpression(f.get()));
     EXPECT_EQ(env.Dialogues().Dernier().Genre, u"enregistrer"_s);
     // The wait cursor of the building and of the saving is gone before each dialog and after the print.
     EXPECT_EQ(env.Dialogues().SousCurseurAttente(), 0);
