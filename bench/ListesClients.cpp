@@ -2,7 +2,13 @@
 // the printed list of 20,000 client files; a change of the client-file filter and one search keystroke over
 // 50,000 journals of 5,000 client files; the printed list of one client file whose name is 1 MiB long. Each figure
 // includes the redisplay (the events that follow are processed).
+//
+// The benchmarks named ...Blocage measure how long the window's event loop could not turn while the work ran
+// (counter blocage_max_ms, a 1 ms timer probe): the printed lists of 20,000 client files, of 20,000 journals and
+// of 20,000 journals whose four texts hold 1,000 characters, each built and saved on the window's worker; and the
+// journal list filtered to "Tous les dossiers" over 50,000 journals, read on a thread.
 
+#include "SondeBoucle.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
 #include "storage/JournalBanqueRepository.h"
@@ -14,11 +20,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,29 +54,50 @@ protected:
     QString OuvrirChoixDossier(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
+// A text of n characters made of words.
+QString TexteLong(qsizetype n)
+{
+    QString texte;
+    while (texte.size() < n)
+        texte += u"Société civile immobilière des Jardins "_s;
+    texte.truncate(n);
+    return texte;
+}
+
 // A migrated database in a temporary folder, installed as the program's database.
 struct Base
 {
     QTemporaryDir dossier;
-    Base(qsizetype nombreDossiers, qsizetype journauxParDossier)
+    // `longueur` above 0: every company name, journal name, code and bank account holds that many characters.
+    Base(qsizetype nombreDossiers, qsizetype journauxParDossier, qsizetype longueur = 0)
     {
         Environnement::Base = Connexion::OuvrirBase(dossier.path());
         MigrationRunner(Environnement::Base).Appliquer();
         Connexion &c = *Environnement::Base;
         Transaction t(c);
         for (qsizetype d = 0; d < nombreDossiers; ++d) {
-            const QString nom
+            QString nom
                 = (d % 3 ? u"SARL Client "_s : u"Société Élève "_s) + QString::number(d * 7919 % 100003);
+            if (longueur > 0)
+                nom = QString(nom + u' ' + TexteLong(longueur)).left(longueur);
             const qint64 id
                 = c.Executer("INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES (?, ?, ?)",
                        nom, u"4710"_s + QString::number(d % 100), d % 5 != 0)
                       .DernierId;
-            for (qsizetype j = 0; j < journauxParDossier; ++j)
+            for (qsizetype j = 0; j < journauxParDossier; ++j) {
+                QString nomJournal = u"Banque "_s + QString::number(j * 31 % 97);
+                QString code = u"BQ"_s + QString::number(j);
+                QString compte = u"5121"_s + QString::number(j);
+                if (longueur > 0) {
+                    nomJournal = QString(nomJournal + u' ' + TexteLong(longueur)).left(longueur);
+                    code = QString(code + u' ' + TexteLong(longueur)).left(longueur);
+                    compte = QString(compte + u' ' + TexteLong(longueur)).left(longueur);
+                }
                 c.Executer(
                     "INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
                     "VALUES (?, ?, ?, ?)",
-                    id, u"Banque "_s + QString::number(j * 31 % 97), u"BQ"_s + QString::number(j),
-                    u"5121"_s + QString::number(j));
+                    id, nomJournal, code, compte);
+            }
         }
         t.Valider();
     }
@@ -129,8 +158,8 @@ void BM_DossiersPremierTri(benchmark::State &etat)
 }
 BENCHMARK(BM_DossiersPremierTri)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The printed list of 20,000 client files; argument 0: the report built only (the save dialog cancelled),
-// 1: built and saved.
+// The printed list of 20,000 client files, until the window's worker is done; argument 0: the report built only
+// (the save dialog cancelled), 1: built and saved.
 void BM_DossiersImpression(benchmark::State &etat)
 {
     Base base(20000, 0);
@@ -142,8 +171,10 @@ void BM_DossiersImpression(benchmark::State &etat)
     fenetre.show();
     QApplication::processEvents();
     auto *imprimer = Controle<QPushButton>(&fenetre, "BoutonImprimer");
-    for (auto _ : etat)
-        imprimer->click();
+    for (auto _ : etat) {
+        imprimer->click(); // built and saved on the window's worker
+        SondeBoucle::TournerJusqua([&fenetre] { return !fenetre.ImpressionEnCours(); });
+    }
     Dialogues::Installer(nullptr);
 }
 BENCHMARK(BM_DossiersImpression)
@@ -170,8 +201,10 @@ void BM_DossiersImpressionNomDunMio(benchmark::State &etat)
     fenetre.show();
     QApplication::processEvents();
     auto *imprimer = Controle<QPushButton>(&fenetre, "BoutonImprimer");
-    for (auto _ : etat)
-        imprimer->click();
+    for (auto _ : etat) {
+        imprimer->click(); // built and saved on the window's worker
+        SondeBoucle::TournerJusqua([&fenetre] { return !fenetre.ImpressionEnCours(); });
+    }
     Dialogues::Installer(nullptr);
 }
 BENCHMARK(BM_DossiersImpressionNomDunMio)->Unit(benchmark::kMillisecond);
@@ -234,5 +267,83 @@ void BM_JournauxFrappeRecherche(benchmark::State &etat)
     etat.counters["lignes"] = static_cast<double>(fenetre.Lignes().NombreAffiches());
 }
 BENCHMARK(BM_JournauxFrappeRecherche)->Unit(benchmark::kMillisecond);
+
+// "Imprimer" pressed, the report built and saved on the worker, the window's loop probed until the print is over.
+void MesurerImpression(benchmark::State &etat, CadreListe &fenetre, const QString &fichier)
+{
+    auto dialogues = std::make_shared<DialoguesBanc>();
+    dialogues->Fichier = fichier;
+    Dialogues::Installer(dialogues);
+    fenetre.show();
+    QApplication::processEvents();
+    auto *imprimer = Controle<QPushButton>(&fenetre, "BoutonImprimer");
+    SondeBoucle sonde;
+    double pire = 0;
+    for (auto _ : etat) {
+        const double blocage = sonde.Mesurer(
+            [imprimer] { imprimer->click(); }, [&fenetre] { return !fenetre.ImpressionEnCours(); });
+        if (blocage < 0) {
+            etat.SkipWithError("impression non terminée");
+            break;
+        }
+        pire = std::max(pire, blocage);
+    }
+    etat.counters["blocage_max_ms"] = pire;
+    etat.counters["lignes"] = static_cast<double>(QFileInfo(fichier).size() > 0 ? 20000 : 0);
+    Dialogues::Installer(nullptr);
+}
+
+void BM_DossiersImpressionBlocage(benchmark::State &etat)
+{
+    Base base(20000, 0);
+    WndDossiers fenetre;
+    MesurerImpression(etat, fenetre, base.dossier.filePath(u"dossiers_clients.pdf"_s));
+}
+BENCHMARK(BM_DossiersImpressionBlocage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_JournauxImpressionBlocage(benchmark::State &etat)
+{
+    Base base(2000, 10);
+    WndJournaux fenetre;
+    MesurerImpression(etat, fenetre, base.dossier.filePath(u"journaux_banque.pdf"_s));
+}
+BENCHMARK(BM_JournauxImpressionBlocage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// 20,000 journals whose client-file name, journal name, code and bank account hold 1,000 characters each.
+void BM_JournauxImpressionTextesLongsBlocage(benchmark::State &etat)
+{
+    Base base(2000, 10, 1000);
+    WndJournaux fenetre;
+    MesurerImpression(etat, fenetre, base.dossier.filePath(u"journaux_banque.pdf"_s));
+}
+BENCHMARK(BM_JournauxImpressionTextesLongsBlocage)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// "Tous les dossiers" chosen again over 50,000 journals of 5,000 client files: the read, then the redisplay.
+void BM_JournauxFiltreTousLesDossiersBlocage(benchmark::State &etat)
+{
+    Base base(5000, 10);
+    WndJournaux fenetre;
+    fenetre.show();
+    QApplication::processEvents();
+    auto *filtre = Controle<QComboBox>(&fenetre, "FiltreDossier");
+    SondeBoucle sonde;
+    double pire = 0;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        filtre->setCurrentIndex(1);
+        QApplication::processEvents();
+        etat.ResumeTiming();
+        pire = std::max(pire, sonde.Mesurer([filtre] { filtre->setCurrentIndex(0); }, [] { return true; }));
+    }
+    etat.counters["blocage_max_ms"] = pire;
+    etat.counters["lignes"] = static_cast<double>(fenetre.Lignes().NombreTous());
+}
+BENCHMARK(BM_JournauxFiltreTousLesDossiersBlocage)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
 
 } // namespace

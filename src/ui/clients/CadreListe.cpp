@@ -315,14 +315,8 @@ void CadreListe::Imprimer()
     contenu->Entetes = mDisposition.Entetes;
     contenu->Largeurs = mDisposition.LargeursImpression;
     contenu->Lignes.reserve(n);
-    const qsizetype colonnes = mDisposition.Entetes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        QStringList cellules;
-        cellules.reserve(colonnes);
-        for (int c = 0; c < colonnes; ++c)
-            cellules.append(TexteCellule(i, c));
-        contenu->Lignes.append(std::move(cellules));
-    }
+    for (qsizetype i = 0; i < n; ++i)
+        contenu->Lignes.append(TextesLigne(i));
     contenu->Total = TotalImpression();
 
     ImpressionFond::Impression impression;

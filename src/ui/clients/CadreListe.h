@@ -119,6 +119,8 @@ protected:
     virtual bool LigneChoisie() const = 0;
     // The text of a cell of a row shown, as stored (the list shows it through the display normalisation).
     virtual QString TexteCellule(qsizetype ligne, int colonne) const = 0;
+    // The texts of every cell of a row shown, as stored.
+    virtual QStringList TextesLigne(qsizetype ligne) const = 0;
 
     // A question of a destructive action: "Annuler" shown and the default button; true when the action button
     // was pressed.

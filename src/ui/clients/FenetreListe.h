@@ -91,6 +91,7 @@ protected:
     qsizetype NombreTous() const override { return mListe.NombreTous(); }
     QString TexteCompteur() const override { return mListe.Compteur(Dispo().Singulier, Dispo().Pluriel); }
     bool LigneChoisie() const override { return mListe.Selectionne(Liste->LigneSelectionnee()) != nullptr; }
+    QStringList TextesLigne(qsizetype ligne) const override { return Cellules(mListe.Affiche(ligne)); }
     QString TexteCellule(qsizetype ligne, int colonne) const override
     {
         return Cellules(mListe.Affiche(ligne)).value(colonne);
