@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,12 +31,14 @@ using TestSupport::EnvironnementFenetres;
 
 namespace {
 
+// The document's text as laid out, the time of its printing (in every footer) left out.
 QString TextePdf(const QString &fichier)
 {
     QProcess p;
     p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
     p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression heure(u"\\d{2}:\\d{2}:\\d{2}"_s);
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(heure, u"hh:mm:ss"_s);
 }
 
 // What the window is expected to print, made as the report was made on the window's thread: the title, the
