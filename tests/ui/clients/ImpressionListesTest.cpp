@@ -210,14 +210,13 @@ TEST(ImpressionListes, TheWorkerPrintsTheSameDocumentWhileTheWindowAnswers)
 // written on the worker.
 class DialoguesQuiFerment : public DialoguesFactices
 {
-public:
-    QString ChoisirFichierAEnregistrer(QWidget *parent, const QString &titre, const QString &nomPropose,
+protected:
+    QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
         const QString &dossierInitial, const QString &filtre) override
     {
         if (auto *fenetre = qobject_cast<QDialog *>(parent))
             QTimer::singleShot(0, fenetre, &QDialog::reject);
-        return DialoguesFactices::ChoisirFichierAEnregistrer(
-            parent, titre, nomPropose, dossierInitial, filtre);
+        return DialoguesFactices::OuvrirEnregistrement(parent, titre, nomPropose, dossierInitial, filtre);
     }
 };
 
