@@ -1,5 +1,8 @@
 #include "ui/common/DialoguesQt.h"
 
+#include <QAbstractListModel>
+#include <QAction>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -7,13 +10,17 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -59,6 +66,111 @@ bool ExplicationTropHaute(QWidget *parent, const QString &explication)
     return lignes * hauteurLigne > HauteurEcran(parent) * 2 / 3;
 }
 
+// The lines of a long text, one row each, cut where the text has a line break: the text is kept whole and each
+// row's line is made only when the view draws it, so that a report of millions of characters shows at once.
+class ModeleLignes : public QAbstractListModel
+{
+public:
+    ModeleLignes(const QString &texte, const QFont &police, QObject *parent)
+        : QAbstractListModel(parent)
+        , mTexte(texte)
+    {
+        mDebuts.push_back(0);
+        for (qsizetype i = mTexte.indexOf(u'\n'); i >= 0; i = mTexte.indexOf(u'\n', i + 1))
+            mDebuts.push_back(i + 1);
+        // Every row takes the size of the widest line, so that the view scrolls sideways to the end of any
+        // line without measuring them all: the longest lines in characters are measured, with some air.
+        std::vector<int> lignes(mDebuts.size());
+        std::iota(lignes.begin(), lignes.end(), 0);
+        const size_t mesurees = std::min<size_t>(lignes.size(), 64);
+        std::partial_sort(lignes.begin(), lignes.begin() + static_cast<std::ptrdiff_t>(mesurees),
+            lignes.end(), [this](int a, int b) { return Longueur(a) > Longueur(b); });
+        const QFontMetrics mesure(police);
+        int largeur = 0;
+        for (size_t i = 0; i < mesurees; ++i)
+            largeur = std::max(largeur, mesure.horizontalAdvance(Ligne(lignes[i])));
+        mTaille = QSize(largeur + mesure.averageCharWidth() * 4, mesure.height() + 2);
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(mDebuts.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::SizeHintRole)
+            return mTaille;
+        if (role != Qt::DisplayRole)
+            return {};
+        return Ligne(index.row());
+    }
+
+    qsizetype Longueur(int ligne) const
+    {
+        const auto i = static_cast<size_t>(ligne);
+        return (i + 1 < mDebuts.size() ? mDebuts[i + 1] - 1 : mTexte.size()) - mDebuts[i];
+    }
+
+    QString Ligne(int ligne) const
+    {
+        return mTexte.mid(mDebuts[static_cast<size_t>(ligne)], Longueur(ligne));
+    }
+
+    // The lines of the rows, in the text's order, joined by line breaks: the whole text when every row is given.
+    QString Texte(QList<int> lignes) const
+    {
+        if (lignes.size() == rowCount())
+            return mTexte;
+        std::sort(lignes.begin(), lignes.end());
+        QStringList textes;
+        textes.reserve(lignes.size());
+        for (const int ligne : std::as_const(lignes))
+            textes.append(Ligne(ligne));
+        return textes.join(u'\n');
+    }
+
+private:
+    QString mTexte;
+    std::vector<qsizetype> mDebuts;
+    QSize mTaille;
+};
+
+// The read-only area of a long explanation: its lines as rows of a list (the blanks kept, never wrapped), which
+// the user selects with the mouse or the keyboard and copies with Ctrl+C or the context menu.
+QListView *ZoneLignes(QWidget *parent, const QString &texte)
+{
+    auto *zone = new QListView(parent);
+    zone->setFont(QGuiApplication::font());
+    auto *modele = new ModeleLignes(texte, zone->font(), zone);
+    zone->setModel(modele);
+    zone->setUniformItemSizes(true);
+    zone->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    zone->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    zone->setTextElideMode(Qt::ElideNone);
+    zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *copier = new QAction(u"Copier"_s, zone);
+    copier->setShortcut(QKeySequence::Copy);
+    copier->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(copier, &QAction::triggered, zone, [zone, modele] {
+        QList<int> lignes;
+        for (const QModelIndex &index : zone->selectionModel()->selectedIndexes())
+            lignes.append(index.row());
+        if (!lignes.isEmpty())
+            QGuiApplication::clipboard()->setText(modele->Texte(lignes));
+    });
+    auto *toutSelectionner = new QAction(u"Tout sélectionner"_s, zone);
+    toutSelectionner->setShortcut(QKeySequence::SelectAll);
+    toutSelectionner->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(toutSelectionner, &QAction::triggered, zone, [zone] { zone->selectAll(); });
+    zone->addAction(copier);
+    zone->addAction(toutSelectionner);
+    zone->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return zone;
+}
+
 // The message dialog for an explanation too tall for the screen (a long report): the same message, icon and
 // buttons, with the explanation unchanged in a read-only area that scrolls.
 Dialogues::Bouton DemanderAvecDefilement(QWidget *parent, const Dialogues::MessageDialogue &dialogue)
@@ -85,11 +197,8 @@ Dialogues::Bouton DemanderAvecDefilement(QWidget *parent, const Dialogues::Messa
     entete->addWidget(message, 1);
     mise->addLayout(entete);
 
-    auto *zone = new QPlainTextEdit(&boite);
+    QListView *zone = ZoneLignes(&boite, dialogue.Explication);
     zone->setObjectName(u"ExplicationDefilante"_s);
-    zone->setReadOnly(true);
-    zone->setLineWrapMode(QPlainTextEdit::NoWrap);
-    zone->setPlainText(dialogue.Explication);
     mise->addWidget(zone, 1);
 
     auto *boutons = new QDialogButtonBox(&boite);

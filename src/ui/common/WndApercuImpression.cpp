@@ -6,7 +6,9 @@
 #include "storage/Logger.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/DossierTemporairePrive.h"
+#include "ui/common/ImpressionFond.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
 
@@ -33,6 +35,7 @@ int LargeurBouton(const QPushButton *bouton, int largeurDessin)
 
 WndApercuImpression::WndApercuImpression(QWidget *parent)
     : QDialog(parent)
+    , mTache(std::make_unique<TacheFond>(this))
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
         | Qt::WindowCloseButtonHint);
@@ -74,6 +77,7 @@ WndApercuImpression::WndApercuImpression(QWidget *parent)
 
 WndApercuImpression::~WndApercuImpression()
 {
+    mTache->Abandonner();
     // A window destroyed without having been closed still leaves no temporary file behind. Once closed, the file
     // is gone already, and the same name may by now hold the copy of a newer preview.
     if (!mFermee)
@@ -160,15 +164,63 @@ void WndApercuImpression::Afficher()
             % raison % u")."_s);
         return;
     }
-    if (!mEtat->Enregistrer(mTemporaire)) {
-        AfficherMessage(u"Le document n'a pas pu être préparé.\n"_s % mEtat->DerniereErreur());
-        mTemporaire.clear();
-        return;
-    }
+    // The report is written on the worker; the view loads it once it is complete.
+    struct Ecriture
+    {
+        bool Ecrit = false;
+        QString Erreur;
+    };
+    auto ecriture = std::make_shared<Ecriture>();
+    const std::shared_ptr<RapportPdf> etat = mEtat;
+    const QString fichier = mTemporaire;
+    const bool lancee = mTache->Lancer(
+        [etat, fichier, ecriture] {
+            ecriture->Ecrit = etat->Enregistrer(fichier);
+            if (!ecriture->Ecrit)
+                ecriture->Erreur = etat->DerniereErreur();
+        },
+        [this, ecriture](std::exception_ptr erreur) {
+            MettreAJourEtat();
+            if (erreur) {
+                // As if the write had run here: the error reaches the application's handler.
+                mTemporaire.clear();
+                std::rethrow_exception(erreur);
+            }
+            if (mFermee)
+                return;
+            if (!ecriture->Ecrit) {
+                AfficherMessage(u"Le document n'a pas pu être préparé.\n"_s % ecriture->Erreur);
+                mTemporaire.clear();
+                return;
+            }
+            Charger();
+        });
+    if (lancee)
+        MettreAJourEtat();
+}
+
+void WndApercuImpression::Charger()
+{
     if (mDocument->load(mTemporaire) != QPdfDocument::Error::None) {
         AfficherMessage(u"L'aperçu ne peut pas s'afficher sur ce poste.\n"_s
             % u"Utilisez « Ouvrir dans la visionneuse » ou « Enregistrer en PDF »."_s);
     }
+}
+
+bool WndApercuImpression::TravailEnCours() const
+{
+    return mTache->EnCours();
+}
+
+void WndApercuImpression::MettreAJourEtat()
+{
+    const bool libre = !mTache->EnCours();
+    mBoutonEnregistrer->setEnabled(libre);
+    mBoutonOuvrir->setEnabled(libre);
+    if (libre)
+        unsetCursor();
+    else
+        setCursor(Qt::WaitCursor);
 }
 
 void WndApercuImpression::AfficherMessage(const QString &texte)
@@ -193,26 +245,30 @@ QString WndApercuImpression::FichierTemporaire(QString *raison)
 
 void WndApercuImpression::BoutonEnregistrer_Pressed()
 {
-    if (!mEtat)
+    if (!mEtat || mTache->EnCours())
         return;
     const QString propose = mNomPropose.isEmpty() ? u"quillmare.pdf"_s : mNomPropose;
     const QString fichier
         = Dialogues::Courant().ChoisirFichierAEnregistrer(this, u"Enregistrer le document"_s, propose);
     if (fichier.isEmpty())
         return;
-    if (mEtat->Enregistrer(fichier)) {
-        if (Environnement::Journal)
-            Environnement::Journal->Info(u"État enregistré : "_s % QFileInfo(fichier).fileName());
-        Dialogues::Courant().Message(this,
-            u"Le document a été enregistré.\n\n"_s
-                % QDir::toNativeSeparators(QFileInfo(fichier).absoluteFilePath()));
-    } else {
-        Dialogues::Courant().Message(this, u"L'enregistrement a échoué.\n\n"_s % mEtat->DerniereErreur());
-    }
+    const bool lancee = ImpressionFond::Enregistrer(
+        *mTache, mEtat, fichier, [this, fichier](bool enregistre, const QString &erreur) {
+            MettreAJourEtat();
+            if (enregistre && Environnement::Journal)
+                Environnement::Journal->Info(u"État enregistré : "_s % QFileInfo(fichier).fileName());
+            // A window closed during the save has waited for it; it shows nothing more.
+            if (!mFermee)
+                ImpressionFond::SignalerEnregistrement(this, enregistre, fichier, erreur);
+        });
+    if (lancee)
+        MettreAJourEtat();
 }
 
 void WndApercuImpression::BoutonOuvrir_Pressed()
 {
+    if (mTache->EnCours())
+        return;
     if (mTemporaire.isEmpty() || !QFileInfo::exists(mTemporaire)) {
         Dialogues::Courant().Message(
             this, u"Le document n'est pas disponible. Utilisez « Enregistrer en PDF »."_s);
@@ -237,6 +293,9 @@ void WndApercuImpression::done(int resultat)
 void WndApercuImpression::Event_Closing()
 {
     mFermee = true;
+    // The write under way ends first: the temporary PDF is then complete and deleted below, a saved copy stays
+    // complete where the user chose it (and its log line is written).
+    mTache->Terminer();
     SupprimerTemporaire();
 }
 

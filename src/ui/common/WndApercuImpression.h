@@ -9,11 +9,17 @@ class QPdfDocument;
 class QPdfView;
 class QPushButton;
 class RapportPdf;
+class TacheFond;
 
 // Shows a finished PDF report before the user keeps it: the report is written to "quillmare_apercu.pdf" in the
 // user's private temporary folder and shown in a PDF view; the user saves it where he chooses or opens it in the
 // desktop's PDF application. When the report cannot be shown, a message takes the view's place and the buttons
 // stay available. However the window closes, the temporary PDF is deleted.
+//
+// Writing a report of hundreds of pages takes long: the temporary PDF and "Enregistrer en PDF" are written on the
+// window's worker (TacheFond) while the window shows a wait cursor, keeps repainting and keeps the two buttons
+// that would start a write disabled; the outcome is shown on the window's thread. Closing the window waits for
+// the worker: a saved file is always complete, and the temporary PDF is deleted once written.
 class WndApercuImpression : public QDialog
 {
     Q_OBJECT
@@ -36,6 +42,8 @@ public:
     // The temporary PDF written at opening; empty before, without a usable temporary folder, or after a failed
     // write.
     QString Temporaire() const { return mTemporaire; }
+    // True while the temporary PDF or a saved copy is being written on the worker.
+    bool TravailEnCours() const;
 
     void BoutonEnregistrer_Pressed();
     void BoutonOuvrir_Pressed();
@@ -56,6 +64,10 @@ private:
     void AppliquerTheme();
     void Afficher();
     void AfficherMessage(const QString &texte);
+    // The temporary PDF, written: shown in the view, or the message when the view cannot load it.
+    void Charger();
+    // Wait cursor and the write buttons while the worker runs.
+    void MettreAJourEtat();
     static QString FichierTemporaire(QString *raison = nullptr);
     void SupprimerTemporaire();
     // Places the controls for the window's size: the view fills it, the buttons keep to the bottom corners.
@@ -67,6 +79,7 @@ private:
     QString mTemporaire;
     bool mOuverte = false;
     bool mFermee = false;
+    std::unique_ptr<TacheFond> mTache;
 
     QPdfDocument *mDocument = nullptr;
     QPdfView *mVuePdf = nullptr;

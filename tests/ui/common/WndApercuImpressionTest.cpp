@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +33,33 @@ std::shared_ptr<RapportPdf> Rapport()
             u"120,00"_s, u"0,00"_s});
     rapport->AjouterTotal(u"Total débit"_s, u"3600,00"_s);
     return rapport;
+}
+
+// A report of many pages, long enough to write that the window is seen while its worker runs.
+std::shared_ptr<RapportPdf> GrandRapport()
+{
+    auto rapport = std::make_shared<RapportPdf>(u"État des écritures"_s, u"Lot 2024-002"_s);
+    rapport->DefinirColonnes({u"Date"_s, u"Compte"_s, u"Libellé"_s}, {20, 20, 60});
+    for (int i = 0; i < 3000; ++i)
+        rapport->AjouterLigne(
+            {u"05/01/2024"_s, u"512000"_s, u"PRLV SEPA FOURNISSEUR "_s + QString::number(i)});
+    return rapport;
+}
+
+// The text of a PDF as pdftotext reads it; empty when the tool fails.
+QString TextePdf(const QString &fichier)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Turns the event loop until the window's worker has ended and its outcome is shown.
+void Attendre(WndApercuImpression &fenetre)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 60000));
 }
 
 class WndApercuImpressionTest : public ::testing::Test
@@ -57,6 +85,7 @@ protected:
         auto fenetre = std::make_unique<WndApercuImpression>();
         fenetre->Preparer(std::move(rapport), titre, nom);
         fenetre->show();
+        Attendre(*fenetre);
         return fenetre;
     }
 
@@ -189,9 +218,10 @@ TEST_F(WndApercuImpressionTest, SavingTwiceWritesTwiceAndCancelDoesNothing)
     mEnv.Dialogues().RepondreFichier(premier);
     mEnv.Dialogues().RepondreFichier(second);
     mEnv.Dialogues().RepondreFichier(QString());
-    fenetre->BoutonEnregistrer()->click();
-    fenetre->BoutonEnregistrer()->click();
-    fenetre->BoutonEnregistrer()->click();
+    for (int i = 0; i < 3; ++i) {
+        fenetre->BoutonEnregistrer()->click();
+        Attendre(*fenetre);
+    }
 
     EXPECT_TRUE(QFileInfo(premier).size() > 0);
     EXPECT_TRUE(QFileInfo(second).size() > 0);
@@ -213,6 +243,7 @@ TEST_F(WndApercuImpressionTest, FailedSaveShowsTheReasonAndLogsNothing)
     auto fenetre = Ouvrir(rapport);
     mEnv.Dialogues().RepondreFichier(mTemporaire.Fichier(u"absent/lot.pdf"_s));
     fenetre->BoutonEnregistrer()->click();
+    Attendre(*fenetre);
     EXPECT_EQ(mEnv.Dialogues().Affichages().first().NomPropose, u"quillmare.pdf"_s);
     EXPECT_EQ(mEnv.Dialogues().Messages(),
         QStringList {u"L'enregistrement a échoué.\n\n"_s + rapport->DerniereErreur()});
@@ -239,7 +270,72 @@ TEST_F(WndApercuImpressionTest, OpensTheTemporaryCopyInTheDesktopViewer)
     TestSupport::DossierTemporaire destination;
     mEnv.Dialogues().RepondreFichier(destination.Fichier(u"lot.pdf"_s));
     fenetre->BoutonEnregistrer()->click();
+    Attendre(*fenetre);
     EXPECT_TRUE(QFileInfo::exists(destination.Fichier(u"lot.pdf"_s)));
+}
+
+// The temporary copy and a saved copy are written on the worker: meanwhile the window shows the wait cursor and
+// the two buttons that need the written file are disabled; both files read as the report written directly.
+TEST_F(WndApercuImpressionTest, WritesOnItsWorkerTheSameDocument)
+{
+    TestSupport::DossierTemporaire destination;
+    const QString direct = destination.Fichier(u"direct.pdf"_s);
+    const QString copie = destination.Fichier(u"copie.pdf"_s);
+    auto rapport = GrandRapport();
+    auto fenetre = std::make_unique<WndApercuImpression>();
+    fenetre->Preparer(rapport, QString(), QString());
+    fenetre->show();
+    // The outcome is applied by the event loop, which has not turned yet.
+    ASSERT_TRUE(fenetre->TravailEnCours());
+    EXPECT_FALSE(fenetre->BoutonEnregistrer()->isEnabled());
+    EXPECT_FALSE(fenetre->BoutonOuvrir()->isEnabled());
+    EXPECT_TRUE(fenetre->BoutonFermer()->isEnabled());
+    EXPECT_EQ(fenetre->cursor().shape(), Qt::WaitCursor);
+    Attendre(*fenetre);
+    EXPECT_TRUE(fenetre->BoutonEnregistrer()->isEnabled());
+    EXPECT_TRUE(fenetre->BoutonOuvrir()->isEnabled());
+    EXPECT_NE(fenetre->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(fenetre->Document()->status(), QPdfDocument::Status::Ready);
+
+    mEnv.Dialogues().RepondreFichier(copie);
+    fenetre->BoutonEnregistrer()->click();
+    EXPECT_TRUE(fenetre->TravailEnCours());
+    EXPECT_FALSE(fenetre->BoutonEnregistrer()->isEnabled());
+    Attendre(*fenetre);
+    EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList {u"Le document a été enregistré.\n\n"_s + copie});
+
+    ASSERT_TRUE(rapport->Enregistrer(direct));
+    const QString attendu = TextePdf(direct);
+    ASSERT_TRUE(attendu.contains(u"PRLV SEPA FOURNISSEUR 2999"_s));
+    EXPECT_EQ(TextePdf(copie), attendu);
+    EXPECT_EQ(TextePdf(fenetre->Temporaire()), attendu);
+}
+
+// Closed while its worker writes: the window waits for it, then deletes the temporary copy; a saved copy is left
+// complete, with its log line and no message.
+TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkWaitsAndKeepsOnlyFinishedFiles)
+{
+    auto fenetre = std::make_unique<WndApercuImpression>();
+    fenetre->Preparer(GrandRapport(), QString(), QString());
+    fenetre->show();
+    ASSERT_TRUE(fenetre->TravailEnCours());
+    fenetre->close();
+    EXPECT_FALSE(fenetre->TravailEnCours());
+    EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
+    EXPECT_TRUE(QDir(mTemporaire.Chemin()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    TestSupport::DossierTemporaire destination;
+    const QString copie = destination.Fichier(u"copie.pdf"_s);
+    auto seconde = Ouvrir(GrandRapport());
+    mEnv.Dialogues().RepondreFichier(copie);
+    seconde->BoutonEnregistrer()->click();
+    ASSERT_TRUE(seconde->TravailEnCours());
+    seconde->close();
+    EXPECT_TRUE(TextePdf(copie).contains(u"PRLV SEPA FOURNISSEUR 2999"_s));
+    EXPECT_EQ(QDir(destination.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList {u"copie.pdf"_s});
+    EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
+    EXPECT_EQ(mEnv.LignesJournal().filter(u"État enregistré : copie.pdf"_s).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
 }
 
 TEST_F(WndApercuImpressionTest, Captures)
@@ -251,6 +347,12 @@ TEST_F(WndApercuImpressionTest, Captures)
         QTest::qWait(200);
         TestSupport::Capturer(document.get(), u"apercu-document-"_s + mode);
         auto message = Ouvrir(nullptr);
+        // The window while it writes its copy.
+        auto attente = std::make_unique<WndApercuImpression>();
+        attente->Preparer(GrandRapport(), u"État des écritures — lot 2024-002"_s, QString());
+        attente->show();
+        TestSupport::Capturer(attente.get(), u"apercu-ecriture-"_s + mode);
+        attente.reset();
         TestSupport::Capturer(message.get(), u"apercu-message-"_s + mode);
         message->resize(560, 420);
         TestSupport::Capturer(message.get(), u"apercu-message-minimum-"_s + mode);
