@@ -215,12 +215,19 @@ bool WndApercuImpression::TravailEnCours() const
 void WndApercuImpression::MettreAJourEtat()
 {
     const bool libre = !mTache->EnCours();
+    if (!libre && (mBoutonEnregistrer->hasFocus() || mBoutonOuvrir->hasFocus()))
+        mFocusRendu = focusWidget();
     mBoutonEnregistrer->setEnabled(libre);
     mBoutonOuvrir->setEnabled(libre);
     if (libre)
         unsetCursor();
     else
         setCursor(Qt::WaitCursor);
+    // Disabling the focused button moved the focus on (to "Fermer", which Enter would press): it comes back.
+    if (libre && mFocusRendu) {
+        mFocusRendu->setFocus(Qt::OtherFocusReason);
+        mFocusRendu = nullptr;
+    }
 }
 
 void WndApercuImpression::AfficherMessage(const QString &texte)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -80,6 +81,8 @@ private:
     bool mOuverte = false;
     bool mFermee = false;
     std::unique_ptr<TacheFond> mTache;
+    // The button that had the keyboard focus when the worker disabled it, given it back afterwards.
+    QPointer<QWidget> mFocusRendu;
 
     QPdfDocument *mDocument = nullptr;
     QPdfView *mVuePdf = nullptr;

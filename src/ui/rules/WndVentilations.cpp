@@ -1,15 +1,15 @@
 #include "ui/rules/WndVentilations.h"
 
 #include "outputs/RapportPdf.h"
-#include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/VentilationRepository.h"
-#include "ui/common/CurseurAttente.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/ImpressionFond.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
@@ -18,8 +18,6 @@
 #include "ui/rules/ModeleListeTexte.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -39,19 +37,49 @@ namespace {
 
 const QString Titre = u"Règles de ventilation"_s;
 
-QString MessageErreurDe(const std::exception &erreur)
-{
-    if (const auto *propre = dynamic_cast<const Erreur *>(&erreur))
-        return propre->Message();
-    return QString::fromUtf8(erreur.what());
-}
-
 } // namespace
 
 WndVentilations::WndVentilations(QWidget *parent)
     : QDialog(parent)
+    , mTache(std::make_unique<TacheFond>(this))
 {
     ConstruireFenetre();
+}
+
+WndVentilations::~WndVentilations()
+{
+    mTache->Abandonner();
+}
+
+bool WndVentilations::TravailEnCours() const
+{
+    return mTache->EnCours();
+}
+
+void WndVentilations::done(int resultat)
+{
+    // What is left is dropped: a save under way ends complete, nothing more is shown.
+    mTache->Abandonner();
+    MettreAJourTravail();
+    QDialog::done(resultat);
+}
+
+void WndVentilations::MettreAJourTravail()
+{
+    const bool enCours = mTache->EnCours();
+    if (enCours && (BoutonConflits()->hasFocus() || BoutonImprimer()->hasFocus()))
+        mFocusRendu = focusWidget();
+    if (enCours)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+    MettreAJourBoutons();
+    // Disabling the focused button moved the focus on: it comes back once the work is done.
+    if (!enCours && mFocusRendu) {
+        if (mFocusRendu->isEnabled())
+            mFocusRendu->setFocus(Qt::OtherFocusReason);
+        mFocusRendu = nullptr;
+    }
 }
 
 void WndVentilations::ConstruireFenetre()
@@ -586,8 +614,10 @@ void WndVentilations::MettreAJourBoutons()
     BoutonModifier()->setEnabled(regle.has_value());
     BoutonSupprimer()->setEnabled(regle.has_value());
     BoutonPurger()->setEnabled(!mTous.isEmpty());
-    BoutonImprimer()->setEnabled(!mAffiches.isEmpty());
-    BoutonConflits()->setEnabled(mTous.size() >= 2);
+    // Neither starts while the worker runs the other (or itself).
+    const bool libre = !mTache->EnCours();
+    BoutonImprimer()->setEnabled(libre && !mAffiches.isEmpty());
+    BoutonConflits()->setEnabled(libre && mTous.size() >= 2);
     BoutonMonter()->setEnabled(regle && rang > 1);
     BoutonDescendre()->setEnabled(regle && rang > 0 && rang < mTous.size());
 }
@@ -792,21 +822,38 @@ std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &
 
 void WndVentilations::DetecterConflits()
 {
+    if (mTache->EnCours())
+        return;
     if (mTous.size() < 2) {
         Dialogues::Courant().Message(this, u"Il faut au moins deux règles pour qu'un conflit existe."_s);
         return;
     }
-    const AnalyseRegles::RapportConflits rapport = AnalyseRegles::ConstruireRapportConflits(mTous);
-    if (rapport.Nombre == 0) {
+    // The pairs are sought on the worker, in a copy of the rules as they are at the press.
+    auto rapport = std::make_shared<AnalyseRegles::RapportConflits>();
+    const bool lancee = mTache->Lancer(
+        [rapport, regles = mTous] { *rapport = AnalyseRegles::ConstruireRapportConflits(regles); },
+        [this, rapport](std::exception_ptr erreur) {
+            MettreAJourTravail();
+            if (erreur)
+                std::rethrow_exception(erreur);
+            AfficherConflits(rapport->Nombre, rapport->Texte);
+        });
+    if (lancee)
+        MettreAJourTravail();
+}
+
+void WndVentilations::AfficherConflits(qint64 nombre, const QString &texte)
+{
+    if (nombre == 0) {
         Dialogues::Courant().Message(
             this, u"Aucun conflit détecté.\n\nAucun mot-clé de ce dossier n'en contient un autre."_s);
         return;
     }
     Dialogues::MessageDialogue dialogue;
-    dialogue.Message = QString::number(rapport.Nombre) % u" recouvrement(s) de mots-clés détecté(s)"_s;
+    dialogue.Message = QString::number(nombre) % u" recouvrement(s) de mots-clés détecté(s)"_s;
     dialogue.Explication = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est "_s
         % u"alors la DERNIÈRE dans l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, mais le "_s
-        % u"résultat dépend de l'ordre.\n"_s % rapport.Texte;
+        % u"résultat dépend de l'ordre.\n"_s % texte;
     dialogue.Symbole = Dialogues::Icone::Note;
     dialogue.TexteAction = u"Fermer"_s;
     Dialogues::Courant().Demander(this, dialogue);
@@ -855,44 +902,35 @@ void WndVentilations::Purger()
 void WndVentilations::Imprimer()
 {
     const std::optional<Dossier> dossier = DossierCourant();
-    if (!dossier)
+    if (!dossier || mTache->EnCours())
         return;
     if (mAffiches.isEmpty()) {
         Dialogues::Courant().Message(this, u"Il n'y a rien à imprimer : aucune règle n'est affichée."_s);
         return;
     }
-    std::unique_ptr<RapportPdf> rapport;
-    CurseurAttente attente;
-    try {
-        rapport = std::make_unique<RapportPdf>(
-            Titre, dossier->RaisonSociale % u"  -  compte d'attente "_s % dossier->CompteAttente);
-        rapport->DefinirColonnes({u"Rang"_s, u"Mot-clé recherché"_s, u"Compte"_s}, {12, 58, 30});
-        for (const qsizetype position : std::as_const(mAffiches)) {
-            const RegleVentilation &regle = mTous[position];
-            rapport->AjouterLigne(
-                {QString::number(position + 1), regle.Declencheur, regle.CompteAffectation});
-        }
-        rapport->AjouterTotal(u"Nombre de règles"_s, QString::number(mAffiches.size()));
-    } catch (const std::exception &erreur) {
-        attente.Retablir();
-        Dialogues::Courant().Message(
-            this, u"La préparation du document a échoué.\n\n"_s % MessageErreurDe(erreur));
-        return;
-    }
-    attente.Retablir();
-    const QString fichier = Dialogues::Courant().ChoisirFichierAEnregistrer(
-        this, u"Enregistrer les règles de ventilation"_s, u"regles_ventilation.pdf"_s);
-    if (fichier.isEmpty())
-        return;
-    bool enregistre = false;
+    // The report is built and saved on the worker from a copy of the rows shown.
+    struct Ligne
     {
-        const CurseurAttente enregistrement;
-        enregistre = rapport->Enregistrer(fichier);
-    }
-    if (enregistre)
-        Dialogues::Courant().Message(this,
-            u"Le document a été enregistré.\n\n"_s
-                % QDir::toNativeSeparators(QFileInfo(fichier).absoluteFilePath()));
-    else
-        Dialogues::Courant().Message(this, u"L'enregistrement a échoué.\n\n"_s % rapport->DerniereErreur());
+        qsizetype Rang;
+        QString MotCle;
+        QString Compte;
+    };
+    QList<Ligne> lignes;
+    lignes.reserve(mAffiches.size());
+    for (const qsizetype position : std::as_const(mAffiches))
+        lignes.append({position + 1, mTous[position].Declencheur, mTous[position].CompteAffectation});
+    ImpressionFond::Impression impression;
+    const QString sousTitre = dossier->RaisonSociale % u"  -  compte d'attente "_s % dossier->CompteAttente;
+    impression.Construire = [lignes = std::move(lignes), sousTitre] {
+        auto rapport = std::make_unique<RapportPdf>(Titre, sousTitre);
+        rapport->DefinirColonnes({u"Rang"_s, u"Mot-clé recherché"_s, u"Compte"_s}, {12, 58, 30});
+        for (const Ligne &ligne : lignes)
+            rapport->AjouterLigne({QString::number(ligne.Rang), ligne.MotCle, ligne.Compte});
+        rapport->AjouterTotal(u"Nombre de règles"_s, QString::number(lignes.size()));
+        return rapport;
+    };
+    impression.TitreDialogue = u"Enregistrer les règles de ventilation"_s;
+    impression.NomPropose = u"regles_ventilation.pdf"_s;
+    impression.Etat = [this] { MettreAJourTravail(); };
+    ImpressionFond::Imprimer(this, *mTache, std::move(impression));
 }

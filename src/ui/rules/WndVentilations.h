@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class ModeleListeTexte;
@@ -15,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QShowEvent;
 class QTreeView;
+class TacheFond;
 
 // The keyword rules of one client file, chosen in the window: list in the order of application with a live
 // filter, add and modify, label test, moves, overlap report, deletion, purge, printed list and the opening of the
@@ -25,6 +28,13 @@ class WndVentilations : public QDialog
 {
 public:
     explicit WndVentilations(QWidget *parent = nullptr);
+    ~WndVentilations() override;
+
+    // True while the overlap report or the printed list is worked out or saved on the window's worker.
+    bool TravailEnCours() const;
+
+    // Closing waits for the worker: a printed list being saved is completed, one being built is dropped.
+    void done(int resultat) override;
 
 protected:
     void showEvent(QShowEvent *evenement) override;
@@ -104,8 +114,12 @@ private:
     void RendreFocusApresDeplacement(QPushButton *bouton);
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
     void DetecterConflits();
+    // The overlap report of a finished analysis, on the window's thread.
+    void AfficherConflits(qint64 nombre, const QString &texte);
     void Purger();
     void Imprimer();
+    // The wait cursor and the buttons that start work on the worker.
+    void MettreAJourTravail();
 
     // Row of the list that is selected, -1 when none.
     int LigneSelectionnee() const;
@@ -121,4 +135,8 @@ private:
 
     ModeleListeTexte *mModele = nullptr;
     bool mOuverte = false;
+    // The overlap analysis and the printed list run here, one at a time.
+    std::unique_ptr<TacheFond> mTache;
+    // The button that had the keyboard focus when the worker disabled it, given it back afterwards.
+    QPointer<QWidget> mFocusRendu;
 };

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ std::unique_ptr<QDialog> Apercu(Poste &)
     auto f = std::make_unique<WndApercuImpression>();
     f->Preparer(rapport, u"Dossiers clients"_s, u"dossiers.pdf"_s);
     f->show();
+    // Its copy is written on a worker; the keys are tried once it is shown.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->TravailEnCours(); }, 30000));
     return f;
 }
 

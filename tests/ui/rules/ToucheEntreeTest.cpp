@@ -116,8 +116,12 @@ const QList<CasBouton> &CasBoutons()
                 env.Dialogues().RepondreDemande(Bouton::Action);
             },
             [](QDialog &f, EnvironnementFenetres &env, const Donnees &) {
+                // The pairs are sought on the window's worker.
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return !static_cast<WndVentilations &>(f).TravailEnCours(); }, 30000));
                 EXPECT_TRUE(f.isVisible());
                 EXPECT_EQ(env.Dialogues().Dernier().Genre, u"demande"_s);
+                EXPECT_TRUE(Controle<QPushButton>(f, "BoutonConflits")->hasFocus());
             }},
         {Regles, "BoutonCopierVers", nullptr,
             [](QDialog &f, EnvironnementFenetres &env, const Donnees &) {
@@ -160,8 +164,12 @@ const QList<CasBouton> &CasBoutons()
                 env.Dialogues().RepondreFichier(QString());
             },
             [](QDialog &f, EnvironnementFenetres &env, const Donnees &) {
+                // The list is built on the window's worker before the dialog opens.
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return !static_cast<WndVentilations &>(f).TravailEnCours(); }, 30000));
                 EXPECT_TRUE(f.isVisible());
                 EXPECT_EQ(env.Dialogues().Dernier().Genre, u"enregistrer"_s);
+                EXPECT_TRUE(Controle<QPushButton>(f, "BoutonImprimer")->hasFocus());
             }},
         {Regles, "BoutonFermer", nullptr,
             [](QDialog &f, EnvironnementFenetres &, const Donnees &) { EXPECT_FALSE(f.isVisible()); }},

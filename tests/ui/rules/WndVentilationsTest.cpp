@@ -1,6 +1,7 @@
 #include "ui/rules/WndVentilations.h"
 
 #include "OutilsRegles.h"
+#include "storage/Transaction.h"
 #include "support/PolicesPdf.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/FenetresRegles.h"
@@ -36,7 +37,28 @@ protected:
     QString Texte(const QWidget &f, const char *nom) { return Controle<QLabel>(f, nom)->text(); }
     QLineEdit *Champ(const QWidget &f, const char *nom) { return Controle<QLineEdit>(f, nom); }
     QPushButton *BoutonDe(const QWidget &f, const char *nom) { return Controle<QPushButton>(f, nom); }
-    void Cliquer(const QWidget &f, const char *nom) { BoutonDe(f, nom)->click(); }
+    // Presses the button, then turns the event loop until the work it started on the window's worker (the overlap
+    // report, the printed list) has ended and its outcome is shown.
+    void Cliquer(const QWidget &f, const char *nom)
+    {
+        BoutonDe(f, nom)->click();
+        if (const auto *fenetre = dynamic_cast<const WndVentilations *>(&f)) {
+            EXPECT_TRUE(QTest::qWaitFor([fenetre] { return !fenetre->TravailEnCours(); }, 60000));
+        }
+    }
+
+    // Many rules in one transaction, their keywords long enough to be cut on paper.
+    void BeaucoupDeRegles(qint64 dossier, int nombre)
+    {
+        Transaction t(*mEnv.Base().Base());
+        for (int i = 1; i <= nombre; ++i)
+            mEnv.Base().Base()->Executer(
+                "INSERT INTO ventilation_auto (dossier_id, declencheur, "
+                "declencheur_normalise, compte_affectation, ordre) VALUES (?, ?, ?, ?, ?)",
+                dossier, u"PRELEVEMENT SEPA FOURNISSEUR NUMERO %1 "_s.arg(i).repeated(3),
+                u"prelevement sepa fournisseur numero %1 "_s.arg(i).repeated(3), u"6%1"_s.arg(10000 + i), i);
+        t.Valider();
+    }
 
     // The seven buttons that follow the list, as "1" (enabled) or "0", in the order Modifier, Supprimer, Purger,
     // Imprimer, Conflits, Monter, Descendre.
@@ -646,6 +668,54 @@ TEST_F(WndVentilationsTest, ImpressionDesReglesAffichees)
     EXPECT_EQ(rangs, (QStringList {u"2"_s, u"5"_s, u"9"_s}));
     EXPECT_TRUE(texte.contains(u"Nombre de règles : 3"_s)) << texte.toStdString();
     EXPECT_FALSE(texte.contains(u"mot 1"_s));
+}
+
+// The overlap analysis and the printed list run on the window's worker: meanwhile the window shows the wait
+// cursor and neither button can start work again; closing it waits for the worker, drops a list still being
+// built (no dialog, no file) and lets a save under way finish its file, showing nothing more.
+TEST_F(WndVentilationsTest, TravailEnFondEtFermeturePendantLeTravail)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    BeaucoupDeRegles(alpha, 3000);
+    auto f = Ouvrir();
+    BoutonDe(*f, "BoutonConflits")->click();
+    ASSERT_TRUE(f->TravailEnCours());
+    EXPECT_FALSE(BoutonDe(*f, "BoutonConflits")->isEnabled());
+    EXPECT_FALSE(BoutonDe(*f, "BoutonImprimer")->isEnabled());
+    EXPECT_EQ(f->cursor().shape(), Qt::WaitCursor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->TravailEnCours(); }, 60000));
+    EXPECT_EQ(mEnv.Dialogues().Messages().value(0),
+        u"Aucun conflit détecté.\n\nAucun mot-clé de ce dossier n'en contient un autre."_s);
+    EXPECT_TRUE(BoutonDe(*f, "BoutonConflits")->isEnabled());
+    EXPECT_TRUE(BoutonDe(*f, "BoutonImprimer")->isEnabled());
+    EXPECT_NE(f->cursor().shape(), Qt::WaitCursor);
+
+    // Closed while the list is built: nothing is asked, nothing written.
+    const qsizetype affichages = mEnv.Dialogues().Affichages().size();
+    BoutonDe(*f, "BoutonImprimer")->click();
+    ASSERT_TRUE(f->TravailEnCours());
+    f->close();
+    EXPECT_FALSE(f->TravailEnCours());
+    QTest::qWait(20);
+    EXPECT_EQ(mEnv.Dialogues().Affichages().size(), affichages);
+
+    // Closed while the list is saved: the file is complete and nothing more is shown.
+    f = Ouvrir();
+    const QString fichier = mEnv.Base().Dossier().Fichier(u"regles.pdf"_s);
+    mEnv.Dialogues().RepondreFichier(fichier);
+    BoutonDe(*f, "BoutonImprimer")->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return mEnv.Dialogues().Affichages().size() == affichages + 1; }, 60000));
+    ASSERT_TRUE(f->TravailEnCours());
+    f->close();
+    QTest::qWait(20);
+    EXPECT_EQ(mEnv.Dialogues().Messages().size(), 1);
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {fichier, u"-"_s});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains(u"Nombre de règles : 3000"_s));
+    EXPECT_EQ(QDir(mEnv.Base().Dossier().Chemin()).entryList({u"regles*"_s}, QDir::Files | QDir::Hidden),
+        QStringList {u"regles.pdf"_s});
 }
 
 TEST_F(WndVentilationsTest, DoubleClicEtToucheEntreeOuEchap)
