@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 class SondeBoucle
@@ -77,11 +78,16 @@ private:
     {
         if (!mDepuisTic.isValid())
             return;
-        mBlocageMaxMs = std::max(mBlocageMaxMs, static_cast<double>(mDepuisTic.nsecsElapsed()) / 1e6);
+        const double ecart = static_cast<double>(mDepuisTic.nsecsElapsed()) / 1e6;
+        mBlocageMaxMs = std::max(mBlocageMaxMs, ecart);
+        if (mTrace && ecart > 20)
+            std::fprintf(stderr, "SondeBoucle : %.1f ms sans tour de boucle\n", ecart);
         mDepuisTic.restart();
     }
 
     QTimer mTic;
     QElapsedTimer mDepuisTic;
+    // With TRACE set in the environment, every gap over 20 ms is written to the error output as it ends.
+    const bool mTrace = qEnvironmentVariableIsSet("TRACE");
     double mBlocageMaxMs = 0;
 };

@@ -51,6 +51,8 @@ App::App(int &argc, char **argv)
 
 App::~App()
 {
+    // The purge's worker uses the log; it ends before anything goes.
+    Demarrage::AttendrePurgeHistorique();
     mFenetrePrincipale.reset();
     mBarreMenus.reset();
     FabriqueFenetres::Installer(nullptr);
@@ -112,6 +114,8 @@ void App::Event_Opening()
     } else if (Environnement::Journal) {
         Environnement::Journal->Avertissement(u"Aucune fenêtre principale n'a été créée."_s);
     }
+    // The old entry lines are purged behind the window, which shows at once.
+    Demarrage::LancerPurgeHistorique();
     setQuitOnLastWindowClosed(true);
 }
 

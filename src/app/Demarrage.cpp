@@ -20,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <typeinfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,6 +35,9 @@ namespace {
 const QString kSection = u"CHEMINS"_s;
 const QString kCle = u"DONNEES"_s;
 const QString kNomConfiguration = u"quillmare.ini"_s;
+
+// The worker of the purge of old entry lines; joined by AttendrePurgeHistorique.
+std::thread gPurge;
 
 QString Natif(const QString &chemin)
 {
@@ -160,10 +164,10 @@ bool OuvrirBase(const QString &dossier)
     return true;
 }
 
-void PurgerHistorique()
+void PurgerHistorique(const std::shared_ptr<Connexion> &base)
 {
     const std::shared_ptr<Logger> journal = Environnement::Journal;
-    ParametreRepository parametres(Environnement::Base);
+    ParametreRepository parametres(base);
     const std::optional<Parametre> parametre = parametres.Charger();
     if (!parametre) {
         if (journal)
@@ -175,7 +179,7 @@ void PurgerHistorique()
             journal->Info(u"Purge non applicable : conservation sans limite de durée."_s);
         return;
     }
-    LotRepository lots(Environnement::Base);
+    LotRepository lots(base);
     const qint64 supprimees = lots.PurgerEcrituresAnciennes(parametre->RetentionEcrituresMois);
     if (!journal)
         return;
@@ -185,6 +189,34 @@ void PurgerHistorique()
         journal->Info(u"Purge de l'historique : "_s + QString::number(supprimees)
             + u" écritures supprimées au-delà de "_s + QString::number(parametre->RetentionEcrituresMois)
             + u" mois."_s);
+}
+
+void LancerPurgeHistorique()
+{
+    if (!Environnement::Base || gPurge.joinable())
+        return;
+    const QString chemin = Environnement::Base->Chemin();
+    const std::shared_ptr<Logger> journal = Environnement::Journal;
+    gPurge = std::thread([chemin, journal] {
+        // Nothing leaves the worker: a failure is logged like a failed purge, and the program goes on.
+        try {
+            std::shared_ptr<Connexion> base = Connexion::Ouvrir(chemin);
+            base->ActiverClesEtrangeres();
+            PurgerHistorique(base);
+        } catch (const Erreur &e) {
+            if (journal)
+                journal->Erreur(u"Purge de l'historique : "_s + e.Message());
+        } catch (const std::exception &e) {
+            if (journal)
+                journal->Erreur(u"Purge de l'historique : "_s + QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void AttendrePurgeHistorique()
+{
+    if (gPurge.joinable())
+        gPurge.join();
 }
 
 bool Demarrer()
@@ -282,7 +314,7 @@ bool Demarrer()
     if (!CheminAMemoriser && DeplacementBase::Reprendre(dossier))
         journal->Info(u"Déplacement de la base achevé : la copie vérifiée devient quillmare.sqlite."_s);
 
-    // The database, its schema and the purge of old entry lines.
+    // The database and its schema; the purge of old entry lines follows once the main window is shown.
     if (!OuvrirBase(dossier))
         return false;
     journal->Info(u"Base ouverte : quillmare.sqlite"_s);
@@ -292,7 +324,6 @@ bool Demarrer()
             u"La base de données n'a pas pu être mise à jour."_s + u"\n\n"_s + migration.DerniereErreur());
         return false;
     }
-    PurgerHistorique();
     return true;
 }
 

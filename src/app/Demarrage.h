@@ -3,17 +3,22 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <memory>
 #include <optional>
+
+class Connexion;
 
 // The start-up sequence of the application and its last-chance handling of errors.
 //
 // Demarrer builds the environment (Environnement) in a fixed order: the configuration file beside the
 // executable, the data directory (configured, else the usual folder, else the fallback one; created, checked to be
 // a folder and write-tested), the log, the write-back of a directory chosen here, the database (opened or created,
-// foreign keys on), the schema migration and the purge of old entry lines. A step that cannot be passed shows one
-// message box headed "Quillmare ne peut pas démarrer." and Demarrer answers false.
+// foreign keys on) and the schema migration. A step that cannot be passed shows one message box headed "Quillmare ne
+// peut pas démarrer." and Demarrer answers false. The purge of old entry lines, which can take seconds on a large
+// history, runs once the main window is shown, on a worker of its own (LancerPurgeHistorique).
 //
-// Paths are texts; an empty text stands for "no folder". Everything runs on the user-interface thread.
+// Paths are texts; an empty text stands for "no folder". Everything runs on the user-interface thread, except the
+// purge's worker, which uses a connection of its own and the log (whose writes are serialised).
 namespace Demarrage {
 
 // A start-up problem met before the log exists that does not stop the sequence (the configuration file exists and
@@ -43,8 +48,15 @@ void MemoriserCheminDonnees(const QString &dossier);
 // Opens or creates quillmare.sqlite in the folder, switches foreign keys on and sets Environnement::Base; false
 // after reporting the failure.
 bool OuvrirBase(const QString &dossier);
-// Deletes the entry lines older than the retention setting and logs the outcome; never stops the start-up.
-void PurgerHistorique();
+// Deletes the entry lines older than the retention setting through the connection and logs the outcome; never stops
+// the start-up.
+void PurgerHistorique(const std::shared_ptr<Connexion> &base);
+// Runs PurgerHistorique on a worker thread, through a connection of its own on the file of Environnement::Base, so
+// that the main window shows and answers meanwhile (the database's own locking keeps the two connections apart).
+// Nothing when no database is open or a purge runs already.
+void LancerPurgeHistorique();
+// Waits for the purge's worker (at the application's end, or in a test); nothing when none runs.
+void AttendrePurgeHistorique();
 
 // What the error report reads from an error: the name of its own class, its message and the call stack recorded
 // when it was raised (possibly empty).

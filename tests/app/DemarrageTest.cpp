@@ -76,7 +76,7 @@ TEST_F(DemarrageTest, PremierDemarrageChoisitLeDossierHabituelEtLeMemorise)
     EXPECT_EQ(journal[1], u"INFO Répertoire de données : "_s + machine.Habituel());
     EXPECT_EQ(journal[2], u"INFO Chemin des données mémorisé dans quillmare.ini : "_s + machine.Habituel());
     EXPECT_EQ(journal[3], u"INFO Base ouverte : quillmare.sqlite"_s);
-    // The new settings row keeps 12 months: the purge runs and, with nothing to delete, says nothing.
+    // The purge is left to a worker started behind the main window: nothing about it here.
     EXPECT_TRUE(journal.filter(u"Purge"_s).isEmpty()) << (journal.join(u'\n')).toStdString();
 
     IniFile relu(machine.Ini());
@@ -315,6 +315,11 @@ TEST_F(DemarrageTest, PurgeSelonLaConservation)
         machine.EcrireIni(IniAvecChemin(dossier));
 
         ASSERT_TRUE(Demarrage::Demarrer());
+        // The start-up leaves the purge to a worker started once the main window shows.
+        EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM ecriture_lot"), 5);
+        EXPECT_TRUE(MachineFactice::Journal(dossier).filter(u"Purge"_s).isEmpty());
+        Demarrage::LancerPurgeHistorique();
+        Demarrage::AttendrePurgeHistorique();
 
         const QStringList purge = MachineFactice::Journal(dossier).filter(u"Purge"_s);
         ASSERT_EQ(purge.size(), 1) << (purge.join(u'\n')).toStdString();

@@ -20,6 +20,7 @@
 #include <QPdfView>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -164,20 +165,32 @@ void WndApercuImpression::Afficher()
             % raison % u")."_s);
         return;
     }
-    // The report is written on the worker; the view loads it once it is complete.
+    // The report is written, then loaded into a document of its own, on the worker: both take long on a report of
+    // hundreds of pages. The document is then handed to the window's thread and shown in the view.
     struct Ecriture
     {
         bool Ecrit = false;
         QString Erreur;
+        std::unique_ptr<QPdfDocument> Document;
+        bool Charge = false;
     };
     auto ecriture = std::make_shared<Ecriture>();
     const std::shared_ptr<RapportPdf> etat = mEtat;
     const QString fichier = mTemporaire;
+    QThread *fil = thread();
     const bool lancee = mTache->Lancer(
-        [etat, fichier, ecriture] {
+        [etat, fichier, ecriture, fil] {
             ecriture->Ecrit = etat->Enregistrer(fichier);
-            if (!ecriture->Ecrit)
+            if (!ecriture->Ecrit) {
                 ecriture->Erreur = etat->DerniereErreur();
+                return;
+            }
+            ecriture->Document = std::make_unique<QPdfDocument>();
+            ecriture->Charge = ecriture->Document->load(fichier) == QPdfDocument::Error::None;
+            // The view lays out every page from its size; the PDF library reads each page's size once, here.
+            for (int page = 0; ecriture->Charge && page < ecriture->Document->pageCount(); ++page)
+                ecriture->Document->pagePointSize(page);
+            ecriture->Document->moveToThread(fil);
         },
         [this, ecriture](std::exception_ptr erreur) {
             MettreAJourEtat();
@@ -193,18 +206,19 @@ void WndApercuImpression::Afficher()
                 mTemporaire.clear();
                 return;
             }
-            Charger();
+            if (!ecriture->Charge) {
+                AfficherMessage(u"L'aperçu ne peut pas s'afficher sur ce poste.\n"_s
+                    % u"Utilisez « Ouvrir dans la visionneuse » ou « Enregistrer en PDF »."_s);
+                return;
+            }
+            QPdfDocument *ancien = mDocument;
+            mDocument = ecriture->Document.release();
+            mDocument->setParent(this);
+            mVuePdf->setDocument(mDocument);
+            delete ancien;
         });
     if (lancee)
         MettreAJourEtat();
-}
-
-void WndApercuImpression::Charger()
-{
-    if (mDocument->load(mTemporaire) != QPdfDocument::Error::None) {
-        AfficherMessage(u"L'aperçu ne peut pas s'afficher sur ce poste.\n"_s
-            % u"Utilisez « Ouvrir dans la visionneuse » ou « Enregistrer en PDF »."_s);
-    }
 }
 
 bool WndApercuImpression::TravailEnCours() const

@@ -65,8 +65,6 @@ private:
     void AppliquerTheme();
     void Afficher();
     void AfficherMessage(const QString &texte);
-    // The temporary PDF, written: shown in the view, or the message when the view cannot load it.
-    void Charger();
     // Wait cursor and the write buttons while the worker runs.
     void MettreAJourEtat();
     static QString FichierTemporaire(QString *raison = nullptr);

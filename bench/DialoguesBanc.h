@@ -1,0 +1,32 @@
+#pragma once
+// Dialogs for the benchmarks of windows: every file dialog answers the file given, every message is kept, every
+// question is answered with the action button; nothing waits for a user.
+
+#include "ui/common/Dialogues.h"
+
+#include <QString>
+#include <QStringList>
+
+class DialoguesBanc : public Dialogues
+{
+public:
+    QString Fichier;
+    QStringList Messages;
+
+    void Message(QWidget *, const QString &texte, const QString &) override { Messages.append(texte); }
+    Bouton Demander(QWidget *, const MessageDialogue &dialogue) override
+    {
+        Messages.append(dialogue.Message);
+        return Bouton::Action;
+    }
+    QString ChoisirFichierAOuvrir(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return Fichier;
+    }
+    QString ChoisirFichierAEnregistrer(
+        QWidget *, const QString &, const QString &, const QString &, const QString &) override
+    {
+        return Fichier;
+    }
+    QString ChoisirDossier(QWidget *, const QString &, const QString &) override { return Fichier; }
+};
