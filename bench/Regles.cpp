@@ -1,6 +1,10 @@
 // The keyword-rule windows on large rule lists: the list read again, one keystroke of the filter, one move, the
-// overlap report and the copy of rules between client files.
+// overlap report (its analysis alone, and the window's event loop from the press until the report is shown), the
+// printed list (the window's event loop from the press until it is saved) and the copy of rules between client
+// files.
 
+#include "DialoguesBanc.h"
+#include "SondeBoucle.h"
 #include "records/NormalisationTexte.h"
 #include "records/RegleVentilation.h"
 #include "storage/Connexion.h"
@@ -15,12 +19,16 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,14 +62,15 @@ struct BaseDeRegles
             .DernierId;
     }
 
-    void AjouterRegles(qint64 dossierId, qint64 nombre, qint64 premier = 0)
+    void AjouterRegles(qint64 dossierId, qint64 nombre, qint64 premier = 0,
+        const std::function<QString(qint64)> &motCleDe = MotCle)
     {
         Transaction t(*Base);
         Requete insertion
             = Base->Preparer("INSERT INTO ventilation_auto (dossier_id, declencheur, "
                              "declencheur_normalise, compte_affectation, ordre) VALUES (?, ?, ?, ?, ?)");
         for (qint64 i = premier; i < premier + nombre; ++i) {
-            const QString motCle = MotCle(i);
+            const QString motCle = motCleDe(i);
             insertion.LierTout(dossierId, motCle, NormalisationTexte::NormaliserTexte(motCle),
                 u"6%1"_s.arg(10000 + i % 9000), i + 1);
             insertion.Executer();
@@ -76,10 +85,10 @@ struct FenetreOuverte
     BaseDeRegles Donnees;
     std::unique_ptr<WndVentilations> Fenetre;
 
-    explicit FenetreOuverte(qint64 nombre)
+    explicit FenetreOuverte(qint64 nombre, const std::function<QString(qint64)> &motCleDe = MotCle)
     {
-        Donnees.AjouterRegles(Donnees.NouveauDossier(u"Alpha"_s), nombre);
-        Donnees.AjouterRegles(Donnees.NouveauDossier(u"Beta"_s), nombre, nombre);
+        Donnees.AjouterRegles(Donnees.NouveauDossier(u"Alpha"_s), nombre, 0, motCleDe);
+        Donnees.AjouterRegles(Donnees.NouveauDossier(u"Beta"_s), nombre, nombre, motCleDe);
         Environnement::Base = Donnees.Base;
         Fenetre = std::make_unique<WndVentilations>();
         Fenetre->show();
@@ -161,13 +170,105 @@ BENCHMARK(BM_EnregistrementOrdre)
     ->ArgNames({"regles", "modifiees"})
     ->Unit(benchmark::kMillisecond);
 
+// The keywords of BM_RapportConflits: every 50th rule is "PRLV", which many later keywords contain.
+QString MotCleConflits(qint64 i)
+{
+    return (i % 50 == 0) ? u"PRLV"_s : MotCle(i);
+}
+
+// A keyword of 1,000 characters, cut on paper.
+QString MotCleLong(qint64 i)
+{
+    return QString(MotCle(i) + u' ').repeated(1000 / 12 + 1).left(1000);
+}
+
+// "Détecter les conflits" in the window, through Qt's own dialogs: the longest stall of the window's event loop
+// ("blocage_max_ms") from the press until the report's dialog has been shown and painted for 300 ms, then closed;
+// the pairs and characters of the report.
+void BM_RapportConflitsFenetre(benchmark::State &etat)
+{
+    FenetreOuverte f(etat.range(0), MotCleConflits);
+    auto *bouton = f.Controle<QPushButton>("BoutonConflits");
+    SondeBoucle sonde;
+    double blocageMax = 0;
+    qsizetype lignes = 0;
+    for (auto _ : etat) {
+        // Closes the report's dialog 300 ms after it shows; the dialog's own loop keeps the probe ticking.
+        bool ferme = false;
+        QElapsedTimer depuisAffichage;
+        QTimer fermeture;
+        fermeture.setInterval(5);
+        QObject::connect(&fermeture, &QTimer::timeout, [&] {
+            QWidget *boite = QApplication::activeModalWidget();
+            auto *zone = boite ? boite->findChild<QAbstractItemView *>(u"ExplicationDefilante"_s) : nullptr;
+            if (!zone || !zone->isVisible())
+                return;
+            if (!depuisAffichage.isValid())
+                depuisAffichage.start();
+            if (depuisAffichage.elapsed() < 300)
+                return;
+            lignes = zone->model()->rowCount();
+            boite->close();
+            ferme = true;
+            fermeture.stop();
+        });
+        fermeture.start();
+        blocageMax = std::max(blocageMax,
+            sonde.Mesurer([&] { bouton->click(); }, [&] { return ferme && !f.Fenetre->TravailEnCours(); }));
+    }
+    if (lignes == 0) {
+        etat.SkipWithError("no report shown");
+        return;
+    }
+    etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["lignes_rapport"] = static_cast<double>(lignes);
+    etat.counters["paires"] = static_cast<double>((lignes - 4) / 5);
+}
+BENCHMARK(BM_RapportConflitsFenetre)->Arg(3000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Imprimer" on every rule of a client file, the dialogs answering at once: the longest stall of the window's event
+// loop ("blocage_max_ms") from the press until "Le document a été enregistré." is shown, and the whole time;
+// second argument 1: every keyword holds 1,000 characters, cut on paper.
+void BM_ImprimerRegles(benchmark::State &etat)
+{
+    FenetreOuverte f(etat.range(0), etat.range(1) ? MotCleLong : MotCle);
+    QTemporaryDir dossier;
+    auto dialogues = std::make_shared<DialoguesBanc>();
+    dialogues->Fichier = dossier.filePath(u"regles.pdf"_s);
+    Dialogues::Installer(dialogues);
+    auto *bouton = f.Controle<QPushButton>("BoutonImprimer");
+    SondeBoucle sonde;
+    double blocageMax = 0;
+    double duree = 0;
+    for (auto _ : etat) {
+        QElapsedTimer chrono;
+        chrono.start();
+        blocageMax = std::max(blocageMax,
+            sonde.Mesurer([&] { bouton->click(); }, [&] { return !f.Fenetre->TravailEnCours(); }));
+        duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+    }
+    Dialogues::Installer(nullptr);
+    if (dialogues->Messages.value(0) != u"Le document a été enregistré.\n\n"_s + dialogues->Fichier) {
+        etat.SkipWithError("the list was not saved");
+        return;
+    }
+    etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["duree_ms"] = duree;
+    etat.counters["octets"] = static_cast<double>(QFileInfo(dialogues->Fichier).size());
+}
+BENCHMARK(BM_ImprimerRegles)
+    ->ArgsProduct({{20000}, {0, 1}})
+    ->ArgNames({"regles", "longs"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 void BM_RapportConflits(benchmark::State &etat)
 {
     QList<RegleVentilation> regles;
     for (qint64 i = 0; i < etat.range(0); ++i) {
         RegleVentilation regle;
         regle.Id = i + 1;
-        regle.Declencheur = (i % 50 == 0) ? u"PRLV"_s : MotCle(i);
+        regle.Declencheur = MotCleConflits(i);
         regle.CompteAffectation = u"606100"_s;
         regle.AppliquerNormalisation();
         regles.append(regle);

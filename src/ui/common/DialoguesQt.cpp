@@ -19,7 +19,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -75,20 +74,25 @@ public:
         : QAbstractListModel(parent)
         , mTexte(texte)
     {
+        mDebuts.reserve(static_cast<size_t>(mTexte.count(u'\n')) + 1);
         mDebuts.push_back(0);
         for (qsizetype i = mTexte.indexOf(u'\n'); i >= 0; i = mTexte.indexOf(u'\n', i + 1))
             mDebuts.push_back(i + 1);
         // Every row takes the size of the widest line, so that the view scrolls sideways to the end of any
-        // line without measuring them all: the longest lines in characters are measured, with some air.
-        std::vector<int> lignes(mDebuts.size());
-        std::iota(lignes.begin(), lignes.end(), 0);
-        const size_t mesurees = std::min<size_t>(lignes.size(), 64);
-        std::partial_sort(lignes.begin(), lignes.begin() + static_cast<std::ptrdiff_t>(mesurees),
-            lignes.end(), [this](int a, int b) { return Longueur(a) > Longueur(b); });
+        // line without measuring them all: among the lines nearly as long in characters as the longest, 64 are
+        // measured, and some air is added.
+        qsizetype longueurMax = 0;
+        for (int ligne = 0; ligne < rowCount(); ++ligne)
+            longueurMax = std::max(longueurMax, Longueur(ligne));
         const QFontMetrics mesure(police);
         int largeur = 0;
-        for (size_t i = 0; i < mesurees; ++i)
-            largeur = std::max(largeur, mesure.horizontalAdvance(Ligne(lignes[i])));
+        int mesurees = 0;
+        for (int ligne = 0; ligne < rowCount() && mesurees < 64; ++ligne) {
+            if (Longueur(ligne) * 10 >= longueurMax * 9) {
+                largeur = std::max(largeur, mesure.horizontalAdvance(Ligne(ligne)));
+                ++mesurees;
+            }
+        }
         mTaille = QSize(largeur + mesure.averageCharWidth() * 4, mesure.height() + 2);
     }
 

@@ -828,21 +828,35 @@ void WndVentilations::DetecterConflits()
         Dialogues::Courant().Message(this, u"Il faut au moins deux règles pour qu'un conflit existe."_s);
         return;
     }
-    // The pairs are sought on the worker, in a copy of the rules as they are at the press.
-    auto rapport = std::make_shared<AnalyseRegles::RapportConflits>();
+    // The pairs are sought, and the report's text of millions of characters written, on the worker, in a copy of
+    // the rules as they are at the press.
+    struct Conflits
+    {
+        qint64 Nombre = 0;
+        QString Explication;
+    };
+    auto conflits = std::make_shared<Conflits>();
     const bool lancee = mTache->Lancer(
-        [rapport, regles = mTous] { *rapport = AnalyseRegles::ConstruireRapportConflits(regles); },
-        [this, rapport](std::exception_ptr erreur) {
+        [conflits, regles = mTous] {
+            const AnalyseRegles::RapportConflits rapport = AnalyseRegles::ConstruireRapportConflits(regles);
+            conflits->Nombre = rapport.Nombre;
+            if (rapport.Nombre > 0)
+                conflits->Explication
+                    = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est "_s
+                    % u"alors la DERNIÈRE dans l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, "_s
+                    % u"mais le résultat dépend de l'ordre.\n"_s % rapport.Texte;
+        },
+        [this, conflits](std::exception_ptr erreur) {
             MettreAJourTravail();
             if (erreur)
                 std::rethrow_exception(erreur);
-            AfficherConflits(rapport->Nombre, rapport->Texte);
+            AfficherConflits(conflits->Nombre, conflits->Explication);
         });
     if (lancee)
         MettreAJourTravail();
 }
 
-void WndVentilations::AfficherConflits(qint64 nombre, const QString &texte)
+void WndVentilations::AfficherConflits(qint64 nombre, const QString &explication)
 {
     if (nombre == 0) {
         Dialogues::Courant().Message(
@@ -851,9 +865,7 @@ void WndVentilations::AfficherConflits(qint64 nombre, const QString &texte)
     }
     Dialogues::MessageDialogue dialogue;
     dialogue.Message = QString::number(nombre) % u" recouvrement(s) de mots-clés détecté(s)"_s;
-    dialogue.Explication = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est "_s
-        % u"alors la DERNIÈRE dans l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, mais le "_s
-        % u"résultat dépend de l'ordre.\n"_s % texte;
+    dialogue.Explication = explication;
     dialogue.Symbole = Dialogues::Icone::Note;
     dialogue.TexteAction = u"Fermer"_s;
     Dialogues::Courant().Demander(this, dialogue);

@@ -114,8 +114,8 @@ private:
     void RendreFocusApresDeplacement(QPushButton *bouton);
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
     void DetecterConflits();
-    // The overlap report of a finished analysis, on the window's thread.
-    void AfficherConflits(qint64 nombre, const QString &texte);
+    // The overlap report of a finished analysis, on the window's thread: the count of pairs and the explanation.
+    void AfficherConflits(qint64 nombre, const QString &explication);
     void Purger();
     void Imprimer();
     // The wait cursor and the buttons that start work on the worker.
