@@ -1,11 +1,12 @@
 // Start-up to the main window shown, on a database holding 1,000,000 entry lines of which half are older than the
-// retention (so the purge deletes 500,000 of them), against the same start-up on an empty database. Each iteration
-// starts from a fresh copy of a database prepared once (the purge changes it); only the start-up is timed: the
-// configuration file, the data folder, the log, the database opened, the migration checked, the purge, the main
-// window created and shown. Targets: under 1 s, and within 3 times the start-up on an empty database.
+// retention, against the same start-up on an empty database; each iteration starts from a fresh copy of a database
+// prepared once (the purge changes it), and only the start-up is timed: the configuration file, the data folder,
+// the log, the database opened, the migration checked, the main window created and shown. The purge of the
+// 500,000 old lines runs behind the shown window (DemarrageAvecPurge measures the window's event loop meanwhile).
 
 #include "app/Demarrage.h"
 
+#include "SondeBoucle.h"
 #include "app/FabriqueFenetresQt.h"
 #include "platform/DossierExecutable.h"
 #include "storage/Connexion.h"
@@ -14,8 +15,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -132,6 +135,9 @@ void Demarrer(benchmark::State &etat, const QString &modele)
         QApplication::processEvents();
 
         etat.PauseTiming();
+        // The purge that the application starts behind the shown window, outside the timing.
+        Demarrage::LancerPurgeHistorique();
+        Demarrage::AttendrePurgeHistorique();
         fenetre.reset();
         Environnement::Base.reset();
         QDir(racine).removeRecursively();
@@ -151,6 +157,87 @@ void DemarrageMillionDeLignes(benchmark::State &etat)
 
 BENCHMARK(DemarrageBaseVide)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(DemarrageMillionDeLignes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The start-up as the application runs it, on the database of 1,000,000 entry lines of which 500,000 are purged:
+// the longest gap of the event loop (SondeBoucle, "blocage_max_ms") from the window shown until the purge behind
+// it has ended, while the window's thread reads the client files every 20 ms as a user
+// choosing one would (a read waits for the purge's write lock when the purge holds it); the time to the window
+// shown ("fenetre_ms"), the purge's whole time ("purge_ms") and the longest of those reads ("lecture_max_ms").
+void DemarrageAvecPurge(benchmark::State &etat)
+{
+    const QString modele = Modele(u"million"_s, kNbLots);
+    double blocageMax = 0;
+    double fenetreMs = 0;
+    double purgeMs = 0;
+    double lectureMax = 0;
+    qint64 restantes = 0;
+    int numero = 0;
+    for (auto _ : etat) {
+        Environnement::Base.reset();
+        Environnement::Configuration.reset();
+        Environnement::Journal.reset();
+        Environnement::RepertoireDonnees.clear();
+        const QString racine = Dossier().filePath(u"purge%1"_s.arg(++numero));
+        const QString exe = racine + u"/exe"_s;
+        const QString donnees = racine + u"/donnees"_s;
+        QDir().mkpath(exe);
+        QDir().mkpath(donnees);
+        QFile::copy(modele, Connexion::CheminBase(donnees));
+        QFile ini(exe + u"/quillmare.ini"_s);
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
+        ini.close();
+        DossierExecutable::Remplacer(exe);
+
+        std::unique_ptr<QWidget> fenetre;
+        QElapsedTimer chrono;
+        QTimer lecteur;
+        lecteur.setInterval(20);
+        QObject::connect(&lecteur, &QTimer::timeout, [&] {
+            QElapsedTimer lecture;
+            lecture.start();
+            auto q = Environnement::Base->Selectionner("SELECT COUNT(*) AS n FROM dossier");
+            q.Suivante();
+            lectureMax = std::max(lectureMax, static_cast<double>(lecture.nsecsElapsed()) / 1e6);
+        });
+        chrono.start();
+        if (!Demarrage::Demarrer()) {
+            etat.SkipWithError("le démarrage a échoué");
+            return;
+        }
+        fenetre = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+        fenetre->show();
+        fenetreMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+        SondeBoucle sonde;
+        const double blocage = sonde.Mesurer(
+            [&] {
+                Demarrage::LancerPurgeHistorique();
+                lecteur.start();
+            },
+            [] { return !Demarrage::PurgeHistoriqueEnCours(); });
+        purgeMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6 - fenetreMs;
+        lecteur.stop();
+        Demarrage::AttendrePurgeHistorique();
+        blocageMax = std::max(blocageMax, blocage);
+        {
+            auto q = Environnement::Base->Selectionner("SELECT COUNT(*) AS n FROM ecriture_lot");
+            if (q.Suivante())
+                restantes = q.Entier("n");
+        }
+        fenetre.reset();
+        Environnement::Base.reset();
+        QDir(racine).removeRecursively();
+    }
+    if (restantes != kNbLots * kLignesParLot / 2) {
+        etat.SkipWithError("the purge did not delete the old half");
+        return;
+    }
+    etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["fenetre_ms"] = fenetreMs;
+    etat.counters["purge_ms"] = purgeMs;
+    etat.counters["lecture_max_ms"] = lectureMax;
+}
+BENCHMARK(DemarrageAvecPurge)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // counts a statement of 600,000 operations, and while 300,000 entry lines are exported to Excel.
 
 #include "GenerateurReleves.h"
+#include "SondeBoucle.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
 #include "storage/MigrationRunner.h"
@@ -246,8 +247,8 @@ void BM_BoucleEvenementsPendantTraitement(benchmark::State &etat)
 }
 BENCHMARK(BM_BoucleEvenementsPendantTraitement)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The options page entered with a large statement: the longest turn of the event loop from the press of "Étape
-// suivante" until the count is shown ("blocage_max_ms"), and the read's whole time ("lecture_ms").
+// The options page entered with a large statement: the longest gap of the event loop (SondeBoucle) from the press
+// of "Étape suivante" until the count is shown ("blocage_max_ms"), and the read's whole time ("lecture_ms").
 void BM_BoucleEvenementsPageOptions(benchmark::State &etat)
 {
     Donnees donnees;
@@ -255,6 +256,7 @@ void BM_BoucleEvenementsPageOptions(benchmark::State &etat)
         etat.SkipWithError("statement not written");
         return;
     }
+    SondeBoucle sonde;
     double blocageMax = 0;
     double lecture = 0;
     QString decompte;
@@ -264,7 +266,7 @@ void BM_BoucleEvenementsPageOptions(benchmark::State &etat)
         QElapsedTimer duree;
         duree.start();
         blocageMax = std::max(
-            blocageMax, PlusLongTour([&] { suivant->click(); }, [&] { return !fenetre->LectureEnCours(); }));
+            blocageMax, sonde.Mesurer([&] { suivant->click(); }, [&] { return !fenetre->LectureEnCours(); }));
         lecture = static_cast<double>(duree.nsecsElapsed()) / 1e6;
         decompte = fenetre->findChild<QLabel *>(u"NbOperations"_s)->text();
         fenetre->close();

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
 #include <cxxabi.h>
 #include <memory>
 #include <new>
@@ -38,6 +40,7 @@ const QString kNomConfiguration = u"quillmare.ini"_s;
 
 // The worker of the purge of old entry lines; joined by AttendrePurgeHistorique.
 std::thread gPurge;
+std::atomic<bool> gPurgeEnCours = false;
 
 QString Natif(const QString &chemin)
 {
@@ -179,8 +182,11 @@ void PurgerHistorique(const std::shared_ptr<Connexion> &base)
             journal->Info(u"Purge non applicable : conservation sans limite de durée."_s);
         return;
     }
+    // In slices of 5,000 lines with a pause between: the window's connection never waits for the database's lock
+    // longer than one slice.
     LotRepository lots(base);
-    const qint64 supprimees = lots.PurgerEcrituresAnciennes(parametre->RetentionEcrituresMois);
+    const qint64 supprimees = lots.PurgerEcrituresAnciennes(parametre->RetentionEcrituresMois, 5000,
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
     if (!journal)
         return;
     if (supprimees < 0)
@@ -197,6 +203,7 @@ void LancerPurgeHistorique()
         return;
     const QString chemin = Environnement::Base->Chemin();
     const std::shared_ptr<Logger> journal = Environnement::Journal;
+    gPurgeEnCours = true;
     gPurge = std::thread([chemin, journal] {
         // Nothing leaves the worker: a failure is logged like a failed purge, and the program goes on.
         try {
@@ -210,7 +217,13 @@ void LancerPurgeHistorique()
             if (journal)
                 journal->Erreur(u"Purge de l'historique : "_s + QString::fromUtf8(e.what()));
         }
+        gPurgeEnCours = false;
     });
+}
+
+bool PurgeHistoriqueEnCours()
+{
+    return gPurgeEnCours;
 }
 
 void AttendrePurgeHistorique()

@@ -57,6 +57,8 @@ void PurgerHistorique(const std::shared_ptr<Connexion> &base);
 void LancerPurgeHistorique();
 // Waits for the purge's worker (at the application's end, or in a test); nothing when none runs.
 void AttendrePurgeHistorique();
+// True from LancerPurgeHistorique until the purge has logged its outcome.
+bool PurgeHistoriqueEnCours();
 
 // What the error report reads from an error: the name of its own class, its message and the call stack recorded
 // when it was raised (possibly empty).

@@ -140,6 +140,43 @@ qint64 LotRepository::PurgerEcrituresAnciennes(qint64 mois)
     }
 }
 
+qint64 LotRepository::PurgerEcrituresAnciennes(
+    qint64 mois, qint64 tranche, const std::function<void()> &entreTranches)
+{
+    EffacerErreur();
+    if (mois < 1)
+        return 0;
+    const QString decalage = u"-"_s + QString::number(mois) + u" months"_s;
+    qint64 total = 0;
+    try {
+        // The limit is taken once, so that every slice deletes from the same batches.
+        QString avant;
+        {
+            auto limite = mBase->Selectionner("SELECT datetime('now', ?) AS limite", decalage);
+            if (!limite.Suivante())
+                return 0;
+            avant = limite.Texte("limite");
+        }
+        for (;;) {
+            const qint64 supprimees
+                = mBase
+                      ->Executer(
+                          "DELETE FROM ecriture_lot WHERE id IN (SELECT e.id FROM ecriture_lot e "
+                          "WHERE e.lot_id IN (SELECT id FROM lot_traitement WHERE traite_le < ?) LIMIT ?)",
+                          avant, std::max<qint64>(tranche, 1))
+                      .LignesModifiees;
+            total += supprimees;
+            if (supprimees < std::max<qint64>(tranche, 1))
+                return total;
+            if (entreTranches)
+                entreTranches();
+        }
+    } catch (const ErreurBaseDeDonnees &e) {
+        NoterErreur(u"Purge des écritures impossible : "_s, e);
+        return -1;
+    }
+}
+
 bool LotRepository::ReferenceExiste(const QString &reference)
 {
     EffacerErreur();

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // Processing batches (lot_traitement) and their entry lines (ecriture_lot). A batch is stored once, with all
@@ -35,6 +36,11 @@ public:
     // Deletes the entry lines of the batches processed more than `mois` months ago (the batch rows stay) and
     // answers how many lines went; 0 without running anything when `mois` is below 1; -1 on a database error.
     virtual qint64 PurgerEcrituresAnciennes(qint64 mois);
+    // The same purge in slices of at most `tranche` lines, each deleted by a statement (and so a transaction) of
+    // its own, with `entreTranches` called between two of them: another connection waits at most one slice for
+    // the database's lock. The batches are those processed more than `mois` months before the first slice. The
+    // lines of the slices done before a database error stay deleted.
+    qint64 PurgerEcrituresAnciennes(qint64 mois, qint64 tranche, const std::function<void()> &entreTranches);
 
     // True when a batch holds this reference (trimmed, compared exactly); false also on a database error.
     virtual bool ReferenceExiste(const QString &reference);

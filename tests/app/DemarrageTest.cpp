@@ -332,19 +332,24 @@ TEST_F(DemarrageTest, PurgeSelonLaConservation)
 TEST_F(DemarrageTest, LaPurgeCherchePasIndexSansParcourirLesEcritures)
 {
     ASSERT_TRUE(Demarrage::Demarrer());
-    // The statement of LotRepository::PurgerEcrituresAnciennes, checked below to be still the one in use.
-    const char *purge = "DELETE FROM ecriture_lot WHERE lot_id IN "
-                        "(SELECT id FROM lot_traitement WHERE traite_le < datetime('now', ?))";
+    // The slice of LotRepository::PurgerEcrituresAnciennes that the start-up's purge runs, checked below to be
+    // still the one in use.
+    const char *purge = "DELETE FROM ecriture_lot WHERE id IN (SELECT e.id FROM ecriture_lot e "
+                        "WHERE e.lot_id IN (SELECT id FROM lot_traitement WHERE traite_le < ?) LIMIT ?)";
     const QByteArray source = Lire(QStringLiteral(QUILLMARE_SOURCES) + u"/storage/LotRepository.cpp"_s);
-    ASSERT_TRUE(source.contains("\"DELETE FROM ecriture_lot WHERE lot_id IN \""));
-    ASSERT_TRUE(source.contains("\"(SELECT id FROM lot_traitement WHERE traite_le < datetime('now', ?))\""));
+    ASSERT_TRUE(
+        source.contains("\"DELETE FROM ecriture_lot WHERE id IN (SELECT e.id FROM ecriture_lot e \""));
+    ASSERT_TRUE(source.contains(
+        "\"WHERE e.lot_id IN (SELECT id FROM lot_traitement WHERE traite_le < ?) LIMIT ?)\""));
 
     QStringList plan;
-    auto q = Environnement::Base->Selectionner(QByteArray("EXPLAIN QUERY PLAN ") + purge, u"-12 months"_s);
+    auto q = Environnement::Base->Selectionner(
+        QByteArray("EXPLAIN QUERY PLAN ") + purge, u"2025-01-01 00:00:00"_s, 5000);
     while (q.Suivante())
         plan << q.Texte("detail");
-    EXPECT_FALSE(plan.filter(u"SEARCH ecriture_lot USING"_s).filter(u"INDEX ix_ecriture_lot"_s).isEmpty())
+    EXPECT_FALSE(plan.filter(u"SEARCH e USING"_s).filter(u"INDEX ix_ecriture_lot"_s).isEmpty())
         << (plan.join(u'\n')).toStdString();
+    EXPECT_TRUE(plan.filter(u"SCAN e"_s).isEmpty()) << (plan.join(u'\n')).toStdString();
     EXPECT_TRUE(plan.filter(u"SCAN ecriture_lot"_s).isEmpty()) << (plan.join(u'\n')).toStdString();
 }
 

@@ -346,6 +346,42 @@ TEST_F(LotRepositoryTest, PurgeVideLesLotsPlusAnciensQueLeDelaiEtGardeLeursEntet
     EXPECT_EQ(LignesDuLot(recent), 4);
 }
 
+// The purge by slices deletes the same lines as the purge in one statement, a slice at most at a time, and calls
+// back between two slices only.
+TEST_F(LotRepositoryTest, PurgeParTranchesMemesLignes)
+{
+    const qint64 treizeMois = Stocker(u"A"_s, 5);
+    const qint64 justeApres = Stocker(u"B"_s, 2);
+    const qint64 justeAvant = Stocker(u"C"_s, 3);
+    const qint64 recent = Stocker(u"D"_s, 4);
+    DaterLot(treizeMois, "datetime('now', '-13 months')");
+    DaterLot(justeApres, "datetime('now', '-12 months', '+1 minute')");
+    DaterLot(justeAvant, "datetime('now', '-12 months', '-1 minute')");
+
+    LotRepository repo(mBase.Base());
+    int pauses = 0;
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(0, 3, [&] { ++pauses; }), 0);
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(12, 3,
+                  [&] {
+                      ++pauses;
+                      // Between two slices the lines already gone are gone for every reader.
+                      EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 14 - 3 * pauses);
+                  }),
+        8);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_EQ(repo.DerniereErreur(), QString());
+    EXPECT_EQ(LignesDuLot(treizeMois), 0);
+    EXPECT_EQ(LignesDuLot(justeAvant), 0);
+    EXPECT_EQ(LignesDuLot(justeApres), 2);
+    EXPECT_EQ(LignesDuLot(recent), 4);
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 4);
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(12, 3, nullptr), 0);
+
+    mBase.FaireEchouer(u"ecriture_lot"_s, u"DELETE"_s);
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(1, 3, nullptr), -1);
+    EXPECT_EQ(repo.DerniereErreur(), u"Purge des écritures impossible : échec provoqué"_s);
+}
+
 TEST_F(LotRepositoryTest, ListeDUnDossierDuPlusRecentAuPlusAncien)
 {
     const qint64 ancien = Stocker(u"ancien"_s);
