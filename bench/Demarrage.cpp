@@ -105,26 +105,34 @@ QString Modele(const QString &nom, int lots)
     return fichier;
 }
 
+// A fresh start: the environment emptied, a copy of the model database in a data folder of its own and the
+// configuration file naming it beside a stand-in executable folder. Answers the folder holding both.
+QString PreparerEssai(const QString &modele, const QString &nom)
+{
+    Environnement::Base.reset();
+    Environnement::Configuration.reset();
+    Environnement::Journal.reset();
+    Environnement::RepertoireDonnees.clear();
+    const QString racine = Dossier().filePath(nom);
+    const QString exe = racine + u"/exe"_s;
+    const QString donnees = racine + u"/donnees"_s;
+    QDir().mkpath(exe);
+    QDir().mkpath(donnees);
+    QFile::copy(modele, Connexion::CheminBase(donnees));
+    QFile ini(exe + u"/quillmare.ini"_s);
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
+    ini.close();
+    DossierExecutable::Remplacer(exe);
+    return racine;
+}
+
 void Demarrer(benchmark::State &etat, const QString &modele)
 {
     int numero = 0;
     for (auto _ : etat) {
         etat.PauseTiming();
-        Environnement::Base.reset();
-        Environnement::Configuration.reset();
-        Environnement::Journal.reset();
-        Environnement::RepertoireDonnees.clear();
-        const QString racine = Dossier().filePath(u"essai%1"_s.arg(++numero));
-        const QString exe = racine + u"/exe"_s;
-        const QString donnees = racine + u"/donnees"_s;
-        QDir().mkpath(exe);
-        QDir().mkpath(donnees);
-        QFile::copy(modele, Connexion::CheminBase(donnees));
-        QFile ini(exe + u"/quillmare.ini"_s);
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
-        ini.close();
-        DossierExecutable::Remplacer(exe);
+        const QString racine = PreparerEssai(modele, u"essai%1"_s.arg(++numero));
         etat.ResumeTiming();
 
         if (!Demarrage::Demarrer())
@@ -173,21 +181,7 @@ void DemarrageAvecPurge(benchmark::State &etat)
     qint64 restantes = 0;
     int numero = 0;
     for (auto _ : etat) {
-        Environnement::Base.reset();
-        Environnement::Configuration.reset();
-        Environnement::Journal.reset();
-        Environnement::RepertoireDonnees.clear();
-        const QString racine = Dossier().filePath(u"purge%1"_s.arg(++numero));
-        const QString exe = racine + u"/exe"_s;
-        const QString donnees = racine + u"/donnees"_s;
-        QDir().mkpath(exe);
-        QDir().mkpath(donnees);
-        QFile::copy(modele, Connexion::CheminBase(donnees));
-        QFile ini(exe + u"/quillmare.ini"_s);
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
-        ini.close();
-        DossierExecutable::Remplacer(exe);
+        const QString racine = PreparerEssai(modele, u"purge%1"_s.arg(++numero));
 
         std::unique_ptr<QWidget> fenetre;
         QElapsedTimer chrono;

@@ -14,8 +14,10 @@
 #include "ui/common/FabriqueFenetres.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cxxabi.h>
@@ -182,11 +184,17 @@ void PurgerHistorique(const std::shared_ptr<Connexion> &base)
             journal->Info(u"Purge non applicable : conservation sans limite de durée."_s);
         return;
     }
-    // In slices of 5,000 lines with a pause between: the window's connection never waits for the database's lock
-    // longer than one slice.
+    // In slices of 5,000 lines, each followed by a pause as long as it took (5 to 200 ms): the window's connection,
+    // whose reads wait only while a slice is committed, finds the lock free at least half the time.
     LotRepository lots(base);
-    const qint64 supprimees = lots.PurgerEcrituresAnciennes(parametre->RetentionEcrituresMois, 5000,
-        [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+    QElapsedTimer tranche;
+    tranche.start();
+    const qint64 supprimees
+        = lots.PurgerEcrituresAnciennes(parametre->RetentionEcrituresMois, 5000, [&tranche] {
+              std::this_thread::sleep_for(
+                  std::chrono::milliseconds(std::clamp<qint64>(tranche.elapsed(), 5, 200)));
+              tranche.restart();
+          });
     if (!journal)
         return;
     if (supprimees < 0)

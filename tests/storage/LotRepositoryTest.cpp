@@ -85,6 +85,32 @@ protected:
         mBase.Base()->Executer(sql, lotId);
     }
 
+    // Four batches around a retention of twelve months: thirteen months old (`lignesAncien` lines), a minute
+    // younger than twelve months (2 lines), a minute older (3 lines) and recent (4 lines).
+    struct LotsDates
+    {
+        qint64 TreizeMois, JusteApres, JusteAvant, Recent;
+    };
+    LotsDates StockerAutourDeDouzeMois(int lignesAncien)
+    {
+        const LotsDates lots {
+            Stocker(u"A"_s, lignesAncien), Stocker(u"B"_s, 2), Stocker(u"C"_s, 3), Stocker(u"D"_s, 4)};
+        DaterLot(lots.TreizeMois, "datetime('now', '-13 months')");
+        DaterLot(lots.JusteApres, "datetime('now', '-12 months', '+1 minute')");
+        DaterLot(lots.JusteAvant, "datetime('now', '-12 months', '-1 minute')");
+        return lots;
+    }
+
+    // After a purge at twelve months: the two old batches emptied, the others whole, every batch row kept.
+    void VerifierPurgeADouzeMois(const LotsDates &lots)
+    {
+        EXPECT_EQ(LignesDuLot(lots.TreizeMois), 0);
+        EXPECT_EQ(LignesDuLot(lots.JusteAvant), 0);
+        EXPECT_EQ(LignesDuLot(lots.JusteApres), 2);
+        EXPECT_EQ(LignesDuLot(lots.Recent), 4);
+        EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 4);
+    }
+
     qint64 LignesDuLot(qint64 lotId)
     {
         auto q = mBase.Base()->Selectionner("SELECT COUNT(*) AS n FROM ecriture_lot WHERE lot_id = ?", lotId);
@@ -317,13 +343,7 @@ TEST_F(LotRepositoryTest, ReferenceExisteComparaisonExacteApresRognage)
 
 TEST_F(LotRepositoryTest, PurgeVideLesLotsPlusAnciensQueLeDelaiEtGardeLeursEntetes)
 {
-    const qint64 treizeMois = Stocker(u"A"_s, 2);
-    const qint64 justeApres = Stocker(u"B"_s, 2);
-    const qint64 justeAvant = Stocker(u"C"_s, 3);
-    const qint64 recent = Stocker(u"D"_s, 4);
-    DaterLot(treizeMois, "datetime('now', '-13 months')");
-    DaterLot(justeApres, "datetime('now', '-12 months', '+1 minute')");
-    DaterLot(justeAvant, "datetime('now', '-12 months', '-1 minute')");
+    const LotsDates lots = StockerAutourDeDouzeMois(2);
 
     LotRepository repo(mBase.Base());
     for (const qint64 mois : {0, -3}) {
@@ -334,29 +354,19 @@ TEST_F(LotRepositoryTest, PurgeVideLesLotsPlusAnciensQueLeDelaiEtGardeLeursEntet
 
     EXPECT_EQ(repo.PurgerEcrituresAnciennes(12), 5);
     EXPECT_EQ(repo.DerniereErreur(), QString());
-    EXPECT_EQ(LignesDuLot(treizeMois), 0);
-    EXPECT_EQ(LignesDuLot(justeAvant), 0);
-    EXPECT_EQ(LignesDuLot(justeApres), 2);
-    EXPECT_EQ(LignesDuLot(recent), 4);
-    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 4);
+    VerifierPurgeADouzeMois(lots);
     EXPECT_EQ(repo.PurgerEcrituresAnciennes(12), 0);
 
     // One month: the batch kept above at twelve months goes now.
     EXPECT_EQ(repo.PurgerEcrituresAnciennes(1), 2);
-    EXPECT_EQ(LignesDuLot(recent), 4);
+    EXPECT_EQ(LignesDuLot(lots.Recent), 4);
 }
 
 // The purge by slices deletes the same lines as the purge in one statement, a slice at most at a time, and calls
 // back between two slices only.
 TEST_F(LotRepositoryTest, PurgeParTranchesMemesLignes)
 {
-    const qint64 treizeMois = Stocker(u"A"_s, 5);
-    const qint64 justeApres = Stocker(u"B"_s, 2);
-    const qint64 justeAvant = Stocker(u"C"_s, 3);
-    const qint64 recent = Stocker(u"D"_s, 4);
-    DaterLot(treizeMois, "datetime('now', '-13 months')");
-    DaterLot(justeApres, "datetime('now', '-12 months', '+1 minute')");
-    DaterLot(justeAvant, "datetime('now', '-12 months', '-1 minute')");
+    const LotsDates lots = StockerAutourDeDouzeMois(5);
 
     LotRepository repo(mBase.Base());
     int pauses = 0;
@@ -370,11 +380,7 @@ TEST_F(LotRepositoryTest, PurgeParTranchesMemesLignes)
         8);
     EXPECT_EQ(pauses, 2);
     EXPECT_EQ(repo.DerniereErreur(), QString());
-    EXPECT_EQ(LignesDuLot(treizeMois), 0);
-    EXPECT_EQ(LignesDuLot(justeAvant), 0);
-    EXPECT_EQ(LignesDuLot(justeApres), 2);
-    EXPECT_EQ(LignesDuLot(recent), 4);
-    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 4);
+    VerifierPurgeADouzeMois(lots);
     EXPECT_EQ(repo.PurgerEcrituresAnciennes(12, 3, nullptr), 0);
 
     mBase.FaireEchouer(u"ecriture_lot"_s, u"DELETE"_s);
