@@ -23,10 +23,12 @@ public:
     {
         return Fichier;
     }
-    QString ChoisirFichierAEnregistrer(
+
+protected:
+    QString OuvrirEnregistrement(
         QWidget *, const QString &, const QString &, const QString &, const QString &) override
     {
         return Fichier;
     }
-    QString ChoisirDossier(QWidget *, const QString &, const QString &) override { return Fichier; }
+    QString OuvrirChoixDossier(QWidget *, const QString &, const QString &) override { return Fichier; }
 };

@@ -4,11 +4,11 @@
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/ListePourcentages.h"
-#include "ui/common/TacheFond.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,9 +9,9 @@
 #include "ui/common/MiseAJour.h"
 #include "ui/common/Pictogrammes.h"
 #include "ui/common/SurfaceDessin.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/main/Canevas.h"
-#include "ui/common/TacheFond.h"
 #include "ui/main/WndMain.h"
 
 #include <QAction>
