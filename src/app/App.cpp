@@ -6,6 +6,7 @@
 #include "app/TraductionsQt.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
+#include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StyleCases.h"
 
@@ -92,6 +93,12 @@ bool App::Lancer(std::unique_ptr<QWidget> &fenetrePrincipale)
         if (!Demarrage::Demarrer())
             return false;
         fenetrePrincipale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+        // Said once, over the main window, after its own opening.
+        if (QWidget *fenetre = fenetrePrincipale.get(); fenetre && !Demarrage::AvisFenetrePrincipale.isEmpty()) {
+            QTimer::singleShot(0, fenetre, [fenetre, avis = Demarrage::AvisFenetrePrincipale] {
+                Dialogues::Courant().Message(fenetre, avis);
+            });
+        }
         return true;
     } catch (...) {
         // Reported like any other unhandled error; the start-up has not completed, so no window opens.

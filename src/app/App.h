@@ -26,8 +26,9 @@ public:
     // Runs the delivery, handing any error that escapes it to Event_UnhandledException; false then.
     static bool DistribuerProtege(const std::function<bool()> &distribution);
 
-    // The start-up sequence, then the main window through the window factory. False when the start-up failed or an
-    // error escaped it (reported as an unhandled error); the main window is then never created.
+    // The start-up sequence, then the main window through the window factory (and, once the window has opened, the
+    // start-up's notice for it, if any). False when the start-up failed or an error escaped it (reported as an
+    // unhandled error); the main window is then never created.
     static bool Lancer(std::unique_ptr<QWidget> &fenetrePrincipale);
 
     // The default menu bar, kept for the life of the application and shown by no window here.

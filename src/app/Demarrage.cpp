@@ -2,12 +2,15 @@
 
 #include "platform/DossiersSysteme.h"
 #include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
+#include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/Logger.h"
 #include "storage/LotRepository.h"
+#include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
@@ -33,11 +36,12 @@ namespace Demarrage {
 
 QString ErreurDemarrage;
 bool CheminAMemoriser = false;
+QString AvisFenetrePrincipale;
 
 namespace {
 
-const QString kSection = u"CHEMINS"_s;
-const QString kCle = u"DONNEES"_s;
+const QString kSection = ConfigurationDonnees::Section();
+const QString kCle = ConfigurationDonnees::CleDonnees();
 const QString kNomConfiguration = u"quillmare.ini"_s;
 
 // The worker of the purge of old entry lines; joined by AttendrePurgeHistorique.
@@ -67,6 +71,162 @@ QString DossierSuggere()
 {
     const QString partage = DossiersSysteme::Courant().DonneesApplicationPartagees();
     return partage.isEmpty() ? u"~/.local/share"_s : Natif(partage);
+}
+
+// A path as the user's messages show it: native separators, no control or bidirectional characters.
+QString Affiche(const QString &chemin)
+{
+    return NormalisationTexte::TexteAffichable(Natif(chemin));
+}
+
+bool MemeDossier(const QString &a, const QString &b)
+{
+    const std::optional<QString> x = CheminConfigure(a);
+    const std::optional<QString> y = CheminConfigure(b);
+    return x && y && *x == *y;
+}
+
+bool ContientBase(const QString &dossier)
+{
+    return QFileInfo::exists(Connexion::CheminBase(dossier));
+}
+
+// Log lines written before the log exists, kept for it.
+struct LigneDiffere
+{
+    bool Erreur = false;
+    QString Texte;
+};
+
+// Names the folder in the configuration for the next starts; on failure the user is told that the folder serves
+// this time only.
+void NommerDonnees(const QString &dossier, QList<LigneDiffere> &lignes)
+{
+    try {
+        ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, Natif(dossier), false);
+        lignes.append({false, u"Chemin des données mémorisé dans quillmare.ini : "_s + Natif(dossier)});
+    } catch (const ErreurEntreeSortie &e) {
+        lignes.append({true, u"Échec de l'écriture du chemin dans quillmare.ini : "_s + e.Message()});
+        Dialogues::Courant().Message(nullptr,
+            u"Quillmare travaillera cette fois dans « "_s + Affiche(dossier)
+                + u" », mais quillmare.ini n'a pas pu être écrit : "_s + e.Message() + u"\n\n"_s
+                + u"La même question reviendra au prochain démarrage."_s);
+    }
+}
+
+// Another folder chosen by the user when the configured one has lost its database: one that holds a database, or
+// an empty one once the creation is confirmed. False when nothing was chosen.
+bool ChoisirAutreDossier(QString &dossier, bool &creer, QList<LigneDiffere> &lignes)
+{
+    const QString choisi
+        = Dialogues::Courant().ChoisirDossier(nullptr, u"Répertoire des données de Quillmare"_s);
+    if (choisi.isEmpty())
+        return false;
+    if (!ContientBase(choisi)) {
+        Dialogues::MessageDialogue question;
+        question.Message = u"Ce répertoire ne contient pas de base Quillmare."_s;
+        question.Explication = Affiche(choisi) + u"\n\n"_s + u"Une base vide y sera créée."_s;
+        question.Symbole = Dialogues::Icone::Attention;
+        question.TexteAction = u"Créer une base vide"_s;
+        question.TexteAnnuler = u"Revenir"_s;
+        question.ParDefaut = Dialogues::Bouton::Annuler;
+        if (Dialogues::Courant().Demander(nullptr, question) != Dialogues::Bouton::Action)
+            return false;
+        creer = true;
+        lignes.append({false, u"Base vide créée à la demande dans "_s + Natif(choisi)});
+    }
+    NommerDonnees(choisi, lignes);
+    dossier = QDir::cleanPath(choisi);
+    return true;
+}
+
+// The configured folder holds no database. A move's marker there names where it went: the start-up finishes a
+// move that stopped before its copy took its name, then offers to follow it. Without a marker, or when the folder it
+// names holds no database, the user chooses: try again (a share connected meanwhile), another folder or an empty
+// database, or quit. Never creates a database without that choice. May change `dossier` (and then names it in the
+// configuration); false when the user chose to quit.
+bool ResoudreBaseAbsente(QString &dossier, bool &creer, QList<LigneDiffere> &lignes)
+{
+    for (;;) {
+        if (ContientBase(dossier))
+            return true;
+        std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossier);
+        if (!marque) {
+            Dialogues::MessageDialogue question;
+            question.Message = u"Aucune base de données dans le répertoire configuré."_s;
+            question.Explication = u"Le répertoire de données de ce poste, « "_s + Affiche(dossier)
+                + u" », ne contient pas de base Quillmare (quillmare.sqlite). S'il se trouve sur un partage réseau, "_s
+                + u"celui-ci n'est peut-être pas encore connecté."_s + u"\n\n"_s
+                + u"Réessayez une fois le partage connecté, créez une base vide dans ce répertoire, ou quittez."_s;
+            question.Symbole = Dialogues::Icone::Attention;
+            question.TexteAction = u"Réessayer"_s;
+            question.TexteAlternative = u"Créer une base vide"_s;
+            question.TexteAnnuler = u"Quitter"_s;
+            switch (Dialogues::Courant().Demander(nullptr, question)) {
+            case Dialogues::Bouton::Action:
+                continue;
+            case Dialogues::Bouton::Alternative:
+                creer = true;
+                lignes.append({false, u"Base vide créée à la demande dans le répertoire configuré."_s});
+                return true;
+            case Dialogues::Bouton::Annuler:
+                return false;
+            }
+        }
+
+        // A move that another one followed: the marker of each folder leads to the next, a few times at most.
+        for (int saut = 0; saut < 8; ++saut) {
+            if (DeplacementBase::Reprendre(marque->Vers))
+                lignes.append({false,
+                    u"Déplacement de la base achevé dans "_s + Natif(marque->Vers)
+                        + u" : la copie vérifiée devient quillmare.sqlite."_s});
+            if (ContientBase(marque->Vers))
+                break;
+            const std::optional<MarqueDeplacement> suivante = MarqueDeplacement::Lire(marque->Vers);
+            if (!suivante)
+                break;
+            marque = suivante;
+        }
+        const QString vers = QDir::cleanPath(marque->Vers);
+        Dialogues::MessageDialogue question;
+        question.Message = u"La base de données a été déplacée."_s;
+        question.Symbole = Dialogues::Icone::Attention;
+        const QString debut = u"Le répertoire de données de ce poste, « "_s + Affiche(dossier)
+            + u" », ne contient plus la base : elle a été déplacée "_s + marque->Description() + u"."_s;
+        if (ContientBase(vers)) {
+            question.Explication
+                = debut + u"\n\n"_s + u"Travailler désormais sur ce nouvel emplacement depuis ce poste ?"_s;
+            question.TexteAction = u"Utiliser le nouvel emplacement"_s;
+            question.TexteAnnuler = u"Quitter"_s;
+            if (Dialogues::Courant().Demander(nullptr, question) != Dialogues::Bouton::Action)
+                return false;
+            lignes.append({false, u"Base déplacée "_s + marque->Description() + u" : ce poste la suit."_s});
+            NommerDonnees(vers, lignes);
+            // The source that the move set aside, left when it stopped before its end: the database is whole there.
+            const QString ecartee = QDir(dossier).filePath(DeplacementBase::NomSourceEcartee());
+            if (QFileInfo::exists(ecartee) && QFile::remove(ecartee))
+                lignes.append({false,
+                    u"Base d'origine laissée par un déplacement interrompu retirée : "_s + Natif(ecartee)});
+            dossier = vers;
+            return true;
+        }
+        question.Explication = debut + u"\n\n"_s + u"Ce répertoire ne contient pas de base Quillmare : "_s
+            + u"s'il se trouve sur un partage réseau, celui-ci n'est peut-être pas encore connecté. Réessayez une "_s
+            + u"fois le partage connecté, choisissez le répertoire où se trouve désormais la base, ou quittez."_s;
+        question.TexteAction = u"Réessayer"_s;
+        question.TexteAlternative = u"Choisir un répertoire…"_s;
+        question.TexteAnnuler = u"Quitter"_s;
+        switch (Dialogues::Courant().Demander(nullptr, question)) {
+        case Dialogues::Bouton::Action:
+            continue;
+        case Dialogues::Bouton::Alternative:
+            if (ChoisirAutreDossier(dossier, creer, lignes))
+                return true;
+            continue;
+        case Dialogues::Bouton::Annuler:
+            return false;
+        }
+    }
 }
 
 } // namespace
@@ -151,13 +311,13 @@ void MemoriserCheminDonnees(const QString &dossier)
     }
 }
 
-bool OuvrirBase(const QString &dossier)
+bool OuvrirBase(const QString &dossier, bool creer)
 {
     const QString fichier = Connexion::CheminBase(dossier);
     std::shared_ptr<Connexion> base;
     QString erreurPragma;
     try {
-        base = Connexion::OuvrirBase(dossier, &erreurPragma);
+        base = Connexion::OuvrirBase(dossier, &erreurPragma, creer);
     } catch (const ErreurBaseDeDonnees &e) {
         SignalerEchecDemarrage(u"La base de données n'a pas pu être ouverte :"_s + u"\n"_s + Natif(fichier)
             + u"\n\n"_s + u"Détail : "_s + e.Message());
@@ -244,6 +404,7 @@ bool Demarrer()
 {
     ErreurDemarrage.clear();
     CheminAMemoriser = false;
+    AvisFenetrePrincipale.clear();
 
     // The configuration file beside the executable.
     const QString fichierConfiguration = Environnement::FichierConfiguration();
@@ -261,7 +422,7 @@ bool Demarrer()
     }
 
     // The data directory: the configured one, else one chosen here.
-    const QString configure = configuration->Lire(kSection, kCle, QString());
+    const QString configure = ConfigurationDonnees::Donnees(*configuration);
     QString dossier;
     if (!configure.trimmed().isEmpty()) {
         const std::optional<QString> chemin = CheminConfigure(configure);
@@ -287,27 +448,44 @@ bool Demarrer()
 
     // The directory is tested whichever way it was found. The messages name the configured text; a directory
     // chosen here has none, so its path stands in for it.
-    const QString nomAffiche = configure.trimmed().isEmpty() ? Natif(dossier) : configure;
-    if (!QFileInfo::exists(dossier)) {
-        try {
-            Environnement::CreerDossierRecursif(dossier);
-        } catch (const ErreurEntreeSortie &e) {
-            SignalerEchecDemarrage(u"Le répertoire de données n'existe pas et n'a pas pu être créé :"_s
-                + u"\n"_s + nomAffiche + u"\n\n"_s + u"Détail : "_s + e.Message());
+    const auto verifierDossier = [](const QString &candidat, const QString &nomAffiche) {
+        if (!QFileInfo::exists(candidat)) {
+            try {
+                Environnement::CreerDossierRecursif(candidat);
+            } catch (const ErreurEntreeSortie &e) {
+                SignalerEchecDemarrage(u"Le répertoire de données n'existe pas et n'a pas pu être créé :"_s
+                    + u"\n"_s + nomAffiche + u"\n\n"_s + u"Détail : "_s + e.Message());
+                return false;
+            }
+        }
+        if (!QFileInfo(candidat).isDir()) {
+            SignalerEchecDemarrage(u"Le chemin indiqué pour les données ne désigne pas un répertoire :"_s
+                + u"\n"_s + nomAffiche);
             return false;
         }
-    }
-    if (!QFileInfo(dossier).isDir()) {
-        SignalerEchecDemarrage(
-            u"Le chemin indiqué pour les données ne désigne pas un répertoire :"_s + u"\n"_s + nomAffiche);
+        if (!TesterEcriture(candidat)) {
+            SignalerEchecDemarrage(u"Le répertoire de données n'autorise pas l'écriture :"_s + u"\n"_s
+                + Natif(candidat) + u"\n\n"_s + u"Quillmare ne peut pas fonctionner sans y écrire."_s
+                + u"\n"_s + u"Choisissez un répertoire accessible, par exemple sous "_s + DossierSuggere()
+                + u" ou dans vos documents, puis renseignez-le dans "_s + kNomConfiguration + u"."_s);
+            return false;
+        }
+        return true;
+    };
+    if (!verifierDossier(dossier, configure.trimmed().isEmpty() ? Natif(dossier) : configure))
         return false;
-    }
-    if (!TesterEcriture(dossier)) {
-        SignalerEchecDemarrage(u"Le répertoire de données n'autorise pas l'écriture :"_s + u"\n"_s
-            + Natif(dossier) + u"\n\n"_s + u"Quillmare ne peut pas fonctionner sans y écrire."_s + u"\n"_s
-            + u"Choisissez un répertoire accessible, par exemple sous "_s + DossierSuggere()
-            + u" ou dans vos documents, puis renseignez-le dans "_s + kNomConfiguration + u"."_s);
-        return false;
+
+    // A database is created without asking only where the program chose the folder itself, or where the user
+    // named a folder knowing it held none; a configured folder that has lost its database makes the start-up ask.
+    const QString baseVideVoulue = ConfigurationDonnees::BaseVideVoulue(*configuration);
+    bool creer = CheminAMemoriser || MemeDossier(baseVideVoulue, dossier);
+    QList<LigneDiffere> lignes;
+    if (!creer && !ContientBase(dossier)) {
+        const QString configureNettoye = dossier;
+        if (!ResoudreBaseAbsente(dossier, creer, lignes))
+            return false;
+        if (dossier != configureNettoye && !verifierDossier(dossier, Natif(dossier)))
+            return false;
     }
 
     // The log.
@@ -318,6 +496,12 @@ bool Demarrer()
     journal->Info(u"Répertoire de données : "_s + Natif(dossier));
     if (!ErreurDemarrage.isEmpty())
         journal->Avertissement(ErreurDemarrage);
+    for (const LigneDiffere &ligne : std::as_const(lignes)) {
+        if (ligne.Erreur)
+            journal->Erreur(ligne.Texte);
+        else
+            journal->Info(ligne.Texte);
+    }
 
     // The configuration file.
     if (CheminAMemoriser)
@@ -331,14 +515,41 @@ bool Demarrer()
                 + u"données sera perdue à la fermeture."_s);
     }
 
-    // A move into this folder that stopped between writing its path here and renaming its checked copy.
-    if (!CheminAMemoriser && DeplacementBase::Reprendre(dossier))
-        journal->Info(u"Déplacement de la base achevé : la copie vérifiée devient quillmare.sqlite."_s);
-
     // The database and its schema; the purge of old entry lines follows once the main window is shown.
-    if (!OuvrirBase(dossier))
+    if (!OuvrirBase(dossier, creer))
         return false;
     journal->Info(u"Base ouverte : quillmare.sqlite"_s);
+
+    // What interrupted moves left here: a marker of a move that never set this database aside, and copies.
+    if (DeplacementBase::RetirerMarquePerimee(dossier))
+        journal->Info(u"Marque d'un déplacement inachevé retirée : la base est restée dans ce répertoire."_s);
+    for (const QString &nom : DeplacementBase::RetirerRestes(dossier))
+        journal->Info(u"Copie laissée par un déplacement interrompu retirée : "_s + nom);
+    // The configuration's notes about this folder, now answered.
+    if (!baseVideVoulue.isEmpty() && configuration->EstAccessibleEnEcriture()) {
+        try {
+            ConfigurationDonnees::OublierBaseVideVoulue(*configuration);
+        } catch (const ErreurEntreeSortie &e) {
+            journal->Erreur(u"Échec de l'écriture de quillmare.ini : "_s + e.Message());
+        }
+    }
+    if (const QString demande = ConfigurationDonnees::DeplacementDemande(*configuration);
+        !demande.isEmpty()) {
+        if (!MemeDossier(demande, dossier)) {
+            AvisFenetrePrincipale = u"Le répertoire choisi dans l'assistant de premier lancement, « "_s
+                + Affiche(demande)
+                + u" », n'a pas été appliqué : le déplacement de la base a été interrompu."_s + u"\n\n"_s
+                + u"Quillmare travaille toujours dans « "_s + Affiche(dossier)
+                + u" ». Pour déplacer la base, ouvrez « Options »."_s;
+            journal->Avertissement(u"Déplacement demandé par l'assistant non appliqué : "_s + Natif(demande));
+        }
+        try {
+            ConfigurationDonnees::OublierDeplacementDemande(*configuration);
+        } catch (const ErreurEntreeSortie &e) {
+            journal->Erreur(u"Échec de l'écriture de quillmare.ini : "_s + e.Message());
+        }
+    }
+
     MigrationRunner migration(Environnement::Base, journal);
     if (!migration.Appliquer()) {
         SignalerEchecDemarrage(

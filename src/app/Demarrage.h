@@ -12,10 +12,16 @@ class Connexion;
 //
 // Demarrer builds the environment (Environnement) in a fixed order: the configuration file beside the
 // executable, the data directory (configured, else the usual folder, else the fallback one; created, checked to be
-// a folder and write-tested), the log, the write-back of a directory chosen here, the database (opened or created,
-// foreign keys on) and the schema migration. A step that cannot be passed shows one message box headed "Quillmare ne
-// peut pas démarrer." and Demarrer answers false. The purge of old entry lines, which can take seconds on a large
+// a folder and write-tested), the log, the write-back of a directory chosen here, the database (opened, foreign
+// keys on) and the schema migration. A step that cannot be passed shows one message box headed "Quillmare ne peut
+// pas démarrer." and Demarrer answers false. The purge of old entry lines, which can take seconds on a large
 // history, runs once the main window is shown, on a worker of its own (LancerPurgeHistorique).
+//
+// The database is created without asking only in a folder that the sequence chose itself or that the user named
+// knowing it held none. A configured folder without a database makes it ask: it follows a move's marker there when
+// the user agrees, or offers to try again, to choose another folder or create an empty database, or to quit
+// (Demarrer then answers false without a message). Once the database is open, the copies and the stale marker
+// that interrupted moves left in the folder are removed, with a log line each.
 //
 // Paths are texts; an empty text stands for "no folder". Everything runs on the user-interface thread, except the
 // purge's worker, which uses a connection of its own and the log (whose writes are serialised).
@@ -27,6 +33,9 @@ extern QString ErreurDemarrage;
 // True when no data path was configured and the sequence chose the directory, whose path is then written into the
 // configuration file. False when Demarrer starts.
 extern bool CheminAMemoriser;
+// What the main window says once when it has opened (a move of the first-run wizard that was interrupted); empty
+// when there is nothing to say. Emptied when Demarrer starts.
+extern QString AvisFenetrePrincipale;
 
 // Runs every step; true when the main window may open, false after a failure was reported to the user.
 // Errors of kinds that no step handles (a null object, for instance) leave it.
@@ -45,9 +54,9 @@ bool TesterEcriture(const QString &dossier);
 // Writes the folder's native path under [CHEMINS] DONNEES of the configuration file, unless that file is read-only
 // or could not be read at start-up; logs what happened.
 void MemoriserCheminDonnees(const QString &dossier);
-// Opens or creates quillmare.sqlite in the folder, switches foreign keys on and sets Environnement::Base; false
-// after reporting the failure.
-bool OuvrirBase(const QString &dossier);
+// Opens quillmare.sqlite in the folder (creating it when `creer` is set), switches foreign keys on and sets
+// Environnement::Base; false after reporting the failure.
+bool OuvrirBase(const QString &dossier, bool creer = true);
 // Deletes the entry lines older than the retention setting through the connection and logs the outcome; never stops
 // the start-up.
 void PurgerHistorique(const std::shared_ptr<Connexion> &base);

@@ -1,9 +1,11 @@
 #include "storage/Connexion.h"
 
 #include "records/Erreurs.h"
+#include "storage/MarqueDeplacement.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -21,13 +23,13 @@ struct DernierResultat
 thread_local DernierResultat tDernierResultat;
 std::atomic<quint64> gNumeroConnexion {0};
 
-// Opens the file read-write (created when missing), with the busy timeout, and reads the catalogue once.
-PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin)
+// Opens the file read-write (created when missing, if asked), with the busy timeout, and reads the catalogue once.
+PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true)
 {
     sqlite3 *ouverte = nullptr;
     const QByteArray nom = QFile::encodeName(chemin);
     const int code = sqlite3_open_v2(nom.constData(), &ouverte,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        SQLITE_OPEN_READWRITE | (creer ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX, nullptr);
     // The engine gives a handle even on most failures, to carry the message: it is closed in every case.
     PoigneesSqlite::Connexion db(ouverte);
     if (code != SQLITE_OK)
@@ -52,9 +54,19 @@ QString Connexion::Message(sqlite3 *db)
     const int code = sqlite3_extended_errcode(db);
     // The engine's own texts ("attempt to write a readonly database", "database is locked") would tell the
     // user nothing about what happened on the shared folder.
-    if (code == SQLITE_READONLY_DBMOVED)
+    if (code == SQLITE_READONLY_DBMOVED) {
+        // A move leaves beside the file it took away the marker that says where the data went.
+        const char *fichier = sqlite3_db_filename(db, "main");
+        const std::optional<MarqueDeplacement> marque = fichier && *fichier
+            ? MarqueDeplacement::Lire(QFileInfo(QFile::decodeName(fichier)).absolutePath())
+            : std::nullopt;
+        if (marque)
+            return u"la base de données a été déplacée "_s + marque->Description()
+                + u" ; rien n'a été enregistré. Fermez puis rouvrez Quillmare : il proposera de travailler sur "_s
+                + u"ce nouvel emplacement"_s;
         return u"la base de données a été déplacée ou supprimée depuis son ouverture ; rien n'a été "
                u"enregistré. Fermez puis rouvrez Quillmare pour travailler sur son nouvel emplacement"_s;
+    }
     if ((code & 0xFF) == SQLITE_BUSY)
         return u"la base de données est occupée par un autre poste (enregistrement ou déplacement en "
                u"cours) ; rien n'a été enregistré. Réessayez dans un instant"_s;
@@ -72,14 +84,14 @@ void PoigneesSqlite::FinaliserInstruction::operator()(sqlite3_stmt *instruction)
     sqlite3_finalize(instruction);
 }
 
-std::shared_ptr<Connexion> Connexion::Ouvrir(const QString &chemin)
+std::shared_ptr<Connexion> Connexion::Ouvrir(const QString &chemin, bool creer)
 {
-    return std::make_shared<Connexion>(Cle(), OuvrirFichier(chemin), chemin);
+    return std::make_shared<Connexion>(Cle(), OuvrirFichier(chemin, creer), chemin);
 }
 
-std::shared_ptr<Connexion> Connexion::OuvrirBase(const QString &repertoireDonnees, QString *erreurPragma)
+std::shared_ptr<Connexion> Connexion::OuvrirBase(const QString &repertoireDonnees, QString *erreurPragma, bool creer)
 {
-    auto base = Ouvrir(CheminBase(repertoireDonnees));
+    auto base = Ouvrir(CheminBase(repertoireDonnees), creer);
     if (erreurPragma)
         erreurPragma->clear();
     try {

@@ -48,22 +48,23 @@ public:
         qint64 DernierId = 0;
     };
 
-    // Opens the database file, creating it when missing (read-write, serialised mode), then reads the
-    // catalogue once so that a file that is not a database fails here rather than on the first real
-    // statement. Foreign keys are not switched on here (see ActiverClesEtrangeres). Throws
-    // ErreurBaseDeDonnees.
-    static std::shared_ptr<Connexion> Ouvrir(const QString &chemin);
+    // Opens the database file, creating it when missing unless `creer` is false (read-write, serialised mode),
+    // then reads the catalogue once so that a file that is not a database fails here rather than on the first
+    // real statement. Foreign keys are not switched on here (see ActiverClesEtrangeres). Throws
+    // ErreurBaseDeDonnees (also for a missing file that may not be created).
+    static std::shared_ptr<Connexion> Ouvrir(const QString &chemin, bool creer = true);
 
-    // The program's database: "quillmare.sqlite" in the data directory, opened or created with Ouvrir, then
+    // The program's database: "quillmare.sqlite" in the data directory, opened (or created, with `creer`) by
+    // Ouvrir, then
     // "PRAGMA foreign_keys = ON". A refused pragma does not fail the opening: the connection is returned all
     // the same and *erreurPragma (when given) receives "PRAGMA foreign_keys refusé : " followed by the
     // engine's message, for the caller to log; it is emptied when the pragma was accepted. Throws
     // ErreurBaseDeDonnees when the file cannot be opened or created, or is not a database.
     static std::shared_ptr<Connexion> OuvrirBase(
-        const QString &repertoireDonnees, QString *erreurPragma = nullptr);
+        const QString &repertoireDonnees, QString *erreurPragma = nullptr, bool creer = true);
     // The message of the handle's last failure: the engine's text, except for a lock that another program held
     // longer than the busy timeout and for a file moved or removed since it was opened, which are worded in
-    // French for the user. "mémoire insuffisante" for a null handle.
+    // French for the user (naming the new folder when a move left its marker beside the file). "mémoire insuffisante" for a null handle.
     static QString Message(sqlite3 *db);
     // Name of the database file inside the data directory.
     static QString NomFichierBase();

@@ -1,13 +1,16 @@
 #include "storage/DeplacementBase.h"
 
 #include "records/Erreurs.h"
+#include "platform/Horloge.h"
 #include "storage/Connexion.h"
+#include "storage/MarqueDeplacement.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -72,6 +75,34 @@ int RenommerSansRemplacer(const QByteArray &de, const QByteArray &vers)
     return 0;
 }
 
+// Opens the database file (never creating it) on a connection of its own and takes its write lock: IMMEDIATE waits
+// for a writer that is halfway through (up to `attenteMs`), then keeps every other writer out; the first read
+// replays a journal left by a writer that stopped, so the file is whole. SQLITE_OK or the engine's code; the handle
+// is kept in `poignee` either way, for its message.
+int Verrouiller(PoigneesSqlite::Connexion &poignee, const QByteArray &chemin, int attenteMs)
+{
+    sqlite3 *ouverte = nullptr;
+    const int code
+        = sqlite3_open_v2(chemin.constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    poignee.reset(ouverte);
+    if (code != SQLITE_OK)
+        return code;
+    sqlite3_busy_timeout(poignee.get(), attenteMs);
+    int resultat = sqlite3_exec(poignee.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (resultat == SQLITE_OK)
+        resultat = sqlite3_exec(poignee.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return resultat;
+}
+
+// Ends the lock's transaction, which changed nothing, and closes its connection.
+void Relacher(PoigneesSqlite::Connexion &poignee)
+{
+    if (!poignee)
+        return;
+    sqlite3_exec(poignee.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    poignee.reset();
+}
+
 } // namespace
 
 DeplacementBase::DeplacementBase(const QString &source, const QString &dossierCible)
@@ -93,6 +124,11 @@ QString DeplacementBase::NomCopieVerifiee()
     return PrefixeCopie() + u"verifiee"_s;
 }
 
+QString DeplacementBase::NomSourceEcartee()
+{
+    return Connexion::NomFichierBase() + u".avant-deplacement"_s;
+}
+
 void DeplacementBase::RemplacerSonde(std::function<int(Etape)> sonde)
 {
     Sonde() = std::move(sonde);
@@ -105,11 +141,8 @@ void DeplacementBase::Annuler()
 
 void DeplacementBase::Liberer()
 {
-    if (!mVerrou)
-        return;
-    // The transaction changed nothing: ending it only releases the lock.
-    sqlite3_exec(mVerrou.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    mVerrou.reset();
+    Relacher(mVerrouCopie);
+    Relacher(mVerrou);
 }
 
 bool DeplacementBase::Echouer(Resultat resultat, const QString &phrase, int erreur)
@@ -161,19 +194,7 @@ bool DeplacementBase::CopierSousVerrou()
     RetirerRestes(mDossierCible);
 
     // The lock: a connection of its own, so that nothing else of this program runs inside its transaction.
-    sqlite3 *ouverte = nullptr;
-    const int code = sqlite3_open_v2(
-        Encode(mSource).constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    mVerrou.reset(ouverte);
-    if (code != SQLITE_OK)
-        return Echouer(
-            Resultat::Occupee, u"la base n'a pas pu être ouverte : "_s + Connexion::Message(ouverte));
-    sqlite3_busy_timeout(mVerrou.get(), 5000);
-    // IMMEDIATE waits for a writer that is halfway through, then keeps every other writer out; the first read
-    // replays a journal left by a writer that stopped, so the file is whole when copied.
-    if (sqlite3_exec(mVerrou.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_exec(mVerrou.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr)
-            != SQLITE_OK)
+    if (Verrouiller(mVerrou, Encode(mSource), 5000) != SQLITE_OK)
         return Echouer(Resultat::Occupee, Connexion::Message(mVerrou.get()));
     if (!Sonder(Etape::Verrou, Resultat::Occupee, u"verrouillage de la base impossible"_s))
         return false;
@@ -306,34 +327,64 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     if (mEtat != Resultat::CopieVerifiee)
         return mEtat;
     mRaison.clear();
-    QString raison;
-    const bool ecrite = ecrireConfiguration(mDossierCible, raison);
-    if (!ecrite
-        || !Sonder(Etape::Configuration, Resultat::EchecConfiguration,
-            u"écriture de la configuration impossible"_s)) {
-        if (!ecrite)
-            Echouer(Resultat::EchecConfiguration, raison);
-        else
-            ecrireConfiguration(QFileInfo(mSource).absolutePath(), raison);
-        return mEtat;
-    }
+    const QString dossierSource = QFileInfo(mSource).absolutePath();
+    const QByteArray ecartee = Encode(QDir(dossierSource).filePath(NomSourceEcartee()));
+    const auto sonder = [](Etape etape) { return Sonde() ? Sonde()(etape) : 0; };
+    const auto avecSysteme = [](const QString &phrase, int erreur) {
+        return erreur == 0 ? phrase : phrase + u" : "_s + MessageSysteme(erreur);
+    };
 
-    int erreur = RenommerSansRemplacer(mTemporaire, Encode(mCible));
+    // Where the database goes, written before anything makes the source stop being the database.
+    const MarqueDeplacement marque {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName()};
+    QString raison;
+    if (!marque.Ecrire(dossierSource, raison))
+        return Defaire(Resultat::EchecMarque,
+            u"écriture de la marque de déplacement impossible : "_s + raison, false, false, ecrireConfiguration);
+    if (const int erreur = sonder(Etape::Marque))
+        return Defaire(Resultat::EchecMarque, avecSysteme(u"écriture de la marque de déplacement impossible"_s, erreur),
+            false, false, ecrireConfiguration);
+
+    // Set aside under the lock: another connection's next write finds the file gone from its name and is refused
+    // by the engine as a database that moved, even once this process has ended.
+    int erreur = ::rename(Encode(mSource).constData(), ecartee.constData()) == 0 ? 0 : errno;
+    if (erreur != 0)
+        return Defaire(Resultat::EchecRenommage,
+            avecSysteme(u"la base d'origine n'a pas pu être mise de côté"_s, erreur), false, false,
+            ecrireConfiguration);
+    erreur = ViderDossier(dossierSource);
+    if (erreur == 0)
+        erreur = sonder(Etape::Retrait);
+    if (erreur != 0)
+        return Defaire(Resultat::EchecRenommage,
+            avecSysteme(u"la base d'origine n'a pas pu être mise de côté"_s, erreur), true, false,
+            ecrireConfiguration);
+
+    // The verified copy takes the database's name, locked first, so that no workstation can write into it before
+    // the configuration names it (or while it is taken away again should that fail).
+    erreur = Verrouiller(mVerrouCopie, mTemporaire, 5000) == SQLITE_OK ? 0 : EIO;
     if (erreur == 0) {
-        mTemporaire.clear();
-        erreur = ViderDossier(mDossierCible);
-        if (erreur == 0 && Sonde())
-            erreur = Sonde()(Etape::Renommage);
-        if (erreur != 0)
+        erreur = RenommerSansRemplacer(mTemporaire, Encode(mCible));
+        if (erreur == 0) {
             mTemporaire = Encode(mCible);
+            erreur = ViderDossier(mDossierCible);
+        }
+        if (erreur == 0)
+            erreur = sonder(Etape::Renommage);
     }
-    if (erreur != 0) {
-        // The configuration goes back to the source, which nothing has touched.
-        ecrireConfiguration(QFileInfo(mSource).absolutePath(), raison);
-        Echouer(Resultat::EchecRenommage,
-            u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase(), erreur);
-        return mEtat;
-    }
+    if (erreur != 0)
+        return Defaire(Resultat::EchecRenommage,
+            avecSysteme(u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase(), erreur),
+            true, false, ecrireConfiguration);
+    // A marker there would tell of an older move out of the target folder: the database is back.
+    MarqueDeplacement::Retirer(mDossierCible);
+
+    const bool ecrite = ecrireConfiguration(mDossierCible, raison);
+    if (!ecrite)
+        return Defaire(Resultat::EchecConfiguration, raison, true, false, ecrireConfiguration);
+    if (const int refus = sonder(Etape::Configuration))
+        return Defaire(Resultat::EchecConfiguration,
+            avecSysteme(u"écriture de la configuration impossible"_s, refus), true, true, ecrireConfiguration);
+    mTemporaire.clear();
 
     if (base) {
         try {
@@ -342,11 +393,10 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
             mRaison = u"la base déplacée n'a pas pu être rouverte : "_s + e.Message();
         }
     }
-    erreur = ::unlink(Encode(mSource).constData()) == 0 ? 0 : errno;
+    erreur = ::unlink(ecartee.constData()) == 0 ? 0 : errno;
     if (erreur == 0) {
-        ViderDossier(QFileInfo(mSource).absolutePath());
-        if (Sonde())
-            erreur = Sonde()(Etape::Suppression);
+        ViderDossier(dossierSource);
+        erreur = sonder(Etape::Suppression);
     }
     Liberer();
     if (erreur != 0) {
@@ -355,6 +405,31 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
         return mEtat;
     }
     mEtat = Resultat::Deplacee;
+    return mEtat;
+}
+
+DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QString &raison, bool sourceEcartee,
+    bool configurationEcrite, const std::function<bool(const QString &, QString &)> &ecrireConfiguration)
+{
+    const QString dossierSource = QFileInfo(mSource).absolutePath();
+    QString ignoree;
+    bool remise = !configurationEcrite || ecrireConfiguration(dossierSource, ignoree);
+    if (remise && sourceEcartee) {
+        remise = RenommerSansRemplacer(Encode(QDir(dossierSource).filePath(NomSourceEcartee())), Encode(mSource)) == 0;
+        if (remise)
+            ViderDossier(dossierSource);
+    }
+    if (!remise) {
+        // The source cannot serve again: the move stays described by the marker and the copy, which the next
+        // start finishes and offers to follow.
+        mTemporaire.clear();
+        mRaison = raison;
+        Liberer();
+        mEtat = Resultat::Interrompu;
+        return mEtat;
+    }
+    MarqueDeplacement::Retirer(dossierSource);
+    Echouer(resultat, raison);
     return mEtat;
 }
 
@@ -370,13 +445,30 @@ bool DeplacementBase::Reprendre(const QString &dossier)
     return true;
 }
 
-void DeplacementBase::RetirerRestes(const QString &dossier)
+QStringList DeplacementBase::RetirerRestes(const QString &dossier)
 {
+    QStringList retires;
     if (dossier.isEmpty())
-        return;
+        return retires;
     const QDir repertoire(dossier);
     const QStringList restes
         = repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &nom : restes)
-        QFile::remove(repertoire.filePath(nom));
+    for (const QString &nom : restes) {
+        if (QFile::remove(repertoire.filePath(nom)))
+            retires << nom;
+    }
+    return retires;
+}
+
+bool DeplacementBase::RetirerMarquePerimee(const QString &dossier)
+{
+    if (!QFileInfo::exists(QDir(dossier).filePath(MarqueDeplacement::NomFichier())))
+        return false;
+    PoigneesSqlite::Connexion verrou;
+    // No wait: a move that holds the lock is in progress, and its marker is not stale.
+    if (Verrouiller(verrou, Encode(Connexion::CheminBase(dossier)), 0) != SQLITE_OK)
+        return false;
+    const bool retiree = MarqueDeplacement::Retirer(dossier);
+    Relacher(verrou);
+    return retiree;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -11,23 +12,26 @@ class Connexion;
 
 // Moves the database file "quillmare.sqlite" of a data directory into another folder without losing a write.
 //
-// From the first byte copied until the source is removed the move holds the database's write lock (a transaction
-// begun IMMEDIATE on a connection of its own): other programs and workstations can still read, and their writes
-// wait for the lock (busy timeout) or fail with the connection's French message; none can be acknowledged in the
-// source and then be missing from the copy.
+// From the first byte copied until the end the move holds the database's write lock (a transaction begun
+// IMMEDIATE on a connection of its own): other programs and workstations can still read, and their writes wait for
+// the lock (busy timeout) or fail with the connection's French message; none can be acknowledged in the source and
+// then be missing from the copy.
 //
 // The copy is written under a temporary name in the target folder, flushed with the folder, read back once and
 // compared with the digest of the locked source taken while copying (each file is read once), then renamed to
-// "quillmare.sqlite.copie-verifiee". The configuration names the target next, the verified copy takes the name
-// "quillmare.sqlite", the caller's connection (when given) switches to it, the source is removed and the lock
-// released. Wherever the move stops, the configuration names a complete database holding every acknowledged
-// write: the untouched source (no "quillmare.sqlite" in the target, only copies under names that nobody opens),
-// or the target, whose verified copy Reprendre renames at the next start when the move stopped just before.
+// "quillmare.sqlite.copie-verifiee". Conclure then, still under the lock: leaves in the source's folder the marker
+// naming the target (MarqueDeplacement), flushed; sets the source aside under a name that nobody opens
+// ("quillmare.sqlite.avant-deplacement"), so that every other connection's write is refused from then on as a
+// database that moved; gives the verified copy, locked in its turn, the name "quillmare.sqlite"; has the
+// configuration name the target; switches the caller's connection to it; removes the set-aside source and
+// releases the locks. Wherever the move stops, no write can be acknowledged in a database that the configuration
+// no longer names: before the marker the source is whole and live; after it, the marker and the verified copy
+// describe the move, which the start-up of any workstation finishes and offers to follow (Reprendre).
 //
 // Copier, then Conclure, may run on a worker thread (progress and cancellation are read from any thread); the
 // caller decides on which thread Conclure's configuration callback writes. Every failure keeps a French text that
 // ends with the system's own reason, in Raison().
-// The object releases the lock and removes an unfinished copy when destroyed.
+// The object releases the locks and removes an unfinished copy when destroyed.
 class DeplacementBase
 {
 public:
@@ -42,8 +46,11 @@ public:
         EchecCopie,         // copy or flush failed: no copy left, source untouched
         CopieIncomplete,    // the copy read back differs from the source: removed, source untouched
         Annulee,            // cancelled before the rename: nothing changed
-        EchecConfiguration, // the configuration could not name the target: copy removed, source untouched
-        EchecRenommage, // the verified copy could not take its name: configuration put back, source untouched
+        EchecMarque,        // the marker could not be written beside the source: copy removed, source untouched
+        EchecConfiguration, // the configuration could not name the target: copy removed, source put back
+        EchecRenommage,     // the source could not be set aside or the copy take its name: everything put back
+        Interrompu, // a step failed and the source could not be put back: the marker and the copy describe the
+                    // move, which the next start finishes and offers to follow
     };
 
     // The points a test seam sees, each once its step is done (Copie after each block of the copy).
@@ -53,8 +60,10 @@ public:
         Vidage,
         Verification,
         Validation,
-        Configuration,
+        Marque,
+        Retrait,
         Renommage,
+        Configuration,
         Suppression
     };
 
@@ -72,10 +81,11 @@ public:
     qint64 OctetsFaits() const { return mOctetsFaits.load(); }
     qint64 OctetsTotal() const { return mOctetsTotal.load(); }
 
-    // After a successful Copier: `ecrireConfiguration(dossier, raison)` names the folder in the configuration
-    // (false with a reason stops the move; it is called again with the source's folder should the final rename
-    // fail), the verified copy is renamed, `base` (may be null) is switched to the moved file, the source is
-    // removed and the lock released. Answers Deplacee, SourceConservee, EchecConfiguration or EchecRenommage.
+    // After a successful Copier: the marker, the source set aside, the verified copy renamed, then
+    // `ecrireConfiguration(dossier, raison)` names the folder in the configuration (false with a reason stops the
+    // move and puts everything back; it is called again with the source's folder when the failure came after a
+    // write), `base` (may be null) is switched to the moved file, the set-aside source is removed and the locks
+    // released. Answers Deplacee, SourceConservee, EchecMarque, EchecConfiguration, EchecRenommage or Interrompu.
     Resultat Conclure(const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration,
         Connexion *base);
 
@@ -84,15 +94,21 @@ public:
     const QString &Source() const { return mSource; }
     const QString &Cible() const { return mCible; }
 
-    // Name of the checked copy that waits for the configuration in the target folder.
+    // Name of the checked copy in the target folder, until it takes the database's name.
     static QString NomCopieVerifiee();
-    // True for the name of a copy in progress or a checked copy: never a database to open.
-    static bool EstNomDeCopie(const QString &nom);
-    // At start-up, on the configured data directory: when it holds no "quillmare.sqlite" but a checked copy (the
-    // move stopped between the configuration and the rename), the copy takes its name. True when it did.
+    // Name of the source, set aside in its folder until the move ends.
+    static QString NomSourceEcartee();
+    // At start-up, on the folder that a marker names: when it holds no "quillmare.sqlite" but a checked copy (the
+    // move stopped between setting the source aside and renaming the copy), the copy takes its name. True when it
+    // did. Only a marker makes that copy the database: a copy without one is a leftover.
     static bool Reprendre(const QString &dossier);
-    // Removes the copies that an interrupted move left in the folder.
-    static void RetirerRestes(const QString &dossier);
+    // Removes the copies that an interrupted move left in the folder ("quillmare.sqlite.copie-…"); answers the
+    // names removed.
+    static QStringList RetirerRestes(const QString &dossier);
+    // At start-up, on a folder that holds its database and a marker: the marker is stale (a move that stopped
+    // before setting the source aside) and is removed, unless a move in progress holds the database's write lock.
+    // True when it was removed.
+    static bool RetirerMarquePerimee(const QString &dossier);
 
     // For tests: called after each step with the step; a non-zero answer is an errno that fails the step as the
     // system would (nullptr puts back the default, which answers 0).
@@ -100,6 +116,8 @@ public:
 
 private:
     bool CopierSousVerrou();
+    Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite,
+        const std::function<bool(const QString &, QString &)> &ecrireConfiguration);
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);
     bool Sonder(Etape etape, Resultat siEchec, const QString &phrase);
     void Liberer();
@@ -108,7 +126,8 @@ private:
     QString mDossierCible;
     QString mCible;
     QByteArray mTemporaire;            // encoded path of the copy while it has no final name
-    PoigneesSqlite::Connexion mVerrou; // holds the write lock of the source
+    PoigneesSqlite::Connexion mVerrou;      // holds the write lock of the source
+    PoigneesSqlite::Connexion mVerrouCopie; // holds the write lock of the verified copy once it is named
     std::atomic<Resultat> mEtat {Resultat::EnCours};
     std::atomic<bool> mAnnule {false};
     std::atomic<qint64> mOctetsFaits {0};

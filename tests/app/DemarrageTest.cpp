@@ -91,8 +91,11 @@ TEST_F(DemarrageTest, CheminConfigureCreeAvecSesParentsEtNonReecrit)
     machine.EcrireIni(IniAvecChemin(configure));
     const QByteArray avant = Lire(machine.Ini());
 
+    // A configured folder never gets a database without the user's word.
+    machine.Dialogues().RepondreDemande(Dialogues::Bouton::Alternative); // "Créer une base vide"
     ASSERT_TRUE(Demarrage::Demarrer());
 
+    EXPECT_EQ(machine.Dialogues().Dernier().Texte, u"Aucune base de données dans le répertoire configuré."_s);
     EXPECT_EQ(Environnement::RepertoireDonnees, configure);
     EXPECT_TRUE(QFileInfo(configure).isDir());
     EXPECT_FALSE(Demarrage::CheminAMemoriser);

@@ -2,16 +2,19 @@
 //   ecrire <dossier>                       opens the database of the folder once, then saves a new client file
 //                                          every few milliseconds until killed, printing "OK <n>" for each save
 //                                          acknowledged and "ECHEC <n> <message>" for each one refused;
-//   deplacer <source> <cible> <ini> <étape> moves the database of folder <source> into folder <cible>, writing
-//                                          the folder's path into the file <ini>, and dies (_exit) right after
-//                                          the step numbered <étape> (DeplacementBase::Etape), as a kill would.
+//   deplacer <source> <cible> <ini> <étape> moves the database of folder <source> into folder <cible>, naming the
+//                                          folder in the configuration file <ini> ([CHEMINS] DONNEES), and dies
+//                                          (_exit) right after the step numbered <étape> (DeplacementBase::Etape),
+//                                          as a kill would; a step past the last lets the move end.
 #include "records/Dossier.h"
+#include "records/Erreurs.h"
+#include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
+#include "storage/IniFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QString>
 #include <chrono>
 #include <cstdio>
@@ -51,10 +54,15 @@ int Deplacer(const QString &source, const QString &cible, const QString &ini, in
     if (!deplacement.Copier())
         return 2;
     const auto resultat = deplacement.Conclure(
-        [&ini](const QString &dossier, QString &) {
-            QFile f(ini);
-            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dossier.toUtf8()) > 0
-                && f.flush();
+        [&ini](const QString &dossier, QString &raison) {
+            try {
+                IniFile configuration(ini);
+                ConfigurationDonnees::NommerDonnees(configuration, dossier, false);
+                return true;
+            } catch (const ErreurEntreeSortie &e) {
+                raison = e.Message();
+                return false;
+            }
         },
         nullptr);
     return resultat == DeplacementBase::Resultat::Deplacee ? 0 : 3;

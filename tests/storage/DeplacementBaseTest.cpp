@@ -3,13 +3,17 @@
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
+#include "storage/ConfigurationDonnees.h"
 #include "storage/DossierRepository.h"
+#include "storage/IniFile.h"
+#include "storage/MarqueDeplacement.h"
 #include "support/BaseTemporaire.h"
 #include "support/DossierTemporaire.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QSet>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -104,6 +108,13 @@ TEST_F(DeplacementBaseTest, DeplaceEtBasculeLaConnexion)
     EXPECT_EQ(mIni, mCible.Chemin());
     EXPECT_FALSE(QFile::exists(mBase.Chemin()));
     EXPECT_TRUE(Restes(mCible.Chemin()).isEmpty());
+    // The old folder keeps only the marker, which names the new one, the moment and this workstation.
+    EXPECT_EQ(Restes(Source()), QStringList {MarqueDeplacement::NomFichier()});
+    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(Source());
+    ASSERT_TRUE(marque);
+    EXPECT_EQ(marque->Vers, mCible.Chemin());
+    EXPECT_EQ(marque->Poste, QSysInfo::machineHostName());
+    EXPECT_LE(qAbs(marque->Le.secsTo(QDateTime::currentDateTime())), 60);
     EXPECT_EQ(deplacement.OctetsFaits(), deplacement.OctetsTotal());
 
     // The program's connection works on the moved file.
@@ -123,8 +134,10 @@ TEST_F(DeplacementBaseTest, DeplaceEtBasculeLaConnexion)
     d.CompteAttente = u"471000"_s;
     DossierRepository depot(autrePoste);
     EXPECT_FALSE(depot.Enregistrer(&d));
-    EXPECT_TRUE(depot.DerniereErreur().contains(u"la base de données a été déplacée"_s))
+    EXPECT_TRUE(depot.DerniereErreur().contains(
+        u"la base de données a été déplacée vers « "_s + mCible.Chemin() + u" » le "_s))
         << depot.DerniereErreur().toStdString();
+    EXPECT_TRUE(depot.DerniereErreur().contains(u"Fermez puis rouvrez Quillmare"_s));
     EXPECT_FALSE(depot.DerniereErreur().contains(u"readonly"_s));
 }
 
@@ -132,7 +145,6 @@ TEST_F(DeplacementBaseTest, DeplaceEtBasculeLaConnexion)
 // left in the target, the lock released, and a reason that ends with the system's own.
 TEST_F(DeplacementBaseTest, EchecAChaqueEtape)
 {
-    const QByteArray avant = Octets(mBase.Chemin());
     const struct
     {
         std::optional<Etape> Arret;
@@ -149,15 +161,20 @@ TEST_F(DeplacementBaseTest, EchecAChaqueEtape)
             u"relecture de la copie impossible : "_s + Systeme(EIO)},
         {Etape::Validation, EACCES, Resultat::EchecCopie,
             u"renommage de la copie impossible : "_s + Systeme(EACCES)},
-        {Etape::Configuration, EROFS, Resultat::EchecConfiguration,
-            u"écriture de la configuration impossible : "_s + Systeme(EROFS)},
+        {Etape::Marque, EIO, Resultat::EchecMarque,
+            u"écriture de la marque de déplacement impossible : "_s + Systeme(EIO)},
+        {Etape::Retrait, EIO, Resultat::EchecRenommage,
+            u"la base d'origine n'a pas pu être mise de côté : "_s + Systeme(EIO)},
         {Etape::Renommage, EIO, Resultat::EchecRenommage,
             u"la copie vérifiée n'a pas pu prendre le nom quillmare.sqlite : "_s + Systeme(EIO)},
+        {Etape::Configuration, EROFS, Resultat::EchecConfiguration,
+            u"écriture de la configuration impossible : "_s + Systeme(EROFS)},
         {std::nullopt, 0, Resultat::EchecConfiguration,
             u"écriture du fichier de configuration impossible : Read-only file system"_s},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(static_cast<int>(c.Arret.value_or(Etape::Suppression)));
+        const QByteArray avant = Octets(mBase.Chemin());
         mIni = Source();
         mIniRefusee = !c.Arret;
         DeplacementBase::RemplacerSonde([&c](Etape e) { return c.Arret == e ? c.Erreur : 0; });
@@ -168,8 +185,11 @@ TEST_F(DeplacementBaseTest, EchecAChaqueEtape)
         EXPECT_EQ(Octets(mBase.Chemin()), avant);
         EXPECT_FALSE(QFile::exists(mCible.Fichier(u"quillmare.sqlite"_s)));
         EXPECT_TRUE(Restes(mCible.Chemin()).isEmpty()) << Restes(mCible.Chemin()).join(u' ').toStdString();
+        EXPECT_TRUE(Restes(Source()).isEmpty()) << Restes(Source()).join(u' ').toStdString();
         EXPECT_EQ(mBase.Base()->Chemin(), mBase.Chemin());
         EXPECT_EQ(DossierRepository(mBase.Base()).ListerTous().size(), 2);
+        // The source serves again: the program's connection writes into it.
+        EXPECT_NO_THROW(mBase.Base()->Executer("UPDATE dossier SET actif = actif"));
     }
 }
 
@@ -245,8 +265,9 @@ TEST_F(DeplacementBaseTest, ReprendreUneCopieVerifiee)
 }
 
 // The move killed right after each step, in a process of its own: the configuration names a complete database
-// with every client file (after the start-up's Reprendre), and a database file in the target exists only when
-// the configuration names the target.
+// with every client file, or names the source, which then holds none but the marker that leads to it (the
+// start-up finishes the copy's rename and follows); a database file in the target exists only in that case or when
+// the configuration names the target; a marker left beside a live source is stale and removable.
 TEST_F(DeplacementBaseTest, TueAChaqueEtape)
 {
     mBase.Base()->Fermer();
@@ -267,13 +288,21 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
         ASSERT_TRUE(aide.waitForFinished(30000));
         EXPECT_EQ(aide.exitCode(), 9) << aide.readAllStandardError().toStdString();
 
-        const QByteArray nomme = Octets(ini);
-        const QString dossier = nomme.isEmpty() ? source.Dossier().Chemin() : QString::fromUtf8(nomme);
-        if (!nomme.isEmpty())
+        IniFile configuration(ini);
+        const QString nomme = ConfigurationDonnees::Donnees(configuration);
+        QString dossier = nomme.isEmpty() ? source.Dossier().Chemin() : nomme;
+        const bool sourceEcartee = !QFile::exists(Connexion::CheminBase(source.Dossier().Chemin()));
+        if (nomme.isEmpty() && sourceEcartee) {
+            const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossier);
+            ASSERT_TRUE(marque);
+            dossier = marque->Vers;
             DeplacementBase::Reprendre(dossier);
+        }
         EXPECT_EQ(Noms(dossier).size(), 3) << dossier.toStdString();
         if (QDir(dossier) == QDir(source.Dossier().Chemin())) {
             EXPECT_FALSE(QFile::exists(cible.Fichier(u"quillmare.sqlite"_s)));
+            EXPECT_EQ(DeplacementBase::RetirerMarquePerimee(dossier), etape == static_cast<int>(Etape::Marque));
+            EXPECT_FALSE(MarqueDeplacement::Lire(dossier));
             // The next move goes through and leaves no copy behind.
             DeplacementBase suivant(source.Chemin(), cible.Chemin());
             ASSERT_TRUE(suivant.Copier());
@@ -333,7 +362,7 @@ TEST_F(DeplacementBaseTest, DeuxPostes)
                 EXPECT_TRUE(enBase.contains(u"Poste "_s + champs[1])) << texte.toStdString();
             } else if (champs.size() >= 2 && champs[0] == u"ECHEC"_s) {
                 ++refuses;
-                EXPECT_TRUE(texte.contains(u"la base de données a été déplacée"_s)
+                EXPECT_TRUE(texte.contains(u"la base de données a été déplacée vers « "_s + cible.Chemin())
                     || texte.contains(u"la base de données est occupée"_s))
                     << texte.toStdString();
             }

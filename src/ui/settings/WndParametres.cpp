@@ -2,6 +2,7 @@
 
 #include "platform/Relanceur.h"
 #include "records/Erreurs.h"
+#include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/Environnement.h"
@@ -651,6 +652,18 @@ void WndParametres::DeplacerBase()
         Dialogues::Courant().Message(
             this, u"La copie n'a pas abouti. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
         return;
+    case DeplacementBase::Resultat::EchecMarque:
+        Dialogues::Courant().Message(this,
+            u"La base a été copiée, mais l'ancien répertoire n'a pas pu recevoir l'indication de son nouvel "
+            u"emplacement : la copie a été retirée et l'original est resté en place."_s
+                + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::Interrompu:
+        Dialogues::Courant().Message(this,
+            u"Le déplacement n'a pu ni aboutir ni être annulé : la base se trouve désormais dans « "_s
+                + CheminNatif(mRepertoireChoisi)
+                + u" ». Au prochain démarrage, Quillmare proposera de l'y retrouver."_s + u"\n\n"_s + raison);
+        return;
     case DeplacementBase::Resultat::EchecConfiguration:
         Dialogues::Courant().Message(this,
             u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit : la copie a été retirée et "
@@ -666,8 +679,9 @@ void WndParametres::DeplacerBase()
     case DeplacementBase::Resultat::SourceConservee:
         Dialogues::Courant().Message(this,
             u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
-                + OutilsDonnees::CheminAffiche(source) + u"\n\n"_s
-                + u"Supprimez-le à la main pour éviter toute confusion."_s);
+                + OutilsDonnees::CheminAffiche(
+                    QDir(Environnement::RepertoireDonnees).filePath(DeplacementBase::NomSourceEcartee()))
+                + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
         break;
     case DeplacementBase::Resultat::Deplacee:
         break;
@@ -758,7 +772,10 @@ void WndParametres::EnregistrerParametres()
     // Copies that an interrupted move left there would otherwise be taken for a move to finish at the next start.
     if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial))
         DeplacementBase::RetirerRestes(chemin);
-    if (QString raison; !EcrireConfiguration(chemin, &raison)) {
+    // A folder named without a database gets an empty one at the next start, as its diagnosis announced.
+    const bool baseVide
+        = !OutilsDonnees::MemeChemin(chemin, mCheminInitial) && !OutilsDonnees::ContientBase(chemin);
+    if (QString raison; !EcrireConfiguration(chemin, &raison, baseVide)) {
         // With the directory unchanged the file still names the one in use: nothing is lost at the next start.
         const QString suite = OutilsDonnees::MemeChemin(chemin, mCheminInitial)
             ? u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être réécrit ; le répertoire des "
@@ -781,7 +798,7 @@ void WndParametres::EnregistrerParametres()
     Ecrire(MessagePied(), u"Paramètres enregistrés."_s, Theme::CouleurSucces());
 }
 
-bool WndParametres::EcrireConfiguration(const QString &chemin, QString *raison)
+bool WndParametres::EcrireConfiguration(const QString &chemin, QString *raison, bool baseVide)
 {
     if (!Environnement::Configuration) {
         if (raison)
@@ -789,8 +806,7 @@ bool WndParametres::EcrireConfiguration(const QString &chemin, QString *raison)
         return false;
     }
     try {
-        Environnement::Configuration->Ecrire(u"CHEMINS"_s, u"DONNEES"_s, chemin);
-        Environnement::Configuration->Enregistrer();
+        ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, chemin, baseVide);
     } catch (const ErreurEntreeSortie &erreur) {
         if (raison)
             *raison = erreur.Message();

@@ -93,7 +93,9 @@ private:
     // True while either password field holds text that has not been applied.
     bool MotDePasseSaisi() const;
     void EnregistrerParametres();
-    bool EcrireConfiguration(const QString &chemin, QString *raison = nullptr);
+    // Names the data directory in quillmare.ini; `baseVide`: a folder without a database, where the next start
+    // creates one.
+    bool EcrireConfiguration(const QString &chemin, QString *raison = nullptr, bool baseVide = false);
     void ProposerRelance(const QString &chemin, const QString &texteSiPlusTard);
     void Relancer();
     void Ecrire(QLabel *libelle, const QString &texte, const QColor &couleur);

@@ -3,6 +3,7 @@
 #include "platform/Relanceur.h"
 #include "records/Erreurs.h"
 #include "records/JournalBanque.h"
+#include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
@@ -680,7 +681,8 @@ void WndPremierLancement::Terminer()
     if (change && !transporter)
         DeplacementBase::RetirerRestes(chemin);
     QString raisonConfiguration;
-    const bool configurationEcrite = !transporter && EcrireCheminDonnees(chemin, &raisonConfiguration);
+    const bool configurationEcrite = !transporter
+        && EcrireCheminDonnees(chemin, &raisonConfiguration, change && !OutilsDonnees::ContientBase(chemin));
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Premier lancement configuré : dossier et journal créés."_s);
     mTermine = true;
@@ -711,6 +713,23 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
 {
     // The connection stays open: after a failure the program goes on with everything just stored, and after
     // success it works on the moved file until the relaunch.
+    // Noted until the move names the folder or fails, so that a start after an interrupted move can say that the
+    // chosen folder was not applied.
+    if (Environnement::Configuration) {
+        try {
+            ConfigurationDonnees::NoterDeplacementDemande(*Environnement::Configuration, chemin);
+        } catch (const ErreurEntreeSortie &) {
+            // Without the note the move goes on all the same; only that notice would be missing.
+        }
+    }
+    const auto oublierDemande = [] {
+        try {
+            if (Environnement::Configuration)
+                ConfigurationDonnees::OublierDeplacementDemande(*Environnement::Configuration);
+        } catch (const ErreurEntreeSortie &) {
+            // The next start says once that the folder was not applied, which is what happened.
+        }
+    };
     DeplacementBase deplacement(Connexion::CheminBase(mCheminInitial), chemin);
     QString raisonConfiguration;
     ProgressionDeplacement::Deplacer(
@@ -727,7 +746,18 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     case DeplacementBase::Resultat::SourceConservee:
         ProposerRelance(chemin);
         return;
+    case DeplacementBase::Resultat::Interrompu:
+        Dialogues::Courant().Message(this,
+            u"Le déplacement n'a pu ni aboutir ni être annulé : la base se trouve désormais dans « "_s
+                + OutilsDonnees::CheminAffiche(chemin)
+                + u" ». Au prochain démarrage, Quillmare proposera de l'y retrouver."_s
+                + (deplacement.Raison().isEmpty()
+                        ? QString()
+                        : u"\n\n"_s + OutilsDonnees::EnPhrase(deplacement.Raison())));
+        accept();
+        return;
     case DeplacementBase::Resultat::EchecConfiguration:
+        oublierDemande();
         Dialogues::Courant().Message(this,
             u"Le chemin des données n'a pas pu être écrit dans quillmare.ini."_s + u"\n\n"_s
                 + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(mCheminInitial)
@@ -738,6 +768,7 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
         accept();
         return;
     default:
+        oublierDemande();
         Dialogues::Courant().Message(this,
             u"La base n'a pas pu être copiée dans le nouveau répertoire : Quillmare reste sur le répertoire "_s
                 + OutilsDonnees::CheminAffiche(mCheminInitial) + u". Rien n'a été supprimé."_s
@@ -763,7 +794,7 @@ bool WndPremierLancement::MarquerAssistantFait(const QString &chemin)
     return EcrireCheminDonnees(chemin);
 }
 
-bool WndPremierLancement::EcrireCheminDonnees(const QString &chemin, QString *raison)
+bool WndPremierLancement::EcrireCheminDonnees(const QString &chemin, QString *raison, bool baseVide)
 {
     if (!Environnement::Configuration || chemin.trimmed().isEmpty())
         return false;
@@ -779,8 +810,7 @@ bool WndPremierLancement::EcrireCheminDonnees(const QString &chemin, QString *ra
     if (const QString refus = OutilsDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty())
         return avertir(refus);
     try {
-        Environnement::Configuration->Ecrire(u"CHEMINS"_s, u"DONNEES"_s, chemin);
-        Environnement::Configuration->Enregistrer();
+        ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, chemin, baseVide);
     } catch (const ErreurEntreeSortie &e) {
         return avertir(e.Message());
     }

@@ -84,9 +84,9 @@ private:
     bool MarquerAssistantFait(const QString &chemin);
     // Marks the wizard as completed; a failure is only logged.
     void MarquerTermine();
-    // Writes the data path into quillmare.ini; false (with a warning in the log, and the reason in `raison` when
-    // given) when it could not.
-    bool EcrireCheminDonnees(const QString &chemin, QString *raison = nullptr);
+    // Writes the data path into quillmare.ini (`baseVide`: a folder without a database, where the next start
+    // creates one); false (with a warning in the log, and the reason in `raison` when given) when it could not.
+    bool EcrireCheminDonnees(const QString &chemin, QString *raison = nullptr, bool baseVide = false);
     void ProposerRelance(const QString &chemin);
     void Diagnostiquer();
     void RappelerDossier();

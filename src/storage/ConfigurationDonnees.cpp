@@ -1,0 +1,69 @@
+#include "storage/ConfigurationDonnees.h"
+
+#include "storage/IniFile.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ConfigurationDonnees {
+
+namespace {
+
+const QString kBaseVide = u"NOUVELLE_BASE"_s;
+const QString kDeplacement = u"DEPLACEMENT_DEMANDE"_s;
+
+} // namespace
+
+QString Section()
+{
+    return u"CHEMINS"_s;
+}
+
+QString CleDonnees()
+{
+    return u"DONNEES"_s;
+}
+
+QString Donnees(IniFile &ini)
+{
+    return ini.Lire(Section(), CleDonnees(), QString());
+}
+
+void NommerDonnees(IniFile &ini, const QString &chemin, bool baseVideVoulue)
+{
+    ini.Ecrire(Section(), CleDonnees(), chemin);
+    if (baseVideVoulue || !ini.Lire(Section(), kBaseVide).isEmpty())
+        ini.Ecrire(Section(), kBaseVide, baseVideVoulue ? chemin : QString());
+    if (!ini.Lire(Section(), kDeplacement).isEmpty())
+        ini.Ecrire(Section(), kDeplacement, QString());
+    ini.Enregistrer();
+}
+
+QString BaseVideVoulue(IniFile &ini)
+{
+    return ini.Lire(Section(), kBaseVide, QString());
+}
+
+void OublierBaseVideVoulue(IniFile &ini)
+{
+    ini.Ecrire(Section(), kBaseVide, QString());
+    ini.Enregistrer();
+}
+
+void NoterDeplacementDemande(IniFile &ini, const QString &chemin)
+{
+    ini.Ecrire(Section(), kDeplacement, chemin);
+    ini.Enregistrer();
+}
+
+QString DeplacementDemande(IniFile &ini)
+{
+    return ini.Lire(Section(), kDeplacement, QString());
+}
+
+void OublierDeplacementDemande(IniFile &ini)
+{
+    ini.Ecrire(Section(), kDeplacement, QString());
+    ini.Enregistrer();
+}
+
+} // namespace ConfigurationDonnees

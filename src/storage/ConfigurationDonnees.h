@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class IniFile;
+
+// The keys of section [CHEMINS] of quillmare.ini that say where this workstation keeps its data:
+//   DONNEES              the data directory;
+//   NOUVELLE_BASE        a folder named on purpose although it held no database (the settings or the first-run
+//                        wizard), so that the next start creates an empty database there without asking; any other
+//                        configured folder without a database makes the start-up ask;
+//   DEPLACEMENT_DEMANDE  the folder that the first-run wizard is moving the database into, until the move names it
+//                        or fails: when the program starts with it still set, the move was interrupted.
+// Writing functions save the file and raise ErreurEntreeSortie (IniFile's) when it cannot be written.
+namespace ConfigurationDonnees {
+
+QString Section();
+QString CleDonnees();
+
+// The configured data directory, as written (empty when none).
+QString Donnees(IniFile &ini);
+// Names `chemin` as the data directory. `baseVideVoulue`: the folder was chosen knowing it holds no database.
+// Clears DEPLACEMENT_DEMANDE. Saves.
+void NommerDonnees(IniFile &ini, const QString &chemin, bool baseVideVoulue);
+
+// The folder where an empty database was asked for (empty when none).
+QString BaseVideVoulue(IniFile &ini);
+// Forgets that wish once the database exists. Saves.
+void OublierBaseVideVoulue(IniFile &ini);
+
+// Notes, then reads and forgets, the folder of a move in progress from the first-run wizard. Each saves.
+void NoterDeplacementDemande(IniFile &ini, const QString &chemin);
+QString DeplacementDemande(IniFile &ini);
+void OublierDeplacementDemande(IniFile &ini);
+
+} // namespace ConfigurationDonnees

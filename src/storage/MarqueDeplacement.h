@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// The note that a database move leaves in the folder it emptied, "quillmare.sqlite.deplacee": the folder that
+// received the database, when, and from which workstation (host name). It is written and flushed to the disk
+// before the source stops being the database, and stays after the move, so that every workstation that still names
+// the old folder learns where the data went: the start-up offers to follow it, and a save refused because the
+// database moved names the new folder.
+struct MarqueDeplacement
+{
+    QString Vers;  // absolute path of the folder that received the database
+    QDateTime Le;  // moment of the move, local time
+    QString Poste; // host name of the workstation that moved it
+
+    // Name of the marker file beside the database file.
+    static QString NomFichier();
+    // The marker of a folder; nothing when there is none or it cannot be read as one.
+    static std::optional<MarqueDeplacement> Lire(const QString &dossier);
+    // Removes the marker of a folder and flushes the folder; true when none is left.
+    static bool Retirer(const QString &dossier);
+
+    // Writes the marker into the folder, atomically and flushed with the folder. False with the system's reason in
+    // `raison` on failure (a marker already there then stays as it was).
+    bool Ecrire(const QString &dossier, QString &raison) const;
+
+    // "vers « T » le 13/12/2026 à 02:10 depuis le poste « A »", the folder and the host name shown as the lists
+    // show names (no control or bidirectional characters), for the user's messages.
+    QString Description() const;
+};
