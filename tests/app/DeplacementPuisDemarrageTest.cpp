@@ -2,7 +2,6 @@
 #include "app/Demarrage.h"
 #include "platform/Relanceur.h"
 #include "records/Dossier.h"
-#include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
@@ -62,33 +61,6 @@ TEST(DeplacementPuisDemarrage, LeDemarrageSuivantOuvreLaBaseDeplacee)
     EXPECT_FALSE(QFile::exists(ancien + u"/quillmare.sqlite"_s));
 
     Relanceur::Remplacer(nullptr);
-}
-
-// A move stopped between writing the new folder into quillmare.ini and renaming its checked copy: the next start
-// finishes it and opens the copy with its client files, never a new empty database.
-TEST(DeplacementPuisDemarrage, LeDemarrageAcheveUnDeplacementInterrompu)
-{
-    TestApp::MachineFactice machine;
-    ASSERT_TRUE(Demarrage::Demarrer());
-    const QString ancien = Environnement::RepertoireDonnees;
-    Dossier dossier;
-    dossier.RaisonSociale = u"Boulangerie Martin"_s;
-    dossier.CompteAttente = u"471000"_s;
-    ASSERT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&dossier));
-    TestApp::ViderEnvironnement();
-
-    const QString nouveau = machine.Chemin(u"partage-reseau/quillmare"_s);
-    ASSERT_TRUE(QDir().mkpath(nouveau));
-    ASSERT_TRUE(
-        QFile::copy(ancien + u"/quillmare.sqlite"_s, nouveau + u"/"_s + DeplacementBase::NomCopieVerifiee()));
-    machine.EcrireIni((u"[CHEMINS]\r\nDONNEES="_s + nouveau + u"\r\n"_s).toUtf8());
-
-    ASSERT_TRUE(Demarrage::Demarrer());
-    EXPECT_EQ(Environnement::RepertoireDonnees, nouveau);
-    const QList<Dossier> dossiers = DossierRepository(Environnement::Base).ListerTous();
-    ASSERT_EQ(dossiers.size(), 1);
-    EXPECT_EQ(dossiers[0].RaisonSociale, u"Boulangerie Martin"_s);
-    EXPECT_FALSE(QFile::exists(nouveau + u"/"_s + DeplacementBase::NomCopieVerifiee()));
 }
 
 } // namespace

@@ -1,0 +1,269 @@
+#include "OutilsDemarrage.h"
+#include "app/App.h"
+#include "app/Demarrage.h"
+#include "platform/Horloge.h"
+#include "records/Dossier.h"
+#include "storage/Connexion.h"
+#include "storage/DeplacementBase.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/IniFile.h"
+#include "storage/MarqueDeplacement.h"
+#include "storage/MigrationRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using Bouton = Dialogues::Bouton;
+using TestApp::MachineFactice;
+
+namespace {
+
+// Fake dialogs that run an action of the test when a question opens, before it is answered.
+class DialoguesAvecAction : public TestSupport::DialoguesFactices
+{
+public:
+    std::function<void()> AvantDemande;
+
+    Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override
+    {
+        if (AvantDemande)
+            AvantDemande();
+        return DialoguesFactices::Demander(parent, dialogue);
+    }
+};
+
+// A migrated database holding one client file, as another workstation or an earlier run left it.
+void BaseAvecDossier(const QString &dossier, const QString &nom)
+{
+    QDir().mkpath(dossier);
+    auto base = Connexion::OuvrirBase(dossier);
+    ASSERT_TRUE(MigrationRunner(base).Appliquer());
+    Dossier d;
+    d.RaisonSociale = nom;
+    d.CompteAttente = u"471000"_s;
+    ASSERT_TRUE(DossierRepository(base).Enregistrer(&d));
+}
+
+QStringList Noms()
+{
+    QStringList noms;
+    for (const Dossier &d : DossierRepository(Environnement::Base).ListerTous())
+        noms << d.RaisonSociale;
+    return noms;
+}
+
+class BaseAbsenteTest : public ::testing::Test
+{
+protected:
+    BaseAbsenteTest()
+    {
+        Horloge::Remplacer(QDateTime(QDate(2026, 12, 13), QTime(2, 10)));
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+        QDir().mkpath(S);
+    }
+    ~BaseAbsenteTest() override { Horloge::Remplacer(std::nullopt); }
+
+    void Marquer(const QString &vers)
+    {
+        QString raison;
+        ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s}).Ecrire(S, raison))
+            << raison.toStdString();
+    }
+
+    MachineFactice machine;
+    const QString S = machine.Chemin(u"partage/ancien"_s);
+    const QString T = machine.Chemin(u"partage/nouveau"_s);
+};
+
+// A configured folder without a database: the question, never a database, whichever case; quitting leaves no
+// database anywhere and no log line claims one.
+TEST_F(BaseAbsenteTest, LaQuestionJamaisUneBase)
+{
+    const struct
+    {
+        const char *Cas;
+        bool Marque;
+        bool BaseEnT;
+        QString Titre;
+        QString Extrait;
+    } cas[] = {
+        {"dossier vide", false, false, u"Aucune base de données dans le répertoire configuré."_s,
+            u"celui-ci n'est peut-être pas encore connecté"_s},
+        {"marque, T présent", true, true, u"La base de données a été déplacée."_s,
+            u"Travailler désormais sur ce nouvel emplacement"_s},
+        {"marque, T absent", true, false, u"La base de données a été déplacée."_s,
+            u"Ce répertoire ne contient pas de base Quillmare"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        QDir(T).removeRecursively();
+        QFile::remove(S + u"/"_s + MarqueDeplacement::NomFichier());
+        if (c.Marque)
+            Marquer(T);
+        if (c.BaseEnT)
+            BaseAvecDossier(T, u"Boulangerie Martin"_s);
+        machine.Dialogues().RepondreDemande(Bouton::Annuler); // "Quitter"
+        EXPECT_FALSE(Demarrage::Demarrer());
+        const auto question = machine.Dialogues().Dernier();
+        EXPECT_EQ(question.Texte, c.Titre);
+        EXPECT_TRUE(question.Explication.contains(u"« "_s + S + u" »"_s))
+            << question.Explication.toStdString();
+        EXPECT_TRUE(question.Explication.contains(c.Extrait)) << question.Explication.toStdString();
+        if (c.Marque) {
+            EXPECT_TRUE(question.Explication.contains(
+                u"déplacée vers « "_s + T + u" » le 13/12/2026 à 02:10 depuis le poste « POSTE-A »"_s))
+                << question.Explication.toStdString();
+        }
+        EXPECT_EQ(question.Dialogue.TexteAnnuler, u"Quitter"_s);
+        EXPECT_FALSE(QFile::exists(Connexion::CheminBase(S)));
+        EXPECT_FALSE(Environnement::Base);
+        EXPECT_EQ(machine.Dialogues().Messages(), QStringList()); // no "cannot start" box: the user quit
+        TestApp::ViderEnvironnement();
+    }
+}
+
+// "Réessayer" once the share is connected: the database that appeared opens, with its records.
+TEST_F(BaseAbsenteTest, ReessayerOuvreLaBaseApparue)
+{
+    auto dialogues = std::make_shared<DialoguesAvecAction>();
+    Dialogues::Installer(dialogues);
+    int questions = 0;
+    dialogues->AvantDemande = [&] {
+        if (++questions == 2)
+            BaseAvecDossier(S, u"Garage Dupuis"_s);
+    };
+    dialogues->RepondreDemande(Bouton::Action);
+    dialogues->RepondreDemande(Bouton::Action);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(Environnement::RepertoireDonnees, S);
+    EXPECT_EQ(Noms(), QStringList {u"Garage Dupuis"_s});
+}
+
+// With the marker and the database in T: this workstation follows it (its ini names T from now on), and the
+// source that the interrupted move set aside is removed; the verified copy that it left is finished first.
+TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
+{
+    BaseAvecDossier(T, u"Boulangerie Martin"_s);
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(T), T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
+    QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
+    ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
+    ecartee.close();
+    Marquer(T);
+
+    machine.Dialogues().RepondreDemande(Bouton::Action);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(machine.Dialogues().Dernier().Dialogue.TexteAction, u"Utiliser le nouvel emplacement"_s);
+    EXPECT_EQ(Environnement::RepertoireDonnees, T);
+    EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+    EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), T);
+    EXPECT_FALSE(QFile::exists(ecartee.fileName()));
+    EXPECT_FALSE(QFile::exists(T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
+    EXPECT_TRUE(MarqueDeplacement::Lire(S)); // for the other workstations
+    const QStringList journal = MachineFactice::Journal(T);
+    EXPECT_FALSE(journal.filter(u"la copie vérifiée devient quillmare.sqlite"_s).isEmpty())
+        << journal.join(u'\n').toStdString();
+    EXPECT_FALSE(journal.filter(u"ce poste la suit"_s).isEmpty()) << journal.join(u'\n').toStdString();
+
+    // The next start opens T without a word.
+    TestApp::ViderEnvironnement();
+    machine.Dialogues().Effacer();
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+    EXPECT_EQ(Environnement::RepertoireDonnees, T);
+}
+
+// The marker's folder has no database: another folder is chosen; one without a database gets an empty one only
+// once that is confirmed.
+TEST_F(BaseAbsenteTest, MarqueSansBaseChoisirUnAutreDossier)
+{
+    Marquer(T);
+    const QString autre = machine.Chemin(u"partage/autre"_s);
+    QDir().mkpath(autre);
+    machine.Dialogues().RepondreDemande(Bouton::Alternative); // "Choisir un répertoire…"
+    machine.Dialogues().RepondreFichier(autre);
+    machine.Dialogues().RepondreDemande(Bouton::Annuler); // "Revenir"
+    machine.Dialogues().RepondreDemande(Bouton::Alternative);
+    machine.Dialogues().RepondreFichier(autre);
+    machine.Dialogues().RepondreDemande(Bouton::Action); // "Créer une base vide"
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().ReponsesEpuisees());
+    EXPECT_EQ(Environnement::RepertoireDonnees, autre);
+    EXPECT_TRUE(Noms().isEmpty());
+    EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), autre);
+    EXPECT_FALSE(QFile::exists(Connexion::CheminBase(S)));
+}
+
+// A folder named on purpose without a database (the settings or the wizard) gets one at the next start without a
+// question, once.
+TEST_F(BaseAbsenteTest, DossierChoisiSansBaseCreeSansQuestion)
+{
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\nNOUVELLE_BASE=" + S.toUtf8() + "\r\n");
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+    EXPECT_TRUE(QFile::exists(Connexion::CheminBase(S)));
+    EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"NOUVELLE_BASE"_s), QString());
+}
+
+// What interrupted moves left beside a live database: the copies go, with a log line each; a marker of a move that
+// never set the database aside goes too; the database stays whole.
+TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
+{
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    for (const QString &nom : {u"quillmare.sqlite.copie-k3x9"_s, DeplacementBase::NomCopieVerifiee()}) {
+        QFile copie(S + u"/"_s + nom);
+        ASSERT_TRUE(copie.open(QIODevice::WriteOnly));
+        copie.write(QByteArray(4096, 'x'));
+    }
+    Marquer(T);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+    EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+    EXPECT_EQ(QDir(S).entryList({u"quillmare.sqlite*"_s}, QDir::Files | QDir::Hidden),
+        QStringList {u"quillmare.sqlite"_s});
+    const QStringList journal = MachineFactice::Journal(S);
+    EXPECT_EQ(
+        journal.filter(u"Copie laissée par un déplacement interrompu retirée : quillmare.sqlite.copie-"_s)
+            .size(),
+        2)
+        << journal.join(u'\n').toStdString();
+    EXPECT_EQ(journal.filter(u"Marque d'un déplacement inachevé retirée"_s).size(), 1)
+        << journal.join(u'\n').toStdString();
+}
+
+// A move of the first-run wizard that was interrupted: the program starts on the old folder and the main window
+// says once that the chosen folder was not applied.
+TEST_F(BaseAbsenteTest, DeplacementDeLAssistantInterrompuDitUneFois)
+{
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    machine.EcrireIni(
+        "[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\nDEPLACEMENT_DEMANDE=" + T.toUtf8() + "\r\n");
+    auto fenetre = std::make_unique<QWidget>();
+    QWidget *principale = fenetre.get();
+    machine.Fabrique().QuandCreerFenetrePrincipale = [&fenetre] { return std::move(fenetre); };
+    std::unique_ptr<QWidget> ouverte;
+    ASSERT_TRUE(App::Lancer(ouverte));
+    ASSERT_EQ(ouverte.get(), principale);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !machine.Dialogues().Messages().isEmpty(); }, 5000));
+    ASSERT_EQ(machine.Dialogues().Messages().size(), 1);
+    EXPECT_EQ(machine.Dialogues().Messages()[0],
+        u"Le répertoire choisi dans l'assistant de premier lancement, « "_s + T
+            + u" », n'a pas été appliqué : le déplacement de la base a été interrompu.\n\nQuillmare "
+              u"travaille "
+              u"toujours dans « "_s
+            + S + u" ». Pour déplacer la base, ouvrez « Options »."_s);
+    EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DEPLACEMENT_DEMANDE"_s), QString());
+
+    ouverte.reset();
+    TestApp::ViderEnvironnement();
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(Demarrage::AvisFenetrePrincipale.isEmpty());
+}
+
+} // namespace
