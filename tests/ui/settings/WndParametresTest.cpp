@@ -6,6 +6,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
+#include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
 #include "storage/ParametreRepository.h"
 #include "support/ClavierFenetres.h"
@@ -349,6 +350,8 @@ TEST_F(WndParametresTest, DeplacementPuisRedemarrage)
     EXPECT_FALSE(QFile::exists(source));
     EXPECT_TRUE(QFile::exists(cible));
     EXPECT_EQ(Ini(), mAutre.Chemin());
+    EXPECT_EQ(IniFile(mIni).Lire(u"CHEMINS"_s, u"NOUVELLE_BASE"_s), QString());
+    EXPECT_EQ(MarqueDeplacement::Lire(QFileInfo(source).absolutePath())->Vers, mAutre.Chemin());
     EXPECT_EQ(mEnv.LignesJournal().filter(u"Base déplacée vers "_s + cible).size(), 1);
     EXPECT_FALSE(mFenetre->BoutonDeplacerBase()->isEnabled());
     EXPECT_EQ(Couleur(mFenetre->Diagnostic()), Theme::CouleurSucces());
@@ -561,6 +564,8 @@ TEST_F(WndParametresTest, Redemarrage)
             u"Paramètres enregistrés. Le nouveau répertoire prendra effet au prochain démarrage."_s);
     }
     EXPECT_EQ(Ini(), mAutre.Chemin());
+    // That folder holds no database: the next start creates one there without asking, as the diagnosis said.
+    EXPECT_EQ(IniFile(mIni).Lire(u"CHEMINS"_s, u"NOUVELLE_BASE"_s), mAutre.Chemin());
     EXPECT_EQ(mRelances, 0);
 
     // A failed launch: the message, the window open, the connection closed.

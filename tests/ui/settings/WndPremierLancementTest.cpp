@@ -383,6 +383,7 @@ TEST_F(WndPremierLancementTest, RepertoireChangeDeplaceLaBaseEtRelance)
     EXPECT_FALSE(mFenetre->isVisible());
     EXPECT_TRUE(mFenetre->Termine());
     EXPECT_EQ(Ini(), mAutre.Chemin());
+    EXPECT_EQ(IniFile(mIni).Lire(u"CHEMINS"_s, u"DEPLACEMENT_DEMANDE"_s), QString());
     EXPECT_FALSE(QFile::exists(source));
     EXPECT_EQ(mEnv.Dialogues().Messages(),
         QStringList {u"La configuration est enregistrée.\n\nLe répertoire des données a changé : "_s
@@ -397,14 +398,22 @@ TEST_F(WndPremierLancementTest, RepertoireChangeDeplaceLaBaseEtRelance)
 TEST_F(WndPremierLancementTest, RepertoireChangeCopieEchouee)
 {
     const QString source = Connexion::CheminBase(Environnement::RepertoireDonnees);
-    DeplacementBase::RemplacerSonde(
-        [](DeplacementBase::Etape e) { return e == DeplacementBase::Etape::Copie ? ENOSPC : 0; });
+    // While the move runs, quillmare.ini notes the folder it goes to, for a start after a kill to say so.
+    QString demande;
+    DeplacementBase::RemplacerSonde([this, &demande](DeplacementBase::Etape e) {
+        if (e != DeplacementBase::Etape::Copie)
+            return 0;
+        demande = IniFile(mIni).Lire(u"CHEMINS"_s, u"DEPLACEMENT_DEMANDE"_s);
+        return ENOSPC;
+    });
     Ouvrir();
     mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
     mFenetre->BoutonChoisirChemin()->click();
     ToutRemplir();
     Suivant();
     DeplacementBase::RemplacerSonde(nullptr);
+    EXPECT_EQ(demande, mAutre.Chemin());
+    EXPECT_EQ(IniFile(mIni).Lire(u"CHEMINS"_s, u"DEPLACEMENT_DEMANDE"_s), QString());
     EXPECT_EQ(mRelances, 0);
     EXPECT_FALSE(mFenetre->isVisible());
     ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
