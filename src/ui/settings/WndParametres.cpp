@@ -661,7 +661,7 @@ void WndParametres::DeplacerBase()
     case DeplacementBase::Resultat::Interrompu:
         Dialogues::Courant().Message(this,
             u"Le déplacement n'a pu ni aboutir ni être annulé : la base se trouve désormais dans « "_s
-                + CheminNatif(mRepertoireChoisi)
+                + OutilsDonnees::CheminAffiche(mRepertoireChoisi)
                 + u" ». Au prochain démarrage, Quillmare proposera de l'y retrouver."_s + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::EchecConfiguration:
