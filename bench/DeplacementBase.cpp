@@ -1,8 +1,8 @@
 // Moving a 400 MB database the way the settings window does: on a worker thread behind the progress dialog, the
 // configuration written on the window's thread. Measured: the longest gap between two ticks of a 10 ms timer of the
 // window's event loop during the whole move (target: under 100 ms), and the longest move (lock, copy flushed as it
-// goes, check, rename, configuration, removal of the source). Each iteration moves the database to the other of
-// two folders.
+// goes, check, marker in the old folder, source set aside, rename, configuration, removal of the source). Each
+// iteration moves the database to the other of two folders.
 
 #include "storage/DeplacementBase.h"
 
