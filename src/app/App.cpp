@@ -94,7 +94,8 @@ bool App::Lancer(std::unique_ptr<QWidget> &fenetrePrincipale)
             return false;
         fenetrePrincipale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
         // Said once, over the main window, after its own opening.
-        if (QWidget *fenetre = fenetrePrincipale.get(); fenetre && !Demarrage::AvisFenetrePrincipale.isEmpty()) {
+        if (QWidget *fenetre = fenetrePrincipale.get();
+            fenetre && !Demarrage::AvisFenetrePrincipale.isEmpty()) {
             QTimer::singleShot(0, fenetre, [fenetre, avis = Demarrage::AvisFenetrePrincipale] {
                 Dialogues::Courant().Message(fenetre, avis);
             });

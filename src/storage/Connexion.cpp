@@ -89,7 +89,8 @@ std::shared_ptr<Connexion> Connexion::Ouvrir(const QString &chemin, bool creer)
     return std::make_shared<Connexion>(Cle(), OuvrirFichier(chemin, creer), chemin);
 }
 
-std::shared_ptr<Connexion> Connexion::OuvrirBase(const QString &repertoireDonnees, QString *erreurPragma, bool creer)
+std::shared_ptr<Connexion> Connexion::OuvrirBase(
+    const QString &repertoireDonnees, QString *erreurPragma, bool creer)
 {
     auto base = Ouvrir(CheminBase(repertoireDonnees), creer);
     if (erreurPragma)

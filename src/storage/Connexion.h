@@ -55,10 +55,9 @@ public:
     static std::shared_ptr<Connexion> Ouvrir(const QString &chemin, bool creer = true);
 
     // The program's database: "quillmare.sqlite" in the data directory, opened (or created, with `creer`) by
-    // Ouvrir, then
-    // "PRAGMA foreign_keys = ON". A refused pragma does not fail the opening: the connection is returned all
-    // the same and *erreurPragma (when given) receives "PRAGMA foreign_keys refusé : " followed by the
-    // engine's message, for the caller to log; it is emptied when the pragma was accepted. Throws
+    // Ouvrir, then "PRAGMA foreign_keys = ON". A refused pragma does not fail the opening: the connection is
+    // returned all the same and *erreurPragma (when given) receives "PRAGMA foreign_keys refusé : " followed by
+    // the engine's message, for the caller to log; it is emptied when the pragma was accepted. Throws
     // ErreurBaseDeDonnees when the file cannot be opened or created, or is not a database.
     static std::shared_ptr<Connexion> OuvrirBase(
         const QString &repertoireDonnees, QString *erreurPragma = nullptr, bool creer = true);

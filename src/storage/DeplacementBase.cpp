@@ -1,7 +1,7 @@
 #include "storage/DeplacementBase.h"
 
-#include "records/Erreurs.h"
 #include "platform/Horloge.h"
+#include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/MarqueDeplacement.h"
 
@@ -82,15 +82,16 @@ int RenommerSansRemplacer(const QByteArray &de, const QByteArray &vers)
 int Verrouiller(PoigneesSqlite::Connexion &poignee, const QByteArray &chemin, int attenteMs)
 {
     sqlite3 *ouverte = nullptr;
-    const int code
-        = sqlite3_open_v2(chemin.constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int code = sqlite3_open_v2(
+        chemin.constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     poignee.reset(ouverte);
     if (code != SQLITE_OK)
         return code;
     sqlite3_busy_timeout(poignee.get(), attenteMs);
     int resultat = sqlite3_exec(poignee.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (resultat == SQLITE_OK)
-        resultat = sqlite3_exec(poignee.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        resultat
+            = sqlite3_exec(poignee.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     return resultat;
 }
 
@@ -339,10 +340,12 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     QString raison;
     if (!marque.Ecrire(dossierSource, raison))
         return Defaire(Resultat::EchecMarque,
-            u"écriture de la marque de déplacement impossible : "_s + raison, false, false, ecrireConfiguration);
+            u"écriture de la marque de déplacement impossible : "_s + raison, false, false,
+            ecrireConfiguration);
     if (const int erreur = sonder(Etape::Marque))
-        return Defaire(Resultat::EchecMarque, avecSysteme(u"écriture de la marque de déplacement impossible"_s, erreur),
-            false, false, ecrireConfiguration);
+        return Defaire(Resultat::EchecMarque,
+            avecSysteme(u"écriture de la marque de déplacement impossible"_s, erreur), false, false,
+            ecrireConfiguration);
 
     // Set aside under the lock: another connection's next write finds the file gone from its name and is refused
     // by the engine as a database that moved, even once this process has ended.
@@ -373,7 +376,8 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     }
     if (erreur != 0)
         return Defaire(Resultat::EchecRenommage,
-            avecSysteme(u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase(), erreur),
+            avecSysteme(
+                u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase(), erreur),
             true, false, ecrireConfiguration);
     // A marker there would tell of an older move out of the target folder: the database is back.
     MarqueDeplacement::Retirer(mDossierCible);
@@ -383,7 +387,8 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
         return Defaire(Resultat::EchecConfiguration, raison, true, false, ecrireConfiguration);
     if (const int refus = sonder(Etape::Configuration))
         return Defaire(Resultat::EchecConfiguration,
-            avecSysteme(u"écriture de la configuration impossible"_s, refus), true, true, ecrireConfiguration);
+            avecSysteme(u"écriture de la configuration impossible"_s, refus), true, true,
+            ecrireConfiguration);
     mTemporaire.clear();
 
     if (base) {
@@ -408,14 +413,17 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     return mEtat;
 }
 
-DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QString &raison, bool sourceEcartee,
-    bool configurationEcrite, const std::function<bool(const QString &, QString &)> &ecrireConfiguration)
+DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QString &raison,
+    bool sourceEcartee, bool configurationEcrite,
+    const std::function<bool(const QString &, QString &)> &ecrireConfiguration)
 {
     const QString dossierSource = QFileInfo(mSource).absolutePath();
     QString ignoree;
     bool remise = !configurationEcrite || ecrireConfiguration(dossierSource, ignoree);
     if (remise && sourceEcartee) {
-        remise = RenommerSansRemplacer(Encode(QDir(dossierSource).filePath(NomSourceEcartee())), Encode(mSource)) == 0;
+        remise
+            = RenommerSansRemplacer(Encode(QDir(dossierSource).filePath(NomSourceEcartee())), Encode(mSource))
+            == 0;
         if (remise)
             ViderDossier(dossierSource);
     }

@@ -36,19 +36,19 @@ class DeplacementBase
 {
 public:
     enum class Resultat {
-        EnCours,            // Copier has not ended yet, or Conclure has not been called
-        CopieVerifiee,      // Copier succeeded: Conclure may go on
-        Deplacee,           // everything done
-        SourceConservee,    // as Deplacee, but the source could not be removed (Raison says why)
-        CibleExistante,     // a "quillmare.sqlite" already stands in the target folder: nothing done
-        SourceAbsente,      // no database file at the source: nothing done
-        Occupee,            // the write lock could not be had: nothing done
-        EchecCopie,         // copy or flush failed: no copy left, source untouched
-        CopieIncomplete,    // the copy read back differs from the source: removed, source untouched
-        Annulee,            // cancelled before the rename: nothing changed
-        EchecMarque,        // the marker could not be written beside the source: copy removed, source untouched
+        EnCours,         // Copier has not ended yet, or Conclure has not been called
+        CopieVerifiee,   // Copier succeeded: Conclure may go on
+        Deplacee,        // everything done
+        SourceConservee, // as Deplacee, but the source could not be removed (Raison says why)
+        CibleExistante,  // a "quillmare.sqlite" already stands in the target folder: nothing done
+        SourceAbsente,   // no database file at the source: nothing done
+        Occupee,         // the write lock could not be had: nothing done
+        EchecCopie,      // copy or flush failed: no copy left, source untouched
+        CopieIncomplete, // the copy read back differs from the source: removed, source untouched
+        Annulee,         // cancelled before the rename: nothing changed
+        EchecMarque,     // the marker could not be written beside the source: copy removed, source untouched
         EchecConfiguration, // the configuration could not name the target: copy removed, source put back
-        EchecRenommage,     // the source could not be set aside or the copy take its name: everything put back
+        EchecRenommage, // the source could not be set aside or the copy take its name: everything put back
         Interrompu, // a step failed and the source could not be put back: the marker and the copy describe the
                     // move, which the next start finishes and offers to follow
     };
@@ -125,7 +125,7 @@ private:
     QString mSource;
     QString mDossierCible;
     QString mCible;
-    QByteArray mTemporaire;            // encoded path of the copy while it has no final name
+    QByteArray mTemporaire;                 // encoded path of the copy while it has no final name
     PoigneesSqlite::Connexion mVerrou;      // holds the write lock of the source
     PoigneesSqlite::Connexion mVerrouCopie; // holds the write lock of the verified copy once it is named
     std::atomic<Resultat> mEtat {Resultat::EnCours};

@@ -71,13 +71,14 @@ bool MarqueDeplacement::Ecrire(const QString &dossier, QString &raison) const
     objet.insert(u"vers"_s, Vers);
     objet.insert(u"le"_s, Le.toUTC().toString(Qt::ISODate));
     objet.insert(u"poste"_s, Poste);
-    return EcritureAtomique::EcrireFichier(Chemin(dossier), QJsonDocument(objet).toJson(), raison,
-        EcritureAtomique::Lien::Remplace);
+    return EcritureAtomique::EcrireFichier(
+        Chemin(dossier), QJsonDocument(objet).toJson(), raison, EcritureAtomique::Lien::Remplace);
 }
 
 QString MarqueDeplacement::Description() const
 {
-    QString texte = u"vers « "_s + NormalisationTexte::TexteAffichable(QDir::toNativeSeparators(Vers)) + u" »"_s;
+    QString texte
+        = u"vers « "_s + NormalisationTexte::TexteAffichable(QDir::toNativeSeparators(Vers)) + u" »"_s;
     if (Le.isValid())
         texte += u" le "_s + Le.toString(u"dd/MM/yyyy"_s) + u" à "_s + Le.toString(u"HH:mm"_s);
     if (!Poste.isEmpty())

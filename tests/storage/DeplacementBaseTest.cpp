@@ -2,8 +2,8 @@
 
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
-#include "storage/Connexion.h"
 #include "storage/ConfigurationDonnees.h"
+#include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSysInfo>
 #include <QSet>
+#include <QSysInfo>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -301,7 +301,8 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
         EXPECT_EQ(Noms(dossier).size(), 3) << dossier.toStdString();
         if (QDir(dossier) == QDir(source.Dossier().Chemin())) {
             EXPECT_FALSE(QFile::exists(cible.Fichier(u"quillmare.sqlite"_s)));
-            EXPECT_EQ(DeplacementBase::RetirerMarquePerimee(dossier), etape == static_cast<int>(Etape::Marque));
+            EXPECT_EQ(
+                DeplacementBase::RetirerMarquePerimee(dossier), etape == static_cast<int>(Etape::Marque));
             EXPECT_FALSE(MarqueDeplacement::Lire(dossier));
             // The next move goes through and leaves no copy behind.
             DeplacementBase suivant(source.Chemin(), cible.Chemin());

@@ -32,8 +32,10 @@ protected:
     DeplacementFenetrePrincipaleTest()
     {
         DossierExecutable::Remplacer(mExe.Chemin());
-        mExe.Ecrire(
-            u"quillmare.ini"_s, (u"[CHEMINS]\r\nDONNEES="_s + mDonnees.Chemin() + u"\r\nNOUVELLE_BASE="_s + mDonnees.Chemin() + u"\r\n"_s).toUtf8());
+        mExe.Ecrire(u"quillmare.ini"_s,
+            (u"[CHEMINS]\r\nDONNEES="_s + mDonnees.Chemin() + u"\r\nNOUVELLE_BASE="_s + mDonnees.Chemin()
+                + u"\r\n"_s)
+                .toUtf8());
         Dialogues::Installer(mDialogues);
         FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
     }

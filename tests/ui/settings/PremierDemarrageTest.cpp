@@ -26,7 +26,10 @@ TEST(PremierDemarrage, AssistantPuisFenetrePrincipale)
     TestSupport::DossierTemporaire exe;
     TestSupport::DossierTemporaire donnees;
     DossierExecutable::Remplacer(exe.Chemin());
-    exe.Ecrire(u"quillmare.ini"_s, (u"[CHEMINS]\r\nDONNEES="_s + donnees.Chemin() + u"\r\nNOUVELLE_BASE="_s + donnees.Chemin() + u"\r\n"_s).toUtf8());
+    exe.Ecrire(u"quillmare.ini"_s,
+        (u"[CHEMINS]\r\nDONNEES="_s + donnees.Chemin() + u"\r\nNOUVELLE_BASE="_s + donnees.Chemin()
+            + u"\r\n"_s)
+            .toUtf8());
     auto dialogues = std::make_shared<TestSupport::DialoguesFactices>();
     Dialogues::Installer(dialogues);
     FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
