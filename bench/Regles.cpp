@@ -5,6 +5,7 @@
 
 #include "DialoguesBanc.h"
 #include "SondeBoucle.h"
+#include "production/AnalyseRegles.h"
 #include "records/NormalisationTexte.h"
 #include "records/RegleVentilation.h"
 #include "storage/Connexion.h"
@@ -13,7 +14,6 @@
 #include "storage/PolitiqueDoublon.h"
 #include "storage/Transaction.h"
 #include "storage/VentilationRepository.h"
-#include "ui/rules/AnalyseRegles.h"
 #include "ui/rules/WndVentilations.h"
 
 #include <QAbstractItemModel>

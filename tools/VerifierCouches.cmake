@@ -2,8 +2,9 @@
 # depend on each other). Run: cmake -DRACINE=<src folder> -P VerifierCouches.cmake. Fails listing every
 # offending line.
 #
-# Layers, from the bottom: records, import, production (the core) < platform < storage < processing
-# and outputs (outputs without storage) < ui (ui/common below each window folder) < app.
+# Layers, from the bottom: records, import, production (the core) and security (the password, beside the core) <
+# platform < storage < processing and outputs (outputs without storage) < ui (ui/common below each window folder)
+# < app. Two third-party libraries are spoken to by one layer alone: SQLite by storage, OpenSSL by security.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT RACINE)
@@ -15,11 +16,12 @@ set(coeur records import production)
 set(permis_records ${coeur})
 set(permis_import ${coeur})
 set(permis_production ${coeur})
+set(permis_security ${coeur} security)
 set(permis_platform ${coeur} platform)
 set(permis_storage ${coeur} platform storage)
 set(permis_processing ${coeur} platform storage processing)
 set(permis_outputs ${coeur} platform outputs)
-set(permis_ui ${coeur} platform storage processing outputs ui)
+set(permis_ui ${coeur} security platform storage processing outputs ui)
 
 file(GLOB_RECURSE sources RELATIVE ${RACINE} ${RACINE}/*.h ${RACINE}/*.cpp)
 set(fautes "")
@@ -41,6 +43,15 @@ foreach(source ${sources})
   if(couche STREQUAL "ui" AND profondeur GREATER 2)
     list(GET parties 1 sous_dossier)
   endif()
+
+  file(STRINGS ${RACINE}/${source} systeme REGEX "^[ \t]*#[ \t]*include[ \t]*<(sqlite3\\.h|openssl/)")
+  foreach(ligne ${systeme})
+    if(ligne MATCHES "<sqlite3\\.h>" AND NOT couche STREQUAL "storage")
+      list(APPEND fautes "${source}: only storage may include sqlite3.h")
+    elseif(ligne MATCHES "<openssl/([^>]*)>" AND NOT couche STREQUAL "security")
+      list(APPEND fautes "${source}: only security may include openssl/${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
 
   file(STRINGS ${RACINE}/${source} lignes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(ligne ${lignes})

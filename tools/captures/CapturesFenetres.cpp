@@ -28,7 +28,7 @@
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/MiseAJour.h"
 #include "ui/main/WndMain.h"
-#include "ui/settings/MotDePasse.h"
+#include "security/MotDePasse.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,7 @@
 #include "ui/rules/WndVentilations.h"
 
 #include "outputs/RapportPdf.h"
+#include "production/AnalyseRegles.h"
 #include "records/NormalisationTexte.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
@@ -13,7 +14,6 @@
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
-#include "ui/rules/AnalyseRegles.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
 

@@ -17,7 +17,7 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
-#include "ui/settings/MotDePasse.h"
+#include "security/MotDePasse.h"
 #include "ui/settings/OutilsDonnees.h"
 #include "ui/settings/ProgressionDeplacement.h"
 

@@ -5,7 +5,7 @@
 #include "support/ClavierFenetres.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/settings/MotDePasse.h"
+#include "security/MotDePasse.h"
 #include "ui/settings/WndMotDePasse.h"
 #include "ui/settings/WndParametres.h"
 #include "ui/settings/WndPremierLancement.h"

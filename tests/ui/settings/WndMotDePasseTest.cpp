@@ -2,7 +2,7 @@
 
 #include "support/EnvironnementFenetres.h"
 #include "ui/common/Theme.h"
-#include "ui/settings/MotDePasse.h"
+#include "security/MotDePasse.h"
 
 #include <QApplication>
 #include <QLabel>

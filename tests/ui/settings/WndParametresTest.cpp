@@ -14,7 +14,7 @@
 #include "support/EnvironnementFenetres.h"
 #include "support/Remplacements.h"
 #include "ui/common/Theme.h"
-#include "ui/settings/MotDePasse.h"
+#include "security/MotDePasse.h"
 #include "ui/settings/OutilsDonnees.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/rules/AnalyseRegles.h"
+#include "production/AnalyseRegles.h"
 
 #include "records/NormalisationTexte.h"
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// What the rules window works out from a client file's rules without any control: the rules a filter keeps,
-// the rule that decides for a bank label and the report of overlapping keywords. The rules are given in stored
+// What a client file's rules tell by themselves, before any statement: the rules a filter keeps, the rule that
+// decides for a bank label and the report of overlapping keywords (the rules window shows them). The rules are given in stored
 // order (the order in which a processing run tries them); a rule's rank is its position in that list plus 1.
 // Only the stored normalised keywords are compared. Pure functions; nothing here fails.
 namespace AnalyseRegles {

@@ -1,4 +1,4 @@
-#include "ui/settings/MotDePasse.h"
+#include "security/MotDePasse.h"
 
 #include <QByteArray>
 #include <openssl/crypto.h>
