@@ -1,11 +1,12 @@
 #include "app/Demarrage.h"
 
 #include "platform/DossiersSysteme.h"
+#include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
-#include "records/NormalisationTexte.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/Logger.h"
@@ -73,22 +74,11 @@ QString DossierSuggere()
     return partage.isEmpty() ? u"~/.local/share"_s : Natif(partage);
 }
 
-// A path as the user's messages show it: native separators, no control or bidirectional characters.
-QString Affiche(const QString &chemin)
-{
-    return NormalisationTexte::TexteAffichable(Natif(chemin));
-}
-
 bool MemeDossier(const QString &a, const QString &b)
 {
     const std::optional<QString> x = CheminConfigure(a);
     const std::optional<QString> y = CheminConfigure(b);
     return x && y && *x == *y;
-}
-
-bool ContientBase(const QString &dossier)
-{
-    return QFileInfo::exists(Connexion::CheminBase(dossier));
 }
 
 // Log lines written before the log exists, kept for it.
@@ -108,7 +98,7 @@ void NommerDonnees(const QString &dossier, QList<LigneDiffere> &lignes)
     } catch (const ErreurEntreeSortie &e) {
         lignes.append({true, u"Échec de l'écriture du chemin dans quillmare.ini : "_s + e.Message()});
         Dialogues::Courant().Message(nullptr,
-            u"Quillmare travaillera cette fois dans « "_s + Affiche(dossier)
+            u"Quillmare travaillera cette fois dans « "_s + OutilsDonnees::CheminAffiche(dossier)
                 + u" », mais quillmare.ini n'a pas pu être écrit : "_s + e.Message() + u"\n\n"_s
                 + u"La même question reviendra au prochain démarrage."_s);
     }
@@ -122,10 +112,11 @@ bool ChoisirAutreDossier(QString &dossier, bool &creer, QList<LigneDiffere> &lig
         = Dialogues::Courant().ChoisirDossier(nullptr, u"Répertoire des données de Quillmare"_s);
     if (choisi.isEmpty())
         return false;
-    if (!ContientBase(choisi)) {
+    if (!DossierDonnees::ContientBase(choisi)) {
         Dialogues::MessageDialogue question;
         question.Message = u"Ce répertoire ne contient pas de base Quillmare."_s;
-        question.Explication = Affiche(choisi) + u"\n\n"_s + u"Une base vide y sera créée."_s;
+        question.Explication
+            = OutilsDonnees::CheminAffiche(choisi) + u"\n\n"_s + u"Une base vide y sera créée."_s;
         question.Symbole = Dialogues::Icone::Attention;
         question.TexteAction = u"Créer une base vide"_s;
         question.TexteAnnuler = u"Revenir"_s;
@@ -148,13 +139,14 @@ bool ChoisirAutreDossier(QString &dossier, bool &creer, QList<LigneDiffere> &lig
 bool ResoudreBaseAbsente(QString &dossier, bool &creer, QList<LigneDiffere> &lignes)
 {
     for (;;) {
-        if (ContientBase(dossier))
+        if (DossierDonnees::ContientBase(dossier))
             return true;
         std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossier);
         if (!marque) {
             Dialogues::MessageDialogue question;
             question.Message = u"Aucune base de données dans le répertoire configuré."_s;
-            question.Explication = u"Le répertoire de données de ce poste, « "_s + Affiche(dossier)
+            question.Explication = u"Le répertoire de données de ce poste, « "_s
+                + OutilsDonnees::CheminAffiche(dossier)
                 + u" », ne contient pas de base Quillmare (quillmare.sqlite). S'il se trouve sur un partage réseau, "_s
                 + u"celui-ci n'est peut-être pas encore connecté."_s + u"\n\n"_s
                 + u"Réessayez une fois le partage connecté, créez une base vide dans ce répertoire, ou quittez."_s;
@@ -180,7 +172,7 @@ bool ResoudreBaseAbsente(QString &dossier, bool &creer, QList<LigneDiffere> &lig
                 lignes.append({false,
                     u"Déplacement de la base achevé dans "_s + Natif(marque->Vers)
                         + u" : la copie vérifiée devient quillmare.sqlite."_s});
-            if (ContientBase(marque->Vers))
+            if (DossierDonnees::ContientBase(marque->Vers))
                 break;
             const std::optional<MarqueDeplacement> suivante = MarqueDeplacement::Lire(marque->Vers);
             if (!suivante)
@@ -191,9 +183,10 @@ bool ResoudreBaseAbsente(QString &dossier, bool &creer, QList<LigneDiffere> &lig
         Dialogues::MessageDialogue question;
         question.Message = u"La base de données a été déplacée."_s;
         question.Symbole = Dialogues::Icone::Attention;
-        const QString debut = u"Le répertoire de données de ce poste, « "_s + Affiche(dossier)
-            + u" », ne contient plus la base : elle a été déplacée "_s + marque->Description() + u"."_s;
-        if (ContientBase(vers)) {
+        const QString debut = u"Le répertoire de données de ce poste, « "_s
+            + OutilsDonnees::CheminAffiche(dossier) + u" », ne contient plus la base : elle a été déplacée "_s
+            + marque->Description() + u"."_s;
+        if (DossierDonnees::ContientBase(vers)) {
             question.Explication
                 = debut + u"\n\n"_s + u"Travailler désormais sur ce nouvel emplacement depuis ce poste ?"_s;
             question.TexteAction = u"Utiliser le nouvel emplacement"_s;
@@ -480,7 +473,7 @@ bool Demarrer()
     const QString baseVideVoulue = ConfigurationDonnees::BaseVideVoulue(*configuration);
     bool creer = CheminAMemoriser || MemeDossier(baseVideVoulue, dossier);
     QList<LigneDiffere> lignes;
-    if (!creer && !ContientBase(dossier)) {
+    if (!creer && !DossierDonnees::ContientBase(dossier)) {
         const QString configureNettoye = dossier;
         if (!ResoudreBaseAbsente(dossier, creer, lignes))
             return false;
@@ -537,9 +530,9 @@ bool Demarrer()
         !demande.isEmpty()) {
         if (!MemeDossier(demande, dossier)) {
             AvisFenetrePrincipale = u"Le répertoire choisi dans l'assistant de premier lancement, « "_s
-                + Affiche(demande)
+                + OutilsDonnees::CheminAffiche(demande)
                 + u" », n'a pas été appliqué : le déplacement de la base a été interrompu."_s + u"\n\n"_s
-                + u"Quillmare travaille toujours dans « "_s + Affiche(dossier)
+                + u"Quillmare travaille toujours dans « "_s + OutilsDonnees::CheminAffiche(dossier)
                 + u" ». Pour déplacer la base, ouvrez « Options »."_s;
             journal->Avertissement(u"Déplacement demandé par l'assistant non appliqué : "_s + Natif(demande));
         }

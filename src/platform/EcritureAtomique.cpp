@@ -1,5 +1,7 @@
 #include "platform/EcritureAtomique.h"
 
+#include "platform/OutilsDonnees.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,6 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,11 +49,6 @@ bool EstTemporaireDe(const QByteArray &entree, const QByteArray &nom)
     return NomTemporaire(nom, '.' + hasard + ".tmp") == entree;
 }
 
-QString MessageSysteme(int erreur)
-{
-    return QString::fromLocal8Bit(std::generic_category().message(erreur));
-}
-
 } // namespace
 
 EcritureAtomique::EcritureAtomique(const QString &destination, Lien lien)
@@ -69,7 +65,7 @@ EcritureAtomique::~EcritureAtomique()
 bool EcritureAtomique::Echouer(int erreur)
 {
     mEchec = true;
-    mRaison = MessageSysteme(erreur);
+    mRaison = OutilsDonnees::MessageSysteme(erreur);
     Abandonner();
     return false;
 }

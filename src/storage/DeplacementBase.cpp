@@ -1,6 +1,7 @@
 #include "storage/DeplacementBase.h"
 
 #include "platform/Horloge.h"
+#include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/MarqueDeplacement.h"
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -32,11 +32,6 @@ std::function<int(DeplacementBase::Etape)> &Sonde()
 {
     static std::function<int(DeplacementBase::Etape)> sonde;
     return sonde;
-}
-
-QString MessageSysteme(int erreur)
-{
-    return QString::fromLocal8Bit(std::generic_category().message(erreur));
 }
 
 QString PrefixeCopie()
@@ -153,7 +148,7 @@ bool DeplacementBase::Echouer(Resultat resultat, const QString &phrase, int erre
     else
         mRaison = phrase;
     if (erreur != 0)
-        mRaison += u" : "_s + MessageSysteme(erreur);
+        mRaison += u" : "_s + OutilsDonnees::MessageSysteme(erreur);
     if (!mTemporaire.isEmpty()) {
         ::unlink(mTemporaire.constData());
         mTemporaire.clear();
@@ -332,7 +327,7 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     const QByteArray ecartee = Encode(QDir(dossierSource).filePath(NomSourceEcartee()));
     const auto sonder = [](Etape etape) { return Sonde() ? Sonde()(etape) : 0; };
     const auto avecSysteme = [](const QString &phrase, int erreur) {
-        return erreur == 0 ? phrase : phrase + u" : "_s + MessageSysteme(erreur);
+        return erreur == 0 ? phrase : phrase + u" : "_s + OutilsDonnees::MessageSysteme(erreur);
     };
 
     // Where the database goes, written before anything makes the source stop being the database.
@@ -405,7 +400,7 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     }
     Liberer();
     if (erreur != 0) {
-        mRaison = u"l'original n'a pas pu être supprimé : "_s + MessageSysteme(erreur);
+        mRaison = u"l'original n'a pas pu être supprimé : "_s + OutilsDonnees::MessageSysteme(erreur);
         mEtat = Resultat::SourceConservee;
         return mEtat;
     }

@@ -1,6 +1,7 @@
 #include "storage/MarqueDeplacement.h"
 
 #include "platform/EcritureAtomique.h"
+#include "platform/OutilsDonnees.h"
 #include "records/NormalisationTexte.h"
 #include "storage/Connexion.h"
 
@@ -77,8 +78,7 @@ bool MarqueDeplacement::Ecrire(const QString &dossier, QString &raison) const
 
 QString MarqueDeplacement::Description() const
 {
-    QString texte
-        = u"vers « "_s + NormalisationTexte::TexteAffichable(QDir::toNativeSeparators(Vers)) + u" »"_s;
+    QString texte = u"vers « "_s + OutilsDonnees::CheminAffiche(Vers) + u" »"_s;
     if (Le.isValid())
         texte += u" le "_s + Le.toString(u"dd/MM/yyyy"_s) + u" à "_s + Le.toString(u"HH:mm"_s);
     if (!Poste.isEmpty())

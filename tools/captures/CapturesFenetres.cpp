@@ -15,6 +15,7 @@
 #include "records/LigneEcriture.h"
 #include "records/Parametre.h"
 #include "records/RegleVentilation.h"
+#include "security/MotDePasse.h"
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
@@ -28,7 +29,6 @@
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/MiseAJour.h"
 #include "ui/main/WndMain.h"
-#include "security/MotDePasse.h"
 
 #include <QApplication>
 #include <QComboBox>

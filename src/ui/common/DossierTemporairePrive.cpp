@@ -1,10 +1,11 @@
 #include "ui/common/DossierTemporairePrive.h"
 
+#include "platform/OutilsDonnees.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ bool AssurerDossierPrive(const QString &chemin, QString &raison)
         raison = QDir::toNativeSeparators(chemin) % u" : "_s % motif;
         return false;
     };
-    const auto erreurSysteme = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    const auto erreurSysteme = [] { return OutilsDonnees::MessageSysteme(errno); };
     if (::mkdir(local.constData(), S_IRWXU) != 0 && errno != EEXIST)
         return echec(erreurSysteme());
     struct stat etat

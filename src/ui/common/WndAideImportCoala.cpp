@@ -3,6 +3,7 @@
 #include "outputs/ExportEcritures.h"
 #include "platform/DossierExecutable.h"
 #include "platform/EcritureAtomique.h"
+#include "platform/OutilsDonnees.h"
 #include "platform/OuvreurSysteme.h"
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
@@ -25,15 +26,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A reason as a sentence of its own: its first letter in capitals and a full stop at its end.
-QString Phrase(const QString &raison)
-{
-    if (raison.isEmpty())
-        return raison;
-    const QString phrase = raison.at(0).toUpper() + raison.mid(1);
-    return phrase.endsWith(u'.') ? phrase : phrase + u'.';
-}
 
 std::optional<QImage> &ImageChargee()
 {
@@ -281,8 +273,8 @@ void WndAideImportCoala::BoutonAgrandir_Pressed()
                 = u"aucune application du bureau n'a accepté d'ouvrir "_s + QDir::toNativeSeparators(fichier);
         }
     }
-    Dialogues::Courant().Message(
-        this, u"L'image n'a pas pu être ouverte séparément."_s + u"\n\n"_s + Phrase(raison));
+    Dialogues::Courant().Message(this,
+        u"L'image n'a pas pu être ouverte séparément."_s + u"\n\n"_s + OutilsDonnees::PhraseComplete(raison));
 }
 
 void WndAideImportCoala::BoutonFermer_Pressed()

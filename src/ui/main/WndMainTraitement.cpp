@@ -6,10 +6,10 @@
 #include "outputs/ExportFichiers.h"
 #include "outputs/ExportXlsx.h"
 #include "outputs/RapportPdf.h"
+#include "platform/OutilsDonnees.h"
 #include "platform/OuvreurSysteme.h"
 #include "processing/ConversionService.h"
 #include "records/Erreurs.h"
-#include "records/NormalisationTexte.h"
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
@@ -456,7 +456,7 @@ void WndMain::ProposerOuverture(const QString &fichier)
     Dialogues::MessageDialogue dialogue;
     dialogue.Message = u"L'export Excel est terminé."_s;
     // The file's name holds the client file's name: shown in the lists' display form.
-    dialogue.Explication = NormalisationTexte::TexteAffichable(QDir::toNativeSeparators(fichier));
+    dialogue.Explication = OutilsDonnees::CheminAffiche(fichier);
     dialogue.TexteAction = u"Ouvrir le fichier"_s;
     dialogue.TexteAlternative = u"Ouvrir le dossier"_s;
     dialogue.TexteAnnuler = u"Ne pas ouvrir"_s;

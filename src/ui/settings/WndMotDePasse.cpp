@@ -1,11 +1,11 @@
 #include "ui/settings/WndMotDePasse.h"
 
+#include "security/MotDePasse.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
-#include "security/MotDePasse.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,10 +1,13 @@
 #include "ui/settings/WndParametres.h"
 
+#include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
 #include "records/Erreurs.h"
+#include "security/MotDePasse.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/Logger.h"
@@ -14,8 +17,6 @@
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/settings/ControlesFenetre.h"
-#include "security/MotDePasse.h"
-#include "ui/settings/OutilsDonnees.h"
 #include "ui/settings/ProgressionDeplacement.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ const QString TexteInexistant = u"Ce répertoire n'existe pas."_s;
 QString TexteRefus(int erreur)
 {
     if (OutilsDonnees::EstPlein(erreur))
-        return OutilsDonnees::TextePlein(erreur);
+        return DossierDonnees::TextePlein(erreur);
     return TexteNonInscriptible;
 }
 
@@ -575,7 +576,7 @@ void WndParametres::Diagnostiquer(const QString &dossier)
         Ecrire(Diagnostic(), TexteRefus(erreur), Theme::CouleurErreur());
         return;
     }
-    if (OutilsDonnees::ContientBase(dossier)) {
+    if (DossierDonnees::ContientBase(dossier)) {
         Ecrire(Diagnostic(),
             u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle au prochain démarrage."_s,
             Theme::CouleurSucces());
@@ -605,7 +606,7 @@ void WndParametres::DeplacerBase()
         return;
     }
     const QString cheminCible = CheminNatif(mRepertoireChoisi);
-    if (const QString refus = OutilsDonnees::RaisonCheminRefuse(cheminCible); !refus.isEmpty()) {
+    if (const QString refus = DossierDonnees::RaisonCheminRefuse(cheminCible); !refus.isEmpty()) {
         Dialogues::Courant().Message(this, refus);
         return;
     }
@@ -743,7 +744,7 @@ void WndParametres::EnregistrerParametres()
     const QString chemin = mRepertoireChoisi.isEmpty() ? mCheminInitial : CheminNatif(mRepertoireChoisi);
     // A path that the start-up could not use, or that cannot be written into quillmare.ini, is refused before
     // anything is stored.
-    if (const QString refus = OutilsDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty()) {
+    if (const QString refus = DossierDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty()) {
         Ecrire(MessagePied(), refus, Theme::CouleurErreur());
         return;
     }
@@ -774,7 +775,7 @@ void WndParametres::EnregistrerParametres()
         DeplacementBase::RetirerRestes(chemin);
     // A folder named without a database gets an empty one at the next start, as its diagnosis announced.
     const bool baseVide
-        = !OutilsDonnees::MemeChemin(chemin, mCheminInitial) && !OutilsDonnees::ContientBase(chemin);
+        = !OutilsDonnees::MemeChemin(chemin, mCheminInitial) && !DossierDonnees::ContientBase(chemin);
     if (QString raison; !EcrireConfiguration(chemin, &raison, baseVide)) {
         // With the directory unchanged the file still names the one in use: nothing is lost at the next start.
         const QString suite = OutilsDonnees::MemeChemin(chemin, mCheminInitial)

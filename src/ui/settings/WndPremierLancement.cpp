@@ -1,11 +1,14 @@
 #include "ui/settings/WndPremierLancement.h"
 
+#include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
 #include "records/Erreurs.h"
 #include "records/JournalBanque.h"
+#include "security/MotDePasse.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
@@ -17,8 +20,6 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
-#include "security/MotDePasse.h"
-#include "ui/settings/OutilsDonnees.h"
 #include "ui/settings/ProgressionDeplacement.h"
 
 #include <QCoreApplication>
@@ -493,10 +494,10 @@ bool WndPremierLancement::EtapeValide()
             return refuser(u"Choisissez un répertoire pour les données."_s, nullptr);
         if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(mRepertoireChoisi, true, &erreur))
             return refuser(OutilsDonnees::EstPlein(erreur)
-                    ? OutilsDonnees::TextePlein(erreur)
+                    ? DossierDonnees::TextePlein(erreur)
                     : u"Ce répertoire n'autorise pas l'écriture. Choisissez-en un autre."_s,
                 nullptr);
-        if (const QString refus = OutilsDonnees::RaisonCheminRefuse(CheminNatif(mRepertoireChoisi));
+        if (const QString refus = DossierDonnees::RaisonCheminRefuse(CheminNatif(mRepertoireChoisi));
             !refus.isEmpty())
             return refuser(refus, nullptr);
         return true;
@@ -543,7 +544,8 @@ void WndPremierLancement::Diagnostiquer()
     }
     if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(mRepertoireChoisi, true, &erreur)) {
         if (OutilsDonnees::EstPlein(erreur)) {
-            ControlesFenetre::Ecrire(Diagnostic(), OutilsDonnees::TextePlein(erreur), Theme::CouleurErreur());
+            ControlesFenetre::Ecrire(
+                Diagnostic(), DossierDonnees::TextePlein(erreur), Theme::CouleurErreur());
             return;
         }
         ControlesFenetre::Ecrire(Diagnostic(),
@@ -552,7 +554,7 @@ void WndPremierLancement::Diagnostiquer()
             Theme::CouleurErreur());
         return;
     }
-    if (OutilsDonnees::ContientBase(mRepertoireChoisi)
+    if (DossierDonnees::ContientBase(mRepertoireChoisi)
         && !OutilsDonnees::MemeChemin(CheminNatif(mRepertoireChoisi), mCheminInitial)) {
         ControlesFenetre::Ecrire(Diagnostic(),
             u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle, et cet assistant n'aura "
@@ -676,13 +678,13 @@ void WndPremierLancement::Terminer()
     const QString chemin = CheminPropose();
     const bool change = !OutilsDonnees::MemeChemin(chemin, mCheminInitial);
     // Another folder without a database: the records just stored go there with the database itself.
-    const bool transporter = change && !mCheminInitial.isEmpty() && !OutilsDonnees::ContientBase(chemin)
-        && OutilsDonnees::ContientBase(mCheminInitial);
+    const bool transporter = change && !mCheminInitial.isEmpty() && !DossierDonnees::ContientBase(chemin)
+        && DossierDonnees::ContientBase(mCheminInitial);
     if (change && !transporter)
         DeplacementBase::RetirerRestes(chemin);
     QString raisonConfiguration;
     const bool configurationEcrite = !transporter
-        && EcrireCheminDonnees(chemin, &raisonConfiguration, change && !OutilsDonnees::ContientBase(chemin));
+        && EcrireCheminDonnees(chemin, &raisonConfiguration, change && !DossierDonnees::ContientBase(chemin));
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Premier lancement configuré : dossier et journal créés."_s);
     mTermine = true;
@@ -807,7 +809,7 @@ bool WndPremierLancement::EcrireCheminDonnees(const QString &chemin, QString *ra
                 + (motif.isEmpty() ? QString() : u" "_s + motif));
         return false;
     };
-    if (const QString refus = OutilsDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty())
+    if (const QString refus = DossierDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty())
         return avertir(refus);
     try {
         ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, chemin, baseVide);

@@ -1,8 +1,8 @@
 #include "ui/settings/WndMotDePasse.h"
 
+#include "security/MotDePasse.h"
 #include "support/EnvironnementFenetres.h"
 #include "ui/common/Theme.h"
-#include "security/MotDePasse.h"
 
 #include <QApplication>
 #include <QLabel>

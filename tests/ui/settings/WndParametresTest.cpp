@@ -1,6 +1,8 @@
 #include "ui/settings/WndParametres.h"
 
+#include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
+#include "security/MotDePasse.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
@@ -14,8 +16,6 @@
 #include "support/EnvironnementFenetres.h"
 #include "support/Remplacements.h"
 #include "ui/common/Theme.h"
-#include "security/MotDePasse.h"
-#include "ui/settings/OutilsDonnees.h"
 
 #include <QApplication>
 #include <QCheckBox>

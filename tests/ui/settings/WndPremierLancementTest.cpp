@@ -1,8 +1,11 @@
 #include "ui/settings/WndPremierLancement.h"
 
+#include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
+#include "security/MotDePasse.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
@@ -11,8 +14,6 @@
 #include "support/EnvironnementFenetres.h"
 #include "support/Remplacements.h"
 #include "ui/common/Theme.h"
-#include "security/MotDePasse.h"
-#include "ui/settings/OutilsDonnees.h"
 
 #include <QDir>
 #include <QFile>
@@ -538,7 +539,7 @@ TEST_F(WndPremierLancementTest, LeChoixDuRepertoirePartDuDossierAfficheSinonDesD
 
 TEST(OutilsDonnees, UnDossierPleinEstDitPleinAvecLaRaisonDuSysteme)
 {
-    EXPECT_EQ(OutilsDonnees::TextePlein(ENOSPC),
+    EXPECT_EQ(DossierDonnees::TextePlein(ENOSPC),
         u"Ce répertoire est plein : la base ne peut pas y être placée. "_s
             + OutilsDonnees::EnPhrase(QString::fromLocal8Bit(std::strerror(ENOSPC))) + u"."_s);
     EXPECT_EQ(OutilsDonnees::PhraseComplete(u"déjà dit."_s), u"Déjà dit."_s);

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// What the settings window and the first-run wizard share about a data directory, without widgets: the write
-// probe, the questions about a database file in a folder, path comparison, the check of a path before it goes into
-// quillmare.ini. (The move of the database file itself is DeplacementBase, in the storage layer.) Paths are
-// absolute; an empty path stands for "no folder".
+// Questions about a folder that the data folder's checks, the database move and the windows all ask: the write
+// probe, whether a folder is full, the system's text for an error, a reason made into a sentence, path comparison
+// and a path as a message quotes it. (What a folder holds of the database is DossierDonnees, in the storage layer.)
+// Paths are absolute; an empty path stands for "no folder".
 namespace OutilsDonnees {
 
 // Name of the probe file that the write test creates and removes.
@@ -20,8 +20,6 @@ bool AccessibleEnEcriture(const QString &dossier, bool exigerDossier, int *erreu
 bool EstPlein(int erreur);
 // The system's text for an errno.
 QString MessageSysteme(int erreur);
-// The diagnosis of a folder that refused the write probe because it is full, ending with the system's reason.
-QString TextePlein(int erreur);
 // A path as a message quotes it: native separators, and the line separators and direction controls that a folder
 // name may hold shown as spaces (the display form of the lists), so that it reads as it is and on one line.
 QString CheminAffiche(const QString &chemin);
@@ -29,14 +27,10 @@ QString CheminAffiche(const QString &chemin);
 QString EnPhrase(const QString &raison);
 // The same, ending with a full stop when it has no final punctuation.
 QString PhraseComplete(const QString &raison);
-// True when the folder has an entry "quillmare.sqlite" (file or folder).
-bool ContientBase(const QString &dossier);
 // The absolute path with "." and ".." resolved and no trailing separator; empty for an empty path.
 QString CheminNettoye(const QString &chemin);
 // Whether two paths name the same folder: their cleaned forms compared exactly (folder names are case-sensitive
 // here). Two empty paths are the same.
 bool MemeChemin(const QString &a, const QString &b);
-// Why a path cannot be written into quillmare.ini (a control character, or blanks at either end); empty when it can.
-QString RaisonCheminRefuse(const QString &chemin);
 
 } // namespace OutilsDonnees

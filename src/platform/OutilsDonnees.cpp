@@ -1,7 +1,6 @@
-#include "ui/settings/OutilsDonnees.h"
+#include "platform/OutilsDonnees.h"
 
 #include "records/NormalisationTexte.h"
-#include "storage/Connexion.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,12 +62,6 @@ QString MessageSysteme(int erreur)
     return QString::fromLocal8Bit(std::generic_category().message(erreur));
 }
 
-QString TextePlein(int erreur)
-{
-    return u"Ce répertoire est plein : la base ne peut pas y être placée. "_s
-        + PhraseComplete(MessageSysteme(erreur));
-}
-
 QString CheminAffiche(const QString &chemin)
 {
     return NormalisationTexte::TexteAffichable(QDir::toNativeSeparators(chemin));
@@ -87,13 +80,6 @@ QString PhraseComplete(const QString &raison)
     return phrase + u'.';
 }
 
-bool ContientBase(const QString &dossier)
-{
-    if (dossier.isEmpty())
-        return false;
-    return QFileInfo::exists(QDir(dossier).filePath(Connexion::NomFichierBase()));
-}
-
 QString CheminNettoye(const QString &chemin)
 {
     if (chemin.isEmpty())
@@ -104,20 +90,6 @@ QString CheminNettoye(const QString &chemin)
 bool MemeChemin(const QString &a, const QString &b)
 {
     return CheminNettoye(a) == CheminNettoye(b);
-}
-
-QString RaisonCheminRefuse(const QString &chemin)
-{
-    bool controle = false;
-    for (const QChar c : chemin) {
-        if (c.category() == QChar::Other_Control)
-            controle = true;
-    }
-    if (controle || chemin != chemin.trimmed())
-        return u"Ce chemin ne peut pas être inscrit dans quillmare.ini : il contient un caractère de "
-               u"contrôle "
-               u"ou commence ou finit par un espace. Choisissez un autre répertoire."_s;
-    return {};
 }
 
 } // namespace OutilsDonnees
