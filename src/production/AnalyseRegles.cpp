@@ -88,25 +88,23 @@ RapportConflits ConstruireRapportConflits(const QList<RegleVentilation> &regles)
     rapport.Nombre = static_cast<qint64>(paires.size());
     rapport.Texte.reserve(taille);
     QString &texte = rapport.Texte;
+    // Names a rule of a pair as the report does: its rank, then its keyword and account between « ».
+    const auto nommer = [&](qsizetype position) {
+        const RegleVentilation &regle = regles[position];
+        texte += rang;
+        texte += QString::number(position + 1);
+        texte += ouvrant;
+        texte += regle.Declencheur;
+        texte += separateur;
+        texte += regle.CompteAffectation;
+        texte += fermant;
+    };
     for (const auto &[i, k] : paires) {
-        const RegleVentilation &r = regles[i];
         const RegleVentilation &s = regles[k];
         texte += u'\n';
-        texte += rang;
-        texte += QString::number(i + 1);
-        texte += ouvrant;
-        texte += r.Declencheur;
-        texte += separateur;
-        texte += r.CompteAffectation;
-        texte += fermant;
+        nommer(i);
         texte += contenu;
-        texte += rang;
-        texte += QString::number(k + 1);
-        texte += ouvrant;
-        texte += s.Declencheur;
-        texte += separateur;
-        texte += s.CompteAffectation;
-        texte += fermant;
+        nommer(k);
         texte += consequence;
         texte += s.Declencheur;
         texte += versCompte;
