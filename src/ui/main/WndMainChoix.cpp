@@ -26,10 +26,39 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Releases the operations of a counted statement without holding up the window's thread. The operations go
+// first; their array stays. For a large statement that array is one block of a hundred megabytes or more, which
+// the allocator hands back to the system in one unmapping, and the system keeps the process's memory map locked
+// while it clears the block's pages: the window's thread, which needs that map for its own allocations, was
+// measured waiting up to 70 ms (600,000 operations). So the array's pages are handed back first, by slices, which
+// leaves the map usable meanwhile; the unmapping then finds no page left to clear. Only whole pages inside the
+// array are handed back (the allocator's own bookkeeping lies outside them), and the array is freed right after,
+// its content no longer read.
+void LibererSansBloquer(QList<OperationBancaire> &operations)
+{
+    operations.clear(); // keeps the array
+    const auto taille = static_cast<size_t>(operations.capacity()) * sizeof(OperationBancaire);
+    constexpr size_t kGrand = size_t(16) << 20;
+    constexpr size_t kTranche = size_t(8) << 20;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (taille >= kGrand && page > 0) {
+        const auto debut = reinterpret_cast<uintptr_t>(operations.data());
+        const uintptr_t premiere = (debut + page - 1) / page * page;
+        const uintptr_t fin = (debut + taille) / page * page;
+        for (uintptr_t p = premiere; p < fin; p += kTranche)
+            madvise(reinterpret_cast<void *>(p), std::min<uintptr_t>(kTranche, fin - p), MADV_DONTNEED);
+    }
+    operations = QList<OperationBancaire>();
+}
 
 std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> &FabriqueLecteur()
 {
@@ -302,8 +331,8 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
 {
     // The whole file is read on a worker, so that the window keeps answering and shows "Lecture du fichier…"
     // meanwhile. The reader is created here and given the file's name; the list of operations lives and dies on
-    // the worker, which hands back only the count, the message and the number of warnings. Until then nothing
-    // that would start another read, or a run on the file, can be pressed.
+    // the worker (LibererSansBloquer), which hands back only the count, the message and the number of warnings.
+    // Until then nothing that would start another read, or a run on the file, can be pressed.
     struct Decompte
     {
         std::unique_ptr<IReleveParser> Lecteur;
@@ -320,11 +349,12 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
     auto focus = std::make_shared<std::pair<FocusSuspendu, FocusSuspendu>>();
     const auto lancee = mLecture->Lancer(
         [decompte] {
-            const QList<OperationBancaire> operations = decompte->Lecteur->Analyser(decompte->Fichier);
+            QList<OperationBancaire> operations = decompte->Lecteur->Analyser(decompte->Fichier);
             decompte->Erreur = decompte->Lecteur->DerniereErreur();
             decompte->Nombre = operations.size();
             decompte->Ecartees = decompte->Lecteur->Erreurs().size();
             decompte->Lecteur.reset();
+            LibererSansBloquer(operations);
         },
         [this, decompte, quitterActif, menuOuvrirActif, focus](std::exception_ptr erreur) {
             BoutonQuitter->setEnabled(quitterActif);
