@@ -45,8 +45,12 @@ namespace {
 // its content no longer read.
 void LibererSansBloquer(QList<OperationBancaire> &operations)
 {
+    // Only the part of the array that held operations is handed back: it lies inside the block whatever room the
+    // array keeps before or after it, and the pages of the room never written cost nothing to unmap. Should the
+    // array have been shared, clear() gives this list a block of its own, never written, and the other owner's
+    // block is left alone.
+    const auto taille = static_cast<size_t>(operations.size()) * sizeof(OperationBancaire);
     operations.clear(); // keeps the array
-    const auto taille = static_cast<size_t>(operations.capacity()) * sizeof(OperationBancaire);
     constexpr size_t kGrand = size_t(16) << 20;
     constexpr size_t kTranche = size_t(8) << 20;
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
