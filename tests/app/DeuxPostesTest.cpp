@@ -7,6 +7,7 @@
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/MigrationRunner.h"
+#include "support/EcrituresAutrePoste.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,20 +123,7 @@ TEST(DeuxPostes, DeplacementTueSousEcritures)
         poste.Dialogues().RepondreDemande(Bouton::Action); // follow the marker, when asked
         ASSERT_TRUE(Demarrage::Demarrer());
         const QSet<QString> enBase = Noms(Environnement::Base);
-        int acquittes = 0;
-        for (const QByteArray &ligne : sortie.split('\n')) {
-            const QString texte = QString::fromUtf8(ligne);
-            const QStringList champs = texte.split(u' ');
-            if (champs.size() >= 2 && champs[0] == u"OK"_s) {
-                ++acquittes;
-                EXPECT_TRUE(enBase.contains(u"Poste "_s + champs[1])) << texte.toStdString();
-            } else if (champs.size() >= 2 && champs[0] == u"ECHEC"_s) {
-                EXPECT_TRUE(texte.contains(u"la base de données a été déplacée vers « "_s + T)
-                    || texte.contains(u"la base de données est occupée"_s))
-                    << texte.toStdString();
-            }
-        }
-        EXPECT_GT(acquittes, 0);
+        EXPECT_GT(TestSupport::VerifierEcrituresAutrePoste(sortie, enBase, T).Acquittees, 0);
         EXPECT_EQ(Environnement::RepertoireDonnees, arret >= static_cast<int>(Etape::Retrait) ? T : S);
     }
 }

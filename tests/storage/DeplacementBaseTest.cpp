@@ -9,6 +9,7 @@
 #include "storage/MarqueDeplacement.h"
 #include "support/BaseTemporaire.h"
 #include "support/DossierTemporaire.h"
+#include "support/EcrituresAutrePoste.h"
 
 #include <QDir>
 #include <QFile>
@@ -353,22 +354,8 @@ TEST_F(DeplacementBaseTest, DeuxPostes)
 
         const QStringList noms = Noms(ini);
         const QSet<QString> enBase(noms.cbegin(), noms.cend());
-        int acquittes = 0;
-        int refuses = 0;
-        for (const QByteArray &ligne : sortie.split('\n')) {
-            const QString texte = QString::fromUtf8(ligne);
-            const QStringList champs = texte.split(u' ');
-            if (champs.size() >= 2 && champs[0] == u"OK"_s) {
-                ++acquittes;
-                EXPECT_TRUE(enBase.contains(u"Poste "_s + champs[1])) << texte.toStdString();
-            } else if (champs.size() >= 2 && champs[0] == u"ECHEC"_s) {
-                ++refuses;
-                EXPECT_TRUE(texte.contains(u"la base de données a été déplacée vers « "_s + cible.Chemin())
-                    || texte.contains(u"la base de données est occupée"_s))
-                    << texte.toStdString();
-            }
-        }
-        EXPECT_GT(acquittes, 0);
-        EXPECT_GT(refuses, 0);
+        const auto compte = TestSupport::VerifierEcrituresAutrePoste(sortie, enBase, cible.Chemin());
+        EXPECT_GT(compte.Acquittees, 0);
+        EXPECT_GT(compte.Refusees, 0);
     }
 }
