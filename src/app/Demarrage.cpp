@@ -368,7 +368,9 @@ void LancerPurgeHistorique()
     gPurge = std::thread([chemin, journal] {
         // Nothing leaves the worker: a failure is logged like a failed purge, and the program goes on.
         try {
-            std::shared_ptr<Connexion> base = Connexion::Ouvrir(chemin);
+            // Never created here: should another workstation have moved the database meanwhile, the purge fails
+            // instead of leaving an empty database where it was.
+            std::shared_ptr<Connexion> base = Connexion::Ouvrir(chemin, false);
             base->ActiverClesEtrangeres();
             PurgerHistorique(base);
         } catch (const Erreur &e) {
