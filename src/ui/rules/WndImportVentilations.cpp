@@ -68,8 +68,10 @@ void WndImportVentilations::ConstruireFenetre()
     liste->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+    // Space toggles the current row too (see eventFilter), so the hint names both; the shorter sentence keeps
+    // it on the one line of the label in wide interface fonts.
     NouveauLibelle(this, u"AideListe"_s, {16, 572, 520, 25},
-        u"Double-cliquez une ligne pour la cocher ou la décocher."_s);
+        u"Double-clic ou Espace sur une ligne : la cocher ou la décocher."_s);
     auto *boutonCopier = NouveauBouton(this, u"BoutonCopier"_s, {546, 580, 140, 34}, u"Copier"_s);
     auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {694, 580, 140, 34}, u"Fermer"_s);
     boutonCopier->setDefault(true);

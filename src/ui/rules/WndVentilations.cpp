@@ -13,7 +13,6 @@
 #include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
-#include "ui/common/ToucheEntree.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
 
@@ -21,7 +20,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -165,12 +163,11 @@ void WndVentilations::ConstruireFenetre()
     QWidget::setTabOrder(boutonPurger, boutonImprimer);
     QWidget::setTabOrder(boutonImprimer, boutonFermer);
 
-    champMotCle->installEventFilter(this);
-    champCompte->installEventFilter(this);
-
     connect(choixDossier, &QComboBox::currentIndexChanged, this, [this] { ChoixDossier_SelectionChanged(); });
     connect(boutonValider, &QPushButton::clicked, this, [this] { BoutonValider_Pressed(); });
     connect(boutonAnnuler, &QPushButton::clicked, this, [this] { BoutonAnnulerEdition_Pressed(); });
+    connect(champMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
+    connect(champCompte, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
     connect(champRecherche, &QLineEdit::textChanged, this, [this] { ChampRecherche_TextChanged(); });
     connect(boutonConflits, &QPushButton::clicked, this, [this] { BoutonConflits_Pressed(); });
     connect(boutonCopierVers, &QPushButton::clicked, this, [this] { BoutonCopierVers_Pressed(); });
@@ -218,17 +215,19 @@ void WndVentilations::showEvent(QShowEvent *evenement)
     QDialog::showEvent(evenement);
 }
 
-bool WndVentilations::eventFilter(QObject *objet, QEvent *evenement)
+void WndVentilations::MettreAJourBoutonParDefaut()
 {
-    // A typed rule would be lost if Return went on to "Fermer", the default button; with both fields empty there
-    // is nothing to lose and Return keeps closing the window.
-    if (evenement->type() == QEvent::KeyPress && (objet == ChampMotCle() || objet == ChampCompte())
-        && ToucheEntree::EstEntree(static_cast<QKeyEvent *>(evenement))
-        && !(ChampMotCle()->text().isEmpty() && ChampCompte()->text().isEmpty())) {
-        BoutonValider_Pressed();
-        return true;
-    }
-    return QDialog::eventFilter(objet, evenement);
+    // Return from a control that is not a push button goes to the default button. "Fermer" would close the
+    // window and lose what was typed; with both fields empty there is nothing to lose and Return closes it.
+    const bool saisie = !ChampMotCle()->text().isEmpty() || !ChampCompte()->text().isEmpty();
+    if (saisie == mValiderParDefaut)
+        return;
+    mValiderParDefaut = saisie;
+    QPushButton *defaut = saisie ? BoutonValider() : BoutonFermer();
+    // A button that has the focus already stands in for the default one; cleared first, it becomes the window's
+    // own default rather than staying a stand-in until the focus leaves it.
+    defaut->setDefault(false);
+    defaut->setDefault(true);
 }
 
 QLabel *WndVentilations::LibelleDossier() const

@@ -38,8 +38,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *evenement) override;
-    // Return in the keyword or account field while a rule is typed adds it, as "Ajouter" would.
-    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
     void ConstruireFenetre();
@@ -120,6 +118,10 @@ private:
     void Imprimer();
     // The wait cursor and the buttons that start work on the worker.
     void MettreAJourTravail();
+    // The button that Return presses from a field, the list or the client-file choice: "Fermer" while both
+    // entry fields are empty, the add (or save) button while either holds text, so that a typed rule is never
+    // dropped by closing the window.
+    void MettreAJourBoutonParDefaut();
 
     // Row of the list that is selected, -1 when none.
     int LigneSelectionnee() const;
@@ -132,6 +134,8 @@ private:
     // The rules shown, as positions in mTous: row i of the list shows mTous[mAffiches[i]].
     QList<qsizetype> mAffiches;
     qint64 mIdEnModification = 0;
+    // True while the entry fields hold text and BoutonValider is the default button.
+    bool mValiderParDefaut = false;
 
     ModeleListeTexte *mModele = nullptr;
     bool mOuverte = false;

@@ -98,6 +98,9 @@ void WndParametres::_CreateControls0()
     CreerLibelle(this, u"AideMdp"_s, QString(), 16, 442, 446, 88, true);
     ChampNouveauMdp()->installEventFilter(this);
     ChampConfirmationMdp()->installEventFilter(this);
+    // The password line speaks of the last attempt: as soon as the user types again it no longer applies.
+    for (QLineEdit *champ : {ChampNouveauMdp(), ChampConfirmationMdp()})
+        connect(champ, &QLineEdit::textEdited, ErreurMdp(), &QLabel::clear);
 
     CreerLibelle(this, u"TitreDonnees"_s, u"Données"_s, 474, 16, 510, 26);
     CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 474, 50, 510, 24);
@@ -770,6 +773,9 @@ void WndParametres::EnregistrerParametres()
         Ecrire(MessagePied(), depot.DerniereErreur(), Theme::CouleurErreur());
         return;
     }
+    // A refusal or a notice of an earlier password attempt would stand beside the footer's success as if it were
+    // still pending; the fields are empty here, so nothing typed is left to speak of.
+    ErreurMdp()->clear();
     // Copies that an interrupted move left there would otherwise be taken for a move to finish at the next start.
     if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial))
         DeplacementBase::RetirerRestes(chemin);

@@ -217,8 +217,8 @@ TEST(ToucheEntreeRegles, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
 
 TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
 {
-    // In the rules window Return closes the window (from the entry fields only while they are empty: see the
-    // next test); in the copy window it copies.
+    // With nothing typed in the entry strip, Return in the rules window closes it (while a rule is typed it adds
+    // the rule instead: see the next tests); in the copy window it copies.
     const struct
     {
         std::unique_ptr<QDialog> (*Ouvrir)(EnvironnementFenetres &);
@@ -302,7 +302,7 @@ TEST(ToucheEntreeRegles, EntreeDansUnChampDeSaisieAjouteLaRegleTapee)
             EXPECT_EQ(cliques.Noms(), QStringList {u"BoutonFermer"_s});
             continue;
         }
-        EXPECT_TRUE(cliques.Noms().isEmpty()) << cliques.Noms().join(u' ').toStdString();
+        EXPECT_EQ(cliques.Noms(), QStringList {u"BoutonValider"_s});
         EXPECT_EQ(QApplication::focusWidget(), Controle<QWidget>(*f, c.Focus));
         if (c.Message.isEmpty() || c.Message.startsWith(u"Enregistré."_s)) {
             EXPECT_TRUE(Controle<QLineEdit>(*f, "ChampMotCle")->text().isEmpty());
@@ -320,6 +320,128 @@ TEST(ToucheEntreeRegles, EntreeDansUnChampDeSaisieAjouteLaRegleTapee)
     TestSupport::Taper({Qt::Key_Escape, Qt::NoModifier, "Échap"});
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(ReglesStockees(env, donnees.Alpha).size(), 2);
+}
+
+// Which of "Ajouter" and "Fermer" is the default button, the one that Return presses from a field or the list and
+// that is drawn so: "?" when both or neither are.
+std::string ParDefaut(const QDialog &f)
+{
+    const bool valider = Controle<QPushButton>(f, "BoutonValider")->isDefault();
+    const bool fermer = Controle<QPushButton>(f, "BoutonFermer")->isDefault();
+    if (valider == fermer)
+        return "?";
+    return valider ? "BoutonValider" : "BoutonFermer";
+}
+
+TEST(ToucheEntreeRegles, EntreeAilleursQueDansLaSaisieNePerdPasLaRegleTapee)
+{
+    const struct
+    {
+        const char *Nom;
+        const char *Controle; // where the focus is when Return is pressed
+        QString Filtre;
+        bool Modification;    // "Modifier" pressed on "edf gaz" first, its account then retyped
+        QString Compte;       // typed in ChampCompte (the keyword is "loyer", or "edf gaz" when modifying)
+        QStringList Stockees; // the rules of Alpha after Return
+        QString Message;      // MessageErreur after Return
+        const char *Focus;    // where the focus is after Return
+    } cas[] = {
+        {"filtre", "ChampRecherche", u"edf"_s, false, u"613200"_s,
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s, u"loyer|613200|3"_s}, QString(), "ChampMotCle"},
+        {"liste", "Liste", QString(), false, u"613200"_s,
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s, u"loyer|613200|3"_s}, QString(), "ChampMotCle"},
+        {"choix du dossier", "ChoixDossier", QString(), false, u"613200"_s,
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s, u"loyer|613200|3"_s}, QString(), "ChampMotCle"},
+        {"test de libellé", "ChampTest", QString(), false, u"613200"_s,
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s, u"loyer|613200|3"_s}, QString(), "ChampMotCle"},
+        {"liste, règle modifiée", "Liste", QString(), true, u"606300"_s,
+            {u"edf|606100|1"_s, u"edf gaz|606300|2"_s}, QString(), "ChampMotCle"},
+        // Incomplete: the reason is shown, the keyword is kept and the focus goes to the field to fill.
+        {"filtre, compte manquant", "ChampRecherche", u"edf"_s, false, QString(),
+            {u"edf|606100|1"_s, u"edf gaz|606200|2"_s}, u"Saisissez le compte d'affectation."_s,
+            "ChampCompte"},
+    };
+    for (const auto &c : cas) {
+        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave}) {
+            EnvironnementFenetres env;
+            const Donnees donnees(env);
+            const std::unique_ptr<QDialog> f = Regles(env);
+            SCOPED_TRACE(std::string(c.Nom) + " " + touche.Nom);
+            auto *motCle = Controle<QLineEdit>(*f, "ChampMotCle");
+            auto *compte = Controle<QLineEdit>(*f, "ChampCompte");
+            EXPECT_EQ(ParDefaut(*f), "BoutonFermer");
+            if (c.Modification) {
+                SelectionnerLigne(*f, 1);
+                Controle<QPushButton>(*f, "BoutonModifier")->click();
+                compte->clear();
+            } else {
+                ASSERT_TRUE(TestSupport::DonnerFocus(motCle));
+                QTest::keyClicks(motCle, u"loyer"_s);
+            }
+            // "Fermer" stops being the default from the first character typed.
+            EXPECT_EQ(ParDefaut(*f), "BoutonValider");
+            ASSERT_TRUE(TestSupport::DonnerFocus(compte));
+            QTest::keyClicks(compte, c.Compte);
+            Controle<QLineEdit>(*f, "ChampRecherche")->setText(c.Filtre);
+            if (c.Modification)
+                SelectionnerLigne(*f, 0);
+            ASSERT_TRUE(TestSupport::DonnerFocus(Controle<QWidget>(*f, c.Controle)));
+            EXPECT_EQ(ParDefaut(*f), "BoutonValider");
+
+            const TestSupport::BoutonsCliques cliques(f.get());
+            TestSupport::Taper(touche);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(cliques.Noms(), QStringList {u"BoutonValider"_s});
+            EXPECT_EQ(ReglesStockees(env, donnees.Alpha), c.Stockees);
+            EXPECT_EQ(Controle<QLabel>(*f, "MessageErreur")->text(), c.Message);
+            EXPECT_EQ(QApplication::focusWidget(), Controle<QWidget>(*f, c.Focus));
+            if (!c.Message.isEmpty()) {
+                // Nothing lost: the keyword is still there, "Ajouter" still the default, and the account typed
+                // now followed by Return adds the rule.
+                EXPECT_EQ(motCle->text(), u"loyer"_s);
+                EXPECT_EQ(ParDefaut(*f), "BoutonValider");
+                QTest::keyClicks(compte, u"613200"_s);
+                TestSupport::Taper(touche);
+                EXPECT_TRUE(f->isVisible());
+                EXPECT_EQ(ReglesStockees(env, donnees.Alpha).last(), u"loyer|613200|3"_s);
+                EXPECT_EQ(QApplication::focusWidget(), motCle);
+            }
+            // Saved: the strip is empty and in add mode, and "Fermer" is the default again, so that the next
+            // Return closes the window.
+            EXPECT_TRUE(motCle->text().isEmpty());
+            EXPECT_TRUE(compte->text().isEmpty());
+            EXPECT_EQ(Controle<QPushButton>(*f, "BoutonValider")->text(), u"Ajouter"_s);
+            EXPECT_EQ(ParDefaut(*f), "BoutonFermer");
+            TestSupport::Taper(touche);
+            EXPECT_FALSE(f->isVisible());
+        }
+    }
+}
+
+TEST(ToucheEntreeRegles, EchapOuFermerFermentMemeAvecUneRegleTapee)
+{
+    const struct
+    {
+        const char *Controle; // where the focus is when the key is pressed
+        Touche Cle;
+    } cas[] = {
+        {"Liste", {Qt::Key_Escape, Qt::NoModifier, "Échap"}},
+        {"ChampRecherche", {Qt::Key_Escape, Qt::NoModifier, "Échap"}},
+        {"BoutonFermer", TestSupport::Retour},
+        {"BoutonFermer", TestSupport::Espace},
+    };
+    for (const auto &c : cas) {
+        EnvironnementFenetres env;
+        const Donnees donnees(env);
+        const std::unique_ptr<QDialog> f = Regles(env);
+        SCOPED_TRACE(std::string(c.Controle) + " " + c.Cle.Nom);
+        Controle<QLineEdit>(*f, "ChampMotCle")->setText(u"loyer"_s);
+        Controle<QLineEdit>(*f, "ChampCompte")->setText(u"613200"_s);
+        ASSERT_TRUE(TestSupport::DonnerFocus(Controle<QWidget>(*f, c.Controle)));
+        TestSupport::Taper(c.Cle);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(ReglesStockees(env, donnees.Alpha).size(), 2);
+    }
 }
 
 TEST(ToucheEntreeRegles, EntreeRepeteeSurMonterOuDescendreDeplaceLaRegleDePlusieursRangs)

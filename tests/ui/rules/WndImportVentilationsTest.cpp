@@ -252,6 +252,10 @@ TEST_F(WndImportVentilationsTest, Rendu)
         Choix(*f, "ChoixPolitique")->setCurrentIndex(2);
         // The long target name is cut with "…" in the closed menu and whole in its tooltip.
         EXPECT_EQ(Choix(*f, "ChoixCible")->toolTip(), cible);
+        // The hint names both ways of checking a row, whole on its one line.
+        auto *aide = Controle<QLabel>(*f, "AideListe");
+        EXPECT_EQ(aide->text(), u"Double-clic ou Espace sur une ligne : la cocher ou la décocher."_s);
+        EXPECT_LE(aide->fontMetrics().horizontalAdvance(aide->text()), aide->contentsRect().width());
         TestSupport::Capturer(f.get(), sombre ? u"copie-sombre"_s : u"copie-clair"_s);
     }
 }

@@ -616,10 +616,11 @@ TEST_F(WndParametresTest, Captures)
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
         Ouvrir();
         Choisir(mAutre.Chemin());
-        mFenetre->ChampNouveauMdp()->setText(u"abc"_s);
-        mFenetre->BoutonAppliquerMdp()->click();
         Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
         mFenetre->BoutonEnregistrer()->click();
+        // After the save, which clears the password line: both lines are seen.
+        mFenetre->ChampNouveauMdp()->setText(u"abc"_s);
+        mFenetre->BoutonAppliquerMdp()->click();
         TestSupport::Capturer(mFenetre.get(), sombre ? u"parametres-sombre"_s : u"parametres-clair"_s);
     }
 }
@@ -759,6 +760,57 @@ TEST_F(WndParametresTest, UnMotDePasseSaisiEstAppliqueOuRefuseEnToutesLettres)
         mFenetre.reset();
         ASSERT_TRUE(ParametreRepository(Environnement::Base).SupprimerMotDePasse());
     }
+}
+
+TEST_F(WndParametresTest, LaLigneDuMotDePasseSEffaceQuandUnChampChangeOuQueLEnregistrementReussit)
+{
+    for (const char *nom : {"ChampNouveauMdp", "ChampConfirmationMdp"}) {
+        SCOPED_TRACE(nom);
+        Ouvrir();
+        auto *nouveau = mFenetre->ChampNouveauMdp();
+        auto *confirmation = mFenetre->ChampConfirmationMdp();
+        auto *champ = mFenetre->findChild<QLineEdit *>(QString::fromLatin1(nom));
+        ASSERT_TRUE(TestSupport::DonnerFocus(nouveau));
+        QTest::keyClicks(nouveau, u"Secret-2024"_s);
+        ASSERT_TRUE(TestSupport::DonnerFocus(confirmation));
+        QTest::keyClicks(confirmation, u"Secret-2025"_s);
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Les deux saisies ne correspondent pas."_s);
+        EXPECT_EQ(QApplication::focusWidget(), nouveau);
+
+        // One character typed again in either field: the refusal no longer applies.
+        ASSERT_TRUE(TestSupport::DonnerFocus(champ));
+        QTest::keyClicks(champ, u"S"_s);
+        EXPECT_TRUE(mFenetre->ErreurMdp()->text().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), champ);
+
+        // Return applies what was typed, which is refused in turn; the fields are emptied.
+        TestSupport::Taper(TestSupport::Retour);
+        const QString refus = MotDePasse::ValiderNouveauMotDePasse(champ == nouveau ? u"S"_s : QString());
+        EXPECT_EQ(mFenetre->ErreurMdp()->text(), refus);
+        EXPECT_EQ(QApplication::focusWidget(), nouveau);
+        EXPECT_TRUE(mFenetre->MessagePied()->text().isEmpty());
+
+        // With both fields empty Return saves the settings: the refusal does not stay beside the success.
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_TRUE(mFenetre->isVisible());
+        EXPECT_EQ(mFenetre->MessagePied()->text(), u"Paramètres enregistrés."_s);
+        EXPECT_TRUE(mFenetre->ErreurMdp()->text().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), nouveau);
+        EXPECT_FALSE(Stocke()->MotDePasseDefini());
+    }
+
+    // The notice of a password just applied goes too once the other settings are saved; the state line stays.
+    ASSERT_TRUE(TestSupport::DonnerFocus(mFenetre->ChampNouveauMdp()));
+    QTest::keyClicks(mFenetre->ChampNouveauMdp(), u"Secret-2024"_s);
+    QTest::keyClicks(mFenetre->ChampConfirmationMdp(), u"Secret-2024"_s);
+    TestSupport::Taper(TestSupport::Retour);
+    EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Mot de passe enregistré."_s);
+    EXPECT_EQ(QApplication::focusWidget(), mFenetre->ChampNouveauMdp());
+    TestSupport::Taper(TestSupport::Retour);
+    EXPECT_TRUE(mFenetre->ErreurMdp()->text().isEmpty());
+    EXPECT_EQ(mFenetre->EtatMotDePasse()->text(), u"Un mot de passe est défini."_s);
+    EXPECT_TRUE(Stocke()->MotDePasseDefini());
 }
 
 TEST_F(WndParametresTest, LesChoixDeDossierPartentDuDossierAfficheSinonDesDocuments)
