@@ -4,11 +4,11 @@
 First start in an empty home folder -> first-run wizard (client file and journal) -> a keyword rule added by Enter
 in its account field, through the "Bases" menu -> a QIF statement processed, from the choice page by Return alone ->
 the clipboard text checked byte for byte -> the XLSX export read with openpyxl -> the preview saved as PDF and read
-with pdftotext -> "Nouveau traitement": Return there goes on to the file dialog, never quits, and a second run goes
-by Return alone from the file chosen to the stored batch -> quit: the entries
-are handed to the desktop's clipboard manager (gestionnaire_presse_papiers.py stands in for it) and still on the
-clipboard after the program has ended -> restart: the batch is still stored -> an administration password applied
-by Enter in the settings. No update site is set: the log has no update line.
+with pdftotext -> "Nouveau traitement": Return there opens the file dialog and never quits, and the statement is
+processed again by Return alone -> quit: the entries are handed to the desktop's clipboard manager
+(gestionnaire_presse_papiers.py stands in for it) and still on the clipboard after the program has ended -> restart:
+both batches are still stored -> an administration password applied by Enter in the settings. No update site is
+set: the log has no update line.
 
 Usage: parcours.py <built quillmare executable> <project source folder>
 Re-runs itself under `xvfb-run -a` when it is not yet on its own display. Exits 77 (skipped) when a tool is
