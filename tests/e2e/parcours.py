@@ -2,11 +2,13 @@
 """The whole application driven as a user would, on a virtual X display.
 
 First start in an empty home folder -> first-run wizard (client file and journal) -> a keyword rule added by Enter
-in its account field, through the "Bases" menu -> a QIF statement processed -> the clipboard text checked byte for
-byte -> the XLSX export read with openpyxl -> the preview saved as PDF and read with pdftotext -> quit: the entries
-are handed to the desktop's clipboard manager (gestionnaire_presse_papiers.py stands in for it) and still on the
-clipboard after the program has ended -> restart: the batch is still stored -> an administration password applied
-by Enter in the settings. No update site is set: the log has no update line.
+in its account field, through the "Bases" menu -> a QIF statement processed, from the choice page by Return alone ->
+the clipboard text checked byte for byte -> the XLSX export read with openpyxl -> the preview saved as PDF and read
+with pdftotext -> "Nouveau traitement": Return there opens the file dialog and never quits, and the statement is
+processed again by Return alone -> quit: the entries are handed to the desktop's clipboard manager
+(gestionnaire_presse_papiers.py stands in for it) and still on the clipboard after the program has ended -> restart:
+both batches are still stored -> an administration password applied by Enter in the settings. No update site is
+set: the log has no update line.
 
 Usage: parcours.py <built quillmare executable> <project source folder>
 Re-runs itself under `xvfb-run -a` when it is not yet on its own display. Exits 77 (skipped) when a tool is
@@ -263,14 +265,15 @@ class Parcours:
         self.touches("Return")
         self.attendre_fermeture(regles, "^Règles de ventilation$")
 
-    def traitement(self, principale):
+    def traitement(self, principale, lots=1):
         self.focaliser(principale)
-        # "Étape suivante" to the options, then "Lancer le traitement" (Enter presses it on both pages), once
-        # the options page has counted the statement's operations on its worker.
+        # The statement was chosen last: the focus is on "Étape suivante". Return there shows the options, with
+        # the focus on their first check box; once the options page has counted the statement's operations on
+        # its worker, Return from there presses "Lancer le traitement".
         self.touches("Return")
         time.sleep(1)
         self.touches("Return")
-        self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == "1", "le lot enregistré")
+        self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots), "le lot enregistré")
         # The text is complete once it has as many lines as expected; then it must be the same, byte for byte.
         fin = time.monotonic() + ATTENTE
         texte = b""
@@ -283,8 +286,39 @@ class Parcours:
             self.echouer("texte du presse-papiers différent de l'attendu\n--- attendu\n%r\n--- obtenu\n%r"
                          % (PRESSE_PAPIERS, texte))
         lignes = self.sql("SELECT COUNT(*) FROM ecriture_lot")
-        if lignes != "10":
-            self.echouer("lignes d'écriture enregistrées : %r au lieu de 10" % lignes)
+        if lignes != str(10 * lots):
+            self.echouer("lignes d'écriture enregistrées : %r au lieu de %d" % (lignes, 10 * lots))
+
+    def retour_sans_sortie(self, quoi):
+        """Return on the choice page after "Nouveau traitement": the focus is on "Parcourir…", so the file dialog
+        opens and the program goes on. Answers the dialog's id."""
+        self.touches("Return")
+        dialogue = self.attendre(lambda: self.fenetres("^Choisissez le relevé bancaire$"),
+                                 "le choix du relevé par Entrée après %s" % quoi)[-1]
+        self.focaliser(dialogue)
+        return dialogue
+
+    def nouveau_traitement(self, principale):
+        self.focaliser(principale)
+        # "Nouveau traitement", bottom right, clicked: the choice page comes back without its statement.
+        geometrie = self.xdotool("getwindowgeometry", "--shell", principale).stdout
+        dimensions = dict(l.split("=") for l in geometrie.split())
+        largeur, hauteur = int(dimensions["WIDTH"]), int(dimensions["HEIGHT"])
+        self.xdotool("mousemove", "--window", principale, str(largeur - 106), str(hauteur - 21), "click", "1")
+        dialogue = self.retour_sans_sortie("« Nouveau traitement »")
+        self.taper(self.releve)
+        self.touches("Return")
+        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        # The statement chosen again, the client file and journal kept: Return, Return runs it once more.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", timeout=10)
+        self.traitement(principale, lots=2)
+        # The run's log has the focus: Return is "Nouveau traitement", and the next Return again the file dialog.
+        self.touches("Return")
+        dialogue = self.retour_sans_sortie("un second « Nouveau traitement » par Entrée")
+        self.touches("Escape")
+        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        if self.processus.poll() is not None:
+            self.echouer("le programme s'est arrêté après « Nouveau traitement »")
 
     def export_excel(self, principale):
         self.focaliser(principale)
@@ -370,8 +404,10 @@ class Parcours:
         self.export_excel(principale)
         self.etape = "aperçu et PDF"
         self.apercu_pdf(principale)
+        self.etape = "nouveau traitement, par Entrée seule"
+        self.nouveau_traitement(principale)
         self.etape = "sortie"
-        reference = self.sql("SELECT reference FROM lot_traitement")
+        references = self.sql("SELECT reference FROM lot_traitement ORDER BY id").split("\n")
         self.quitter(principale)
         self.etape = "presse-papiers après la sortie"
         # The program, owner of the clipboard when it quit, handed its entries to the clipboard manager.
@@ -390,9 +426,10 @@ class Parcours:
         if self.fenetres("^Bienvenue dans Quillmare$"):
             self.echouer("l'assistant de premier lancement s'ouvre encore au second démarrage")
         stocke = self.sql("SELECT l.reference || '|' || COUNT(e.id) FROM lot_traitement l "
-                          "JOIN ecriture_lot e ON e.lot_id = l.id GROUP BY l.id")
-        if stocke != "%s|10" % reference:
-            self.echouer("lot stocké après redémarrage : %r au lieu de %r" % (stocke, "%s|10" % reference))
+                          "JOIN ecriture_lot e ON e.lot_id = l.id GROUP BY l.id ORDER BY l.id")
+        attendu = "\n".join("%s|10" % r for r in references)
+        if len(references) != 2 or stocke != attendu:
+            self.echouer("lots stockés après redémarrage : %r au lieu de %r" % (stocke, attendu))
         self.etape = "mot de passe des paramètres (Entrée)"
         self.parametres(principale)
         self.etape = "seconde sortie"

@@ -10,6 +10,7 @@
 #include "ui/main/Canevas.h"
 #include "ui/main/ListePourcentages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -53,6 +54,8 @@ WndMain::WndMain()
 {
     _Layout();
     CreateControls();
+    connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *focus) { SuivreFocus(focus); });
     // The opening runs once the event loop turns, like the opening event of a shown window.
     QTimer::singleShot(0, this, [this] { Event_Opening(); });
 }

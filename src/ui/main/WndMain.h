@@ -148,6 +148,13 @@ private:
     // Navigation.
     void PageSuivante();
     void RetourOuQuitter();
+    // The keyboard focus after a page change: on page 0 the first choice still missing (client file, journal,
+    // statement file) or else "Étape suivante", on page 1 its first option, on page 2 the run's log, on page 3
+    // the first tile. Never a button that goes back or quits.
+    void PlacerFocus();
+    // Keeps the default frame on "Étape suivante" unless another push button has the focus (Return then
+    // presses that one).
+    void SuivreFocus(QWidget *focus);
     void IconePage_Paint(QPainter &peintre);
     void DessinerTuile(QPainter &peintre, int pictogramme);
 
@@ -158,6 +165,8 @@ private:
     std::optional<Dossier> DossierChoisi() const;
     std::optional<JournalBanque> JournalChoisi() const;
     void MettreAJourEtat();
+    // A statement file is chosen, still exists and has a recognised format.
+    bool FichierPret() const;
     void RetenirFichier(const QString &fichier);
     void ChoisirFichier();
     void CreerDossier();

@@ -187,7 +187,7 @@ void WndMain::MettreAJourEtat()
         return;
     const std::optional<Dossier> dossier = DossierChoisi();
     const bool journalChoisi = JournalChoisi().has_value();
-    const bool fichierPret = mFichier && QFileInfo::exists(*mFichier) && mFormatValide;
+    const bool fichierPret = FichierPret();
 
     QStringList manquants;
     if (!dossier)
@@ -223,6 +223,11 @@ void WndMain::MettreAJourEtat()
     }
 }
 
+bool WndMain::FichierPret() const
+{
+    return mFichier && QFileInfo::exists(*mFichier) && mFormatValide;
+}
+
 void WndMain::RetenirFichier(const QString &fichier)
 {
     mFichier = fichier.isEmpty() ? std::nullopt : std::optional<QString>(fichier);
@@ -256,6 +261,9 @@ void WndMain::ChoisirFichier()
         return;
     DossierReleves::Retenir(fichier);
     RetenirFichier(fichier);
+    // On from the file to what is still missing, else to "Étape suivante", as after a page change.
+    if (mPageCourante == 0)
+        PlacerFocus();
 }
 
 void WndMain::CreerDossier()
@@ -350,7 +358,6 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
     decompte->Fichier = mFichier.value_or(QString());
     const bool quitterActif = BoutonQuitter->isEnabled();
     const bool menuOuvrirActif = mMenuOuvrir && mMenuOuvrir->isEnabled();
-    auto focus = std::make_shared<std::pair<FocusSuspendu, FocusSuspendu>>();
     const auto lancee = mLecture->Lancer(
         [decompte] {
             QList<OperationBancaire> operations = decompte->Lecteur->Analyser(decompte->Fichier);
@@ -360,7 +367,7 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
             decompte->Lecteur.reset();
             LibererSansBloquer(operations);
         },
-        [this, decompte, quitterActif, menuOuvrirActif, focus](std::exception_ptr erreur) {
+        [this, decompte, quitterActif, menuOuvrirActif](std::exception_ptr erreur) {
             BoutonQuitter->setEnabled(quitterActif);
             if (mMenuOuvrir)
                 mMenuOuvrir->setEnabled(menuOuvrirActif);
@@ -375,12 +382,11 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
             // is not shown on another page.
             if (mPageCourante == 1)
                 AfficherDecompte(decompte->Erreur, decompte->Nombre, decompte->Ecartees);
-            Reprendre(focus->first);
-            Reprendre(focus->second);
         });
     if (!lancee)
         return;
-    *focus = {Suspendre(BoutonSuivant), Suspendre(BoutonQuitter)};
+    // The read starts as the page is shown; AllerA then puts the focus in the page, so wherever disabling a
+    // focused button here hands the focus on, it does not stay there.
     BoutonSuivant->setEnabled(false);
     BoutonQuitter->setEnabled(false);
     if (mMenuOuvrir)

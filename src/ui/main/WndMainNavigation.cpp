@@ -12,10 +12,13 @@
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/main/Canevas.h"
+#include "ui/main/ListePourcentages.h"
 #include "ui/main/WndMain.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -91,6 +94,59 @@ void WndMain::AllerA(qint64 page)
     }
     IconePage->update();
     MettreAJourEtat();
+    PlacerFocus();
+}
+
+void WndMain::PlacerFocus()
+{
+    // Where the user goes on from the page shown. The toolkit would leave the focus on the pressed button, or
+    // hand it on along the tab chain when that button is hidden or disabled (the bottom row is disabled during
+    // the options page's read and during a run): a Return there would then go back a page or quit. So the
+    // focus is always put in the page: Return from there presses the forward button, or chooses what is still
+    // missing.
+    QWidget *cible = nullptr;
+    switch (mPageCourante) {
+    case 0:
+        if (!DossierChoisi())
+            cible = ChoixDossier;
+        else if (!JournalChoisi())
+            cible = ChoixJournal;
+        else if (!FichierPret() || !BoutonSuivant->isEnabled())
+            cible = BoutonParcourir;
+        else
+            cible = BoutonSuivant;
+        break;
+    case 1:
+        // "Ventiler les écritures" is disabled for a client file without rules.
+        for (QWidget *option : {CaseVentiler, CaseExcel, CaseSansCentralisation}) {
+            if (option->isEnabled()) {
+                cible = option;
+                break;
+            }
+        }
+        break;
+    case 2:
+        cible = JournalTraitement;
+        break;
+    case 3:
+        cible = BoutonGestionDossiers;
+        break;
+    default:
+        break;
+    }
+    if (cible)
+        cible->setFocus(Qt::OtherFocusReason);
+}
+
+void WndMain::SuivreFocus(QWidget *focus)
+{
+    // Return presses the focused push button, else "Étape suivante" (keyPressEvent): the default frame says
+    // which. Outside a dialog the toolkit draws the focused button as the default one but, once the focus has
+    // left it, never gives the frame back to the window's default button; this does.
+    if (!focus || focus->window() != this)
+        return;
+    auto *bouton = qobject_cast<QPushButton *>(focus);
+    BoutonSuivant->setDefault(!bouton || bouton == BoutonSuivant);
 }
 
 void WndMain::PageSuivante()

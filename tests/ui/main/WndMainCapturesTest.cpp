@@ -1,8 +1,10 @@
 // Renders every page of the main window, with real data, at its design and minimum sizes, in light and dark
 // mode, to PNG files for checking by eye (in the folder of TestSupport::DossierCaptures).
 #include "FenetrePrincipaleTest.h"
+#include "support/ClavierFenetres.h"
 #include "support/ContrasteCases.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -108,6 +110,43 @@ TEST_F(WndMainCapturesTest, LesCasesDesOptionsRestentVisiblesEnModeSombre)
             caseACocher->setChecked(false);
         }
         TestSupport::Capturer(mFenetre.get(), sombre ? u"options-cases-sombre"_s : u"options-cases-clair"_s);
+        mFenetre.reset();
+    }
+}
+
+TEST_F(WndMainCapturesTest, LeFocusEtLeCadreParDefautDeChaquePageEnClairEtEnSombre)
+{
+    // Each page as Return leaves it, in a window where the keyboard has moved the focus once (Tab, then back), so
+    // that the focus frame shows as a keyboard user sees it.
+    const Dossier martin = AjouterDossier(u"Boulangerie Martin et Fils SARL"_s, u"471000"_s);
+    AjouterJournal(martin.Id, u"Crédit Agricole compte courant"_s, u"CA"_s, u"512100"_s);
+    AjouterRegle(martin.Id, u"EDF"_s, u"606100"_s);
+    const QString releve = Releve(u"qif_simple.qif"_s, u"Relevé janvier 2024.qif"_s);
+    for (const bool sombre : {false, true}) {
+        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        auto pilote = InstallerServiceFactice();
+        pilote->Ecritures = LignesEquilibrees(2, 125050);
+        pilote->Lot = LotTraitement();
+        Ouvrir();
+        QApplication::setActiveWindow(mFenetre.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        TestSupport::Capturer(mFenetre.get(), u"focus-p0-ouverture"_s + suffixe);
+        Choisir(1, 1, releve);
+        TestSupport::Capturer(mFenetre.get(), u"focus-p0-pret"_s + suffixe);
+        TestSupport::Taper(TestSupport::Retour);
+        ASSERT_TRUE(AttendreDecompte());
+        TestSupport::Capturer(mFenetre.get(), u"focus-p1"_s + suffixe);
+        TestSupport::Taper(TestSupport::Retour);
+        pilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        TestSupport::Capturer(mFenetre.get(), u"focus-p2"_s + suffixe);
+        TestSupport::Taper(TestSupport::Retour);
+        TestSupport::Capturer(mFenetre.get(), u"focus-p0-nouveau"_s + suffixe);
+        C<QPushButton>(u"BoutonBases"_s)->click();
+        TestSupport::Capturer(mFenetre.get(), u"focus-p3"_s + suffixe);
         mFenetre.reset();
     }
 }

@@ -1,0 +1,266 @@
+// Where the keyboard focus goes after each page change of the main window, and what Return does from there: it
+// goes forward, never back a page and never out of the program, and the default frame is on the button that
+// Return presses.
+#include "FenetrePrincipaleTest.h"
+#include "support/ClavierFenetres.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class WndMainFocusTest : public FenetrePrincipaleTest
+{
+protected:
+    void SetUp() override
+    {
+        FenetrePrincipaleTest::SetUp();
+        const Dossier martin = AjouterDossier(u"SARL Martin"_s);
+        AjouterJournal(martin.Id, u"Banque Populaire"_s, u"BP"_s);
+        AjouterRegle(martin.Id, u"EDF"_s, u"606000"_s);
+        const Dossier dupont = AjouterDossier(u"Cabinet Dupont"_s);
+        AjouterJournal(dupont.Id, u"Crédit Agricole"_s, u"CA"_s);
+        mReleve = Releve(u"qif_simple.qif"_s);
+        const auto pilote = InstallerServiceFactice();
+        pilote->Ecritures = LignesEquilibrees(1, 2500);
+        pilote->Lot = LotTraitement();
+        pilote->Lot->Reference = u"20240131-0007"_s;
+    }
+
+    // A new window, active, as the user finds it.
+    void OuvrirActive()
+    {
+        Ouvrir();
+        QApplication::setActiveWindow(mFenetre.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    }
+
+    // The client file (with its journal, and the statement when given) chosen on page 0.
+    void ChoisirDossier(const QString &nom, const QString &fichier)
+    {
+        Choisir(C<QComboBox>(u"ChoixDossier"_s)->findText(nom), 1, fichier);
+    }
+
+    // Return on the button, focused as the Tab key would focus it.
+    void Presser(const QString &bouton)
+    {
+        ASSERT_TRUE(TestSupport::DonnerFocus(C<QPushButton>(bouton)));
+        TestSupport::Taper(TestSupport::Retour);
+    }
+
+    // "&Ouvrir un relevé…" (Ctrl+O); the file dialog answers `fichier` (empty: cancelled).
+    void CtrlO(const QString &fichier)
+    {
+        mEnv.Dialogues().Effacer();
+        mEnv.Dialogues().RepondreFichier(fichier);
+        auto *action = mFenetre->findChild<QAction *>(u"MenuOuvrir"_s);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(mEnv.Dialogues().Dernier().Genre, u"ouvrir"_s);
+    }
+
+    // Page 1 of SARL Martin, by Return on "Étape suivante", once its count is shown.
+    void VersOptions()
+    {
+        ChoisirDossier(u"SARL Martin"_s, mReleve);
+        Presser(u"BoutonSuivant"_s);
+        ASSERT_TRUE(AttendreDecompte());
+    }
+
+    // Page 2 after a successful run started by Return on "Lancer le traitement".
+    void VersTraitement()
+    {
+        VersOptions();
+        Presser(u"BoutonSuivant"_s);
+        mPilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+    }
+
+    int Page() { return C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(); }
+
+    static QString Focus()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : u"(aucun)"_s;
+    }
+
+    // The push buttons shown with the default frame.
+    QStringList BoutonsParDefaut()
+    {
+        QStringList noms;
+        for (QPushButton *bouton : mFenetre->findChildren<QPushButton *>()) {
+            if (bouton->isVisible() && bouton->isDefault())
+                noms << bouton->objectName();
+        }
+        return noms;
+    }
+
+    // The frame is on the focused push button, else on the forward button while it is shown.
+    void VerifierCadreParDefaut()
+    {
+        auto *focus = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        auto *suivant = C<QPushButton>(u"BoutonSuivant"_s);
+        QStringList attendus;
+        if (focus)
+            attendus << focus->objectName();
+        else if (suivant->isVisible())
+            attendus << suivant->objectName();
+        EXPECT_EQ(BoutonsParDefaut(), attendus);
+    }
+
+    QString mReleve;
+};
+
+TEST_F(WndMainFocusTest, EntreeEntreeDepuisLaPageDeChoixLanceLeTraitementEtEntreeNeQuitteJamais)
+{
+    for (const char *depart : {"ChoixDossier", "ChoixJournal", "ChampFichier", "BoutonSuivant"}) {
+        SCOPED_TRACE(depart);
+        OuvrirActive();
+        ChoisirDossier(u"SARL Martin"_s, mReleve);
+        ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(QString::fromLatin1(depart))));
+        const int executions = mPilote->Executions;
+
+        TestSupport::Taper(TestSupport::Retour);
+        ASSERT_EQ(Page(), 1);
+        ASSERT_TRUE(AttendreDecompte());
+        EXPECT_EQ(Focus(), u"CaseVentiler"_s);
+        VerifierCadreParDefaut();
+
+        TestSupport::Taper(TestSupport::Retour);
+        ASSERT_EQ(Page(), 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mPilote->Executions == executions + 1; }));
+
+        // During the run both bottom buttons are disabled: Return does nothing.
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_TRUE(mFenetre->isVisible());
+        EXPECT_EQ(Page(), 2);
+        mPilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        EXPECT_EQ(Focus(), u"JournalTraitement"_s);
+
+        // After the run Return is "Nouveau traitement", then "Parcourir…" for the next statement.
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_EQ(Page(), 0);
+        EXPECT_EQ(Focus(), u"BoutonParcourir"_s);
+        mEnv.Dialogues().RepondreFichier(QString());
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_EQ(mEnv.Dialogues().Dernier().Genre, u"ouvrir"_s);
+        EXPECT_TRUE(mFenetre->isVisible());
+        EXPECT_TRUE(mEnv.Dialogues().ReponsesEpuisees());
+        mFenetre.reset();
+    }
+}
+
+TEST_F(WndMainFocusTest, ApresChaqueChangementDePageLeFocusVaOuLUtilisateurContinue)
+{
+    const struct
+    {
+        const char *Chemin;
+        std::function<void()> Parcours;
+        int Page;
+        QString Focus;
+    } cas[] = {
+        {"ouverture", [] {}, 0, u"ChoixDossier"_s},
+        {"« Étape suivante »", [this] { VersOptions(); }, 1, u"CaseVentiler"_s},
+        {"« Étape suivante », dossier sans règle",
+            [this] {
+                ChoisirDossier(u"Cabinet Dupont"_s, mReleve);
+                Presser(u"BoutonSuivant"_s);
+                ASSERT_TRUE(AttendreDecompte());
+            },
+            1, u"CaseExcel"_s},
+        {"« Étape précédente »",
+            [this] {
+                VersOptions();
+                Presser(u"BoutonQuitter"_s);
+            },
+            0, u"BoutonSuivant"_s},
+        {"« Lancer le traitement », puis sa fin", [this] { VersTraitement(); }, 2, u"JournalTraitement"_s},
+        {"traitement en échec",
+            [this] {
+                mPilote->Lever = true;
+                VersTraitement();
+                mPilote->Lever = false;
+                EXPECT_EQ(C<QLabel>(u"EtapeTexte"_s)->text(), u"Traitement interrompu"_s);
+            },
+            2, u"JournalTraitement"_s},
+        {"« Nouveau traitement »",
+            [this] {
+                VersTraitement();
+                Presser(u"BoutonSuivant"_s);
+            },
+            0, u"BoutonParcourir"_s},
+        {"Ctrl+O depuis la page 2, un relevé choisi",
+            [this] {
+                VersTraitement();
+                CtrlO(mReleve);
+            },
+            0, u"BoutonSuivant"_s},
+        {"Ctrl+O depuis la page 2, dialogue annulé",
+            [this] {
+                VersTraitement();
+                CtrlO(QString());
+            },
+            0, u"BoutonSuivant"_s},
+        {"Ctrl+O pendant le traitement, puis sa fin",
+            [this] {
+                VersOptions();
+                Presser(u"BoutonSuivant"_s);
+                CtrlO(QString());
+                mPilote->Avancer();
+                ASSERT_TRUE(AttendreFinTraitement());
+            },
+            0, u"BoutonSuivant"_s},
+        {"Ctrl+O sur la page 0 sans journal",
+            [this] {
+                C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(1);
+                CtrlO(mReleve);
+            },
+            0, u"ChoixJournal"_s},
+        {"« Parcourir… »",
+            [this] {
+                ChoisirDossier(u"SARL Martin"_s, QString());
+                mEnv.Dialogues().RepondreFichier(mReleve);
+                Presser(u"BoutonParcourir"_s);
+            },
+            0, u"BoutonSuivant"_s},
+        {"« Bases »", [this] { Presser(u"BoutonBases"_s); }, 3, u"BoutonGestionDossiers"_s},
+        {"« Retour à l'accueil », choix porté en page 1",
+            [this] {
+                VersOptions();
+                Presser(u"BoutonQuitter"_s);
+                Presser(u"BoutonBases"_s);
+                Presser(u"BoutonQuitter"_s);
+            },
+            0, u"BoutonSuivant"_s},
+        {"tuile « Retour à l'accueil », aucun choix porté",
+            [this] {
+                ChoisirDossier(u"SARL Martin"_s, mReleve);
+                Presser(u"BoutonBases"_s);
+                Presser(u"BoutonGestionAccueil"_s);
+            },
+            0, u"ChoixDossier"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Chemin);
+        OuvrirActive();
+        c.Parcours();
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(Page(), c.Page);
+        EXPECT_EQ(Focus(), c.Focus);
+        VerifierCadreParDefaut();
+        EXPECT_TRUE(mEnv.Dialogues().ReponsesEpuisees());
+        mFenetre.reset();
+    }
+}
+
+} // namespace
