@@ -68,11 +68,18 @@ void StyleCases::drawPrimitive(
 
     const QColor fond = option->palette.color(QPalette::Window);
     QColor bord = CouleurBord(fond, actif);
-    // A box reached by the keyboard keeps the highlight of its edge, when it stands out as well.
-    const QColor surbrillance = option->palette.color(QPalette::Highlight);
-    if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)
-        && Contraste(surbrillance, fond) >= Seuil(actif))
-        bord = surbrillance;
+    // A box reached by the keyboard keeps the highlight of its edge, in a shade that stands out as well.
+    if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+        const QColor surbrillance = option->palette.color(QPalette::Highlight);
+        const bool fondClair = Contraste(fond, Qt::black) >= Contraste(fond, Qt::white);
+        for (int facteur = 100; facteur <= 200; facteur += 25) {
+            const QColor nuance = fondClair ? surbrillance.darker(facteur) : surbrillance.lighter(facteur);
+            if (Contraste(nuance, fond) >= Seuil(actif)) {
+                bord = nuance;
+                break;
+            }
+        }
+    }
     peintre->save();
     peintre->setBrush(Qt::NoBrush);
     if (element == PE_IndicatorCheckBox) {

@@ -1,5 +1,6 @@
 #include "ui/common/StyleCases.h"
 
+#include "support/ClavierFenetres.h"
 #include "support/ContrasteCases.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
@@ -14,6 +15,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -98,10 +100,9 @@ TEST(StyleCases, CheckBoxesReadableInBothPalettesInEveryState)
             QCheckBox *caseACocher = nullptr;
         };
         Cas cas[] = {
-            {"vide", false, true},
-            {"cochée", true, true},
-            {"vide inactive", false, false},
+            {"vide", false, true}, {"cochée", true, true}, {"vide inactive", false, false},
             {"cochée inactive", true, false},
+            {"cochée, focus clavier", true, true}, // its edge takes the highlight colour
         };
         for (auto &c : cas) {
             c.caseACocher = new QCheckBox(QString::fromUtf8(c.nom), &fenetre);
@@ -111,6 +112,10 @@ TEST(StyleCases, CheckBoxesReadableInBothPalettesInEveryState)
             disposition->addWidget(c.caseACocher);
         }
         fenetre.show();
+        // Tab from the second box skips the disabled ones and reaches the last.
+        ASSERT_TRUE(TestSupport::DonnerFocus(cas[1].caseACocher));
+        QTest::keyClick(cas[1].caseACocher, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), cas[4].caseACocher);
         for (const auto &c : cas) {
             SCOPED_TRACE(p.nom.toStdString() + ", " + c.nom);
             const double bord = TestSupport::ContrasteBordCase(&fenetre, c.caseACocher);
