@@ -229,7 +229,9 @@ bool WndApercuImpression::TravailEnCours() const
 void WndApercuImpression::MettreAJourEtat()
 {
     const bool libre = !mTache->EnCours();
-    if (!libre && (mBoutonEnregistrer->hasFocus() || mBoutonOuvrir->hasFocus()))
+    // The window's own focus widget, kept while a dialog has the keyboard (the save-file dialog has just closed
+    // and the desktop has not yet given the keyboard back to this window).
+    if (!libre && !mFocusRendu && (focusWidget() == mBoutonEnregistrer || focusWidget() == mBoutonOuvrir))
         mFocusRendu = focusWidget();
     mBoutonEnregistrer->setEnabled(libre);
     mBoutonOuvrir->setEnabled(libre);
@@ -237,11 +239,18 @@ void WndApercuImpression::MettreAJourEtat()
         unsetCursor();
     else
         setCursor(Qt::WaitCursor);
-    // Disabling the focused button moved the focus on (to "Fermer", which Enter would press): it comes back.
-    if (libre && mFocusRendu) {
-        mFocusRendu->setFocus(Qt::OtherFocusReason);
-        mFocusRendu = nullptr;
+    if (!libre) {
+        // Disabling the focused button moved the focus on, to "Fermer", which Enter would press.
+        if (mFocusRendu)
+            mFocusDeplace = focusWidget();
+        return;
     }
+    // The focus comes back unless the user has put it elsewhere meanwhile. Given to a window without the
+    // keyboard, it is where the focus lands when the window gets the keyboard back.
+    if (mFocusRendu && (!focusWidget() || focusWidget() == mFocusDeplace))
+        mFocusRendu->setFocus(Qt::OtherFocusReason);
+    mFocusRendu = nullptr;
+    mFocusDeplace = nullptr;
 }
 
 void WndApercuImpression::AfficherMessage(const QString &texte)
@@ -282,8 +291,11 @@ void WndApercuImpression::BoutonEnregistrer_Pressed()
             if (!mFermee)
                 ImpressionFond::SignalerEnregistrement(this, enregistre, fichier, erreur);
         });
-    if (lancee)
+    if (lancee) {
+        // However it was pressed, the button that started the save has the focus again once the save has ended.
+        mFocusRendu = mBoutonEnregistrer;
         MettreAJourEtat();
+    }
 }
 
 void WndApercuImpression::BoutonOuvrir_Pressed()

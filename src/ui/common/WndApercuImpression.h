@@ -79,8 +79,10 @@ private:
     bool mOuverte = false;
     bool mFermee = false;
     std::unique_ptr<TacheFond> mTache;
-    // The button that had the keyboard focus when the worker disabled it, given it back afterwards.
+    // The button that started the worker's write or had the focus when the worker disabled it, given the focus
+    // back once the write has ended; and where the disabling moved the focus meanwhile.
     QPointer<QWidget> mFocusRendu;
+    QPointer<QWidget> mFocusDeplace;
 
     QPdfDocument *mDocument = nullptr;
     QPdfView *mVuePdf = nullptr;

@@ -2,12 +2,16 @@
 
 #include "outputs/RapportPdf.h"
 #include "platform/OuvreurSysteme.h"
+#include "support/ClavierFenetres.h"
+#include "support/DialoguesFactices.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
 #include "ui/common/DossierTemporairePrive.h"
 #include "ui/common/Theme.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -336,6 +340,81 @@ TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkWaitsAndKeepsOnlyFinishedFil
     EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
     EXPECT_EQ(mEnv.LignesJournal().filter(u"État enregistré : copie.pdf"_s).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
+}
+
+// Dialogs that behave as the desktop's modal dialogs do: each one becomes the active window while it is open, so
+// that the window below has lost the keyboard when the dialog returns; the desktop gives it back afterwards.
+class DialoguesModaux : public TestSupport::DialoguesFactices
+{
+public:
+    void Message(QWidget *parent, const QString &texte, const QString &titre) override
+    {
+        Occuper(parent);
+        DialoguesFactices::Message(parent, texte, titre);
+    }
+
+protected:
+    QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
+        const QString &dossierInitial, const QString &filtre) override
+    {
+        Occuper(parent);
+        return DialoguesFactices::OuvrirEnregistrement(parent, titre, nomPropose, dossierInitial, filtre);
+    }
+
+private:
+    static void Occuper(QWidget *parent)
+    {
+        QDialog dialogue(parent);
+        dialogue.show();
+        QApplication::setActiveWindow(&dialogue);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialogue));
+        dialogue.hide();
+    }
+};
+
+// After a save, however it ended, the focus is back on "Enregistrer en PDF": Return saves again and never closes
+// the preview, even though the button was disabled while the file was written and the save-file dialog and the
+// message box each took the keyboard away from the window.
+TEST_F(WndApercuImpressionTest, AfterASaveTheFocusIsBackOnTheButtonThatStartedIt)
+{
+    auto dialogues = std::make_shared<DialoguesModaux>();
+    Dialogues::Installer(dialogues);
+    TestSupport::DossierTemporaire destination;
+    struct Cas
+    {
+        const char *nom;
+        QString fichier;
+        QString message;
+    };
+    const Cas cas[] = {
+        {"enregistré", destination.Fichier(u"lot.pdf"_s),
+            u"Le document a été enregistré.\n\n"_s + destination.Fichier(u"lot.pdf"_s)},
+        {"échec", destination.Fichier(u"absent/lot.pdf"_s), u"L'enregistrement a échoué."_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        dialogues->Effacer();
+        auto fenetre = Ouvrir(GrandRapport());
+        dialogues->RepondreFichier(c.fichier);
+        ASSERT_TRUE(TestSupport::DonnerFocus(fenetre->BoutonEnregistrer()));
+        TestSupport::Taper(TestSupport::Retour);
+        ASSERT_TRUE(fenetre->TravailEnCours());
+        Attendre(*fenetre);
+        ASSERT_EQ(dialogues->Messages().size(), 1);
+        EXPECT_TRUE(dialogues->Messages().first().startsWith(c.message))
+            << dialogues->Messages().first().toStdString();
+        // The desktop activates the preview again once the message box has gone.
+        QApplication::setActiveWindow(fenetre.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre.get()));
+        EXPECT_EQ(QApplication::focusWidget(), fenetre->BoutonEnregistrer());
+
+        dialogues->RepondreFichier(QString());
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_TRUE(fenetre->isVisible());
+        EXPECT_EQ(dialogues->Affichages().size(), 3); // save-file, message, save-file again
+        EXPECT_TRUE(dialogues->ReponsesEpuisees());
+        fenetre->close();
+    }
 }
 
 TEST_F(WndApercuImpressionTest, Captures)
