@@ -44,11 +44,14 @@ RapportConflits ConstruireRapportConflits(const QList<RegleVentilation> &regles)
 {
     // Keywords are compared without regard to case: lower-case them once instead of at every comparison. Each
     // keyword's matcher is built once too, since it serves as the shorter side of pairs in both directions.
+    // Each keyword also carries the set of its characters, folded onto 64 bits: a keyword holding a character
+    // that the other lacks cannot be contained in it, which a comparison of the two sets tells without a search.
     struct MotCle
     {
         qsizetype Position;
         QString Texte;
         QStringMatcher Recherche;
+        quint64 Caracteres;
     };
     std::vector<MotCle> motsCles;
     motsCles.reserve(static_cast<size_t>(regles.size()));
@@ -56,11 +59,14 @@ RapportConflits ConstruireRapportConflits(const QList<RegleVentilation> &regles)
         if (regles[i].DeclencheurNormalise.isEmpty())
             continue;
         const QString texte = regles[i].DeclencheurNormalise.toLower();
-        motsCles.push_back({i, texte, QStringMatcher(texte)});
+        quint64 caracteres = 0;
+        for (const QChar c : texte)
+            caracteres |= quint64(1) << ((quint32(c.unicode()) * 2654435761u) >> 26);
+        motsCles.push_back({i, texte, QStringMatcher(texte), caracteres});
     }
 
     // Of two keywords only the shorter one (either one when both are as long) can be contained in the other, so
-    // each pair costs one search, whichever of the two kinds it may turn out to be.
+    // each pair costs at most one search, whichever of the two kinds it may turn out to be.
     struct Paire
     {
         qsizetype Anterieure;
@@ -74,9 +80,11 @@ RapportConflits ConstruireRapportConflits(const QList<RegleVentilation> &regles)
         for (size_t b = a + 1; b < motsCles.size(); ++b) {
             const MotCle &posterieur = motsCles[b];
             if (posterieur.Texte.size() >= anterieur.Texte.size()) {
-                if (anterieur.Recherche.indexIn(posterieur.Texte) >= 0)
+                if ((anterieur.Caracteres & ~posterieur.Caracteres) == 0
+                    && anterieur.Recherche.indexIn(posterieur.Texte) >= 0)
                     paires.push_back({anterieur.Position, posterieur.Position, false});
-            } else if (posterieur.Recherche.indexIn(anterieur.Texte) >= 0) {
+            } else if ((posterieur.Caracteres & ~anterieur.Caracteres) == 0
+                && posterieur.Recherche.indexIn(anterieur.Texte) >= 0) {
                 paires.push_back({anterieur.Position, posterieur.Position, true});
                 ++jamaisAppliquees;
             }
