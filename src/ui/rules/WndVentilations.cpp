@@ -846,8 +846,8 @@ void WndVentilations::DetecterConflits()
             // when the report holds such a pair.
             QString jamaisAppliquee;
             if (rapport.NombreJamaisAppliquees > 0)
-                jamaisAppliquee = u"Une règle qui contient le mot-clé d'une règle placée après elle ne "_s
-                    % u"s'applique jamais : c'est une erreur.\n"_s;
+                jamaisAppliquee = u"En revanche, une règle qui contient le mot-clé d'une règle placée "_s
+                    % u"après elle ne s'applique jamais : c'est une erreur.\n"_s;
             conflits->Explication
                 = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est "_s
                 % u"alors la DERNIÈRE dans l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, "_s
