@@ -197,7 +197,9 @@ void LireFinsDeLigne(benchmark::State &state, FinsDeLigne fins)
         // The operations are freed outside the timing, with the allocator's sorting of the freed blocks
         // (malloc_trim), which glibc would otherwise do at the next large allocation, inside the next reading:
         // on a million small blocks that costs as much as a fifth of the reading, and more for the larger sizes
-        // as the blocks no longer fit in the processor's cache.
+        // as the blocks no longer fit in the processor's cache. The trim also hands the freed pages back to the
+        // system, so every reading starts on fresh memory: the figures include what the machine charges for fresh
+        // pages, which differs much more between machines than the reading itself.
         state.PauseTiming();
         operations = {};
         malloc_trim(0);

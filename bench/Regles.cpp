@@ -170,7 +170,8 @@ BENCHMARK(BM_EnregistrementOrdre)
     ->ArgNames({"regles", "modifiees"})
     ->Unit(benchmark::kMillisecond);
 
-// The keywords of BM_RapportConflits: every 50th rule is "PRLV", which many later keywords contain.
+// The keywords of BM_RapportConflits: every 50th rule is "PRLV", which many keywords contain, later ones (the later
+// rule decides) and earlier ones (the earlier rule never applies) alike.
 QString MotCleConflits(qint64 i)
 {
     return (i % 50 == 0) ? u"PRLV"_s : MotCle(i);

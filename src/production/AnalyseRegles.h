@@ -22,11 +22,16 @@ QList<qsizetype> Filtrer(
 // label as NormaliserTexte gives it (accents always folded); -1 when none does.
 qsizetype IndexRegleApplicable(const QList<RegleVentilation> &regles, const QString &libelle);
 
-// The pairs of rules in which the keyword of the later rule contains that of the earlier one (equal keywords
-// included), each as a block of lines led by a line break, in the order of the earlier rule, then the later one.
+// The pairs of rules whose keywords overlap, each as a block of lines led by a line break, in the order of the
+// earlier rule, then the later one. Two kinds of pair: the keyword of the later rule contains that of the earlier
+// one (equal keywords included: the later rule decides for the labels holding both), or the keyword of the earlier
+// rule contains a different, shorter one of a later rule (every label the earlier rule recognises also holds the
+// later keyword, so the earlier rule never decides). `Nombre` counts both kinds, `NombreJamaisAppliquees` the
+// second alone.
 struct RapportConflits
 {
     qint64 Nombre = 0;
+    qint64 NombreJamaisAppliquees = 0;
     QString Texte;
 };
 RapportConflits ConstruireRapportConflits(const QList<RegleVentilation> &regles);

@@ -839,11 +839,18 @@ void WndVentilations::DetecterConflits()
         [conflits, regles = mTous] {
             const AnalyseRegles::RapportConflits rapport = AnalyseRegles::ConstruireRapportConflits(regles);
             conflits->Nombre = rapport.Nombre;
-            if (rapport.Nombre > 0)
-                conflits->Explication
-                    = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est "_s
-                    % u"alors la DERNIÈRE dans l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, "_s
-                    % u"mais le résultat dépend de l'ordre.\n"_s % rapport.Texte;
+            if (rapport.Nombre == 0)
+                return;
+            // A rule whose keyword contains a later one is always a mistake, unlike the other overlaps: said only
+            // when the report holds such a pair.
+            QString jamaisAppliquee;
+            if (rapport.NombreJamaisAppliquees > 0)
+                jamaisAppliquee = u"En revanche, une règle qui contient le mot-clé d'une règle placée "_s
+                    % u"après elle ne s'applique jamais : c'est une erreur.\n"_s;
+            conflits->Explication
+                = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est "_s
+                % u"alors la DERNIÈRE dans l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, "_s
+                % u"mais le résultat dépend de l'ordre.\n"_s % jamaisAppliquee % rapport.Texte;
         },
         [this, conflits](std::exception_ptr erreur) {
             MettreAJourTravail();

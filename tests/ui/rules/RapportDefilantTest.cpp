@@ -1,5 +1,8 @@
+#include "OutilsRegles.h"
+#include "support/ClavierFenetres.h"
 #include "support/EnvironnementFenetres.h"
 #include "ui/common/DialoguesQt.h"
+#include "ui/rules/WndVentilations.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace OutilsRegles;
 
 namespace {
 
@@ -67,6 +71,101 @@ TEST(RapportDefilant, UnRapportPlusHautQueLEcranDefileSansChangerDeTexte)
     EXPECT_TRUE(lectureSeule);
     EXPECT_EQ(copieTout, rapport);
     EXPECT_EQ(copieDeux, u"  rang 1 « PRLV  627 »\n  rang 2 « PRLV SEPA  606 »"_s);
+}
+
+class RapportConflitsTest : public ::testing::Test
+{
+protected:
+    // Opens the rules window on Alpha holding these rules (keyword, account) in that order, presses "Détecter les
+    // conflits" from the keyboard and waits until the report is shown; the button keeps the focus.
+    std::unique_ptr<WndVentilations> Detecter(const QList<std::pair<QString, QString>> &regles)
+    {
+        const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+        qint64 ordre = 0;
+        for (const auto &[motCle, compte] : regles)
+            NouvelleRegle(mEnv, alpha, motCle, compte, ++ordre);
+        auto f = std::make_unique<WndVentilations>();
+        f->show();
+        EXPECT_EQ(TestSupport::PresserBouton(f.get(), u"BoutonConflits"_s, TestSupport::Retour),
+            QStringList {u"BoutonConflits"_s});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f->TravailEnCours(); }, 30000));
+        EXPECT_TRUE(Controle<QPushButton>(*f, "BoutonConflits")->hasFocus());
+        return f;
+    }
+
+    TestSupport::EnvironnementFenetres mEnv;
+};
+
+const QString kDebutExplication
+    = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est "
+      u"alors la DERNIÈRE dans l'ordre qui décide.\n\nCe n'est pas nécessairement "
+      u"une erreur, mais le résultat dépend de l'ordre.\n"_s;
+const QString kJamaisAppliquee
+    = u"En revanche, une règle qui contient le mot-clé d'une règle placée après elle ne s'applique "
+      u"jamais : c'est une erreur.\n"_s;
+
+// A longer keyword before a shorter one that it contains: the earlier rule never decides, and the report says so,
+// counts it and says how to put it right.
+TEST_F(RapportConflitsTest, UneRegleQuiNeSAppliqueJamais)
+{
+    mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Action);
+    auto f = Detecter({{u"carte bleue"_s, u"626"_s}, {u"carte"_s, u"625"_s}});
+    const auto rapport = mEnv.Dialogues().Dernier();
+    EXPECT_EQ(rapport.Genre, u"demande"_s);
+    EXPECT_EQ(rapport.Texte, u"1 recouvrement(s) de mots-clés détecté(s)"_s);
+    EXPECT_EQ(rapport.Explication,
+        kDebutExplication % kJamaisAppliquee
+            % u"\n  rang 1 « carte bleue  626 »\n  contient\n  rang 2 « carte  625 »\n"
+              u"  -> la règle de rang 1 ne s'applique jamais : placez-la après la règle de rang 2\n"_s);
+    EXPECT_EQ(rapport.Dialogue.Symbole, Dialogues::Icone::Note);
+    EXPECT_EQ(rapport.Dialogue.TexteAction, u"Fermer"_s);
+}
+
+// Only overlaps of the other kind: the explanation is the usual one, without the sentence on rules that never apply.
+TEST_F(RapportConflitsTest, SansRegleJamaisAppliqueeLExplicationResteLaMeme)
+{
+    mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Action);
+    auto f = Detecter({{u"carte"_s, u"625"_s}, {u"carte bleue"_s, u"626"_s}});
+    EXPECT_EQ(mEnv.Dialogues().Dernier().Explication,
+        kDebutExplication
+            % u"\n  rang 1 « carte  625 »\n  est contenu dans\n  rang 2 « carte bleue  626 »\n"
+              u"  -> les libellés contenant « carte bleue » iront au compte 626\n"_s);
+}
+
+TEST_F(RapportConflitsTest, AucunConflitQuandAucunMotCleNEnContientUnAutre)
+{
+    auto f
+        = Detecter({{u"loyer"_s, u"613"_s}, {u"edf"_s, u"606"_s}, {u"fd"_s, u"607"_s}, {u"gaz"_s, u"608"_s}});
+    EXPECT_EQ(mEnv.Dialogues().Affichages().size(), 1);
+    EXPECT_EQ(mEnv.Dialogues().Messages().value(0),
+        u"Aucun conflit détecté.\n\nAucun mot-clé de ce dossier n'en contient un autre."_s);
+}
+
+// The report with both kinds of pair, as the user sees it in light and dark mode (pictures to look at).
+TEST_F(RapportConflitsTest, RapportDesDeuxSortesAffiche)
+{
+    mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Action);
+    auto f = Detecter({{u"PRLV"_s, u"627"_s}, {u"CB"_s, u"625"_s}, {u"PRLV SEPA"_s, u"606"_s},
+        {u"CB CARREFOUR"_s, u"607"_s}, {u"loyer"_s, u"613"_s}, {u"EDF"_s, u"606100"_s},
+        {u"SEPA"_s, u"628"_s}});
+    const Dialogues::MessageDialogue dialogue = mEnv.Dialogues().Dernier().Dialogue;
+    EXPECT_EQ(dialogue.Message, u"3 recouvrement(s) de mots-clés détecté(s)"_s);
+    EXPECT_TRUE(dialogue.Explication.startsWith(kDebutExplication % kJamaisAppliquee));
+    EXPECT_TRUE(dialogue.Explication.endsWith(
+        u"\n  rang 3 « PRLV SEPA  606 »\n  contient\n  rang 7 « SEPA  628 »\n"
+        u"  -> la règle de rang 3 ne s'applique jamais : placez-la après la règle de rang 7\n"_s));
+
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        QTimer::singleShot(0, [sombre] {
+            QWidget *boite = QApplication::activeModalWidget();
+            ASSERT_NE(boite, nullptr);
+            TestSupport::Capturer(boite, sombre ? u"rapport-conflits-sombre"_s : u"rapport-conflits-clair"_s);
+            boite->close();
+        });
+        DialoguesQt dialogues;
+        dialogues.Demander(f.get(), dialogue);
+    }
 }
 
 } // namespace
