@@ -579,7 +579,7 @@ TEST_F(WndVentilationsTest, DeplacementsEtOrdreStocke)
 TEST_F(WndVentilationsTest, RapportDesConflits)
 {
     const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
-    NouvelleRegle(mEnv, alpha, u"carte bleue"_s, u"626"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"bleue"_s, u"626"_s, 1);
     NouvelleRegle(mEnv, alpha, u"carte"_s, u"625"_s, 2);
     auto f = Ouvrir();
     Cliquer(*f, "BoutonConflits");
