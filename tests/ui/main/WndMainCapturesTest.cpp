@@ -86,7 +86,7 @@ TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
     }
 }
 
-TEST_F(WndMainCapturesTest, LesCasesDesOptionsRestentVisiblesEnModeSombre)
+TEST_F(WndMainCapturesTest, LesCasesDesOptionsRestentVisiblesDansLesDeuxModes)
 {
     const Dossier martin = AjouterDossier(u"Boulangerie Martin"_s);
     AjouterJournal(martin.Id, u"Banque Populaire"_s, u"BP"_s, u"512200"_s);
@@ -103,9 +103,7 @@ TEST_F(WndMainCapturesTest, LesCasesDesOptionsRestentVisiblesEnModeSombre)
                 caseACocher->setChecked(cochee);
                 SCOPED_TRACE(
                     std::string(nom) + (sombre ? " sombre" : " clair") + (cochee ? " cochée" : " vide"));
-                if (sombre) {
-                    EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), caseACocher), 3.0);
-                }
+                EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), caseACocher), 3.0);
             }
             caseACocher->setChecked(false);
         }

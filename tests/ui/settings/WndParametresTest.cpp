@@ -860,9 +860,9 @@ TEST_F(WndParametresTest, LesCheminsCitesSontMontresSousLeurFormeAffichable)
     EXPECT_EQ(Ini(), dossier);
 }
 
-TEST_F(WndParametresTest, LesCasesACocherRestentVisiblesEnModeSombre)
+TEST_F(WndParametresTest, LesCasesACocherRestentVisiblesDansLesDeuxModes)
 {
-    // Measured in dark mode, where the toolkit's own edge nearly vanishes; light mode is captured for the eye.
+    // The edge must stand out from the window in both palettes, ticked or not, enabled or not.
     for (const bool sombre : {false, true}) {
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
         Ouvrir();
@@ -871,18 +871,13 @@ TEST_F(WndParametresTest, LesCasesACocherRestentVisiblesEnModeSombre)
         for (const bool cochee : {false, true}) {
             mFenetre->CaseIgnorerAccents()->setChecked(cochee);
             SCOPED_TRACE(std::string(sombre ? "sombre" : "clair") + (cochee ? " cochée" : " vide"));
-            if (sombre) {
-                EXPECT_GE(
-                    TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerAccents()), 3.0);
-            }
+            EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerAccents()), 3.0);
             TestSupport::Capturer(
                 mFenetre.get(), u"parametres-cases"_s + (cochee ? u"-cochee"_s : u"-vide"_s) + suffixe);
         }
-        if (sombre) {
-            EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerNuls()), 3.0);
-            mFenetre->CaseIgnorerNuls()->setChecked(false);
-            EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerNuls()), 3.0);
-        }
+        EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerNuls()), 3.0);
+        mFenetre->CaseIgnorerNuls()->setChecked(false);
+        EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerNuls()), 3.0);
         mFenetre.reset();
     }
 }
