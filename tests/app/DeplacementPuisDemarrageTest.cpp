@@ -22,6 +22,28 @@ QByteArray Lire(const QString &fichier)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Starts the program and stores one client file; answers the data folder.
+QString DemarrerAvecUnClient()
+{
+    EXPECT_TRUE(Demarrage::Demarrer());
+    Dossier dossier;
+    dossier.RaisonSociale = u"Boulangerie Martin"_s;
+    dossier.CompteAttente = u"471000"_s;
+    EXPECT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&dossier));
+    return Environnement::RepertoireDonnees;
+}
+
+// Shows the settings window and picks `nouveau`, made first (the folder dialog answers folders that exist), as
+// the data folder: the move is then offered.
+void ChoisirDossier(TestApp::MachineFactice &machine, WndParametres &fenetre, const QString &nouveau)
+{
+    ASSERT_TRUE(QDir().mkpath(nouveau));
+    fenetre.show();
+    machine.Dialogues().RepondreFichier(nouveau);
+    fenetre.BoutonChoisirDonnees()->click();
+    ASSERT_TRUE(fenetre.BoutonDeplacerBase()->isEnabled());
+}
+
 // The database moved by the settings window is the one that the next start-up opens, with its client files,
 // and the relaunch is asked for once.
 TEST(DeplacementPuisDemarrage, LeDemarrageSuivantOuvreLaBaseDeplacee)
@@ -33,21 +55,12 @@ TEST(DeplacementPuisDemarrage, LeDemarrageSuivantOuvreLaBaseDeplacee)
         return true;
     });
 
-    ASSERT_TRUE(Demarrage::Demarrer());
-    const QString ancien = Environnement::RepertoireDonnees;
-    Dossier dossier;
-    dossier.RaisonSociale = u"Boulangerie Martin"_s;
-    dossier.CompteAttente = u"471000"_s;
-    ASSERT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&dossier));
+    const QString ancien = DemarrerAvecUnClient();
 
     const QString nouveau = machine.Chemin(u"partage-reseau/quillmare"_s);
-    ASSERT_TRUE(QDir().mkpath(nouveau)); // the folder dialog answers folders that exist
     {
         WndParametres fenetre;
-        fenetre.show();
-        machine.Dialogues().RepondreFichier(nouveau);
-        fenetre.BoutonChoisirDonnees()->click();
-        ASSERT_TRUE(fenetre.BoutonDeplacerBase()->isEnabled());
+        ChoisirDossier(machine, fenetre, nouveau);
         machine.Dialogues().RepondreDemande(Dialogues::Bouton::Action); // move
         machine.Dialogues().RepondreDemande(Dialogues::Bouton::Action); // relaunch now
         fenetre.BoutonDeplacerBase()->click();
@@ -75,21 +88,12 @@ TEST(DeplacementPuisDemarrage, LeDemarrageSuivantOuvreLaBaseDeplacee)
 TEST(DeplacementPuisDemarrage, AncienDossierEnLectureSeuleRefuseAvantLaCopie)
 {
     TestApp::MachineFactice machine;
-    ASSERT_TRUE(Demarrage::Demarrer());
-    const QString ancien = Environnement::RepertoireDonnees;
-    Dossier dossier;
-    dossier.RaisonSociale = u"Boulangerie Martin"_s;
-    dossier.CompteAttente = u"471000"_s;
-    ASSERT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&dossier));
+    const QString ancien = DemarrerAvecUnClient();
     const QByteArray ini = Lire(machine.Ini());
 
     const QString nouveau = machine.Chemin(u"partage-reseau/quillmare"_s);
-    ASSERT_TRUE(QDir().mkpath(nouveau));
     WndParametres fenetre;
-    fenetre.show();
-    machine.Dialogues().RepondreFichier(nouveau);
-    fenetre.BoutonChoisirDonnees()->click();
-    ASSERT_TRUE(fenetre.BoutonDeplacerBase()->isEnabled());
+    ChoisirDossier(machine, fenetre, nouveau);
 
     TestApp::LectureSeule verrou(ancien);
     if (!verrou.Obtenue())

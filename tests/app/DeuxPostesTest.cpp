@@ -44,6 +44,17 @@ QSet<QString> Noms(const std::shared_ptr<Connexion> &base)
     return noms;
 }
 
+// Stores the firm's two client files.
+void Ajouter(const std::shared_ptr<Connexion> &base)
+{
+    for (const QString &nom : {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}) {
+        Dossier d;
+        d.RaisonSociale = nom;
+        d.CompteAttente = u"471000"_s;
+        ASSERT_TRUE(DossierRepository(base).Enregistrer(&d));
+    }
+}
+
 // Two workstations, each with its own quillmare.ini naming the shared folder S. A moves the database to T; B,
 // running, has its next save refused with a text that names T; B starts again (the real start-up sequence),
 // is asked, follows, and works on T with every record; it never sees an empty database.
@@ -56,12 +67,7 @@ TEST(DeuxPostes, DeplacementPuisRedemarrageDeB)
     QDir().mkpath(T);
     posteB.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\nNOUVELLE_BASE=" + S.toUtf8() + "\r\n");
     ASSERT_TRUE(Demarrage::Demarrer());
-    for (const QString &nom : {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}) {
-        Dossier d;
-        d.RaisonSociale = nom;
-        d.CompteAttente = u"471000"_s;
-        ASSERT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&d));
-    }
+    Ajouter(Environnement::Base);
 
     const QString iniA = posteB.Chemin(u"posteA/quillmare.ini"_s);
     QDir().mkpath(posteB.Chemin(u"posteA"_s));
@@ -100,12 +106,7 @@ TEST(DeuxPostes, TueApresLaConfigurationRienNeResteAuDemarrageSuivant)
     {
         auto base = Connexion::OuvrirBase(S);
         ASSERT_TRUE(MigrationRunner(base).Appliquer());
-        for (const QString &nom : {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}) {
-            Dossier d;
-            d.RaisonSociale = nom;
-            d.CompteAttente = u"471000"_s;
-            ASSERT_TRUE(DossierRepository(base).Enregistrer(&d));
-        }
+        Ajouter(base);
     }
     poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
     ASSERT_EQ(DeplacerAilleurs(S, T, poste.Ini(), static_cast<int>(Etape::Configuration)), 9);
