@@ -10,12 +10,17 @@
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
+#include "support/EnvironnementFenetres.h"
+#include "ui/common/DialoguesQt.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
@@ -447,6 +452,43 @@ TEST(DossierAbsent, LaQuestionRienSurLeDisqueAvantLeChoix)
             EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), donnees);
         }
     }
+}
+
+// From the keyboard, with the program's own dialogs: the question on a missing folder opens with "Réessayer" as the
+// button that Return presses; Return there asks again while the folder is still missing, Escape quits and leaves
+// nothing on the disk.
+TEST(DossierAbsent, AuClavierReessayerPuisQuitter)
+{
+    MachineFactice machine;
+    Dialogues::Installer(std::make_shared<DialoguesQt>());
+    const QString donnees = machine.Chemin(u"mnt/cabinet/QUILLMARE/DATA"_s);
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
+
+    QStringList parDefaut;
+    QTimer clavier;
+    clavier.setInterval(20);
+    QObject::connect(&clavier, &QTimer::timeout, [&] {
+        QWidget *boite = QApplication::activeModalWidget();
+        if (!boite || boite->property("vue").toBool())
+            return;
+        boite->setProperty("vue", true);
+        const bool sombre = parDefaut.size() == 1;
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        TestSupport::Capturer(boite, sombre ? u"DossierAbsent-sombre"_s : u"DossierAbsent-clair"_s);
+        for (const QPushButton *bouton : boite->findChildren<QPushButton *>()) {
+            if (bouton->isDefault())
+                parDefaut << bouton->text();
+        }
+        QTest::keyClick(boite, sombre ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    clavier.start();
+    EXPECT_FALSE(Demarrage::Demarrer());
+    clavier.stop();
+    TestSupport::EnvironnementFenetres::ModeSombre(false);
+
+    EXPECT_EQ(parDefaut, (QStringList {u"Réessayer"_s, u"Réessayer"_s}));
+    EXPECT_FALSE(QFileInfo::exists(machine.Chemin(u"mnt"_s)));
+    EXPECT_FALSE(Environnement::Base);
 }
 
 } // namespace
