@@ -3,6 +3,7 @@
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
@@ -131,33 +132,96 @@ bool ChoisirAutreDossier(QString &dossier, bool &creer, QList<LigneDiffere> &lig
     return true;
 }
 
-// The configured folder holds no database. A move's marker there names where it went: the start-up finishes a
-// move that stopped before its copy took its name, then offers to follow it. Without a marker, or when the folder it
-// names holds no database, the user chooses: try again (a share connected meanwhile), another folder or an empty
-// database, or quit. Never creates a database without that choice. May change `dossier` (and then names it in the
-// configuration); false when the user chose to quit.
+// The folder that this workstation's configuration named before `dossier`: a move from it that stopped once it had
+// named `dossier` left there the source it had set aside, whole, which nothing else would remove. Removed with a log
+// line; the note is forgotten once that folder has been seen, kept while it is out of reach (a share not
+// connected) or its source could not be removed.
+void RetirerSourcePrecedente(IniFile &configuration, const QString &dossier, Logger &journal)
+{
+    const QString precedent = ConfigurationDonnees::DonneesPrecedentes(configuration);
+    if (precedent.isEmpty() || !configuration.EstAccessibleEnEcriture())
+        return;
+    const std::optional<QString> dossierPrecedent = CheminConfigure(precedent);
+    if (dossierPrecedent) {
+        if (!QFileInfo(*dossierPrecedent).isDir())
+            return;
+        const QString ecartee = QDir(*dossierPrecedent).filePath(DeplacementBase::NomSourceEcartee());
+        if (DeplacementBase::RetirerSourceEcartee(*dossierPrecedent, dossier)) {
+            journal.Info(
+                u"Base d'origine laissée par un déplacement interrompu retirée : "_s + Natif(ecartee));
+        } else if (QFileInfo::exists(ecartee)) {
+            const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(*dossierPrecedent);
+            if (marque && MemeDossier(marque->Vers, dossier)) {
+                journal.Avertissement(u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
+                    + Natif(ecartee));
+                return;
+            }
+        }
+    }
+    try {
+        ConfigurationDonnees::OublierDonneesPrecedentes(configuration);
+    } catch (const ErreurEntreeSortie &e) {
+        journal.Erreur(u"Échec de l'écriture de quillmare.ini : "_s + e.Message());
+    }
+}
+
+// The question on a configured folder that cannot serve as it is: missing or out of reach (`absent`), or without a
+// database. The user tries again (a share connected meanwhile; the default), has an empty database made there (and
+// the folder first, when it is missing), or quits. Answers the button pressed.
+Dialogues::Bouton DemanderDossierSansBase(const QString &dossier, bool absent)
+{
+    Dialogues::MessageDialogue question;
+    const QString nom = OutilsDonnees::CheminAffiche(dossier);
+    if (absent) {
+        question.Message = u"Le répertoire de données est introuvable."_s;
+        question.Explication = u"Le répertoire de données de ce poste, « "_s + nom
+            + u" », n'existe pas ou n'est pas accessible. S'il se trouve sur un partage réseau, "_s
+            + u"celui-ci n'est peut-être pas encore connecté."_s + u"\n\n"_s
+            + u"Réessayez une fois le partage connecté, créez ce répertoire avec une base vide, ou quittez."_s;
+    } else {
+        question.Message = u"Aucune base de données dans le répertoire configuré."_s;
+        question.Explication = u"Le répertoire de données de ce poste, « "_s + nom
+            + u" », ne contient pas de base Quillmare (quillmare.sqlite). S'il se trouve sur un partage réseau, "_s
+            + u"celui-ci n'est peut-être pas encore connecté."_s + u"\n\n"_s
+            + u"Réessayez une fois le partage connecté, créez une base vide dans ce répertoire, ou quittez."_s;
+    }
+    question.Symbole = Dialogues::Icone::Attention;
+    question.TexteAction = u"Réessayer"_s;
+    question.TexteAlternative = u"Créer une base vide"_s;
+    question.TexteAnnuler = u"Quitter"_s;
+    question.ParDefaut = Dialogues::Bouton::Action;
+    return Dialogues::Courant().Demander(nullptr, question);
+}
+
+// The configured folder is missing or holds no database. A move's marker there names where it went: the start-up
+// offers to follow it, and only once the user agrees does it finish there a move that stopped before its copy took
+// its name. Without a marker, or when the folder it names holds no database, the user chooses: try again (a share
+// connected meanwhile), another folder or an empty database, or quit. Creates neither a folder nor a database
+// without that choice. `creer` set on entry (an empty database wished there) spares the question once the folder
+// exists. May change `dossier` (and then names it in the configuration); false when the user chose to quit.
 bool ResoudreBaseAbsente(QString &dossier, bool &creer, QList<LigneDiffere> &lignes)
 {
     for (;;) {
-        if (DossierDonnees::ContientBase(dossier))
+        const bool absent = !QFileInfo::exists(dossier);
+        if (!absent && (creer || DossierDonnees::ContientBase(dossier)))
             return true;
-        std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossier);
+        std::optional<MarqueDeplacement> marque = absent ? std::nullopt : MarqueDeplacement::Lire(dossier);
         if (!marque) {
-            Dialogues::MessageDialogue question;
-            question.Message = u"Aucune base de données dans le répertoire configuré."_s;
-            question.Explication = u"Le répertoire de données de ce poste, « "_s
-                + OutilsDonnees::CheminAffiche(dossier)
-                + u" », ne contient pas de base Quillmare (quillmare.sqlite). S'il se trouve sur un partage réseau, "_s
-                + u"celui-ci n'est peut-être pas encore connecté."_s + u"\n\n"_s
-                + u"Réessayez une fois le partage connecté, créez une base vide dans ce répertoire, ou quittez."_s;
-            question.Symbole = Dialogues::Icone::Attention;
-            question.TexteAction = u"Réessayer"_s;
-            question.TexteAlternative = u"Créer une base vide"_s;
-            question.TexteAnnuler = u"Quitter"_s;
-            switch (Dialogues::Courant().Demander(nullptr, question)) {
+            switch (DemanderDossierSansBase(dossier, absent)) {
             case Dialogues::Bouton::Action:
                 continue;
             case Dialogues::Bouton::Alternative:
+                if (absent) {
+                    QString raison;
+                    if (!DossierDonnees::CreerDossier(dossier, raison)) {
+                        Dialogues::Courant().Message(nullptr,
+                            u"Le répertoire de données n'a pas pu être créé :"_s + u"\n"_s
+                                + OutilsDonnees::CheminAffiche(dossier) + u"\n\n"_s + u"Détail : "_s
+                                + raison);
+                        continue;
+                    }
+                    lignes.append({false, u"Répertoire de données créé à la demande : "_s + Natif(dossier)});
+                }
                 creer = true;
                 lignes.append({false, u"Base vide créée à la demande dans le répertoire configuré."_s});
                 return true;
@@ -167,12 +231,9 @@ bool ResoudreBaseAbsente(QString &dossier, bool &creer, QList<LigneDiffere> &lig
         }
 
         // A move that another one followed: the marker of each folder leads to the next, a few times at most.
+        // Nothing in these folders is touched until the user has agreed to follow.
         for (int saut = 0; saut < 8; ++saut) {
-            if (DeplacementBase::Reprendre(marque->Vers))
-                lignes.append({false,
-                    u"Déplacement de la base achevé dans "_s + Natif(marque->Vers)
-                        + u" : la copie vérifiée devient quillmare.sqlite."_s});
-            if (DossierDonnees::ContientBase(marque->Vers))
+            if (DossierDonnees::ContientBase(marque->Vers) || DeplacementBase::Inacheve(marque->Vers))
                 break;
             const std::optional<MarqueDeplacement> suivante = MarqueDeplacement::Lire(marque->Vers);
             if (!suivante)
@@ -186,13 +247,23 @@ bool ResoudreBaseAbsente(QString &dossier, bool &creer, QList<LigneDiffere> &lig
         const QString debut = u"Le répertoire de données de ce poste, « "_s
             + OutilsDonnees::CheminAffiche(dossier) + u" », ne contient plus la base : elle a été déplacée "_s
             + marque->Description() + u"."_s;
-        if (DossierDonnees::ContientBase(vers)) {
+        if (DossierDonnees::ContientBase(vers) || DeplacementBase::Inacheve(vers)) {
             question.Explication
                 = debut + u"\n\n"_s + u"Travailler désormais sur ce nouvel emplacement depuis ce poste ?"_s;
             question.TexteAction = u"Utiliser le nouvel emplacement"_s;
             question.TexteAnnuler = u"Quitter"_s;
             if (Dialogues::Courant().Demander(nullptr, question) != Dialogues::Bouton::Action)
                 return false;
+            if (DeplacementBase::Reprendre(vers))
+                lignes.append({false,
+                    u"Déplacement de la base achevé dans "_s + Natif(vers)
+                        + u" : la copie vérifiée devient quillmare.sqlite."_s});
+            if (!DossierDonnees::ContientBase(vers)) {
+                Dialogues::Courant().Message(nullptr,
+                    u"La base n'a pas pu être retrouvée dans « "_s + OutilsDonnees::CheminAffiche(vers)
+                        + u" » : le déplacement n'a pas pu y être achevé."_s);
+                continue;
+            }
             lignes.append({false, u"Base déplacée "_s + marque->Description() + u" : ce poste la suit."_s});
             NommerDonnees(vers, lignes);
             // The source that the move set aside, left when it stopped before its end: the database is whole there.
@@ -312,8 +383,8 @@ bool OuvrirBase(const QString &dossier, bool creer)
     try {
         base = Connexion::OuvrirBase(dossier, &erreurPragma, creer);
     } catch (const ErreurBaseDeDonnees &e) {
-        SignalerEchecDemarrage(u"La base de données n'a pas pu être ouverte :"_s + u"\n"_s + Natif(fichier)
-            + u"\n\n"_s + u"Détail : "_s + e.Message());
+        SignalerEchecDemarrage(u"La base de données n'a pas pu être ouverte :"_s + u"\n"_s
+            + OutilsDonnees::CheminAffiche(fichier) + u"\n\n"_s + u"Détail : "_s + e.Message());
         return false;
     }
     if (!erreurPragma.isEmpty() && Environnement::Journal)
@@ -423,8 +494,8 @@ bool Demarrer()
         const std::optional<QString> chemin = CheminConfigure(configure);
         if (!chemin) {
             SignalerEchecDemarrage(u"Le chemin du répertoire de données est invalide :"_s + u"\n"_s
-                + configure + u"\n\n"_s + u"Corrigez la clé "_s + kCle + u" de la section ["_s + kSection
-                + u"] dans "_s + kNomConfiguration + u"."_s);
+                + OutilsDonnees::CheminAffiche(configure) + u"\n\n"_s + u"Corrigez la clé "_s + kCle
+                + u" de la section ["_s + kSection + u"] dans "_s + kNomConfiguration + u"."_s);
             return false;
         }
         dossier = *chemin;
@@ -441,45 +512,52 @@ bool Demarrer()
         CheminAMemoriser = true;
     }
 
-    // The directory is tested whichever way it was found. The messages name the configured text; a directory
-    // chosen here has none, so its path stands in for it.
+    // The directory is tested whichever way it was found; a configured one that is missing or out of reach (a share
+    // not connected yet) is created only once the user has asked for it, below. The messages name the configured
+    // text; a directory chosen here has none, so its path stands in for it. What they quote is shown as the lists
+    // show names, on one line.
     const auto verifierDossier = [](const QString &candidat, const QString &nomAffiche) {
         if (!QFileInfo::exists(candidat)) {
             try {
                 Environnement::CreerDossierRecursif(candidat);
             } catch (const ErreurEntreeSortie &e) {
                 SignalerEchecDemarrage(u"Le répertoire de données n'existe pas et n'a pas pu être créé :"_s
-                    + u"\n"_s + nomAffiche + u"\n\n"_s + u"Détail : "_s + e.Message());
+                    + u"\n"_s + OutilsDonnees::CheminAffiche(nomAffiche) + u"\n\n"_s + u"Détail : "_s
+                    + NormalisationTexte::TexteAffichable(e.Message()));
                 return false;
             }
         }
         if (!QFileInfo(candidat).isDir()) {
             SignalerEchecDemarrage(u"Le chemin indiqué pour les données ne désigne pas un répertoire :"_s
-                + u"\n"_s + nomAffiche);
+                + u"\n"_s + OutilsDonnees::CheminAffiche(nomAffiche));
             return false;
         }
         if (!TesterEcriture(candidat)) {
             SignalerEchecDemarrage(u"Le répertoire de données n'autorise pas l'écriture :"_s + u"\n"_s
-                + Natif(candidat) + u"\n\n"_s + u"Quillmare ne peut pas fonctionner sans y écrire."_s
-                + u"\n"_s + u"Choisissez un répertoire accessible, par exemple sous "_s + DossierSuggere()
+                + OutilsDonnees::CheminAffiche(candidat) + u"\n\n"_s
+                + u"Quillmare ne peut pas fonctionner sans y écrire."_s + u"\n"_s
+                + u"Choisissez un répertoire accessible, par exemple sous "_s + DossierSuggere()
                 + u" ou dans vos documents, puis renseignez-le dans "_s + kNomConfiguration + u"."_s);
             return false;
         }
         return true;
     };
-    if (!verifierDossier(dossier, configure.trimmed().isEmpty() ? Natif(dossier) : configure))
+    const bool absent = !CheminAMemoriser && !QFileInfo::exists(dossier);
+    if (!absent && !verifierDossier(dossier, configure.trimmed().isEmpty() ? Natif(dossier) : configure))
         return false;
 
     // A database is created without asking only where the program chose the folder itself, or where the user
-    // named a folder knowing it held none; a configured folder that has lost its database makes the start-up ask.
+    // named a folder knowing it held none; a configured folder that is missing or has lost its database makes the
+    // start-up ask.
     const QString baseVideVoulue = ConfigurationDonnees::BaseVideVoulue(*configuration);
     bool creer = CheminAMemoriser || MemeDossier(baseVideVoulue, dossier);
     QList<LigneDiffere> lignes;
-    if (!creer && !DossierDonnees::ContientBase(dossier)) {
+    if (absent || (!creer && !DossierDonnees::ContientBase(dossier))) {
         const QString configureNettoye = dossier;
         if (!ResoudreBaseAbsente(dossier, creer, lignes))
             return false;
-        if (dossier != configureNettoye && !verifierDossier(dossier, Natif(dossier)))
+        if ((absent || dossier != configureNettoye)
+            && !verifierDossier(dossier, dossier == configureNettoye ? configure : Natif(dossier)))
             return false;
     }
 
@@ -520,6 +598,7 @@ bool Demarrer()
         journal->Info(u"Marque d'un déplacement inachevé retirée : la base est restée dans ce répertoire."_s);
     for (const QString &nom : DeplacementBase::RetirerRestes(dossier))
         journal->Info(u"Copie laissée par un déplacement interrompu retirée : "_s + nom);
+    RetirerSourcePrecedente(*configuration, dossier, *journal);
     // The configuration's notes about this folder, now answered.
     if (!baseVideVoulue.isEmpty() && configuration->EstAccessibleEnEcriture()) {
         try {

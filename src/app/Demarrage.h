@@ -18,10 +18,12 @@ class Connexion;
 // history, runs once the main window is shown, on a worker of its own (LancerPurgeHistorique).
 //
 // The database is created without asking only in a folder that the sequence chose itself or that the user named
-// knowing it held none. A configured folder without a database makes it ask: it follows a move's marker there when
-// the user agrees, or offers to try again, to choose another folder or create an empty database, or to quit
-// (Demarrer then answers false without a message). Once the database is open, the copies and the stale marker
-// that interrupted moves left in the folder are removed, with a log line each.
+// knowing it held none. A configured folder that is missing (a share not connected yet) or holds no database makes
+// it ask, before anything is created on disk: it follows a move's marker there when the user agrees (and only then
+// finishes a move halfway in the folder it names), or offers to try again, to choose another folder or create an
+// empty database (and the folder), or to quit (Demarrer then answers false without a message). Once the database is
+// open, the copies and the stale marker that interrupted moves left in the folder are removed, and so is the source
+// that a move of this workstation set aside in the folder it named before, with a log line each.
 //
 // Paths are texts; an empty text stands for "no folder". Everything runs on the user-interface thread, except the
 // purge's worker, which uses a connection of its own and the log (whose writes are serialised).

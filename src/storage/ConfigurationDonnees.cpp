@@ -10,6 +10,7 @@ namespace {
 
 const QString kBaseVide = u"NOUVELLE_BASE"_s;
 const QString kDeplacement = u"DEPLACEMENT_DEMANDE"_s;
+const QString kPrecedentes = u"DONNEES_PRECEDENTES"_s;
 
 } // namespace
 
@@ -30,11 +31,25 @@ QString Donnees(IniFile &ini)
 
 void NommerDonnees(IniFile &ini, const QString &chemin, bool baseVideVoulue)
 {
+    const QString avant = Donnees(ini);
+    if (!avant.trimmed().isEmpty() && avant != chemin)
+        ini.Ecrire(Section(), kPrecedentes, avant);
     ini.Ecrire(Section(), CleDonnees(), chemin);
     if (baseVideVoulue || !ini.Lire(Section(), kBaseVide).isEmpty())
         ini.Ecrire(Section(), kBaseVide, baseVideVoulue ? chemin : QString());
     if (!ini.Lire(Section(), kDeplacement).isEmpty())
         ini.Ecrire(Section(), kDeplacement, QString());
+    ini.Enregistrer();
+}
+
+QString DonneesPrecedentes(IniFile &ini)
+{
+    return ini.Lire(Section(), kPrecedentes, QString());
+}
+
+void OublierDonneesPrecedentes(IniFile &ini)
+{
+    ini.Ecrire(Section(), kPrecedentes, QString());
     ini.Enregistrer();
 }
 

@@ -10,7 +10,10 @@ class IniFile;
 //                        wizard), so that the next start creates an empty database there without asking; any other
 //                        configured folder without a database makes the start-up ask;
 //   DEPLACEMENT_DEMANDE  the folder that the first-run wizard is moving the database into, until the move names it
-//                        or fails: when the program starts with it still set, the move was interrupted.
+//                        or fails: when the program starts with it still set, the move was interrupted;
+//   DONNEES_PRECEDENTES  the folder that DONNEES named before it last changed, until the start-up has opened the new
+//                        one: a database move that this workstation made names its source folder there, so that the
+//                        next start removes the source that the move had set aside should it have stopped before.
 // Writing functions save the file and raise ErreurEntreeSortie (IniFile's) when it cannot be written.
 namespace ConfigurationDonnees {
 
@@ -20,8 +23,13 @@ QString CleDonnees();
 // The configured data directory, as written (empty when none).
 QString Donnees(IniFile &ini);
 // Names `chemin` as the data directory. `baseVideVoulue`: the folder was chosen knowing it holds no database.
-// Clears DEPLACEMENT_DEMANDE. Saves.
+// Clears DEPLACEMENT_DEMANDE; notes the folder named before in DONNEES_PRECEDENTES when it differs. Saves.
 void NommerDonnees(IniFile &ini, const QString &chemin, bool baseVideVoulue);
+
+// The folder that DONNEES named before its last change (empty when none), then forgotten once the start-up has
+// dealt with it. Forgetting saves.
+QString DonneesPrecedentes(IniFile &ini);
+void OublierDonneesPrecedentes(IniFile &ini);
 
 // The folder where an empty database was asked for (empty when none).
 QString BaseVideVoulue(IniFile &ini);

@@ -4,6 +4,7 @@
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
+#include "storage/DossierDonnees.h"
 #include "storage/MarqueDeplacement.h"
 
 #include <QCryptographicHash>
@@ -143,7 +144,7 @@ void DeplacementBase::Liberer()
 
 bool DeplacementBase::Echouer(Resultat resultat, const QString &phrase, int erreur)
 {
-    if (erreur == ENOSPC || erreur == EDQUOT)
+    if ((erreur == ENOSPC || erreur == EDQUOT) && resultat != Resultat::AncienDossierRefuse)
         mRaison = u"le répertoire de destination est plein"_s;
     else
         mRaison = phrase;
@@ -176,6 +177,54 @@ bool DeplacementBase::Copier()
     }
 }
 
+bool DeplacementBase::EssayerDossierSource()
+{
+    const QString dossierSource = QFileInfo(mSource).absolutePath();
+    const QString phrase = u"l'ancien répertoire n'autorise pas l'écriture"_s;
+    // In a folder with the sticky bit only the owner of a file, or of the folder, may rename it.
+    struct stat infoDossier
+    {
+    };
+    struct stat infoSource
+    {
+    };
+    const uid_t moi = ::geteuid();
+    if (moi != 0 && ::stat(Encode(dossierSource).constData(), &infoDossier) == 0
+        && (infoDossier.st_mode & S_ISVTX) != 0 && infoDossier.st_uid != moi
+        && ::stat(Encode(mSource).constData(), &infoSource) == 0 && infoSource.st_uid != moi)
+        return Echouer(Resultat::AncienDossierRefuse, phrase, EPERM);
+
+    // A probe file created, written, renamed and removed, as the marker and the source set aside will be. Named as
+    // a copy, so that a probe left by a move killed here goes with the other leftovers at the next start.
+    QByteArray essai;
+    int fd = -1;
+    for (int tentative = 0; tentative < 100 && fd < 0; ++tentative) {
+        essai = Encode(
+            QDir(dossierSource)
+                .filePath(PrefixeCopie() + u"essai-"_s
+                    + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)));
+        fd = ::open(essai.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return Echouer(Resultat::AncienDossierRefuse, phrase, errno);
+    int erreur = ::write(fd, "x", 1) == 1 ? 0 : errno;
+    if (::close(fd) != 0 && erreur == 0)
+        erreur = errno;
+    const QByteArray renomme = essai + "-renomme";
+    if (erreur == 0 && ::rename(essai.constData(), renomme.constData()) == 0) {
+        ::unlink(renomme.constData());
+    } else {
+        if (erreur == 0)
+            erreur = errno;
+        ::unlink(essai.constData());
+    }
+    if (erreur != 0)
+        return Echouer(Resultat::AncienDossierRefuse, phrase, erreur);
+    return Sonder(Etape::Essai, Resultat::AncienDossierRefuse, phrase);
+}
+
 bool DeplacementBase::CopierSousVerrou()
 {
     mRaison.clear();
@@ -187,6 +236,8 @@ bool DeplacementBase::CopierSousVerrou()
         mEtat = Resultat::CibleExistante;
         return false;
     }
+    if (!EssayerDossierSource())
+        return false;
     RetirerRestes(mDossierCible);
 
     // The lock: a connection of its own, so that nothing else of this program runs inside its transaction.
@@ -436,15 +487,38 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
     return mEtat;
 }
 
+bool DeplacementBase::Inacheve(const QString &dossier)
+{
+    return !dossier.isEmpty() && !QFileInfo::exists(Connexion::CheminBase(dossier))
+        && QFileInfo(QDir(dossier).filePath(NomCopieVerifiee())).isFile();
+}
+
 bool DeplacementBase::Reprendre(const QString &dossier)
 {
-    const QString base = Connexion::CheminBase(dossier);
-    const QString verifiee = QDir(dossier).filePath(NomCopieVerifiee());
-    if (QFileInfo::exists(base) || !QFileInfo(verifiee).isFile())
+    if (!Inacheve(dossier))
         return false;
-    if (RenommerSansRemplacer(Encode(verifiee), Encode(base)) != 0)
+    const QString verifiee = QDir(dossier).filePath(NomCopieVerifiee());
+    if (RenommerSansRemplacer(Encode(verifiee), Encode(Connexion::CheminBase(dossier))) != 0)
         return false;
     ViderDossier(dossier);
+    return true;
+}
+
+bool DeplacementBase::RetirerSourceEcartee(const QString &dossierPrecedent, const QString &dossierBase)
+{
+    if (dossierPrecedent.isEmpty() || OutilsDonnees::MemeChemin(dossierPrecedent, dossierBase)
+        || !DossierDonnees::ContientBase(dossierBase))
+        return false;
+    const QString ecartee = QDir(dossierPrecedent).filePath(NomSourceEcartee());
+    if (!QFileInfo(ecartee).isFile())
+        return false;
+    // Only the source of a move into this very folder: the database is whole here, the source is its past.
+    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossierPrecedent);
+    if (!marque || !OutilsDonnees::MemeChemin(marque->Vers, dossierBase))
+        return false;
+    if (::unlink(Encode(ecartee).constData()) != 0)
+        return false;
+    ViderDossier(dossierPrecedent);
     return true;
 }
 

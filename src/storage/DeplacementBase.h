@@ -28,6 +28,9 @@ class Connexion;
 // no longer names: before the marker the source is whole and live; after it, the marker and the verified copy
 // describe the move, which the start-up of any workstation finishes and offers to follow (Reprendre).
 //
+// Before it takes the lock, Copier checks that the source's folder accepts what Conclure will do there (a probe file
+// created, renamed and removed): a folder that refuses is reported at once, before a byte is copied.
+//
 // Copier, then Conclure, may run on a worker thread (progress and cancellation are read from any thread); the
 // caller decides on which thread Conclure's configuration callback writes. Every failure keeps a French text that
 // ends with the system's own reason, in Raison().
@@ -36,17 +39,19 @@ class DeplacementBase
 {
 public:
     enum class Resultat {
-        EnCours,         // Copier has not ended yet, or Conclure has not been called
-        CopieVerifiee,   // Copier succeeded: Conclure may go on
-        Deplacee,        // everything done
-        SourceConservee, // as Deplacee, but the source could not be removed (Raison says why)
-        CibleExistante,  // a "quillmare.sqlite" already stands in the target folder: nothing done
-        SourceAbsente,   // no database file at the source: nothing done
-        Occupee,         // the write lock could not be had: nothing done
-        EchecCopie,      // copy or flush failed: no copy left, source untouched
-        CopieIncomplete, // the copy read back differs from the source: removed, source untouched
-        Annulee,         // cancelled before the rename: nothing changed
-        EchecMarque,     // the marker could not be written beside the source: copy removed, source untouched
+        EnCours,             // Copier has not ended yet, or Conclure has not been called
+        CopieVerifiee,       // Copier succeeded: Conclure may go on
+        Deplacee,            // everything done
+        SourceConservee,     // as Deplacee, but the source could not be removed (Raison says why)
+        CibleExistante,      // a "quillmare.sqlite" already stands in the target folder: nothing done
+        AncienDossierRefuse, // the source's folder refused the write probe (it could take neither the marker nor
+                             // the source set aside): nothing done
+        SourceAbsente,       // no database file at the source: nothing done
+        Occupee,             // the write lock could not be had: nothing done
+        EchecCopie,          // copy or flush failed: no copy left, source untouched
+        CopieIncomplete,     // the copy read back differs from the source: removed, source untouched
+        Annulee,             // cancelled before the rename: nothing changed
+        EchecMarque, // the marker could not be written beside the source: copy removed, source untouched
         EchecConfiguration, // the configuration could not name the target: copy removed, source put back
         EchecRenommage, // the source could not be set aside or the copy take its name: everything put back
         Interrompu, // a step failed and the source could not be put back: the marker and the copy describe the
@@ -55,6 +60,7 @@ public:
 
     // The points a test seam sees, each once its step is done (Copie after each block of the copy).
     enum class Etape {
+        Essai,
         Verrou,
         Copie,
         Vidage,
@@ -102,6 +108,14 @@ public:
     // move stopped between setting the source aside and renaming the copy), the copy takes its name. True when it
     // did. Only a marker makes that copy the database: a copy without one is a leftover.
     static bool Reprendre(const QString &dossier);
+    // True when the folder holds no "quillmare.sqlite" but a checked copy: a move into it stopped between setting
+    // its source aside and renaming the copy, which Reprendre would finish.
+    static bool Inacheve(const QString &dossier);
+    // At start-up, on the folder `dossierPrecedent` that this workstation's configuration named before the database
+    // in `dossierBase`: removes the source that a move set aside there ("quillmare.sqlite.avant-deplacement") when
+    // that folder's marker names `dossierBase` and `dossierBase` holds the database (the move stopped after naming
+    // it and before removing its source). True when it was removed.
+    static bool RetirerSourceEcartee(const QString &dossierPrecedent, const QString &dossierBase);
     // Removes the copies that an interrupted move left in the folder ("quillmare.sqlite.copie-…"); answers the
     // names removed.
     static QStringList RetirerRestes(const QString &dossier);
@@ -116,6 +130,7 @@ public:
 
 private:
     bool CopierSousVerrou();
+    bool EssayerDossierSource();
     Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite,
         const std::function<bool(const QString &, QString &)> &ecrireConfiguration);
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);

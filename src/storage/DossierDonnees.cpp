@@ -4,7 +4,12 @@
 #include "storage/Connexion.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,6 +26,40 @@ QString TextePlein(int erreur)
 {
     return u"Ce répertoire est plein : la base ne peut pas y être placée. "_s
         + OutilsDonnees::PhraseComplete(OutilsDonnees::MessageSysteme(erreur));
+}
+
+bool CreerDossier(const QString &dossier, QString &raison)
+{
+    raison.clear();
+    QString chemin = OutilsDonnees::CheminNettoye(dossier);
+    // The missing folders, deepest first.
+    QStringList manquants;
+    while (!chemin.isEmpty() && !QFileInfo::exists(chemin)) {
+        manquants << chemin;
+        const QString parent = QFileInfo(chemin).absolutePath();
+        if (parent == chemin)
+            break;
+        chemin = parent;
+    }
+    QStringList crees;
+    for (auto it = manquants.crbegin(); it != manquants.crend(); ++it) {
+        if (::mkdir(QFile::encodeName(*it).constData(), 0777) == 0) {
+            crees << *it;
+            continue;
+        }
+        const int erreur = errno;
+        if (erreur == EEXIST)
+            continue;
+        raison = OutilsDonnees::MessageSysteme(erreur);
+        for (auto cree = crees.crbegin(); cree != crees.crend(); ++cree)
+            ::rmdir(QFile::encodeName(*cree).constData());
+        return false;
+    }
+    if (!QFileInfo(dossier).isDir()) {
+        raison = OutilsDonnees::MessageSysteme(ENOTDIR);
+        return false;
+    }
+    return true;
 }
 
 QString RaisonCheminRefuse(const QString &chemin)

@@ -10,6 +10,10 @@ namespace DossierDonnees {
 bool ContientBase(const QString &dossier);
 // The diagnosis of a folder that refused the write probe because it is full, ending with the system's reason.
 QString TextePlein(int erreur);
+// Creates the folder with its missing parents, top down. False with the system's reason in `raison` when one of
+// them cannot be created; the parents made meanwhile are then removed again, so that a failure leaves the disk as
+// it was. True for a folder that exists already.
+bool CreerDossier(const QString &dossier, QString &raison);
 // Why a path cannot be written into quillmare.ini (a control character, or blanks at either end); empty when it can.
 QString RaisonCheminRefuse(const QString &chemin);
 

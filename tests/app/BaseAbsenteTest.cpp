@@ -10,13 +10,22 @@
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
+#include "support/EnvironnementFenetres.h"
+#include "ui/common/DialoguesQt.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
@@ -48,6 +57,21 @@ void BaseAvecDossier(const QString &dossier, const QString &nom)
     d.RaisonSociale = nom;
     d.CompteAttente = u"471000"_s;
     ASSERT_TRUE(DossierRepository(base).Enregistrer(&d));
+}
+
+// Every entry under a folder, with the size of each file: what "the disk as it was" compares.
+QStringList Arborescence(const QString &racine)
+{
+    QStringList entrees;
+    QDirIterator it(racine, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entrees << it.filePath()
+                + (it.fileInfo().isFile() ? u" "_s + QString::number(it.fileInfo().size()) : u"/"_s);
+    }
+    entrees.sort();
+    return entrees;
 }
 
 QStringList Noms()
@@ -179,6 +203,50 @@ TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
     EXPECT_EQ(Environnement::RepertoireDonnees, T);
 }
 
+// A marker that leads, through a folder that another move emptied, to a move stopped halfway (a verified copy, no
+// database yet): the question names the folder at the end of the chain, and nothing in any of these folders is
+// renamed, finished or removed until the user agrees; "Quitter" leaves them all as they were.
+TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
+{
+    const QString U = machine.Chemin(u"partage/dernier"_s);
+    BaseAvecDossier(U, u"Boulangerie Martin"_s);
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(U), U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
+    QDir().mkpath(T);
+    QString raison;
+    ASSERT_TRUE((MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s}).Ecrire(T, raison));
+    Marquer(T);
+    QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
+    ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
+    ecartee.close();
+    const QStringList avant = Arborescence(machine.Chemin(u"partage"_s));
+
+    auto dialogues = std::make_shared<DialoguesAvecAction>();
+    Dialogues::Installer(dialogues);
+    int questions = 0;
+    dialogues->AvantDemande = [&] {
+        ++questions;
+        EXPECT_EQ(Arborescence(machine.Chemin(u"partage"_s)), avant);
+    };
+    dialogues->RepondreDemande(Bouton::Annuler); // "Quitter"
+    EXPECT_FALSE(Demarrage::Demarrer());
+    const auto question = dialogues->Dernier();
+    EXPECT_EQ(question.Dialogue.TexteAction, u"Utiliser le nouvel emplacement"_s);
+    EXPECT_TRUE(question.Explication.contains(u"déplacée vers « "_s + U + u" »"_s))
+        << question.Explication.toStdString();
+    EXPECT_EQ(Arborescence(machine.Chemin(u"partage"_s)), avant);
+
+    // Once agreed: the move finished in U, which this workstation now names.
+    TestApp::ViderEnvironnement();
+    dialogues->RepondreDemande(Bouton::Action);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(Environnement::RepertoireDonnees, U);
+    EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+    EXPECT_FALSE(QFile::exists(U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
+    EXPECT_FALSE(QFile::exists(ecartee.fileName()));
+    EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), U);
+}
+
 // The marker's folder has no database: another folder is chosen; one without a database gets an empty one only
 // once that is confirmed.
 TEST_F(BaseAbsenteTest, MarqueSansBaseChoisirUnAutreDossier)
@@ -264,6 +332,163 @@ TEST_F(BaseAbsenteTest, DeplacementDeLAssistantInterrompuDitUneFois)
     TestApp::ViderEnvironnement();
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(Demarrage::AvisFenetrePrincipale.isEmpty());
+}
+
+// The configured folder is missing: a share not connected yet leaves an empty mount point, or one that this user
+// cannot write into, or a file where a folder should be. Whichever: the question ("Réessayer" by default), nothing
+// created on disk before "Créer une base vide"; "Réessayer" opens the database once folder and database appear;
+// "Quitter" leaves the disk as it was.
+TEST(DossierAbsent, LaQuestionRienSurLeDisqueAvantLeChoix)
+{
+    enum class Montage { Vide, LectureSeule, Fichier };
+    const struct
+    {
+        const char *Cas;
+        Montage Point;
+    } cas[] = {
+        {"point de montage vide", Montage::Vide},
+        {"point de montage en lecture seule", Montage::LectureSeule},
+        {"un fichier à la place du point de montage", Montage::Fichier},
+    };
+    const struct
+    {
+        const char *Reponse;
+        Bouton Choix;
+    } reponses[] = {{"Quitter", Bouton::Annuler}, {"Créer une base vide", Bouton::Alternative},
+        {"Réessayer", Bouton::Action}};
+    for (const auto &c : cas) {
+        for (const auto &r : reponses) {
+            SCOPED_TRACE(std::string(c.Cas) + ", " + r.Reponse);
+            MachineFactice machine;
+            auto dialogues = std::make_shared<DialoguesAvecAction>();
+            Dialogues::Installer(dialogues);
+            const QString montage = machine.Chemin(u"mnt/cabinet"_s);
+            const QString donnees = montage + u"/QUILLMARE/DATA"_s;
+            machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
+            if (c.Point == Montage::Fichier) {
+                QDir().mkpath(machine.Chemin(u"mnt"_s));
+                QFile fichier(montage);
+                ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+            } else {
+                QDir().mkpath(montage);
+            }
+            std::optional<TestApp::LectureSeule> protege;
+            if (c.Point == Montage::LectureSeule) {
+                protege.emplace(montage);
+                if (!protege->Obtenue()) {
+                    std::printf("[  SKIPPED ] %s : ce système ne permet pas de protéger un dossier\n", c.Cas);
+                    break;
+                }
+            }
+            const bool creable = c.Point == Montage::Vide;
+            const QStringList avant = Arborescence(machine.Chemin(QString()));
+
+            int questions = 0;
+            dialogues->AvantDemande = [&] {
+                ++questions;
+                // Nothing made before the answer, whatever the answers before.
+                EXPECT_FALSE(QFileInfo::exists(montage + u"/QUILLMARE"_s));
+                if (r.Choix == Bouton::Action && questions == 2) {
+                    // The share is connected meanwhile, with the firm's database.
+                    protege.reset();
+                    QFile::remove(montage);
+                    BaseAvecDossier(donnees, u"Boulangerie Martin"_s);
+                }
+            };
+            dialogues->RepondreDemande(r.Choix);
+            if (r.Choix == Bouton::Action || (r.Choix == Bouton::Alternative && !creable))
+                dialogues->RepondreDemande(r.Choix == Bouton::Action ? Bouton::Action : Bouton::Annuler);
+            const bool demarre = Demarrage::Demarrer();
+            EXPECT_TRUE(dialogues->ReponsesEpuisees());
+
+            const QList<TestSupport::DialoguesFactices::Affichage> affichages = dialogues->Affichages();
+            ASSERT_FALSE(affichages.isEmpty());
+            const auto &question = affichages.first();
+            EXPECT_EQ(question.Texte, u"Le répertoire de données est introuvable."_s);
+            EXPECT_TRUE(question.Explication.startsWith(u"Le répertoire de données de ce poste, « "_s
+                + donnees
+                + u" », n'existe pas ou n'est pas accessible. S'il se trouve sur un partage réseau, celui-ci "
+                  u"n'est peut-être pas encore connecté."_s))
+                << question.Explication.toStdString();
+            EXPECT_EQ(question.Dialogue.TexteAction, u"Réessayer"_s);
+            EXPECT_EQ(question.Dialogue.TexteAlternative, u"Créer une base vide"_s);
+            EXPECT_EQ(question.Dialogue.TexteAnnuler, u"Quitter"_s);
+            EXPECT_EQ(question.Dialogue.ParDefaut, Bouton::Action);
+
+            switch (r.Choix) {
+            case Bouton::Annuler:
+                EXPECT_FALSE(demarre);
+                EXPECT_EQ(affichages.size(), 1);
+                EXPECT_EQ(Arborescence(machine.Chemin(QString())), avant);
+                break;
+            case Bouton::Alternative:
+                if (creable) {
+                    ASSERT_TRUE(demarre);
+                    EXPECT_EQ(Environnement::RepertoireDonnees, donnees);
+                    EXPECT_TRUE(Noms().isEmpty());
+                    EXPECT_FALSE(MachineFactice::Journal(donnees)
+                                     .filter(u"INFO Répertoire de données créé à la demande : "_s + donnees)
+                                     .isEmpty());
+                } else {
+                    // Said why, then asked again; quitting then leaves the disk as it was.
+                    EXPECT_FALSE(demarre);
+                    ASSERT_EQ(dialogues->Messages().size(), 1);
+                    EXPECT_TRUE(dialogues->Messages()[0].startsWith(
+                        u"Le répertoire de données n'a pas pu être créé :\n"_s + donnees
+                        + u"\n\nDétail : "_s))
+                        << dialogues->Messages()[0].toStdString();
+                    EXPECT_EQ(affichages.size(), 3);
+                    EXPECT_EQ(affichages.last().Texte, u"Le répertoire de données est introuvable."_s);
+                    EXPECT_EQ(Arborescence(machine.Chemin(QString())), avant);
+                }
+                break;
+            case Bouton::Action:
+                ASSERT_TRUE(demarre);
+                EXPECT_EQ(questions, 2);
+                EXPECT_EQ(Environnement::RepertoireDonnees, donnees);
+                EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+                break;
+            }
+            EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), donnees);
+        }
+    }
+}
+
+// From the keyboard, with the program's own dialogs: the question on a missing folder opens with "Réessayer" as the
+// button that Return presses; Return there asks again while the folder is still missing, Escape quits and leaves
+// nothing on the disk.
+TEST(DossierAbsent, AuClavierReessayerPuisQuitter)
+{
+    MachineFactice machine;
+    Dialogues::Installer(std::make_shared<DialoguesQt>());
+    const QString donnees = machine.Chemin(u"mnt/cabinet/QUILLMARE/DATA"_s);
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
+
+    QStringList parDefaut;
+    QTimer clavier;
+    clavier.setInterval(20);
+    QObject::connect(&clavier, &QTimer::timeout, [&] {
+        QWidget *boite = QApplication::activeModalWidget();
+        if (!boite || boite->property("vue").toBool())
+            return;
+        boite->setProperty("vue", true);
+        const bool sombre = parDefaut.size() == 1;
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        TestSupport::Capturer(boite, sombre ? u"DossierAbsent-sombre"_s : u"DossierAbsent-clair"_s);
+        for (const QPushButton *bouton : boite->findChildren<QPushButton *>()) {
+            if (bouton->isDefault())
+                parDefaut << bouton->text();
+        }
+        QTest::keyClick(boite, sombre ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    clavier.start();
+    EXPECT_FALSE(Demarrage::Demarrer());
+    clavier.stop();
+    TestSupport::EnvironnementFenetres::ModeSombre(false);
+
+    EXPECT_EQ(parDefaut, (QStringList {u"Réessayer"_s, u"Réessayer"_s}));
+    EXPECT_FALSE(QFileInfo::exists(machine.Chemin(u"mnt"_s)));
+    EXPECT_FALSE(Environnement::Base);
 }
 
 } // namespace

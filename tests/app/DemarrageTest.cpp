@@ -91,11 +91,11 @@ TEST_F(DemarrageTest, CheminConfigureCreeAvecSesParentsEtNonReecrit)
     machine.EcrireIni(IniAvecChemin(configure));
     const QByteArray avant = Lire(machine.Ini());
 
-    // A configured folder never gets a database without the user's word.
+    // A configured folder never gets a database, nor is it created, without the user's word.
     machine.Dialogues().RepondreDemande(Dialogues::Bouton::Alternative); // "Créer une base vide"
     ASSERT_TRUE(Demarrage::Demarrer());
 
-    EXPECT_EQ(machine.Dialogues().Dernier().Texte, u"Aucune base de données dans le répertoire configuré."_s);
+    EXPECT_EQ(machine.Dialogues().Dernier().Texte, u"Le répertoire de données est introuvable."_s);
     EXPECT_EQ(Environnement::RepertoireDonnees, configure);
     EXPECT_TRUE(QFileInfo(configure).isDir());
     EXPECT_FALSE(Demarrage::CheminAMemoriser);
@@ -161,9 +161,9 @@ TEST_F(DemarrageTest, CheminsConfiguresInutilisables)
         {u"donnees/relatives"_s,
             u"Le chemin du répertoire de données est invalide :\ndonnees/relatives\n\n"
             u"Corrigez la clé DONNEES de la section [CHEMINS] dans quillmare.ini."_s},
-        {fichier + u"/dessous"_s,
-            u"Le répertoire de données n'existe pas et n'a pas pu être créé :\n"_s + fichier
-                + u"/dessous\n\n"_s + u"Détail : "_s},
+        // Quoted as the lists show names: a line separator or a direction control becomes a space.
+        {u"donnees/rel\u2028atives\u202E"_s,
+            u"Le chemin du répertoire de données est invalide :\ndonnees/rel atives \n\n"_s},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.Configure.toStdString());
@@ -179,6 +179,22 @@ TEST_F(DemarrageTest, CheminsConfiguresInutilisables)
         EXPECT_FALSE(Environnement::Journal);
         EXPECT_TRUE(machine.Fabrique().Appels.isEmpty());
     }
+
+    // A folder that refuses writing: its path quoted on one line, in its order.
+    const QString protege = machine.Chemin(u"proté\u202Egé"_s);
+    ASSERT_TRUE(QDir().mkpath(protege));
+    TestApp::LectureSeule verrou(protege);
+    if (!verrou.Obtenue())
+        GTEST_SKIP() << "ce système ne permet pas de protéger un dossier en écriture";
+    TestApp::ViderEnvironnement();
+    machine.Dialogues().Effacer();
+    machine.EcrireIni(IniAvecChemin(protege));
+    EXPECT_FALSE(Demarrage::Demarrer());
+    ASSERT_EQ(machine.Dialogues().Messages().size(), 1);
+    EXPECT_TRUE(machine.Dialogues().Messages()[0].startsWith(
+        u"Quillmare ne peut pas démarrer.\n\nLe répertoire de données n'autorise pas l'écriture :\n"_s
+        + machine.Chemin(u"proté gé"_s) + u"\n\n"_s))
+        << machine.Dialogues().Messages()[0].toStdString();
 }
 
 TEST_F(DemarrageTest, FichierDeConfigurationEnLectureSeule)

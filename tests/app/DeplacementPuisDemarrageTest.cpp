@@ -16,6 +16,34 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+QByteArray Lire(const QString &fichier)
+{
+    QFile f(fichier);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Starts the program and stores one client file; answers the data folder.
+QString DemarrerAvecUnClient()
+{
+    EXPECT_TRUE(Demarrage::Demarrer());
+    Dossier dossier;
+    dossier.RaisonSociale = u"Boulangerie Martin"_s;
+    dossier.CompteAttente = u"471000"_s;
+    EXPECT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&dossier));
+    return Environnement::RepertoireDonnees;
+}
+
+// Shows the settings window and picks `nouveau`, made first (the folder dialog answers folders that exist), as
+// the data folder: the move is then offered.
+void ChoisirDossier(TestApp::MachineFactice &machine, WndParametres &fenetre, const QString &nouveau)
+{
+    ASSERT_TRUE(QDir().mkpath(nouveau));
+    fenetre.show();
+    machine.Dialogues().RepondreFichier(nouveau);
+    fenetre.BoutonChoisirDonnees()->click();
+    ASSERT_TRUE(fenetre.BoutonDeplacerBase()->isEnabled());
+}
+
 // The database moved by the settings window is the one that the next start-up opens, with its client files,
 // and the relaunch is asked for once.
 TEST(DeplacementPuisDemarrage, LeDemarrageSuivantOuvreLaBaseDeplacee)
@@ -27,21 +55,12 @@ TEST(DeplacementPuisDemarrage, LeDemarrageSuivantOuvreLaBaseDeplacee)
         return true;
     });
 
-    ASSERT_TRUE(Demarrage::Demarrer());
-    const QString ancien = Environnement::RepertoireDonnees;
-    Dossier dossier;
-    dossier.RaisonSociale = u"Boulangerie Martin"_s;
-    dossier.CompteAttente = u"471000"_s;
-    ASSERT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&dossier));
+    const QString ancien = DemarrerAvecUnClient();
 
     const QString nouveau = machine.Chemin(u"partage-reseau/quillmare"_s);
-    ASSERT_TRUE(QDir().mkpath(nouveau)); // the folder dialog answers folders that exist
     {
         WndParametres fenetre;
-        fenetre.show();
-        machine.Dialogues().RepondreFichier(nouveau);
-        fenetre.BoutonChoisirDonnees()->click();
-        ASSERT_TRUE(fenetre.BoutonDeplacerBase()->isEnabled());
+        ChoisirDossier(machine, fenetre, nouveau);
         machine.Dialogues().RepondreDemande(Dialogues::Bouton::Action); // move
         machine.Dialogues().RepondreDemande(Dialogues::Bouton::Action); // relaunch now
         fenetre.BoutonDeplacerBase()->click();
@@ -61,6 +80,40 @@ TEST(DeplacementPuisDemarrage, LeDemarrageSuivantOuvreLaBaseDeplacee)
     EXPECT_FALSE(QFile::exists(ancien + u"/quillmare.sqlite"_s));
 
     Relanceur::Remplacer(nullptr);
+}
+
+// An old folder that refuses writing (it could take neither the marker for the other workstations nor the source
+// set aside): the move is refused at once, in French with the system's reason, before a byte is copied; the program
+// goes on with its database where it was.
+TEST(DeplacementPuisDemarrage, AncienDossierEnLectureSeuleRefuseAvantLaCopie)
+{
+    TestApp::MachineFactice machine;
+    const QString ancien = DemarrerAvecUnClient();
+    const QByteArray ini = Lire(machine.Ini());
+
+    const QString nouveau = machine.Chemin(u"partage-reseau/quillmare"_s);
+    WndParametres fenetre;
+    ChoisirDossier(machine, fenetre, nouveau);
+
+    TestApp::LectureSeule verrou(ancien);
+    if (!verrou.Obtenue())
+        GTEST_SKIP() << "ce système ne permet pas de protéger un dossier en écriture";
+    machine.Dialogues().RepondreDemande(Dialogues::Bouton::Action); // "Déplacer"
+    fenetre.BoutonDeplacerBase()->click();
+
+    ASSERT_EQ(machine.Dialogues().Messages().size(), 1);
+    const QString message = machine.Dialogues().Messages()[0];
+    EXPECT_TRUE(
+        message.startsWith(u"La base ne peut pas quitter ce répertoire : elle doit y laisser l'indication "
+                           u"de son nouvel emplacement pour les autres postes. Rien n'a été copié ni "
+                           u"supprimé.\n\nL'ancien répertoire n'autorise pas l'écriture : "_s))
+        << message.toStdString();
+    EXPECT_TRUE(QDir(nouveau).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(Lire(machine.Ini()), ini);
+    EXPECT_TRUE(QFile::exists(ancien + u"/quillmare.sqlite"_s));
+    EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
+    EXPECT_TRUE(fenetre.BoutonDeplacerBase()->isEnabled());
+    fenetre.close();
 }
 
 } // namespace

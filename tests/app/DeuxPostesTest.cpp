@@ -6,6 +6,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
+#include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
 #include "support/EcrituresAutrePoste.h"
 
@@ -43,6 +44,17 @@ QSet<QString> Noms(const std::shared_ptr<Connexion> &base)
     return noms;
 }
 
+// Stores the firm's two client files.
+void Ajouter(const std::shared_ptr<Connexion> &base)
+{
+    for (const QString &nom : {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}) {
+        Dossier d;
+        d.RaisonSociale = nom;
+        d.CompteAttente = u"471000"_s;
+        ASSERT_TRUE(DossierRepository(base).Enregistrer(&d));
+    }
+}
+
 // Two workstations, each with its own quillmare.ini naming the shared folder S. A moves the database to T; B,
 // running, has its next save refused with a text that names T; B starts again (the real start-up sequence),
 // is asked, follows, and works on T with every record; it never sees an empty database.
@@ -55,12 +67,7 @@ TEST(DeuxPostes, DeplacementPuisRedemarrageDeB)
     QDir().mkpath(T);
     posteB.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\nNOUVELLE_BASE=" + S.toUtf8() + "\r\n");
     ASSERT_TRUE(Demarrage::Demarrer());
-    for (const QString &nom : {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}) {
-        Dossier d;
-        d.RaisonSociale = nom;
-        d.CompteAttente = u"471000"_s;
-        ASSERT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&d));
-    }
+    Ajouter(Environnement::Base);
 
     const QString iniA = posteB.Chemin(u"posteA/quillmare.ini"_s);
     QDir().mkpath(posteB.Chemin(u"posteA"_s));
@@ -84,6 +91,41 @@ TEST(DeuxPostes, DeplacementPuisRedemarrageDeB)
     EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
     EXPECT_EQ(IniFile(posteB.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), T);
     EXPECT_FALSE(QFile::exists(Connexion::CheminBase(S)));
+}
+
+// The mover killed once its quillmare.ini names the new folder and before it removed the source it had set aside:
+// its next start opens the new folder without a question, removes that full copy of the data from the old one with
+// a log line, and forgets the note of the old folder in its quillmare.ini.
+TEST(DeuxPostes, TueApresLaConfigurationRienNeResteAuDemarrageSuivant)
+{
+    MachineFactice poste;
+    const QString S = poste.Chemin(u"partage/S"_s);
+    const QString T = poste.Chemin(u"partage/T"_s);
+    QDir().mkpath(S);
+    QDir().mkpath(T);
+    {
+        auto base = Connexion::OuvrirBase(S);
+        ASSERT_TRUE(MigrationRunner(base).Appliquer());
+        Ajouter(base);
+    }
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    ASSERT_EQ(DeplacerAilleurs(S, T, poste.Ini(), static_cast<int>(Etape::Configuration)), 9);
+    const QString ecartee = S + u"/"_s + DeplacementBase::NomSourceEcartee();
+    ASSERT_TRUE(QFile::exists(ecartee));
+    EXPECT_EQ(IniFile(poste.Ini()).Lire(u"CHEMINS"_s, u"DONNEES_PRECEDENTES"_s), S);
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(poste.Dialogues().Affichages().isEmpty());
+    EXPECT_EQ(Environnement::RepertoireDonnees, T);
+    EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+    EXPECT_FALSE(QFile::exists(ecartee));
+    EXPECT_TRUE(QDir(S).entryList({u"*avant-deplacement*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(MachineFactice::Journal(T).contains(
+        u"INFO Base d'origine laissée par un déplacement interrompu retirée : "_s + ecartee))
+        << MachineFactice::Journal(T).join(u'\n').toStdString();
+    EXPECT_EQ(IniFile(poste.Ini()).Lire(u"CHEMINS"_s, u"DONNEES_PRECEDENTES"_s), QString());
+    // The other workstations still learn where the database went.
+    EXPECT_TRUE(MarqueDeplacement::Lire(S));
 }
 
 // The move killed right after each of its steps while workstation B, another process, saves a client file every few
@@ -125,6 +167,10 @@ TEST(DeuxPostes, DeplacementTueSousEcritures)
         const QSet<QString> enBase = Noms(Environnement::Base);
         EXPECT_GT(TestSupport::VerifierEcrituresAutrePoste(sortie, enBase, T).Acquittees, 0);
         EXPECT_EQ(Environnement::RepertoireDonnees, arret >= static_cast<int>(Etape::Retrait) ? T : S);
+        // No full copy of the data left behind: the source set aside is gone from either folder.
+        for (const QString &dossier : {S, T})
+            EXPECT_FALSE(QFile::exists(dossier + u"/"_s + DeplacementBase::NomSourceEcartee()))
+                << dossier.toStdString();
     }
 }
 

@@ -153,6 +153,8 @@ TEST_F(DeplacementBaseTest, EchecAChaqueEtape)
         Resultat Attendu;
         QString Raison;
     } cas[] = {
+        {Etape::Essai, EROFS, Resultat::AncienDossierRefuse,
+            u"l'ancien répertoire n'autorise pas l'écriture : "_s + Systeme(EROFS)},
         {Etape::Verrou, EIO, Resultat::Occupee, u"verrouillage de la base impossible : "_s + Systeme(EIO)},
         {Etape::Copie, ENOSPC, Resultat::EchecCopie,
             u"le répertoire de destination est plein : "_s + Systeme(ENOSPC)},
@@ -191,6 +193,68 @@ TEST_F(DeplacementBaseTest, EchecAChaqueEtape)
         EXPECT_EQ(DossierRepository(mBase.Base()).ListerTous().size(), 2);
         // The source serves again: the program's connection writes into it.
         EXPECT_NO_THROW(mBase.Base()->Executer("UPDATE dossier SET actif = actif"));
+    }
+}
+
+// An old folder that cannot take the marker nor the source set aside, full or read-only: the move stops before
+// it takes the lock, so that not a byte is copied, and says why with the system's reason.
+TEST_F(DeplacementBaseTest, AncienDossierRefuseAvantLaCopie)
+{
+    for (const int erreur : {EROFS, ENOSPC}) {
+        SCOPED_TRACE(erreur);
+        QList<Etape> vues;
+        DeplacementBase::RemplacerSonde([&](Etape e) {
+            vues << e;
+            return e == Etape::Essai ? erreur : 0;
+        });
+        DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+        EXPECT_FALSE(deplacement.Copier());
+        EXPECT_EQ(deplacement.Etat(), Resultat::AncienDossierRefuse);
+        EXPECT_EQ(
+            deplacement.Raison(), u"l'ancien répertoire n'autorise pas l'écriture : "_s + Systeme(erreur));
+        EXPECT_EQ(vues, QList<Etape> {Etape::Essai});
+        EXPECT_EQ(deplacement.OctetsFaits(), 0);
+        EXPECT_TRUE(QDir(mCible.Chemin()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_TRUE(Restes(Source()).isEmpty()) << Restes(Source()).join(u' ').toStdString();
+    }
+}
+
+// At the start after a move that stopped once the configuration named the target: the source set aside in the
+// folder named before goes, and only when that folder's marker names the folder that holds the database.
+TEST_F(DeplacementBaseTest, SourceEcarteeRetireeSeulementVersCeDossier)
+{
+    const auto ecarter = [this] {
+        QFile::remove(Source() + u"/"_s + DeplacementBase::NomSourceEcartee());
+        QFile::copy(mBase.Chemin(), Source() + u"/"_s + DeplacementBase::NomSourceEcartee());
+    };
+    TestSupport::DossierTemporaire ailleurs;
+    mCible.Ecrire(u"quillmare.sqlite"_s, "base déplacée");
+    const struct
+    {
+        const char *Cas;
+        std::optional<QString> Marque; // where the old folder's marker leads; none without one
+        QString Base;                  // the folder whose database the start opened
+        bool Retiree;
+    } cas[] = {
+        {"marque vers ce dossier", mCible.Chemin(), mCible.Chemin(), true},
+        {"marque vers ce dossier, chemin non nettoyé", mCible.Chemin() + u"/."_s, mCible.Chemin(), true},
+        {"marque vers un autre dossier", ailleurs.Chemin(), mCible.Chemin(), false},
+        {"pas de marque", std::nullopt, mCible.Chemin(), false},
+        {"ce dossier sans base", ailleurs.Chemin(), ailleurs.Chemin(), false},
+        {"le même dossier", Source(), Source(), false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        ecarter();
+        MarqueDeplacement::Retirer(Source());
+        QString raison;
+        if (c.Marque) {
+            ASSERT_TRUE((MarqueDeplacement {*c.Marque, QDateTime::currentDateTime(), u"A"_s})
+                            .Ecrire(Source(), raison));
+        }
+        EXPECT_EQ(DeplacementBase::RetirerSourceEcartee(Source(), c.Base), c.Retiree);
+        EXPECT_EQ(QFile::exists(Source() + u"/"_s + DeplacementBase::NomSourceEcartee()), !c.Retiree);
+        EXPECT_EQ(Octets(mCible.Fichier(u"quillmare.sqlite"_s)), "base déplacée");
     }
 }
 

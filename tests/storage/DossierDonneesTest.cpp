@@ -4,6 +4,8 @@
 #include "support/DossierTemporaire.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -52,4 +54,35 @@ TEST(DossierDonnees, FullFolderEndsWithTheSystemsReason)
     const QString texte = DossierDonnees::TextePlein(ENOSPC);
     EXPECT_TRUE(texte.startsWith(u"Ce répertoire est plein : la base ne peut pas y être placée. "_s));
     EXPECT_TRUE(texte.endsWith(OutilsDonnees::PhraseComplete(OutilsDonnees::MessageSysteme(ENOSPC))));
+}
+
+// A folder made with its parents; when one of them cannot be made, those made meanwhile go again and the reason is
+// the system's.
+TEST(DossierDonnees, CreatesTheFolderOrLeavesNothing)
+{
+    const TestSupport::DossierTemporaire racine;
+    QString raison;
+    EXPECT_TRUE(DossierDonnees::CreerDossier(racine.Fichier(u"a/b/c"_s), raison));
+    EXPECT_TRUE(QFileInfo(racine.Fichier(u"a/b/c"_s)).isDir());
+    EXPECT_TRUE(raison.isEmpty());
+    EXPECT_TRUE(DossierDonnees::CreerDossier(racine.Fichier(u"a/b/c"_s), raison));
+
+    const struct
+    {
+        QString Chemin;
+        int Erreur;
+    } cas[] = {
+        // A file in the way.
+        {racine.Fichier(u"fichier/dessous"_s), ENOTDIR},
+        {racine.Fichier(u"fichier"_s), ENOTDIR},
+        // Two folders made, then a name too long for the system.
+        {racine.Fichier(u"neuf/plus/"_s + QString(300, u'n')), ENAMETOOLONG},
+    };
+    racine.Ecrire(u"fichier"_s, "");
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Chemin.toStdString());
+        EXPECT_FALSE(DossierDonnees::CreerDossier(c.Chemin, raison));
+        EXPECT_EQ(raison, OutilsDonnees::MessageSysteme(c.Erreur));
+    }
+    EXPECT_FALSE(QFileInfo::exists(racine.Fichier(u"neuf"_s)));
 }

@@ -639,6 +639,12 @@ void WndParametres::DeplacerBase()
             u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
                 + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
         return;
+    case DeplacementBase::Resultat::AncienDossierRefuse:
+        Dialogues::Courant().Message(this,
+            u"La base ne peut pas quitter ce répertoire : elle doit y laisser l'indication de son nouvel "
+            u"emplacement pour les autres postes. Rien n'a été copié ni supprimé."_s
+                + u"\n\n"_s + raison);
+        return;
     case DeplacementBase::Resultat::Annulee:
         Ecrire(MessagePied(), u"Déplacement annulé : rien n'a été copié ni supprimé."_s,
             Theme::CouleurAvertissement());
