@@ -29,9 +29,11 @@ QString Donnees(IniFile &ini)
     return ini.Lire(Section(), CleDonnees(), QString());
 }
 
-void NommerDonnees(IniFile &ini, const QString &chemin, bool baseVideVoulue)
+void NommerDonnees(IniFile &ini, const QString &chemin, bool baseVideVoulue, const QString &quitte)
 {
-    const QString avant = Donnees(ini);
+    // A move names the folder its database leaves: the ini may name another one (a folder saved earlier in the
+    // same session, or none at all on a first start).
+    const QString avant = quitte.trimmed().isEmpty() ? Donnees(ini) : quitte;
     if (!avant.trimmed().isEmpty() && avant != chemin)
         ini.Ecrire(Section(), kPrecedentes, avant);
     ini.Ecrire(Section(), CleDonnees(), chemin);

@@ -23,8 +23,9 @@ QString CleDonnees();
 // The configured data directory, as written (empty when none).
 QString Donnees(IniFile &ini);
 // Names `chemin` as the data directory. `baseVideVoulue`: the folder was chosen knowing it holds no database.
-// Clears DEPLACEMENT_DEMANDE; notes the folder named before in DONNEES_PRECEDENTES when it differs. Saves.
-void NommerDonnees(IniFile &ini, const QString &chemin, bool baseVideVoulue);
+// Clears DEPLACEMENT_DEMANDE; notes in DONNEES_PRECEDENTES the folder a database move leaves (`quitte`), else the
+// folder named before, when it differs from `chemin`. Saves.
+void NommerDonnees(IniFile &ini, const QString &chemin, bool baseVideVoulue, const QString &quitte = {});
 
 // The folder that DONNEES named before its last change (empty when none), then forgotten once the start-up has
 // dealt with it. Forgetting saves.

@@ -1,6 +1,7 @@
 #include "storage/IniFile.h"
 
 #include "records/Erreurs.h"
+#include "storage/ConfigurationDonnees.h"
 #include "support/DossierTemporaire.h"
 #include "support/Remplacements.h"
 
@@ -372,4 +373,34 @@ TEST(IniFile, DisquePleinDonneLaRaisonDuSysteme)
         u"Écriture du fichier de configuration impossible : "_s
             + QString::fromStdString(std::generic_category().message(EFBIG)));
     EXPECT_EQ(LireOctets(chemin), QByteArray("[S]\r\nK=1\r\n"));
+}
+
+// The folder a database move leaves is the one noted for the next start to clean, whatever the file named before:
+// a folder saved earlier in the same session, or none on a first start.
+TEST(IniFile, TheFolderLeftByAMoveIsNotedRatherThanTheOneNamedBefore)
+{
+    struct Cas
+    {
+        QString Avant;
+        QString Quitte;
+        QString Note;
+    };
+    const QList<Cas> cas {
+        {u"/donnees/E"_s, QString(), u"/donnees/E"_s},
+        {u"/donnees/F"_s, u"/donnees/E"_s, u"/donnees/E"_s},
+        {QString(), u"/donnees/E"_s, u"/donnees/E"_s},
+        {QString(), QString(), QString()},
+        {u"/donnees/G"_s, QString(), QString()},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Avant.toStdString() + " / " + c.Quitte.toStdString());
+        TestSupport::DossierTemporaire dossier;
+        IniFile ini(dossier.Fichier(u"quillmare.ini"_s));
+        if (!c.Avant.isEmpty())
+            ini.Ecrire(ConfigurationDonnees::Section(), ConfigurationDonnees::CleDonnees(), c.Avant);
+        ConfigurationDonnees::NommerDonnees(ini, u"/donnees/G"_s, false, c.Quitte);
+        IniFile relu(ini.Fichier());
+        EXPECT_EQ(ConfigurationDonnees::Donnees(relu), u"/donnees/G"_s);
+        EXPECT_EQ(ConfigurationDonnees::DonneesPrecedentes(relu), c.Note);
+    }
 }

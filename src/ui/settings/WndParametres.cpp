@@ -628,9 +628,8 @@ void WndParametres::DeplacerBase()
     DeplacementBase deplacement(source, mRepertoireChoisi);
     ProgressionDeplacement::Deplacer(
         this, deplacement,
-        [this](const QString &dossier, QString &raison) {
-            return EcrireConfiguration(CheminNatif(dossier), &raison);
-        },
+        [this, quitte = CheminNatif(QFileInfo(source).absolutePath())](const QString &dossier,
+            QString &raison) { return EcrireConfiguration(CheminNatif(dossier), &raison, false, quitte); },
         Environnement::Base.get());
     const QString raison = OutilsDonnees::EnPhrase(deplacement.Raison());
     switch (deplacement.Etat()) {
@@ -811,7 +810,8 @@ void WndParametres::EnregistrerParametres()
     Ecrire(MessagePied(), u"Paramètres enregistrés."_s, Theme::CouleurSucces());
 }
 
-bool WndParametres::EcrireConfiguration(const QString &chemin, QString *raison, bool baseVide)
+bool WndParametres::EcrireConfiguration(
+    const QString &chemin, QString *raison, bool baseVide, const QString &quitte)
 {
     if (!Environnement::Configuration) {
         if (raison)
@@ -819,7 +819,7 @@ bool WndParametres::EcrireConfiguration(const QString &chemin, QString *raison, 
         return false;
     }
     try {
-        ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, chemin, baseVide);
+        ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, chemin, baseVide, quitte);
     } catch (const ErreurEntreeSortie &erreur) {
         if (raison)
             *raison = erreur.Message();

@@ -95,7 +95,8 @@ private:
     void EnregistrerParametres();
     // Names the data directory in quillmare.ini; `baseVide`: a folder without a database, where the next start
     // creates one.
-    bool EcrireConfiguration(const QString &chemin, QString *raison = nullptr, bool baseVide = false);
+    bool EcrireConfiguration(
+        const QString &chemin, QString *raison = nullptr, bool baseVide = false, const QString &quitte = {});
     void ProposerRelance(const QString &chemin, const QString &texteSiPlusTard);
     void Relancer();
     void Ecrire(QLabel *libelle, const QString &texte, const QColor &couleur);

@@ -737,7 +737,8 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     ProgressionDeplacement::Deplacer(
         this, deplacement,
         [this, &raisonConfiguration](const QString &dossier, QString &raison) {
-            if (EcrireCheminDonnees(CheminNatif(dossier), &raisonConfiguration))
+            if (EcrireCheminDonnees(
+                    CheminNatif(dossier), &raisonConfiguration, false, CheminNatif(mCheminInitial)))
                 return true;
             raison = raisonConfiguration;
             return false;
@@ -796,7 +797,8 @@ bool WndPremierLancement::MarquerAssistantFait(const QString &chemin)
     return EcrireCheminDonnees(chemin);
 }
 
-bool WndPremierLancement::EcrireCheminDonnees(const QString &chemin, QString *raison, bool baseVide)
+bool WndPremierLancement::EcrireCheminDonnees(
+    const QString &chemin, QString *raison, bool baseVide, const QString &quitte)
 {
     if (!Environnement::Configuration || chemin.trimmed().isEmpty())
         return false;
@@ -812,7 +814,7 @@ bool WndPremierLancement::EcrireCheminDonnees(const QString &chemin, QString *ra
     if (const QString refus = DossierDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty())
         return avertir(refus);
     try {
-        ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, chemin, baseVide);
+        ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, chemin, baseVide, quitte);
     } catch (const ErreurEntreeSortie &e) {
         return avertir(e.Message());
     }

@@ -86,7 +86,8 @@ private:
     void MarquerTermine();
     // Writes the data path into quillmare.ini (`baseVide`: a folder without a database, where the next start
     // creates one); false (with a warning in the log, and the reason in `raison` when given) when it could not.
-    bool EcrireCheminDonnees(const QString &chemin, QString *raison = nullptr, bool baseVide = false);
+    bool EcrireCheminDonnees(
+        const QString &chemin, QString *raison = nullptr, bool baseVide = false, const QString &quitte = {});
     void ProposerRelance(const QString &chemin);
     void Diagnostiquer();
     void RappelerDossier();
