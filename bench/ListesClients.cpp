@@ -346,4 +346,62 @@ BENCHMARK(BM_JournauxFiltreTousLesDossiersBlocage)
     ->Iterations(10)
     ->UseRealTime();
 
+// The opening of a list window, from show() until the rows are read and drawn: the longest stall of its event
+// loop. Argument: the length of every company name, journal name, code and bank account (0: short texts).
+template <typename Fenetre> void MesurerOuverture(benchmark::State &etat)
+{
+    SondeBoucle sonde;
+    double pire = 0;
+    qsizetype lignes = 0;
+    for (auto _ : etat) {
+        Fenetre fenetre;
+        bool dessinee = false;
+        const double blocage = sonde.Mesurer([&fenetre] { fenetre.show(); },
+            [&fenetre, &dessinee] {
+                // Once the rows are there, one more turn of the loop draws them.
+                if (fenetre.Lignes().NombreAffiches() == 0)
+                    return false;
+                const bool fini = dessinee;
+                dessinee = true;
+                return fini;
+            });
+        if (blocage < 0) {
+            etat.SkipWithError("ouverture non terminée");
+            break;
+        }
+        pire = std::max(pire, blocage);
+        lignes = fenetre.Lignes().NombreAffiches();
+    }
+    etat.counters["blocage_max_ms"] = pire;
+    etat.counters["lignes"] = static_cast<double>(lignes);
+}
+
+// 20,000 client files.
+void BM_DossiersOuvertureBlocage(benchmark::State &etat)
+{
+    Base base(20000, 0, etat.range(0));
+    MesurerOuverture<WndDossiers>(etat);
+}
+BENCHMARK(BM_DossiersOuvertureBlocage)
+    ->ArgName("longueur")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+// 20,000 journals of 2,000 client files.
+void BM_JournauxOuvertureBlocage(benchmark::State &etat)
+{
+    Base base(2000, 10, etat.range(0));
+    MesurerOuverture<WndJournaux>(etat);
+}
+BENCHMARK(BM_JournauxOuvertureBlocage)
+    ->ArgName("longueur")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
 } // namespace
