@@ -5,8 +5,10 @@
 //
 // The benchmarks named ...Blocage measure how long the window's event loop could not turn while the work ran
 // (counter blocage_max_ms, a 1 ms timer probe): the printed lists of 20,000 client files, of 20,000 journals and
-// of 20,000 journals whose four texts hold 1,000 characters, each built and saved on the window's worker; and the
-// journal list filtered to "Tous les dossiers" over 50,000 journals, read on a thread.
+// of 20,000 journals whose four texts hold 1,000 characters, each built and saved on the window's worker; the
+// journal list filtered to "Tous les dossiers" over 50,000 journals, read on a thread; the opening of each list
+// window over 20,000 rows, their texts short or of 1,000 characters, from show() until the rows are drawn; and the
+// first search keystroke over 20,000 client files.
 
 #include "SondeBoucle.h"
 #include "storage/Connexion.h"
@@ -402,6 +404,33 @@ BENCHMARK(BM_JournauxOuvertureBlocage)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->UseRealTime();
+
+// The first search keystroke after the opening over 20,000 client files, whose searched fields are then compared
+// for the first time. Argument: the length of every company name and suspense account (0: short texts).
+void BM_DossiersPremiereRechercheBlocage(benchmark::State &etat)
+{
+    Base base(20000, 0, etat.range(0));
+    SondeBoucle sonde;
+    double pire = 0;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        WndDossiers fenetre;
+        fenetre.show();
+        SondeBoucle::TournerJusqua([&fenetre] { return fenetre.Lignes().NombreAffiches() > 0; });
+        QApplication::processEvents();
+        auto *champ = Controle<QLineEdit>(&fenetre, "ChampRecherche");
+        etat.ResumeTiming();
+        pire = std::max(pire, sonde.Mesurer([champ] { champ->setText(u"s"_s); }, [] { return true; }));
+    }
+    etat.counters["blocage_max_ms"] = pire;
+}
+BENCHMARK(BM_DossiersPremiereRechercheBlocage)
+    ->ArgName("longueur")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->UseRealTime();
 
 } // namespace

@@ -263,11 +263,6 @@ void CadreListe::RechargerApresCreation(qint64 id)
     mCree = id;
 }
 
-bool CadreListe::RechercheSaisie() const
-{
-    return !NormalisationTexte::NormaliserTexte(ChampRecherche->text()).isEmpty();
-}
-
 void CadreListe::AttendreSurFil(const std::function<void()> &travail)
 {
     if (!isVisible()) {

@@ -128,8 +128,6 @@ protected:
     // Where the record `id` stands among the rows shown: its row, or when the search hides it the row it would
     // take in the current order (the number of rows when it would come last); -1 when it was not read.
     virtual qsizetype PlaceEnregistrement(qint64 id) = 0;
-    // True when the search field holds something to search for (not only spaces).
-    bool RechercheSaisie() const;
 
     // A question of a destructive action: "Annuler" shown and the default button; true when the action button
     // was pressed.

@@ -54,19 +54,18 @@ protected:
     // a failed read into `erreur`.
     using Lecture = std::function<QList<T>(QString &erreur)>;
     virtual Lecture PreparerLecture() const = 0;
-    // The worker also ranks the records by the current sort column and, while a search is typed, normalises their
-    // searched fields: on long texts this is most of a refresh, which then only sorts integers on this thread.
+    // The worker also ranks the records by the current sort column and normalises their searched fields: on long
+    // texts these are most of a refresh and of the first search keystroke, which then only compare on this thread.
     // The window's part that the keys read (the client files' names of the journals' window) does not change
     // while the worker runs: the window takes no input meanwhile.
     QString Lire() override
     {
         const Lecture lecture = PreparerLecture();
         const qint64 colonne = mListe.ColonneTri();
-        const bool rechercher = RechercheSaisie();
         typename ListeAffichee<T>::Preparation preparation;
         QString erreur;
-        AttendreSurFil([this, &lecture, &preparation, &erreur, colonne, rechercher] {
-            preparation = mListe.Preparer(lecture(erreur), colonne, rechercher);
+        AttendreSurFil([this, &lecture, &preparation, &erreur, colonne] {
+            preparation = mListe.Preparer(lecture(erreur), colonne, true);
         });
         mListe.Charger(std::move(preparation));
         return erreur;
