@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -349,24 +351,25 @@ BENCHMARK(BM_JournauxFiltreTousLesDossiersBlocage)
     ->UseRealTime();
 
 // The opening of a list window, from show() until the rows are read and drawn: the longest stall of its event
-// loop. Argument: the length of every company name, journal name, code and bank account (0: short texts).
+// loop (blocage_max_ms) and the mean time until the rows are drawn (ouverture_ms; the wall-clock figure also
+// counts the window's destruction). Argument: the length of every company name, journal name, code and bank
+// account (0: short texts).
 template <typename Fenetre> void MesurerOuverture(benchmark::State &etat)
 {
     SondeBoucle sonde;
     double pire = 0;
+    double total = 0;
     qsizetype lignes = 0;
     for (auto _ : etat) {
         Fenetre fenetre;
-        bool dessinee = false;
+        bool dessinee = false; // once the rows are there, one more turn of the loop draws them
+        QElapsedTimer chrono;
+        chrono.start();
         const double blocage = sonde.Mesurer([&fenetre] { fenetre.show(); },
             [&fenetre, &dessinee] {
-                // Once the rows are there, one more turn of the loop draws them.
-                if (fenetre.Lignes().NombreAffiches() == 0)
-                    return false;
-                const bool fini = dessinee;
-                dessinee = true;
-                return fini;
+                return fenetre.Lignes().NombreAffiches() > 0 && std::exchange(dessinee, true);
             });
+        total += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
         if (blocage < 0) {
             etat.SkipWithError("ouverture non terminée");
             break;
@@ -375,6 +378,8 @@ template <typename Fenetre> void MesurerOuverture(benchmark::State &etat)
         lignes = fenetre.Lignes().NombreAffiches();
     }
     etat.counters["blocage_max_ms"] = pire;
+    etat.counters["ouverture_ms"]
+        = total / static_cast<double>(std::max<benchmark::IterationCount>(etat.iterations(), 1));
     etat.counters["lignes"] = static_cast<double>(lignes);
 }
 
@@ -421,7 +426,10 @@ void BM_DossiersPremiereRechercheBlocage(benchmark::State &etat)
         QApplication::processEvents();
         auto *champ = Controle<QLineEdit>(&fenetre, "ChampRecherche");
         etat.ResumeTiming();
-        pire = std::max(pire, sonde.Mesurer([champ] { champ->setText(u"s"_s); }, [] { return true; }));
+        bool dessinee = false; // one more turn of the loop draws the rows found
+        pire = std::max(pire,
+            sonde.Mesurer(
+                [champ] { champ->setText(u"s"_s); }, [&dessinee] { return std::exchange(dessinee, true); }));
     }
     etat.counters["blocage_max_ms"] = pire;
 }

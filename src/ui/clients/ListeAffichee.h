@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <thread>
 #include <utility>
+#include <vector>
 
 // What a list window shows of the records it read, without any widget: every record read (Tous) and the rows
 // shown (Affiche), the live search, the sort by a column and its direction, the counter and which empty state
@@ -186,16 +188,29 @@ private:
         if (mChampsNormalises.size() != mTous.size())
             mChampsNormalises = NormaliserTous(mTous);
     }
+    // Spread over the processors on a large list: on long texts the normalisation is the longest part of a read.
+    // Each thread writes its own records' entries; the records and the field function are only read.
     QList<QStringList> NormaliserTous(const QList<T> &tous) const
     {
-        QList<QStringList> champs;
-        champs.reserve(tous.size());
-        for (const T &element : tous) {
-            QStringList normalises = mChamps(element);
-            for (QString &champ : normalises)
-                champ = NormalisationTexte::NormaliserTexte(champ);
-            champs.append(std::move(normalises));
-        }
+        QList<QStringList> champs(tous.size());
+        QStringList *sortie = champs.data();
+        const auto normaliser = [this, &tous, sortie](qsizetype debut, qsizetype fin) {
+            for (qsizetype i = debut; i < fin; ++i) {
+                QStringList normalises = mChamps(tous.at(i));
+                for (QString &champ : normalises)
+                    champ = NormalisationTexte::NormaliserTexte(champ);
+                sortie[i] = std::move(normalises);
+            }
+        };
+        const qsizetype parts = tous.size() < 4096
+            ? 1
+            : std::clamp<qsizetype>(static_cast<qsizetype>(std::thread::hardware_concurrency()), 1, 8);
+        const qsizetype taille = (tous.size() + parts - 1) / parts;
+        std::vector<std::jthread> fils;
+        for (qsizetype debut = taille; debut < tous.size(); debut += taille)
+            fils.emplace_back(normaliser, debut, std::min(debut + taille, tous.size()));
+        normaliser(0, std::min(taille, tous.size()));
+        fils.clear(); // joins
         return champs;
     }
 

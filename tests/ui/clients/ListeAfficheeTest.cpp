@@ -199,6 +199,22 @@ TEST(ListeAffichee, PreparedRecordsShowTheSameRowsAsLoadedOnes)
     }
 }
 
+// A large list is normalised in parts, side by side: every record, at the edges of the parts too, is found.
+TEST(ListeAffichee, EveryRecordOfALargeListIsSearched)
+{
+    QList<Ligne> lignes;
+    for (int i = 0; i < 10000; ++i)
+        lignes.append({u"Écho %1 fin"_s.arg(i), {}, i, true});
+    auto liste = Liste();
+    liste.Charger(liste.Preparer(lignes, 0, true));
+    for (const int i : {0, 1, 1249, 1250, 2499, 2500, 4999, 5000, 8750, 9999}) {
+        liste.Rafraichir(u"echo %1 fin"_s.arg(i));
+        EXPECT_EQ(Noms(liste), QStringList {lignes.at(i).Nom}) << i;
+    }
+    liste.Rafraichir(u"ECHO"_s);
+    EXPECT_EQ(liste.NombreAffiches(), 10000);
+}
+
 // Where a record stands among the rows shown: its row, or when the search hides it the row it would take.
 TEST(ListeAffichee, PlaceOfARecordShownOrHidden)
 {
