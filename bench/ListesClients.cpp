@@ -383,19 +383,19 @@ template <typename Fenetre> void MesurerOuverture(benchmark::State &etat)
     etat.counters["lignes"] = static_cast<double>(lignes);
 }
 
+// Short texts, then texts of 1,000 characters; a few windows each, timed by the wall clock.
+void TextesCourtsEtLongs(benchmark::internal::Benchmark *banc)
+{
+    banc->ArgName("longueur")->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+}
+
 // 20,000 client files.
 void BM_DossiersOuvertureBlocage(benchmark::State &etat)
 {
     Base base(20000, 0, etat.range(0));
     MesurerOuverture<WndDossiers>(etat);
 }
-BENCHMARK(BM_DossiersOuvertureBlocage)
-    ->ArgName("longueur")
-    ->Arg(0)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
+BENCHMARK(BM_DossiersOuvertureBlocage)->Apply(TextesCourtsEtLongs);
 
 // 20,000 journals of 2,000 client files.
 void BM_JournauxOuvertureBlocage(benchmark::State &etat)
@@ -403,16 +403,10 @@ void BM_JournauxOuvertureBlocage(benchmark::State &etat)
     Base base(2000, 10, etat.range(0));
     MesurerOuverture<WndJournaux>(etat);
 }
-BENCHMARK(BM_JournauxOuvertureBlocage)
-    ->ArgName("longueur")
-    ->Arg(0)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
+BENCHMARK(BM_JournauxOuvertureBlocage)->Apply(TextesCourtsEtLongs);
 
 // The first search keystroke after the opening over 20,000 client files, whose searched fields are then compared
-// for the first time. Argument: the length of every company name and suspense account (0: short texts).
+// for the first time. Argument: the length of every company name (0: short names).
 void BM_DossiersPremiereRechercheBlocage(benchmark::State &etat)
 {
     Base base(20000, 0, etat.range(0));
@@ -433,12 +427,6 @@ void BM_DossiersPremiereRechercheBlocage(benchmark::State &etat)
     }
     etat.counters["blocage_max_ms"] = pire;
 }
-BENCHMARK(BM_DossiersPremiereRechercheBlocage)
-    ->ArgName("longueur")
-    ->Arg(0)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+BENCHMARK(BM_DossiersPremiereRechercheBlocage)->Apply(TextesCourtsEtLongs);
 
 } // namespace
