@@ -22,8 +22,9 @@ class VueListe;
 // The frame that the client-file and bank-journal list windows share: the title, the search field, the counter,
 // the list box with its empty-state message over it and the row of buttons "Nouveau", "Modifier", "Supprimer",
 // "Imprimer" and "Fermer"; the opening, the re-reading, the live search, the header-click sort, the enabling of
-// the row buttons, the printed list of the rows shown and where the focus goes after an action. Each window gives
-// its geometry and texts (Disposition), reads its records, writes its cells and carries out its own actions.
+// the row buttons, the printed list of the rows shown, and which row is selected and where the focus goes after an
+// action. Each window gives its geometry and texts (Disposition), reads its records, writes its cells and carries
+// out its own actions.
 //
 // The window's records and their search and sort state live in FenetreListe<T>, which answers the questions on the
 // rows that this frame asks. Everything runs on the window's thread.
