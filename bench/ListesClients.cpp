@@ -5,8 +5,10 @@
 //
 // The benchmarks named ...Blocage measure how long the window's event loop could not turn while the work ran
 // (counter blocage_max_ms, a 1 ms timer probe): the printed lists of 20,000 client files, of 20,000 journals and
-// of 20,000 journals whose four texts hold 1,000 characters, each built and saved on the window's worker; and the
-// journal list filtered to "Tous les dossiers" over 50,000 journals, read on a thread.
+// of 20,000 journals whose four texts hold 1,000 characters, each built and saved on the window's worker; the
+// journal list filtered to "Tous les dossiers" over 50,000 journals, read on a thread; the opening of each list
+// window over 20,000 rows, their texts short or of 1,000 characters, from show() until the rows are drawn; and the
+// first search keystroke over 20,000 client files.
 
 #include "SondeBoucle.h"
 #include "storage/Connexion.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -28,6 +31,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -345,5 +349,84 @@ BENCHMARK(BM_JournauxFiltreTousLesDossiersBlocage)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();
+
+// The opening of a list window, from show() until the rows are read and drawn: the longest stall of its event
+// loop (blocage_max_ms) and the mean time until the rows are drawn (ouverture_ms; the wall-clock figure also
+// counts the window's destruction). Argument: the length of every company name, journal name, code and bank
+// account (0: short texts).
+template <typename Fenetre> void MesurerOuverture(benchmark::State &etat)
+{
+    SondeBoucle sonde;
+    double pire = 0;
+    double total = 0;
+    qsizetype lignes = 0;
+    for (auto _ : etat) {
+        Fenetre fenetre;
+        bool dessinee = false; // once the rows are there, one more turn of the loop draws them
+        QElapsedTimer chrono;
+        chrono.start();
+        const double blocage = sonde.Mesurer([&fenetre] { fenetre.show(); },
+            [&fenetre, &dessinee] {
+                return fenetre.Lignes().NombreAffiches() > 0 && std::exchange(dessinee, true);
+            });
+        total += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+        if (blocage < 0) {
+            etat.SkipWithError("ouverture non terminée");
+            break;
+        }
+        pire = std::max(pire, blocage);
+        lignes = fenetre.Lignes().NombreAffiches();
+    }
+    etat.counters["blocage_max_ms"] = pire;
+    etat.counters["ouverture_ms"]
+        = total / static_cast<double>(std::max<benchmark::IterationCount>(etat.iterations(), 1));
+    etat.counters["lignes"] = static_cast<double>(lignes);
+}
+
+// Short texts, then texts of 1,000 characters; a few windows each, timed by the wall clock.
+void TextesCourtsEtLongs(benchmark::internal::Benchmark *banc)
+{
+    banc->ArgName("longueur")->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+}
+
+// 20,000 client files.
+void BM_DossiersOuvertureBlocage(benchmark::State &etat)
+{
+    Base base(20000, 0, etat.range(0));
+    MesurerOuverture<WndDossiers>(etat);
+}
+BENCHMARK(BM_DossiersOuvertureBlocage)->Apply(TextesCourtsEtLongs);
+
+// 20,000 journals of 2,000 client files.
+void BM_JournauxOuvertureBlocage(benchmark::State &etat)
+{
+    Base base(2000, 10, etat.range(0));
+    MesurerOuverture<WndJournaux>(etat);
+}
+BENCHMARK(BM_JournauxOuvertureBlocage)->Apply(TextesCourtsEtLongs);
+
+// The first search keystroke after the opening over 20,000 client files, whose searched fields are then compared
+// for the first time. Argument: the length of every company name (0: short names).
+void BM_DossiersPremiereRechercheBlocage(benchmark::State &etat)
+{
+    Base base(20000, 0, etat.range(0));
+    SondeBoucle sonde;
+    double pire = 0;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        WndDossiers fenetre;
+        fenetre.show();
+        SondeBoucle::TournerJusqua([&fenetre] { return fenetre.Lignes().NombreAffiches() > 0; });
+        QApplication::processEvents();
+        auto *champ = Controle<QLineEdit>(&fenetre, "ChampRecherche");
+        etat.ResumeTiming();
+        bool dessinee = false; // one more turn of the loop draws the rows found
+        pire = std::max(pire,
+            sonde.Mesurer(
+                [champ] { champ->setText(u"s"_s); }, [&dessinee] { return std::exchange(dessinee, true); }));
+    }
+    etat.counters["blocage_max_ms"] = pire;
+}
+BENCHMARK(BM_DossiersPremiereRechercheBlocage)->Apply(TextesCourtsEtLongs);
 
 } // namespace

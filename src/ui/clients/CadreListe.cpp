@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -71,7 +72,8 @@ void CadreListe::CreerControles(QWidget *premier)
     connect(Liste->horizontalHeader(), &QHeaderView::sectionClicked, this,
         [this](int colonne) { Liste_HeaderPressed(colonne); });
     connect(Liste, &QAbstractItemView::doubleClicked, this, &CadreListe::Liste_DoublePressed);
-    connect(BoutonNouveau, &QPushButton::clicked, this, [this] { BoutonNouveau_Pressed(); });
+    connect(
+        BoutonNouveau, &QPushButton::clicked, this, [this] { Agir([this] { BoutonNouveau_Pressed(); }); });
     connect(BoutonModifier, &QPushButton::clicked, this, &CadreListe::BoutonModifier_Pressed);
     connect(BoutonSupprimer, &QPushButton::clicked, this, &CadreListe::BoutonSupprimer_Pressed);
     connect(BoutonImprimer, &QPushButton::clicked, this, &CadreListe::BoutonImprimer_Pressed);
@@ -136,15 +138,59 @@ void CadreListe::BoutonSupprimer_Pressed()
 
 void CadreListe::Agir(const std::function<void()> &action)
 {
+    // The record acted on, then the rows after and before it in the order shown: a modified or deactivated record
+    // is selected again where the sort now puts it; in place of a deleted one, or of one that the search now
+    // hides, the row that followed it, else the one before.
+    const qsizetype ligne = Liste->LigneSelectionnee();
+    QList<qint64> enregistrements;
+    if (ligne >= 0) {
+        for (const qsizetype l : {ligne, ligne + 1, ligne - 1}) {
+            if (l >= 0 && l < NombreAffiches())
+                enregistrements.append(IdLigne(l));
+        }
+    }
     const quint64 lectures = mLectures;
+    mCree.reset();
     action();
     if (mLectures == lectures)
         return; // cancelled, refused or failed: the rows, the selection and the focus stay as they were
-    // The re-read left no row selected and disabled the row buttons, the pressed one too: the toolkit then moved
-    // the focus on to the next enabled button, "Imprimer", where the next Enter would print. The user goes on
-    // from the list, or from the search field when no row is left to choose.
+    if (mCree)  // a new record: its own row, or where the search would show it
+        SelectionnerApres({*mCree}, -1);
+    else
+        SelectionnerApres(enregistrements, ligne);
+    mCree.reset();
+    // The re-read disabled the row buttons for a moment, the pressed one too: the toolkit then moved the focus on
+    // to the next enabled button, "Imprimer", where the next Enter would print. The user goes on from the list,
+    // or from the search field when no row is left to choose.
     QWidget *suite = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
     suite->setFocus(Qt::OtherFocusReason);
+}
+
+void CadreListe::SelectionnerApres(const QList<qint64> &enregistrements, qsizetype ligne)
+{
+    const qsizetype n = NombreAffiches();
+    if (n == 0)
+        return;
+    for (const qint64 id : enregistrements) {
+        const qsizetype place = PlaceEnregistrement(id);
+        if (place >= 0 && place < n && IdLigne(place) == id) {
+            ChoisirLigne(place);
+            return;
+        }
+    }
+    const qsizetype place = enregistrements.isEmpty() ? -1 : PlaceEnregistrement(enregistrements.first());
+    if (place >= 0)
+        ChoisirLigne(std::min(place, n - 1));
+    else if (ligne >= 0)
+        ChoisirLigne(std::min(ligne, n - 1));
+}
+
+void CadreListe::ChoisirLigne(qsizetype ligne)
+{
+    const QModelIndex index = mModele->index(static_cast<int>(ligne), 0);
+    Liste->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Liste->scrollTo(index);
 }
 
 void CadreListe::BoutonImprimer_Pressed()
@@ -209,6 +255,12 @@ void CadreListe::Recharger()
         Dialogues::Courant().Message(
             this, u"Les "_s + mDisposition.Pluriel + u" n'ont pas pu être lus.\n\n"_s + erreur);
     Rafraichir();
+}
+
+void CadreListe::RechargerApresCreation(qint64 id)
+{
+    Recharger();
+    mCree = id;
 }
 
 void CadreListe::AttendreSurFil(const std::function<void()> &travail)

@@ -22,8 +22,9 @@ class VueListe;
 // The frame that the client-file and bank-journal list windows share: the title, the search field, the counter,
 // the list box with its empty-state message over it and the row of buttons "Nouveau", "Modifier", "Supprimer",
 // "Imprimer" and "Fermer"; the opening, the re-reading, the live search, the header-click sort, the enabling of
-// the row buttons, the printed list of the rows shown and where the focus goes after an action. Each window gives
-// its geometry and texts (Disposition), reads its records, writes its cells and carries out its own actions.
+// the row buttons, the printed list of the rows shown, and which row is selected and where the focus goes after an
+// action. Each window gives its geometry and texts (Disposition), reads its records, writes its cells and carries
+// out its own actions.
 //
 // The window's records and their search and sort state live in FenetreListe<T>, which answers the questions on the
 // rows that this frame asks. Everything runs on the window's thread.
@@ -85,6 +86,8 @@ protected:
     // What the opening reads before the records (the journals' window: the client files of its filter).
     virtual void AvantLecture() { }
     void Recharger();
+    // Reads the records again after the record `id` was created: an action then selects its row (Agir).
+    void RechargerApresCreation(qint64 id);
     void Rafraichir();
     void MettreAJourEtatVide();
     void MettreAJourCompteur();
@@ -121,6 +124,11 @@ protected:
     virtual QString TexteCellule(qsizetype ligne, int colonne) const = 0;
     // The texts of every cell of a row shown, as stored.
     virtual QStringList TextesLigne(qsizetype ligne) const = 0;
+    // The identifier of the record of a row shown.
+    virtual qint64 IdLigne(qsizetype ligne) const = 0;
+    // Where the record `id` stands among the rows shown: its row, or when the search hides it the row it would
+    // take in the current order (the number of rows when it would come last); -1 when it was not read.
+    virtual qsizetype PlaceEnregistrement(qint64 id) = 0;
 
     // A question of a destructive action: "Annuler" shown and the default button; true when the action button
     // was pressed.
@@ -150,15 +158,22 @@ protected:
     void CreerControles(QWidget *premier = nullptr);
 
 private:
-    // Runs an action on the selected row; when it stored a change (the rows were read again), gives the focus to
-    // the list, or to the search field when no row is shown.
+    // Runs an action ("Nouveau", or one on the selected row); when it stored a change (the rows were read again),
+    // selects and makes current the row of the record acted on (SelectionnerApres) and gives the focus to the
+    // list, or to the search field when no row is shown.
     void Agir(const std::function<void()> &action);
+    // After a re-read: the first of `enregistrements` (by identifier) that a row shows is selected. When none is
+    // shown, the row where the first would stand when it is read but hidden by the search, else the row at
+    // `ligne` (the last row when fewer are left); nothing when `ligne` is negative.
+    void SelectionnerApres(const QList<qint64> &enregistrements, qsizetype ligne);
+    void ChoisirLigne(qsizetype ligne);
     // The wait cursor and "Imprimer" follow the printed list's worker; a focus on "Imprimer" waits on the list
     // meanwhile (disabled, the button would hand it on to "Fermer") and comes back once the work is over.
     void MettreAJourImpression();
 
     Disposition mDisposition;
-    quint64 mLectures = 0; // how many times the records were read
+    quint64 mLectures = 0;       // how many times the records were read
+    std::optional<qint64> mCree; // the record created by the current action, once it was read again
     std::unique_ptr<TacheFond> mImpression;
     QWidget *mFocusEnAttente = nullptr;
     ModeleTableau *mModele = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/clients/VueListe.h"
 
 #include <QList>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -53,13 +54,20 @@ protected:
     // a failed read into `erreur`.
     using Lecture = std::function<QList<T>(QString &erreur)>;
     virtual Lecture PreparerLecture() const = 0;
+    // The worker also ranks the records by the current sort column and normalises their searched fields: on long
+    // texts these are most of a refresh and of the first search keystroke, which then only compare on this thread.
+    // The window's part that the keys read (the client files' names of the journals' window) does not change
+    // while the worker runs: the window takes no input meanwhile.
     QString Lire() override
     {
         const Lecture lecture = PreparerLecture();
-        QList<T> lus;
+        const qint64 colonne = mListe.ColonneTri();
+        typename ListeAffichee<T>::Preparation preparation;
         QString erreur;
-        AttendreSurFil([&lecture, &lus, &erreur] { lus = lecture(erreur); });
-        mListe.Charger(std::move(lus));
+        AttendreSurFil([this, &lecture, &preparation, &erreur, colonne] {
+            preparation = mListe.Preparer(lecture(erreur), colonne, true);
+        });
+        mListe.Charger(std::move(preparation));
         return erreur;
     }
 
@@ -95,6 +103,13 @@ protected:
     QString TexteCellule(qsizetype ligne, int colonne) const override
     {
         return Cellules(mListe.Affiche(ligne)).value(colonne);
+    }
+    qint64 IdLigne(qsizetype ligne) const override { return mListe.Affiche(ligne).Id; }
+    qsizetype PlaceEnregistrement(qint64 id) override
+    {
+        const QList<T> &tous = mListe.Tous();
+        const auto trouve = std::find_if(tous.cbegin(), tous.cend(), [id](const T &e) { return e.Id == id; });
+        return trouve == tous.cend() ? -1 : mListe.Place(trouve - tous.cbegin());
     }
 
     ListeAffichee<T> mListe;

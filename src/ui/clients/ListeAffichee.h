@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <thread>
 #include <utility>
+#include <vector>
 
 // What a list window shows of the records it read, without any widget: every record read (Tous) and the rows
 // shown (Affiche), the live search, the sort by a column and its direction, the counter and which empty state
@@ -49,6 +51,17 @@ public:
     {
     }
 
+    // Records read and what their first refresh needs, made ready away from the window's thread (Preparer): the
+    // ranks of the records in the order of one column and, when asked, their searched fields in normal form. On
+    // long texts these are the slow part of a refresh (every text case-folded or normalised whole).
+    struct Preparation
+    {
+        QList<T> Tous;
+        qint64 ColonneTri = 0;
+        QList<qsizetype> Rangs;
+        QList<QStringList> ChampsNormalises;
+    };
+
     // Keeps the records in the order read; shows nothing until Rafraichir.
     void Charger(QList<T> tous)
     {
@@ -56,6 +69,28 @@ public:
         mAffiches.clear();
         mChampsNormalises.clear();
         mRangs.clear();
+    }
+    void Charger(Preparation preparation)
+    {
+        Charger(std::move(preparation.Tous));
+        if (preparation.Rangs.size() == mTous.size())
+            mRangs.insert(preparation.ColonneTri, std::move(preparation.Rangs));
+        if (preparation.ChampsNormalises.size() == mTous.size())
+            mChampsNormalises = std::move(preparation.ChampsNormalises);
+    }
+
+    // Prepares records read for Charger: their ranks by `colonne`, their normalised fields when `normaliser`.
+    // It reads nothing of the rows shown and changes nothing here, so it may run on another thread while the
+    // window keeps drawing its rows, as long as the key and field functions may.
+    Preparation Preparer(QList<T> tous, qint64 colonne, bool normaliser) const
+    {
+        Preparation preparation;
+        preparation.Tous = std::move(tous);
+        preparation.ColonneTri = colonne;
+        preparation.Rangs = CalculerRangs(preparation.Tous, colonne);
+        if (normaliser)
+            preparation.ChampsNormalises = NormaliserTous(preparation.Tous);
+        return preparation;
     }
 
     // Rebuilds the rows shown from every record read, the search text (as typed) and the sort state.
@@ -106,6 +141,25 @@ public:
         return &mTous.at(mAffiches.at(ligne));
     }
 
+    // Where the record read at `indice` of Tous stands among the rows shown: its row; when the search hides it, the
+    // row it would take in the current order (the number of rows when it would come last); -1 when no record was
+    // read at that index.
+    qsizetype Place(qsizetype indice)
+    {
+        if (indice < 0 || indice >= mTous.size())
+            return -1;
+        const qsizetype ligne = mAffiches.indexOf(indice);
+        if (ligne >= 0)
+            return ligne;
+        // The order of Trier: ascending by rank, then by read order; descending is its exact reverse.
+        const QList<qsizetype> &rangs = Rangs(mColonneTri);
+        const auto avant = [&rangs](qsizetype a, qsizetype b) {
+            return rangs.at(a) != rangs.at(b) ? rangs.at(a) < rangs.at(b) : a < b;
+        };
+        return std::count_if(mAffiches.cbegin(), mAffiches.cend(),
+            [&](qsizetype i) { return mTriDescendant ? avant(indice, i) : avant(i, indice); });
+    }
+
     // "shown sur total" while the search hides some records; otherwise "", "1 <singular>" or "n <plural>".
     QString Compteur(const QString &singulier, const QString &pluriel) const
     {
@@ -131,16 +185,33 @@ private:
     // The searched fields of every record in normal form, made at the first search after a Charger.
     void NormaliserChamps()
     {
-        if (mChampsNormalises.size() == mTous.size())
-            return;
-        mChampsNormalises.clear();
-        mChampsNormalises.reserve(mTous.size());
-        for (const T &element : std::as_const(mTous)) {
-            QStringList normalises = mChamps(element);
-            for (QString &champ : normalises)
-                champ = NormalisationTexte::NormaliserTexte(champ);
-            mChampsNormalises.append(std::move(normalises));
-        }
+        if (mChampsNormalises.size() != mTous.size())
+            mChampsNormalises = NormaliserTous(mTous);
+    }
+    // Spread over the processors on a large list: on long texts the normalisation is the longest part of a read.
+    // Each thread writes its own records' entries; the records and the field function are only read.
+    QList<QStringList> NormaliserTous(const QList<T> &tous) const
+    {
+        QList<QStringList> champs(tous.size());
+        QStringList *sortie = champs.data();
+        const auto normaliser = [this, &tous, sortie](qsizetype debut, qsizetype fin) {
+            for (qsizetype i = debut; i < fin; ++i) {
+                QStringList normalises = mChamps(tous.at(i));
+                for (QString &champ : normalises)
+                    champ = NormalisationTexte::NormaliserTexte(champ);
+                sortie[i] = std::move(normalises);
+            }
+        };
+        const qsizetype parts = tous.size() < 4096
+            ? 1
+            : std::clamp<qsizetype>(static_cast<qsizetype>(std::thread::hardware_concurrency()), 1, 8);
+        const qsizetype taille = (tous.size() + parts - 1) / parts;
+        std::vector<std::jthread> fils;
+        for (qsizetype debut = taille; debut < tous.size(); debut += taille)
+            fils.emplace_back(normaliser, debut, std::min(debut + taille, tous.size()));
+        normaliser(0, std::min(taille, tous.size()));
+        fils.clear(); // joins
+        return champs;
     }
 
     static bool Correspond(const QStringList &champs, const QString &cle)
@@ -160,9 +231,13 @@ private:
         auto trouve = mRangs.constFind(colonne);
         if (trouve != mRangs.constEnd())
             return *trouve;
+        return *mRangs.insert(colonne, CalculerRangs(mTous, colonne));
+    }
+    QList<qsizetype> CalculerRangs(const QList<T> &tous, qint64 colonne) const
+    {
         QList<CleTri> cles;
-        cles.reserve(mTous.size());
-        for (const T &element : std::as_const(mTous)) {
+        cles.reserve(tous.size());
+        for (const T &element : tous) {
             CleTri cle = mCle(element, colonne);
             cle.Texte = cle.Texte.toCaseFolded();
             cles.append(std::move(cle));
@@ -174,17 +249,17 @@ private:
                 return ca.Nombre < cb.Nombre;
             return ca.Texte < cb.Texte;
         };
-        QList<qsizetype> ordre(mTous.size());
+        QList<qsizetype> ordre(tous.size());
         std::iota(ordre.begin(), ordre.end(), qsizetype(0));
         std::stable_sort(ordre.begin(), ordre.end(), avant);
-        QList<qsizetype> rangs(mTous.size());
+        QList<qsizetype> rangs(tous.size());
         qsizetype rang = 0;
         for (qsizetype i = 0; i < ordre.size(); ++i) {
             if (i > 0 && avant(ordre.at(i - 1), ordre.at(i)))
                 ++rang;
             rangs[ordre.at(i)] = rang;
         }
-        return *mRangs.insert(colonne, std::move(rangs));
+        return rangs;
     }
 
     // A stable sort by rank gives the order of an insertion sort with strict comparisons (equal keys keep the

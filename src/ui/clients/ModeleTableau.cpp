@@ -30,8 +30,18 @@ QVariant ModeleTableau::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
+    // The view lays out a cell's whole text to measure and elide it at every paint: of a long text it gets only
+    // the beginning, more than the widest column holds in the narrowest letters, followed by "…" (should the
+    // beginning fit, the cut still shows). The cut never splits a surrogate pair.
+    QString texte = mTexte(index.row(), index.column());
+    if (texte.size() > CaracteresAffiches) {
+        qsizetype longueur = CaracteresAffiches;
+        if (texte.at(longueur - 1).isHighSurrogate())
+            --longueur;
+        texte = texte.left(longueur) + u'…';
+    }
     // Shown as it reads: a control character in a stored name neither breaks the row nor reorders its text.
-    return NormalisationTexte::TexteAffichable(mTexte(index.row(), index.column()));
+    return NormalisationTexte::TexteAffichable(texte);
 }
 
 QVariant ModeleTableau::headerData(int section, Qt::Orientation orientation, int role) const

@@ -15,6 +15,10 @@ public:
     using NombreLignes = std::function<qsizetype()>;
     using TexteCellule = std::function<QString(qsizetype ligne, int colonne)>;
 
+    // The most characters of a cell's text that the view is given: a list's widest column (about 330 pixels)
+    // holds about 80 of the narrowest letters, and 200 hair spaces.
+    static constexpr qsizetype CaracteresAffiches = 256;
+
     ModeleTableau(QStringList entetes, NombreLignes nombre, TexteCellule texte, QObject *parent = nullptr);
 
     // The rows changed: every row and cell is read again.

@@ -44,8 +44,8 @@ WndDossiers::WndDossiers(QWidget *parent)
 
 void WndDossiers::BoutonNouveau_Pressed()
 {
-    if (FabriqueFenetres::Courante().SaisirDossier(nullptr, std::nullopt))
-        Recharger();
+    if (const std::optional<Dossier> cree = FabriqueFenetres::Courante().SaisirDossier(nullptr, std::nullopt))
+        RechargerApresCreation(cree->Id);
 }
 
 WndDossiers::Lecture WndDossiers::PreparerLecture() const

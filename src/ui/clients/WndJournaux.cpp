@@ -72,8 +72,9 @@ void WndJournaux::BoutonNouveau_Pressed()
                 + u"Un journal de banque appartient toujours à un dossier client précis."_s);
         return;
     }
-    if (FabriqueFenetres::Courante().SaisirJournal(nullptr, std::nullopt, d))
-        Recharger();
+    if (const std::optional<JournalBanque> cree
+        = FabriqueFenetres::Courante().SaisirJournal(nullptr, std::nullopt, d))
+        RechargerApresCreation(cree->Id);
 }
 
 void WndJournaux::AppliquerTheme()
@@ -90,29 +91,45 @@ void WndJournaux::AvantLecture()
 
 void WndJournaux::ChargerDossiers()
 {
-    DossierRepository depot(Environnement::Base);
-    mDossiers = depot.ListerTous();
-    mNomsDossiers.clear();
-    for (const Dossier &d : std::as_const(mDossiers)) {
-        if (!mNomsDossiers.contains(d.Id))
-            mNomsDossiers.insert(d.Id, d.RaisonSociale);
-    }
-    QStringList noms {u"(dossier supprimé)"_s};
-    for (const QString &nom : std::as_const(mNomsDossiers))
-        noms.append(nom);
-    QStringList plies;
-    for (const QString &nom : std::as_const(noms))
-        plies.append(nom.toCaseFolded());
-    plies.sort();
-    plies.removeDuplicates();
-    const auto rang = [&plies](const QString &nom) {
-        return static_cast<qint64>(
-            std::lower_bound(plies.cbegin(), plies.cend(), nom.toCaseFolded()) - plies.cbegin());
+    // Read and ranked on a worker, as the journals are: on many long names the case folding of the ranks takes a
+    // while. The worker touches nothing of the window.
+    struct Lus
+    {
+        QList<Dossier> Dossiers;
+        QHash<qint64, QString> Noms;
+        QHash<qint64, qint64> Rangs;
+        qint64 RangSupprime = 0;
     };
-    mRangsNoms.clear();
-    for (auto it = mNomsDossiers.cbegin(); it != mNomsDossiers.cend(); ++it)
-        mRangsNoms.insert(it.key(), rang(it.value()));
-    mRangDossierSupprime = rang(u"(dossier supprimé)"_s);
+    Lus lus;
+    AttendreSurFil([&lus] {
+        DossierRepository depot(Environnement::Base);
+        lus.Dossiers = depot.ListerTous();
+        for (const Dossier &d : std::as_const(lus.Dossiers)) {
+            if (!lus.Noms.contains(d.Id))
+                lus.Noms.insert(d.Id, d.RaisonSociale);
+        }
+        // Each name folded once; its rank is its place among the distinct folded names.
+        const QString supprime = u"(dossier supprimé)"_s.toCaseFolded();
+        QHash<qint64, QString> plis;
+        QStringList ordre {supprime};
+        for (auto it = lus.Noms.cbegin(); it != lus.Noms.cend(); ++it) {
+            const QString pli = it.value().toCaseFolded();
+            plis.insert(it.key(), pli);
+            ordre.append(pli);
+        }
+        ordre.sort();
+        ordre.removeDuplicates();
+        const auto rang = [&ordre](const QString &pli) {
+            return static_cast<qint64>(std::lower_bound(ordre.cbegin(), ordre.cend(), pli) - ordre.cbegin());
+        };
+        for (auto it = plis.cbegin(); it != plis.cend(); ++it)
+            lus.Rangs.insert(it.key(), rang(it.value()));
+        lus.RangSupprime = rang(supprime);
+    });
+    mDossiers = std::move(lus.Dossiers);
+    mNomsDossiers = std::move(lus.Noms);
+    mRangsNoms = std::move(lus.Rangs);
+    mRangDossierSupprime = lus.RangSupprime;
 
     // The opening reads the journals itself right after: choosing row 0 here need not read them too.
     const QSignalBlocker blocage(FiltreDossier);

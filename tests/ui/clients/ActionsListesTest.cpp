@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -183,6 +184,190 @@ TEST(ActionsListes, QuestionsAndMessagesQuoteStoredNamesAndPathsAsTheListShowsTh
         f->findChild<QPushButton *>(QString::fromLatin1(c.BoutonPresse))->click();
         EXPECT_TRUE(env.Dialogues().Dernier().Explication.startsWith(c.Attendu))
             << env.Dialogues().Dernier().Explication.toStdString();
+    }
+}
+
+// The window's state before the action: the search text, the header clicks (in order) and the record selected,
+// found by the text of column `colonne`.
+struct Etat
+{
+    QString Recherche;
+    QList<int> Clics;
+    QString Choisi;
+};
+
+void Preparer(QDialog *f, const Etat &etat, int colonne)
+{
+    for (const int clic : etat.Clics)
+        Q_EMIT Liste(f)->horizontalHeader()->sectionClicked(clic);
+    f->findChild<QLineEdit *>(u"ChampRecherche"_s)->setText(etat.Recherche);
+    if (!etat.Choisi.isEmpty())
+        Choisir(f, etat.Choisi, colonne);
+}
+
+// Client files "Dossier A" to "Dossier E", their suspense accounts 471001 to 471005, and `clients` more named
+// "Client 00", "Client 01"…
+std::unique_ptr<QDialog> Dossiers(EnvironnementFenetres &env, const Etat &etat, int clients)
+{
+    for (int i = 0; i < 5; ++i)
+        DonneesClients::AjouterDossier(
+            *env.Base().Base(), u"Dossier "_s + QChar(u'A' + i), u"47100"_s + QString::number(i + 1));
+    for (int i = 0; i < clients; ++i)
+        DonneesClients::AjouterDossier(*env.Base().Base(), u"Client %1"_s.arg(i, 2, 10, QChar(u'0')));
+    auto f = std::make_unique<WndDossiers>();
+    f->show();
+    Preparer(f.get(), etat, 0);
+    return f;
+}
+std::unique_ptr<QDialog> CinqDossiers(EnvironnementFenetres &env, const Etat &etat)
+{
+    return Dossiers(env, etat, 0);
+}
+
+// Client file "Alpha" (chosen in the filter) with "Banque" (2 batches), "Caisse", "Épargne" and "Livret".
+std::unique_ptr<QDialog> QuatreJournaux(EnvironnementFenetres &env, const Etat &etat)
+{
+    Connexion &base = *env.Base().Base();
+    const qint64 alpha = DonneesClients::AjouterDossier(base, u"Alpha"_s);
+    const qint64 banque = DonneesClients::AjouterJournal(base, alpha, u"Banque"_s, u"BQ"_s);
+    DonneesClients::AjouterLot(base, alpha, banque);
+    DonneesClients::AjouterLot(base, alpha, banque);
+    DonneesClients::AjouterJournal(base, alpha, u"Caisse"_s, u"CA"_s);
+    DonneesClients::AjouterJournal(base, alpha, u"Épargne"_s, u"EP"_s);
+    DonneesClients::AjouterJournal(base, alpha, u"Livret"_s, u"LI"_s);
+    auto f = std::make_unique<WndJournaux>();
+    f->show();
+    f->findChild<QComboBox *>(u"FiltreDossier"_s)->setCurrentIndex(1);
+    Preparer(f.get(), etat, 1);
+    return f;
+}
+
+// The edit dialogs store what the user typed: a modified record is renamed `nom`; a new one is created under
+// `nom` (a client file with the suspense account `compte`, a journal of the client file given).
+void Renommer(EnvironnementFenetres &env, const QString &nom, const QString &compte = u"471000"_s)
+{
+    const std::shared_ptr<Connexion> base = env.Base().Base();
+    env.Fabrique().QuandSaisirDossier = [base, nom, compte](QWidget *, const std::optional<Dossier> &d) {
+        Dossier stocke = d.value_or(Dossier {});
+        if (d)
+            base->Executer("UPDATE dossier SET raison_sociale = ? WHERE id = ?", nom, d->Id);
+        else
+            stocke.Id = DonneesClients::AjouterDossier(*base, nom, compte);
+        return std::optional<Dossier>(stocke);
+    };
+    env.Fabrique().QuandSaisirJournal
+        = [base, nom](QWidget *, const std::optional<JournalBanque> &j, const std::optional<Dossier> &d) {
+              JournalBanque stocke = j.value_or(JournalBanque {});
+              if (j)
+                  base->Executer("UPDATE journal_banque SET nom_journal = ? WHERE id = ?", nom, j->Id);
+              else
+                  stocke.Id = DonneesClients::AjouterJournal(*base, d->Id, nom, u"NV"_s);
+              return std::optional<JournalBanque>(stocke);
+          };
+}
+
+void Confirmer(EnvironnementFenetres &env)
+{
+    env.Dialogues().RepondreDemande(Bouton::Action);
+}
+
+TEST(ActionsListes, AfterAStoredActionTheRecordActedOnOrItsNeighbourIsSelectedAndCurrentInTheList)
+{
+    struct Cas
+    {
+        const char *Nom;
+        std::function<std::unique_ptr<QDialog>(EnvironnementFenetres &, const Etat &)> Ouvrir;
+        Etat Avant;
+        const char *BoutonPresse;
+        std::function<void(EnvironnementFenetres &)> Repondre;
+        QString Attendu; // the text, in the window's name column, of the row selected afterwards
+    };
+    const QString tous = u"dossier"_s;
+    const Cas cas[] = {
+        // A modified record is selected again where the sort now puts it.
+        {"dossier renommé, déplacé par le tri", CinqDossiers, {{}, {}, u"Dossier B"_s}, "BoutonModifier",
+            [](auto &env) { Renommer(env, u"Dossier Z"_s); }, u"Dossier Z"_s},
+        {"dossier renommé, déplacé au bout d'une longue liste",
+            [](auto &env, const Etat &etat) { return Dossiers(env, etat, 40); }, {{}, {}, u"Client 00"_s},
+            "BoutonModifier", [](auto &env) { Renommer(env, u"Zèbre"_s); }, u"Zèbre"_s},
+        {"dossier renommé, tri descendant et recherche", CinqDossiers, {tous, {0}, u"Dossier B"_s},
+            "BoutonModifier", [](auto &env) { Renommer(env, u"Dossier Z"_s); }, u"Dossier Z"_s},
+        // A record the search now hides: the row that followed it, else the one before.
+        {"dossier renommé hors de la recherche", CinqDossiers, {tous, {}, u"Dossier C"_s}, "BoutonModifier",
+            [](auto &env) { Renommer(env, u"Autre"_s); }, u"Dossier D"_s},
+        {"dernier dossier renommé hors de la recherche", CinqDossiers, {tous, {}, u"Dossier E"_s},
+            "BoutonModifier", [](auto &env) { Renommer(env, u"Autre"_s); }, u"Dossier D"_s},
+        // A deleted record: the row that followed it in the order shown, else the one before.
+        {"dossier supprimé", CinqDossiers, {{}, {}, u"Dossier C"_s}, "BoutonSupprimer", Confirmer,
+            u"Dossier D"_s},
+        {"dernier dossier supprimé", CinqDossiers, {{}, {}, u"Dossier E"_s}, "BoutonSupprimer", Confirmer,
+            u"Dossier D"_s},
+        {"dossier supprimé, tri descendant et recherche", CinqDossiers, {tous, {0}, u"Dossier C"_s},
+            "BoutonSupprimer", Confirmer, u"Dossier B"_s},
+        // A new record: its row, or the row where the search would show it.
+        {"nouveau dossier", CinqDossiers, {{}, {}, u"Dossier A"_s}, "BoutonNouveau",
+            [](auto &env) { Renommer(env, u"Dossier BB"_s); }, u"Dossier BB"_s},
+        {"nouveau dossier caché par la recherche, tri descendant par compte", CinqDossiers,
+            {tous, {1, 1}, {}}, "BoutonNouveau", [](auto &env) { Renommer(env, u"Zèbre"_s, u"4710035"_s); },
+            u"Dossier C"_s},
+        {"journal renommé, trié par nom", QuatreJournaux, {{}, {1}, u"Caisse"_s}, "BoutonModifier",
+            [](auto &env) { Renommer(env, u"Zinc"_s); }, u"Zinc"_s},
+        {"journal désactivé, trié par état", QuatreJournaux, {{}, {5}, u"Banque"_s}, "BoutonSupprimer",
+            Confirmer, u"Banque"_s},
+        {"journal supprimé, recherche", QuatreJournaux, {u"a"_s, {1}, u"Caisse"_s}, "BoutonSupprimer",
+            Confirmer, u"Épargne"_s},
+        {"nouveau journal", QuatreJournaux, {{}, {1}, {}}, "BoutonNouveau",
+            [](auto &env) { Renommer(env, u"Coffre"_s); }, u"Coffre"_s},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        EnvironnementFenetres env;
+        const std::unique_ptr<QDialog> f = c.Ouvrir(env, c.Avant);
+        c.Repondre(env);
+        ASSERT_TRUE(
+            TestSupport::DonnerFocus(f->findChild<QPushButton *>(QString::fromLatin1(c.BoutonPresse))));
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
+
+        QTableView *liste = Liste(f.get());
+        const QModelIndexList choisies = liste->selectionModel()->selectedRows();
+        EXPECT_EQ(QApplication::focusWidget(), liste);
+        if (choisies.size() != 1) {
+            ADD_FAILURE() << choisies.size() << " lignes choisies";
+            continue;
+        }
+        const int colonne = qobject_cast<WndDossiers *>(f.get()) ? 0 : 1;
+        EXPECT_EQ(choisies.first().siblingAtColumn(colonne).data().toString(), c.Attendu);
+        EXPECT_EQ(liste->currentIndex().row(), choisies.first().row());
+        EXPECT_TRUE(liste->viewport()->rect().contains(liste->visualRect(choisies.first())));
+        EXPECT_TRUE(f->findChild<QPushButton *>(u"BoutonModifier"_s)->isEnabled());
+    }
+}
+
+// The selection after an action as the user sees it: a client file renamed under a search and a descending sort,
+// a journal deactivated in the list sorted by state.
+TEST(ActionsListes, CapturesAfterAnAction)
+{
+    for (const bool sombre : {false, true}) {
+        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+        {
+            EnvironnementFenetres env; // in the light mode until told otherwise
+            EnvironnementFenetres::ModeSombre(sombre);
+            const auto f = Dossiers(env, {u"dossier"_s, {0}, u"Dossier B"_s}, 12);
+            Renommer(env, u"Dossier Z"_s);
+            ASSERT_TRUE(TestSupport::DonnerFocus(f->findChild<QPushButton *>(u"BoutonModifier"_s)));
+            TestSupport::Taper(TestSupport::Retour);
+            TestSupport::Capturer(f.get(), u"WndDossiers-apres-modification"_s + suffixe);
+        }
+        {
+            EnvironnementFenetres env;
+            EnvironnementFenetres::ModeSombre(sombre);
+            const auto f = QuatreJournaux(env, {{}, {5}, u"Banque"_s});
+            Confirmer(env);
+            ASSERT_TRUE(TestSupport::DonnerFocus(f->findChild<QPushButton *>(u"BoutonSupprimer"_s)));
+            TestSupport::Taper(TestSupport::Retour);
+            TestSupport::Capturer(f.get(), u"WndJournaux-apres-desactivation"_s + suffixe);
+        }
     }
 }
 

@@ -175,4 +175,69 @@ TEST(ListeAffichee, CounterEmptyStateAndSelection)
     EXPECT_EQ(liste.Selectionne(1)->Nom, u"les Écoles réunies"_s);
 }
 
+// The list windows rank and normalise the records read on their worker: the rows are those of a plain load, for
+// the column prepared and for any other.
+TEST(ListeAffichee, PreparedRecordsShowTheSameRowsAsLoadedOnes)
+{
+    for (const qint64 prepare : {0, 2}) {
+        for (const bool normaliser : {false, true}) {
+            auto preparee = Liste();
+            preparee.Charger(preparee.Preparer(kLignes, prepare, normaliser));
+            auto chargee = Liste();
+            chargee.Charger(kLignes);
+            for (const qint64 colonne : {prepare, qint64(1), qint64(3)}) {
+                for (const QString &recherche : {u""_s, u"ecole"_s, u"471"_s}) {
+                    for (ListeAffichee<Ligne> *liste : {&preparee, &chargee}) {
+                        liste->DefinirTri(colonne, colonne == 3);
+                        liste->Rafraichir(recherche);
+                    }
+                    EXPECT_EQ(Noms(preparee), Noms(chargee))
+                        << prepare << normaliser << colonne << recherche.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// A large list is normalised in parts, side by side: every record, at the edges of the parts too, is found.
+TEST(ListeAffichee, EveryRecordOfALargeListIsSearched)
+{
+    QList<Ligne> lignes;
+    for (int i = 0; i < 10000; ++i)
+        lignes.append({u"Écho %1 fin"_s.arg(i), {}, i, true});
+    auto liste = Liste();
+    liste.Charger(liste.Preparer(lignes, 0, true));
+    for (const int i : {0, 1, 1249, 1250, 2499, 2500, 4999, 5000, 8750, 9999}) {
+        liste.Rafraichir(u"echo %1 fin"_s.arg(i));
+        EXPECT_EQ(Noms(liste), QStringList {lignes.at(i).Nom}) << i;
+    }
+    liste.Rafraichir(u"ECHO"_s);
+    EXPECT_EQ(liste.NombreAffiches(), 10000);
+}
+
+// Where a record stands among the rows shown: its row, or when the search hides it the row it would take.
+TEST(ListeAffichee, PlaceOfARecordShownOrHidden)
+{
+    struct Cas
+    {
+        bool descendant;
+        qsizetype indice; // in kLignes
+        qsizetype place;
+    };
+    // "ecole" shows "Ecole de danse" (1) and "les Écoles réunies" (2), sorted by name.
+    const Cas cas[] = {
+        {false, 1, 0}, {false, 2, 1}, {true, 1, 1}, // shown: its row
+        {false, 0, 0}, {true, 0, 2},                // "Alpha", before both
+        {false, 3, 2}, {true, 3, 0},                // "Œuvres sociales", after both
+        {false, 5, -1}, {false, -1, -1},            // no such record
+    };
+    auto liste = Liste();
+    liste.Charger(kLignes);
+    for (const auto &c : cas) {
+        liste.DefinirTri(0, c.descendant);
+        liste.Rafraichir(u"ecole"_s);
+        EXPECT_EQ(liste.Place(c.indice), c.place) << c.descendant << " " << c.indice;
+    }
+}
+
 } // namespace

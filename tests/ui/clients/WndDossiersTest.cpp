@@ -196,7 +196,8 @@ TEST_F(WndDossiersTest, EditDialogIsOpenedThroughTheFactoryAndTheListReloadedOnl
     Presser(f.get(), "BoutonNouveau");
     EXPECT_EQ(Colonne(f.get(), 0), (QStringList {u"Alpha"_s, u"Bêta Conseil"_s, u"Delta"_s, u"gamma"_s}));
     EXPECT_EQ(C<QLineEdit>(f.get(), "ChampRecherche")->text(), u"a"_s);
-    EXPECT_FALSE(Actif(f.get(), "BoutonModifier"));
+    EXPECT_EQ(C<QTableView>(f.get(), "Liste")->currentIndex().row(), 2); // the new client file, selected
+    EXPECT_TRUE(Actif(f.get(), "BoutonModifier"));
     EXPECT_EQ(env.Fabrique().Appels.size(), 3);
 }
 
@@ -335,6 +336,41 @@ TEST_F(WndDossiersTest, ControlCharactersOfANameAreShownNeutralised)
     EXPECT_TRUE(texte.contains(u"exe.pdf7 bis"_s)) << texte.toStdString();
     EXPECT_FALSE(texte.contains(u"7fdp"_s)) << texte.toStdString();
     EXPECT_EQ(DossierRepository(env.Base().Base()).ChargerParId(id)->RaisonSociale, nom);
+}
+
+// The list is given a long name by its beginning, more than its column holds, and "…"; the view then cuts it to
+// the column. A character outside the basic plane is never split at the cut.
+TEST_F(WndDossiersTest, ALongNameIsGivenToTheListByItsBeginning)
+{
+    QString mots;
+    while (mots.size() < 1000)
+        mots += u"Société civile des Jardins "_s;
+    const QString x255(255, u'x');
+    const struct
+    {
+        QString Nom;
+        QString Montre;
+    } cas[] = {
+        {mots.left(1000), mots.left(256) + u"…"_s},
+        {mots.left(256), mots.left(256)},
+        {x255 + u"😀 fin"_s, x255 + u"…"_s},
+    };
+    for (const auto &c : cas)
+        DonneesClients::AjouterDossier(Base(), c.Nom);
+    auto f = Ouvrir();
+    QStringList attendus;
+    for (const auto &c : cas)
+        attendus.append(c.Montre);
+    attendus.sort();
+    QStringList montres = Colonne(f.get(), 0);
+    montres.sort();
+    EXPECT_EQ(montres, attendus);
+    for (const bool sombre : {false, true}) {
+        EnvironnementFenetres::ModeSombre(sombre);
+        auto capture = Ouvrir();
+        C<QTableView>(capture.get(), "Liste")->selectRow(0);
+        TestSupport::Capturer(capture.get(), u"WndDossiers-longs"_s + (sombre ? u"-sombre"_s : u"-clair"_s));
+    }
 }
 
 // A name of 1 MiB is printed cut to its column, as any name, in the report's own font.
