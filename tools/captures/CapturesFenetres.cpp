@@ -28,6 +28,7 @@
 #include "ui/common/DialoguesQt.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/MiseAJour.h"
+#include "ui/common/StyleCases.h"
 #include "ui/main/WndMain.h"
 
 #include <QApplication>
@@ -386,6 +387,8 @@ int main(int argc, char **argv)
     application.setQuitOnLastWindowClosed(false);
     // Qt's own texts in French, as the program shows them.
     TraductionsQt::Installer();
+    // The program's own drawing of check boxes and radio buttons.
+    StyleCases::Installer();
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
         Dire(u"usage : captures_fenetres <dossier de sortie> <dossier des sources du projet>"_s);
