@@ -54,7 +54,7 @@ WndMain::WndMain()
 {
     _Layout();
     CreateControls();
-    connect(
+    mSuiviFocus = connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *focus) { SuivreFocus(focus); });
     // The opening runs once the event loop turns, like the opening event of a shown window.
     QTimer::singleShot(0, this, [this] { Event_Opening(); });
@@ -62,6 +62,8 @@ WndMain::WndMain()
 
 WndMain::~WndMain()
 {
+    // The window's own part is gone before the base widget hides it, which moves the focus once more.
+    disconnect(mSuiviFocus);
     AttendreFil();
     mLecture->Abandonner();
     mExport->Abandonner();

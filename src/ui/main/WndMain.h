@@ -307,6 +307,8 @@ private:
     std::unique_ptr<TacheFond> mLecture;
     std::unique_ptr<TacheFond> mExport;
     std::unique_ptr<TacheFond> mApercu;
+    // The application's focus changes, followed for the default frame until the window goes.
+    QMetaObject::Connection mSuiviFocus;
     bool mFermeture = false; // the window is closing: an export or a preview that ends now opens nothing
     QTimer *mCadence = nullptr;
     QString mDerniereEtape;
