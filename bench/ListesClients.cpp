@@ -429,4 +429,30 @@ void BM_DossiersPremiereRechercheBlocage(benchmark::State &etat)
 }
 BENCHMARK(BM_DossiersPremiereRechercheBlocage)->Apply(TextesCourtsEtLongs);
 
+// The first click on the journal-name header after the opening over 20,000 journals, whose names are then ranked
+// for the first time, until the sorted rows are drawn. Argument: the length of every text (0: short texts).
+void BM_JournauxPremierTriBlocage(benchmark::State &etat)
+{
+    Base base(2000, 10, etat.range(0));
+    SondeBoucle sonde;
+    double pire = 0;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        WndJournaux fenetre;
+        fenetre.show();
+        SondeBoucle::TournerJusqua([&fenetre] { return fenetre.Lignes().NombreAffiches() > 0; });
+        QApplication::processEvents();
+        QHeaderView *entete = Controle<QTableView>(&fenetre, "Liste")->horizontalHeader();
+        etat.ResumeTiming();
+        bool dessinee = false;
+        pire = std::max(pire,
+            sonde.Mesurer([entete] { Q_EMIT entete->sectionClicked(1); },
+                [&fenetre, &dessinee] {
+                    return fenetre.Lignes().ColonneTri() == 1 && std::exchange(dessinee, true);
+                }));
+    }
+    etat.counters["blocage_max_ms"] = pire;
+}
+BENCHMARK(BM_JournauxPremierTriBlocage)->Apply(TextesCourtsEtLongs);
+
 } // namespace

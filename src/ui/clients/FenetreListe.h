@@ -93,7 +93,19 @@ protected:
     }
 
     void RafraichirLignes(const QString &recherche) override { mListe.Rafraichir(recherche); }
-    void CliquerColonne(qint64 colonne) override { mListe.CliquerColonne(colonne); }
+    // A click on a column the records were not ranked by since they were read ranks them on the worker: on long
+    // texts, case-folding every text of the column is most of that first sort. As for a read, the window takes
+    // no input meanwhile, so neither the records nor what the keys read change.
+    void CliquerColonne(qint64 colonne) override
+    {
+        mListe.CliquerColonne(colonne);
+        const qint64 tri = mListe.ColonneTri();
+        if (mListe.RangsConnus(tri))
+            return;
+        QList<qsizetype> rangs;
+        AttendreSurFil([this, &rangs, tri] { rangs = mListe.PreparerRangs(tri); });
+        mListe.AjouterRangs(tri, std::move(rangs));
+    }
     void RemettreTri() override { mListe.DefinirTri(0, false); }
     qsizetype NombreAffiches() const override { return mListe.NombreAffiches(); }
     qsizetype NombreTous() const override { return mListe.NombreTous(); }

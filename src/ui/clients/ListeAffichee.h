@@ -93,6 +93,17 @@ public:
         return preparation;
     }
 
+    // The ranks of the records read in the order of `colonne`, to be added by AjouterRangs: computed without
+    // changing anything here, so that it may run on another thread while the window draws its rows, as long as
+    // nothing is loaded meanwhile. RangsConnus tells whether a column's ranks are there since the last Charger.
+    bool RangsConnus(qint64 colonne) const { return mRangs.contains(colonne); }
+    QList<qsizetype> PreparerRangs(qint64 colonne) const { return CalculerRangs(mTous, colonne); }
+    void AjouterRangs(qint64 colonne, QList<qsizetype> rangs)
+    {
+        if (rangs.size() == mTous.size())
+            mRangs.insert(colonne, std::move(rangs));
+    }
+
     // Rebuilds the rows shown from every record read, the search text (as typed) and the sort state.
     void Rafraichir(const QString &texteRecherche)
     {

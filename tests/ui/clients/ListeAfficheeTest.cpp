@@ -1,6 +1,7 @@
 #include "ui/clients/ListeAffichee.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -110,7 +111,22 @@ TEST(ListeAffichee, SortIsStableAscendingAndExactlyReversedDescending)
         liste.DefinirTri(c.colonne, c.descendant);
         liste.Rafraichir(QString());
         EXPECT_EQ(Noms(liste), c.attendus) << c.colonne << " " << c.descendant;
+
+        // The same order from ranks computed on another thread, as a window's worker does at a header click.
+        auto apart = Liste();
+        apart.Charger(kLignes);
+        QList<qsizetype> rangs;
+        std::thread([&apart, &rangs, &c] { rangs = apart.PreparerRangs(c.colonne); }).join();
+        EXPECT_FALSE(apart.RangsConnus(c.colonne));
+        apart.AjouterRangs(c.colonne, rangs);
+        EXPECT_TRUE(apart.RangsConnus(c.colonne));
+        apart.DefinirTri(c.colonne, c.descendant);
+        apart.Rafraichir(QString());
+        EXPECT_EQ(Noms(apart), c.attendus) << c.colonne << " " << c.descendant << " apart";
     }
+    // Ranks that do not cover every record read (prepared before another read) are not kept.
+    liste.AjouterRangs(9, {0, 1});
+    EXPECT_FALSE(liste.RangsConnus(9));
 }
 
 TEST(ListeAffichee, CaseOnlyDifferencesAreEqualKeysThatKeepTheReadOrder)
