@@ -199,6 +199,7 @@ private:
     void AfficherResultat();
     void TerminerEchec();
     void NouveauTraitement();
+    void OublierReleve();
     void AttendreFil();
     ConversionService *Service() const;
 

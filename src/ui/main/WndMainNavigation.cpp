@@ -294,6 +294,12 @@ void WndMain::ConstruireMenus()
 
 void WndMain::MenuOuvrirChoisi()
 {
+    // Leaving the processing page forgets its statement, as "Nouveau traitement" does: a cancelled file dialog
+    // must not leave the choice page ready to process the same statement again. A run still under way goes on
+    // (its worker holds its own copy of the file) and keeps its results; the options page refuses a second run
+    // until it has finished.
+    if (mPageCourante == 2)
+        OublierReleve();
     if (mPageCourante != 0)
         AllerA(0);
     ChoisirFichier();

@@ -338,6 +338,8 @@ void WndMain::AfficherResultat()
     StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurSucces());
     ActiverSorties(true);
     BoutonSuivant->setEnabled(true);
+    // A run left through Ctrl+O ends on the choice page: there the choice decides the forward button.
+    MettreAJourEtat();
     if (PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
         Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
         Environnement::JournaliserInfo(
@@ -353,6 +355,7 @@ void WndMain::TerminerEchec()
     ActiverSorties(false);
     BoutonSuivant->setEnabled(true);
     BoutonQuitter->setEnabled(true);
+    MettreAJourEtat();
 }
 
 void WndMain::NouveauTraitement()
@@ -361,12 +364,20 @@ void WndMain::NouveauTraitement()
         return;
     AttendreFil();
     mTraitement.reset();
+    OublierReleve();
+    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());
+    AllerA(0);
+}
+
+void WndMain::OublierReleve()
+{
+    // The client file and the journal stay chosen; the statement is chosen again for the next run, so that the
+    // one just processed is never stored a second time by Return, Return.
     mFichier.reset();
     mFormatValide = false;
     ChampFichier->clear();
     ErreurFichier->clear();
-    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());
-    AllerA(0);
+    MettreAJourEtat();
 }
 
 void WndMain::CopierANouveau()

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -209,7 +210,7 @@ TEST_F(WndMainFocusTest, ApresChaqueChangementDePageLeFocusVaOuLUtilisateurConti
                 VersTraitement();
                 CtrlO(QString());
             },
-            0, u"BoutonSuivant"_s},
+            0, u"BoutonParcourir"_s},
         {"Ctrl+O pendant le traitement, puis sa fin",
             [this] {
                 VersOptions();
@@ -218,7 +219,7 @@ TEST_F(WndMainFocusTest, ApresChaqueChangementDePageLeFocusVaOuLUtilisateurConti
                 mPilote->Avancer();
                 ASSERT_TRUE(AttendreFinTraitement());
             },
-            0, u"BoutonSuivant"_s},
+            0, u"BoutonParcourir"_s},
         {"Ctrl+O sur la page 0 sans journal",
             [this] {
                 C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(1);
@@ -259,6 +260,58 @@ TEST_F(WndMainFocusTest, ApresChaqueChangementDePageLeFocusVaOuLUtilisateurConti
         EXPECT_EQ(Focus(), c.Focus);
         VerifierCadreParDefaut();
         EXPECT_TRUE(mEnv.Dialogues().ReponsesEpuisees());
+        mFenetre.reset();
+    }
+}
+
+TEST_F(WndMainFocusTest, CtrlODepuisLaPageDeTraitementOublieLeReleveTraite)
+{
+    // Leaving the processing page through Ctrl+O with the file dialog cancelled: the statement just processed (or
+    // being processed) is no longer chosen, so Return, Return does not store it a second time. A statement
+    // chosen through Ctrl+O afterwards is processed as usual.
+    for (const bool pendant : {false, true}) {
+        SCOPED_TRACE(pendant ? "pendant le traitement" : "après le traitement");
+        OuvrirActive();
+        VersOptions();
+        Presser(u"BoutonSuivant"_s);
+        if (!pendant) {
+            mPilote->Avancer();
+            ASSERT_TRUE(AttendreFinTraitement());
+        }
+        CtrlO(QString());
+        if (pendant) {
+            mPilote->Avancer();
+            ASSERT_TRUE(AttendreFinTraitement());
+        }
+        ASSERT_EQ(Page(), 0);
+        EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), QString());
+        EXPECT_FALSE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+        EXPECT_EQ(Focus(), u"BoutonParcourir"_s);
+
+        // Return, Return: "Parcourir…" twice, cancelled twice; no second run.
+        const int executions = mPilote->Executions;
+        mEnv.Dialogues().RepondreFichier(QString());
+        mEnv.Dialogues().RepondreFichier(QString());
+        TestSupport::Taper(TestSupport::Retour);
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_TRUE(mEnv.Dialogues().ReponsesEpuisees());
+        EXPECT_EQ(Page(), 0);
+        QTest::qWait(50);
+        EXPECT_EQ(mPilote->Executions, executions);
+
+        const QString autre = Releve(u"qif_simple.qif"_s, u"autre.qif"_s);
+        CtrlO(autre);
+        EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), u"autre.qif"_s);
+        EXPECT_EQ(Focus(), u"BoutonSuivant"_s);
+        TestSupport::Taper(TestSupport::Retour);
+        ASSERT_EQ(Page(), 1);
+        ASSERT_TRUE(AttendreDecompte());
+        TestSupport::Taper(TestSupport::Retour);
+        ASSERT_EQ(Page(), 2);
+        mPilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        EXPECT_EQ(mPilote->Executions, executions + 1);
+        EXPECT_EQ(mPilote->FichierRecu, autre);
         mFenetre.reset();
     }
 }

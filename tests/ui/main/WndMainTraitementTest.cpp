@@ -241,8 +241,9 @@ TEST_F(WndMainTraitementTest, UnSeulTraitementALaFois)
     ASSERT_TRUE(recues.has_value());
     EXPECT_TRUE(recues->isEmpty());
 
-    // The file menu leads back to page 0 during the run; a second run is refused on the options page.
-    mEnv.Dialogues().RepondreFichier(QString());
+    // The file menu leads back to page 0 during the run, where a statement is chosen again; a second run is
+    // refused on the options page.
+    mEnv.Dialogues().RepondreFichier(mReleve);
     mFenetre->findChild<QAction *>(u"MenuOuvrir"_s)->trigger();
     EXPECT_EQ(Page(), 0);
     Choisir(1, 1, QString());
