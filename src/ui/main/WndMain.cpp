@@ -470,15 +470,33 @@ void WndMain::RepositionnerTraitement()
     Placer(LibelleJournalTraitement, x, y + 54, w, -1);
     const qint64 y1 = y + 54 + 24;
     const qint64 a = (b - 98) - y1 - 24 - 12;
-    const qint64 k = qMax<qint64>((2 * a) / 5, 90);
-    const qint64 h = qMax<qint64>(a - k, 90);
+    // The totals line and the balance share one row, the balance 244 wide at the right, while both texts fit
+    // there. A large batch's totals (up to the 64-bit sums a run can produce, 20 characters each) take the room
+    // the balance's text leaves; when the row cannot hold both texts, the balance goes under the totals, on a
+    // row taken from the two lists.
+    const qint64 texteTotaux = QFontMetrics(Totaux->font()).horizontalAdvance(Totaux->text());
+    const qint64 texteEquilibre = QFontMetrics(Equilibre->font()).horizontalAdvance(Equilibre->text());
+    qint64 largeurEquilibre = qMax<qint64>(244, texteEquilibre);
+    if (texteTotaux > w - 12 - largeurEquilibre)
+        largeurEquilibre = w - 12 - texteTotaux;
+    const bool deuxRangees = largeurEquilibre < texteEquilibre;
+    // The second row's 28 pixels are shared by both lists, down to 76 each (a heading and two rows).
+    const qint64 plancher = deuxRangees ? 76 : 90;
+    const qint64 hauteurListes = deuxRangees ? a - 28 : a;
+    const qint64 k = qMax<qint64>((2 * hauteurListes) / 5, plancher);
+    const qint64 h = qMax<qint64>(hauteurListes - k, plancher);
     Placer(JournalTraitement, x, y1, w, k);
     Placer(LibelleApercu, x, y1 + k + 12, w, -1);
     const qint64 y2 = y1 + k + 36;
     Placer(Apercu, x, y2, w, h);
     Placer(ApercuVide, x + (w - 360) / 2, y2 + h / 2 - 24, 360, -1);
-    Placer(Totaux, x, b - 70, w - 244 - 12, -1);
-    Placer(Equilibre, x + w - 244, b - 70, 244, -1);
+    if (deuxRangees) {
+        Placer(Totaux, x, b - 98, w, -1);
+        Placer(Equilibre, x, b - 70, w, -1);
+    } else {
+        Placer(Totaux, x, b - 70, w - largeurEquilibre - 12, -1);
+        Placer(Equilibre, x + w - largeurEquilibre, b - 70, largeurEquilibre, -1);
+    }
     // Each button keeps its width (220 unless its caption needs more) and the row keeps gaps of 8.
     qint64 gauche = x;
     for (QPushButton *bouton : {BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport}) {

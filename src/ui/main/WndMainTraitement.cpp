@@ -187,6 +187,8 @@ void WndMain::AfficherTotaux(const QList<LigneEcriture> &ecritures)
         Equilibre->setText(u"DÉSÉQUILIBRE : "_s + Montants::FormaterMontant(debit - credit));
         StylesControles::DefinirCouleurTexte(Equilibre, Theme::CouleurErreur());
     }
+    // The totals row is placed by its texts.
+    RepositionnerTraitement();
 }
 
 void WndMain::ActiverSorties(bool actif)
@@ -216,6 +218,7 @@ void WndMain::LancerTraitement()
     ApercuVide->hide();
     Totaux->clear();
     Equilibre->clear();
+    RepositionnerTraitement();
     Progression->setValue(0);
     EtapeTexte->setText(u"Préparation…"_s);
     StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <limits>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -312,4 +313,68 @@ TEST_F(WndMainTraitementTest, LeVraiServiceSurUnReleveQif)
     EXPECT_TRUE(Lignes(u"Apercu"_s, 2).contains(u"606100"_s));
     EXPECT_TRUE(Journal().contains(u"✔|Les écritures sont dans le presse-papiers, prêtes pour Coala."_s));
     EXPECT_EQ(mEnv.Base().NombreLignes(u"lot_traitement"_s), 1);
+}
+
+TEST_F(WndMainTraitementTest, LaLigneDesTotauxMontreSesMontantsEntiersSansChevaucherLeBilan)
+{
+    // The totals line is in the fixed-width font: the largest sums a run can produce (64-bit amounts, 20
+    // characters each) do not fit beside the balance label's 244 pixels. Every text shows whole, nothing overlaps,
+    // at the default and at the minimum size (the captures are for the eye).
+    constexpr qint64 Max = std::numeric_limits<qint64>::max();
+    const struct
+    {
+        const char *Cas;
+        int Paires;
+        qint64 MontantCts;
+        QString Debut;
+    } cas[] = {
+        {"montants usuels", 3, 150000, u"6 ligne(s)     Débit 4500,00     Crédit 4500,00"_s},
+        {"sommes au plafond", 1, Max,
+            u"2 ligne(s)     Débit 92233720368547758,07     Crédit 92233720368547758,07"_s},
+        {"10000 lignes près du plafond", 5000, Max / 5000,
+            u"10000 ligne(s)     Débit 92233720368547750,00"_s},
+    };
+    for (const auto &c : cas) {
+        for (const bool minimale : {false, true}) {
+            const QString nom
+                = u"principale-totaux-%1-%2"_s.arg(c.Paires).arg(minimale ? u"min"_s : u"defaut"_s);
+            SCOPED_TRACE(nom.toStdString());
+            auto pilote = InstallerServiceFactice();
+            pilote->Ecritures = LignesEquilibrees(c.Paires, c.MontantCts);
+            pilote->Lot = LotTraitement();
+            Ouvrir();
+            const QSize taille = minimale ? mFenetre->centralWidget()->minimumSize() : QSize(1010, 672);
+            Lancer();
+            // Sized once the menu bar has taken its height, before the run ends: the end places the totals.
+            TaillerContenu(taille.width(), taille.height());
+            pilote->Avancer();
+            ASSERT_TRUE(AttendreFinTraitement());
+            ASSERT_TRUE(C<QLabel>(u"Totaux"_s)->text().startsWith(c.Debut));
+            ASSERT_EQ(C<QLabel>(u"Equilibre"_s)->text(), u"Lot équilibré"_s);
+
+            const QRect totaux = Rect(u"Totaux"_s);
+            const QRect equilibre = Rect(u"Equilibre"_s);
+            for (const QString &libelle : {u"Totaux"_s, u"Equilibre"_s}) {
+                auto *l = C<QLabel>(libelle);
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                    << libelle.toStdString();
+            }
+            EXPECT_FALSE(totaux.intersects(equilibre));
+            const QRect apercu = Rect(u"Apercu"_s);
+            const int boutons = Rect(u"BoutonCopier"_s).top();
+            for (const QRect &r : {totaux, equilibre}) {
+                EXPECT_GT(r.top(), apercu.bottom());
+                EXPECT_LT(r.bottom(), boutons);
+                EXPECT_GE(r.left(), apercu.left());
+                EXPECT_LE(r.right(), apercu.right());
+            }
+            // Usual amounts keep the layout's row.
+            if (c.Paires == 3 && !minimale) {
+                EXPECT_EQ(totaux, QRect(28, 536, 698, 24));
+                EXPECT_EQ(equilibre, QRect(738, 536, 244, 24));
+            }
+            TestSupport::Capturer(mFenetre.get(), nom);
+            mFenetre.reset();
+        }
+    }
 }
