@@ -350,3 +350,56 @@ TEST_F(WndMainCadreTest, EntreeEtEchapSontTraitesParLaFenetre)
     QTest::keyClick(C<QPushButton>(u"BoutonGestionRegles"_s), Qt::Key_Escape);
     EXPECT_EQ(panneau->currentIndex(), 0);
 }
+
+TEST_F(WndMainCadreTest, LesLegendesDesBoutonsOntDeLaPlaceDeChaqueCote)
+{
+    // Every caption a button of the window shows, on each page, at the default and the minimum size: at least 12
+    // pixels between the caption and each edge, no button over another, and the rows in their order (the captures,
+    // light and dark, are for the eye).
+    const Dossier martin = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(martin.Id, u"Banque Populaire"_s, u"BP"_s);
+    const QString releve = Releve(u"qif_simple.qif"_s);
+    const auto pilote = InstallerServiceFactice();
+    pilote->Ecritures = LignesEquilibrees(2, 150000);
+    pilote->Lot = LotTraitement();
+    const auto verifier = [this](const QString &etat) {
+        SCOPED_TRACE(etat.toStdString());
+        QList<QPushButton *> visibles;
+        for (QPushButton *bouton : mFenetre->findChildren<QPushButton *>()) {
+            if (!bouton->isVisibleTo(mFenetre.get()))
+                continue;
+            const int legende = bouton->fontMetrics().horizontalAdvance(bouton->text());
+            EXPECT_GE((bouton->width() - legende) / 2, 12)
+                << bouton->text().toStdString() << " : " << bouton->width() << " pour " << legende;
+            for (QPushButton *autre : visibles)
+                EXPECT_FALSE(Rect(bouton->objectName()).intersects(Rect(autre->objectName())))
+                    << bouton->objectName().toStdString() << " / " << autre->objectName().toStdString();
+            visibles << bouton;
+        }
+        EXPECT_LT(Rect(u"BoutonOptions"_s).right(), Rect(u"BoutonQuitter"_s).left());
+        EXPECT_LT(Rect(u"BoutonQuitter"_s).right(), Rect(u"BoutonSuivant"_s).left());
+        TestSupport::Capturer(mFenetre.get(), u"principale-boutons-"_s + etat);
+    };
+    for (const bool sombre : {false, true}) {
+        for (const bool minimale : {false, true}) {
+            TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+            const QString suffixe
+                = u"%1-%2"_s.arg(minimale ? u"min"_s : u"defaut"_s, sombre ? u"sombre"_s : u"clair"_s);
+            Ouvrir();
+            Choisir(1, 1, releve);
+            const QSize taille = minimale ? mFenetre->centralWidget()->minimumSize() : QSize(1010, 672);
+            TaillerContenu(taille.width(), taille.height());
+            verifier(u"p0-"_s + suffixe);
+            AllerAuxOptions();
+            verifier(u"p1-"_s + suffixe);
+            C<QPushButton>(u"BoutonSuivant"_s)->click();
+            pilote->Avancer();
+            ASSERT_TRUE(AttendreFinTraitement());
+            verifier(u"p2-"_s + suffixe);
+            mFenetre->AllerA(3);
+            verifier(u"p3-"_s + suffixe);
+            mFenetre.reset();
+        }
+    }
+    TestSupport::EnvironnementFenetres::ModeSombre(false);
+}
