@@ -10,6 +10,7 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -58,6 +59,8 @@ void CadreListe::CreerControles(QWidget *premier)
     BoutonImprimer = CreerBouton(this, u"BoutonImprimer"_s, u"Imprimer"_s, 460, haut, 140, 34);
     BoutonFermer = CreerBouton(this, u"BoutonFermer"_s, u"Fermer"_s, d.GaucheFermer, haut, 140, 34);
     BoutonFermer->setDefault(true);
+    // Return in the search field never closes the window: it takes the user to the rows found.
+    ToucheEntree::ProtegerChamp(ChampRecherche, BoutonFermer, [this] { AllerAuxLignes(); });
     // Keyboard focus order: the window's own first control, then the frame's controls in reading order.
     QList<QWidget *> ordre {
         ChampRecherche, Liste, BoutonNouveau, BoutonModifier, BoutonSupprimer, BoutonImprimer, BoutonFermer};
@@ -191,6 +194,16 @@ void CadreListe::ChoisirLigne(qsizetype ligne)
     Liste->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     Liste->scrollTo(index);
+}
+
+void CadreListe::AllerAuxLignes()
+{
+    if (NombreAffiches() == 0)
+        return;
+    // The selected row, else the first, is selected and current: the arrows go on from it.
+    const qsizetype ligne = Liste->LigneSelectionnee();
+    ChoisirLigne(ligne >= 0 && ligne < NombreAffiches() ? ligne : 0);
+    Liste->setFocus(Qt::OtherFocusReason);
 }
 
 void CadreListe::BoutonImprimer_Pressed()

@@ -13,6 +13,7 @@
 #include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
 
@@ -142,6 +143,12 @@ void WndVentilations::ConstruireFenetre()
     auto *boutonImprimer = NouveauBouton(this, u"BoutonImprimer"_s, {620, 640, 140, 34}, u"Imprimer"_s);
     auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {854, 640, 140, 34}, u"Fermer"_s);
     boutonFermer->setDefault(true);
+    // While "Fermer" is the default, Return in the filter or in the label test would close the window and drop
+    // the filter or the label: in the filter it goes on to the rules found, in the label test it tests the label
+    // again (against the rules as they are now). While a rule is typed, "Ajouter" is the default and Return adds
+    // it from these fields too.
+    ToucheEntree::ProtegerChamp(champRecherche, boutonFermer, [this] { AllerAuxRegles(); });
+    ToucheEntree::ProtegerChamp(champTest, boutonFermer, [this] { ChampTest_TextChanged(); });
 
     // The empty-state message lies over the list.
     messageVide->raise();
@@ -809,6 +816,19 @@ void WndVentilations::RendreFocusALaListe()
     // A button disabled by the change (Monter at the top, Supprimer once nothing is selected) would otherwise hand
     // the focus to the next control in the Tab order: the label-test field, or "Supprimer TOUTES les règles".
     Liste()->setFocus(Qt::OtherFocusReason);
+}
+
+void WndVentilations::AllerAuxRegles()
+{
+    if (mAffiches.isEmpty())
+        return;
+    // The selected row, else the first, is selected and current: the arrows go on from it.
+    const int selectionnee = LigneSelectionnee();
+    const QModelIndex ligne = mModele->index(selectionnee < 0 ? 0 : selectionnee, 0);
+    Liste()->selectionModel()->setCurrentIndex(
+        ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Liste()->scrollTo(ligne);
+    RendreFocusALaListe();
 }
 
 std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &libelle) const
