@@ -407,8 +407,11 @@ void CadreListe::Imprimer()
 void CadreListe::MettreAJourImpression()
 {
     const bool enCours = mImpression->EnCours();
+    // The window's own focus, also while a dialog over it is active: the save starts as the save-file dialog
+    // closes, before the window system has given the window its activation back, and disabling "Imprimer" then
+    // would move the window's focus on to "Fermer" (where the next Enter closes the window) or leave it nowhere.
     if (enCours) {
-        if (BoutonImprimer->hasFocus()) {
+        if (focusWidget() == BoutonImprimer) {
             mFocusEnAttente = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
             mFocusEnAttente->setFocus(Qt::OtherFocusReason);
         }
@@ -418,7 +421,7 @@ void CadreListe::MettreAJourImpression()
     }
     BoutonImprimer->setEnabled(true);
     unsetCursor();
-    if (mFocusEnAttente && QApplication::focusWidget() == mFocusEnAttente)
+    if (mFocusEnAttente && focusWidget() == mFocusEnAttente)
         BoutonImprimer->setFocus(Qt::OtherFocusReason);
     mFocusEnAttente = nullptr;
 }

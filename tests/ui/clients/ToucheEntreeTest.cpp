@@ -313,4 +313,53 @@ TEST(ToucheEntreeClients, EntreeDansLaRechercheMeneAuxLignesTrouveesSansFermer)
     }
 }
 
+TEST(ToucheEntreeClients, AtteinteAuClavierLaListeChoisitSaLigneCourante)
+{
+    const struct
+    {
+        const char *Fenetre;
+        Ouverture Ouvrir;
+        QString Recherche;
+        const char *Depart; // the control left by Tab (Shift+Tab from a push button)
+        int Courante;       // the current row, not selected, before (-1: as the list leaves it)
+        int Choisie;        // the row selected before (-1: none)
+        int Attendue;       // the row selected afterwards (-1: none)
+    } cas[] = {
+        // One row: the arrows alone could never select it.
+        {"WndDossiers", TroisLignes<WndDossiers>, u"Beta"_s, "ChampRecherche", -1, -1, 0},
+        {"WndJournaux", TroisLignes<WndJournaux>, u"Beta"_s, "ChampRecherche", -1, -1, 0},
+        {"WndDossiers", TroisLignes<WndDossiers>, QString(), "BoutonNouveau", -1, -1, 0},
+        {"WndJournaux", TroisLignes<WndJournaux>, QString(), "ChampRecherche", 2, -1, 2},
+        {"WndDossiers", TroisLignes<WndDossiers>, QString(), "ChampRecherche", 0, 1, 1},
+        {"WndDossiers", TroisLignes<WndDossiers>, u"ZZZ"_s, "ChampRecherche", -1, -1, -1},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(std::string(c.Fenetre) + " « " + c.Recherche.toStdString() + " » " + c.Depart + " "
+            + std::to_string(c.Courante) + " " + std::to_string(c.Choisie));
+        EnvironnementFenetres env;
+        const std::unique_ptr<QDialog> f = c.Ouvrir(env);
+        QTableView *liste = ListeDe(*f);
+        f->findChild<QLineEdit *>(u"ChampRecherche"_s)->setText(c.Recherche);
+        if (c.Courante >= 0)
+            liste->selectionModel()->setCurrentIndex(
+                liste->model()->index(c.Courante, 0), QItemSelectionModel::NoUpdate);
+        if (c.Choisie >= 0)
+            liste->selectionModel()->select(liste->model()->index(c.Choisie, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        auto *depart = f->findChild<QWidget *>(QString::fromLatin1(c.Depart));
+        ASSERT_TRUE(TestSupport::DonnerFocus(depart));
+        const bool arriere = qobject_cast<QPushButton *>(depart) != nullptr;
+        QTest::keyClick(
+            depart, arriere ? Qt::Key_Backtab : Qt::Key_Tab, arriere ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(QApplication::focusWidget(), liste);
+        const QModelIndexList choisies = liste->selectionModel()->selectedRows();
+        EXPECT_EQ(choisies.isEmpty() ? -1 : choisies.first().row(), c.Attendue);
+        EXPECT_EQ(f->findChild<QPushButton *>(u"BoutonModifier"_s)->isEnabled(), c.Attendue >= 0);
+        EXPECT_EQ(f->findChild<QPushButton *>(u"BoutonSupprimer"_s)->isEnabled(), c.Attendue >= 0);
+        if (c.Attendue >= 0 && c.Choisie < 0) {
+            EXPECT_EQ(liste->currentIndex().row(), c.Attendue);
+        }
+    }
+}
+
 } // namespace
