@@ -35,6 +35,8 @@ using namespace ControlesRegles;
 namespace {
 
 const QString Titre = u"Règles de ventilation"_s;
+const QString TexteMotCleManquant = u"Saisissez le mot-clé recherché dans le libellé."_s;
+const QString TexteCompteManquant = u"Saisissez le compte d'affectation."_s;
 
 } // namespace
 
@@ -175,6 +177,10 @@ void WndVentilations::ConstruireFenetre()
     connect(boutonAnnuler, &QPushButton::clicked, this, [this] { BoutonAnnulerEdition_Pressed(); });
     connect(champMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
     connect(champCompte, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
+    // The line asking for a keyword or an account speaks of that field only: once it changes the request no
+    // longer stands. Other texts of the line (a refused save, the duplicate warning) stay.
+    connect(champMotCle, &QLineEdit::textChanged, this, [this] { EffacerDemande(TexteMotCleManquant); });
+    connect(champCompte, &QLineEdit::textChanged, this, [this] { EffacerDemande(TexteCompteManquant); });
     connect(champRecherche, &QLineEdit::textChanged, this, [this] { ChampRecherche_TextChanged(); });
     connect(boutonConflits, &QPushButton::clicked, this, [this] { BoutonConflits_Pressed(); });
     connect(boutonCopierVers, &QPushButton::clicked, this, [this] { BoutonCopierVers_Pressed(); });
@@ -653,12 +659,12 @@ void WndVentilations::ValiderSaisie()
     const QString motCle = ChampMotCle()->text().trimmed();
     const QString compte = ChampCompte()->text().trimmed();
     if (motCle.isEmpty()) {
-        MessageErreur()->setText(u"Saisissez le mot-clé recherché dans le libellé."_s);
+        MessageErreur()->setText(TexteMotCleManquant);
         ChampMotCle()->setFocus();
         return;
     }
     if (compte.isEmpty()) {
-        MessageErreur()->setText(u"Saisissez le compte d'affectation."_s);
+        MessageErreur()->setText(TexteCompteManquant);
         ChampCompte()->setFocus();
         return;
     }
@@ -703,6 +709,12 @@ void WndVentilations::ValiderSaisie()
     ChampMotCle()->clear();
     ChampCompte()->clear();
     ChampMotCle()->setFocus();
+}
+
+void WndVentilations::EffacerDemande(const QString &demande)
+{
+    if (MessageErreur()->text() == demande)
+        MessageErreur()->clear();
 }
 
 void WndVentilations::PasserEnModification()

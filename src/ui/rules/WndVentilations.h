@@ -126,6 +126,9 @@ private:
     // dropped by closing the window.
     void MettreAJourBoutonParDefaut();
 
+    // Clears MessageErreur when it holds `demande`, the request to fill a field that has just changed.
+    void EffacerDemande(const QString &demande);
+
     // Row of the list that is selected, -1 when none.
     int LigneSelectionnee() const;
 
