@@ -18,6 +18,7 @@
 #include "ui/rules/ModeleListeTexte.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -35,6 +36,41 @@ using namespace ControlesRegles;
 namespace {
 
 const QString Titre = u"Règles de ventilation"_s;
+
+// The rule list, reached by Tab, Shift+Tab or a shortcut with rows shown and none selected, selects its current
+// row (else the first): the arrows only move between rows, so a single rule could not be selected otherwise, and
+// the row buttons would stay disabled.
+class ChoixAuClavier : public QObject
+{
+public:
+    explicit ChoixAuClavier(QTreeView *liste)
+        : QObject(liste)
+        , mListe(liste)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::FocusIn) {
+            const Qt::FocusReason raison = static_cast<QFocusEvent *>(evenement)->reason();
+            QItemSelectionModel *selection = mListe->selectionModel();
+            if ((raison == Qt::TabFocusReason || raison == Qt::BacktabFocusReason
+                    || raison == Qt::ShortcutFocusReason)
+                && selection && mListe->model()->rowCount() > 0 && !selection->hasSelection()) {
+                const QModelIndex courante = mListe->currentIndex();
+                const QModelIndex ligne = mListe->model()->index(courante.isValid() ? courante.row() : 0, 0);
+                selection->setCurrentIndex(
+                    ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                mListe->scrollTo(ligne);
+            }
+        }
+        return QObject::eventFilter(objet, evenement);
+    }
+
+private:
+    QTreeView *mListe;
+};
 const QString TexteMotCleManquant = u"Saisissez le mot-clé recherché dans le libellé."_s;
 const QString TexteCompteManquant = u"Saisissez le compte d'affectation."_s;
 
@@ -215,6 +251,7 @@ void WndVentilations::ConstruireFenetre()
         },
         this);
     liste->setModel(mModele);
+    liste->installEventFilter(new ChoixAuClavier(liste));
     connect(liste->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { Liste_SelectionChanged(); });
 }

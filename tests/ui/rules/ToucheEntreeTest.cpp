@@ -331,6 +331,36 @@ TEST(ToucheEntreeRegles, EntreeDansLeFiltreOuLeTestDeLibelleNeFermePas)
     }
 }
 
+TEST(ToucheEntreeRegles, AtteinteAuClavierLaListeChoisitSaLigneCourante)
+{
+    const struct
+    {
+        QString Filtre;
+        const char *Depart; // the control left by Tab (Shift+Tab from the label test)
+        int Attendue;       // the row selected afterwards (-1: none)
+    } cas[] = {
+        // One rule shown: the arrows alone could never select it.
+        {u"gaz"_s, "BoutonCopierVers", 0},
+        {QString(), "ChampTest", 0},
+        {u"ZZZ"_s, "BoutonCopierVers", -1},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE("« " + c.Filtre.toStdString() + " » " + c.Depart);
+        EnvironnementFenetres env;
+        const Donnees donnees(env);
+        const std::unique_ptr<QDialog> f = Regles(env);
+        Controle<QLineEdit>(*f, "ChampRecherche")->setText(c.Filtre);
+        auto *depart = Controle<QWidget>(*f, c.Depart);
+        ASSERT_TRUE(TestSupport::DonnerFocus(depart));
+        const bool arriere = qobject_cast<QLineEdit *>(depart) != nullptr;
+        QTest::keyClick(
+            depart, arriere ? Qt::Key_Backtab : Qt::Key_Tab, arriere ? Qt::ShiftModifier : Qt::NoModifier);
+        FocusSurLaListe(*f, c.Attendue);
+        EXPECT_EQ(Controle<QPushButton>(*f, "BoutonModifier")->isEnabled(), c.Attendue >= 0);
+        EXPECT_EQ(Controle<QPushButton>(*f, "BoutonSupprimer")->isEnabled(), c.Attendue >= 0);
+    }
+}
+
 TEST(ToucheEntreeRegles, EntreeDansUnChampDeSaisieAjouteLaRegleTapee)
 {
     const struct
