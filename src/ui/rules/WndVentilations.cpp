@@ -104,8 +104,12 @@ void WndVentilations::done(int resultat)
 void WndVentilations::MettreAJourTravail()
 {
     const bool enCours = mTache->EnCours();
-    if (enCours && (BoutonConflits()->hasFocus() || BoutonImprimer()->hasFocus()))
-        mFocusRendu = focusWidget();
+    // The window's own focus, also while a dialog over it is active: the save of the printed list starts as the
+    // save-file dialog closes, before the window system has given the window its activation back, and disabling
+    // "Imprimer" then moved the focus on to "Fermer", where the next Return closed the window.
+    QWidget *focus = focusWidget();
+    if (enCours && (focus == BoutonConflits() || focus == BoutonImprimer()))
+        mFocusRendu = focus;
     if (enCours)
         setCursor(Qt::WaitCursor);
     else

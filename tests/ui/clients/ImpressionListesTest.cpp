@@ -6,6 +6,7 @@
 #include "DonneesClients.h"
 #include "outputs/RapportPdf.h"
 #include "support/ClavierFenetres.h"
+#include "support/DialoguesModaux.h"
 #include "support/EnvironnementFenetres.h"
 #include "ui/clients/WndDossiers.h"
 #include "ui/clients/WndJournaux.h"
@@ -261,57 +262,13 @@ TEST(ImpressionListes, ClosingDuringTheWorkLeavesNoFileOrAWholeOne)
     }
 }
 
-// Answers as the fake dialogs do, each dialog being also a real modal window over the list window, with a focused
-// button of its own, that closes once shown: the list window loses the activation and the focus while the dialog is
-// open and gets them back from the window system afterwards, as with the desktop's dialogs.
-class DialoguesModaux : public DialoguesFactices
-{
-public:
-    void Message(QWidget *parent, const QString &texte, const QString &titre = QString()) override
-    {
-        Montrer(parent);
-        DialoguesFactices::Message(parent, texte, titre);
-    }
-    Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override
-    {
-        Montrer(parent);
-        return DialoguesFactices::Demander(parent, dialogue);
-    }
-
-protected:
-    QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
-        const QString &dossierInitial, const QString &filtre) override
-    {
-        Montrer(parent);
-        return DialoguesFactices::OuvrirEnregistrement(parent, titre, nomPropose, dossierInitial, filtre);
-    }
-
-private:
-    static void Montrer(QWidget *parent)
-    {
-        QDialog dialogue(parent);
-        auto *bouton = new QPushButton(u"OK"_s, &dialogue);
-        bouton->setDefault(true);
-        QTimer::singleShot(0, &dialogue, [&dialogue, bouton] {
-            QApplication::setActiveWindow(&dialogue);
-            bouton->setFocus(Qt::OtherFocusReason);
-            QTimer::singleShot(20, &dialogue, &QDialog::accept);
-        });
-        dialogue.exec();
-        // The window system gives the activation back to the window underneath once the dialog has gone, at a
-        // later turn of the event loop.
-        QWidget *fenetre = parent->window();
-        QTimer::singleShot(0, fenetre, [fenetre] { QApplication::setActiveWindow(fenetre); });
-    }
-};
-
 TEST(ImpressionListes, AfterThePrintedListTheFocusIsBackAndReturnDoesNotCloseTheWindow)
 {
     for (const CasListe &c : Cas()) {
         for (const bool enregistre : {true, false}) {
             SCOPED_TRACE(std::string(c.Nom) + (enregistre ? ", enregistré" : ", annulé"));
             EnvironnementFenetres env;
-            auto dialogues = std::make_shared<DialoguesModaux>();
+            auto dialogues = std::make_shared<TestSupport::DialoguesModaux>();
             Dialogues::Installer(dialogues);
             const std::unique_ptr<QDialog> f = c.Ouvrir(env);
             QTemporaryDir dossier;

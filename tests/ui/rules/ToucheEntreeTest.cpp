@@ -1,5 +1,6 @@
 #include "OutilsRegles.h"
 #include "support/ClavierFenetres.h"
+#include "support/DialoguesModaux.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -358,6 +360,52 @@ TEST(ToucheEntreeRegles, AtteinteAuClavierLaListeChoisitSaLigneCourante)
         FocusSurLaListe(*f, c.Attendue);
         EXPECT_EQ(Controle<QPushButton>(*f, "BoutonModifier")->isEnabled(), c.Attendue >= 0);
         EXPECT_EQ(Controle<QPushButton>(*f, "BoutonSupprimer")->isEnabled(), c.Attendue >= 0);
+    }
+}
+
+TEST(ToucheEntreeRegles, ApresLImpressionOuLesConflitsLeFocusRevientEtEntreeNeFermePas)
+{
+    const struct
+    {
+        const char *Bouton;
+        QString Fichier; // the save-file dialog's answer ("Imprimer"); empty: cancelled
+    } cas[] = {
+        {"BoutonImprimer", u"regles.pdf"_s},
+        {"BoutonImprimer", QString()},
+        {"BoutonConflits", QString()},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(std::string(c.Bouton) + " « " + c.Fichier.toStdString() + " »");
+        EnvironnementFenetres env;
+        const Donnees donnees(env);
+        auto dialogues = std::make_shared<TestSupport::DialoguesModaux>();
+        Dialogues::Installer(dialogues);
+        const std::unique_ptr<QDialog> f = Regles(env);
+        auto &fenetre = static_cast<WndVentilations &>(*f);
+        QTemporaryDir dossier;
+        const auto repondre = [&] {
+            if (std::string(c.Bouton) == "BoutonConflits")
+                dialogues->RepondreDemande(Bouton::Action);
+            else
+                dialogues->RepondreFichier(c.Fichier.isEmpty() ? QString() : dossier.filePath(c.Fichier));
+        };
+        repondre();
+        auto *bouton = Controle<QPushButton>(*f, c.Bouton);
+        ASSERT_TRUE(TestSupport::DonnerFocus(bouton));
+        TestSupport::Taper(TestSupport::Retour);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 30000));
+        QTest::qWait(100);
+        EXPECT_TRUE(dialogues->ReponsesEpuisees());
+        EXPECT_EQ(QApplication::activeWindow(), f.get());
+        // The focus is back, visibly, on the button pressed, so that Return presses it again rather than "Fermer".
+        EXPECT_EQ(QApplication::focusWidget(), bouton);
+        repondre();
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_TRUE(f->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 30000));
+        QTest::qWait(100);
+        EXPECT_TRUE(dialogues->ReponsesEpuisees());
+        Dialogues::Installer(std::shared_ptr<Dialogues>(&env.Dialogues(), [](Dialogues *) {}));
     }
 }
 
