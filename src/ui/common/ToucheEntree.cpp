@@ -36,8 +36,9 @@ protected:
             Rendre();
             break;
         case QEvent::KeyPress:
+            // Another default button, set while the field had the focus, keeps Return.
             if (EstEntree(static_cast<QKeyEvent *>(evenement))
-                && (mCache || (mFermer && mFermer->isDefault()))) {
+                && ((mCache && !AutreParDefaut()) || (mFermer && mFermer->isDefault()))) {
                 if (mEntree)
                     mEntree();
                 return true;
@@ -57,13 +58,20 @@ private:
         if (!mCache)
             return;
         mCache = false;
+        if (mFermer && !AutreParDefaut())
+            mFermer->setDefault(true);
+    }
+
+    // True when a button of the window other than "Fermer" is its default one.
+    bool AutreParDefaut() const
+    {
         if (!mFermer)
-            return;
+            return false;
         for (const QPushButton *bouton : mFermer->window()->findChildren<QPushButton *>()) {
-            if (bouton->isDefault() && bouton->window() == mFermer->window())
-                return;
+            if (bouton != mFermer && bouton->isDefault() && bouton->window() == mFermer->window())
+                return true;
         }
-        mFermer->setDefault(true);
+        return false;
     }
 
     QPointer<QPushButton> mFermer;
