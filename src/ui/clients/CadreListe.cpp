@@ -10,6 +10,7 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -58,6 +59,8 @@ void CadreListe::CreerControles(QWidget *premier)
     BoutonImprimer = CreerBouton(this, u"BoutonImprimer"_s, u"Imprimer"_s, 460, haut, 140, 34);
     BoutonFermer = CreerBouton(this, u"BoutonFermer"_s, u"Fermer"_s, d.GaucheFermer, haut, 140, 34);
     BoutonFermer->setDefault(true);
+    // Return in the search field never closes the window: it takes the user to the rows found.
+    ToucheEntree::ProtegerChamp(ChampRecherche, BoutonFermer, [this] { AllerAuxLignes(); });
     // Keyboard focus order: the window's own first control, then the frame's controls in reading order.
     QList<QWidget *> ordre {
         ChampRecherche, Liste, BoutonNouveau, BoutonModifier, BoutonSupprimer, BoutonImprimer, BoutonFermer};
@@ -191,6 +194,16 @@ void CadreListe::ChoisirLigne(qsizetype ligne)
     Liste->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     Liste->scrollTo(index);
+}
+
+void CadreListe::AllerAuxLignes()
+{
+    if (NombreAffiches() == 0)
+        return;
+    // The selected row, else the first, is selected and current: the arrows go on from it.
+    const qsizetype ligne = Liste->LigneSelectionnee();
+    ChoisirLigne(ligne >= 0 && ligne < NombreAffiches() ? ligne : 0);
+    Liste->setFocus(Qt::OtherFocusReason);
 }
 
 void CadreListe::BoutonImprimer_Pressed()
@@ -394,8 +407,11 @@ void CadreListe::Imprimer()
 void CadreListe::MettreAJourImpression()
 {
     const bool enCours = mImpression->EnCours();
+    // The window's own focus, also while a dialog over it is active: the save starts as the save-file dialog
+    // closes, before the window system has given the window its activation back, and disabling "Imprimer" then
+    // would move the window's focus on to "Fermer" (where the next Enter closes the window) or leave it nowhere.
     if (enCours) {
-        if (BoutonImprimer->hasFocus()) {
+        if (focusWidget() == BoutonImprimer) {
             mFocusEnAttente = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
             mFocusEnAttente->setFocus(Qt::OtherFocusReason);
         }
@@ -405,7 +421,7 @@ void CadreListe::MettreAJourImpression()
     }
     BoutonImprimer->setEnabled(true);
     unsetCursor();
-    if (mFocusEnAttente && QApplication::focusWidget() == mFocusEnAttente)
+    if (mFocusEnAttente && focusWidget() == mFocusEnAttente)
         BoutonImprimer->setFocus(Qt::OtherFocusReason);
     mFocusEnAttente = nullptr;
 }

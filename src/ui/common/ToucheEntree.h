@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 class QKeyEvent;
+class QLineEdit;
 class QPushButton;
 
 // How Enter works in every window: on a focused push button it presses that button; on any other control (a
@@ -15,5 +18,10 @@ void PreparerBouton(QPushButton *bouton);
 // True for Return and for the keypad's Enter pressed without Shift, Control, Alt or Meta: the key that a window
 // without a dialog's own handling (the main window) passes to its default button.
 bool EstEntree(const QKeyEvent *evenement);
+// A search, filter or test field whose Return must not press `fermer`, the window's default button that closes it
+// and would drop what the field holds: while `fermer` is the default, Return and Enter in the field run `entree`
+// instead (nothing when it is empty), and `fermer` is not drawn as the default while the field has the focus.
+// When another button is the default (one that saves typed work), Return presses it as from any other field.
+void ProtegerChamp(QLineEdit *champ, QPushButton *fermer, std::function<void()> entree);
 
 } // namespace ToucheEntree

@@ -13,10 +13,12 @@
 #include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -34,6 +36,43 @@ using namespace ControlesRegles;
 namespace {
 
 const QString Titre = u"Règles de ventilation"_s;
+
+// The rule list, reached by Tab, Shift+Tab or a shortcut with rows shown and none selected, selects its current
+// row (else the first): the arrows only move between rows, so a single rule could not be selected otherwise, and
+// the row buttons would stay disabled.
+class ChoixAuClavier : public QObject
+{
+public:
+    explicit ChoixAuClavier(QTreeView *liste)
+        : QObject(liste)
+        , mListe(liste)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::FocusIn) {
+            const Qt::FocusReason raison = static_cast<QFocusEvent *>(evenement)->reason();
+            QItemSelectionModel *selection = mListe->selectionModel();
+            if ((raison == Qt::TabFocusReason || raison == Qt::BacktabFocusReason
+                    || raison == Qt::ShortcutFocusReason)
+                && selection && mListe->model()->rowCount() > 0 && !selection->hasSelection()) {
+                const QModelIndex courante = mListe->currentIndex();
+                const QModelIndex ligne = mListe->model()->index(courante.isValid() ? courante.row() : 0, 0);
+                selection->setCurrentIndex(
+                    ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                mListe->scrollTo(ligne);
+            }
+        }
+        return QObject::eventFilter(objet, evenement);
+    }
+
+private:
+    QTreeView *mListe;
+};
+const QString TexteMotCleManquant = u"Saisissez le mot-clé recherché dans le libellé."_s;
+const QString TexteCompteManquant = u"Saisissez le compte d'affectation."_s;
 
 } // namespace
 
@@ -65,8 +104,12 @@ void WndVentilations::done(int resultat)
 void WndVentilations::MettreAJourTravail()
 {
     const bool enCours = mTache->EnCours();
-    if (enCours && (BoutonConflits()->hasFocus() || BoutonImprimer()->hasFocus()))
-        mFocusRendu = focusWidget();
+    // The window's own focus, also while a dialog over it is active: the save of the printed list starts as the
+    // save-file dialog closes, before the window system has given the window its activation back, and disabling
+    // "Imprimer" then moved the focus on to "Fermer", where the next Return closed the window.
+    QWidget *focus = focusWidget();
+    if (enCours && (focus == BoutonConflits() || focus == BoutonImprimer()))
+        mFocusRendu = focus;
     if (enCours)
         setCursor(Qt::WaitCursor);
     else
@@ -142,6 +185,12 @@ void WndVentilations::ConstruireFenetre()
     auto *boutonImprimer = NouveauBouton(this, u"BoutonImprimer"_s, {620, 640, 140, 34}, u"Imprimer"_s);
     auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {854, 640, 140, 34}, u"Fermer"_s);
     boutonFermer->setDefault(true);
+    // While "Fermer" is the default, Return in the filter or in the label test would close the window and drop
+    // the filter or the label: in the filter it goes on to the rules found, in the label test it tests the label
+    // again (against the rules as they are now). While a rule is typed, "Ajouter" is the default and Return adds
+    // it from these fields too.
+    ToucheEntree::ProtegerChamp(champRecherche, boutonFermer, [this] { AllerAuxRegles(); });
+    ToucheEntree::ProtegerChamp(champTest, boutonFermer, [this] { ChampTest_TextChanged(); });
 
     // The empty-state message lies over the list.
     messageVide->raise();
@@ -168,6 +217,10 @@ void WndVentilations::ConstruireFenetre()
     connect(boutonAnnuler, &QPushButton::clicked, this, [this] { BoutonAnnulerEdition_Pressed(); });
     connect(champMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
     connect(champCompte, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
+    // The line asking for a keyword or an account speaks of that field only: once it changes the request no
+    // longer stands. Other texts of the line (a refused save, the duplicate warning) stay.
+    connect(champMotCle, &QLineEdit::textChanged, this, [this] { EffacerDemande(TexteMotCleManquant); });
+    connect(champCompte, &QLineEdit::textChanged, this, [this] { EffacerDemande(TexteCompteManquant); });
     connect(champRecherche, &QLineEdit::textChanged, this, [this] { ChampRecherche_TextChanged(); });
     connect(boutonConflits, &QPushButton::clicked, this, [this] { BoutonConflits_Pressed(); });
     connect(boutonCopierVers, &QPushButton::clicked, this, [this] { BoutonCopierVers_Pressed(); });
@@ -202,6 +255,7 @@ void WndVentilations::ConstruireFenetre()
         },
         this);
     liste->setModel(mModele);
+    liste->installEventFilter(new ChoixAuClavier(liste));
     connect(liste->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { Liste_SelectionChanged(); });
 }
@@ -646,12 +700,12 @@ void WndVentilations::ValiderSaisie()
     const QString motCle = ChampMotCle()->text().trimmed();
     const QString compte = ChampCompte()->text().trimmed();
     if (motCle.isEmpty()) {
-        MessageErreur()->setText(u"Saisissez le mot-clé recherché dans le libellé."_s);
+        MessageErreur()->setText(TexteMotCleManquant);
         ChampMotCle()->setFocus();
         return;
     }
     if (compte.isEmpty()) {
-        MessageErreur()->setText(u"Saisissez le compte d'affectation."_s);
+        MessageErreur()->setText(TexteCompteManquant);
         ChampCompte()->setFocus();
         return;
     }
@@ -696,6 +750,12 @@ void WndVentilations::ValiderSaisie()
     ChampMotCle()->clear();
     ChampCompte()->clear();
     ChampMotCle()->setFocus();
+}
+
+void WndVentilations::EffacerDemande(const QString &demande)
+{
+    if (MessageErreur()->text() == demande)
+        MessageErreur()->clear();
 }
 
 void WndVentilations::PasserEnModification()
@@ -809,6 +869,19 @@ void WndVentilations::RendreFocusALaListe()
     // A button disabled by the change (Monter at the top, Supprimer once nothing is selected) would otherwise hand
     // the focus to the next control in the Tab order: the label-test field, or "Supprimer TOUTES les règles".
     Liste()->setFocus(Qt::OtherFocusReason);
+}
+
+void WndVentilations::AllerAuxRegles()
+{
+    if (mAffiches.isEmpty())
+        return;
+    // The selected row, else the first, is selected and current: the arrows go on from it.
+    const int selectionnee = LigneSelectionnee();
+    const QModelIndex ligne = mModele->index(selectionnee < 0 ? 0 : selectionnee, 0);
+    Liste()->selectionModel()->setCurrentIndex(
+        ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Liste()->scrollTo(ligne);
+    RendreFocusALaListe();
 }
 
 std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &libelle) const

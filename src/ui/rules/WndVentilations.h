@@ -108,6 +108,9 @@ private:
     void DeplacerSelection(qint64 pas);
     // Puts the keyboard focus on the rule list, after a move or a deletion.
     void RendreFocusALaListe();
+    // Return in the filter: the user goes on to the rules found, the list taking the focus with a row selected and
+    // current (the first when none was selected); nothing when no row is shown.
+    void AllerAuxRegles();
     // After a move: the pressed button keeps the focus while it can move the rule further, else the list has it.
     void RendreFocusApresDeplacement(QPushButton *bouton);
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
@@ -122,6 +125,9 @@ private:
     // entry fields are empty, the add (or save) button while either holds text, so that a typed rule is never
     // dropped by closing the window.
     void MettreAJourBoutonParDefaut();
+
+    // Clears MessageErreur when it holds `demande`, the request to fill a field that has just changed.
+    void EffacerDemande(const QString &demande);
 
     // Row of the list that is selected, -1 when none.
     int LigneSelectionnee() const;

@@ -37,6 +37,7 @@ const QString TexteNonInscriptible
       u"(/usr, /opt) : choisissez un emplacement sous ~/.local/share, vos documents "
       u"ou un partage réseau."_s;
 const QString TexteInexistant = u"Ce répertoire n'existe pas."_s;
+const QString TexteEnregistres = u"Paramètres enregistrés."_s;
 
 // The diagnosis of a folder that refused the probe: full, or closed to writing.
 QString TexteRefus(int erreur)
@@ -141,6 +142,21 @@ void WndParametres::_CreateControls0()
     // rows are those of the design, widened or doubled where a text in the interface font would be cut.
     QLabel *pied = CreerLibelle(this, u"MessagePied"_s, QString(), 16, 532, 628, 112, true);
     pied->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+
+    // "Paramètres enregistrés." speaks of the values as they were saved: beside a field changed since, it would
+    // pass unsaved edits for saved ones, so it goes at the first change.
+    for (QLineEdit *champ :
+        {ChampRaisonSociale(), ChampNouveauMdp(), ChampConfirmationMdp(), ChampRepertoireDonnees(),
+            ChampRepertoireExport(), ChampRetention(), ChampLibelleCentralisation()})
+        connect(champ, &QLineEdit::textChanged, this, &WndParametres::EffacerSucces);
+    for (QCheckBox *cas : {accents, nuls})
+        connect(cas, &QCheckBox::toggled, this, &WndParametres::EffacerSucces);
+}
+
+void WndParametres::EffacerSucces()
+{
+    if (MessagePied()->text() == TexteEnregistres)
+        MessagePied()->clear();
 }
 
 void WndParametres::_CreateControls1()
@@ -807,7 +823,7 @@ void WndParametres::EnregistrerParametres()
             chemin, u"Paramètres enregistrés. Le nouveau répertoire prendra effet au prochain démarrage."_s);
         return;
     }
-    Ecrire(MessagePied(), u"Paramètres enregistrés."_s, Theme::CouleurSucces());
+    Ecrire(MessagePied(), TexteEnregistres, Theme::CouleurSucces());
 }
 
 bool WndParametres::EcrireConfiguration(

@@ -100,6 +100,8 @@ private:
     void ProposerRelance(const QString &chemin, const QString &texteSiPlusTard);
     void Relancer();
     void Ecrire(QLabel *libelle, const QString &texte, const QColor &couleur);
+    // Clears the footer's success line once a field has changed after the save.
+    void EffacerSucces();
     QString FichierBaseCourant() const;
     bool BaseCouranteExiste() const;
     bool MemeRepertoire(const QString &dossier) const;

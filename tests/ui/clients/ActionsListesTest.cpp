@@ -128,11 +128,12 @@ TEST(ActionsListes, AfterAChangeTheFocusGoesToTheListOrTheSearchFieldNeverToPrin
             EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
             ASSERT_NE(QApplication::focusWidget(), nullptr);
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.Focus));
-            // The next Enter closes the window ("Fermer", the default button), it never prints.
+            // The next Enter never prints: from the list it closes the window ("Fermer", the default button);
+            // in the search field, with no row left to go to, it does nothing.
             if (std::string(c.Focus) != c.BoutonPresse) {
                 const qsizetype dialogues = env.Dialogues().Affichages().size();
                 TestSupport::Taper(TestSupport::Retour);
-                EXPECT_FALSE(f->isVisible());
+                EXPECT_EQ(f->isVisible(), std::string(c.Focus) == "ChampRecherche");
                 EXPECT_EQ(env.Dialogues().Affichages().size(), dialogues);
             }
         }

@@ -6,6 +6,7 @@
 #include "DonneesClients.h"
 #include "outputs/RapportPdf.h"
 #include "support/ClavierFenetres.h"
+#include "support/DialoguesModaux.h"
 #include "support/EnvironnementFenetres.h"
 #include "ui/clients/WndDossiers.h"
 #include "ui/clients/WndJournaux.h"
@@ -256,6 +257,39 @@ TEST(ImpressionListes, ClosingDuringTheWorkLeavesNoFileOrAWholeOne)
             QTemporaryDir reference;
             EXPECT_EQ(TextePdf(dossier.filePath(u"liste.pdf"_s)),
                 c.Document.Texte(reference.filePath(u"attendu.pdf"_s)));
+            Dialogues::Installer(std::shared_ptr<Dialogues>(&env.Dialogues(), [](Dialogues *) {}));
+        }
+    }
+}
+
+TEST(ImpressionListes, AfterThePrintedListTheFocusIsBackAndReturnDoesNotCloseTheWindow)
+{
+    for (const CasListe &c : Cas()) {
+        for (const bool enregistre : {true, false}) {
+            SCOPED_TRACE(std::string(c.Nom) + (enregistre ? ", enregistré" : ", annulé"));
+            EnvironnementFenetres env;
+            auto dialogues = std::make_shared<TestSupport::DialoguesModaux>();
+            Dialogues::Installer(dialogues);
+            const std::unique_ptr<QDialog> f = c.Ouvrir(env);
+            QTemporaryDir dossier;
+            dialogues->RepondreFichier(enregistre ? dossier.filePath(u"liste.pdf"_s) : QString());
+            if (enregistre && c.Document.Total) // the client files' window offers to open the saved file
+                dialogues->RepondreDemande(Bouton::Annuler);
+            auto *imprimer = f->findChild<QPushButton *>(u"BoutonImprimer"_s);
+            ASSERT_TRUE(TestSupport::DonnerFocus(imprimer));
+            TestSupport::Taper(TestSupport::Retour);
+            ASSERT_TRUE(AttendreImpression(f.get()));
+            QTest::qWait(100);
+            EXPECT_TRUE(dialogues->ReponsesEpuisees());
+            EXPECT_EQ(QApplication::activeWindow(), f.get());
+            // The focus is back, visibly, on the control that had it.
+            EXPECT_EQ(QApplication::focusWidget(), imprimer);
+            // So Return prints again; it does not close the window.
+            dialogues->RepondreFichier(QString());
+            TestSupport::Taper(TestSupport::Retour);
+            EXPECT_TRUE(f->isVisible());
+            ASSERT_TRUE(AttendreImpression(f.get()));
+            EXPECT_TRUE(dialogues->ReponsesEpuisees());
             Dialogues::Installer(std::shared_ptr<Dialogues>(&env.Dialogues(), [](Dialogues *) {}));
         }
     }

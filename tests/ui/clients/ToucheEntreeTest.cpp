@@ -7,11 +7,16 @@
 #include "ui/clients/WndJournalSaisie.h"
 #include "ui/clients/WndJournaux.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
@@ -205,7 +210,6 @@ TEST(ToucheEntreeClients, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut
         {"WndDossierSaisie", NouveauDossierSaisi, "ChampRaison", "BoutonEnregistrer"},
         {"WndDossierSaisie", NouveauDossierSaisi, "CaseActif", "BoutonEnregistrer"},
         {"WndJournalSaisie", NouveauJournalSaisi, "ChampCompte", "BoutonEnregistrer"},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "ChampRecherche", "BoutonFermer"},
         {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "Liste", "BoutonFermer"},
         {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "FiltreDossier", "BoutonFermer"},
         {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "Liste", "BoutonFermer"},
@@ -219,6 +223,141 @@ TEST(ToucheEntreeClients, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut
                           f.get(), QString::fromLatin1(c.Controle), QString::fromLatin1(c.Defaut), touche),
                 QStringList {QString::fromLatin1(c.Defaut)});
             EXPECT_FALSE(f->isVisible());
+        }
+    }
+}
+
+// "Alpha", "Alpine" and "Beta": client files, or the journals of the one client file "Alpha".
+template <typename Fenetre> std::unique_ptr<QDialog> TroisLignes(EnvironnementFenetres &env)
+{
+    Connexion &base = *env.Base().Base();
+    const bool journaux = std::is_same_v<Fenetre, WndJournaux>;
+    const qint64 alpha = DonneesClients::AjouterDossier(base, u"Alpha"_s);
+    if (journaux) {
+        DonneesClients::AjouterJournal(base, alpha, u"Alpha"_s, u"AL"_s);
+        DonneesClients::AjouterJournal(base, alpha, u"Alpine"_s, u"AP"_s);
+        DonneesClients::AjouterJournal(base, alpha, u"Beta"_s, u"BE"_s);
+    } else {
+        DonneesClients::AjouterDossier(base, u"Alpine"_s);
+        DonneesClients::AjouterDossier(base, u"Beta"_s);
+    }
+    auto f = std::make_unique<Fenetre>();
+    f->show();
+    return f;
+}
+
+QTableView *ListeDe(QDialog &f)
+{
+    return f.findChild<QTableView *>(u"Liste"_s);
+}
+
+TEST(ToucheEntreeClients, EntreeDansLaRechercheMeneAuxLignesTrouveesSansFermer)
+{
+    const struct
+    {
+        const char *Fenetre;
+        Ouverture Ouvrir;
+        QString Recherche;
+        int Choisie;  // the row selected before Return (-1: none)
+        int Attendue; // the row selected and current afterwards (-1: none, the focus stays in the field)
+    } cas[] = {
+        {"WndDossiers", TroisLignes<WndDossiers>, u"Alp"_s, -1, 0},
+        {"WndDossiers", TroisLignes<WndDossiers>, QString(), 2, 2},
+        {"WndDossiers", TroisLignes<WndDossiers>, u"ZZZ"_s, -1, -1},
+        {"WndJournaux", TroisLignes<WndJournaux>, u"Alp"_s, -1, 0},
+        {"WndJournaux", TroisLignes<WndJournaux>, QString(), 1, 1},
+        {"WndJournaux", TroisLignes<WndJournaux>, u"ZZZ"_s, -1, -1},
+    };
+    for (const auto &c : cas) {
+        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave}) {
+            SCOPED_TRACE(std::string(c.Fenetre) + " « " + c.Recherche.toStdString() + " » "
+                + std::to_string(c.Choisie) + " " + touche.Nom);
+            EnvironnementFenetres env;
+            const std::unique_ptr<QDialog> f = c.Ouvrir(env);
+            auto *champ = f->findChild<QLineEdit *>(u"ChampRecherche"_s);
+            auto *fermer = f->findChild<QPushButton *>(u"BoutonFermer"_s);
+            QTableView *liste = ListeDe(*f);
+            ASSERT_TRUE(TestSupport::DonnerFocus(champ));
+            QTest::keyClicks(champ, c.Recherche);
+            if (c.Choisie >= 0)
+                liste->selectRow(c.Choisie);
+            // Return does not press "Fermer" here, and "Fermer" is not drawn as if it did.
+            EXPECT_FALSE(fermer->isDefault());
+
+            const TestSupport::BoutonsCliques cliques(f.get());
+            TestSupport::Taper(touche);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_TRUE(cliques.Noms().isEmpty());
+            EXPECT_EQ(champ->text(), c.Recherche);
+            const QModelIndexList choisies = liste->selectionModel()->selectedRows();
+            if (c.Attendue < 0) {
+                EXPECT_EQ(QApplication::focusWidget(), champ);
+                EXPECT_TRUE(choisies.isEmpty());
+                EXPECT_FALSE(fermer->isDefault());
+                // Escape still closes the window from the field.
+                TestSupport::Taper({Qt::Key_Escape, Qt::NoModifier, "Échap"});
+                EXPECT_FALSE(f->isVisible());
+                EXPECT_EQ(f->result(), QDialog::Rejected);
+                continue;
+            }
+            EXPECT_EQ(QApplication::focusWidget(), liste);
+            ASSERT_EQ(choisies.size(), 1);
+            EXPECT_EQ(choisies.first().row(), c.Attendue);
+            EXPECT_EQ(liste->currentIndex().row(), c.Attendue);
+            EXPECT_TRUE(f->findChild<QPushButton *>(u"BoutonModifier"_s)->isEnabled());
+            // Out of the field "Fermer" is the default again: the next Return, from the list, closes the window.
+            EXPECT_TRUE(fermer->isDefault());
+            TestSupport::Taper(touche);
+            EXPECT_FALSE(f->isVisible());
+        }
+    }
+}
+
+TEST(ToucheEntreeClients, AtteinteAuClavierLaListeChoisitSaLigneCourante)
+{
+    const struct
+    {
+        const char *Fenetre;
+        Ouverture Ouvrir;
+        QString Recherche;
+        const char *Depart; // the control left by Tab (Shift+Tab from a push button)
+        int Courante;       // the current row, not selected, before (-1: as the list leaves it)
+        int Choisie;        // the row selected before (-1: none)
+        int Attendue;       // the row selected afterwards (-1: none)
+    } cas[] = {
+        // One row: the arrows alone could never select it.
+        {"WndDossiers", TroisLignes<WndDossiers>, u"Beta"_s, "ChampRecherche", -1, -1, 0},
+        {"WndJournaux", TroisLignes<WndJournaux>, u"Beta"_s, "ChampRecherche", -1, -1, 0},
+        {"WndDossiers", TroisLignes<WndDossiers>, QString(), "BoutonNouveau", -1, -1, 0},
+        {"WndJournaux", TroisLignes<WndJournaux>, QString(), "ChampRecherche", 2, -1, 2},
+        {"WndDossiers", TroisLignes<WndDossiers>, QString(), "ChampRecherche", 0, 1, 1},
+        {"WndDossiers", TroisLignes<WndDossiers>, u"ZZZ"_s, "ChampRecherche", -1, -1, -1},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(std::string(c.Fenetre) + " « " + c.Recherche.toStdString() + " » " + c.Depart + " "
+            + std::to_string(c.Courante) + " " + std::to_string(c.Choisie));
+        EnvironnementFenetres env;
+        const std::unique_ptr<QDialog> f = c.Ouvrir(env);
+        QTableView *liste = ListeDe(*f);
+        f->findChild<QLineEdit *>(u"ChampRecherche"_s)->setText(c.Recherche);
+        if (c.Courante >= 0)
+            liste->selectionModel()->setCurrentIndex(
+                liste->model()->index(c.Courante, 0), QItemSelectionModel::NoUpdate);
+        if (c.Choisie >= 0)
+            liste->selectionModel()->select(liste->model()->index(c.Choisie, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        auto *depart = f->findChild<QWidget *>(QString::fromLatin1(c.Depart));
+        ASSERT_TRUE(TestSupport::DonnerFocus(depart));
+        const bool arriere = qobject_cast<QPushButton *>(depart) != nullptr;
+        QTest::keyClick(
+            depart, arriere ? Qt::Key_Backtab : Qt::Key_Tab, arriere ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(QApplication::focusWidget(), liste);
+        const QModelIndexList choisies = liste->selectionModel()->selectedRows();
+        EXPECT_EQ(choisies.isEmpty() ? -1 : choisies.first().row(), c.Attendue);
+        EXPECT_EQ(f->findChild<QPushButton *>(u"BoutonModifier"_s)->isEnabled(), c.Attendue >= 0);
+        EXPECT_EQ(f->findChild<QPushButton *>(u"BoutonSupprimer"_s)->isEnabled(), c.Attendue >= 0);
+        if (c.Attendue >= 0 && c.Choisie < 0) {
+            EXPECT_EQ(liste->currentIndex().row(), c.Attendue);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "OutilsRegles.h"
 #include "support/ClavierFenetres.h"
+#include "support/DialoguesModaux.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -226,9 +228,7 @@ TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
         const char *Defaut;
     } cas[] = {
         {Regles, "ChoixDossier", "BoutonFermer"},
-        {Regles, "ChampRecherche", "BoutonFermer"},
         {Regles, "Liste", "BoutonFermer"},
-        {Regles, "ChampTest", "BoutonFermer"},
         {Copie, "ChoixPolitique", "BoutonCopier"},
         {Copie, "Liste", "BoutonCopier"},
     };
@@ -248,6 +248,164 @@ TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
             EXPECT_EQ(ReglesStockees(env, donnees.Alpha).size(), 2);
             EXPECT_TRUE(ReglesStockees(env, donnees.Beta).isEmpty());
         }
+    }
+}
+
+// Which of "Ajouter" and "Fermer" is the default button, the one that Return presses from a field or the list and
+// that is drawn so: "?" when both or neither are.
+std::string ParDefaut(const QDialog &f)
+{
+    const bool valider = Controle<QPushButton>(f, "BoutonValider")->isDefault();
+    const bool fermer = Controle<QPushButton>(f, "BoutonFermer")->isDefault();
+    if (valider == fermer)
+        return "?";
+    return valider ? "BoutonValider" : "BoutonFermer";
+}
+
+TEST(ToucheEntreeRegles, EntreeDansLeFiltreOuLeTestDeLibelleNeFermePas)
+{
+    // Nothing typed in the entry strip, so "Fermer" is the window's default: Return in the filter goes on to the
+    // rules found, Return in the label test tests the label again; neither closes the window.
+    const struct
+    {
+        const char *Champ;
+        QString Texte;
+        int Choisie;       // the row selected before Return (-1: none)
+        int Attendue;      // the row selected and current afterwards, the list then having the focus (-1: the
+                           // focus stays in the field, nothing selected)
+        bool RegleAjoutee; // the rule "loyer" added (by "Ajouter") after the label was typed
+        QString Resultat;  // ResultatTest afterwards
+    } cas[] = {
+        {"ChampRecherche", u"gaz"_s, -1, 0, false, QString()},
+        {"ChampRecherche", QString(), 1, 1, false, QString()},
+        {"ChampRecherche", u"ZZZ"_s, -1, -1, false, QString()},
+        {"ChampTest", u"PRLV EDF GAZ"_s, -1, -1, false, u"Compte 606200  (règle « edf gaz », rang 2)"_s},
+        // The result follows the rules as they are when Return is pressed.
+        {"ChampTest", u"PRLV LOYER MARS"_s, -1, -1, true, u"Compte 613200  (règle « loyer », rang 3)"_s},
+    };
+    for (const auto &c : cas) {
+        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave}) {
+            EnvironnementFenetres env;
+            const Donnees donnees(env);
+            const std::unique_ptr<QDialog> f = Regles(env);
+            SCOPED_TRACE(std::string(c.Champ) + " « " + c.Texte.toStdString() + " » " + touche.Nom);
+            auto *champ = Controle<QLineEdit>(*f, c.Champ);
+            auto *fermer = Controle<QPushButton>(*f, "BoutonFermer");
+            auto *liste = Controle<QTreeView>(*f, "Liste");
+            ASSERT_TRUE(TestSupport::DonnerFocus(champ));
+            QTest::keyClicks(champ, c.Texte);
+            if (c.RegleAjoutee) {
+                Controle<QLineEdit>(*f, "ChampMotCle")->setText(u"loyer"_s);
+                Controle<QLineEdit>(*f, "ChampCompte")->setText(u"613200"_s);
+                Controle<QPushButton>(*f, "BoutonValider")->click();
+                ASSERT_EQ(ReglesStockees(env, donnees.Alpha).size(), 3);
+                ASSERT_TRUE(TestSupport::DonnerFocus(champ));
+            }
+            if (c.Choisie >= 0)
+                SelectionnerLigne(*f, c.Choisie);
+            // Return does not press "Fermer" from here, and "Fermer" is not drawn as if it did.
+            EXPECT_EQ(ParDefaut(*f), "?");
+
+            const TestSupport::BoutonsCliques cliques(f.get());
+            TestSupport::Taper(touche);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_TRUE(cliques.Noms().isEmpty());
+            EXPECT_EQ(champ->text(), c.Texte);
+            EXPECT_EQ(Controle<QLabel>(*f, "ResultatTest")->text(), c.Resultat);
+            if (c.Attendue < 0) {
+                EXPECT_EQ(QApplication::focusWidget(), champ);
+                if (c.Choisie < 0) {
+                    EXPECT_TRUE(LignesSelectionnees(*f).isEmpty());
+                }
+                // Escape still closes the window from the field.
+                TestSupport::Taper({Qt::Key_Escape, Qt::NoModifier, "Échap"});
+                EXPECT_FALSE(f->isVisible());
+                continue;
+            }
+            FocusSurLaListe(*f, c.Attendue);
+            EXPECT_EQ(liste->currentIndex().row(), c.Attendue);
+            EXPECT_TRUE(Controle<QPushButton>(*f, "BoutonModifier")->isEnabled());
+            // Out of the field "Fermer" is the default again: the next Return, from the list, closes the window.
+            EXPECT_TRUE(fermer->isDefault());
+            TestSupport::Taper(touche);
+            EXPECT_FALSE(f->isVisible());
+        }
+    }
+}
+
+TEST(ToucheEntreeRegles, AtteinteAuClavierLaListeChoisitSaLigneCourante)
+{
+    const struct
+    {
+        QString Filtre;
+        const char *Depart; // the control left by Tab (Shift+Tab from the label test)
+        int Attendue;       // the row selected afterwards (-1: none)
+    } cas[] = {
+        // One rule shown: the arrows alone could never select it.
+        {u"gaz"_s, "BoutonCopierVers", 0},
+        {QString(), "ChampTest", 0},
+        {u"ZZZ"_s, "BoutonCopierVers", -1},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE("« " + c.Filtre.toStdString() + " » " + c.Depart);
+        EnvironnementFenetres env;
+        const Donnees donnees(env);
+        const std::unique_ptr<QDialog> f = Regles(env);
+        Controle<QLineEdit>(*f, "ChampRecherche")->setText(c.Filtre);
+        auto *depart = Controle<QWidget>(*f, c.Depart);
+        ASSERT_TRUE(TestSupport::DonnerFocus(depart));
+        const bool arriere = qobject_cast<QLineEdit *>(depart) != nullptr;
+        QTest::keyClick(
+            depart, arriere ? Qt::Key_Backtab : Qt::Key_Tab, arriere ? Qt::ShiftModifier : Qt::NoModifier);
+        FocusSurLaListe(*f, c.Attendue);
+        EXPECT_EQ(Controle<QPushButton>(*f, "BoutonModifier")->isEnabled(), c.Attendue >= 0);
+        EXPECT_EQ(Controle<QPushButton>(*f, "BoutonSupprimer")->isEnabled(), c.Attendue >= 0);
+    }
+}
+
+TEST(ToucheEntreeRegles, ApresLImpressionOuLesConflitsLeFocusRevientEtEntreeNeFermePas)
+{
+    const struct
+    {
+        const char *Bouton;
+        QString Fichier; // the save-file dialog's answer ("Imprimer"); empty: cancelled
+    } cas[] = {
+        {"BoutonImprimer", u"regles.pdf"_s},
+        {"BoutonImprimer", QString()},
+        {"BoutonConflits", QString()},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(std::string(c.Bouton) + " « " + c.Fichier.toStdString() + " »");
+        EnvironnementFenetres env;
+        const Donnees donnees(env);
+        auto dialogues = std::make_shared<TestSupport::DialoguesModaux>();
+        Dialogues::Installer(dialogues);
+        const std::unique_ptr<QDialog> f = Regles(env);
+        auto &fenetre = static_cast<WndVentilations &>(*f);
+        QTemporaryDir dossier;
+        const auto repondre = [&] {
+            if (std::string(c.Bouton) == "BoutonConflits")
+                dialogues->RepondreDemande(Bouton::Action);
+            else
+                dialogues->RepondreFichier(c.Fichier.isEmpty() ? QString() : dossier.filePath(c.Fichier));
+        };
+        repondre();
+        auto *bouton = Controle<QPushButton>(*f, c.Bouton);
+        ASSERT_TRUE(TestSupport::DonnerFocus(bouton));
+        TestSupport::Taper(TestSupport::Retour);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 30000));
+        QTest::qWait(100);
+        EXPECT_TRUE(dialogues->ReponsesEpuisees());
+        EXPECT_EQ(QApplication::activeWindow(), f.get());
+        // The focus is back, visibly, on the button pressed, so that Return presses it again rather than "Fermer".
+        EXPECT_EQ(QApplication::focusWidget(), bouton);
+        repondre();
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_TRUE(f->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 30000));
+        QTest::qWait(100);
+        EXPECT_TRUE(dialogues->ReponsesEpuisees());
+        Dialogues::Installer(std::shared_ptr<Dialogues>(&env.Dialogues(), [](Dialogues *) {}));
     }
 }
 
@@ -320,17 +478,6 @@ TEST(ToucheEntreeRegles, EntreeDansUnChampDeSaisieAjouteLaRegleTapee)
     TestSupport::Taper({Qt::Key_Escape, Qt::NoModifier, "Échap"});
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(ReglesStockees(env, donnees.Alpha).size(), 2);
-}
-
-// Which of "Ajouter" and "Fermer" is the default button, the one that Return presses from a field or the list and
-// that is drawn so: "?" when both or neither are.
-std::string ParDefaut(const QDialog &f)
-{
-    const bool valider = Controle<QPushButton>(f, "BoutonValider")->isDefault();
-    const bool fermer = Controle<QPushButton>(f, "BoutonFermer")->isDefault();
-    if (valider == fermer)
-        return "?";
-    return valider ? "BoutonValider" : "BoutonFermer";
 }
 
 TEST(ToucheEntreeRegles, EntreeAilleursQueDansLaSaisieNePerdPasLaRegleTapee)

@@ -307,6 +307,37 @@ TEST_F(WndVentilationsTest, SaisieRefusee)
     EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"edf"_s);
 }
 
+TEST_F(WndVentilationsTest, LaDemandeDUnChampSEffaceQuandCeChampChange)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    auto f = Ouvrir();
+    const struct
+    {
+        QString MotCle;
+        QString Compte;
+        const char *Champ; // the field typed into after the refusal or the warning
+        QString Reste;     // MessageErreur after that typing
+    } cas[] = {
+        {u"loyer"_s, QString(), "ChampCompte", QString()},
+        {QString(), u"613"_s, "ChampMotCle", QString()},
+        // Typing into the other field leaves the request standing.
+        {u"loyer"_s, QString(), "ChampMotCle", u"Saisissez le compte d'affectation."_s},
+        {QString(), QString(), "ChampCompte", u"Saisissez le mot-clé recherché dans le libellé."_s},
+        // The duplicate warning speaks of the saved rule, not of a field: it stays.
+        {u"EDF"_s, u"607"_s, "ChampMotCle",
+            u"Enregistré. Attention : 1 autre(s) règle(s) de ce dossier utilisent déjà ce mot-clé. C'est la "
+            u"DERNIÈRE de la liste qui s'appliquera."_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE("« " + c.MotCle.toStdString() + " » « " + c.Compte.toStdString() + " » " + c.Champ);
+        Saisir(*f, c.MotCle, c.Compte);
+        ASSERT_FALSE(Texte(*f, "MessageErreur").isEmpty());
+        QTest::keyClicks(Champ(*f, c.Champ), u"4"_s);
+        EXPECT_EQ(Texte(*f, "MessageErreur"), c.Reste);
+    }
+}
+
 TEST_F(WndVentilationsTest, AvertissementDeMotCleDejaUtilise)
 {
     const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);

@@ -31,6 +31,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -811,6 +812,41 @@ TEST_F(WndParametresTest, LaLigneDuMotDePasseSEffaceQuandUnChampChangeOuQueLEnre
     EXPECT_TRUE(mFenetre->ErreurMdp()->text().isEmpty());
     EXPECT_EQ(mFenetre->EtatMotDePasse()->text(), u"Un mot de passe est défini."_s);
     EXPECT_TRUE(Stocke()->MotDePasseDefini());
+}
+
+TEST_F(WndParametresTest, LeSuccesDeLEnregistrementSEffaceQuandUnChampChangeEnsuite)
+{
+    const struct
+    {
+        const char *Nom;
+        std::function<void(WndParametres &)> Changer;
+    } cas[] = {
+        {"raison sociale", [](WndParametres &f) { QTest::keyClicks(f.ChampRaisonSociale(), u"x"_s); }},
+        {"conservation", [](WndParametres &f) { QTest::keyClicks(f.ChampRetention(), u"0"_s); }},
+        {"libellé de centralisation",
+            [](WndParametres &f) { QTest::keyClicks(f.ChampLibelleCentralisation(), u"x"_s); }},
+        {"répertoire d'export", [](WndParametres &f) { f.ChampRepertoireExport()->setText(u"/tmp"_s); }},
+        {"accents", [](WndParametres &f) { f.CaseIgnorerAccents()->click(); }},
+        {"mot de passe", [](WndParametres &f) { QTest::keyClicks(f.ChampNouveauMdp(), u"S"_s); }},
+        {"répertoire des données", [this](WndParametres &) { Choisir(mAutre.Chemin()); }},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Ouvrir();
+        mFenetre->ChampRaisonSociale()->setText(u"Cabinet Dupré"_s);
+        mFenetre->BoutonEnregistrer()->click();
+        ASSERT_EQ(mFenetre->MessagePied()->text(), u"Paramètres enregistrés."_s);
+        c.Changer(*mFenetre);
+        EXPECT_TRUE(mFenetre->MessagePied()->text().isEmpty())
+            << mFenetre->MessagePied()->text().toStdString();
+    }
+
+    // Any other line stays: a refusal still speaks of what is in the fields.
+    Ouvrir();
+    mFenetre->ChampRaisonSociale()->setText(u"   "_s);
+    mFenetre->BoutonEnregistrer()->click();
+    QTest::keyClicks(mFenetre->ChampRetention(), u"1"_s);
+    EXPECT_EQ(mFenetre->MessagePied()->text(), u"La raison sociale du cabinet est obligatoire."_s);
 }
 
 TEST_F(WndParametresTest, LesChoixDeDossierPartentDuDossierAfficheSinonDesDocuments)
