@@ -405,53 +405,45 @@ void BM_JournauxOuvertureBlocage(benchmark::State &etat)
 }
 BENCHMARK(BM_JournauxOuvertureBlocage)->Apply(TextesCourtsEtLongs);
 
+// The longest stall of a window's first action once its rows are read and drawn: `action` acts on the shown
+// window; one more turn of the loop draws its outcome.
+template <typename Fenetre, typename Action> void MesurerPremiereAction(benchmark::State &etat, Action action)
+{
+    SondeBoucle sonde;
+    double pire = 0;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        Fenetre fenetre;
+        fenetre.show();
+        SondeBoucle::TournerJusqua([&fenetre] { return fenetre.Lignes().NombreAffiches() > 0; });
+        QApplication::processEvents();
+        etat.ResumeTiming();
+        bool dessinee = false;
+        pire = std::max(pire,
+            sonde.Mesurer([&fenetre, &action] { action(fenetre); },
+                [&dessinee] { return std::exchange(dessinee, true); }));
+    }
+    etat.counters["blocage_max_ms"] = pire;
+}
+
 // The first search keystroke after the opening over 20,000 client files, whose searched fields are then compared
 // for the first time. Argument: the length of every company name (0: short names).
 void BM_DossiersPremiereRechercheBlocage(benchmark::State &etat)
 {
     Base base(20000, 0, etat.range(0));
-    SondeBoucle sonde;
-    double pire = 0;
-    for (auto _ : etat) {
-        etat.PauseTiming();
-        WndDossiers fenetre;
-        fenetre.show();
-        SondeBoucle::TournerJusqua([&fenetre] { return fenetre.Lignes().NombreAffiches() > 0; });
-        QApplication::processEvents();
-        auto *champ = Controle<QLineEdit>(&fenetre, "ChampRecherche");
-        etat.ResumeTiming();
-        bool dessinee = false; // one more turn of the loop draws the rows found
-        pire = std::max(pire,
-            sonde.Mesurer(
-                [champ] { champ->setText(u"s"_s); }, [&dessinee] { return std::exchange(dessinee, true); }));
-    }
-    etat.counters["blocage_max_ms"] = pire;
+    MesurerPremiereAction<WndDossiers>(
+        etat, [](WndDossiers &f) { Controle<QLineEdit>(&f, "ChampRecherche")->setText(u"s"_s); });
 }
 BENCHMARK(BM_DossiersPremiereRechercheBlocage)->Apply(TextesCourtsEtLongs);
 
 // The first click on the journal-name header after the opening over 20,000 journals, whose names are then ranked
-// for the first time, until the sorted rows are drawn. Argument: the length of every text (0: short texts).
+// for the first time (the click returns once they are). Argument: the length of every text (0: short texts).
 void BM_JournauxPremierTriBlocage(benchmark::State &etat)
 {
     Base base(2000, 10, etat.range(0));
-    SondeBoucle sonde;
-    double pire = 0;
-    for (auto _ : etat) {
-        etat.PauseTiming();
-        WndJournaux fenetre;
-        fenetre.show();
-        SondeBoucle::TournerJusqua([&fenetre] { return fenetre.Lignes().NombreAffiches() > 0; });
-        QApplication::processEvents();
-        QHeaderView *entete = Controle<QTableView>(&fenetre, "Liste")->horizontalHeader();
-        etat.ResumeTiming();
-        bool dessinee = false;
-        pire = std::max(pire,
-            sonde.Mesurer([entete] { Q_EMIT entete->sectionClicked(1); },
-                [&fenetre, &dessinee] {
-                    return fenetre.Lignes().ColonneTri() == 1 && std::exchange(dessinee, true);
-                }));
-    }
-    etat.counters["blocage_max_ms"] = pire;
+    MesurerPremiereAction<WndJournaux>(etat, [](WndJournaux &f) {
+        Q_EMIT Controle<QTableView>(&f, "Liste")->horizontalHeader()->sectionClicked(1);
+    });
 }
 BENCHMARK(BM_JournauxPremierTriBlocage)->Apply(TextesCourtsEtLongs);
 

@@ -4,6 +4,7 @@
 #include "platform/OuvreurSysteme.h"
 #include "support/ClavierFenetres.h"
 #include "support/DialoguesFactices.h"
+#include "support/DialoguesModaux.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
@@ -342,42 +343,12 @@ TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkWaitsAndKeepsOnlyFinishedFil
     EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
 }
 
-// Dialogs that behave as the desktop's modal dialogs do: each one becomes the active window while it is open, so
-// that the window below has lost the keyboard when the dialog returns; the desktop gives it back afterwards.
-class DialoguesModaux : public TestSupport::DialoguesFactices
-{
-public:
-    void Message(QWidget *parent, const QString &texte, const QString &titre) override
-    {
-        Occuper(parent);
-        DialoguesFactices::Message(parent, texte, titre);
-    }
-
-protected:
-    QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
-        const QString &dossierInitial, const QString &filtre) override
-    {
-        Occuper(parent);
-        return DialoguesFactices::OuvrirEnregistrement(parent, titre, nomPropose, dossierInitial, filtre);
-    }
-
-private:
-    static void Occuper(QWidget *parent)
-    {
-        QDialog dialogue(parent);
-        dialogue.show();
-        QApplication::setActiveWindow(&dialogue);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialogue));
-        dialogue.hide();
-    }
-};
-
 // After a save, however it ended, the focus is back on "Enregistrer en PDF": Return saves again and never closes
 // the preview, even though the button was disabled while the file was written and the save-file dialog and the
 // message box each took the keyboard away from the window.
 TEST_F(WndApercuImpressionTest, AfterASaveTheFocusIsBackOnTheButtonThatStartedIt)
 {
-    auto dialogues = std::make_shared<DialoguesModaux>();
+    auto dialogues = std::make_shared<TestSupport::DialoguesModaux>();
     Dialogues::Installer(dialogues);
     TestSupport::DossierTemporaire destination;
     struct Cas
