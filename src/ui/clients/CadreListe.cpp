@@ -7,6 +7,7 @@
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/clients/VueListe.h"
 #include "ui/common/ImpressionFond.h"
+#include "ui/common/ListeClavier.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -48,6 +49,8 @@ void CadreListe::CreerControles(QWidget *premier)
     Liste = new VueListe(this);
     Liste->setObjectName(u"Liste"_s);
     Liste->setGeometry(d.Liste);
+    // Reached from the keyboard with nothing selected, the list selects a row that the buttons can act on.
+    ListeClavier::ChoisirALArrivee(Liste);
     const QRect &v = d.MessageVide;
     MessageVide = CreerLibelle(this, u"MessageVide"_s, QString(), v.x(), v.y(), v.width(), v.height(), true);
     MessageVide->setAlignment(Qt::AlignCenter);
@@ -60,7 +63,8 @@ void CadreListe::CreerControles(QWidget *premier)
     BoutonFermer = CreerBouton(this, u"BoutonFermer"_s, u"Fermer"_s, d.GaucheFermer, haut, 140, 34);
     BoutonFermer->setDefault(true);
     // Return in the search field never closes the window: it takes the user to the rows found.
-    ToucheEntree::ProtegerChamp(ChampRecherche, BoutonFermer, [this] { AllerAuxLignes(); });
+    ToucheEntree::ProtegerChamp(
+        ChampRecherche, BoutonFermer, [this] { ListeClavier::AllerAuxLignes(Liste); });
     // Keyboard focus order: the window's own first control, then the frame's controls in reading order.
     QList<QWidget *> ordre {
         ChampRecherche, Liste, BoutonNouveau, BoutonModifier, BoutonSupprimer, BoutonImprimer, BoutonFermer};
@@ -190,20 +194,7 @@ void CadreListe::SelectionnerApres(const QList<qint64> &enregistrements, qsizety
 
 void CadreListe::ChoisirLigne(qsizetype ligne)
 {
-    const QModelIndex index = mModele->index(static_cast<int>(ligne), 0);
-    Liste->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    Liste->scrollTo(index);
-}
-
-void CadreListe::AllerAuxLignes()
-{
-    if (NombreAffiches() == 0)
-        return;
-    // The selected row, else the first, is selected and current: the arrows go on from it.
-    const qsizetype ligne = Liste->LigneSelectionnee();
-    ChoisirLigne(ligne >= 0 && ligne < NombreAffiches() ? ligne : 0);
-    Liste->setFocus(Qt::OtherFocusReason);
+    ListeClavier::ChoisirLigne(Liste, static_cast<int>(ligne));
 }
 
 void CadreListe::BoutonImprimer_Pressed()

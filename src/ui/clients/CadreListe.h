@@ -167,9 +167,6 @@ private:
     // `ligne` (the last row when fewer are left); nothing when `ligne` is negative.
     void SelectionnerApres(const QList<qint64> &enregistrements, qsizetype ligne);
     void ChoisirLigne(qsizetype ligne);
-    // Return in the search field: the user goes on to the rows found, the list taking the focus with a row
-    // selected and current (the first when none was selected); nothing when no row is shown.
-    void AllerAuxLignes();
     // The wait cursor and "Imprimer" follow the printed list's worker; a focus on "Imprimer" waits on the list
     // meanwhile (disabled, the button would hand it on to "Fermer") and comes back once the work is over.
     void MettreAJourImpression();

@@ -1,7 +1,6 @@
 #include "ui/clients/VueListe.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QHeaderView>
 
 VueListe::VueListe(QWidget *parent)
@@ -52,20 +51,6 @@ bool VueListe::viewportEvent(QEvent *evenement)
     if (evenement->type() == QEvent::Resize)
         AppliquerLargeurs();
     return QTableView::viewportEvent(evenement);
-}
-
-void VueListe::focusInEvent(QFocusEvent *evenement)
-{
-    QTableView::focusInEvent(evenement);
-    const Qt::FocusReason raison = evenement->reason();
-    if (raison != Qt::TabFocusReason && raison != Qt::BacktabFocusReason && raison != Qt::ShortcutFocusReason)
-        return;
-    if (!model() || !selectionModel() || model()->rowCount() == 0 || selectionModel()->hasSelection())
-        return;
-    const QModelIndex courante = currentIndex();
-    const QModelIndex ligne = model()->index(courante.isValid() ? courante.row() : 0, 0);
-    selectionModel()->setCurrentIndex(ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(ligne);
 }
 
 void VueListe::AppliquerLargeurs()

@@ -22,9 +22,6 @@ public:
 
 protected:
     bool viewportEvent(QEvent *evenement) override;
-    // Reached from the keyboard with rows shown and none selected, the list selects its current row (else the
-    // first): otherwise a single row could not be picked with the arrows, which only move between rows.
-    void focusInEvent(QFocusEvent *evenement) override;
 
 private:
     void AppliquerLargeurs();

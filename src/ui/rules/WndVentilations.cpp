@@ -9,6 +9,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/ImpressionFond.h"
+#include "ui/common/ListeClavier.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
@@ -18,7 +19,6 @@
 #include "ui/rules/ModeleListeTexte.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -37,40 +37,6 @@ namespace {
 
 const QString Titre = u"Règles de ventilation"_s;
 
-// The rule list, reached by Tab, Shift+Tab or a shortcut with rows shown and none selected, selects its current
-// row (else the first): the arrows only move between rows, so a single rule could not be selected otherwise, and
-// the row buttons would stay disabled.
-class ChoixAuClavier : public QObject
-{
-public:
-    explicit ChoixAuClavier(QTreeView *liste)
-        : QObject(liste)
-        , mListe(liste)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *objet, QEvent *evenement) override
-    {
-        if (evenement->type() == QEvent::FocusIn) {
-            const Qt::FocusReason raison = static_cast<QFocusEvent *>(evenement)->reason();
-            QItemSelectionModel *selection = mListe->selectionModel();
-            if ((raison == Qt::TabFocusReason || raison == Qt::BacktabFocusReason
-                    || raison == Qt::ShortcutFocusReason)
-                && selection && mListe->model()->rowCount() > 0 && !selection->hasSelection()) {
-                const QModelIndex courante = mListe->currentIndex();
-                const QModelIndex ligne = mListe->model()->index(courante.isValid() ? courante.row() : 0, 0);
-                selection->setCurrentIndex(
-                    ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                mListe->scrollTo(ligne);
-            }
-        }
-        return QObject::eventFilter(objet, evenement);
-    }
-
-private:
-    QTreeView *mListe;
-};
 const QString TexteMotCleManquant = u"Saisissez le mot-clé recherché dans le libellé."_s;
 const QString TexteCompteManquant = u"Saisissez le compte d'affectation."_s;
 
@@ -189,7 +155,8 @@ void WndVentilations::ConstruireFenetre()
     // the filter or the label: in the filter it goes on to the rules found, in the label test it tests the label
     // again (against the rules as they are now). While a rule is typed, "Ajouter" is the default and Return adds
     // it from these fields too.
-    ToucheEntree::ProtegerChamp(champRecherche, boutonFermer, [this] { AllerAuxRegles(); });
+    ToucheEntree::ProtegerChamp(
+        champRecherche, boutonFermer, [this] { ListeClavier::AllerAuxLignes(Liste()); });
     ToucheEntree::ProtegerChamp(champTest, boutonFermer, [this] { ChampTest_TextChanged(); });
 
     // The empty-state message lies over the list.
@@ -255,7 +222,7 @@ void WndVentilations::ConstruireFenetre()
         },
         this);
     liste->setModel(mModele);
-    liste->installEventFilter(new ChoixAuClavier(liste));
+    ListeClavier::ChoisirALArrivee(liste);
     connect(liste->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { Liste_SelectionChanged(); });
 }
@@ -845,11 +812,7 @@ void WndVentilations::DeplacerSelection(qint64 pas)
     Environnement::JournaliserInfo(
         u"Ordre des règles modifié, règle "_s % QString::number(regle->Id) % u"."_s);
     Rafraichir();
-    QTreeView *liste = Liste();
-    const QModelIndex ligne = mModele->index(static_cast<int>(arrivee), 0);
-    liste->selectionModel()->setCurrentIndex(
-        ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    liste->scrollTo(ligne);
+    ListeClavier::ChoisirLigne(Liste(), static_cast<int>(arrivee));
     MettreAJourBoutons();
     RendreFocusApresDeplacement(pas < 0 ? BoutonMonter() : BoutonDescendre());
 }
@@ -869,19 +832,6 @@ void WndVentilations::RendreFocusALaListe()
     // A button disabled by the change (Monter at the top, Supprimer once nothing is selected) would otherwise hand
     // the focus to the next control in the Tab order: the label-test field, or "Supprimer TOUTES les règles".
     Liste()->setFocus(Qt::OtherFocusReason);
-}
-
-void WndVentilations::AllerAuxRegles()
-{
-    if (mAffiches.isEmpty())
-        return;
-    // The selected row, else the first, is selected and current: the arrows go on from it.
-    const int selectionnee = LigneSelectionnee();
-    const QModelIndex ligne = mModele->index(selectionnee < 0 ? 0 : selectionnee, 0);
-    Liste()->selectionModel()->setCurrentIndex(
-        ligne, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    Liste()->scrollTo(ligne);
-    RendreFocusALaListe();
 }
 
 std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &libelle) const

@@ -108,9 +108,6 @@ private:
     void DeplacerSelection(qint64 pas);
     // Puts the keyboard focus on the rule list, after a move or a deletion.
     void RendreFocusALaListe();
-    // Return in the filter: the user goes on to the rules found, the list taking the focus with a row selected and
-    // current (the first when none was selected); nothing when no row is shown.
-    void AllerAuxRegles();
     // After a move: the pressed button keeps the focus while it can move the rule further, else the list has it.
     void RendreFocusApresDeplacement(QPushButton *bouton);
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
