@@ -45,6 +45,11 @@ void Installer()
     application->installEventFilter(Filtre());
 }
 
+void Retirer()
+{
+    delete Filtre().data();
+}
+
 void Marquer(QWidget *controle)
 {
     if (!controle)

@@ -14,5 +14,7 @@ namespace CadreFocus {
 void Installer();
 // Marks one window (the window of `controle`) at once.
 void Marquer(QWidget *controle);
+// For tests: windows shown from now on are no longer marked (those already marked stay so).
+void Retirer();
 
 } // namespace CadreFocus

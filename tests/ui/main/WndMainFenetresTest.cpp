@@ -7,12 +7,14 @@
 #include "storage/JournalBanqueRepository.h"
 #include "support/ClavierFenetres.h"
 #include "support/DialoguesModaux.h"
+#include "ui/common/CadreFocus.h"
 #include "ui/common/MiseAJour.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -340,6 +342,48 @@ const Cas kCas[] = {
     {"AideImport_SupprimerJournal_Fermer", Depuis::BoutonPage2, "BoutonAideImport", Action::SupprimerJournal,
         false},
 };
+
+// The main window shows where its focus is from its opening, as every window of the application does: the
+// client-file menu that has the focus is drawn with its frame, in both palettes.
+class WndMainCadreFocusTest : public FenetrePrincipaleTest
+{
+protected:
+    void SetUp() override
+    {
+        FenetrePrincipaleTest::SetUp();
+        CadreFocus::Installer();
+    }
+    void TearDown() override
+    {
+        FenetrePrincipaleTest::TearDown();
+        CadreFocus::Retirer();
+        TestSupport::EnvironnementFenetres::ModeSombre(false);
+    }
+};
+
+TEST_F(WndMainCadreFocusTest, LeFocusSeVoitDesLOuverture)
+{
+    AjouterDossier(u"SARL Martin"_s);
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        Ouvrir();
+        QApplication::setActiveWindow(mFenetre.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+        auto *choix = C<QComboBox>(u"ChoixDossier"_s);
+        ASSERT_EQ(QApplication::focusWidget(), choix);
+        const auto pixels = [this, choix] {
+            QCoreApplication::processEvents();
+            return mFenetre->grab(QRect(choix->mapTo(mFenetre.get(), QPoint(0, 0)), choix->size())).toImage();
+        };
+        const QImage avec = pixels();
+        TestSupport::Capturer(
+            mFenetre.get(), sombre ? u"principale_focus_sombre"_s : u"principale_focus_clair"_s);
+        C<QPushButton>(u"BoutonCreerDossier"_s)->setFocus(Qt::OtherFocusReason);
+        EXPECT_NE(avec, pixels());
+        mFenetre.reset();
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(ChaqueFenetre, WndMainFenetresTest, ::testing::ValuesIn(kCas),
     [](const ::testing::TestParamInfo<Cas> &parametre) { return std::string(parametre.param.Nom); });

@@ -21,6 +21,7 @@ class CadreFocusReglesTest : public ::testing::Test
 {
 protected:
     CadreFocusReglesTest() { CadreFocus::Installer(); }
+    ~CadreFocusReglesTest() override { CadreFocus::Retirer(); }
 
     // Shows the window and makes it active, as a window opened from the keyboard or by a click is: no key has
     // been pressed in it yet.
