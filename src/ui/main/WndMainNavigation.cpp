@@ -112,7 +112,7 @@ void WndMain::PlacerFocus()
             cible = ChoixDossier;
         else if (!JournalChoisi())
             cible = ChoixJournal;
-        else if (!FichierPret() || !BoutonSuivant->isEnabled())
+        else if (!FichierPret() || !BoutonSuivant->isEnabled() || BoutonSuivant->isHidden())
             cible = BoutonParcourir;
         else
             cible = BoutonSuivant;

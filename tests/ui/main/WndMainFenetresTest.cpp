@@ -385,6 +385,56 @@ TEST_F(WndMainCadreFocusTest, LeFocusSeVoitDesLOuverture)
     }
 }
 
+// A focus that the toolkit hands on by itself, from a focused control disabled or hidden (while the window is
+// active, or while another window is), never stays on the button that goes back or quits; the user's own Tab or
+// click still reaches it.
+class WndMainFocusRenduTest : public FenetrePrincipaleTest
+{
+};
+
+TEST_F(WndMainFocusRenduTest, LaBoiteAOutilsNeDonneJamaisLeFocusAuBoutonQuiQuitte)
+{
+    const Dossier martin = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(martin.Id, u"Banque Populaire"_s, u"BP"_s);
+    const QString releve = Releve(u"qif_simple.qif"_s);
+    const auto focus
+        = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    for (const char *cas : {"désactivé", "caché", "désactivé pendant une autre fenêtre"}) {
+        SCOPED_TRACE(cas);
+        Ouvrir();
+        Choisir(1, 1, releve);
+        auto *suivant = C<QPushButton>(u"BoutonSuivant"_s);
+        ASSERT_TRUE(TestSupport::DonnerFocus(suivant));
+        const QString nom = QString::fromUtf8(cas);
+        if (nom == u"caché"_s) {
+            suivant->hide();
+        } else if (nom == u"désactivé"_s) {
+            suivant->setEnabled(false);
+        } else {
+            QDialog autre;
+            autre.show();
+            QApplication::setActiveWindow(&autre);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&autre));
+            suivant->setEnabled(false);
+            autre.hide();
+            QApplication::setActiveWindow(mFenetre.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+        }
+        EXPECT_EQ(focus(), u"BoutonParcourir"_s);
+
+        // The user's Tab from the last stop before it, and a click, still reach it.
+        suivant->setEnabled(true);
+        suivant->show();
+        ASSERT_TRUE(TestSupport::DonnerFocus(suivant));
+        QTest::keyClick(suivant, Qt::Key_Tab);
+        EXPECT_EQ(focus(), u"BoutonQuitter"_s);
+        ASSERT_TRUE(TestSupport::DonnerFocus(suivant));
+        QTest::mouseClick(C<QPushButton>(u"BoutonQuitter"_s), Qt::LeftButton, {}, QPoint(), -1);
+        EXPECT_FALSE(mFenetre->isVisible()); // the click quits, as asked
+        mFenetre.reset();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ChaqueFenetre, WndMainFenetresTest, ::testing::ValuesIn(kCas),
     [](const ::testing::TestParamInfo<Cas> &parametre) { return std::string(parametre.param.Nom); });
 
