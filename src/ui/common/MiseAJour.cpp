@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QUrl>
 #include <limits>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -255,6 +256,7 @@ bool Commencer(bool silencieux, std::function<void()> apres)
             QUrl(AdresseFichierVersion()), kDelai, ReponseVersionRecue, ErreurVerification);
     } catch (const Erreur &erreur) {
         mVerificationEnCours = false;
+        mApres = nullptr;
         Environnement::JournaliserErreur(
             u"Mise à jour : vérification impossible ("_s % erreur.Message() % u")."_s);
         if (!silencieux)

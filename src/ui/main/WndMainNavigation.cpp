@@ -156,9 +156,7 @@ void WndMain::FocusChange(QWidget *ancien, QWidget *focus)
         // window, the window gets the control it last had, unless the toolkit moved it while the other window
         // was active.
         const bool interne = ancien && ancien->window() == this;
-        const bool parLaBoiteAOutils
-            = interne ? !ancien->isEnabled() || ancien->isHidden() || !ancien->isVisible() : true;
-        if (parLaBoiteAOutils) {
+        if (!interne || !ancien->isEnabled() || ancien->isHidden() || !ancien->isVisible()) {
             PlacerFocus();
             if (QApplication::focusWidget() != focus)
                 return;
