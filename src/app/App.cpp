@@ -6,6 +6,7 @@
 #include "app/TraductionsQt.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
+#include "ui/common/CadreFocus.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/StyleCases.h"
@@ -42,6 +43,8 @@ App::App(int &argc, char **argv)
     TraductionsQt::Installer();
     // Check boxes and radio buttons that stay visible on a dark palette.
     StyleCases::Installer();
+    // Every window shows where its focus is as it opens, without waiting for a first Tab.
+    CadreFocus::Installer();
     // Message boxes shown by the start-up must not end the application when they close.
     setQuitOnLastWindowClosed(false);
     mBarreMenus = std::make_unique<MainMenuBar>();

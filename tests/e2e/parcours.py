@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The whole application driven as a user would, on a virtual X display.
 
-First start in an empty home folder -> first-run wizard (client file and journal) -> a keyword rule added by Enter
-in its account field, through the "Bases" menu -> a QIF statement processed, from the choice page by Return alone ->
+First start in an empty home folder -> first-run wizard (client file and journal) -> the chosen journal deleted
+through the "Bases" menu: one Return back on the choice page does not quit, and the journal is created again from
+"Créer un journal" -> a keyword rule typed as the rules window opens and added by Enter in its account field,
+through the "Bases" menu -> a QIF statement processed, from the choice page by Return alone ->
 the clipboard text checked byte for byte -> the XLSX export read with openpyxl -> the preview saved as PDF and read
 with pdftotext -> "Nouveau traitement": Return there opens the file dialog and never quits, and the statement is
 processed again by Return alone -> quit: the entries are handed to the desktop's clipboard manager
@@ -245,14 +247,54 @@ class Parcours:
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
 
+    def suppression_journal(self, principale):
+        """The chosen journal deleted in "Bases" > "Journaux de banque…", the window closed by Escape: back on the
+        choice page one Return does not end the program. The journal is then created again from the choice
+        page."""
+        self.focaliser(principale)
+        self.touches("alt+b")
+        self.touches("j")
+        journaux = self.fenetre("^Journaux de banque$")
+        # The only row of the list (below its header), then "Supprimer", both clicked.
+        self.xdotool("mousemove", "--window", journaux, "200", "162", "click", "1")
+        self.xdotool("mousemove", "--window", journaux, "382", "527", "click", "1")
+        question = self.fenetre("^Quillmare$")
+        # "Annuler" is the default; Tab goes to the question's other button, "Supprimer".
+        self.touches("Tab", "Return")
+        self.attendre_fermeture(question, "^Quillmare$")
+        self.attendre(lambda: self.sql("SELECT COUNT(*) FROM journal_banque") == "0", "le journal supprimé")
+        self.focaliser(journaux)
+        self.touches("Escape")
+        self.attendre_fermeture(journaux, "^Journaux de banque$")
+        self.focaliser(principale)
+        self.touches("Return")
+        time.sleep(2)
+        if self.processus.poll() is not None:
+            self.echouer("une Entrée après la suppression du journal choisi a quitté le programme (code %s)"
+                         % self.processus.returncode)
+        if principale not in self.fenetres("^Quillmare [0-9.]+$"):
+            self.echouer("une Entrée après la suppression du journal choisi a fermé la fenêtre principale")
+        # The client file was chosen on this page only, so the lists came back without a choice: the focus is on
+        # the client-file list. Its client file, then "Créer un journal" three stops further.
+        self.touches("Down", "Tab", "Tab", "Tab", "Return")
+        saisie = self.fenetre("^Nouveau journal de banque$")
+        self.taper("Banque Test")
+        self.touches("Tab")
+        self.taper("bq")
+        self.touches("Tab", "ctrl+a")
+        self.taper("512100")
+        self.touches("Return")
+        self.attendre_fermeture(saisie, "^Nouveau journal de banque$")
+        self.attendre(lambda: self.sql("SELECT code_journal || '|' || compte_banque FROM journal_banque")
+                      == "BQ|512100", "le journal créé de nouveau")
+
     def regle(self, principale):
         self.focaliser(principale)
         self.touches("alt+b")
         self.touches("r")
         regles = self.fenetre("^Règles de ventilation$")
-        # The client-file list has the focus; then the keyword and the account, and Enter in the account field
-        # adds the rule as "Ajouter" would, leaving the window open with empty fields.
-        self.touches("Tab")
+        # A client file is chosen: the keyword field has the focus at once; then the account, and Enter in the
+        # account field adds the rule as "Ajouter" would, leaving the window open with empty fields.
         self.taper("LOYER")
         self.touches("Tab")
         self.taper("613200")
@@ -396,6 +438,8 @@ class Parcours:
         principale = self.fenetre("^Quillmare [0-9.]+$")
         self.etape = "choix du dossier, du journal et du relevé"
         self.choix(principale)
+        self.etape = "journal choisi supprimé (menu Bases), puis Entrée"
+        self.suppression_journal(principale)
         self.etape = "règle de ventilation (menu Bases)"
         self.regle(principale)
         self.etape = "traitement du relevé et presse-papiers"

@@ -161,8 +161,8 @@ void CadreListe::Agir(const std::function<void()> &action)
     action();
     if (mLectures == lectures)
         return; // cancelled, refused or failed: the rows, the selection and the focus stay as they were
-    if (mCree)  // a new record: its own row, or where the search would show it
-        SelectionnerApres({*mCree}, -1);
+    if (mCree)
+        MontrerCree(*mCree);
     else
         SelectionnerApres(enregistrements, ligne);
     mCree.reset();
@@ -171,6 +171,29 @@ void CadreListe::Agir(const std::function<void()> &action)
     // or from the search field when no row is left to choose.
     QWidget *suite = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
     suite->setFocus(Qt::OtherFocusReason);
+}
+
+bool CadreListe::EstAffiche(qint64 id)
+{
+    const qsizetype place = PlaceEnregistrement(id);
+    return place >= 0 && place < NombreAffiches() && IdLigne(place) == id;
+}
+
+void CadreListe::MontrerCree(qint64 id)
+{
+    // "Modifier" and "Supprimer" act on the selected row: a new record that the search hides is never replaced by
+    // another one in the selection. The search is cleared so that the new record shows, and the counter says
+    // why the rows changed.
+    if (!EstAffiche(id) && !ChampRecherche->text().isEmpty()) {
+        ChampRecherche->clear();
+        if (EstAffiche(id))
+            Compteur->setText(TexteCompteur() + u" — recherche effacée pour montrer le "_s
+                + mDisposition.Singulier + u" créé"_s);
+    }
+    if (EstAffiche(id))
+        ChoisirLigne(PlaceEnregistrement(id));
+    else
+        Liste->clearSelection();
 }
 
 void CadreListe::SelectionnerApres(const QList<qint64> &enregistrements, qsizetype ligne)

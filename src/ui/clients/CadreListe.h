@@ -159,9 +159,14 @@ protected:
 
 private:
     // Runs an action ("Nouveau", or one on the selected row); when it stored a change (the rows were read again),
-    // selects and makes current the row of the record acted on (SelectionnerApres) and gives the focus to the
-    // list, or to the search field when no row is shown.
+    // selects and makes current the row of the record acted on (MontrerCree, SelectionnerApres) and gives the
+    // focus to the list, or to the search field when no row is shown.
     void Agir(const std::function<void()> &action);
+    // After a re-read that follows "Nouveau": the new record `id` selected, the search cleared first when it hides
+    // the record (the counter then says so); no row selected when the record is not shown even so.
+    void MontrerCree(qint64 id);
+    // True when a row shows the record `id`.
+    bool EstAffiche(qint64 id);
     // After a re-read: the first of `enregistrements` (by identifier) that a row shows is selected. When none is
     // shown, the row where the first would stand when it is read but hidden by the search, else the row at
     // `ligne` (the last row when fewer are left); nothing when `ligne` is negative.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QUrl>
 #include <limits>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +28,10 @@ constexpr std::chrono::seconds kDelai {60};
 bool mVerificationEnCours = false;
 bool mVerificationSilencieuse = false;
 std::unique_ptr<ClientHttp> mConnexionVerification;
+// What the running check does once a dialog that it showed has closed.
+std::function<void()> mApres;
+// How many dialogs the checks have shown: a step that changed it showed one.
+quint64 mDialogues = 0;
 
 std::function<std::unique_ptr<ClientHttp>()> &FabriqueClient()
 {
@@ -96,6 +101,21 @@ QWidget *Parent()
     return QApplication::activeWindow();
 }
 
+void Dire(const QString &texte)
+{
+    ++mDialogues;
+    Dialogues::Courant().Message(Parent(), texte);
+}
+
+// Runs a step of a check, then `apres` when the step showed a dialog.
+void PuisApres(const std::function<void()> &etape, const std::function<void()> &apres)
+{
+    const quint64 avant = mDialogues;
+    etape();
+    if (apres && mDialogues != avant)
+        apres();
+}
+
 // Where and how the site is set.
 QString LigneReglage()
 {
@@ -112,13 +132,13 @@ void SignalerEchecVerification(const QString &message, const QString &detail)
 {
     Environnement::JournaliserErreur(u"Mise à jour : "_s % detail % u"."_s);
     if (!mVerificationSilencieuse)
-        Dialogues::Courant().Message(Parent(), message % u"\n\n"_s % LignePageTelechargement());
+        Dire(message % u"\n\n"_s % LignePageTelechargement());
 }
 
 void OuvrirPageTelechargement(const QString &adresse)
 {
     if (!OuvreurSysteme::OuvrirAdresse(QUrl(adresse)))
-        Dialogues::Courant().Message(Parent(), u"La page n'a pas pu être ouverte.\n\n"_s % adresse);
+        Dire(u"La page n'a pas pu être ouverte.\n\n"_s % adresse);
 }
 
 void ProposerMiseAJour(const QString &publiee, const QString &installee)
@@ -134,6 +154,7 @@ void ProposerMiseAJour(const QString &publiee, const QString &installee)
     dialogue.TexteAlternative = u"Ignorer cette version"_s;
     dialogue.ParDefaut = Dialogues::Bouton::Action;
 
+    ++mDialogues;
     switch (Dialogues::Courant().Demander(Parent(), dialogue)) {
     case Dialogues::Bouton::Action:
         OuvrirPageTelechargement(AdressePageTelechargement());
@@ -150,7 +171,7 @@ void ProposerMiseAJour(const QString &publiee, const QString &installee)
     }
 }
 
-void ReponseVersionRecue(const QUrl &, int statut, const QByteArray &contenu)
+void TraiterVersion(int statut, const QByteArray &contenu)
 {
     mVerificationEnCours = false;
     if (statut != 200) {
@@ -170,8 +191,7 @@ void ReponseVersionRecue(const QUrl &, int statut, const QByteArray &contenu)
 
     if (ComparerVersions(publiee, installee) <= 0) {
         if (!mVerificationSilencieuse)
-            Dialogues::Courant().Message(Parent(),
-                u"Quillmare "_s % Environnement::VersionCourte() % u"\n\nVotre version est à jour."_s);
+            Dire(u"Quillmare "_s % Environnement::VersionCourte() % u"\n\nVotre version est à jour."_s);
         return;
     }
     if (mVerificationSilencieuse && publiee.compare(LireVersionEcartee(), Qt::CaseInsensitive) == 0)
@@ -179,10 +199,19 @@ void ReponseVersionRecue(const QUrl &, int statut, const QByteArray &contenu)
     ProposerMiseAJour(publiee, installee);
 }
 
+void ReponseVersionRecue(const QUrl &, int statut, const QByteArray &contenu)
+{
+    PuisApres([&] { TraiterVersion(statut, contenu); }, std::exchange(mApres, {}));
+}
+
 void ErreurVerification(const QString &message)
 {
-    mVerificationEnCours = false;
-    SignalerEchecVerification(u"La vérification n'a pas abouti."_s, message);
+    PuisApres(
+        [&] {
+            mVerificationEnCours = false;
+            SignalerEchecVerification(u"La vérification n'a pas abouti."_s, message);
+        },
+        std::exchange(mApres, {}));
 }
 
 // A check still pending when the application quits is dropped with the application: its network objects must
@@ -196,19 +225,15 @@ void LibererAuDepart()
     relie = true;
 }
 
-} // namespace
-
-void VerifierMiseAJour(bool silencieux)
+// Starts a check; true when its request was sent, `apres` then going with it.
+bool Commencer(bool silencieux, std::function<void()> apres)
 {
-    if (mVerificationEnCours)
-        return;
     // Without a site there is nothing to ask: the silent check stays silent, the menu says why.
     const QString site = SiteConfigure();
     if (site.isEmpty()) {
         if (!silencieux)
-            Dialogues::Courant().Message(Parent(),
-                u"Aucun site de mise à jour n'est défini pour cette installation.\n\n"_s % LigneReglage());
-        return;
+            Dire(u"Aucun site de mise à jour n'est défini pour cette installation.\n\n"_s % LigneReglage());
+        return false;
     }
     if (!SiteAcceptable(site)) {
         if (SiteRefuseSignale() != site) {
@@ -217,26 +242,40 @@ void VerifierMiseAJour(bool silencieux)
                 u"Mise à jour : site refusé « "_s % site % u" » (une adresse https:// est attendue)."_s);
         }
         if (!silencieux)
-            Dialogues::Courant().Message(Parent(),
-                u"Le site de mise à jour défini pour cette installation n'est pas accepté : « "_s % site
-                    % u" ».\n\n"_s % LigneReglage());
-        return;
+            Dire(u"Le site de mise à jour défini pour cette installation n'est pas accepté : « "_s % site
+                % u" ».\n\n"_s % LigneReglage());
+        return false;
     }
     mVerificationEnCours = true;
     mVerificationSilencieuse = silencieux;
     try {
         mConnexionVerification = FabriqueClient() ? FabriqueClient()() : std::make_unique<ClientHttpQt>();
         LibererAuDepart();
+        mApres = std::move(apres);
         mConnexionVerification->EnvoyerGet(
             QUrl(AdresseFichierVersion()), kDelai, ReponseVersionRecue, ErreurVerification);
     } catch (const Erreur &erreur) {
         mVerificationEnCours = false;
+        mApres = nullptr;
         Environnement::JournaliserErreur(
             u"Mise à jour : vérification impossible ("_s % erreur.Message() % u")."_s);
         if (!silencieux)
-            Dialogues::Courant().Message(
-                Parent(), u"La vérification n'a pas pu être lancée.\n\n"_s % LignePageTelechargement());
+            Dire(u"La vérification n'a pas pu être lancée.\n\n"_s % LignePageTelechargement());
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+void VerifierMiseAJour(bool silencieux, std::function<void()> apres)
+{
+    if (mVerificationEnCours)
+        return;
+    const quint64 avant = mDialogues;
+    // A request sent calls `apres` itself once its outcome is shown; an outcome said at once calls it here.
+    if (!Commencer(silencieux, apres) && apres && mDialogues != avant)
+        apres();
 }
 
 QString ExtraireVersion(const QString &texte)
@@ -356,6 +395,7 @@ void Reinitialiser()
     mConnexionVerification.reset();
     mVerificationEnCours = false;
     mVerificationSilencieuse = false;
+    mApres = nullptr;
 }
 
 } // namespace MiseAJour

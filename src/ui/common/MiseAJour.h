@@ -19,8 +19,9 @@ namespace MiseAJour {
 // Starts a check and returns at once; the outcome arrives later through the event loop. Does nothing at all while
 // a check is under way (the running check keeps its own silent flag). Without an update site a silent check does
 // nothing and a check on request says that no site is set and where to set it; a site that is not an https
-// address is refused the same way, and logged once.
-void VerifierMiseAJour(bool silencieux);
+// address is refused the same way, and logged once. `apres`, when given, runs once a dialog that the check showed
+// has closed (now or when the outcome arrives); never when the check showed none.
+void VerifierMiseAJour(bool silencieux, std::function<void()> apres = nullptr);
 
 // The published version found in the version file's text: the first line, blank lines and "#" comments left
 // aside, that holds a digit, after "=" when it has one and without a leading "v": its digits and points from the

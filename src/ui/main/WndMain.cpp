@@ -54,8 +54,8 @@ WndMain::WndMain()
 {
     _Layout();
     CreateControls();
-    mSuiviFocus = connect(
-        qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *focus) { SuivreFocus(focus); });
+    mSuiviFocus = connect(qApp, &QApplication::focusChanged, this,
+        [this](QWidget *ancien, QWidget *focus) { FocusChange(ancien, focus); });
     // The opening runs once the event loop turns, like the opening event of a shown window.
     QTimer::singleShot(0, this, [this] { Event_Opening(); });
 }

@@ -148,13 +148,18 @@ private:
     // Navigation.
     void PageSuivante();
     void RetourOuQuitter();
-    // The keyboard focus after a page change: on page 0 the first choice still missing (client file, journal,
-    // statement file) or else "Étape suivante", on page 1 its first option, on page 2 the run's log, on page 3
-    // the first tile. Never a button that goes back or quits.
+    // The keyboard focus after a page change and after a window opened from this one has closed: on page 0 the
+    // first choice still missing (client file, journal, statement file) or else "Étape suivante", on page 1 its
+    // first option, on page 2 the run's log, on page 3 the first tile. Never a button that goes back or quits.
     void PlacerFocus();
     // Keeps the default frame on "Étape suivante" unless another push button has the focus (Return then
     // presses that one).
     void SuivreFocus(QWidget *focus);
+    // Follows every focus change of the window. A focus that the toolkit hands on by itself to the button that
+    // goes back or quits (the focused control was disabled or hidden, also while a window over this one was
+    // active) is put where PlacerFocus puts it; the user's own Tab, click or shortcut to that button stays.
+    void FocusChange(QWidget *ancien, QWidget *focus);
+    bool EstBoutonRetour(const QWidget *controle) const;
     void IconePage_Paint(QPainter &peintre);
     void DessinerTuile(QPainter &peintre, int pictogramme);
 
@@ -310,6 +315,9 @@ private:
     std::unique_ptr<TacheFond> mApercu;
     // The application's focus changes, followed for the default frame until the window goes.
     QMetaObject::Connection mSuiviFocus;
+    // The last control of this window that had the focus while the window was active: the one that the window
+    // gets back when it is activated again, unless the toolkit moved it meanwhile.
+    QPointer<QWidget> mDernierFocus;
     bool mFermeture = false; // the window is closing: an export or a preview that ends now opens nothing
     QTimer *mCadence = nullptr;
     QString mDerniereEtape;

@@ -16,6 +16,7 @@
 #include "ui/main/WndMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -111,7 +112,7 @@ void WndMain::PlacerFocus()
             cible = ChoixDossier;
         else if (!JournalChoisi())
             cible = ChoixJournal;
-        else if (!FichierPret() || !BoutonSuivant->isEnabled())
+        else if (!FichierPret() || !BoutonSuivant->isEnabled() || BoutonSuivant->isHidden())
             cible = BoutonParcourir;
         else
             cible = BoutonSuivant;
@@ -136,6 +137,33 @@ void WndMain::PlacerFocus()
     }
     if (cible)
         cible->setFocus(Qt::OtherFocusReason);
+}
+
+bool WndMain::EstBoutonRetour(const QWidget *controle) const
+{
+    // The bottom row's "Quitter" / "Étape précédente" / "Retour à l'accueil", and the home tile captioned like it.
+    return controle && (controle == BoutonQuitter || controle == BoutonGestionAccueil);
+}
+
+void WndMain::FocusChange(QWidget *ancien, QWidget *focus)
+{
+    if (!focus || focus->window() != this)
+        return;
+    if (EstBoutonRetour(focus) && focus != mDernierFocus) {
+        // Within the window, the control left behind tells who moved the focus: the user leaves a control that
+        // can still take it, whereas the toolkit hands it on from a control just disabled or hidden (a reload of
+        // the choices disables "Étape suivante", a page change hides its controls). Coming back from another
+        // window, the window gets the control it last had, unless the toolkit moved it while the other window
+        // was active.
+        const bool interne = ancien && ancien->window() == this;
+        if (!interne || !ancien->isEnabled() || ancien->isHidden() || !ancien->isVisible()) {
+            PlacerFocus();
+            if (QApplication::focusWidget() != focus)
+                return;
+        }
+    }
+    mDernierFocus = focus;
+    SuivreFocus(focus);
 }
 
 void WndMain::SuivreFocus(QWidget *focus)
@@ -210,21 +238,27 @@ void WndMain::DessinerTuile(QPainter &peintre, int pictogramme)
     Pictogramme(peintre, pictogramme, 48);
 }
 
+// Every window opened from here gives the focus back where the user goes on from the page shown (PlacerFocus),
+// whatever was done in it: the reload of the choices may have disabled the focused control, and the toolkit would
+// then have handed the focus on to the button that quits.
 void WndMain::OuvrirDossiers()
 {
     FabriqueFenetres::Courante().OuvrirDossiers(this);
     ChargerReferentiels();
+    PlacerFocus();
 }
 
 void WndMain::OuvrirJournaux()
 {
     FabriqueFenetres::Courante().OuvrirJournaux(this);
     ChargerReferentiels();
+    PlacerFocus();
 }
 
 void WndMain::OuvrirRegles()
 {
     FabriqueFenetres::Courante().OuvrirVentilations(this);
+    PlacerFocus();
 }
 
 void WndMain::OuvrirParametres()
@@ -234,13 +268,17 @@ void WndMain::OuvrirParametres()
     if (!parametre) {
         Dialogues::Courant().Message(
             this, u"Le paramétrage n'a pas pu être lu.\n\n"_s + depot.DerniereErreur());
+        PlacerFocus();
         return;
     }
-    if (parametre->MotDePasseDefini() && !FabriqueFenetres::Courante().DemanderMotDePasse(this, *parametre))
+    if (parametre->MotDePasseDefini() && !FabriqueFenetres::Courante().DemanderMotDePasse(this, *parametre)) {
+        PlacerFocus();
         return;
+    }
     FabriqueFenetres::Courante().OuvrirParametres(this);
     ChargerReferentiels();
     MettreAJourEtat();
+    PlacerFocus();
 }
 
 void WndMain::ConstruireMenus()
@@ -303,6 +341,7 @@ void WndMain::MenuOuvrirChoisi()
     if (mPageCourante != 0)
         AllerA(0);
     ChoisirFichier();
+    PlacerFocus();
 }
 
 void WndMain::MenuAideChoisi()
@@ -311,6 +350,7 @@ void WndMain::MenuAideChoisi()
     const ConversionService *service = Service();
     FabriqueFenetres::Courante().OuvrirAideImportCoala(
         this, service ? service->Ecritures() : QList<LigneEcriture>());
+    PlacerFocus();
 }
 
 void WndMain::MenuAProposChoisi()
@@ -318,6 +358,7 @@ void WndMain::MenuAProposChoisi()
     Dialogues::Courant().Message(this,
         u"Quillmare "_s + Environnement::VersionCourte()
             + u"\n\nConversion de relevés bancaires en écritures comptables.\n\nÉditeur : Marbelot"_s);
+    PlacerFocus();
 }
 
 QString WndMain::FichierManuel() const
@@ -338,18 +379,25 @@ void WndMain::OuvrirManuel()
         Dialogues::Courant().Message(this,
             u"Le manuel utilisateur n'a pas été trouvé.\n\nIl devrait se trouver à côté du programme, sous le nom :\n"_s
                 + NomManuel + u"\n\nRéinstallez Quillmare pour le rétablir."_s);
+        PlacerFocus();
         return;
     }
     if (!OuvreurSysteme::OuvrirFichier(fichier)) {
         Dialogues::Courant().Message(this,
             u"Le manuel n'a pas pu être ouvert.\n\nAucun lecteur de PDF ne semble installé sur ce poste.\n"_s
                 + QDir::toNativeSeparators(fichier));
+        PlacerFocus();
     }
 }
 
 void WndMain::VerifierMiseAJour(bool silencieux)
 {
-    MiseAJour::VerifierMiseAJour(silencieux);
+    // The outcome may come later, through a dialog over the window: the focus is placed once it has closed.
+    const QPointer<WndMain> fenetre(this);
+    MiseAJour::VerifierMiseAJour(silencieux, [fenetre] {
+        if (fenetre)
+            fenetre->PlacerFocus();
+    });
 }
 
 void WndMain::closeEvent(QCloseEvent *evenement)

@@ -535,6 +535,7 @@ void WndMain::OuvrirApercuPdf()
             FabriqueFenetres::Courante().OuvrirApercuImpression(this, apercu->Rapport,
                 u"État des écritures — lot "_s + lot.Reference,
                 ApercuEcritures::NomFichierApercu(&lot, apercu->RaisonSociale));
+            PlacerFocus();
         });
     if (!lance)
         return;
@@ -554,4 +555,5 @@ void WndMain::OuvrirAideImport()
     if (!service)
         return;
     FabriqueFenetres::Courante().OuvrirAideImportCoala(this, service->Ecritures());
+    PlacerFocus();
 }

@@ -232,6 +232,11 @@ void WndVentilations::showEvent(QShowEvent *evenement)
     if (!mOuverte) {
         mOuverte = true;
         Event_Opening();
+        // What is typed at once is a rule for the client file shown: the keyword field has the focus whenever a
+        // client file is chosen, so that letters never pick another client file in the menu unseen. The menu
+        // keeps the focus only while there is no client file to write a rule for.
+        QWidget *premier = DossierCourant() ? static_cast<QWidget *>(ChampMotCle()) : ChoixDossier();
+        premier->setFocus(Qt::OtherFocusReason);
     }
     QDialog::showEvent(evenement);
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -305,12 +306,12 @@ TEST(ActionsListes, AfterAStoredActionTheRecordActedOnOrItsNeighbourIsSelectedAn
             u"Dossier D"_s},
         {"dossier supprimé, tri descendant et recherche", CinqDossiers, {tous, {0}, u"Dossier C"_s},
             "BoutonSupprimer", Confirmer, u"Dossier B"_s},
-        // A new record: its row, or the row where the search would show it.
+        // A new record: its row, shown even when the search hid it.
         {"nouveau dossier", CinqDossiers, {{}, {}, u"Dossier A"_s}, "BoutonNouveau",
             [](auto &env) { Renommer(env, u"Dossier BB"_s); }, u"Dossier BB"_s},
         {"nouveau dossier caché par la recherche, tri descendant par compte", CinqDossiers,
             {tous, {1, 1}, {}}, "BoutonNouveau", [](auto &env) { Renommer(env, u"Zèbre"_s, u"4710035"_s); },
-            u"Dossier C"_s},
+            u"Zèbre"_s},
         {"journal renommé, trié par nom", QuatreJournaux, {{}, {1}, u"Caisse"_s}, "BoutonModifier",
             [](auto &env) { Renommer(env, u"Zinc"_s); }, u"Zinc"_s},
         {"journal désactivé, trié par état", QuatreJournaux, {{}, {5}, u"Banque"_s}, "BoutonSupprimer",
@@ -342,6 +343,60 @@ TEST(ActionsListes, AfterAStoredActionTheRecordActedOnOrItsNeighbourIsSelectedAn
         EXPECT_EQ(liste->currentIndex().row(), choisies.first().row());
         EXPECT_TRUE(liste->viewport()->rect().contains(liste->visualRect(choisies.first())));
         EXPECT_TRUE(f->findChild<QPushButton *>(u"BoutonModifier"_s)->isEnabled());
+    }
+}
+
+// "Nouveau" under a search that hides the new record: the search is cleared, the window says so, and the new
+// record is the one selected, so that "Modifier" and "Supprimer" act on it and on no other.
+TEST(ActionsListes, ANewRecordHiddenByTheSearchIsShownAndSelected)
+{
+    struct Cas
+    {
+        const char *Nom;
+        std::function<std::unique_ptr<QDialog>(EnvironnementFenetres &, const Etat &)> Ouvrir;
+        QString Recherche;
+        QString Nouveau;
+        int Colonne;
+        QString Compteur;
+    };
+    const Cas cas[] = {
+        {"dossier",
+            [](EnvironnementFenetres &env, const Etat &etat) {
+                for (const QString &nom :
+                    {u"Boulangerie Martin"_s, u"Garage Arnaud"_s, u"Menuiserie Blanc"_s})
+                    DonneesClients::AjouterDossier(*env.Base().Base(), nom);
+                auto f = std::make_unique<WndDossiers>();
+                f->show();
+                Preparer(f.get(), etat, 0);
+                return std::unique_ptr<QDialog>(std::move(f));
+            },
+            u"ar"_s, u"Cafe Central"_s, 0, u"4 dossiers — recherche effacée pour montrer le dossier créé"_s},
+        {"journal", QuatreJournaux, u"Épargne"_s, u"Coffre"_s, 1,
+            u"5 journaux — recherche effacée pour montrer le journal créé"_s},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        EnvironnementFenetres env;
+        const std::unique_ptr<QDialog> f = c.Ouvrir(env, {c.Recherche, {}, {}});
+        QTableView *liste = Liste(f.get());
+        // Another record is selected before "Nouveau": it must not stay selected in the new one's place.
+        liste->selectRow(0);
+        ASSERT_EQ(liste->selectionModel()->selectedRows().size(), 1);
+        Renommer(env, c.Nouveau);
+        ASSERT_TRUE(TestSupport::DonnerFocus(f->findChild<QPushButton *>(u"BoutonNouveau"_s)));
+        TestSupport::Taper(TestSupport::Retour);
+
+        EXPECT_EQ(f->findChild<QLineEdit *>(u"ChampRecherche"_s)->text(), QString());
+        EXPECT_EQ(f->findChild<QLabel *>(u"Compteur"_s)->text(), c.Compteur);
+        const QModelIndexList choisies = liste->selectionModel()->selectedRows();
+        ASSERT_EQ(choisies.size(), 1);
+        EXPECT_EQ(choisies.first().siblingAtColumn(c.Colonne).data().toString(), c.Nouveau);
+        EXPECT_EQ(liste->currentIndex().row(), choisies.first().row());
+        EXPECT_EQ(QApplication::focusWidget(), liste);
+        TestSupport::Capturer(f.get(), u"nouveau-sous-recherche-"_s + QString::fromLatin1(c.Nom));
+        // The next keystroke of a search brings the usual counter back.
+        f->findChild<QLineEdit *>(u"ChampRecherche"_s)->setText(c.Nouveau.left(3));
+        EXPECT_FALSE(f->findChild<QLabel *>(u"Compteur"_s)->text().contains(u"recherche effacée"_s));
     }
 }
 

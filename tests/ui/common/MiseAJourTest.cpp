@@ -287,12 +287,24 @@ TEST_F(MiseAJourTest, OutcomesOfACheck)
         mEnv.Dialogues().Effacer();
         if (c.proposition)
             mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
-        MiseAJour::VerifierMiseAJour(c.silencieux);
+        // What the caller does after the check: once the dialog shown has closed, never when none was shown.
+        int apres = 0;
+        qsizetype dialoguesVus = -1;
+        MiseAJour::VerifierMiseAJour(c.silencieux, [&] {
+            ++apres;
+            dialoguesVus = mEnv.Dialogues().Affichages().size();
+        });
+        EXPECT_EQ(apres, 0) << c.nom;
         if (c.statut == 0)
             mRequetes->Erreur(u"pas de réponse dans le délai"_s);
         else
             mRequetes->Reponse(mRequetes->Adresse, c.statut, c.contenu);
         EXPECT_FALSE(MiseAJour::VerificationEnCours()) << c.nom;
+        const bool montre = !c.message.isEmpty() || c.proposition;
+        EXPECT_EQ(apres, montre ? 1 : 0) << c.nom;
+        if (montre) {
+            EXPECT_EQ(dialoguesVus, 1) << c.nom;
+        }
         const QString niveau = c.journal.contains(u"version publiée"_s) ? u"[INFO]"_s : u"[ERREUR]"_s;
         EXPECT_TRUE(JournalContient(c.journal, niveau)) << c.nom;
         EXPECT_EQ(mEnv.Dialogues().Messages(), c.message.isEmpty() ? QStringList() : QStringList {c.message})
@@ -336,7 +348,11 @@ TEST_F(MiseAJourTest, ARequestThatCannotBeSentEndsTheCheck)
     MiseAJour::VerifierMiseAJour(true);
     EXPECT_FALSE(MiseAJour::VerificationEnCours());
     EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
-    MiseAJour::VerifierMiseAJour(false);
+    int apres = 0;
+    MiseAJour::VerifierMiseAJour(true, [&] { ++apres; });
+    EXPECT_EQ(apres, 0);
+    MiseAJour::VerifierMiseAJour(false, [&] { ++apres; });
+    EXPECT_EQ(apres, 1);
     EXPECT_EQ(
         mEnv.Dialogues().Messages(), QStringList {u"La vérification n'a pas pu être lancée."_s + kConsulter});
     EXPECT_TRUE(JournalContient(u"Mise à jour : vérification impossible (réseau absent)."_s, u"[ERREUR]"_s));

@@ -1,0 +1,441 @@
+// Where the keyboard focus goes once a window opened by the main window has closed, whatever was done in it: where
+// the user goes on from the page shown, never on the button that goes back or quits, so that one Return never ends
+// the program.
+#include "FenetrePrincipaleTest.h"
+#include "platform/DossierExecutable.h"
+#include "storage/DossierRepository.h"
+#include "storage/JournalBanqueRepository.h"
+#include "support/ClavierFenetres.h"
+#include "support/DialoguesModaux.h"
+#include "ui/common/CadreFocus.h"
+#include "ui/common/MiseAJour.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// What the user changes in the window, among the choices of page 0: the client file or the journal chosen there.
+enum class Action {
+    Rien,
+    SupprimerDossier,
+    DesactiverDossier,
+    RenommerDossier,
+    AjouterDossier,
+    SupprimerJournal,
+    DesactiverJournal,
+    RenommerJournal,
+    AjouterJournal,
+};
+
+// How the window is opened: a menu item (its action's name), a button of page 3 (a tile), of page 0 ("Options")
+// or of page 2 (the outputs).
+enum class Depuis {
+    Menu,
+    Tuile,
+    BoutonPage0,
+    BoutonPage2,
+};
+
+struct Cas
+{
+    const char *Nom;
+    Depuis Origine;
+    const char *Declencheur; // objectName of the menu action or of the button
+    Action Faite = Action::Rien;
+    bool Echap = true;      // closed by Escape, else by its "Fermer" button
+    bool ChoixPorte = true; // the choices of page 0 were carried to page 1 and back
+    bool Dialogue = false;  // a message of the window (through Dialogues), not a window of the factory
+};
+
+void PrintTo(const Cas &cas, std::ostream *flux)
+{
+    *flux << cas.Nom;
+}
+
+class WndMainFenetresTest : public FenetrePrincipaleTest, public ::testing::WithParamInterface<Cas>
+{
+protected:
+    void SetUp() override
+    {
+        FenetrePrincipaleTest::SetUp();
+        mMartin = AjouterDossier(u"SARL Martin"_s);
+        mBanque = AjouterJournal(mMartin.Id, u"Banque Populaire"_s, u"BP"_s);
+        AjouterRegle(mMartin.Id, u"EDF"_s, u"606000"_s);
+        const Dossier dupont = AjouterDossier(u"Cabinet Dupont"_s);
+        AjouterJournal(dupont.Id, u"Crédit Agricole"_s, u"CA"_s);
+        mReleve = Releve(u"qif_simple.qif"_s);
+        const auto pilote = InstallerServiceFactice();
+        pilote->Ecritures = LignesEquilibrees(1, 2500);
+        pilote->Lot = LotTraitement();
+        pilote->Lot->Reference = u"20240131-0007"_s;
+
+        // Each window of the factory is a real modal window over the main window: the action is done while it is
+        // open, then it closes; the window system gives the activation back to the main window afterwards.
+        const auto fenetre = [this](QWidget *parent) { MontrerFenetre(parent); };
+        auto &fabrique = mEnv.Fabrique();
+        fabrique.QuandOuvrirDossiers = fenetre;
+        fabrique.QuandOuvrirJournaux = fenetre;
+        fabrique.QuandOuvrirVentilations = fenetre;
+        fabrique.QuandOuvrirParametres = fenetre;
+        fabrique.QuandOuvrirAideImportCoala
+            = [fenetre](QWidget *parent, const QList<LigneEcriture> &) { fenetre(parent); };
+        fabrique.QuandOuvrirApercuImpression = [fenetre](QWidget *parent, std::shared_ptr<RapportPdf>,
+                                                   const QString &, const QString &) { fenetre(parent); };
+    }
+
+    void TearDown() override
+    {
+        FenetrePrincipaleTest::TearDown();
+        DossierExecutable::Remplacer(std::nullopt);
+    }
+
+    // The window: the action, then Escape in it or a click on its "Fermer". Only the first opening shows it; a
+    // later one (the Return of the test pressing the tile again) opens nothing.
+    void MontrerFenetre(QWidget *parent)
+    {
+        ++mOuvertures;
+        if (mOuvertures > 1)
+            return;
+        QDialog fenetre(parent);
+        fenetre.setObjectName(u"FenetreOuverte"_s);
+        auto *champ = new QLineEdit(&fenetre);
+        champ->setObjectName(u"Champ"_s);
+        auto *fermer = new QPushButton(u"Fermer"_s, &fenetre);
+        fermer->setObjectName(u"BoutonFermer"_s);
+        fermer->move(0, 40);
+        fermer->setDefault(true);
+        QObject::connect(fermer, &QPushButton::clicked, &fenetre, &QDialog::reject);
+        QTimer::singleShot(0, &fenetre, [this, &fenetre, champ, fermer] {
+            QApplication::setActiveWindow(&fenetre);
+            champ->setFocus(Qt::OtherFocusReason);
+            Agir(GetParam().Faite);
+            if (GetParam().Echap)
+                QTest::keyClick(champ, Qt::Key_Escape);
+            else
+                QTest::mouseClick(fermer, Qt::LeftButton);
+        });
+        fenetre.exec();
+        QWidget *principale = parent->window();
+        QTimer::singleShot(0, principale, [principale] { QApplication::setActiveWindow(principale); });
+    }
+
+    void Agir(Action action)
+    {
+        DossierRepository dossiers(mEnv.Base().Base());
+        JournalBanqueRepository journaux(mEnv.Base().Base());
+        Dossier dossier = mMartin;
+        JournalBanque journal = mBanque;
+        switch (action) {
+        case Action::Rien:
+            break;
+        case Action::SupprimerDossier:
+            EXPECT_TRUE(dossiers.Supprimer(mMartin.Id));
+            break;
+        case Action::DesactiverDossier:
+            dossier.Actif = false;
+            EXPECT_TRUE(dossiers.Enregistrer(&dossier));
+            break;
+        case Action::RenommerDossier:
+            dossier.RaisonSociale = u"SARL Martin et Fils"_s;
+            EXPECT_TRUE(dossiers.Enregistrer(&dossier));
+            break;
+        case Action::AjouterDossier:
+            AjouterDossier(u"Boulangerie Arnaud"_s);
+            break;
+        case Action::SupprimerJournal:
+            EXPECT_TRUE(journaux.Supprimer(mBanque.Id));
+            break;
+        case Action::DesactiverJournal:
+            EXPECT_TRUE(journaux.DefinirActif(mBanque.Id, false));
+            break;
+        case Action::RenommerJournal:
+            journal.NomJournal = u"Banque Populaire Rive Gauche"_s;
+            EXPECT_TRUE(journaux.Enregistrer(&journal));
+            break;
+        case Action::AjouterJournal:
+            AjouterJournal(mMartin.Id, u"La Poste"_s, u"LP"_s);
+            break;
+        }
+    }
+
+    // Return on the control, focused as the Tab key would focus it.
+    void Presser(const QString &bouton)
+    {
+        ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(bouton)));
+        TestSupport::Taper(TestSupport::Retour);
+    }
+
+    // Page 0 ready: SARL Martin, its journal and the statement chosen; carried to the options page and back when
+    // asked, as after "Étape précédente".
+    void PreparerPage0(bool porte)
+    {
+        Choisir(C<QComboBox>(u"ChoixDossier"_s)->findText(u"SARL Martin"_s), 1, mReleve);
+        if (porte) {
+            Presser(u"BoutonSuivant"_s);
+            ASSERT_TRUE(AttendreDecompte());
+            Presser(u"BoutonQuitter"_s);
+        }
+        ASSERT_EQ(Page(), 0);
+        ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonSuivant"_s)));
+    }
+
+    int Page() { return C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(); }
+
+    static QString Focus()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : u"(aucun)"_s;
+    }
+
+    // Where the user goes on once the window has closed, by the page shown and what the window changed.
+    QString FocusAttendu() const
+    {
+        const Cas &cas = GetParam();
+        if (cas.Origine == Depuis::Tuile)
+            return u"BoutonGestionDossiers"_s;
+        if (cas.Origine == Depuis::BoutonPage2)
+            return u"JournalTraitement"_s;
+        if (!cas.ChoixPorte || cas.Faite == Action::SupprimerDossier
+            || cas.Faite == Action::DesactiverDossier)
+            return u"ChoixDossier"_s;
+        if (cas.Faite == Action::SupprimerJournal || cas.Faite == Action::DesactiverJournal)
+            return u"ChoixJournal"_s;
+        return u"BoutonSuivant"_s;
+    }
+
+    Dossier mMartin;
+    JournalBanque mBanque;
+    QString mReleve;
+    int mOuvertures = 0;
+};
+
+TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntreeNeQuittePas)
+{
+    const Cas &cas = GetParam();
+    Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    switch (cas.Origine) {
+    case Depuis::Menu:
+    case Depuis::BoutonPage0:
+        PreparerPage0(cas.ChoixPorte);
+        break;
+    case Depuis::Tuile:
+        PreparerPage0(true);
+        Presser(u"BoutonBases"_s);
+        ASSERT_EQ(Page(), 3);
+        break;
+    case Depuis::BoutonPage2:
+        PreparerPage0(true);
+        Presser(u"BoutonSuivant"_s);
+        ASSERT_TRUE(AttendreDecompte());
+        Presser(u"BoutonSuivant"_s);
+        mPilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        break;
+    }
+    if (HasFatalFailure())
+        return;
+    const int page = Page();
+
+    // The messages of the main window are real modal windows too; the file dialog is answered "cancelled".
+    auto dialogues = std::make_shared<TestSupport::DialoguesModaux>();
+    ::Dialogues::Installer(dialogues);
+    if (cas.Dialogue) {
+        MiseAJour::Reinitialiser();
+        MiseAJour::RemplacerSiteConstruction(QString());
+        DossierExecutable::Remplacer(QString());
+    }
+    if (QString::fromLatin1(cas.Declencheur) == u"MenuOuvrir"_s)
+        dialogues->RepondreFichier(QString());
+
+    const QString declencheur = QString::fromLatin1(cas.Declencheur);
+    if (cas.Origine == Depuis::Menu) {
+        auto *action = mFenetre->findChild<QAction *>(declencheur);
+        ASSERT_NE(action, nullptr) << cas.Declencheur;
+        action->trigger();
+    } else {
+        Presser(declencheur);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (mOuvertures > 0 || cas.Dialogue || declencheur == u"MenuOuvrir"_s)
+            && QApplication::activeWindow() == mFenetre.get() && !QApplication::activeModalWidget();
+    }));
+    QTest::qWait(20);
+    if (cas.Dialogue) {
+        EXPECT_EQ(dialogues->Affichages().size(), 1);
+    } else if (declencheur != u"MenuOuvrir"_s) {
+        EXPECT_EQ(mOuvertures, 1);
+    }
+
+    EXPECT_EQ(Page(), page);
+    EXPECT_EQ(Focus(), FocusAttendu());
+    EXPECT_NE(Focus(), u"BoutonQuitter"_s);
+
+    // One Return from there: the program goes on.
+    if (Focus() == u"BoutonParcourir"_s)
+        dialogues->RepondreFichier(QString());
+    TestSupport::Taper(TestSupport::Retour);
+    QTest::qWait(20);
+    EXPECT_TRUE(mFenetre->isVisible());
+}
+
+const Cas kCas[] = {
+    {"MenuDossiers_Rien_Echap", Depuis::Menu, "MenuDossiers"},
+    {"MenuDossiers_Rien_Fermer", Depuis::Menu, "MenuDossiers", Action::Rien, false},
+    {"MenuDossiers_SupprimerDossier_Echap", Depuis::Menu, "MenuDossiers", Action::SupprimerDossier},
+    {"MenuDossiers_SupprimerDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::SupprimerDossier, false},
+    {"MenuDossiers_DesactiverDossier_Echap", Depuis::Menu, "MenuDossiers", Action::DesactiverDossier},
+    {"MenuDossiers_DesactiverDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::DesactiverDossier, false},
+    {"MenuDossiers_RenommerDossier_Echap", Depuis::Menu, "MenuDossiers", Action::RenommerDossier},
+    {"MenuDossiers_RenommerDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::RenommerDossier, false},
+    {"MenuDossiers_AjouterDossier_Echap", Depuis::Menu, "MenuDossiers", Action::AjouterDossier},
+    {"MenuDossiers_AjouterDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::AjouterDossier, false},
+    {"MenuDossiers_ChoixNonPorte_Echap", Depuis::Menu, "MenuDossiers", Action::Rien, true, false},
+    {"MenuJournaux_Rien_Echap", Depuis::Menu, "MenuJournaux"},
+    {"MenuJournaux_Rien_Fermer", Depuis::Menu, "MenuJournaux", Action::Rien, false},
+    {"MenuJournaux_SupprimerJournal_Echap", Depuis::Menu, "MenuJournaux", Action::SupprimerJournal},
+    {"MenuJournaux_SupprimerJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::SupprimerJournal, false},
+    {"MenuJournaux_DesactiverJournal_Echap", Depuis::Menu, "MenuJournaux", Action::DesactiverJournal},
+    {"MenuJournaux_DesactiverJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::DesactiverJournal, false},
+    {"MenuJournaux_RenommerJournal_Echap", Depuis::Menu, "MenuJournaux", Action::RenommerJournal},
+    {"MenuJournaux_RenommerJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::RenommerJournal, false},
+    {"MenuJournaux_AjouterJournal_Echap", Depuis::Menu, "MenuJournaux", Action::AjouterJournal},
+    {"MenuJournaux_AjouterJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::AjouterJournal, false},
+    {"MenuJournaux_SupprimerDossier_Echap", Depuis::Menu, "MenuJournaux", Action::SupprimerDossier},
+    {"MenuJournaux_ChoixNonPorte_Fermer", Depuis::Menu, "MenuJournaux", Action::Rien, false, false},
+    {"MenuRegles_Rien_Echap", Depuis::Menu, "MenuRegles"},
+    {"MenuRegles_Rien_Fermer", Depuis::Menu, "MenuRegles", Action::Rien, false},
+    {"MenuOuvrir_Annule", Depuis::Menu, "MenuOuvrir"},
+    {"MenuAideImport_Rien_Echap", Depuis::Menu, "MenuAideImport"},
+    {"MenuAideImport_Rien_Fermer", Depuis::Menu, "MenuAideImport", Action::Rien, false},
+    {"MenuMaj_Message", Depuis::Menu, "MenuMaj", Action::Rien, true, true, true},
+    {"MenuAPropos_Message", Depuis::Menu, "MenuAPropos", Action::Rien, true, true, true},
+    {"MenuManuel_Message", Depuis::Menu, "MenuManuel", Action::Rien, true, true, true},
+    {"Options_Rien_Echap", Depuis::BoutonPage0, "BoutonOptions"},
+    {"Options_Rien_Fermer", Depuis::BoutonPage0, "BoutonOptions", Action::Rien, false},
+    {"Options_SupprimerJournal_Echap", Depuis::BoutonPage0, "BoutonOptions", Action::SupprimerJournal},
+    {"TuileDossiers_SupprimerDossier_Echap", Depuis::Tuile, "BoutonGestionDossiers",
+        Action::SupprimerDossier},
+    {"TuileDossiers_Rien_Fermer", Depuis::Tuile, "BoutonGestionDossiers", Action::Rien, false},
+    {"TuileJournaux_SupprimerJournal_Echap", Depuis::Tuile, "BoutonGestionJournaux",
+        Action::SupprimerJournal},
+    {"TuileJournaux_DesactiverJournal_Fermer", Depuis::Tuile, "BoutonGestionJournaux",
+        Action::DesactiverJournal, false},
+    {"TuileRegles_Rien_Echap", Depuis::Tuile, "BoutonGestionRegles"},
+    {"TuileRegles_Rien_Fermer", Depuis::Tuile, "BoutonGestionRegles", Action::Rien, false},
+    {"Apercu_Rien_Echap", Depuis::BoutonPage2, "BoutonApercuPdf"},
+    {"Apercu_Rien_Fermer", Depuis::BoutonPage2, "BoutonApercuPdf", Action::Rien, false},
+    {"AideImport_Rien_Echap", Depuis::BoutonPage2, "BoutonAideImport"},
+    {"AideImport_SupprimerJournal_Fermer", Depuis::BoutonPage2, "BoutonAideImport", Action::SupprimerJournal,
+        false},
+};
+
+// The main window shows where its focus is from its opening, as every window of the application does: the
+// client-file menu that has the focus is drawn with its frame, in both palettes.
+class WndMainCadreFocusTest : public FenetrePrincipaleTest
+{
+protected:
+    void SetUp() override
+    {
+        FenetrePrincipaleTest::SetUp();
+        CadreFocus::Installer();
+    }
+    void TearDown() override
+    {
+        FenetrePrincipaleTest::TearDown();
+        CadreFocus::Retirer();
+        TestSupport::EnvironnementFenetres::ModeSombre(false);
+    }
+};
+
+TEST_F(WndMainCadreFocusTest, LeFocusSeVoitDesLOuverture)
+{
+    AjouterDossier(u"SARL Martin"_s);
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        Ouvrir();
+        QApplication::setActiveWindow(mFenetre.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+        auto *choix = C<QComboBox>(u"ChoixDossier"_s);
+        ASSERT_EQ(QApplication::focusWidget(), choix);
+        const auto pixels = [this, choix] {
+            QCoreApplication::processEvents();
+            return mFenetre->grab(QRect(choix->mapTo(mFenetre.get(), QPoint(0, 0)), choix->size())).toImage();
+        };
+        const QImage avec = pixels();
+        TestSupport::Capturer(
+            mFenetre.get(), sombre ? u"principale_focus_sombre"_s : u"principale_focus_clair"_s);
+        C<QPushButton>(u"BoutonCreerDossier"_s)->setFocus(Qt::OtherFocusReason);
+        EXPECT_NE(avec, pixels());
+        mFenetre.reset();
+    }
+}
+
+// A focus that the toolkit hands on by itself, from a focused control disabled or hidden (while the window is
+// active, or while another window is), never stays on the button that goes back or quits; the user's own Tab or
+// click still reaches it.
+class WndMainFocusRenduTest : public FenetrePrincipaleTest
+{
+};
+
+TEST_F(WndMainFocusRenduTest, LaBoiteAOutilsNeDonneJamaisLeFocusAuBoutonQuiQuitte)
+{
+    const Dossier martin = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(martin.Id, u"Banque Populaire"_s, u"BP"_s);
+    const QString releve = Releve(u"qif_simple.qif"_s);
+    const auto focus
+        = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    for (const char *cas : {"désactivé", "caché", "désactivé pendant une autre fenêtre"}) {
+        SCOPED_TRACE(cas);
+        Ouvrir();
+        Choisir(1, 1, releve);
+        auto *suivant = C<QPushButton>(u"BoutonSuivant"_s);
+        ASSERT_TRUE(TestSupport::DonnerFocus(suivant));
+        const QString nom = QString::fromUtf8(cas);
+        if (nom == u"caché"_s) {
+            suivant->hide();
+        } else if (nom == u"désactivé"_s) {
+            suivant->setEnabled(false);
+        } else {
+            QDialog autre;
+            autre.show();
+            QApplication::setActiveWindow(&autre);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&autre));
+            suivant->setEnabled(false);
+            autre.hide();
+            QApplication::setActiveWindow(mFenetre.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+        }
+        EXPECT_EQ(focus(), u"BoutonParcourir"_s);
+
+        // The user's Tab from the last stop before it, and a click, still reach it.
+        suivant->setEnabled(true);
+        suivant->show();
+        ASSERT_TRUE(TestSupport::DonnerFocus(suivant));
+        QTest::keyClick(suivant, Qt::Key_Tab);
+        EXPECT_EQ(focus(), u"BoutonQuitter"_s);
+        ASSERT_TRUE(TestSupport::DonnerFocus(suivant));
+        QTest::mouseClick(C<QPushButton>(u"BoutonQuitter"_s), Qt::LeftButton, {}, QPoint(), -1);
+        EXPECT_FALSE(mFenetre->isVisible()); // the click quits, as asked
+        mFenetre.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChaqueFenetre, WndMainFenetresTest, ::testing::ValuesIn(kCas),
+    [](const ::testing::TestParamInfo<Cas> &parametre) { return std::string(parametre.param.Nom); });
+
+} // namespace
