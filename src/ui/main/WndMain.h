@@ -166,6 +166,7 @@ private:
     // Choice page.
     void OuvrirAssistantSiNecessaire();
     void ChargerReferentiels();
+    void RechargerEnGardantChoix();
     void ChargerJournaux();
     std::optional<Dossier> DossierChoisi() const;
     std::optional<JournalBanque> JournalChoisi() const;

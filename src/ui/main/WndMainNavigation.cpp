@@ -244,15 +244,31 @@ void WndMain::DessinerTuile(QPainter &peintre, int pictogramme)
 void WndMain::OuvrirDossiers()
 {
     FabriqueFenetres::Courante().OuvrirDossiers(this);
-    ChargerReferentiels();
+    RechargerEnGardantChoix();
     PlacerFocus();
 }
 
 void WndMain::OuvrirJournaux()
 {
     FabriqueFenetres::Courante().OuvrirJournaux(this);
-    ChargerReferentiels();
+    RechargerEnGardantChoix();
     PlacerFocus();
+}
+
+void WndMain::RechargerEnGardantChoix()
+{
+    // A management window may have renamed, added, deactivated or deleted records, so the lists are read again;
+    // the client file and journal shown before it opened stay chosen while they are still active, even when the
+    // user had not yet gone on to the next step with them.
+    const qint64 dossierRetenu = mDernierDossierId;
+    const qint64 journalRetenu = mDernierJournalId;
+    if (const std::optional<Dossier> dossier = DossierChoisi())
+        mDernierDossierId = dossier->Id;
+    if (const std::optional<JournalBanque> journal = JournalChoisi())
+        mDernierJournalId = journal->Id;
+    ChargerReferentiels();
+    mDernierDossierId = dossierRetenu;
+    mDernierJournalId = journalRetenu;
 }
 
 void WndMain::OuvrirRegles()
@@ -276,7 +292,7 @@ void WndMain::OuvrirParametres()
         return;
     }
     FabriqueFenetres::Courante().OuvrirParametres(this);
-    ChargerReferentiels();
+    RechargerEnGardantChoix();
     MettreAJourEtat();
     PlacerFocus();
 }

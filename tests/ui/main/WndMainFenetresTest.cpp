@@ -207,8 +207,7 @@ protected:
             return u"BoutonGestionDossiers"_s;
         if (cas.Origine == Depuis::BoutonPage2)
             return u"JournalTraitement"_s;
-        if (!cas.ChoixPorte || cas.Faite == Action::SupprimerDossier
-            || cas.Faite == Action::DesactiverDossier)
+        if (cas.Faite == Action::SupprimerDossier || cas.Faite == Action::DesactiverDossier)
             return u"ChoixDossier"_s;
         if (cas.Faite == Action::SupprimerJournal || cas.Faite == Action::DesactiverJournal)
             return u"ChoixJournal"_s;
