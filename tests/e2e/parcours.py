@@ -274,9 +274,9 @@ class Parcours:
                          % self.processus.returncode)
         if principale not in self.fenetres("^Quillmare [0-9.]+$"):
             self.echouer("une Entrée après la suppression du journal choisi a fermé la fenêtre principale")
-        # The client file was chosen on this page only, so the lists came back without a choice: the focus is on
-        # the client-file list. Its client file, then "Créer un journal" three stops further.
-        self.touches("Down", "Tab", "Tab", "Tab", "Return")
+        # The client file stays chosen and its journal is gone: the focus is on the journal list, and "Créer un
+        # journal" is the next stop.
+        self.touches("Tab", "Return")
         saisie = self.fenetre("^Nouveau journal de banque$")
         self.taper("Banque Test")
         self.touches("Tab")
