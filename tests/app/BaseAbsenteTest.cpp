@@ -93,11 +93,19 @@ protected:
     }
     ~BaseAbsenteTest() override { Horloge::Remplacer(std::nullopt); }
 
-    void Marquer(const QString &vers)
+    // The marker of a move from S to `vers`; with an identifier, the same one in the receipt beside its copy.
+    void Marquer(const QString &vers, const QString &identifiant = {})
     {
         QString raison;
-        ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s}).Ecrire(S, raison))
+        ASSERT_TRUE((
+            MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant,
+                {}}).Ecrire(S, raison))
             << raison.toStdString();
+        if (!identifiant.isEmpty()) {
+            ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, S})
+                            .EcrireOrigine(vers, raison))
+                << raison.toStdString();
+        }
     }
 
     MachineFactice machine;
@@ -171,7 +179,8 @@ TEST_F(BaseAbsenteTest, ReessayerOuvreLaBaseApparue)
 }
 
 // With the marker and the database in T: this workstation follows it (its ini names T from now on), and the
-// source that the interrupted move set aside is removed; the verified copy that it left is finished first.
+// source that the interrupted move set aside is removed, the copy's receipt proving that the database is that move's
+// result; the verified copy that it left is finished first.
 TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
 {
     BaseAvecDossier(T, u"Boulangerie Martin"_s);
@@ -179,7 +188,7 @@ TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
     QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
     ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
     ecartee.close();
-    Marquer(T);
+    Marquer(T, u"d1"_s);
 
     machine.Dialogues().RepondreDemande(Bouton::Action);
     ASSERT_TRUE(Demarrage::Demarrer());
@@ -205,7 +214,8 @@ TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
 
 // A marker that leads, through a folder that another move emptied, to a move stopped halfway (a verified copy, no
 // database yet): the question names the folder at the end of the chain, and nothing in any of these folders is
-// renamed, finished or removed until the user agrees; "Quitter" leaves them all as they were.
+// renamed, finished or removed until the user agrees; "Quitter" leaves them all as they were. Once agreed, the move
+// is finished in U; the source set aside in S stays, nothing proving U's database to be its result.
 TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
 {
     const QString U = machine.Chemin(u"partage/dernier"_s);
@@ -213,7 +223,7 @@ TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
     ASSERT_TRUE(QFile::rename(Connexion::CheminBase(U), U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     QDir().mkpath(T);
     QString raison;
-    ASSERT_TRUE((MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s}).Ecrire(T, raison));
+    ASSERT_TRUE((MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s, {}, {}}).Ecrire(T, raison));
     Marquer(T);
     QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
     ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
@@ -243,8 +253,15 @@ TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
     EXPECT_EQ(Environnement::RepertoireDonnees, U);
     EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
     EXPECT_FALSE(QFile::exists(U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
-    EXPECT_FALSE(QFile::exists(ecartee.fileName()));
     EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), U);
+    // The source that the first move set aside is not proved to be in U (another move came between): it stays.
+    EXPECT_TRUE(QFile::exists(ecartee.fileName()));
+    EXPECT_EQ(MachineFactice::Journal(U)
+                  .filter(u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
+                      + ecartee.fileName())
+                  .size(),
+        1)
+        << MachineFactice::Journal(U).join(u'\n').toStdString();
 }
 
 // The marker's folder has no database: another folder is chosen; one without a database gets an empty one only
@@ -289,6 +306,11 @@ TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
         ASSERT_TRUE(copie.open(QIODevice::WriteOnly));
         copie.write(QByteArray(4096, 'x'));
     }
+    // The verified copy of a move from T, which still holds its database: a leftover.
+    BaseAvecDossier(T, u"Garage Dupuis"_s);
+    QString raison;
+    ASSERT_TRUE(
+        (MarqueDeplacement {S, Horloge::Maintenant(), u"POSTE-A"_s, u"c1"_s, T}).EcrireOrigine(S, raison));
     Marquer(T);
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());

@@ -720,6 +720,8 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     if (Environnement::Configuration) {
         try {
             ConfigurationDonnees::NoterDeplacementDemande(*Environnement::Configuration, chemin);
+            ConfigurationDonnees::CommencerDeplacement(
+                *Environnement::Configuration, CheminNatif(mCheminInitial), chemin);
         } catch (const ErreurEntreeSortie &) {
             // Without the note the move goes on all the same; only that notice would be missing.
         }
