@@ -296,6 +296,83 @@ TEST_F(BaseAbsenteTest, DossierChoisiSansBaseCreeSansQuestion)
     EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"NOUVELLE_BASE"_s), QString());
 }
 
+// The folder that this workstation's quillmare.ini names, saved for an empty database, received a move that stopped
+// between setting the source aside in S and renaming the checked copy (as an earlier version left it): the start
+// finishes the move there without a question, never creates an empty database, and removes the source set aside in
+// S only when the copy's receipt carries the identifier of S's marker; otherwise it stays, and the log says why.
+// Without the copy, nothing is finished nor created without the question, and an empty database created on the
+// user's answer proves nothing: the source set aside stays.
+TEST_F(BaseAbsenteTest, DeplacementInacheveVersLeDossierConfigure)
+{
+    const struct
+    {
+        const char *Cas;
+        bool Copie;           // the checked copy is in T
+        QString IdMarque;     // S's marker's identifier (none: an earlier version's)
+        QString IdRecu;       // the identifier of the receipt beside the copy (none: no receipt)
+        bool SourceRetiree;   // S's set-aside source removed at the start
+        QString RaisonGardee; // what the log says when it stays
+    } cas[] = {
+        {"copie et preuve", true, u"m1"_s, u"m1"_s, true, {}},
+        {"copie d'une version antérieure", true, {}, {}, false, u"ne porte pas d'identifiant"_s},
+        {"reçu d'un autre déplacement", true, u"m1"_s, u"m2"_s, false, u"rien ne prouve"_s},
+        {"sans la copie, base vide demandée", false, u"m1"_s, u"m1"_s, false, u"vient d'être créée vide"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        QDir(S).removeRecursively();
+        QDir(T).removeRecursively();
+        BaseAvecDossier(S, u"Boulangerie Martin"_s);
+        QDir().mkpath(T);
+        const QString ecartee = S + u"/"_s + DeplacementBase::NomSourceEcartee();
+        const QString copie = T + u"/"_s + DeplacementBase::NomCopieVerifiee();
+        ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), copie));
+        ASSERT_TRUE(QFile::rename(Connexion::CheminBase(S), ecartee));
+        if (!c.Copie)
+            QFile::remove(copie);
+        QString raison;
+        ASSERT_TRUE(
+            (MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdMarque, {}}).Ecrire(S, raison));
+        if (!c.IdRecu.isEmpty()) {
+            ASSERT_TRUE((MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdRecu, S})
+                            .EcrireOrigine(T, raison));
+        }
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\nNOUVELLE_BASE=" + T.toUtf8()
+            + "\r\nDONNEES_PRECEDENTES=" + S.toUtf8() + "\r\n");
+        TestApp::ViderEnvironnement();
+        machine.Dialogues().Effacer();
+        if (!c.Copie)
+            machine.Dialogues().RepondreDemande(Bouton::Alternative); // "Créer une base vide"
+
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_EQ(Environnement::RepertoireDonnees, T);
+        EXPECT_TRUE(machine.Dialogues().ReponsesEpuisees());
+        const QStringList journal = MachineFactice::Journal(T);
+        if (c.Copie) {
+            EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+            EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+            EXPECT_FALSE(QFile::exists(copie));
+            EXPECT_EQ(journal.filter(u"INFO Déplacement de la base achevé dans "_s + T).size(), 1)
+                << journal.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(machine.Dialogues().Dernier().Texte,
+                u"Aucune base de données dans le répertoire configuré."_s);
+            EXPECT_TRUE(Noms().isEmpty());
+        }
+        EXPECT_EQ(QFile::exists(ecartee), !c.SourceRetiree);
+        if (!c.SourceRetiree) {
+            EXPECT_EQ(
+                journal
+                    .filter(u"AVERT Base d'origine laissée par un déplacement interrompu non retirée : "_s
+                        + ecartee)
+                    .filter(c.RaisonGardee)
+                    .size(),
+                1)
+                << journal.join(u'\n').toStdString();
+        }
+    }
+}
+
 // What interrupted moves left beside a live database: the copies go, with a log line each; a marker of a move that
 // never set the database aside goes too; the database stays whole.
 TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
