@@ -69,7 +69,8 @@ void OublierBaseVideVoulue(IniFile &ini)
 
 void CommencerDeplacement(IniFile &ini, const QString &dossierSource, const QString &cible)
 {
-    if (!OutilsDonnees::MemeChemin(Donnees(ini), dossierSource)) {
+    if (const QString configure = Donnees(ini);
+        !configure.trimmed().isEmpty() && !OutilsDonnees::MemeChemin(configure, dossierSource)) {
         NommerDonnees(ini, dossierSource, false, dossierSource);
         return;
     }
