@@ -132,30 +132,35 @@ bool ChoisirAutreDossier(QString &dossier, bool &creer, QList<LigneDiffere> &lig
     return true;
 }
 
-// The folder that this workstation's configuration named before `dossier`: a move from it that stopped once it had
-// named `dossier` left there the source it had set aside, whole, which nothing else would remove. Removed with a log
-// line; the note is forgotten once that folder has been seen, kept while it is out of reach (a share not
-// connected) or its source could not be removed.
-void RetirerSourcePrecedente(IniFile &configuration, const QString &dossier, Logger &journal)
+// The folder that this workstation's configuration named before (DONNEES_PRECEDENTES), as a folder of this system;
+// empty when none.
+QString DossierPrecedent(IniFile &configuration)
 {
-    const QString precedent = ConfigurationDonnees::DonneesPrecedentes(configuration);
-    if (precedent.isEmpty() || !configuration.EstAccessibleEnEcriture())
+    return CheminConfigure(ConfigurationDonnees::DonneesPrecedentes(configuration)).value_or(QString());
+}
+
+// The folder that this workstation's configuration named before `dossier`: a move from it that stopped once it had
+// named `dossier` left there the source it had set aside, whole. It is removed, with a log line, only when the
+// database of `dossier` is proved to be that move's result (never one that this start created, `baseNeuve`); else it
+// stays, and the log says why. The note is forgotten once that folder has been seen and holds nothing of a move
+// into `dossier`; kept while it is out of reach (a share not connected) or its source stays.
+void RetirerSourcePrecedente(IniFile &configuration, const QString &dossier, bool baseNeuve, Logger &journal)
+{
+    if (ConfigurationDonnees::DonneesPrecedentes(configuration).isEmpty()
+        || !configuration.EstAccessibleEnEcriture())
         return;
-    const std::optional<QString> dossierPrecedent = CheminConfigure(precedent);
-    if (dossierPrecedent) {
-        if (!QFileInfo(*dossierPrecedent).isDir())
+    if (const QString precedent = DossierPrecedent(configuration); !precedent.isEmpty()) {
+        if (!QFileInfo(precedent).isDir())
             return;
-        const QString ecartee = QDir(*dossierPrecedent).filePath(DeplacementBase::NomSourceEcartee());
-        if (DeplacementBase::RetirerSourceEcartee(*dossierPrecedent, dossier)) {
+        const QString ecartee = QDir(precedent).filePath(DeplacementBase::NomSourceEcartee());
+        QString pourquoi;
+        if (DeplacementBase::RetirerSourceEcartee(precedent, dossier, baseNeuve, pourquoi)) {
             journal.Info(
                 u"Base d'origine laissée par un déplacement interrompu retirée : "_s + Natif(ecartee));
-        } else if (QFileInfo::exists(ecartee)) {
-            const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(*dossierPrecedent);
-            if (marque && MemeDossier(marque->Vers, dossier)) {
-                journal.Avertissement(u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
-                    + Natif(ecartee));
-                return;
-            }
+        } else if (!pourquoi.isEmpty()) {
+            journal.Avertissement(u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
+                + Natif(ecartee) + u" ("_s + pourquoi + u")."_s);
+            return;
         }
     }
     try {
@@ -266,11 +271,19 @@ bool ResoudreBaseAbsente(QString &dossier, bool &creer, QList<LigneDiffere> &lig
             }
             lignes.append({false, u"Base déplacée "_s + marque->Description() + u" : ce poste la suit."_s});
             NommerDonnees(vers, lignes);
-            // The source that the move set aside, left when it stopped before its end: the database is whole there.
+            // The source that the move set aside, left when it stopped before its end, goes once the database
+            // followed is proved to be that move's result.
             const QString ecartee = QDir(dossier).filePath(DeplacementBase::NomSourceEcartee());
-            if (QFileInfo::exists(ecartee) && QFile::remove(ecartee))
+            if (QString pourquoi; DeplacementBase::RetirerSourceEcartee(dossier, vers, false, pourquoi)) {
                 lignes.append({false,
                     u"Base d'origine laissée par un déplacement interrompu retirée : "_s + Natif(ecartee)});
+            } else if (QFileInfo::exists(ecartee)) {
+                if (pourquoi.isEmpty())
+                    pourquoi = u"la base suivie est celle d'un déplacement ultérieur"_s;
+                lignes.append({false,
+                    u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + Natif(ecartee)
+                        + u" ("_s + pourquoi + u")."_s});
+            }
             dossier = vers;
             return true;
         }
@@ -546,12 +559,35 @@ bool Demarrer()
     if (!absent && !verifierDossier(dossier, configure.trimmed().isEmpty() ? Natif(dossier) : configure))
         return false;
 
+    // A move into this workstation's own folder that stopped before its checked copy took the database's name is
+    // finished here: the copy is whole, and its source may already be set aside. An empty database never takes its
+    // place.
+    QList<LigneDiffere> lignes;
+    if (!absent && !CheminAMemoriser && DeplacementBase::Inacheve(dossier)) {
+        if (DeplacementBase::Reprendre(dossier))
+            lignes.append({false,
+                u"Déplacement de la base achevé dans "_s + Natif(dossier)
+                    + u" : la copie vérifiée devient quillmare.sqlite."_s});
+        else
+            lignes.append({true,
+                u"Déplacement de la base inachevé dans "_s + Natif(dossier)
+                    + u" : la copie vérifiée n'a pas pu devenir quillmare.sqlite."_s});
+    }
+
     // A database is created without asking only where the program chose the folder itself, or where the user
     // named a folder knowing it held none; a configured folder that is missing or has lost its database makes the
-    // start-up ask.
+    // start-up ask. So does a folder noted for an empty database once a move into it has begun (its copy still
+    // there, or the folder before holding the source that the move set aside).
     const QString baseVideVoulue = ConfigurationDonnees::BaseVideVoulue(*configuration);
     bool creer = CheminAMemoriser || MemeDossier(baseVideVoulue, dossier);
-    QList<LigneDiffere> lignes;
+    if (creer && !CheminAMemoriser && !DossierDonnees::ContientBase(dossier)
+        && (DeplacementBase::Inacheve(dossier)
+            || DeplacementBase::SourceEcarteeVers(DossierPrecedent(*configuration), dossier))) {
+        creer = false;
+        lignes.append({false,
+            u"Base vide non créée dans "_s + Natif(dossier)
+                + u" : un déplacement de la base vers ce répertoire est inachevé."_s});
+    }
     if (absent || (!creer && !DossierDonnees::ContientBase(dossier))) {
         const QString configureNettoye = dossier;
         if (!ResoudreBaseAbsente(dossier, creer, lignes))
@@ -588,7 +624,12 @@ bool Demarrer()
                 + u"données sera perdue à la fermeture."_s);
     }
 
-    // The database and its schema; the purge of old entry lines follows once the main window is shown.
+    // The database and its schema; the purge of old entry lines follows once the main window is shown. A database
+    // created here is no move's result: a receipt left beside it by a move would claim otherwise.
+    const bool baseNeuve = !DossierDonnees::ContientBase(dossier);
+    if (baseNeuve && creer && !MarqueDeplacement::RetirerOrigine(dossier))
+        journal->Avertissement(u"Provenance d'un déplacement non retirée : "_s
+            + Natif(QDir(dossier).filePath(MarqueDeplacement::NomFichierOrigine())));
     if (!OuvrirBase(dossier, creer))
         return false;
     journal->Info(u"Base ouverte : quillmare.sqlite"_s);
@@ -596,9 +637,13 @@ bool Demarrer()
     // What interrupted moves left here: a marker of a move that never set this database aside, and copies.
     if (DeplacementBase::RetirerMarquePerimee(dossier))
         journal->Info(u"Marque d'un déplacement inachevé retirée : la base est restée dans ce répertoire."_s);
-    for (const QString &nom : DeplacementBase::RetirerRestes(dossier))
+    QString copieGardee;
+    for (const QString &nom : DeplacementBase::RetirerRestes(dossier, &copieGardee))
         journal->Info(u"Copie laissée par un déplacement interrompu retirée : "_s + nom);
-    RetirerSourcePrecedente(*configuration, dossier, *journal);
+    if (!copieGardee.isEmpty())
+        journal->Avertissement(u"Copie laissée par un déplacement interrompu non retirée : "_s
+            + DeplacementBase::NomCopieVerifiee() + u" ("_s + copieGardee + u")."_s);
+    RetirerSourcePrecedente(*configuration, dossier, baseNeuve, *journal);
     // The configuration's notes about this folder, now answered.
     if (!baseVideVoulue.isEmpty() && configuration->EstAccessibleEnEcriture()) {
         try {

@@ -21,9 +21,13 @@ class Connexion;
 // knowing it held none. A configured folder that is missing (a share not connected yet) or holds no database makes
 // it ask, before anything is created on disk: it follows a move's marker there when the user agrees (and only then
 // finishes a move halfway in the folder it names), or offers to try again, to choose another folder or create an
-// empty database (and the folder), or to quit (Demarrer then answers false without a message). Once the database is
-// open, the copies and the stale marker that interrupted moves left in the folder are removed, and so is the source
-// that a move of this workstation set aside in the folder it named before, with a log line each.
+// empty database (and the folder), or to quit (Demarrer then answers false without a message). A move into the
+// configured folder that stopped before its checked copy took the database's name is finished there without a
+// question; an empty database wished there is not created while that copy, or the source set aside for it, remains.
+// Once the database is open, the temporary copies and the stale marker that interrupted moves left in the folder are
+// removed, and so are a checked copy and the source that a move of this workstation set aside in the folder it named
+// before, but only with the proof that they are not the last whole copy (DeplacementBase), never on the strength of a
+// database that this start created; a log line says what went, and why what stays stays.
 //
 // Paths are texts; an empty text stands for "no folder". Everything runs on the user-interface thread, except the
 // purge's worker, which uses a connection of its own and the log (whose writes are serialised).

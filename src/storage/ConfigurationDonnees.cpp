@@ -1,5 +1,6 @@
 #include "storage/ConfigurationDonnees.h"
 
+#include "platform/OutilsDonnees.h"
 #include "storage/IniFile.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,6 +65,18 @@ void OublierBaseVideVoulue(IniFile &ini)
 {
     ini.Ecrire(Section(), kBaseVide, QString());
     ini.Enregistrer();
+}
+
+void CommencerDeplacement(IniFile &ini, const QString &dossierSource, const QString &cible)
+{
+    if (const QString configure = Donnees(ini);
+        !configure.trimmed().isEmpty() && !OutilsDonnees::MemeChemin(configure, dossierSource)) {
+        NommerDonnees(ini, dossierSource, false, dossierSource);
+        return;
+    }
+    const QString voulue = BaseVideVoulue(ini);
+    if (!voulue.isEmpty() && OutilsDonnees::MemeChemin(voulue, cible))
+        OublierBaseVideVoulue(ini);
 }
 
 void NoterDeplacementDemande(IniFile &ini, const QString &chemin)

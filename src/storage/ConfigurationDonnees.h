@@ -37,6 +37,13 @@ QString BaseVideVoulue(IniFile &ini);
 // Forgets that wish once the database exists. Saves.
 void OublierBaseVideVoulue(IniFile &ini);
 
+// A database move from `dossierSource` into `cible` begins. Until the move itself names `cible`, DONNEES names the
+// folder where the data is: a folder saved earlier without a relaunch (with its wish of an empty database) gives way
+// to the source's folder again, so that a start after a move stopped at any step finds every record there, or
+// follows the move's marker; a wish of an empty database in `cible` is dropped. An empty DONNEES (the start-up
+// chooses the folder) stays empty. Saves when it changed something.
+void CommencerDeplacement(IniFile &ini, const QString &dossierSource, const QString &cible);
+
 // Notes, then reads and forgets, the folder of a move in progress from the first-run wizard. Each saves.
 void NoterDeplacementDemande(IniFile &ini, const QString &chemin);
 QString DeplacementDemande(IniFile &ini);

@@ -106,14 +106,27 @@ DeplacementBase::DeplacementBase(const QString &source, const QString &dossierCi
     : mSource(source)
     , mDossierCible(dossierCible)
     , mCible(QDir(dossierCible).filePath(QFileInfo(source).fileName()))
+    , mIdentifiant(QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0')
+          + QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0'))
 {
 }
 
 DeplacementBase::~DeplacementBase()
 {
-    if (!mTemporaire.isEmpty())
-        ::unlink(mTemporaire.constData());
+    RetirerCopie();
     Liberer();
+}
+
+void DeplacementBase::RetirerCopie()
+{
+    if (!mTemporaire.isEmpty()) {
+        ::unlink(mTemporaire.constData());
+        mTemporaire.clear();
+    }
+    if (mOrigineEcrite) {
+        MarqueDeplacement::RetirerOrigine(mDossierCible);
+        mOrigineEcrite = false;
+    }
 }
 
 QString DeplacementBase::NomCopieVerifiee()
@@ -150,10 +163,7 @@ bool DeplacementBase::Echouer(Resultat resultat, const QString &phrase, int erre
         mRaison = phrase;
     if (erreur != 0)
         mRaison += u" : "_s + OutilsDonnees::MessageSysteme(erreur);
-    if (!mTemporaire.isEmpty()) {
-        ::unlink(mTemporaire.constData());
-        mTemporaire.clear();
-    }
+    RetirerCopie();
     Liberer();
     mEtat = resultat;
     return false;
@@ -238,7 +248,12 @@ bool DeplacementBase::CopierSousVerrou()
     }
     if (!EssayerDossierSource())
         return false;
-    RetirerRestes(mDossierCible);
+    // A checked copy that may be the only whole one (its move set its source aside) is never replaced.
+    if (QString gardee; RetirerRestes(mDossierCible, &gardee), !gardee.isEmpty()) {
+        mRaison = gardee;
+        mEtat = Resultat::CibleExistante;
+        return false;
+    }
 
     // The lock: a connection of its own, so that nothing else of this program runs inside its transaction.
     if (Verrouiller(mVerrou, Encode(mSource), 5000) != SQLITE_OK)
@@ -354,6 +369,14 @@ bool DeplacementBase::CopierSousVerrou()
     if (!Sonder(Etape::Verification, Resultat::CopieIncomplete, u"relecture de la copie impossible"_s))
         return false;
 
+    // The receipt first: a checked copy never stands without the identity of the move that made it.
+    MarqueDeplacement origine {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
+        mIdentifiant, QFileInfo(mSource).absolutePath()};
+    if (QString raison; !origine.EcrireOrigine(mDossierCible, raison))
+        return Echouer(
+            Resultat::EchecCopie, u"écriture de la provenance de la copie impossible : "_s + raison);
+    mOrigineEcrite = true;
+
     // Checked: the copy takes a name of its own that nothing opens; Conclure gives it the database's name once the
     // configuration names the target (or the start-up's Reprendre, when the move stopped in between).
     const QByteArray verifiee = Encode(QDir(mDossierCible).filePath(NomCopieVerifiee()));
@@ -382,7 +405,8 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     };
 
     // Where the database goes, written before anything makes the source stop being the database.
-    const MarqueDeplacement marque {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName()};
+    const MarqueDeplacement marque {
+        mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(), mIdentifiant, QString()};
     QString raison;
     if (!marque.Ecrire(dossierSource, raison))
         return Defaire(Resultat::EchecMarque,
@@ -436,6 +460,8 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
             avecSysteme(u"écriture de la configuration impossible"_s, refus), true, true,
             ecrireConfiguration);
     mTemporaire.clear();
+    // From here the copy is the database: its receipt stays until the source set aside is gone, as its proof.
+    mOrigineEcrite = false;
 
     if (base) {
         try {
@@ -447,6 +473,7 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     erreur = ::unlink(ecartee.constData()) == 0 ? 0 : errno;
     if (erreur == 0) {
         ViderDossier(dossierSource);
+        MarqueDeplacement::RetirerOrigine(mDossierCible);
         erreur = sonder(Etape::Suppression);
     }
     Liberer();
@@ -477,6 +504,7 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
         // The source cannot serve again: the move stays described by the marker and the copy, which the next
         // start finishes and offers to follow.
         mTemporaire.clear();
+        mOrigineEcrite = false;
         mRaison = raison;
         Liberer();
         mEtat = Resultat::Interrompu;
@@ -504,35 +532,115 @@ bool DeplacementBase::Reprendre(const QString &dossier)
     return true;
 }
 
-bool DeplacementBase::RetirerSourceEcartee(const QString &dossierPrecedent, const QString &dossierBase)
+bool DeplacementBase::SourceEcarteeVers(const QString &dossierPrecedent, const QString &dossier)
 {
-    if (dossierPrecedent.isEmpty() || OutilsDonnees::MemeChemin(dossierPrecedent, dossierBase)
-        || !DossierDonnees::ContientBase(dossierBase))
+    if (dossierPrecedent.isEmpty() || dossier.isEmpty()
+        || OutilsDonnees::MemeChemin(dossierPrecedent, dossier)
+        || !QFileInfo(QDir(dossierPrecedent).filePath(NomSourceEcartee())).isFile())
+        return false;
+    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossierPrecedent);
+    return marque && OutilsDonnees::MemeChemin(marque->Vers, dossier);
+}
+
+bool DeplacementBase::RetirerSourceEcartee(
+    const QString &dossierPrecedent, const QString &dossierBase, bool baseNeuve, QString &pourquoi)
+{
+    pourquoi.clear();
+    if (!SourceEcarteeVers(dossierPrecedent, dossierBase))
+        return false;
+    // Only the source of the move whose result is the database here: then that database holds all its data.
+    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossierPrecedent);
+    const QString identifiant = marque ? marque->Identifiant : QString();
+    const std::optional<MarqueDeplacement> origine = MarqueDeplacement::LireOrigine(dossierBase);
+    if (identifiant.isEmpty())
+        pourquoi = u"la marque de déplacement ne porte pas d'identifiant qui prouverait que la base "
+                   u"de destination en est issue"_s;
+    else if (!DossierDonnees::ContientBase(dossierBase))
+        pourquoi = u"le répertoire de destination ne contient pas de base"_s;
+    else if (baseNeuve)
+        pourquoi = u"la base de destination vient d'être créée vide"_s;
+    else if (!origine || origine->Identifiant != identifiant)
+        pourquoi = u"rien ne prouve que la base de destination soit issue de ce déplacement"_s;
+    if (!pourquoi.isEmpty())
         return false;
     const QString ecartee = QDir(dossierPrecedent).filePath(NomSourceEcartee());
-    if (!QFileInfo(ecartee).isFile())
+    if (::unlink(Encode(ecartee).constData()) != 0) {
+        pourquoi = OutilsDonnees::MessageSysteme(errno);
         return false;
-    // Only the source of a move into this very folder: the database is whole here, the source is its past.
-    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossierPrecedent);
-    if (!marque || !OutilsDonnees::MemeChemin(marque->Vers, dossierBase))
-        return false;
-    if (::unlink(Encode(ecartee).constData()) != 0)
-        return false;
+    }
     ViderDossier(dossierPrecedent);
+    MarqueDeplacement::RetirerOrigine(dossierBase);
     return true;
 }
 
-QStringList DeplacementBase::RetirerRestes(const QString &dossier)
+namespace {
+
+// Why the checked copy of the folder must stay; empty when it may go, or when there is none. `memeFichier`: the
+// database beside it is that very file, which its receipt then describes.
+QString RaisonGarderCopie(const QString &dossier, bool &memeFichier)
+{
+    memeFichier = false;
+    const QString copie = QDir(dossier).filePath(DeplacementBase::NomCopieVerifiee());
+    struct stat infoCopie
+    {
+    };
+    if (::stat(Encode(copie).constData(), &infoCopie) != 0)
+        return {};
+    // A rename through a hard link that stopped before removing the old name: one file under two names.
+    struct stat infoBase
+    {
+    };
+    if (::stat(Encode(Connexion::CheminBase(dossier)).constData(), &infoBase) == 0
+        && infoBase.st_dev == infoCopie.st_dev && infoBase.st_ino == infoCopie.st_ino) {
+        memeFichier = true;
+        return {};
+    }
+    const std::optional<MarqueDeplacement> origine = MarqueDeplacement::LireOrigine(dossier);
+    if (!origine || origine->Identifiant.isEmpty() || origine->De.isEmpty())
+        return u"aucune provenance ne dit de quel déplacement elle vient"_s;
+    if (!QFileInfo(origine->De).isDir())
+        return u"son répertoire d'origine, « "_s + QDir::toNativeSeparators(origine->De)
+            + u" », est inaccessible"_s;
+    // Its move never set its source aside: the database there is whole and holds everything the copy holds.
+    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(origine->De);
+    const bool ecartee = QFileInfo(QDir(origine->De).filePath(DeplacementBase::NomSourceEcartee())).isFile()
+        && marque && marque->Identifiant == origine->Identifiant;
+    if (DossierDonnees::ContientBase(origine->De) && !ecartee)
+        return {};
+    if (!ecartee)
+        return u"son répertoire d'origine, « "_s + QDir::toNativeSeparators(origine->De)
+            + u" », ne contient plus de base : cette copie peut être la seule complète"_s;
+    return u"la base d'origine, dans « "_s + QDir::toNativeSeparators(origine->De)
+        + u" », a été mise de côté par ce déplacement : cette copie peut être la seule complète"_s;
+}
+
+} // namespace
+
+QStringList DeplacementBase::RetirerRestes(const QString &dossier, QString *pourquoiGardee)
 {
     QStringList retires;
+    if (pourquoiGardee)
+        pourquoiGardee->clear();
     if (dossier.isEmpty())
         return retires;
     const QDir repertoire(dossier);
     const QStringList restes
         = repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &nom : restes) {
-        if (QFile::remove(repertoire.filePath(nom)))
-            retires << nom;
+        bool memeFichier = false;
+        if (nom == NomCopieVerifiee()) {
+            if (const QString raison = RaisonGarderCopie(dossier, memeFichier); !raison.isEmpty()) {
+                if (pourquoiGardee)
+                    *pourquoiGardee = raison;
+                continue;
+            }
+        }
+        if (!QFile::remove(repertoire.filePath(nom)))
+            continue;
+        retires << nom;
+        // The receipt of a copy that went describes nothing here any more.
+        if (nom == NomCopieVerifiee() && !memeFichier)
+            MarqueDeplacement::RetirerOrigine(dossier);
     }
     return retires;
 }

@@ -19,14 +19,17 @@ class Connexion;
 //
 // The copy is written under a temporary name in the target folder, flushed with the folder, read back once and
 // compared with the digest of the locked source taken while copying (each file is read once), then renamed to
-// "quillmare.sqlite.copie-verifiee". Conclure then, still under the lock: leaves in the source's folder the marker
-// naming the target (MarqueDeplacement), flushed; sets the source aside under a name that nobody opens
+// "quillmare.sqlite.copie-verifiee", beside a receipt that carries the move's random identifier
+// (MarqueDeplacement::EcrireOrigine). Conclure then, still under the lock: leaves in the source's folder the marker
+// naming the target and carrying the same identifier, flushed; sets the source aside under a name that nobody opens
 // ("quillmare.sqlite.avant-deplacement"), so that every other connection's write is refused from then on as a
 // database that moved; gives the verified copy, locked in its turn, the name "quillmare.sqlite"; has the
-// configuration name the target; switches the caller's connection to it; removes the set-aside source and
-// releases the locks. Wherever the move stops, no write can be acknowledged in a database that the configuration
-// no longer names: before the marker the source is whole and live; after it, the marker and the verified copy
-// describe the move, which the start-up of any workstation finishes and offers to follow (Reprendre).
+// configuration name the target; switches the caller's connection to it; removes the set-aside source, then the
+// receipt, and releases the locks. Wherever the move stops, no write can be acknowledged in a database that the
+// configuration no longer names: before the marker the source is whole and live; after it, the marker and the
+// verified copy describe the move, which the start-up of any workstation finishes and offers to follow (Reprendre).
+// Nothing that may be the last whole copy is removed unless the identifiers prove that the database in place is
+// that move's result.
 //
 // Before it takes the lock, Copier checks that the source's folder accepts what Conclure will do there (a probe file
 // created, renamed and removed): a folder that refuses is reported at once, before a byte is copied.
@@ -39,11 +42,12 @@ class DeplacementBase
 {
 public:
     enum class Resultat {
-        EnCours,             // Copier has not ended yet, or Conclure has not been called
-        CopieVerifiee,       // Copier succeeded: Conclure may go on
-        Deplacee,            // everything done
-        SourceConservee,     // as Deplacee, but the source could not be removed (Raison says why)
-        CibleExistante,      // a "quillmare.sqlite" already stands in the target folder: nothing done
+        EnCours,         // Copier has not ended yet, or Conclure has not been called
+        CopieVerifiee,   // Copier succeeded: Conclure may go on
+        Deplacee,        // everything done
+        SourceConservee, // as Deplacee, but the source could not be removed (Raison says why)
+        CibleExistante,  // a "quillmare.sqlite", or a checked copy that may be the only whole one, already
+                         // stands in the target folder: nothing done
         AncienDossierRefuse, // the source's folder refused the write probe (it could take neither the marker nor
                              // the source set aside): nothing done
         SourceAbsente,       // no database file at the source: nothing done
@@ -104,21 +108,30 @@ public:
     static QString NomCopieVerifiee();
     // Name of the source, set aside in its folder until the move ends.
     static QString NomSourceEcartee();
-    // At start-up, on the folder that a marker names: when it holds no "quillmare.sqlite" but a checked copy (the
-    // move stopped between setting the source aside and renaming the copy), the copy takes its name. True when it
-    // did. Only a marker makes that copy the database: a copy without one is a leftover.
+    // At start-up, on the folder that a marker names, or on the folder that this workstation's configuration names:
+    // when it holds no "quillmare.sqlite" but a checked copy (the move stopped between setting the source aside and
+    // renaming the copy), the copy takes its name. True when it did. Only a marker or this workstation's own
+    // configuration makes that copy the database; elsewhere a copy is a leftover.
     static bool Reprendre(const QString &dossier);
     // True when the folder holds no "quillmare.sqlite" but a checked copy: a move into it stopped between setting
     // its source aside and renaming the copy, which Reprendre would finish.
     static bool Inacheve(const QString &dossier);
+    // True when `dossierPrecedent` still holds the source that a move set aside and its marker names `dossier`:
+    // the move into `dossier` has begun, and the data is whole only in that source or in the copy.
+    static bool SourceEcarteeVers(const QString &dossierPrecedent, const QString &dossier);
     // At start-up, on the folder `dossierPrecedent` that this workstation's configuration named before the database
-    // in `dossierBase`: removes the source that a move set aside there ("quillmare.sqlite.avant-deplacement") when
-    // that folder's marker names `dossierBase` and `dossierBase` holds the database (the move stopped after naming
-    // it and before removing its source). True when it was removed.
-    static bool RetirerSourceEcartee(const QString &dossierPrecedent, const QString &dossierBase);
+    // in `dossierBase` (or that a followed marker came from): removes the source that a move set aside there
+    // ("quillmare.sqlite.avant-deplacement") when that folder's marker names `dossierBase` and the database there is
+    // proved to be that very move's result: the receipt beside it carries the marker's identifier, and it was not
+    // created by the current start (`baseNeuve`). True when it was removed. False otherwise, with `pourquoi` saying
+    // why a set-aside source there was kept (empty when there was none, or it belongs to a move elsewhere).
+    static bool RetirerSourceEcartee(
+        const QString &dossierPrecedent, const QString &dossierBase, bool baseNeuve, QString &pourquoi);
     // Removes the copies that an interrupted move left in the folder ("quillmare.sqlite.copie-…"); answers the
-    // names removed.
-    static QStringList RetirerRestes(const QString &dossier);
+    // names removed. A temporary copy was never checked and always goes; the checked copy goes only when it is
+    // superfluous: the database beside it is that same file, or its receipt names a source folder that still holds
+    // its database and never set it aside. Otherwise it stays, and `pourquoiGardee` (when given) says why.
+    static QStringList RetirerRestes(const QString &dossier, QString *pourquoiGardee = nullptr);
     // At start-up, on a folder that holds its database and a marker: the marker is stale (a move that stopped
     // before setting the source aside) and is removed, unless a move in progress holds the database's write lock.
     // True when it was removed.
@@ -136,12 +149,15 @@ private:
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);
     bool Sonder(Etape etape, Resultat siEchec, const QString &phrase);
     void Liberer();
+    void RetirerCopie();
 
     QString mSource;
     QString mDossierCible;
     QString mCible;
-    QByteArray mTemporaire;                 // encoded path of the copy while it has no final name
-    PoigneesSqlite::Connexion mVerrou;      // holds the write lock of the source
+    QString mIdentifiant;              // random identity of this move, in its marker and its copy's receipt
+    bool mOrigineEcrite = false;       // the receipt stands beside the copy, and goes with it
+    QByteArray mTemporaire;            // encoded path of the copy while it has no final name
+    PoigneesSqlite::Connexion mVerrou; // holds the write lock of the source
     PoigneesSqlite::Connexion mVerrouCopie; // holds the write lock of the verified copy once it is named
     std::atomic<Resultat> mEtat {Resultat::EnCours};
     std::atomic<bool> mAnnule {false};

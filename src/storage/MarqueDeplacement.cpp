@@ -19,23 +19,16 @@ namespace {
 // Far more than a marker ever holds: a larger file is not one.
 constexpr qint64 kTailleMax = 64 * 1024;
 
-QString Chemin(const QString &dossier)
+QString Chemin(const QString &dossier, const QString &nom)
 {
-    return QDir(dossier).filePath(MarqueDeplacement::NomFichier());
+    return QDir(dossier).filePath(nom);
 }
 
-} // namespace
-
-QString MarqueDeplacement::NomFichier()
-{
-    return Connexion::NomFichierBase() + u".deplacee"_s;
-}
-
-std::optional<MarqueDeplacement> MarqueDeplacement::Lire(const QString &dossier)
+std::optional<MarqueDeplacement> LireFichier(const QString &dossier, const QString &nom)
 {
     if (dossier.isEmpty())
         return std::nullopt;
-    QFile fichier(Chemin(dossier));
+    QFile fichier(Chemin(dossier, nom));
     if (!fichier.open(QIODevice::ReadOnly) || fichier.size() > kTailleMax)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(fichier.read(kTailleMax));
@@ -46,14 +39,16 @@ std::optional<MarqueDeplacement> MarqueDeplacement::Lire(const QString &dossier)
     marque.Vers = objet.value(u"vers"_s).toString();
     marque.Le = QDateTime::fromString(objet.value(u"le"_s).toString(), Qt::ISODate).toLocalTime();
     marque.Poste = objet.value(u"poste"_s).toString();
+    marque.Identifiant = objet.value(u"id"_s).toString();
+    marque.De = objet.value(u"de"_s).toString();
     if (marque.Vers.isEmpty() || !QDir::isAbsolutePath(marque.Vers))
         return std::nullopt;
     return marque;
 }
 
-bool MarqueDeplacement::Retirer(const QString &dossier)
+bool RetirerFichier(const QString &dossier, const QString &nom)
 {
-    const QString chemin = Chemin(dossier);
+    const QString chemin = Chemin(dossier, nom);
     if (!QFile::exists(chemin))
         return true;
     if (!QFile::remove(chemin))
@@ -66,14 +61,61 @@ bool MarqueDeplacement::Retirer(const QString &dossier)
     return true;
 }
 
-bool MarqueDeplacement::Ecrire(const QString &dossier, QString &raison) const
+bool EcrireFichier(
+    const MarqueDeplacement &marque, const QString &dossier, const QString &nom, QString &raison)
 {
     QJsonObject objet;
-    objet.insert(u"vers"_s, Vers);
-    objet.insert(u"le"_s, Le.toUTC().toString(Qt::ISODate));
-    objet.insert(u"poste"_s, Poste);
+    objet.insert(u"vers"_s, marque.Vers);
+    objet.insert(u"le"_s, marque.Le.toUTC().toString(Qt::ISODate));
+    objet.insert(u"poste"_s, marque.Poste);
+    if (!marque.Identifiant.isEmpty())
+        objet.insert(u"id"_s, marque.Identifiant);
+    if (!marque.De.isEmpty())
+        objet.insert(u"de"_s, marque.De);
     return EcritureAtomique::EcrireFichier(
-        Chemin(dossier), QJsonDocument(objet).toJson(), raison, EcritureAtomique::Lien::Remplace);
+        Chemin(dossier, nom), QJsonDocument(objet).toJson(), raison, EcritureAtomique::Lien::Remplace);
+}
+
+} // namespace
+
+QString MarqueDeplacement::NomFichier()
+{
+    return Connexion::NomFichierBase() + u".deplacee"_s;
+}
+
+QString MarqueDeplacement::NomFichierOrigine()
+{
+    return Connexion::NomFichierBase() + u".origine"_s;
+}
+
+std::optional<MarqueDeplacement> MarqueDeplacement::Lire(const QString &dossier)
+{
+    return LireFichier(dossier, NomFichier());
+}
+
+std::optional<MarqueDeplacement> MarqueDeplacement::LireOrigine(const QString &dossier)
+{
+    return LireFichier(dossier, NomFichierOrigine());
+}
+
+bool MarqueDeplacement::Retirer(const QString &dossier)
+{
+    return RetirerFichier(dossier, NomFichier());
+}
+
+bool MarqueDeplacement::RetirerOrigine(const QString &dossier)
+{
+    return RetirerFichier(dossier, NomFichierOrigine());
+}
+
+bool MarqueDeplacement::Ecrire(const QString &dossier, QString &raison) const
+{
+    return EcrireFichier(*this, dossier, NomFichier(), raison);
+}
+
+bool MarqueDeplacement::EcrireOrigine(const QString &dossier, QString &raison) const
+{
+    return EcrireFichier(*this, dossier, NomFichierOrigine(), raison);
 }
 
 QString MarqueDeplacement::Description() const

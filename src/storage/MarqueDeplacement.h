@@ -9,22 +9,35 @@
 // before the source stops being the database, and stays after the move, so that every workstation that still names
 // the old folder learns where the data went: the start-up offers to follow it, and a save refused because the
 // database moved names the new folder.
+//
+// The same note, written into the folder that receives the copy under "quillmare.sqlite.origine" before the copy
+// is checked in, is the copy's receipt: the identifier of the move that made it. A set-aside source or a verified
+// copy is removed only when the receipt beside the database in place carries the identifier of the marker. Markers
+// of earlier versions carry none: they still say where the database went, but prove nothing.
 struct MarqueDeplacement
 {
-    QString Vers;  // absolute path of the folder that received the database
-    QDateTime Le;  // moment of the move, local time
-    QString Poste; // host name of the workstation that moved it
+    QString Vers;        // absolute path of the folder that received the database
+    QDateTime Le;        // moment of the move, local time
+    QString Poste;       // host name of the workstation that moved it
+    QString Identifiant; // random identifier of the move (empty in the markers of earlier versions)
+    QString De;          // receipt only: absolute path of the folder the database came from
 
     // Name of the marker file beside the database file.
     static QString NomFichier();
+    // Name of the receipt beside the copy, then beside the database that the copy became.
+    static QString NomFichierOrigine();
     // The marker of a folder; nothing when there is none or it cannot be read as one.
     static std::optional<MarqueDeplacement> Lire(const QString &dossier);
-    // Removes the marker of a folder and flushes the folder; true when none is left.
+    // The receipt of a folder; nothing when there is none or it cannot be read as one.
+    static std::optional<MarqueDeplacement> LireOrigine(const QString &dossier);
+    // Removes the marker (the receipt) of a folder and flushes the folder; true when none is left.
     static bool Retirer(const QString &dossier);
+    static bool RetirerOrigine(const QString &dossier);
 
-    // Writes the marker into the folder, atomically and flushed with the folder. False with the system's reason in
-    // `raison` on failure (a marker already there then stays as it was).
+    // Writes the marker (the receipt) into the folder, atomically and flushed with the folder. False with the
+    // system's reason in `raison` on failure (a file already there then stays as it was).
     bool Ecrire(const QString &dossier, QString &raison) const;
+    bool EcrireOrigine(const QString &dossier, QString &raison) const;
 
     // "vers « T » le 13/12/2026 à 02:10 depuis le poste « A »", the folder and the host name shown as the lists
     // show names (no control or bidirectional characters), for the user's messages.

@@ -93,11 +93,19 @@ protected:
     }
     ~BaseAbsenteTest() override { Horloge::Remplacer(std::nullopt); }
 
-    void Marquer(const QString &vers)
+    // The marker of a move from S to `vers`; with an identifier, the same one in the receipt beside its copy.
+    void Marquer(const QString &vers, const QString &identifiant = {})
     {
         QString raison;
-        ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s}).Ecrire(S, raison))
+        ASSERT_TRUE((
+            MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant,
+                {}}).Ecrire(S, raison))
             << raison.toStdString();
+        if (!identifiant.isEmpty()) {
+            ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, S})
+                            .EcrireOrigine(vers, raison))
+                << raison.toStdString();
+        }
     }
 
     MachineFactice machine;
@@ -171,7 +179,8 @@ TEST_F(BaseAbsenteTest, ReessayerOuvreLaBaseApparue)
 }
 
 // With the marker and the database in T: this workstation follows it (its ini names T from now on), and the
-// source that the interrupted move set aside is removed; the verified copy that it left is finished first.
+// source that the interrupted move set aside is removed, the copy's receipt proving that the database is that move's
+// result; the verified copy that it left is finished first.
 TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
 {
     BaseAvecDossier(T, u"Boulangerie Martin"_s);
@@ -179,7 +188,7 @@ TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
     QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
     ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
     ecartee.close();
-    Marquer(T);
+    Marquer(T, u"d1"_s);
 
     machine.Dialogues().RepondreDemande(Bouton::Action);
     ASSERT_TRUE(Demarrage::Demarrer());
@@ -205,7 +214,8 @@ TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
 
 // A marker that leads, through a folder that another move emptied, to a move stopped halfway (a verified copy, no
 // database yet): the question names the folder at the end of the chain, and nothing in any of these folders is
-// renamed, finished or removed until the user agrees; "Quitter" leaves them all as they were.
+// renamed, finished or removed until the user agrees; "Quitter" leaves them all as they were. Once agreed, the move
+// is finished in U; the source set aside in S stays, nothing proving U's database to be its result.
 TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
 {
     const QString U = machine.Chemin(u"partage/dernier"_s);
@@ -213,7 +223,7 @@ TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
     ASSERT_TRUE(QFile::rename(Connexion::CheminBase(U), U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     QDir().mkpath(T);
     QString raison;
-    ASSERT_TRUE((MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s}).Ecrire(T, raison));
+    ASSERT_TRUE((MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s, {}, {}}).Ecrire(T, raison));
     Marquer(T);
     QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
     ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
@@ -243,8 +253,15 @@ TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
     EXPECT_EQ(Environnement::RepertoireDonnees, U);
     EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
     EXPECT_FALSE(QFile::exists(U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
-    EXPECT_FALSE(QFile::exists(ecartee.fileName()));
     EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), U);
+    // The source that the first move set aside is not proved to be in U (another move came between): it stays.
+    EXPECT_TRUE(QFile::exists(ecartee.fileName()));
+    EXPECT_EQ(MachineFactice::Journal(U)
+                  .filter(u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
+                      + ecartee.fileName())
+                  .size(),
+        1)
+        << MachineFactice::Journal(U).join(u'\n').toStdString();
 }
 
 // The marker's folder has no database: another folder is chosen; one without a database gets an empty one only
@@ -279,6 +296,83 @@ TEST_F(BaseAbsenteTest, DossierChoisiSansBaseCreeSansQuestion)
     EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"NOUVELLE_BASE"_s), QString());
 }
 
+// The folder that this workstation's quillmare.ini names, saved for an empty database, received a move that stopped
+// between setting the source aside in S and renaming the checked copy (as an earlier version left it): the start
+// finishes the move there without a question, never creates an empty database, and removes the source set aside in
+// S only when the copy's receipt carries the identifier of S's marker; otherwise it stays, and the log says why.
+// Without the copy, nothing is finished nor created without the question, and an empty database created on the
+// user's answer proves nothing: the source set aside stays.
+TEST_F(BaseAbsenteTest, DeplacementInacheveVersLeDossierConfigure)
+{
+    const struct
+    {
+        const char *Cas;
+        bool Copie;           // the checked copy is in T
+        QString IdMarque;     // S's marker's identifier (none: an earlier version's)
+        QString IdRecu;       // the identifier of the receipt beside the copy (none: no receipt)
+        bool SourceRetiree;   // S's set-aside source removed at the start
+        QString RaisonGardee; // what the log says when it stays
+    } cas[] = {
+        {"copie et preuve", true, u"m1"_s, u"m1"_s, true, {}},
+        {"copie d'une version antérieure", true, {}, {}, false, u"ne porte pas d'identifiant"_s},
+        {"reçu d'un autre déplacement", true, u"m1"_s, u"m2"_s, false, u"rien ne prouve"_s},
+        {"sans la copie, base vide demandée", false, u"m1"_s, u"m1"_s, false, u"vient d'être créée vide"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        QDir(S).removeRecursively();
+        QDir(T).removeRecursively();
+        BaseAvecDossier(S, u"Boulangerie Martin"_s);
+        QDir().mkpath(T);
+        const QString ecartee = S + u"/"_s + DeplacementBase::NomSourceEcartee();
+        const QString copie = T + u"/"_s + DeplacementBase::NomCopieVerifiee();
+        ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), copie));
+        ASSERT_TRUE(QFile::rename(Connexion::CheminBase(S), ecartee));
+        if (!c.Copie)
+            QFile::remove(copie);
+        QString raison;
+        ASSERT_TRUE(
+            (MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdMarque, {}}).Ecrire(S, raison));
+        if (!c.IdRecu.isEmpty()) {
+            ASSERT_TRUE((MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdRecu, S})
+                            .EcrireOrigine(T, raison));
+        }
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\nNOUVELLE_BASE=" + T.toUtf8()
+            + "\r\nDONNEES_PRECEDENTES=" + S.toUtf8() + "\r\n");
+        TestApp::ViderEnvironnement();
+        machine.Dialogues().Effacer();
+        if (!c.Copie)
+            machine.Dialogues().RepondreDemande(Bouton::Alternative); // "Créer une base vide"
+
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_EQ(Environnement::RepertoireDonnees, T);
+        EXPECT_TRUE(machine.Dialogues().ReponsesEpuisees());
+        const QStringList journal = MachineFactice::Journal(T);
+        if (c.Copie) {
+            EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+            EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+            EXPECT_FALSE(QFile::exists(copie));
+            EXPECT_EQ(journal.filter(u"INFO Déplacement de la base achevé dans "_s + T).size(), 1)
+                << journal.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(machine.Dialogues().Dernier().Texte,
+                u"Aucune base de données dans le répertoire configuré."_s);
+            EXPECT_TRUE(Noms().isEmpty());
+        }
+        EXPECT_EQ(QFile::exists(ecartee), !c.SourceRetiree);
+        if (!c.SourceRetiree) {
+            EXPECT_EQ(
+                journal
+                    .filter(u"AVERT Base d'origine laissée par un déplacement interrompu non retirée : "_s
+                        + ecartee)
+                    .filter(c.RaisonGardee)
+                    .size(),
+                1)
+                << journal.join(u'\n').toStdString();
+        }
+    }
+}
+
 // What interrupted moves left beside a live database: the copies go, with a log line each; a marker of a move that
 // never set the database aside goes too; the database stays whole.
 TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
@@ -289,6 +383,11 @@ TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
         ASSERT_TRUE(copie.open(QIODevice::WriteOnly));
         copie.write(QByteArray(4096, 'x'));
     }
+    // The verified copy of a move from T, which still holds its database: a leftover.
+    BaseAvecDossier(T, u"Garage Dupuis"_s);
+    QString raison;
+    ASSERT_TRUE(
+        (MarqueDeplacement {S, Horloge::Maintenant(), u"POSTE-A"_s, u"c1"_s, T}).EcrireOrigine(S, raison));
     Marquer(T);
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());

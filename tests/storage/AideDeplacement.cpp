@@ -2,10 +2,13 @@
 //   ecrire <dossier>                       opens the database of the folder once, then saves a new client file
 //                                          every few milliseconds until killed, printing "OK <n>" for each save
 //                                          acknowledged and "ECHEC <n> <message>" for each one refused;
-//   deplacer <source> <cible> <ini> <étape> moves the database of folder <source> into folder <cible>, naming the
-//                                          folder in the configuration file <ini> ([CHEMINS] DONNEES), and dies
-//                                          (_exit) right after the step numbered <étape> (DeplacementBase::Etape),
-//                                          as a kill would; a step past the last lets the move end.
+//   deplacer <source> <cible> <ini> <étape> [echec]
+//                                          moves the database of folder <source> into folder <cible> as the
+//                                          settings window does with the configuration file <ini> (naming <source>
+//                                          until the move names <cible>), and dies (_exit) right after the step numbered <étape>
+//                                          (DeplacementBase::Etape), as a kill would; with "echec" that step fails
+//                                          instead (EIO) and the move goes on as it does after such a failure; a
+//                                          step past the last lets the move end.
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
 #include "storage/ConfigurationDonnees.h"
@@ -16,14 +19,23 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The configuration file of the move.
+QString &ini()
+{
+    static QString chemin;
+    return chemin;
+}
 
 int Ecrire(const QString &dossier)
 {
@@ -43,29 +55,51 @@ int Ecrire(const QString &dossier)
     }
 }
 
-int Deplacer(const QString &source, const QString &cible, const QString &ini, int etape)
+bool EcrireConfiguration(const std::function<void(IniFile &)> &ecriture, QString *raison = nullptr)
 {
-    DeplacementBase::RemplacerSonde([etape](DeplacementBase::Etape e) {
-        if (static_cast<int>(e) == etape)
+    try {
+        IniFile configuration(ini());
+        configuration.Charger();
+        ecriture(configuration);
+        return true;
+    } catch (const ErreurEntreeSortie &e) {
+        if (raison)
+            *raison = e.Message();
+        return false;
+    }
+}
+
+int Deplacer(const QString &source, const QString &cible, int etape, bool echec)
+{
+    DeplacementBase::RemplacerSonde([etape, echec](DeplacementBase::Etape e) {
+        if (static_cast<int>(e) != etape)
+            return 0;
+        if (!echec)
             ::_exit(9);
-        return 0;
+        return EIO;
     });
+    if (!EcrireConfiguration(
+            [&](IniFile &c) { ConfigurationDonnees::CommencerDeplacement(c, source, cible); }))
+        return 4;
     DeplacementBase deplacement(Connexion::CheminBase(source), cible);
-    if (!deplacement.Copier())
+    if (deplacement.Copier()) {
+        deplacement.Conclure(
+            [&source](const QString &dossier, QString &raison) {
+                return EcrireConfiguration(
+                    [&](IniFile &c) { ConfigurationDonnees::NommerDonnees(c, dossier, false, source); },
+                    &raison);
+            },
+            nullptr);
+    }
+    switch (deplacement.Etat()) {
+    case DeplacementBase::Resultat::Deplacee:
+        return 0;
+    case DeplacementBase::Resultat::SourceConservee:
+    case DeplacementBase::Resultat::Interrompu:
+        return 3;
+    default:
         return 2;
-    const auto resultat = deplacement.Conclure(
-        [&ini](const QString &dossier, QString &raison) {
-            try {
-                IniFile configuration(ini);
-                ConfigurationDonnees::NommerDonnees(configuration, dossier, false);
-                return true;
-            } catch (const ErreurEntreeSortie &e) {
-                raison = e.Message();
-                return false;
-            }
-        },
-        nullptr);
-    return resultat == DeplacementBase::Resultat::Deplacee ? 0 : 3;
+    }
 }
 
 } // namespace
@@ -76,8 +110,11 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments[1] == u"ecrire"_s)
         return Ecrire(arguments[2]);
-    if (arguments.size() == 6 && arguments[1] == u"deplacer"_s)
-        return Deplacer(arguments[2], arguments[3], arguments[4], arguments[5].toInt());
-    std::fprintf(stderr, "usage: ecrire <dossier> | deplacer <source> <cible> <ini> <etape>\n");
+    if ((arguments.size() == 6 || arguments.size() == 7) && arguments[1] == u"deplacer"_s) {
+        ini() = arguments[4];
+        return Deplacer(arguments[2], arguments[3], arguments[5].toInt(),
+            arguments.size() == 7 && arguments[6] == u"echec"_s);
+    }
+    std::fprintf(stderr, "usage: ecrire <dossier> | deplacer <source> <cible> <ini> <etape> [echec]\n");
     return 1;
 }

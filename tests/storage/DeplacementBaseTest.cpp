@@ -115,6 +115,7 @@ TEST_F(DeplacementBaseTest, DeplaceEtBasculeLaConnexion)
     ASSERT_TRUE(marque);
     EXPECT_EQ(marque->Vers, mCible.Chemin());
     EXPECT_EQ(marque->Poste, QSysInfo::machineHostName());
+    EXPECT_EQ(marque->Identifiant.size(), 32);
     EXPECT_LE(qAbs(marque->Le.secsTo(QDateTime::currentDateTime())), 60);
     EXPECT_EQ(deplacement.OctetsFaits(), deplacement.OctetsTotal());
 
@@ -220,8 +221,10 @@ TEST_F(DeplacementBaseTest, AncienDossierRefuseAvantLaCopie)
 }
 
 // At the start after a move that stopped once the configuration named the target: the source set aside in the
-// folder named before goes, and only when that folder's marker names the folder that holds the database.
-TEST_F(DeplacementBaseTest, SourceEcarteeRetireeSeulementVersCeDossier)
+// folder named before goes only when that folder's marker names the folder that holds the database, and that
+// database is proved to be the move's result (the receipt beside it carries the marker's identifier, and the
+// current start did not create it); otherwise it stays and the reason is given.
+TEST_F(DeplacementBaseTest, SourceEcarteeRetireeSeulementAvecLaPreuve)
 {
     const auto ecarter = [this] {
         QFile::remove(Source() + u"/"_s + DeplacementBase::NomSourceEcartee());
@@ -229,19 +232,28 @@ TEST_F(DeplacementBaseTest, SourceEcarteeRetireeSeulementVersCeDossier)
     };
     TestSupport::DossierTemporaire ailleurs;
     mCible.Ecrire(u"quillmare.sqlite"_s, "base déplacée");
+    const QString cible = mCible.Chemin();
     const struct
     {
         const char *Cas;
         std::optional<QString> Marque; // where the old folder's marker leads; none without one
+        QString IdMarque;              // the marker's identifier (none in earlier versions' markers)
+        std::optional<QString> IdRecu; // the identifier of the receipt beside the database; none without one
         QString Base;                  // the folder whose database the start opened
+        bool BaseNeuve;                // created by this start
         bool Retiree;
+        bool Raison; // a reason is given for keeping it
     } cas[] = {
-        {"marque vers ce dossier", mCible.Chemin(), mCible.Chemin(), true},
-        {"marque vers ce dossier, chemin non nettoyé", mCible.Chemin() + u"/."_s, mCible.Chemin(), true},
-        {"marque vers un autre dossier", ailleurs.Chemin(), mCible.Chemin(), false},
-        {"pas de marque", std::nullopt, mCible.Chemin(), false},
-        {"ce dossier sans base", ailleurs.Chemin(), ailleurs.Chemin(), false},
-        {"le même dossier", Source(), Source(), false},
+        {"marque vers ce dossier, même identifiant", cible, u"x1"_s, u"x1"_s, cible, false, true, false},
+        {"chemin non nettoyé", cible + u"/."_s, u"x1"_s, u"x1"_s, cible, false, true, false},
+        {"base créée par ce démarrage", cible, u"x1"_s, u"x1"_s, cible, true, false, true},
+        {"reçu d'un autre déplacement", cible, u"x1"_s, u"x2"_s, cible, false, false, true},
+        {"pas de reçu", cible, u"x1"_s, std::nullopt, cible, false, false, true},
+        {"marque d'une version antérieure", cible, QString(), u"x1"_s, cible, false, false, true},
+        {"marque vers un autre dossier", ailleurs.Chemin(), u"x1"_s, u"x1"_s, cible, false, false, false},
+        {"pas de marque", std::nullopt, QString(), u"x1"_s, cible, false, false, false},
+        {"ce dossier sans base", ailleurs.Chemin(), u"x1"_s, u"x1"_s, ailleurs.Chemin(), false, false, true},
+        {"le même dossier", Source(), u"x1"_s, u"x1"_s, Source(), false, false, false},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Cas);
@@ -249,13 +261,76 @@ TEST_F(DeplacementBaseTest, SourceEcarteeRetireeSeulementVersCeDossier)
         MarqueDeplacement::Retirer(Source());
         QString raison;
         if (c.Marque) {
-            ASSERT_TRUE((MarqueDeplacement {*c.Marque, QDateTime::currentDateTime(), u"A"_s})
-                            .Ecrire(Source(), raison));
+            ASSERT_TRUE((
+                MarqueDeplacement {*c.Marque, QDateTime::currentDateTime(), u"A"_s, c.IdMarque,
+                    {}}).Ecrire(Source(), raison));
         }
-        EXPECT_EQ(DeplacementBase::RetirerSourceEcartee(Source(), c.Base), c.Retiree);
+        MarqueDeplacement::RetirerOrigine(c.Base);
+        if (c.IdRecu) {
+            ASSERT_TRUE(
+                (MarqueDeplacement {c.Base, QDateTime::currentDateTime(), u"A"_s, *c.IdRecu, Source()})
+                    .EcrireOrigine(c.Base, raison));
+        }
+        QString pourquoi;
+        EXPECT_EQ(DeplacementBase::RetirerSourceEcartee(Source(), c.Base, c.BaseNeuve, pourquoi), c.Retiree);
         EXPECT_EQ(QFile::exists(Source() + u"/"_s + DeplacementBase::NomSourceEcartee()), !c.Retiree);
+        EXPECT_EQ(!pourquoi.isEmpty(), c.Raison) << pourquoi.toStdString();
         EXPECT_EQ(Octets(mCible.Fichier(u"quillmare.sqlite"_s)), "base déplacée");
     }
+}
+
+// A checked copy left by a move goes at the next start only when it cannot be the last whole copy: its receipt
+// names a source folder that still holds its database, never set aside. A temporary copy always goes.
+TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
+{
+    TestSupport::DossierTemporaire dossier;
+    const auto poser = [&](const std::optional<QString> &de, const QString &id) {
+        dossier.Ecrire(DeplacementBase::NomCopieVerifiee(), "copie");
+        dossier.Ecrire(u"quillmare.sqlite.copie-k3x9"_s, "partielle");
+        MarqueDeplacement::RetirerOrigine(dossier.Chemin());
+        QString raison;
+        if (de) {
+            ASSERT_TRUE((MarqueDeplacement {dossier.Chemin(), QDateTime::currentDateTime(), u"A"_s, id, *de})
+                            .EcrireOrigine(dossier.Chemin(), raison));
+        }
+    };
+    const QString ecartee = Source() + u"/"_s + DeplacementBase::NomSourceEcartee();
+    QString raison;
+
+    // Its source still holds the database: the copy is a leftover.
+    poser(Source(), u"x1"_s);
+    QString pourquoi;
+    EXPECT_EQ(DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi).size(), 2);
+    EXPECT_TRUE(pourquoi.isEmpty());
+
+    // Its source set aside by that very move: the copy may be the only whole one.
+    ASSERT_TRUE((
+        MarqueDeplacement {dossier.Chemin(), QDateTime::currentDateTime(), u"A"_s, u"x1"_s,
+            {}}).Ecrire(Source(), raison));
+    mBase.Base()->Fermer();
+    ASSERT_TRUE(QFile::rename(mBase.Chemin(), ecartee));
+    poser(Source(), u"x1"_s);
+    EXPECT_EQ(DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi),
+        QStringList {u"quillmare.sqlite.copie-k3x9"_s});
+    EXPECT_FALSE(pourquoi.isEmpty());
+    EXPECT_EQ(Octets(dossier.Fichier(DeplacementBase::NomCopieVerifiee())), "copie");
+
+    // No receipt (a copy of an earlier version), or a source folder out of reach: kept as well.
+    for (const std::optional<QString> &de :
+        {std::optional<QString>(), std::optional<QString>(u"/nulle/part"_s)}) {
+        poser(de, u"x1"_s);
+        DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi);
+        EXPECT_FALSE(pourquoi.isEmpty());
+        EXPECT_TRUE(QFile::exists(dossier.Fichier(DeplacementBase::NomCopieVerifiee())));
+    }
+
+    // A new move into that folder never replaces it.
+    TestSupport::BaseTemporaire autre;
+    autre.Base()->Fermer();
+    DeplacementBase deplacement(autre.Chemin(), dossier.Chemin());
+    EXPECT_FALSE(deplacement.Copier());
+    EXPECT_EQ(deplacement.Etat(), Resultat::CibleExistante);
+    EXPECT_EQ(Octets(dossier.Fichier(DeplacementBase::NomCopieVerifiee())), "copie");
 }
 
 TEST_F(DeplacementBaseTest, VerrouTenuPendantLaCopie)
@@ -376,7 +451,9 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
                 Resultat::Deplacee);
             EXPECT_EQ(Noms(cible.Chemin()).size(), 3);
         }
-        EXPECT_TRUE(Restes(cible.Chemin()).isEmpty()) << Restes(cible.Chemin()).join(u' ').toStdString();
+        // No copy left; the receipt of a move stopped before the end stays beside the database it proves.
+        EXPECT_TRUE(Restes(cible.Chemin()).filter(u"copie"_s).isEmpty())
+            << Restes(cible.Chemin()).join(u' ').toStdString();
         QFile::remove(ini);
     }
 }

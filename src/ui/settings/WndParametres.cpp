@@ -639,13 +639,28 @@ void WndParametres::DeplacerBase()
     if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
         return;
 
+    // Until the move names the new folder, quillmare.ini names the one that holds the data, never a folder saved
+    // earlier for an empty database: a start after a move stopped at any step finds every record.
+    const QString quitte = CheminNatif(QFileInfo(source).absolutePath());
+    if (Environnement::Configuration) {
+        try {
+            ConfigurationDonnees::CommencerDeplacement(*Environnement::Configuration, quitte, cheminCible);
+        } catch (const ErreurEntreeSortie &e) {
+            Dialogues::Courant().Message(this,
+                u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé."_s + u"\n\n"_s
+                    + OutilsDonnees::PhraseComplete(e.Message()));
+            return;
+        }
+    }
+
     // The connection stays open throughout: the move holds the write lock on its own connection, and on success
     // switches this one to the moved file, so every window keeps working on all the data whatever the outcome.
     DeplacementBase deplacement(source, mRepertoireChoisi);
     ProgressionDeplacement::Deplacer(
         this, deplacement,
-        [this, quitte = CheminNatif(QFileInfo(source).absolutePath())](const QString &dossier,
-            QString &raison) { return EcrireConfiguration(CheminNatif(dossier), &raison, false, quitte); },
+        [this, quitte](const QString &dossier, QString &raison) {
+            return EcrireConfiguration(CheminNatif(dossier), &raison, false, quitte);
+        },
         Environnement::Base.get());
     const QString raison = OutilsDonnees::EnPhrase(deplacement.Raison());
     switch (deplacement.Etat()) {

@@ -719,6 +719,8 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     // chosen folder was not applied.
     if (Environnement::Configuration) {
         try {
+            ConfigurationDonnees::CommencerDeplacement(
+                *Environnement::Configuration, CheminNatif(mCheminInitial), chemin);
             ConfigurationDonnees::NoterDeplacementDemande(*Environnement::Configuration, chemin);
         } catch (const ErreurEntreeSortie &) {
             // Without the note the move goes on all the same; only that notice would be missing.

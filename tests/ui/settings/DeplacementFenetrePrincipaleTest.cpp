@@ -13,11 +13,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,20 +35,32 @@ protected:
     DeplacementFenetrePrincipaleTest()
     {
         DossierExecutable::Remplacer(mExe.Chemin());
-        mExe.Ecrire(u"quillmare.ini"_s,
-            (u"[CHEMINS]\r\nDONNEES="_s + mDonnees.Chemin() + u"\r\nNOUVELLE_BASE="_s + mDonnees.Chemin()
-                + u"\r\n"_s)
-                .toUtf8());
+        EcrireIni();
         Dialogues::Installer(mDialogues);
         FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
     }
     ~DeplacementFenetrePrincipaleTest() override
     {
-        mPrincipale.reset();
+        Arreter();
         DeplacementBase::RemplacerSonde(nullptr);
         FabriqueFenetres::Installer(nullptr);
         Dialogues::Installer(nullptr);
         DossierExecutable::Remplacer(std::nullopt);
+    }
+
+    // The first start's configuration: the data folder, where an empty database is wished.
+    void EcrireIni() const
+    {
+        mExe.Ecrire(u"quillmare.ini"_s,
+            (u"[CHEMINS]\r\nDONNEES="_s + mDonnees.Chemin() + u"\r\nNOUVELLE_BASE="_s + mDonnees.Chemin()
+                + u"\r\n"_s)
+                .toUtf8());
+    }
+
+    // The program ends: its main window and everything it held in memory go.
+    void Arreter()
+    {
+        mPrincipale.reset();
         Environnement::Base.reset();
         Environnement::Journal.reset();
         Environnement::Configuration.reset();
@@ -67,9 +82,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mPrincipale.get()));
     }
 
-    // Opens the settings from the main window, moves the database into `mAutre` with the answers given, then
-    // closes the settings; the main window reloads its lists.
-    void DeplacerDepuisLesOptions(const QList<Dialogues::Bouton> &reponses)
+    // Opens the settings from the main window, chooses `mAutre`, runs `avant` on the window, moves the database
+    // into `mAutre` with the answers given, then closes the settings; the main window reloads its lists.
+    void DeplacerDepuisLesOptions(
+        const QList<Dialogues::Bouton> &reponses, const std::function<void(WndParametres &)> &avant = {})
     {
         bool vu = false;
         QTimer pilote;
@@ -82,6 +98,8 @@ protected:
             pilote.stop();
             mDialogues->RepondreFichier(mAutre.Chemin());
             parametres->BoutonChoisirDonnees()->click();
+            if (avant)
+                avant(*parametres);
             for (const Dialogues::Bouton reponse : reponses)
                 mDialogues->RepondreDemande(reponse);
             parametres->BoutonDeplacerBase()->click();
@@ -90,6 +108,47 @@ protected:
         pilote.start();
         mPrincipale->findChild<QPushButton *>(u"BoutonOptions"_s)->click();
         EXPECT_TRUE(vu);
+    }
+
+    // The files of the data folders and the configuration file, as a kill at this moment would leave them.
+    using Photo = QList<std::pair<QString, QByteArray>>;
+    Photo Photographier() const
+    {
+        Photo photo;
+        for (const QString &dossier : {mDonnees.Chemin(), mAutre.Chemin()}) {
+            for (const QString &nom : QDir(dossier).entryList(QDir::Files | QDir::Hidden)) {
+                QFile fichier(QDir(dossier).filePath(nom));
+                if (fichier.open(QIODevice::ReadOnly))
+                    photo.append({fichier.fileName(), fichier.readAll()});
+            }
+        }
+        QFile ini(mExe.Fichier(u"quillmare.ini"_s));
+        if (ini.open(QIODevice::ReadOnly))
+            photo.append({ini.fileName(), ini.readAll()});
+        return photo;
+    }
+    // Puts back the data folders as photographed (an empty photo empties them); the ini too when it is in the photo.
+    void Restaurer(const Photo &photo) const
+    {
+        for (const QString &dossier : {mDonnees.Chemin(), mAutre.Chemin()}) {
+            for (const QString &nom : QDir(dossier).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(QDir(dossier).filePath(nom));
+        }
+        for (const auto &[chemin, octets] : photo) {
+            QFile fichier(chemin);
+            ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            fichier.write(octets);
+        }
+    }
+
+    // The program ends and starts again on the same machine: the main window opens.
+    void Redemarrer()
+    {
+        Arreter();
+        ASSERT_TRUE(Demarrage::Demarrer());
+        mPrincipale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+        mPrincipale->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mPrincipale.get()));
     }
 
     QStringList DossiersListes() const
@@ -140,4 +199,48 @@ TEST_F(DeplacementFenetrePrincipaleTest, PlusTardPuisListes)
     VerifierListes();
     EXPECT_FALSE(QFile::exists(Connexion::CheminBase(mDonnees.Chemin())));
     EXPECT_EQ(Environnement::Base->Chemin(), Connexion::CheminBase(mAutre.Chemin()));
+}
+
+// The settings: another folder chosen and saved with "Plus tard" (quillmare.ini names it, for an empty database),
+// then "Déplacer la base vers ce répertoire" into that same folder, the move stopped at the rename. Whether the
+// step failed or the program was killed there, the next start ends on the main window with every client file.
+TEST_F(DeplacementFenetrePrincipaleTest, EnregistrerPlusTardPuisDeplacerArreteAuRenommage)
+{
+    for (const bool tue : {false, true}) {
+        SCOPED_TRACE(tue ? "tué" : "échec");
+        Demarrer();
+        Photo photo;
+        DeplacementBase::RemplacerSonde([&](DeplacementBase::Etape e) {
+            if (e == DeplacementBase::Etape::Retrait)
+                photo = Photographier(); // the source set aside, the copy not renamed yet
+            return e == DeplacementBase::Etape::Renommage ? EIO : 0;
+        });
+        DeplacerDepuisLesOptions({Dialogues::Bouton::Action}, [this](WndParametres &parametres) {
+            mDialogues->RepondreDemande(Dialogues::Bouton::Annuler); // "Plus tard"
+            parametres.BoutonEnregistrer()->click();
+            EXPECT_EQ(mDialogues->Dernier().Texte, u"Le répertoire des données a changé."_s);
+            EXPECT_TRUE(parametres.BoutonDeplacerBase()->isEnabled());
+        });
+        DeplacementBase::RemplacerSonde(nullptr);
+        ASSERT_FALSE(photo.isEmpty());
+        EXPECT_TRUE(mDialogues->Messages().last().startsWith(u"Le déplacement n'a pas pu aboutir"_s))
+            << mDialogues->Messages().last().toStdString();
+
+        if (tue) {
+            Restaurer(photo);
+            mDialogues->RepondreDemande(Dialogues::Bouton::Action); // "Utiliser le nouvel emplacement"
+        }
+        mDialogues->Effacer();
+        Redemarrer();
+        EXPECT_TRUE(mDialogues->ReponsesEpuisees());
+        EXPECT_EQ(Environnement::RepertoireDonnees, tue ? mAutre.Chemin() : mDonnees.Chemin());
+        VerifierListes();
+        EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 2);
+
+        // Back to the first start for the next way of stopping.
+        Arreter();
+        Restaurer({});
+        EcrireIni();
+        mDialogues->Effacer();
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
 #include "security/MotDePasse.h"
+#include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
@@ -444,6 +445,18 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
     EXPECT_FALSE(QFile::exists(cible));
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_TRUE(Environnement::Base->EstOuverte());
+
+    // quillmare.ini names a folder saved earlier and cannot be given back to the folder holding the data while the
+    // move runs: the move is refused before a byte is copied.
+    Environnement::Configuration->Ecrire(
+        ConfigurationDonnees::Section(), ConfigurationDonnees::CleDonnees(), mAutre.Chemin());
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    mFenetre->BoutonDeplacerBase()->click();
+    EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(
+        u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé.\n\n"_s))
+        << mEnv.Dialogues().Dernier().Texte.toStdString();
+    EXPECT_TRUE(QDir(mAutre.Chemin()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFile::exists(source));
 }
 
 TEST_F(WndParametresTest, Retention)
