@@ -201,6 +201,8 @@ RapportConflits ConstruireRapportConflits(
     {
         QHash<QString, qint32> index;
         for (qsizetype i = 0; i < n; ++i) {
+            if ((i & 0x3FF) == 0 && arreter())
+                return interrompu;
             if (regles[i].DeclencheurNormalise.isEmpty())
                 continue;
             QString texte = regles[i].DeclencheurNormalise.toLower();
@@ -360,7 +362,7 @@ RapportConflits ConstruireRapportConflits(
         const qint32 d = distinctDe[static_cast<size_t>(i)];
         if (d < 0)
             continue;
-        if ((i & 0xFF) == 0 && arreter())
+        if (arreter())
             return interrompu;
         partenaires.clear();
         const auto ajouter = [&](const std::vector<qsizetype> &autres, Sorte sorte) {
@@ -399,7 +401,7 @@ RapportConflits ConstruireRapportConflits(
         texte += fermant;
     };
     for (size_t j = 0; j < paires.size(); ++j) {
-        if ((j & 0xFFF) == 0 && arreter())
+        if ((j & 0x3FF) == 0 && arreter())
             return interrompu;
         const Paire &p = paires[j];
         texte += u'\n';

@@ -110,6 +110,10 @@ QListView *ZoneLignes(QWidget *parent, std::shared_ptr<const TexteEnLignes> lign
     auto *modele = new ModeleLignes(std::move(lignes), zone);
     zone->setModel(modele);
     zone->setUniformItemSizes(true);
+    // Laid out by batches over several turns of the event loop: a report of a million lines shows at once and
+    // its scroll bar grows as the rest is laid out.
+    zone->setLayoutMode(QListView::Batched);
+    zone->setBatchSize(20000);
     zone->setSelectionMode(QAbstractItemView::ExtendedSelection);
     zone->setEditTriggers(QAbstractItemView::NoEditTriggers);
     zone->setTextElideMode(Qt::ElideNone);
