@@ -102,7 +102,9 @@ struct FenetreOuverte
             return;
         Fenetre = std::make_unique<WndVentilations>();
         Fenetre->show();
+        // Read on a thread, then drawn at the next turn of the loop.
         SondeBoucle::TournerJusqua([this] { return Controle<QTreeView>("Liste")->model()->rowCount() > 0; });
+        QApplication::processEvents();
     }
     ~FenetreOuverte() { Environnement::Base.reset(); }
 
