@@ -477,12 +477,22 @@ void BM_RapportConflits(benchmark::State &etat)
         regles.append(regle);
     }
     qint64 paires = 0;
+    qint64 jamais = 0;
+    double premiere = -1;
     for (auto _ : etat) {
+        QElapsedTimer chrono;
+        chrono.start();
         const AnalyseRegles::RapportConflits rapport = AnalyseRegles::ConstruireRapportConflits(regles);
         paires = rapport.Nombre;
+        jamais = rapport.NombreJamaisAppliquees;
         benchmark::DoNotOptimize(rapport.Texte.constData());
+        if (premiere < 0)
+            premiere = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
     }
     etat.counters["paires"] = static_cast<double>(paires);
+    etat.counters["jamais_appliquees"] = static_cast<double>(jamais);
+    // The first analysis of the process, on memory not yet taken from the system.
+    etat.counters["premiere_ms"] = premiere;
 }
 BENCHMARK(BM_RapportConflits)->Arg(5000)->Unit(benchmark::kMillisecond);
 
