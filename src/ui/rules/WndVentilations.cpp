@@ -894,8 +894,8 @@ void WndVentilations::DetecterConflits()
     auto conflits = std::make_shared<Conflits>();
     const std::atomic<bool> &arret = mTache->Arret();
     const bool lancee = mTache->Lancer(
-        [conflits, regles = mTous, police = QGuiApplication::font(), &arret] {
-            const AnalyseRegles::RapportConflits rapport = AnalyseCourante()(regles, arret);
+        [conflits, regles = mTous, police = QGuiApplication::font(), analyse = AnalyseCourante(), &arret] {
+            const AnalyseRegles::RapportConflits rapport = analyse(regles, arret);
             if (rapport.Interrompu)
                 return;
             conflits->Nombre = rapport.Nombre;
