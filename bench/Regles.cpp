@@ -4,6 +4,7 @@
 // files.
 
 #include "DialoguesBanc.h"
+#include "MemoireProcessus.h"
 #include "SondeBoucle.h"
 #include "production/AnalyseRegles.h"
 #include "records/NormalisationTexte.h"
@@ -17,12 +18,16 @@
 #include "ui/rules/WndVentilations.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,13 +91,20 @@ struct FenetreOuverte
     BaseDeRegles Donnees;
     std::unique_ptr<WndVentilations> Fenetre;
 
-    explicit FenetreOuverte(qint64 nombre, const std::function<QString(qint64)> &motCleDe = MotCle)
+    // `ouvrir` false: the rules are stored, the window is left to the benchmark.
+    explicit FenetreOuverte(
+        qint64 nombre, const std::function<QString(qint64)> &motCleDe = MotCle, bool ouvrir = true)
     {
         Donnees.AjouterRegles(Donnees.NouveauDossier(u"Alpha"_s), nombre, 0, motCleDe);
         Donnees.AjouterRegles(Donnees.NouveauDossier(u"Beta"_s), nombre, nombre, motCleDe);
         Environnement::Base = Donnees.Base;
+        if (!ouvrir)
+            return;
         Fenetre = std::make_unique<WndVentilations>();
         Fenetre->show();
+        // Read on a thread, then drawn at the next turn of the loop.
+        SondeBoucle::TournerJusqua([this] { return Controle<QTreeView>("Liste")->model()->rowCount() > 0; });
+        QApplication::processEvents();
     }
     ~FenetreOuverte() { Environnement::Base.reset(); }
 
@@ -263,6 +276,195 @@ BENCHMARK(BM_ImprimerRegles)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The shapes of large rule sets that the window must bear: ordinary keywords (every 50th "PRLV", which many others
+// contain), keywords of two letters (many equal), one keyword shared by every rule, and nested keywords ("A", "AB",
+// "ABA", ... up to 2,000 characters, then again from "A"), each holding every shorter one.
+enum Forme : int64_t { Ordinaire, DeuxLettres, Partage, Emboites };
+
+QString MotCleDeForme(int64_t forme, qint64 i)
+{
+    switch (forme) {
+    case DeuxLettres:
+        return QString(QChar(u'A' + static_cast<char16_t>((i * 7) % 26)))
+            + QChar(u'A' + static_cast<char16_t>((i / 26 + i * 3) % 26));
+    case Partage:
+        return u"PRLV"_s;
+    case Emboites: {
+        static const QString motif = u"AB"_s.repeated(1000);
+        return motif.left(i % 2000 + 1);
+    }
+    default:
+        return MotCleConflits(i);
+    }
+}
+
+void FormesA20000(benchmark::internal::Benchmark *banc)
+{
+    banc->ArgNames({"forme", "regles"})
+        ->ArgsProduct({{Ordinaire, DeuxLettres, Partage, Emboites}, {20000}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+// The opening of the rules window over a client file of 20,000 rules of each shape: the longest stall of its event
+// loop from show() until the rows are drawn, and the time until then.
+void BM_OuvertureReglesBlocage(benchmark::State &etat)
+{
+    const int64_t forme = etat.range(0);
+    FenetreOuverte f(
+        etat.range(1), [forme](qint64 i) { return MotCleDeForme(forme, i); }, false);
+    SondeBoucle sonde;
+    double pire = 0;
+    double total = 0;
+    for (auto _ : etat) {
+        WndVentilations fenetre;
+        auto *liste = fenetre.findChild<QTreeView *>(u"Liste"_s);
+        bool dessinee = false;
+        QElapsedTimer chrono;
+        chrono.start();
+        const double blocage = sonde.Mesurer([&fenetre] { fenetre.show(); },
+            [&] { return liste->model()->rowCount() > 0 && std::exchange(dessinee, true); });
+        total += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+        if (blocage < 0 || liste->model()->rowCount() != etat.range(1)) {
+            etat.SkipWithError("the rules were not shown");
+            return;
+        }
+        pire = std::max(pire, blocage);
+    }
+    etat.counters["blocage_max_ms"] = pire;
+    etat.counters["ouverture_ms"]
+        = total / static_cast<double>(std::max<benchmark::IterationCount>(etat.iterations(), 1));
+}
+BENCHMARK(BM_OuvertureReglesBlocage)->Apply(FormesA20000)->Iterations(3);
+
+// "Détecter les conflits" at 20,000 rules of each shape, through Qt's own dialogs: the longest stall from the press
+// until the report has been shown and painted for 300 ms (blocage_max_ms), then "select all" and "copy" in the
+// report (blocage_copie_ms, the longest stall from the keys until the copy is on the clipboard); the time from the
+// press until the report shows, at the first press and the mean over the others (premiere_ms, suivantes_ms); the
+// peak of memory the process added from the press until the report was closed (pic_Mio); the pairs counted and the
+// lines shown.
+void BM_ConflitsFormes(benchmark::State &etat)
+{
+    const int64_t forme = etat.range(0);
+    FenetreOuverte f(etat.range(1), [forme](qint64 i) { return MotCleDeForme(forme, i); });
+    auto *bouton = f.Controle<QPushButton>("BoutonConflits");
+    SondeBoucle sonde;
+    SondeBoucle sondeCopie;
+    double blocageMax = 0;
+    double blocageCopie = 0;
+    double premiere = -1;
+    double suivantes = 0;
+    double pic = 0;
+    qsizetype lignes = 0;
+    qsizetype copie = 0;
+    QString message;
+    int tour = 0;
+    for (auto _ : etat) {
+        const bool picMesurable = MemoireProcessus::RemettrePicAuNiveauActuel();
+        const double avant = MemoireProcessus::Residente();
+        bool ferme = false;
+        QElapsedTimer chrono;
+        chrono.start();
+        double affiche = -1;
+        QElapsedTimer depuisAffichage;
+        QTimer fermeture;
+        fermeture.setInterval(5);
+        QObject::connect(&fermeture, &QTimer::timeout, [&] {
+            QWidget *boite = QApplication::activeModalWidget();
+            auto *zone = boite ? boite->findChild<QListView *>(u"ExplicationDefilante"_s) : nullptr;
+            if (!zone || !zone->isVisible())
+                return;
+            if (!depuisAffichage.isValid()) {
+                affiche = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+                depuisAffichage.start();
+            }
+            if (depuisAffichage.elapsed() < 300)
+                return;
+            fermeture.stop();
+            for (const QLabel *libelle : boite->findChildren<QLabel *>()) {
+                if (!libelle->text().isEmpty())
+                    message = libelle->text();
+            }
+            lignes = zone->model()->rowCount();
+            QGuiApplication::clipboard()->clear();
+            zone->setFocus();
+            blocageCopie = std::max(blocageCopie,
+                sondeCopie.Mesurer(
+                    [zone] {
+                        // The report's own actions, as Ctrl+A and Ctrl+C trigger them.
+                        for (const QKeySequence &touches :
+                            {QKeySequence(QKeySequence::SelectAll), QKeySequence(QKeySequence::Copy)}) {
+                            for (QAction *action : zone->actions()) {
+                                if (action->shortcut() == touches)
+                                    action->trigger();
+                            }
+                        }
+                    },
+                    [] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+            copie = QGuiApplication::clipboard()->text().size();
+            boite->close();
+            ferme = true;
+        });
+        fermeture.start();
+        const double blocage
+            = sonde.Mesurer([&] { bouton->click(); }, [&] { return ferme && !f.Fenetre->TravailEnCours(); });
+        if (picMesurable)
+            pic = std::max(pic, MemoireProcessus::Pic() - avant);
+        if (blocage < 0 || affiche < 0) {
+            etat.SkipWithError("no report shown");
+            return;
+        }
+        blocageMax = std::max(blocageMax, blocage);
+        if (tour++ == 0)
+            premiere = affiche;
+        else
+            suivantes += affiche;
+        QGuiApplication::clipboard()->clear();
+    }
+    etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["blocage_copie_ms"] = blocageCopie;
+    etat.counters["premiere_ms"] = premiere;
+    etat.counters["suivantes_ms"] = tour > 1 ? suivantes / (tour - 1) : 0;
+    etat.counters["pic_Mio"] = pic / (1024.0 * 1024.0);
+    etat.counters["paires"] = message.section(u' ', 0, 0).toDouble();
+    etat.counters["lignes_rapport"] = static_cast<double>(lignes);
+    etat.counters["copie_Mio"] = static_cast<double>(copie) * 2 / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ConflitsFormes)->Apply(FormesA20000)->Iterations(3);
+
+// "Fermer" pressed 30 ms after "Détecter les conflits" at 20,000 rules of each shape: the longest stall from the
+// press of "Fermer" until the window is closed and its worker stopped.
+void BM_FermerPendantConflits(benchmark::State &etat)
+{
+    const int64_t forme = etat.range(0);
+    FenetreOuverte f(
+        etat.range(1), [forme](qint64 i) { return MotCleDeForme(forme, i); }, false);
+    SondeBoucle sonde;
+    double pire = 0;
+    int enCours = 0;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        auto fenetre = std::make_unique<WndVentilations>();
+        fenetre->show();
+        SondeBoucle::TournerJusqua(
+            [&] { return fenetre->findChild<QTreeView *>(u"Liste"_s)->model()->rowCount() > 0; });
+        fenetre->findChild<QPushButton *>(u"BoutonConflits"_s)->click();
+        QElapsedTimer attente;
+        attente.start();
+        SondeBoucle::TournerJusqua([&] { return attente.elapsed() >= 30; });
+        enCours += fenetre->TravailEnCours() ? 1 : 0;
+        etat.ResumeTiming();
+        auto *fermer = fenetre->findChild<QPushButton *>(u"BoutonFermer"_s);
+        pire = std::max(pire,
+            sonde.Mesurer([fermer] { fermer->click(); },
+                [&] { return !fenetre->isVisible() && !fenetre->TravailEnCours(); }));
+    }
+    etat.counters["blocage_max_ms"] = pire;
+    // How many of the presses of "Fermer" met the analysis still under way.
+    etat.counters["analyses_en_cours"] = enCours;
+}
+BENCHMARK(BM_FermerPendantConflits)->Apply(FormesA20000)->Iterations(3);
+
 void BM_RapportConflits(benchmark::State &etat)
 {
     QList<RegleVentilation> regles;
@@ -275,12 +477,22 @@ void BM_RapportConflits(benchmark::State &etat)
         regles.append(regle);
     }
     qint64 paires = 0;
+    qint64 jamais = 0;
+    double premiere = -1;
     for (auto _ : etat) {
+        QElapsedTimer chrono;
+        chrono.start();
         const AnalyseRegles::RapportConflits rapport = AnalyseRegles::ConstruireRapportConflits(regles);
         paires = rapport.Nombre;
+        jamais = rapport.NombreJamaisAppliquees;
         benchmark::DoNotOptimize(rapport.Texte.constData());
+        if (premiere < 0)
+            premiere = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
     }
     etat.counters["paires"] = static_cast<double>(paires);
+    etat.counters["jamais_appliquees"] = static_cast<double>(jamais);
+    // The first analysis of the process, on memory not yet taken from the system.
+    etat.counters["premiere_ms"] = premiere;
 }
 BENCHMARK(BM_RapportConflits)->Arg(5000)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,9 @@
 
 #include "records/NormalisationTexte.h"
 
+#include <QHash>
 #include <QStringMatcher>
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,56 +42,278 @@ qsizetype IndexRegleApplicable(const QList<RegleVentilation> &regles, const QStr
     return candidat;
 }
 
-RapportConflits ConstruireRapportConflits(const QList<RegleVentilation> &regles)
-{
-    // Keywords are compared without regard to case: lower-case them once instead of at every comparison. Each
-    // keyword's matcher is built once too, since it serves as the shorter side of pairs in both directions.
-    // Each keyword also carries the set of its characters, folded onto 64 bits: a keyword holding a character
-    // that the other lacks cannot be contained in it, which a comparison of the two sets tells without a search.
-    struct MotCle
-    {
-        qsizetype Position;
-        QString Texte;
-        QStringMatcher Recherche;
-        quint64 Caracteres;
-    };
-    std::vector<MotCle> motsCles;
-    motsCles.reserve(static_cast<size_t>(regles.size()));
-    for (qsizetype i = 0; i < regles.size(); ++i) {
-        if (regles[i].DeclencheurNormalise.isEmpty())
-            continue;
-        const QString texte = regles[i].DeclencheurNormalise.toLower();
-        quint64 caracteres = 0;
-        for (const QChar c : texte)
-            caracteres |= quint64(1) << ((quint32(c.unicode()) * 2654435761u) >> 26);
-        motsCles.push_back({i, texte, QStringMatcher(texte), caracteres});
-    }
+namespace {
 
-    // Of two keywords only the shorter one (either one when both are as long) can be contained in the other, so
-    // each pair costs at most one search, whichever of the two kinds it may turn out to be.
-    struct Paire
+// The keywords that occur in other keywords, found in one pass over each keyword (an Aho–Corasick automaton over
+// the distinct keywords), whatever their number: the cost is the keywords' characters plus the pairs found.
+class Automate
+{
+public:
+    explicit Automate(const std::vector<QString> &textes)
+        : mTextes(textes)
+        , mRacine(0x10000, -1)
+        , mMarque(textes.size(), -1)
     {
-        qsizetype Anterieure;
-        qsizetype Posterieure;
-        bool JamaisAppliquee;
-    };
-    std::vector<Paire> paires;
-    qint64 jamaisAppliquees = 0;
-    for (size_t a = 0; a < motsCles.size(); ++a) {
-        const MotCle &anterieur = motsCles[a];
-        for (size_t b = a + 1; b < motsCles.size(); ++b) {
-            const MotCle &posterieur = motsCles[b];
-            if (posterieur.Texte.size() >= anterieur.Texte.size()) {
-                if ((anterieur.Caracteres & ~posterieur.Caracteres) == 0
-                    && anterieur.Recherche.indexIn(posterieur.Texte) >= 0)
-                    paires.push_back({anterieur.Position, posterieur.Position, false});
-            } else if ((posterieur.Caracteres & ~anterieur.Caracteres) == 0
-                && posterieur.Recherche.indexIn(anterieur.Texte) >= 0) {
-                paires.push_back({anterieur.Position, posterieur.Position, true});
-                ++jamaisAppliquees;
+        mNoeuds.emplace_back();
+        for (size_t d = 0; d < textes.size(); ++d) {
+            qint32 noeud = 0;
+            for (const QChar c : textes[d]) {
+                const char16_t unite = c.unicode();
+                qint32 enfant = Enfant(noeud, unite);
+                if (enfant < 0) {
+                    enfant = static_cast<qint32>(mNoeuds.size());
+                    Noeud nouveau;
+                    nouveau.Caractere = unite;
+                    nouveau.Frere = mNoeuds[static_cast<size_t>(noeud)].PremierEnfant;
+                    mNoeuds.push_back(nouveau);
+                    mNoeuds[static_cast<size_t>(noeud)].PremierEnfant = enfant;
+                    if (noeud == 0)
+                        mRacine[unite] = enfant;
+                }
+                noeud = enfant;
+            }
+            mNoeuds[static_cast<size_t>(noeud)].Terminal = static_cast<qint32>(d);
+        }
+        // Failure and dictionary links, breadth first, so that a node's failure link is done before the node.
+        std::vector<qint32> file;
+        file.reserve(mNoeuds.size());
+        for (qint32 v = mNoeuds[0].PremierEnfant; v >= 0; v = mNoeuds[static_cast<size_t>(v)].Frere)
+            file.push_back(v);
+        for (size_t tete = 0; tete < file.size(); ++tete) {
+            const qint32 u = file[tete];
+            for (qint32 v = Ref(u).PremierEnfant; v >= 0; v = Ref(v).Frere) {
+                qint32 repli = Ref(u).Echec;
+                qint32 cible = 0;
+                for (;;) {
+                    const qint32 w = Enfant(repli, Ref(v).Caractere);
+                    if (w >= 0) {
+                        cible = w;
+                        break;
+                    }
+                    if (repli == 0)
+                        break;
+                    repli = Ref(repli).Echec;
+                }
+                Ref(v).Echec = cible;
+                Ref(v).Dictionnaire = Ref(cible).Terminal >= 0 ? cible : Ref(cible).Dictionnaire;
+                file.push_back(v);
             }
         }
     }
+
+    // Calls trouve(other) once for each other distinct keyword that occurs in keyword `d`; false, with the walk
+    // left unfinished, when `arreter` answered true.
+    template <typename Trouve, typename Arreter> bool Parcourir(qint32 d, Trouve &&trouve, Arreter &&arreter)
+    {
+        qint32 etat = 0;
+        qsizetype pas = 0;
+        for (const QChar c : mTextes[static_cast<size_t>(d)]) {
+            if ((++pas & 0x1FFF) == 0 && arreter())
+                return false;
+            for (;;) {
+                const qint32 w = Enfant(etat, c.unicode());
+                if (w >= 0) {
+                    etat = w;
+                    break;
+                }
+                if (etat == 0)
+                    break;
+                etat = Ref(etat).Echec;
+            }
+            // The keywords ending here lie along the dictionary links. A keyword already met in this text had its
+            // whole chain walked then: the walk stops there, so each keyword costs once per text.
+            for (qint32 x = Ref(etat).Terminal >= 0 ? etat : Ref(etat).Dictionnaire; x >= 0;
+                 x = Ref(x).Dictionnaire) {
+                const qint32 motCle = Ref(x).Terminal;
+                if (mMarque[static_cast<size_t>(motCle)] == d)
+                    break;
+                mMarque[static_cast<size_t>(motCle)] = d;
+                if (motCle != d)
+                    trouve(motCle);
+            }
+        }
+        return true;
+    }
+
+    // Makes every keyword unmet, for a new walk over the same texts.
+    void OublierMarques() { std::fill(mMarque.begin(), mMarque.end(), -1); }
+
+private:
+    struct Noeud
+    {
+        qint32 PremierEnfant = -1;
+        qint32 Frere = -1;
+        qint32 Echec = 0;
+        qint32 Dictionnaire = -1;
+        qint32 Terminal = -1;
+        char16_t Caractere = 0;
+    };
+
+    Noeud &Ref(qint32 noeud) { return mNoeuds[static_cast<size_t>(noeud)]; }
+
+    qint32 Enfant(qint32 noeud, char16_t unite) const
+    {
+        if (noeud == 0)
+            return mRacine[unite];
+        for (qint32 k = mNoeuds[static_cast<size_t>(noeud)].PremierEnfant; k >= 0;
+             k = mNoeuds[static_cast<size_t>(k)].Frere) {
+            if (mNoeuds[static_cast<size_t>(k)].Caractere == unite)
+                return k;
+        }
+        return -1;
+    }
+
+    const std::vector<QString> &mTextes;
+    std::vector<Noeud> mNoeuds;
+    std::vector<qint32> mRacine; // the root's children, by code unit
+    std::vector<qint32> mMarque; // the last text in which each keyword was met
+};
+
+enum class Sorte : quint8 {
+    Contenu, // the earlier keyword lies in a longer later one
+    Egal,    // equal keywords: the later rule decides, the earlier one never does
+    Contient // the earlier keyword contains a shorter later one: the earlier rule never decides
+};
+
+qsizetype NombreDeChiffres(qsizetype valeur)
+{
+    qsizetype chiffres = 1;
+    for (; valeur >= 10; valeur /= 10)
+        ++chiffres;
+    return chiffres;
+}
+
+} // namespace
+
+RapportConflits ConstruireRapportConflits(
+    const QList<RegleVentilation> &regles, const std::atomic<bool> *arret, const LimitesRapport &limites)
+{
+    const auto arreter = [arret] { return arret && arret->load(std::memory_order_relaxed); };
+    RapportConflits interrompu;
+    interrompu.Interrompu = true;
+
+    // Keywords are compared without regard to case: lower-cased once. Equal keywords are one text here, with the
+    // positions of their rules in ascending order.
+    const qsizetype n = regles.size();
+    std::vector<QString> textes;
+    std::vector<std::vector<qsizetype>> positions;
+    std::vector<qint32> distinctDe(static_cast<size_t>(n), -1);
+    {
+        QHash<QString, qint32> index;
+        for (qsizetype i = 0; i < n; ++i) {
+            if ((i & 0x3FF) == 0 && arreter())
+                return interrompu;
+            if (regles[i].DeclencheurNormalise.isEmpty())
+                continue;
+            QString texte = regles[i].DeclencheurNormalise.toLower();
+            auto trouve = index.find(texte);
+            if (trouve == index.end()) {
+                trouve = index.insert(texte, static_cast<qint32>(textes.size()));
+                textes.push_back(std::move(texte));
+                positions.emplace_back();
+            }
+            distinctDe[static_cast<size_t>(i)] = trouve.value();
+            positions[static_cast<size_t>(trouve.value())].push_back(i);
+        }
+    }
+    if (arreter())
+        return interrompu;
+
+    RapportConflits rapport;
+    // The pairs whose earlier rule is at each position: they tell where the listed pairs end.
+    std::vector<qint64> parPosition(static_cast<size_t>(n), 0);
+    for (const std::vector<qsizetype> &groupe : positions) {
+        const auto m = static_cast<qint64>(groupe.size());
+        rapport.Nombre += m * (m - 1) / 2;
+        rapport.NombreJamaisAppliquees += m * (m - 1) / 2;
+        for (size_t j = 0; j < groupe.size(); ++j)
+            parPosition[static_cast<size_t>(groupe[j])] += m - 1 - static_cast<qint64>(j);
+    }
+
+    // The relations between different keywords (the shorter one, the longer one holding it), kept while they are
+    // few enough to serve the listing; else found again once the listing's end is known.
+    const qint64 relationsMax = limites.PairesMax + n;
+    std::vector<std::pair<qint32, qint32>> relations;
+    bool relationsCompletes = true;
+    Automate automate(textes);
+    for (qint32 d = 0; d < static_cast<qint32>(textes.size()); ++d) {
+        if (arreter())
+            return interrompu;
+        const std::vector<qsizetype> &contenants = positions[static_cast<size_t>(d)];
+        const bool fini = automate.Parcourir(
+            d,
+            [&](qint32 motCle) {
+                const std::vector<qsizetype> &contenus = positions[static_cast<size_t>(motCle)];
+                rapport.Nombre += static_cast<qint64>(contenus.size() * contenants.size());
+                // A rule of the longer keyword placed before a rule of the shorter one never decides.
+                size_t avant = 0;
+                for (const qsizetype q : contenants) {
+                    while (avant < contenus.size() && contenus[avant] < q)
+                        ++avant;
+                    const auto apres = static_cast<qint64>(contenus.size() - avant);
+                    parPosition[static_cast<size_t>(q)] += apres;
+                    rapport.NombreJamaisAppliquees += apres;
+                }
+                size_t devant = 0;
+                for (const qsizetype p : contenus) {
+                    while (devant < contenants.size() && contenants[devant] < p)
+                        ++devant;
+                    parPosition[static_cast<size_t>(p)] += static_cast<qint64>(contenants.size() - devant);
+                }
+                if (relationsCompletes) {
+                    if (static_cast<qint64>(relations.size()) < relationsMax)
+                        relations.emplace_back(motCle, d);
+                    else
+                        relationsCompletes = false;
+                }
+            },
+            arreter);
+        if (!fini)
+            return interrompu;
+    }
+
+    // The listing ends at the first position where the pairs listed before it and its own reach the limit.
+    qsizetype derniere = n - 1;
+    qint64 cumul = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        cumul += parPosition[static_cast<size_t>(i)];
+        if (cumul >= limites.PairesMax) {
+            derniere = i;
+            break;
+        }
+    }
+    const auto listee = [&](qint32 a, qint32 b) {
+        return std::min(positions[static_cast<size_t>(a)].front(), positions[static_cast<size_t>(b)].front())
+            <= derniere;
+    };
+    if (!relationsCompletes) {
+        // Only the relations of pairs listed are kept: each gives a pair whose earlier rule is at most `derniere`,
+        // so they are no more than the pairs listed plus those of one position.
+        relations.clear();
+        automate.OublierMarques();
+        for (qint32 d = 0; d < static_cast<qint32>(textes.size()); ++d) {
+            if (arreter())
+                return interrompu;
+            const bool fini = automate.Parcourir(
+                d,
+                [&](qint32 motCle) {
+                    if (listee(motCle, d))
+                        relations.emplace_back(motCle, d);
+                },
+                arreter);
+            if (!fini)
+                return interrompu;
+        }
+    }
+    // For each keyword, the other keywords related to it, and whether the other one is the longer.
+    std::vector<std::vector<std::pair<qint32, bool>>> voisins(textes.size());
+    for (const auto &[court, long_] : relations) {
+        if (!listee(court, long_))
+            continue;
+        voisins[static_cast<size_t>(court)].emplace_back(long_, true);
+        voisins[static_cast<size_t>(long_)].emplace_back(court, false);
+    }
+    relations = {};
 
     const QString rang = u"  rang "_s;
     const QString ouvrant = u" « "_s;
@@ -101,24 +325,70 @@ RapportConflits ConstruireRapportConflits(const QList<RegleVentilation> &regles)
     const QString contient = u"  contient\n"_s;
     const QString jamais = u"  -> la règle de rang "_s;
     const QString placer = u" ne s'applique jamais : placez-la après la règle de rang "_s;
+    const QString memeMotCle = u" ne s'applique jamais : la règle de rang "_s;
+    const QString passeApres = u" a le même mot-clé et passe après elle\n"_s;
 
+    const auto tailleNom = [&](qsizetype position) {
+        const RegleVentilation &r = regles[position];
+        return rang.size() + NombreDeChiffres(position + 1) + ouvrant.size() + r.Declencheur.size()
+            + separateur.size() + r.CompteAffectation.size() + fermant.size();
+    };
+    const auto tailleBloc = [&](qsizetype a, qsizetype b, Sorte sorte) {
+        qsizetype taille = 2 + tailleNom(a) + tailleNom(b);
+        const qsizetype chiffres = NombreDeChiffres(a + 1) + NombreDeChiffres(b + 1);
+        if (sorte == Sorte::Contient)
+            return taille + contient.size() + jamais.size() + placer.size() + chiffres;
+        const RegleVentilation &s = regles[b];
+        taille += contenu.size() + consequence.size() + versCompte.size() + s.Declencheur.size()
+            + s.CompteAffectation.size();
+        if (sorte == Sorte::Egal)
+            taille += jamais.size() + memeMotCle.size() + passeApres.size() + chiffres;
+        return taille;
+    };
+
+    struct Paire
+    {
+        qsizetype Anterieure;
+        qsizetype Posterieure;
+        Sorte Genre;
+    };
+    std::vector<Paire> paires;
     qsizetype taille = 0;
-    for (const Paire &p : paires) {
-        const RegleVentilation &r = regles[p.Anterieure];
-        const RegleVentilation &s = regles[p.Posterieure];
-        taille += 1 + 2 * (rang.size() + 20 + ouvrant.size() + separateur.size() + fermant.size())
-            + r.Declencheur.size() + r.CompteAffectation.size() + s.Declencheur.size()
-            + s.CompteAffectation.size() + 1;
-        taille += p.JamaisAppliquee ? contient.size() + jamais.size() + placer.size() + 40
-                                    : contenu.size() + consequence.size() + versCompte.size()
-                + s.Declencheur.size() + s.CompteAffectation.size();
+    // Room kept for the line that counts the pairs left out.
+    const qsizetype place = limites.CaracteresMax - 200;
+    std::vector<std::pair<qsizetype, Sorte>> partenaires;
+    bool plein = false;
+    for (qsizetype i = 0; i <= derniere && !plein; ++i) {
+        const qint32 d = distinctDe[static_cast<size_t>(i)];
+        if (d < 0)
+            continue;
+        if (arreter())
+            return interrompu;
+        partenaires.clear();
+        const auto ajouter = [&](const std::vector<qsizetype> &autres, Sorte sorte) {
+            for (auto k = std::upper_bound(autres.begin(), autres.end(), i); k != autres.end(); ++k)
+                partenaires.emplace_back(*k, sorte);
+        };
+        ajouter(positions[static_cast<size_t>(d)], Sorte::Egal);
+        for (const auto &[autre, plusLong] : voisins[static_cast<size_t>(d)])
+            ajouter(positions[static_cast<size_t>(autre)], plusLong ? Sorte::Contenu : Sorte::Contient);
+        std::sort(partenaires.begin(), partenaires.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[k, sorte] : partenaires) {
+            const qsizetype bloc = tailleBloc(i, k, sorte);
+            if (static_cast<qint64>(paires.size()) >= limites.PairesMax || taille + bloc > place) {
+                plein = true;
+                break;
+            }
+            paires.push_back({i, k, sorte});
+            taille += bloc;
+        }
     }
+    voisins = {};
+    rapport.NombreListees = static_cast<qint64>(paires.size());
 
-    RapportConflits rapport;
-    rapport.Nombre = static_cast<qint64>(paires.size());
-    rapport.NombreJamaisAppliquees = jamaisAppliquees;
-    rapport.Texte.reserve(taille);
     QString &texte = rapport.Texte;
+    texte.reserve(taille + (rapport.Nombre > rapport.NombreListees ? 200 : 0));
     // Names a rule of a pair as the report does: its rank, then its keyword and account between « ».
     const auto nommer = [&](qsizetype position) {
         const RegleVentilation &regle = regles[position];
@@ -130,25 +400,39 @@ RapportConflits ConstruireRapportConflits(const QList<RegleVentilation> &regles)
         texte += regle.CompteAffectation;
         texte += fermant;
     };
-    for (const Paire &p : paires) {
+    for (size_t j = 0; j < paires.size(); ++j) {
+        if ((j & 0x3FF) == 0 && arreter())
+            return interrompu;
+        const Paire &p = paires[j];
         texte += u'\n';
         nommer(p.Anterieure);
-        texte += p.JamaisAppliquee ? contient : contenu;
+        texte += p.Genre == Sorte::Contient ? contient : contenu;
         nommer(p.Posterieure);
-        if (p.JamaisAppliquee) {
+        if (p.Genre == Sorte::Contient) {
             texte += jamais;
             texte += QString::number(p.Anterieure + 1);
             texte += placer;
             texte += QString::number(p.Posterieure + 1);
-        } else {
-            const RegleVentilation &s = regles[p.Posterieure];
-            texte += consequence;
-            texte += s.Declencheur;
-            texte += versCompte;
-            texte += s.CompteAffectation;
+            texte += u'\n';
+            continue;
         }
+        const RegleVentilation &s = regles[p.Posterieure];
+        texte += consequence;
+        texte += s.Declencheur;
+        texte += versCompte;
+        texte += s.CompteAffectation;
         texte += u'\n';
+        if (p.Genre == Sorte::Egal) {
+            texte += jamais;
+            texte += QString::number(p.Anterieure + 1);
+            texte += memeMotCle;
+            texte += QString::number(p.Posterieure + 1);
+            texte += passeApres;
+        }
     }
+    if (rapport.Nombre > rapport.NombreListees)
+        texte += u"\n  ("_s + QString::number(rapport.Nombre - rapport.NombreListees)
+            + u" autre(s) recouvrement(s) non listé(s) ici : le nombre annoncé les compte tous.)\n"_s;
     return rapport;
 }
 

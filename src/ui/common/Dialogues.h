@@ -4,6 +4,7 @@
 #include <memory>
 
 class QWidget;
+class TexteEnLignes;
 
 // Every standard dialog of the application goes through this one interface: message box, message dialog with up
 // to three buttons, open-file, save-file and select-folder. Production uses Qt's dialogs (DialoguesQt); tests
@@ -38,6 +39,9 @@ public:
         QString TexteAnnuler;
         QString TexteAlternative;
         Bouton ParDefaut = Bouton::Action; // the button that Return presses
+        // Optional: the explanation already cut into lines (TexteEnLignes::Preparer of Explication, which may run
+        // on a worker), so that a very long explanation is shown without being indexed on the window's thread.
+        std::shared_ptr<const TexteEnLignes> ExplicationEnLignes;
     };
 
     virtual ~Dialogues();

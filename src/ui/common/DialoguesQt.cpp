@@ -1,5 +1,7 @@
 #include "ui/common/DialoguesQt.h"
 
+#include "ui/common/TexteEnLignes.h"
+
 #include <QAbstractListModel>
 #include <QAction>
 #include <QClipboard>
@@ -18,8 +20,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <vector>
+#include <memory>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,47 +60,28 @@ int HauteurEcran(QWidget *parent)
 
 // True when the explanation, set line by line in the application's font, would make the message box taller than
 // about two thirds of the screen.
-bool ExplicationTropHaute(QWidget *parent, const QString &explication)
+bool ExplicationTropHaute(QWidget *parent, const Dialogues::MessageDialogue &dialogue)
 {
-    const qsizetype lignes = explication.count(u'\n') + 1;
+    const qsizetype lignes = dialogue.ExplicationEnLignes ? dialogue.ExplicationEnLignes->NombreLignes()
+                                                          : dialogue.Explication.count(u'\n') + 1;
     const int hauteurLigne = QFontMetrics(QGuiApplication::font()).lineSpacing();
     return lignes * hauteurLigne > HauteurEcran(parent) * 2 / 3;
 }
 
-// The lines of a long text, one row each, cut where the text has a line break: the text is kept whole and each
-// row's line is made only when the view draws it, so that a report of millions of characters shows at once.
+// The lines of a long text, one row each, read from the text cut beforehand: each row's line is made only when
+// the view draws it, so that a report of millions of characters shows at once.
 class ModeleLignes : public QAbstractListModel
 {
 public:
-    ModeleLignes(const QString &texte, const QFont &police, QObject *parent)
+    ModeleLignes(std::shared_ptr<const TexteEnLignes> lignes, QObject *parent)
         : QAbstractListModel(parent)
-        , mTexte(texte)
+        , mLignes(std::move(lignes))
     {
-        mDebuts.reserve(static_cast<size_t>(mTexte.count(u'\n')) + 1);
-        mDebuts.push_back(0);
-        for (qsizetype i = mTexte.indexOf(u'\n'); i >= 0; i = mTexte.indexOf(u'\n', i + 1))
-            mDebuts.push_back(i + 1);
-        // Every row takes the size of the widest line, so that the view scrolls sideways to the end of any
-        // line without measuring them all: among the lines nearly as long in characters as the longest, 64 are
-        // measured, and some air is added.
-        qsizetype longueurMax = 0;
-        for (int ligne = 0; ligne < rowCount(); ++ligne)
-            longueurMax = std::max(longueurMax, Longueur(ligne));
-        const QFontMetrics mesure(police);
-        int largeur = 0;
-        int mesurees = 0;
-        for (int ligne = 0; ligne < rowCount() && mesurees < 64; ++ligne) {
-            if (Longueur(ligne) * 10 >= longueurMax * 9) {
-                largeur = std::max(largeur, mesure.horizontalAdvance(Ligne(ligne)));
-                ++mesurees;
-            }
-        }
-        mTaille = QSize(largeur + mesure.averageCharWidth() * 4, mesure.height() + 2);
     }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(mDebuts.size());
+        return parent.isValid() ? 0 : mLignes->NombreLignes();
     }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -106,51 +89,31 @@ public:
         if (!index.isValid())
             return {};
         if (role == Qt::SizeHintRole)
-            return mTaille;
+            return mLignes->TailleLigne();
         if (role != Qt::DisplayRole)
             return {};
-        return Ligne(index.row());
+        return mLignes->Ligne(index.row());
     }
 
-    qsizetype Longueur(int ligne) const
-    {
-        const auto i = static_cast<size_t>(ligne);
-        return (i + 1 < mDebuts.size() ? mDebuts[i + 1] - 1 : mTexte.size()) - mDebuts[i];
-    }
-
-    QString Ligne(int ligne) const
-    {
-        return mTexte.mid(mDebuts[static_cast<size_t>(ligne)], Longueur(ligne));
-    }
-
-    // The lines of the rows, in the text's order, joined by line breaks: the whole text when every row is given.
-    QString Texte(QList<int> lignes) const
-    {
-        if (lignes.size() == rowCount())
-            return mTexte;
-        std::sort(lignes.begin(), lignes.end());
-        QStringList textes;
-        textes.reserve(lignes.size());
-        for (const int ligne : std::as_const(lignes))
-            textes.append(Ligne(ligne));
-        return textes.join(u'\n');
-    }
+    const TexteEnLignes &Lignes() const { return *mLignes; }
 
 private:
-    QString mTexte;
-    std::vector<qsizetype> mDebuts;
-    QSize mTaille;
+    std::shared_ptr<const TexteEnLignes> mLignes;
 };
 
 // The read-only area of a long explanation: its lines as rows of a list (the blanks kept, never wrapped), which
 // the user selects with the mouse or the keyboard and copies with Ctrl+C or the context menu.
-QListView *ZoneLignes(QWidget *parent, const QString &texte)
+QListView *ZoneLignes(QWidget *parent, std::shared_ptr<const TexteEnLignes> lignes)
 {
     auto *zone = new QListView(parent);
     zone->setFont(QGuiApplication::font());
-    auto *modele = new ModeleLignes(texte, zone->font(), zone);
+    auto *modele = new ModeleLignes(std::move(lignes), zone);
     zone->setModel(modele);
     zone->setUniformItemSizes(true);
+    // Laid out by batches over several turns of the event loop: a report of a million lines shows at once and
+    // its scroll bar grows as the rest is laid out.
+    zone->setLayoutMode(QListView::Batched);
+    zone->setBatchSize(20000);
     zone->setSelectionMode(QAbstractItemView::ExtendedSelection);
     zone->setEditTriggers(QAbstractItemView::NoEditTriggers);
     zone->setTextElideMode(Qt::ElideNone);
@@ -158,12 +121,14 @@ QListView *ZoneLignes(QWidget *parent, const QString &texte)
     auto *copier = new QAction(u"Copier"_s, zone);
     copier->setShortcut(QKeySequence::Copy);
     copier->setShortcutContext(Qt::WidgetShortcut);
+    // The selection's ranges, never its rows one by one: "select all" then copy over a million lines costs a few
+    // copies of text, and the whole text is handed over as it is.
     QObject::connect(copier, &QAction::triggered, zone, [zone, modele] {
-        QList<int> lignes;
-        for (const QModelIndex &index : zone->selectionModel()->selectedIndexes())
-            lignes.append(index.row());
-        if (!lignes.isEmpty())
-            QGuiApplication::clipboard()->setText(modele->Texte(lignes));
+        QList<std::pair<int, int>> plages;
+        for (const QItemSelectionRange &plage : zone->selectionModel()->selection())
+            plages.append({plage.top(), plage.bottom()});
+        if (!plages.isEmpty())
+            QGuiApplication::clipboard()->setText(modele->Lignes().Extrait(plages));
     });
     auto *toutSelectionner = new QAction(u"Tout sélectionner"_s, zone);
     toutSelectionner->setShortcut(QKeySequence::SelectAll);
@@ -201,7 +166,10 @@ Dialogues::Bouton DemanderAvecDefilement(QWidget *parent, const Dialogues::Messa
     entete->addWidget(message, 1);
     mise->addLayout(entete);
 
-    QListView *zone = ZoneLignes(&boite, dialogue.Explication);
+    QListView *zone = ZoneLignes(&boite,
+        dialogue.ExplicationEnLignes
+            ? dialogue.ExplicationEnLignes
+            : TexteEnLignes::Preparer(dialogue.Explication, QGuiApplication::font()));
     zone->setObjectName(u"ExplicationDefilante"_s);
     mise->addWidget(zone, 1);
 
@@ -252,7 +220,7 @@ void DialoguesQt::Message(QWidget *parent, const QString &texte, const QString &
 
 Dialogues::Bouton DialoguesQt::Demander(QWidget *parent, const MessageDialogue &dialogue)
 {
-    if (ExplicationTropHaute(parent, dialogue.Explication))
+    if (ExplicationTropHaute(parent, dialogue))
         return DemanderAvecDefilement(parent, dialogue);
 
     QMessageBox boite(parent);

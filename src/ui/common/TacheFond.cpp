@@ -1,6 +1,8 @@
 #include "ui/common/TacheFond.h"
 
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QWidget>
 
 TacheFond::TacheFond(QObject *fenetre)
     : mFenetre(fenetre)
@@ -22,6 +24,7 @@ bool TacheFond::Lancer(std::function<void()> travail, std::function<void(std::ex
     if (mEnCours)
         return false;
     Joindre();
+    mArret = false;
     mEnCours = true;
     mFin = std::move(fin);
     mErreur = nullptr;
@@ -63,6 +66,7 @@ void TacheFond::Terminer()
 
 void TacheFond::Abandonner()
 {
+    mArret = true;
     Joindre();
     mEnCours = false;
     mFin = nullptr;
@@ -73,4 +77,26 @@ void TacheFond::Joindre()
 {
     if (mFil.joinable())
         mFil.join();
+}
+
+void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &travail)
+{
+    if (!fenetre->isVisible()) {
+        travail();
+        return;
+    }
+    std::exception_ptr erreur;
+    QEventLoop boucle;
+    std::thread fil([&travail, &erreur, &boucle] {
+        try {
+            travail();
+        } catch (...) {
+            erreur = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    boucle.exec(QEventLoop::ExcludeUserInputEvents);
+    fil.join();
+    if (erreur)
+        std::rethrow_exception(erreur);
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -12,7 +13,10 @@
 // Threads: the work runs on the worker and shares nothing with the window but the state it was given. Nothing
 // escapes the worker: an error raised by the work is handed to the end, which runs on the window's thread, once:
 // when the worker's notice reaches the event loop, or at once from Terminer. The window waits for its worker
-// before it goes away (Terminer or Abandonner, and the destructor).
+// before it goes away (Terminer or Abandonner, and the destructor); a long work reads Arret now and then and stops
+// early once it holds, so that this wait stays short.
+class QWidget;
+
 class TacheFond
 {
 public:
@@ -28,8 +32,17 @@ public:
     bool Lancer(std::function<void()> travail, std::function<void(std::exception_ptr)> fin);
     // Waits for the worker, then runs the end now if it has not run yet.
     void Terminer();
-    // Waits for the worker and drops the end.
+    // Raises Arret, waits for the worker and drops the end.
     void Abandonner();
+    // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning for all
+    // but the user's input: the window repaints and its timers run during a long read, and no click or key acts
+    // on what is being replaced (they are handled once the work is over). Before the window is shown the work
+    // runs at once. An error of the work is raised again here.
+    static void AttendreSurFil(QWidget *fenetre, const std::function<void()> &travail);
+
+    // True from Abandonner (or the destructor) until the next Lancer: the work under way is no longer wanted.
+    // Safe to read from the worker; it lives as long as this object, which outlives the worker.
+    const std::atomic<bool> &Arret() const { return mArret; }
 
 private:
     void Joindre();
@@ -39,5 +52,6 @@ private:
     std::function<void(std::exception_ptr)> mFin;
     std::exception_ptr mErreur; // written by the worker, read once it has been joined
     bool mEnCours = false;
+    std::atomic<bool> mArret {false};
     quint64 mGeneration = 0; // tells the notice of an earlier, dropped work from the current one's
 };

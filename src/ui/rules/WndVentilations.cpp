@@ -2,6 +2,7 @@
 
 #include "outputs/RapportPdf.h"
 #include "production/AnalyseRegles.h"
+#include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
@@ -13,6 +14,7 @@
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
+#include "ui/common/TexteEnLignes.h"
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/rules/ControlesRegles.h"
@@ -20,6 +22,7 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -28,7 +31,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeView>
+#include <atomic>
 #include <memory>
+#include <new>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ControlesRegles;
@@ -61,7 +67,14 @@ bool WndVentilations::TravailEnCours() const
 
 void WndVentilations::done(int resultat)
 {
-    // What is left is dropped: a save under way ends complete, nothing more is shown.
+    // Closed while the rules are read (by a timer or the window system; the user's input waits): the window
+    // closes once the read is over, from the event loop, never from inside the read's own loop, which may still
+    // be inside the window's showing, before its dialog loop has started.
+    if (mLectureEnCours) {
+        mFermetureDemandee = resultat;
+        return;
+    }
+    // What is left is dropped: the analysis stops, a save under way ends complete, nothing more is shown.
     mTache->Abandonner();
     MettreAJourTravail();
     QDialog::done(resultat);
@@ -563,17 +576,36 @@ void WndVentilations::Recharger()
     const std::optional<Dossier> dossier = DossierCourant();
     if (!dossier) {
         mTous.clear();
+        mComptesNormalises.clear();
     } else {
-        VentilationRepository depot(Environnement::Base);
-        mTous = depot.ListerParDossier(dossier->Id);
-        if (!depot.DerniereErreur().isEmpty())
-            Dialogues::Courant().Message(
-                this, u"Les règles n'ont pas pu être lues.\n\n"_s % depot.DerniereErreur());
+        // Read, with the accounts normalised for the filter, on a thread while the window keeps repainting.
+        QList<RegleVentilation> regles;
+        QList<QString> comptes;
+        QString erreur;
+        mLectureEnCours = true;
+        try {
+            TacheFond::AttendreSurFil(this, [&regles, &comptes, &erreur, id = dossier->Id] {
+                VentilationRepository depot(Environnement::Base);
+                regles = depot.ListerParDossier(id);
+                erreur = depot.DerniereErreur();
+                comptes.reserve(regles.size());
+                for (const RegleVentilation &regle : std::as_const(regles))
+                    comptes.append(NormalisationTexte::NormaliserTexte(regle.CompteAffectation));
+            });
+        } catch (const std::bad_alloc &) {
+            erreur = u"La mémoire disponible ne suffit pas pour lire ces règles."_s;
+            regles.clear();
+            comptes.clear();
+        }
+        mLectureEnCours = false;
+        if (const std::optional<int> fermeture = std::exchange(mFermetureDemandee, std::nullopt))
+            QMetaObject::invokeMethod(
+                this, [this, resultat = *fermeture] { done(resultat); }, Qt::QueuedConnection);
+        mTous = std::move(regles);
+        mComptesNormalises = std::move(comptes);
+        if (!erreur.isEmpty())
+            Dialogues::Courant().Message(this, u"Les règles n'ont pas pu être lues.\n\n"_s % erreur);
     }
-    mComptesNormalises.clear();
-    mComptesNormalises.reserve(mTous.size());
-    for (const RegleVentilation &regle : std::as_const(mTous))
-        mComptesNormalises.append(NormalisationTexte::NormaliserTexte(regle.CompteAffectation));
     Rafraichir();
 }
 
@@ -855,17 +887,22 @@ void WndVentilations::DetecterConflits()
         Dialogues::Courant().Message(this, u"Il faut au moins deux règles pour qu'un conflit existe."_s);
         return;
     }
-    // The pairs are sought, and the report's text of millions of characters written, on the worker, in a copy of
-    // the rules as they are at the press.
+    // The pairs are sought, the report's text written and cut into the lines that its dialog shows, on the
+    // worker, in a copy of the rules as they are at the press; the window's thread only shows what is ready.
+    // Closing the window raises the worker's stop, which the analysis reads now and then.
     struct Conflits
     {
         qint64 Nombre = 0;
         QString Explication;
+        std::shared_ptr<const TexteEnLignes> Lignes;
     };
     auto conflits = std::make_shared<Conflits>();
+    const std::atomic<bool> &arret = mTache->Arret();
     const bool lancee = mTache->Lancer(
-        [conflits, regles = mTous] {
-            const AnalyseRegles::RapportConflits rapport = AnalyseRegles::ConstruireRapportConflits(regles);
+        [conflits, regles = mTous, police = QGuiApplication::font(), analyse = AnalyseCourante(), &arret] {
+            const AnalyseRegles::RapportConflits rapport = analyse(regles, arret);
+            if (rapport.Interrompu)
+                return;
             conflits->Nombre = rapport.Nombre;
             if (rapport.Nombre == 0)
                 return;
@@ -879,18 +916,41 @@ void WndVentilations::DetecterConflits()
                 = u"Ces règles se recouvrent : un même libellé peut satisfaire les deux, et c'est "_s
                 % u"alors la DERNIÈRE dans l'ordre qui décide.\n\nCe n'est pas nécessairement une erreur, "_s
                 % u"mais le résultat dépend de l'ordre.\n"_s % jamaisAppliquee % rapport.Texte;
+            conflits->Lignes = TexteEnLignes::Preparer(conflits->Explication, police, &arret);
         },
         [this, conflits](std::exception_ptr erreur) {
             MettreAJourTravail();
-            if (erreur)
-                std::rethrow_exception(erreur);
-            AfficherConflits(conflits->Nombre, conflits->Explication);
+            if (erreur) {
+                SignalerEchecConflits(erreur);
+                return;
+            }
+            AfficherConflits(conflits->Nombre, conflits->Explication, conflits->Lignes);
         });
     if (lancee)
         MettreAJourTravail();
 }
 
-void WndVentilations::AfficherConflits(qint64 nombre, const QString &explication)
+void WndVentilations::SignalerEchecConflits(const std::exception_ptr &erreur)
+{
+    QString raison;
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const std::bad_alloc &) {
+        raison = u"La mémoire disponible ne suffit pas pour cette analyse."_s;
+    } catch (const Erreur &e) {
+        raison = e.Message();
+    } catch (const std::exception &e) {
+        raison = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        raison = u"Erreur inattendue."_s;
+    }
+    const QString message = u"La détection des conflits a échoué.\n\n"_s % raison;
+    Environnement::JournaliserErreur(message);
+    Dialogues::Courant().Message(this, message);
+}
+
+void WndVentilations::AfficherConflits(
+    qint64 nombre, const QString &explication, const std::shared_ptr<const TexteEnLignes> &lignes)
 {
     if (nombre == 0) {
         Dialogues::Courant().Message(
@@ -900,9 +960,25 @@ void WndVentilations::AfficherConflits(qint64 nombre, const QString &explication
     Dialogues::MessageDialogue dialogue;
     dialogue.Message = QString::number(nombre) % u" recouvrement(s) de mots-clés détecté(s)"_s;
     dialogue.Explication = explication;
+    dialogue.ExplicationEnLignes = lignes;
     dialogue.Symbole = Dialogues::Icone::Note;
     dialogue.TexteAction = u"Fermer"_s;
     Dialogues::Courant().Demander(this, dialogue);
+}
+
+WndVentilations::Analyse &WndVentilations::AnalyseCourante()
+{
+    static Analyse analyse;
+    if (!analyse)
+        analyse = [](const QList<RegleVentilation> &regles, const std::atomic<bool> &arret) {
+            return AnalyseRegles::ConstruireRapportConflits(regles, &arret);
+        };
+    return analyse;
+}
+
+void WndVentilations::RemplacerAnalyse(Analyse analyse)
+{
+    AnalyseCourante() = std::move(analyse);
 }
 
 void WndVentilations::Purger()
@@ -967,11 +1043,15 @@ void WndVentilations::Imprimer()
         lignes.append({position + 1, mTous[position].Declencheur, mTous[position].CompteAffectation});
     ImpressionFond::Impression impression;
     const QString sousTitre = dossier->RaisonSociale % u"  -  compte d'attente "_s % dossier->CompteAttente;
-    impression.Construire = [lignes = std::move(lignes), sousTitre] {
+    // Once the window closes, a list still being built is left unfinished: it is dropped anyway.
+    impression.Construire = [lignes = std::move(lignes), sousTitre, &arret = mTache->Arret()] {
         auto rapport = std::make_unique<RapportPdf>(Titre, sousTitre);
         rapport->DefinirColonnes({u"Rang"_s, u"Mot-clé recherché"_s, u"Compte"_s}, {12, 58, 30});
-        for (const Ligne &ligne : lignes)
+        for (const Ligne &ligne : lignes) {
+            if (arret.load(std::memory_order_relaxed))
+                return std::unique_ptr<RapportPdf>();
             rapport->AjouterLigne({QString::number(ligne.Rang), ligne.MotCle, ligne.Compte});
+        }
         rapport->AjouterTotal(u"Nombre de règles"_s, QString::number(lignes.size()));
         return rapport;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "production/AnalyseRegles.h"
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
 
@@ -7,6 +8,9 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +22,7 @@ class QPushButton;
 class QShowEvent;
 class QTreeView;
 class TacheFond;
+class TexteEnLignes;
 
 // The keyword rules of one client file, chosen in the window: list in the order of application with a live
 // filter, add and modify, label test, moves, overlap report, deletion, purge, printed list and the opening of the
@@ -33,8 +38,16 @@ public:
     // True while the overlap report or the printed list is worked out or saved on the window's worker.
     bool TravailEnCours() const;
 
-    // Closing waits for the worker: a printed list being saved is completed, one being built is dropped.
+    // Closing stops the worker and waits for it: the overlap analysis and a printed list being built stop within a
+    // few milliseconds and are dropped; a printed list being saved is completed.
     void done(int resultat) override;
+
+    // The overlap analysis that "Détecter les conflits" runs on the worker, given the rules and the worker's stop;
+    // AnalyseRegles::ConstruireRapportConflits unless replaced (tests replace it to watch it or make it fail; an
+    // empty function puts back the usual one). Only while no window runs an analysis.
+    using Analyse = std::function<AnalyseRegles::RapportConflits(
+        const QList<RegleVentilation> &regles, const std::atomic<bool> &arret)>;
+    static void RemplacerAnalyse(Analyse analyse);
 
 protected:
     void showEvent(QShowEvent *evenement) override;
@@ -112,8 +125,13 @@ private:
     void RendreFocusApresDeplacement(QPushButton *bouton);
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
     void DetecterConflits();
-    // The overlap report of a finished analysis, on the window's thread: the count of pairs and the explanation.
-    void AfficherConflits(qint64 nombre, const QString &explication);
+    // The overlap report of a finished analysis, on the window's thread: the count of pairs and the explanation,
+    // already cut into lines.
+    void AfficherConflits(
+        qint64 nombre, const QString &explication, const std::shared_ptr<const TexteEnLignes> &lignes);
+    // An analysis that failed (for want of memory or otherwise): said over the window and logged.
+    void SignalerEchecConflits(const std::exception_ptr &erreur);
+    static Analyse &AnalyseCourante();
     void Purger();
     void Imprimer();
     // The wait cursor and the buttons that start work on the worker.
@@ -144,6 +162,9 @@ private:
     bool mOuverte = false;
     // The overlap analysis and the printed list run here, one at a time.
     std::unique_ptr<TacheFond> mTache;
+    // True while Recharger reads the rules on a thread; a close asked meanwhile waits for the read's end.
+    bool mLectureEnCours = false;
+    std::optional<int> mFermetureDemandee;
     // The button that had the keyboard focus when the worker disabled it, given it back afterwards.
     QPointer<QWidget> mFocusRendu;
 };

@@ -1,4 +1,6 @@
 #include "OutilsRegles.h"
+#include "production/AnalyseRegles.h"
+#include "storage/Transaction.h"
 #include "support/ClavierFenetres.h"
 #include "support/EnvironnementFenetres.h"
 #include "ui/common/DialoguesQt.h"
@@ -6,11 +8,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
+#include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace OutilsRegles;
@@ -166,6 +175,91 @@ TEST_F(RapportConflitsTest, RapportDesDeuxSortesAffiche)
         DialoguesQt dialogues;
         dialogues.Demander(f.get(), dialogue);
     }
+}
+
+// The window's overlap analysis replaced for one test, put back afterwards.
+struct AnalyseRemplacee
+{
+    explicit AnalyseRemplacee(WndVentilations::Analyse analyse)
+    {
+        WndVentilations::RemplacerAnalyse(std::move(analyse));
+    }
+    ~AnalyseRemplacee() { WndVentilations::RemplacerAnalyse(nullptr); }
+};
+
+// 3,000 rules of nested keywords ("a", "ab", "aba", ...), whose analysis is long: every keyword holds every earlier one.
+void ReglesEmboitees(TestSupport::EnvironnementFenetres &env, qint64 dossier)
+{
+    const auto base = env.Base().Base();
+    Transaction t(*base);
+    const QString motif = u"ab"_s.repeated(1500);
+    for (qint64 i = 1; i <= 3000; ++i)
+        base->Executer("INSERT INTO ventilation_auto (dossier_id, declencheur, declencheur_normalise, "
+                       "compte_affectation, ordre) VALUES (?, ?, ?, ?, ?)",
+            dossier, motif.left(i), motif.left(i), u"606"_s, i);
+    t.Valider();
+}
+
+// "Fermer", Escape or the window's close box during the analysis of a large rule set: the analysis, really under way,
+// is stopped and the window closes without waiting for its end; no report is shown.
+TEST_F(RapportConflitsTest, FermerPendantLAnalyseArreteLeTravail)
+{
+    ReglesEmboitees(mEnv, NouveauDossier(mEnv, u"Alpha"_s));
+    std::atomic<bool> fermeture {false};
+    std::atomic<int> interrompues {0};
+    std::atomic<int> finies {0};
+    AnalyseRemplacee analyse([&](const QList<RegleVentilation> &regles, const std::atomic<bool> &arret) {
+        // Starts once the window is being closed, so that the close always meets the analysis under way.
+        QDeadlineTimer limite(30000);
+        while (!fermeture && !limite.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        AnalyseRegles::RapportConflits rapport = AnalyseRegles::ConstruireRapportConflits(regles, &arret);
+        ++(rapport.Interrompu ? interrompues : finies);
+        return rapport;
+    });
+    const std::vector<std::pair<const char *, std::function<void(WndVentilations &)>>> facons = {
+        {"Fermer", [](WndVentilations &f) { Controle<QPushButton>(f, "BoutonFermer")->click(); }},
+        {"Échap", [](WndVentilations &f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"case de fermeture", [](WndVentilations &f) { f.close(); }},
+    };
+    for (const auto &[nom, fermer] : facons) {
+        fermeture = false;
+        auto f = std::make_unique<WndVentilations>();
+        f->show();
+        ASSERT_EQ(Lignes(*f).size(), 3000) << nom;
+        Controle<QPushButton>(*f, "BoutonConflits")->click();
+        EXPECT_TRUE(f->TravailEnCours()) << nom;
+        fermeture = true;
+        fermer(*f);
+        EXPECT_FALSE(f->isVisible()) << nom;
+        EXPECT_FALSE(f->TravailEnCours()) << nom;
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(interrompues, 3);
+    EXPECT_EQ(finies, 0);
+    EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+}
+
+// An analysis that fails (here for want of memory) is said over the window; the window goes on, and the next press
+// gives the report.
+TEST_F(RapportConflitsTest, EchecDeLAnalyseSignaleDansLaFenetre)
+{
+    auto echec = std::make_unique<AnalyseRemplacee>(
+        [](const QList<RegleVentilation> &, const std::atomic<bool> &) -> AnalyseRegles::RapportConflits {
+            throw std::bad_alloc();
+        });
+    auto f = Detecter({{u"carte"_s, u"625"_s}, {u"carte bleue"_s, u"626"_s}});
+    EXPECT_EQ(mEnv.Dialogues().Messages(),
+        QStringList {
+            u"La détection des conflits a échoué.\n\nLa mémoire disponible ne suffit pas pour cette analyse."_s});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(Controle<QPushButton>(*f, "BoutonConflits")->isEnabled());
+
+    echec.reset();
+    mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Action);
+    Controle<QPushButton>(*f, "BoutonConflits")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->TravailEnCours(); }, 30000));
+    EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"1 recouvrement(s) de mots-clés détecté(s)"_s);
 }
 
 } // namespace

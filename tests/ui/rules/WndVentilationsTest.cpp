@@ -782,13 +782,21 @@ TEST_F(WndVentilationsTest, OuverturesModalesDesDeuxFenetres)
 {
     NouveauDossier(mEnv, u"Alpha"_s);
     QStringList titres;
+    // The rules window reads its rules while it is being shown, its event loop turning: the window is closed once
+    // it is the active modal window.
     const auto fermerALOuverture = [&titres] {
-        QTimer::singleShot(0, [&titres] {
+        auto *attente = new QTimer;
+        attente->setInterval(5);
+        QObject::connect(attente, &QTimer::timeout, [&titres, attente] {
             QWidget *fenetre = QApplication::activeModalWidget();
-            ASSERT_NE(fenetre, nullptr);
+            if (!fenetre)
+                return;
+            attente->stop();
+            attente->deleteLater();
             titres.append(fenetre->windowTitle());
             fenetre->findChild<QPushButton *>(u"BoutonFermer"_s)->click();
         });
+        attente->start();
     };
     fermerALOuverture();
     FenetresRegles::OuvrirVentilations(nullptr);
