@@ -14,7 +14,6 @@
 #include "ui/common/ToucheEntree.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -22,7 +21,6 @@
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
@@ -292,24 +290,7 @@ void CadreListe::RechargerApresCreation(qint64 id)
 
 void CadreListe::AttendreSurFil(const std::function<void()> &travail)
 {
-    if (!isVisible()) {
-        travail();
-        return;
-    }
-    std::exception_ptr erreur;
-    QEventLoop boucle;
-    std::thread fil([&travail, &erreur, &boucle] {
-        try {
-            travail();
-        } catch (...) {
-            erreur = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    boucle.exec(QEventLoop::ExcludeUserInputEvents);
-    fil.join();
-    if (erreur)
-        std::rethrow_exception(erreur);
+    TacheFond::AttendreSurFil(this, travail);
 }
 
 void CadreListe::Rafraichir()
