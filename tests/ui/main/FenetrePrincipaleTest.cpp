@@ -260,6 +260,22 @@ QString FenetrePrincipaleTest::Releve(const QString &fixture, const QString &nom
     return mEnv.Base().Dossier().Ecrire(nom.isEmpty() ? fixture : nom, TestSupport::LireFixture(fixture));
 }
 
+FenetrePrincipaleTest::DeuxDossiers FenetrePrincipaleTest::PreparerDeuxDossiers()
+{
+    DeuxDossiers donnees;
+    donnees.Martin = AjouterDossier(u"SARL Martin"_s);
+    donnees.Banque = AjouterJournal(donnees.Martin.Id, u"Banque Populaire"_s, u"BP"_s);
+    AjouterRegle(donnees.Martin.Id, u"EDF"_s, u"606000"_s);
+    const Dossier dupont = AjouterDossier(u"Cabinet Dupont"_s);
+    AjouterJournal(dupont.Id, u"Crédit Agricole"_s, u"CA"_s);
+    donnees.Releve = Releve(u"qif_simple.qif"_s);
+    const auto pilote = InstallerServiceFactice();
+    pilote->Ecritures = LignesEquilibrees(1, 2500);
+    pilote->Lot = LotTraitement();
+    pilote->Lot->Reference = u"20240131-0007"_s;
+    return donnees;
+}
+
 WndMain &FenetrePrincipaleTest::Ouvrir()
 {
     mFenetre = std::make_unique<WndMain>();

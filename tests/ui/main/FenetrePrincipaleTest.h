@@ -127,6 +127,15 @@ protected:
     void AssistantTermine(bool termine);
     // A copy of a fixture statement in the temporary folder.
     QString Releve(const QString &fixture, const QString &nom = QString());
+    // Page 0 as a firm finds it: "SARL Martin" (journal "Banque Populaire", one rule) and "Cabinet Dupont" (journal
+    // "Crédit Agricole"), a QIF statement, and a fake run whose batch balances.
+    struct DeuxDossiers
+    {
+        Dossier Martin;
+        JournalBanque Banque;
+        QString Releve;
+    };
+    DeuxDossiers PreparerDeuxDossiers();
 
     // Creates and shows the window, and waits until its opening has run.
     WndMain &Ouvrir();

@@ -70,16 +70,10 @@ protected:
     void SetUp() override
     {
         FenetrePrincipaleTest::SetUp();
-        mMartin = AjouterDossier(u"SARL Martin"_s);
-        mBanque = AjouterJournal(mMartin.Id, u"Banque Populaire"_s, u"BP"_s);
-        AjouterRegle(mMartin.Id, u"EDF"_s, u"606000"_s);
-        const Dossier dupont = AjouterDossier(u"Cabinet Dupont"_s);
-        AjouterJournal(dupont.Id, u"Crédit Agricole"_s, u"CA"_s);
-        mReleve = Releve(u"qif_simple.qif"_s);
-        const auto pilote = InstallerServiceFactice();
-        pilote->Ecritures = LignesEquilibrees(1, 2500);
-        pilote->Lot = LotTraitement();
-        pilote->Lot->Reference = u"20240131-0007"_s;
+        const DeuxDossiers donnees = PreparerDeuxDossiers();
+        mMartin = donnees.Martin;
+        mBanque = donnees.Banque;
+        mReleve = donnees.Releve;
 
         // Each window of the factory is a real modal window over the main window: the action is done while it is
         // open, then it closes; the window system gives the activation back to the main window afterwards.

@@ -24,16 +24,7 @@ protected:
     void SetUp() override
     {
         FenetrePrincipaleTest::SetUp();
-        const Dossier martin = AjouterDossier(u"SARL Martin"_s);
-        AjouterJournal(martin.Id, u"Banque Populaire"_s, u"BP"_s);
-        AjouterRegle(martin.Id, u"EDF"_s, u"606000"_s);
-        const Dossier dupont = AjouterDossier(u"Cabinet Dupont"_s);
-        AjouterJournal(dupont.Id, u"Crédit Agricole"_s, u"CA"_s);
-        mReleve = Releve(u"qif_simple.qif"_s);
-        const auto pilote = InstallerServiceFactice();
-        pilote->Ecritures = LignesEquilibrees(1, 2500);
-        pilote->Lot = LotTraitement();
-        pilote->Lot->Reference = u"20240131-0007"_s;
+        mReleve = PreparerDeuxDossiers().Releve;
     }
 
     // A new window, active, as the user finds it.
