@@ -427,6 +427,8 @@ const Cas kCas[] = {
 class WndMainCadreFocusTest : public FenetrePrincipaleTest
 {
 protected:
+    int Page() { return C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(); }
+
     void SetUp() override
     {
         FenetrePrincipaleTest::SetUp();
@@ -461,6 +463,63 @@ TEST_F(WndMainCadreFocusTest, LeFocusSeVoitDesLOuverture)
         C<QPushButton>(u"BoutonCreerDossier"_s)->setFocus(Qt::OtherFocusReason);
         EXPECT_NE(avec, pixels());
         mFenetre.reset();
+    }
+}
+
+// Where the focus comes back after a window, it shows: the tile of the management page, the button of the results
+// page and, on the choice page that a lost journal leads back to, the journal menu, each drawn with the focus frame
+// in both palettes.
+TEST_F(WndMainCadreFocusTest, LeFocusRenduApresUneFenetreSeVoit)
+{
+    DeuxDossiers donnees = PreparerDeuxDossiers();
+    // The journal window deletes the chosen journal when it opens over the options page.
+    mEnv.Fabrique().QuandOuvrirJournaux = [this, &donnees](QWidget *) {
+        if (Page() == 1) {
+            EXPECT_TRUE(JournalBanqueRepository(mEnv.Base().Base()).Supprimer(donnees.Banque.Id));
+        }
+    };
+    const auto verifier = [this](const QString &controle, const QString &capture) {
+        auto *vu = C<QWidget>(controle);
+        ASSERT_EQ(QApplication::focusWidget(), vu);
+        const auto pixels = [this, vu] {
+            QCoreApplication::processEvents();
+            return mFenetre->grab(QRect(vu->mapTo(mFenetre.get(), QPoint(0, 0)), vu->size())).toImage();
+        };
+        const QImage avec = pixels();
+        TestSupport::Capturer(mFenetre.get(), capture);
+        C<QWidget>(u"BoutonQuitter"_s)->setFocus(Qt::OtherFocusReason);
+        EXPECT_NE(avec, pixels()) << controle.toStdString();
+    };
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        Ouvrir();
+        QApplication::setActiveWindow(mFenetre.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+
+        C<QPushButton>(u"BoutonBases"_s)->click();
+        C<QPushButton>(u"BoutonGestionJournaux"_s)->click();
+        verifier(u"BoutonGestionJournaux"_s, u"focus-rendu-tuile"_s + suffixe);
+        C<QPushButton>(u"BoutonQuitter"_s)->click();
+
+        Choisir(C<QComboBox>(u"ChoixDossier"_s)->findText(u"SARL Martin"_s), 1, donnees.Releve);
+        AllerAuxOptions();
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        mPilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        C<QPushButton>(u"BoutonAideImport"_s)->click();
+        verifier(u"BoutonAideImport"_s, u"focus-rendu-resultats"_s + suffixe);
+
+        mEnv.Dialogues().RepondreFichier(donnees.Releve);
+        mFenetre->findChild<QAction *>(u"MenuOuvrir"_s)->trigger();
+        ASSERT_EQ(Page(), 0);
+        AllerAuxOptions();
+        mFenetre->findChild<QAction *>(u"MenuJournaux"_s)->trigger();
+        ASSERT_EQ(Page(), 0);
+        verifier(u"ChoixJournal"_s, u"focus-rendu-journal-perdu"_s + suffixe);
+        mFenetre.reset();
+        donnees.Banque = AjouterJournal(donnees.Martin.Id, u"Banque Populaire"_s, u"BP"_s);
     }
 }
 
