@@ -253,11 +253,11 @@ void WndMain::_CreateControls1()
     };
     const QList<Tuile> tuiles {
         {&CanevasDossiers, &BoutonGestionDossiers, &AideDossiers, u"Dossiers"_s, u"Dossiers clients"_s, 1,
-            [this] { OuvrirDossiers(); }},
+            [this] { OuvrirDossiers(BoutonGestionDossiers); }},
         {&CanevasJournaux, &BoutonGestionJournaux, &AideJournaux, u"Journaux"_s, u"Journaux de banque"_s, 2,
-            [this] { OuvrirJournaux(); }},
+            [this] { OuvrirJournaux(BoutonGestionJournaux); }},
         {&CanevasRegles, &BoutonGestionRegles, &AideRegles, u"Regles"_s, u"Règles de ventilation"_s, 3,
-            [this] { OuvrirRegles(); }},
+            [this] { OuvrirRegles(BoutonGestionRegles); }},
         {&CanevasAccueil, &BoutonGestionAccueil, &AideAccueil, u"Accueil"_s, u"Retour à l'accueil"_s, 0,
             [this] {
                 ChargerReferentiels();

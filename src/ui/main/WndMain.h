@@ -152,6 +152,10 @@ private:
     // first choice still missing (client file, journal, statement file) or else "Étape suivante", on page 1 its
     // first option, on page 2 the run's log, on page 3 the first tile. Never a button that goes back or quits.
     void PlacerFocus();
+    // The keyboard focus once a window opened from `controle` (a button or tile of the page shown; nullptr for a
+    // menu item) has closed: on the results and management pages that control while it is enabled and visible, so
+    // that one Return does again what the user did; otherwise, and on pages 0 and 1, where PlacerFocus puts it.
+    void PlacerFocusApres(QWidget *controle);
     // Keeps the default frame on "Étape suivante" unless another push button has the focus (Return then
     // presses that one).
     void SuivreFocus(QWidget *focus);
@@ -225,11 +229,15 @@ private:
     void OuvrirApercuPdf();
     void OuvrirAideImport();
 
-    // Management windows.
-    void OuvrirDossiers();
-    void OuvrirJournaux();
-    void OuvrirRegles();
+    // Management windows, opened from a menu item (nullptr) or from the button or tile `depuis`.
+    void OuvrirDossiers(QWidget *depuis = nullptr);
+    void OuvrirJournaux(QWidget *depuis = nullptr);
+    void OuvrirRegles(QWidget *depuis = nullptr);
     void OuvrirParametres();
+    // After a window that may have changed the client files or journals has closed: the lists read again, then the
+    // focus (PlacerFocusApres). On the options page a chosen client file or journal that is no longer active sends
+    // the window back to the choice page, where that choice is missing and has the focus; the statement stays.
+    void ApresGestion(QWidget *depuis);
 
     // Menus.
     void ConstruireMenus();

@@ -139,6 +139,21 @@ void WndMain::PlacerFocus()
         cible->setFocus(Qt::OtherFocusReason);
 }
 
+void WndMain::PlacerFocusApres(QWidget *controle)
+{
+    // Nothing that the results page or the management page shows depends on what a window opened from it changes,
+    // so the control the user pressed is still where they are: Return there opens the preview, the help or the
+    // list again, which is harmless, where the run's log would have passed Return to "Nouveau traitement" and
+    // dropped the results. The choice and options pages may have lost a choice meanwhile: they keep PlacerFocus.
+    const bool pageDuControle = controle && (mPageCourante == 2 || mPageCourante == 3)
+        && mPages[mPageCourante]->isAncestorOf(controle);
+    if (pageDuControle && controle->isEnabled() && controle->isVisible()) {
+        controle->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    PlacerFocus();
+}
+
 bool WndMain::EstBoutonRetour(const QWidget *controle) const
 {
     // The bottom row's "Quitter" / "Étape précédente" / "Retour à l'accueil", and the home tile captioned like it.
@@ -238,21 +253,32 @@ void WndMain::DessinerTuile(QPainter &peintre, int pictogramme)
     Pictogramme(peintre, pictogramme, 48);
 }
 
-// Every window opened from here gives the focus back where the user goes on from the page shown (PlacerFocus),
-// whatever was done in it: the reload of the choices may have disabled the focused control, and the toolkit would
-// then have handed the focus on to the button that quits.
-void WndMain::OuvrirDossiers()
+// Every window opened from here gives the focus back where the user goes on (PlacerFocusApres), whatever was done
+// in it: the reload of the choices may have disabled the focused control, and the toolkit would then have handed
+// the focus on to the button that quits.
+void WndMain::OuvrirDossiers(QWidget *depuis)
 {
     FabriqueFenetres::Courante().OuvrirDossiers(this);
-    RechargerEnGardantChoix();
-    PlacerFocus();
+    ApresGestion(depuis);
 }
 
-void WndMain::OuvrirJournaux()
+void WndMain::OuvrirJournaux(QWidget *depuis)
 {
     FabriqueFenetres::Courante().OuvrirJournaux(this);
+    ApresGestion(depuis);
+}
+
+void WndMain::ApresGestion(QWidget *depuis)
+{
     RechargerEnGardantChoix();
-    PlacerFocus();
+    // The options page shows the choices carried from the choice page, and "Lancer le traitement" would run on
+    // them: a client file or journal deleted or deactivated meanwhile can only fail there, so the user is taken
+    // back to choose again, the statement kept.
+    if (mPageCourante == 1 && (!DossierChoisi() || !JournalChoisi())) {
+        AllerA(0);
+        return;
+    }
+    PlacerFocusApres(depuis);
 }
 
 void WndMain::RechargerEnGardantChoix()
@@ -271,10 +297,10 @@ void WndMain::RechargerEnGardantChoix()
     mDernierJournalId = journalRetenu;
 }
 
-void WndMain::OuvrirRegles()
+void WndMain::OuvrirRegles(QWidget *depuis)
 {
     FabriqueFenetres::Courante().OuvrirVentilations(this);
-    PlacerFocus();
+    PlacerFocusApres(depuis);
 }
 
 void WndMain::OuvrirParametres()
@@ -292,9 +318,7 @@ void WndMain::OuvrirParametres()
         return;
     }
     FabriqueFenetres::Courante().OuvrirParametres(this);
-    RechargerEnGardantChoix();
-    MettreAJourEtat();
-    PlacerFocus();
+    ApresGestion(nullptr);
 }
 
 void WndMain::ConstruireMenus()

@@ -535,7 +535,7 @@ void WndMain::OuvrirApercuPdf()
             FabriqueFenetres::Courante().OuvrirApercuImpression(this, apercu->Rapport,
                 u"État des écritures — lot "_s + lot.Reference,
                 ApercuEcritures::NomFichierApercu(&lot, apercu->RaisonSociale));
-            PlacerFocus();
+            PlacerFocusApres(BoutonApercuPdf);
         });
     if (!lance)
         return;
@@ -555,5 +555,5 @@ void WndMain::OuvrirAideImport()
     if (!service)
         return;
     FabriqueFenetres::Courante().OuvrirAideImportCoala(this, service->Ecritures());
-    PlacerFocus();
+    PlacerFocusApres(BoutonAideImport);
 }

@@ -1,6 +1,8 @@
 // Where the keyboard focus goes once a window opened by the main window has closed, whatever was done in it: where
 // the user goes on from the page shown, never on the button that goes back or quits, so that one Return never ends
-// the program.
+// the program. On the results and management pages that is the button or tile that opened the window, so that one
+// Return opens it again and never drops the results; on the options page a choice that the window took away sends
+// the user back to choose it again.
 #include "FenetrePrincipaleTest.h"
 #include "platform/DossierExecutable.h"
 #include "storage/DossierRepository.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,13 +42,21 @@ enum class Action {
     AjouterJournal,
 };
 
-// How the window is opened: a menu item (its action's name), a button of page 3 (a tile), of page 0 ("Options")
-// or of page 2 (the outputs).
+// How the window is opened: a menu item (its action's name) on page 0 or on page 1 (options), a button of page 3
+// (a tile), of page 0 ("Options") or of page 2 (the outputs).
 enum class Depuis {
     Menu,
+    MenuPage1,
     Tuile,
     BoutonPage0,
     BoutonPage2,
+};
+
+// How the window is closed.
+enum class Fermeture {
+    Echap,
+    Fermer, // its "Fermer" button
+    Case,   // its close box
 };
 
 struct Cas
@@ -54,7 +65,7 @@ struct Cas
     Depuis Origine;
     const char *Declencheur; // objectName of the menu action or of the button
     Action Faite = Action::Rien;
-    bool Echap = true;      // closed by Escape, else by its "Fermer" button
+    Fermeture Par = Fermeture::Echap;
     bool ChoixPorte = true; // the choices of page 0 were carried to page 1 and back
     bool Dialogue = false;  // a message of the window (through Dialogues), not a window of the factory
 };
@@ -95,8 +106,8 @@ protected:
         DossierExecutable::Remplacer(std::nullopt);
     }
 
-    // The window: the action, then Escape in it or a click on its "Fermer". Only the first opening shows it; a
-    // later one (the Return of the test pressing the tile again) opens nothing.
+    // The window: the action, then Escape in it, a click on its "Fermer" or its close box. Only the first opening
+    // shows it; a later one (the Return of the test pressing the tile again) opens nothing.
     void MontrerFenetre(QWidget *parent)
     {
         ++mOuvertures;
@@ -115,10 +126,17 @@ protected:
             QApplication::setActiveWindow(&fenetre);
             champ->setFocus(Qt::OtherFocusReason);
             Agir(GetParam().Faite);
-            if (GetParam().Echap)
+            switch (GetParam().Par) {
+            case Fermeture::Echap:
                 QTest::keyClick(champ, Qt::Key_Escape);
-            else
+                break;
+            case Fermeture::Fermer:
                 QTest::mouseClick(fermer, Qt::LeftButton);
+                break;
+            case Fermeture::Case:
+                fenetre.close();
+                break;
+            }
         });
         fenetre.exec();
         QWidget *principale = parent->window();
@@ -193,19 +211,38 @@ protected:
         return focus ? focus->objectName() : u"(aucun)"_s;
     }
 
+    // The window took away the client file or the journal chosen on page 0.
+    static bool ChoixPerdu()
+    {
+        const Action faite = GetParam().Faite;
+        return faite == Action::SupprimerDossier || faite == Action::DesactiverDossier
+            || faite == Action::SupprimerJournal || faite == Action::DesactiverJournal;
+    }
+
+    // A button or tile of the results or management page opened the window.
+    static bool RepeteLeBouton()
+    {
+        return GetParam().Origine == Depuis::Tuile || GetParam().Origine == Depuis::BoutonPage2;
+    }
+
+    // The page shown once the window has closed: the options page gives way to the choice page when its choice
+    // has gone.
+    static int PageAttendue(int page)
+    {
+        return GetParam().Origine == Depuis::MenuPage1 && ChoixPerdu() ? 0 : page;
+    }
+
     // Where the user goes on once the window has closed, by the page shown and what the window changed.
-    QString FocusAttendu() const
+    static QString FocusAttendu()
     {
         const Cas &cas = GetParam();
-        if (cas.Origine == Depuis::Tuile)
-            return u"BoutonGestionDossiers"_s;
-        if (cas.Origine == Depuis::BoutonPage2)
-            return u"JournalTraitement"_s;
+        if (RepeteLeBouton())
+            return QString::fromLatin1(cas.Declencheur);
         if (cas.Faite == Action::SupprimerDossier || cas.Faite == Action::DesactiverDossier)
             return u"ChoixDossier"_s;
         if (cas.Faite == Action::SupprimerJournal || cas.Faite == Action::DesactiverJournal)
             return u"ChoixJournal"_s;
-        return u"BoutonSuivant"_s;
+        return cas.Origine == Depuis::MenuPage1 ? u"CaseVentiler"_s : u"BoutonSuivant"_s;
     }
 
     Dossier mMartin;
@@ -224,6 +261,12 @@ TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntre
     case Depuis::Menu:
     case Depuis::BoutonPage0:
         PreparerPage0(cas.ChoixPorte);
+        break;
+    case Depuis::MenuPage1:
+        PreparerPage0(true);
+        Presser(u"BoutonSuivant"_s);
+        ASSERT_TRUE(AttendreDecompte());
+        ASSERT_EQ(Page(), 1);
         break;
     case Depuis::Tuile:
         PreparerPage0(true);
@@ -255,7 +298,7 @@ TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntre
         dialogues->RepondreFichier(QString());
 
     const QString declencheur = QString::fromLatin1(cas.Declencheur);
-    if (cas.Origine == Depuis::Menu) {
+    if (cas.Origine == Depuis::Menu || cas.Origine == Depuis::MenuPage1) {
         auto *action = mFenetre->findChild<QAction *>(declencheur);
         ASSERT_NE(action, nullptr) << cas.Declencheur;
         action->trigger();
@@ -273,67 +316,110 @@ TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntre
         EXPECT_EQ(mOuvertures, 1);
     }
 
-    EXPECT_EQ(Page(), page);
+    EXPECT_EQ(Page(), PageAttendue(page));
     EXPECT_EQ(Focus(), FocusAttendu());
     EXPECT_NE(Focus(), u"BoutonQuitter"_s);
+    // The statement stays chosen whatever the window took away.
+    EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), QFileInfo(mReleve).fileName());
 
     // One Return from there: the program goes on.
     if (Focus() == u"BoutonParcourir"_s)
         dialogues->RepondreFichier(QString());
+    const int executions = mPilote->Executions;
     TestSupport::Taper(TestSupport::Retour);
+    if (RepeteLeBouton()) {
+        // It does again what the user did, on the same page: the results stay.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return mOuvertures == 2; }));
+        EXPECT_EQ(Page(), page);
+        EXPECT_EQ(Focus(), FocusAttendu());
+    }
+    if (PageAttendue(page) != page) {
+        // The missing choice is asked for: nothing runs.
+        EXPECT_EQ(Page(), 0);
+        EXPECT_EQ(Focus(), FocusAttendu());
+    }
     QTest::qWait(20);
     EXPECT_TRUE(mFenetre->isVisible());
+    if (PageAttendue(page) != page) {
+        EXPECT_EQ(mPilote->Executions, executions);
+    }
 }
 
 const Cas kCas[] = {
     {"MenuDossiers_Rien_Echap", Depuis::Menu, "MenuDossiers"},
-    {"MenuDossiers_Rien_Fermer", Depuis::Menu, "MenuDossiers", Action::Rien, false},
+    {"MenuDossiers_Rien_Fermer", Depuis::Menu, "MenuDossiers", Action::Rien, Fermeture::Fermer},
     {"MenuDossiers_SupprimerDossier_Echap", Depuis::Menu, "MenuDossiers", Action::SupprimerDossier},
-    {"MenuDossiers_SupprimerDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::SupprimerDossier, false},
+    {"MenuDossiers_SupprimerDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::SupprimerDossier,
+        Fermeture::Fermer},
     {"MenuDossiers_DesactiverDossier_Echap", Depuis::Menu, "MenuDossiers", Action::DesactiverDossier},
-    {"MenuDossiers_DesactiverDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::DesactiverDossier, false},
+    {"MenuDossiers_DesactiverDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::DesactiverDossier,
+        Fermeture::Fermer},
     {"MenuDossiers_RenommerDossier_Echap", Depuis::Menu, "MenuDossiers", Action::RenommerDossier},
-    {"MenuDossiers_RenommerDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::RenommerDossier, false},
+    {"MenuDossiers_RenommerDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::RenommerDossier,
+        Fermeture::Fermer},
     {"MenuDossiers_AjouterDossier_Echap", Depuis::Menu, "MenuDossiers", Action::AjouterDossier},
-    {"MenuDossiers_AjouterDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::AjouterDossier, false},
-    {"MenuDossiers_ChoixNonPorte_Echap", Depuis::Menu, "MenuDossiers", Action::Rien, true, false},
+    {"MenuDossiers_AjouterDossier_Fermer", Depuis::Menu, "MenuDossiers", Action::AjouterDossier,
+        Fermeture::Fermer},
+    {"MenuDossiers_ChoixNonPorte_Echap", Depuis::Menu, "MenuDossiers", Action::Rien, Fermeture::Echap, false},
     {"MenuJournaux_Rien_Echap", Depuis::Menu, "MenuJournaux"},
-    {"MenuJournaux_Rien_Fermer", Depuis::Menu, "MenuJournaux", Action::Rien, false},
+    {"MenuJournaux_Rien_Fermer", Depuis::Menu, "MenuJournaux", Action::Rien, Fermeture::Fermer},
     {"MenuJournaux_SupprimerJournal_Echap", Depuis::Menu, "MenuJournaux", Action::SupprimerJournal},
-    {"MenuJournaux_SupprimerJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::SupprimerJournal, false},
+    {"MenuJournaux_SupprimerJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::SupprimerJournal,
+        Fermeture::Fermer},
     {"MenuJournaux_DesactiverJournal_Echap", Depuis::Menu, "MenuJournaux", Action::DesactiverJournal},
-    {"MenuJournaux_DesactiverJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::DesactiverJournal, false},
+    {"MenuJournaux_DesactiverJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::DesactiverJournal,
+        Fermeture::Fermer},
     {"MenuJournaux_RenommerJournal_Echap", Depuis::Menu, "MenuJournaux", Action::RenommerJournal},
-    {"MenuJournaux_RenommerJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::RenommerJournal, false},
+    {"MenuJournaux_RenommerJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::RenommerJournal,
+        Fermeture::Fermer},
     {"MenuJournaux_AjouterJournal_Echap", Depuis::Menu, "MenuJournaux", Action::AjouterJournal},
-    {"MenuJournaux_AjouterJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::AjouterJournal, false},
+    {"MenuJournaux_AjouterJournal_Fermer", Depuis::Menu, "MenuJournaux", Action::AjouterJournal,
+        Fermeture::Fermer},
     {"MenuJournaux_SupprimerDossier_Echap", Depuis::Menu, "MenuJournaux", Action::SupprimerDossier},
-    {"MenuJournaux_ChoixNonPorte_Fermer", Depuis::Menu, "MenuJournaux", Action::Rien, false, false},
+    {"MenuJournaux_ChoixNonPorte_Fermer", Depuis::Menu, "MenuJournaux", Action::Rien, Fermeture::Fermer,
+        false},
     {"MenuRegles_Rien_Echap", Depuis::Menu, "MenuRegles"},
-    {"MenuRegles_Rien_Fermer", Depuis::Menu, "MenuRegles", Action::Rien, false},
+    {"MenuRegles_Rien_Fermer", Depuis::Menu, "MenuRegles", Action::Rien, Fermeture::Fermer},
     {"MenuOuvrir_Annule", Depuis::Menu, "MenuOuvrir"},
     {"MenuAideImport_Rien_Echap", Depuis::Menu, "MenuAideImport"},
-    {"MenuAideImport_Rien_Fermer", Depuis::Menu, "MenuAideImport", Action::Rien, false},
-    {"MenuMaj_Message", Depuis::Menu, "MenuMaj", Action::Rien, true, true, true},
-    {"MenuAPropos_Message", Depuis::Menu, "MenuAPropos", Action::Rien, true, true, true},
-    {"MenuManuel_Message", Depuis::Menu, "MenuManuel", Action::Rien, true, true, true},
+    {"MenuAideImport_Rien_Fermer", Depuis::Menu, "MenuAideImport", Action::Rien, Fermeture::Fermer},
+    {"MenuMaj_Message", Depuis::Menu, "MenuMaj", Action::Rien, Fermeture::Echap, true, true},
+    {"MenuAPropos_Message", Depuis::Menu, "MenuAPropos", Action::Rien, Fermeture::Echap, true, true},
+    {"MenuManuel_Message", Depuis::Menu, "MenuManuel", Action::Rien, Fermeture::Echap, true, true},
     {"Options_Rien_Echap", Depuis::BoutonPage0, "BoutonOptions"},
-    {"Options_Rien_Fermer", Depuis::BoutonPage0, "BoutonOptions", Action::Rien, false},
+    {"Options_Rien_Fermer", Depuis::BoutonPage0, "BoutonOptions", Action::Rien, Fermeture::Fermer},
     {"Options_SupprimerJournal_Echap", Depuis::BoutonPage0, "BoutonOptions", Action::SupprimerJournal},
     {"TuileDossiers_SupprimerDossier_Echap", Depuis::Tuile, "BoutonGestionDossiers",
         Action::SupprimerDossier},
-    {"TuileDossiers_Rien_Fermer", Depuis::Tuile, "BoutonGestionDossiers", Action::Rien, false},
+    {"TuileDossiers_Rien_Fermer", Depuis::Tuile, "BoutonGestionDossiers", Action::Rien, Fermeture::Fermer},
+    {"TuileDossiers_Rien_Case", Depuis::Tuile, "BoutonGestionDossiers", Action::Rien, Fermeture::Case},
     {"TuileJournaux_SupprimerJournal_Echap", Depuis::Tuile, "BoutonGestionJournaux",
         Action::SupprimerJournal},
     {"TuileJournaux_DesactiverJournal_Fermer", Depuis::Tuile, "BoutonGestionJournaux",
-        Action::DesactiverJournal, false},
+        Action::DesactiverJournal, Fermeture::Fermer},
+    {"TuileJournaux_Rien_Case", Depuis::Tuile, "BoutonGestionJournaux", Action::Rien, Fermeture::Case},
     {"TuileRegles_Rien_Echap", Depuis::Tuile, "BoutonGestionRegles"},
-    {"TuileRegles_Rien_Fermer", Depuis::Tuile, "BoutonGestionRegles", Action::Rien, false},
+    {"TuileRegles_Rien_Fermer", Depuis::Tuile, "BoutonGestionRegles", Action::Rien, Fermeture::Fermer},
+    {"TuileRegles_Rien_Case", Depuis::Tuile, "BoutonGestionRegles", Action::Rien, Fermeture::Case},
     {"Apercu_Rien_Echap", Depuis::BoutonPage2, "BoutonApercuPdf"},
-    {"Apercu_Rien_Fermer", Depuis::BoutonPage2, "BoutonApercuPdf", Action::Rien, false},
+    {"Apercu_Rien_Fermer", Depuis::BoutonPage2, "BoutonApercuPdf", Action::Rien, Fermeture::Fermer},
+    {"Apercu_Rien_Case", Depuis::BoutonPage2, "BoutonApercuPdf", Action::Rien, Fermeture::Case},
     {"AideImport_Rien_Echap", Depuis::BoutonPage2, "BoutonAideImport"},
     {"AideImport_SupprimerJournal_Fermer", Depuis::BoutonPage2, "BoutonAideImport", Action::SupprimerJournal,
-        false},
+        Fermeture::Fermer},
+    {"AideImport_Rien_Case", Depuis::BoutonPage2, "BoutonAideImport", Action::Rien, Fermeture::Case},
+    {"Page1_MenuJournaux_SupprimerJournal_Echap", Depuis::MenuPage1, "MenuJournaux",
+        Action::SupprimerJournal},
+    {"Page1_MenuJournaux_DesactiverJournal_Fermer", Depuis::MenuPage1, "MenuJournaux",
+        Action::DesactiverJournal, Fermeture::Fermer},
+    {"Page1_MenuDossiers_SupprimerDossier_Case", Depuis::MenuPage1, "MenuDossiers", Action::SupprimerDossier,
+        Fermeture::Case},
+    {"Page1_MenuDossiers_DesactiverDossier_Echap", Depuis::MenuPage1, "MenuDossiers",
+        Action::DesactiverDossier},
+    {"Page1_MenuDossiers_RenommerDossier_Echap", Depuis::MenuPage1, "MenuDossiers", Action::RenommerDossier},
+    {"Page1_MenuJournaux_AjouterJournal_Case", Depuis::MenuPage1, "MenuJournaux", Action::AjouterJournal,
+        Fermeture::Case},
+    {"Page1_MenuRegles_Rien_Echap", Depuis::MenuPage1, "MenuRegles"},
 };
 
 // The main window shows where its focus is from its opening, as every window of the application does: the
@@ -341,6 +427,8 @@ const Cas kCas[] = {
 class WndMainCadreFocusTest : public FenetrePrincipaleTest
 {
 protected:
+    int Page() { return C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(); }
+
     void SetUp() override
     {
         FenetrePrincipaleTest::SetUp();
@@ -375,6 +463,63 @@ TEST_F(WndMainCadreFocusTest, LeFocusSeVoitDesLOuverture)
         C<QPushButton>(u"BoutonCreerDossier"_s)->setFocus(Qt::OtherFocusReason);
         EXPECT_NE(avec, pixels());
         mFenetre.reset();
+    }
+}
+
+// Where the focus comes back after a window, it shows: the tile of the management page, the button of the results
+// page and, on the choice page that a lost journal leads back to, the journal menu, each drawn with the focus frame
+// in both palettes.
+TEST_F(WndMainCadreFocusTest, LeFocusRenduApresUneFenetreSeVoit)
+{
+    DeuxDossiers donnees = PreparerDeuxDossiers();
+    // The journal window deletes the chosen journal when it opens over the options page.
+    mEnv.Fabrique().QuandOuvrirJournaux = [this, &donnees](QWidget *) {
+        if (Page() == 1) {
+            EXPECT_TRUE(JournalBanqueRepository(mEnv.Base().Base()).Supprimer(donnees.Banque.Id));
+        }
+    };
+    const auto verifier = [this](const QString &controle, const QString &capture) {
+        auto *vu = C<QWidget>(controle);
+        ASSERT_EQ(QApplication::focusWidget(), vu);
+        const auto pixels = [this, vu] {
+            QCoreApplication::processEvents();
+            return mFenetre->grab(QRect(vu->mapTo(mFenetre.get(), QPoint(0, 0)), vu->size())).toImage();
+        };
+        const QImage avec = pixels();
+        TestSupport::Capturer(mFenetre.get(), capture);
+        C<QWidget>(u"BoutonQuitter"_s)->setFocus(Qt::OtherFocusReason);
+        EXPECT_NE(avec, pixels()) << controle.toStdString();
+    };
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        Ouvrir();
+        QApplication::setActiveWindow(mFenetre.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+
+        C<QPushButton>(u"BoutonBases"_s)->click();
+        C<QPushButton>(u"BoutonGestionJournaux"_s)->click();
+        verifier(u"BoutonGestionJournaux"_s, u"focus-rendu-tuile"_s + suffixe);
+        C<QPushButton>(u"BoutonQuitter"_s)->click();
+
+        Choisir(C<QComboBox>(u"ChoixDossier"_s)->findText(u"SARL Martin"_s), 1, donnees.Releve);
+        AllerAuxOptions();
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        mPilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        C<QPushButton>(u"BoutonAideImport"_s)->click();
+        verifier(u"BoutonAideImport"_s, u"focus-rendu-resultats"_s + suffixe);
+
+        mEnv.Dialogues().RepondreFichier(donnees.Releve);
+        mFenetre->findChild<QAction *>(u"MenuOuvrir"_s)->trigger();
+        ASSERT_EQ(Page(), 0);
+        AllerAuxOptions();
+        mFenetre->findChild<QAction *>(u"MenuJournaux"_s)->trigger();
+        ASSERT_EQ(Page(), 0);
+        verifier(u"ChoixJournal"_s, u"focus-rendu-journal-perdu"_s + suffixe);
+        mFenetre.reset();
+        donnees.Banque = AjouterJournal(donnees.Martin.Id, u"Banque Populaire"_s, u"BP"_s);
     }
 }
 

@@ -2,7 +2,11 @@
 // goes forward, never back a page and never out of the program, and the default frame is on the button that
 // Return presses.
 #include "FenetrePrincipaleTest.h"
+#include "storage/Environnement.h"
+#include "storage/ParametreRepository.h"
 #include "support/ClavierFenetres.h"
+#include "support/DialoguesModaux.h"
+#include "support/DossierTemporaire.h"
 
 #include <QAction>
 #include <QApplication>
@@ -253,6 +257,39 @@ TEST_F(WndMainFocusTest, ApresChaqueChangementDePageLeFocusVaOuLUtilisateurConti
         EXPECT_TRUE(mEnv.Dialogues().ReponsesEpuisees());
         mFenetre.reset();
     }
+}
+
+TEST_F(WndMainFocusTest, ApresLeMessageDeLExportEntreExporteDeNouveauSansQuitterLesResultats)
+{
+    // The message that ends an export is a real modal window over the main window, here answered "Ne pas
+    // ouvrir": the focus comes back to "Exporter en Excel", and Return exports again on the results page.
+    TestSupport::DossierTemporaire exports;
+    ParametreRepository depot(Environnement::Base);
+    std::optional<Parametre> parametre = depot.Charger();
+    ASSERT_TRUE(parametre.has_value());
+    parametre->RepertoireExport = exports.Chemin();
+    ASSERT_TRUE(depot.Enregistrer(&*parametre)) << depot.DerniereErreur().toStdString();
+    OuvrirActive();
+    VersTraitement();
+    auto dialogues = std::make_shared<TestSupport::DialoguesModaux>();
+    ::Dialogues::Installer(dialogues);
+    for (int fois = 1; fois <= 2; ++fois) {
+        SCOPED_TRACE(fois);
+        dialogues->RepondreDemande(Dialogues::Bouton::Annuler);
+        if (fois == 1)
+            Presser(u"BoutonExcel"_s);
+        else
+            TestSupport::Taper(TestSupport::Retour);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return dialogues->ReponsesEpuisees() && !mFenetre->ExportEnCours()
+                && QApplication::activeWindow() == mFenetre.get() && !QApplication::activeModalWidget();
+        }));
+        QTest::qWait(20);
+        EXPECT_EQ(Page(), 2);
+        EXPECT_EQ(Focus(), u"BoutonExcel"_s);
+        VerifierCadreParDefaut();
+    }
+    EXPECT_EQ(dialogues->Affichages().size(), 2);
 }
 
 TEST_F(WndMainFocusTest, CtrlODepuisLaPageDeTraitementOublieLeReleveTraite)
