@@ -135,8 +135,12 @@ void WndMain::ChargerJournaux()
         mJournaux.clear();
         return;
     }
+    // The same journals in the same order as the listing with counts, without the counts, which this page never
+    // shows: a count walks every batch of its journal, and this runs on the window's thread at each change of the
+    // client-file choice (each keystroke or arrow in it). Read through the index of the client file's journals,
+    // it costs the same whatever the history.
     const QList<JournalBanque> tous
-        = JournalBanqueRepository(Environnement::Base).ListerAvecComptages(dossier->Id);
+        = JournalBanqueRepository(Environnement::Base).ListerParDossier(dossier->Id);
     mJournaux.clear();
     for (const JournalBanque &journal : tous) {
         if (journal.Actif)
