@@ -6,6 +6,14 @@ namespace {
 
 constexpr const char *kSqlReferenceExiste = "SELECT COUNT(*) AS n FROM lot_traitement WHERE reference = ?";
 
+// The purge by slices: the next batch holding lines after a given id, with whether it is older than the limit;
+// then the lines of a run of such batches, a slice at a time. Both go through the lines' index on lot_id.
+constexpr const char *kSqlLotSuivant
+    = "SELECT m.lot_id AS id, COALESCE(l.traite_le < ?, 0) AS ancien FROM (SELECT MIN(lot_id) AS lot_id "
+      "FROM ecriture_lot WHERE lot_id > ?) m LEFT JOIN lot_traitement l ON l.id = m.lot_id";
+constexpr const char *kSqlPurgePlage = "DELETE FROM ecriture_lot WHERE id IN (SELECT id FROM ecriture_lot "
+                                       "WHERE lot_id BETWEEN ? AND ? LIMIT ?)";
+
 QString TexteDoublon(const QString &reference)
 {
     return u"Un lot portant la référence "_s + reference + u" existe déjà."_s;
@@ -147,6 +155,9 @@ qint64 LotRepository::PurgerEcrituresAnciennes(
     if (mois < 1)
         return 0;
     const QString decalage = u"-"_s + QString::number(mois) + u" months"_s;
+    const qint64 taille = std::max<qint64>(tranche, 1);
+    // Consecutive old batches whose lines one run of slices deletes.
+    constexpr int kLotsParPlage = 1000;
     qint64 total = 0;
     try {
         // The limit is taken once, so that every slice deletes from the same batches.
@@ -157,19 +168,53 @@ qint64 LotRepository::PurgerEcrituresAnciennes(
                 return 0;
             avant = limite.Texte("limite");
         }
+        // The batches that still hold lines, in increasing id, each found through the lines' index from the one
+        // before: the walk costs what the lines kept cost, never the whole history of batches (whose rows stay
+        // for good). A line whose batch is gone counts as recent, as the one-statement purge leaves it too.
+        struct Suivant
+        {
+            bool Existe = false;
+            qint64 Id = 0;
+            bool Ancien = false;
+        };
+        const auto suivant = [this, &avant](qint64 apres) {
+            auto q = mBase->Selectionner(kSqlLotSuivant, avant, apres);
+            Suivant s;
+            if (q.Suivante() && !q.EstNul("id"))
+                s = {true, q.Entier("id"), q.Booleen("ancien")};
+            return s;
+        };
+        qint64 curseur = 0;
+        bool premiereTranche = true;
         for (;;) {
-            const qint64 supprimees
-                = mBase
-                      ->Executer(
-                          "DELETE FROM ecriture_lot WHERE id IN (SELECT e.id FROM ecriture_lot e "
-                          "WHERE e.lot_id IN (SELECT id FROM lot_traitement WHERE traite_le < ?) LIMIT ?)",
-                          avant, std::max<qint64>(tranche, 1))
-                      .LignesModifiees;
-            total += supprimees;
-            if (supprimees < std::max<qint64>(tranche, 1))
+            // The next run of old batches with lines, with no other batch holding lines between them; a recent
+            // batch ends it and is stepped over by the next run.
+            qint64 debut = 0;
+            qint64 fin = 0;
+            int nombre = 0;
+            while (nombre < kLotsParPlage) {
+                const Suivant s = suivant(curseur);
+                if (!s.Existe || (!s.Ancien && nombre > 0))
+                    break;
+                curseur = s.Id;
+                if (!s.Ancien)
+                    continue;
+                if (nombre++ == 0)
+                    debut = s.Id;
+                fin = s.Id;
+            }
+            if (nombre == 0)
                 return total;
-            if (entreTranches)
-                entreTranches();
+            // Their lines, a slice (and so a transaction) at a time, through the same index.
+            for (;;) {
+                if (!premiereTranche && entreTranches)
+                    entreTranches();
+                premiereTranche = false;
+                const qint64 supprimees = mBase->Executer(kSqlPurgePlage, debut, fin, taille).LignesModifiees;
+                total += supprimees;
+                if (supprimees < taille)
+                    break;
+            }
         }
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Purge des écritures impossible : "_s, e);

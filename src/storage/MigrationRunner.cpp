@@ -18,6 +18,7 @@ bool MigrationRunner::Appliquer()
 
     if (courante == cible) {
         Tracer(u"Schéma déjà en version "_s + QString::number(courante) + u"."_s);
+        CompleterIndex();
         return true;
     }
     if (courante > cible) {
@@ -40,6 +41,7 @@ bool MigrationRunner::Appliquer()
     }
 
     Tracer(u"Schéma porté en version "_s + QString::number(cible) + u"."_s);
+    CompleterIndex();
     return true;
 }
 
@@ -77,6 +79,28 @@ bool MigrationRunner::AppliquerEtape(qint64 version, const QStringList &instruct
             + u" a échoué et a été intégralement annulée."_s + u"\n\n"_s + u"Détail : "_s + e.Message();
         TracerErreur(mDerniereErreur);
         return false;
+    }
+}
+
+void MigrationRunner::CompleterIndex()
+{
+    // Looked up first, so that opening a database that has them writes nothing and takes no write lock.
+    for (const ScriptsSchema::IndexOuverture &index : ScriptsSchema::IndexAOuverture()) {
+        try {
+            Requete q = mBase->Selectionner(
+                "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'index' AND name = ?", index.Nom);
+            if (q.Suivante() && q.Entier("n") > 0)
+                continue;
+        } catch (const ErreurBaseDeDonnees &) {
+            // The creation below says whether the database can be used.
+        }
+        // A database without the index still works, only more slowly: its failure is logged, not fatal.
+        try {
+            mBase->Executer(index.Creation);
+            Tracer(u"Index "_s + index.Nom + u" ajouté."_s);
+        } catch (const ErreurBaseDeDonnees &e) {
+            TracerErreur(u"Création de l'index "_s + index.Nom + u" impossible : "_s + e.Message());
+        }
     }
 }
 

@@ -33,7 +33,9 @@ public:
 
     // Applies the missing versions. True when the database is at the target version on return. False when it
     // is newer than the target (nothing executed) or when a version failed (that version wholly undone, those
-    // committed before it kept, later ones not tried); DerniereErreur() then says why.
+    // committed before it kept, later ones not tried); DerniereErreur() then says why. A database at the target
+    // version then gets each index of ScriptsSchema::IndexAOuverture that it lacks (a failure there is logged
+    // and leaves the result true: the database works without it, more slowly).
     virtual bool Appliquer();
 
     // The version of the database: the highest row of schema_version, 0 without that table or row. A failed
@@ -54,6 +56,7 @@ private:
     }
 
     bool AppliquerEtape(qint64 version, const QStringList &instructions);
+    void CompleterIndex();
     bool TableExiste(const QString &nom);
     void Tracer(const QString &message);
     void TracerErreur(const QString &message);

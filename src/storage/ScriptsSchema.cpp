@@ -128,4 +128,12 @@ QStringList ScriptVersion4()
     };
 }
 
+QList<IndexOuverture> IndexAOuverture()
+{
+    return {
+        {u"ix_lot_journal"_s,
+            u"CREATE INDEX IF NOT EXISTS ix_lot_journal ON lot_traitement (journal_banque_id)"_s},
+    };
+}
+
 } // namespace ScriptsSchema

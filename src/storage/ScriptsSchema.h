@@ -21,4 +21,17 @@ QStringList ScriptVersion3();
 // The first-run wizard flag, set when client files already exist (3 statements).
 QStringList ScriptVersion4();
 
+// An index that the versions above lack and that every database gets when it is opened, whatever program made
+// it: the schema's version does not change for it, so an earlier program still opens the file (and keeps the
+// index up to date as it writes). Created only when no index of that name exists.
+struct IndexOuverture
+{
+    QString Nom;
+    QString Creation; // CREATE INDEX IF NOT EXISTS …
+};
+
+// The foreign keys that counts, joins and cascades follow and that no index of the versions above leads with:
+// the batches of a bank journal (counted by the journal lists, deleted with their journal).
+QList<IndexOuverture> IndexAOuverture();
+
 } // namespace ScriptsSchema

@@ -351,25 +351,42 @@ TEST_F(DemarrageTest, PurgeSelonLaConservation)
 TEST_F(DemarrageTest, LaPurgeCherchePasIndexSansParcourirLesEcritures)
 {
     ASSERT_TRUE(Demarrage::Demarrer());
-    // The slice of LotRepository::PurgerEcrituresAnciennes that the start-up's purge runs, checked below to be
-    // still the one in use.
-    const char *purge = "DELETE FROM ecriture_lot WHERE id IN (SELECT e.id FROM ecriture_lot e "
-                        "WHERE e.lot_id IN (SELECT id FROM lot_traitement WHERE traite_le < ?) LIMIT ?)";
+    // The statements of LotRepository::PurgerEcrituresAnciennes by slices, which the start-up's purge runs,
+    // checked below to be still the ones in use: the next batch holding lines, then a slice of a run's lines.
+    // Neither reads the whole history of batches nor the whole table of lines.
+    struct Instruction
+    {
+        const char *Sql;
+        QList<QByteArray> Source;
+    };
+    const Instruction instructions[] = {
+        {"SELECT m.lot_id AS id, COALESCE(l.traite_le < ?, 0) AS ancien FROM (SELECT MIN(lot_id) AS lot_id "
+         "FROM ecriture_lot WHERE lot_id > ?) m LEFT JOIN lot_traitement l ON l.id = m.lot_id",
+            {"\"SELECT m.lot_id AS id, COALESCE(l.traite_le < ?, 0) AS ancien FROM (SELECT MIN(lot_id) AS "
+             "lot_id \"",
+                "\"FROM ecriture_lot WHERE lot_id > ?) m LEFT JOIN lot_traitement l ON l.id = m.lot_id\""}},
+        {"DELETE FROM ecriture_lot WHERE id IN (SELECT id FROM ecriture_lot WHERE lot_id BETWEEN ? AND ? "
+         "LIMIT ?)",
+            {"\"DELETE FROM ecriture_lot WHERE id IN (SELECT id FROM ecriture_lot \"",
+                "\"WHERE lot_id BETWEEN ? AND ? LIMIT ?)\""}},
+    };
     const QByteArray source = Lire(QStringLiteral(QUILLMARE_SOURCES) + u"/storage/LotRepository.cpp"_s);
-    ASSERT_TRUE(
-        source.contains("\"DELETE FROM ecriture_lot WHERE id IN (SELECT e.id FROM ecriture_lot e \""));
-    ASSERT_TRUE(source.contains(
-        "\"WHERE e.lot_id IN (SELECT id FROM lot_traitement WHERE traite_le < ?) LIMIT ?)\""));
-
-    QStringList plan;
-    auto q = Environnement::Base->Selectionner(
-        QByteArray("EXPLAIN QUERY PLAN ") + purge, u"2025-01-01 00:00:00"_s, 5000);
-    while (q.Suivante())
-        plan << q.Texte("detail");
-    EXPECT_FALSE(plan.filter(u"SEARCH e USING"_s).filter(u"INDEX ix_ecriture_lot"_s).isEmpty())
-        << (plan.join(u'\n')).toStdString();
-    EXPECT_TRUE(plan.filter(u"SCAN e"_s).isEmpty()) << (plan.join(u'\n')).toStdString();
-    EXPECT_TRUE(plan.filter(u"SCAN ecriture_lot"_s).isEmpty()) << (plan.join(u'\n')).toStdString();
+    for (const Instruction &instruction : instructions) {
+        for (const QByteArray &morceau : instruction.Source)
+            ASSERT_TRUE(source.contains(morceau)) << morceau.toStdString();
+        QStringList plan;
+        const QByteArray sql = QByteArray("EXPLAIN QUERY PLAN ") + instruction.Sql;
+        auto q = instruction.Source.front().startsWith("\"SELECT")
+            ? Environnement::Base->Selectionner(sql, u"2025-01-01 00:00:00"_s, 1)
+            : Environnement::Base->Selectionner(sql, 1, 2, 5000);
+        while (q.Suivante())
+            plan << q.Texte("detail");
+        const QString texte = plan.join(u'\n');
+        EXPECT_TRUE(texte.contains(u"ix_ecriture_lot"_s)) << texte.toStdString();
+        EXPECT_FALSE(texte.contains(u"SCAN ecriture_lot"_s)) << texte.toStdString();
+        EXPECT_FALSE(texte.contains(u"SCAN lot_traitement"_s)) << texte.toStdString();
+        EXPECT_FALSE(texte.contains(u"SCAN l"_s)) << texte.toStdString();
+    }
 }
 
 TEST_F(DemarrageTest, UnVerrouDunAutreProgrammeFaitAttendreEnregistrement)

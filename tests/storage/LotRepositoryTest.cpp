@@ -371,14 +371,22 @@ TEST_F(LotRepositoryTest, PurgeParTranchesMemesLignes)
     LotRepository repo(mBase.Base());
     int pauses = 0;
     EXPECT_EQ(repo.PurgerEcrituresAnciennes(0, 3, [&] { ++pauses; }), 0);
+    EXPECT_EQ(pauses, 0);
+    // The old batches are the first and the third, the second between them recent: the slices of one batch
+    // never reach into the other's lines.
+    qint64 avant = 14;
     EXPECT_EQ(repo.PurgerEcrituresAnciennes(12, 3,
                   [&] {
                       ++pauses;
-                      // Between two slices the lines already gone are gone for every reader.
-                      EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 14 - 3 * pauses);
+                      // Between two slices the lines already gone are gone for every reader, a slice at most.
+                      const qint64 restantes = mBase.NombreLignes(u"ecriture_lot"_s);
+                      EXPECT_GE(avant - restantes, 1);
+                      EXPECT_LE(avant - restantes, 3);
+                      EXPECT_EQ(LignesDuLot(lots.JusteApres), 2);
+                      avant = restantes;
                   }),
         8);
-    EXPECT_EQ(pauses, 2);
+    EXPECT_GE(pauses, 2);
     EXPECT_EQ(repo.DerniereErreur(), QString());
     VerifierPurgeADouzeMois(lots);
     EXPECT_EQ(repo.PurgerEcrituresAnciennes(12, 3, nullptr), 0);

@@ -93,6 +93,7 @@ TEST(MigrationRunner, BringsAnEmptyFileToVersion4ThenDoesNothing)
             u"I Application du schéma version 3 (4 instructions)."_s,
             u"I Application du schéma version 4 (3 instructions)."_s,
             u"I Schéma porté en version 4."_s,
+            u"I Index ix_lot_journal ajouté."_s,
         }));
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     EXPECT_EQ(migration.VersionCourante(), 4);
@@ -131,7 +132,7 @@ TEST(MigrationRunner, RunsOnlyTheMissingVersions)
         const int compte[] = {16, 2, 4, 3};
         for (int v = c.depart + 1; v <= 4; ++v)
             attendu << u"I Application du schéma version %1 (%2 instructions)."_s.arg(v).arg(compte[v - 1]);
-        attendu << u"I Schéma porté en version 4."_s;
+        attendu << u"I Schéma porté en version 4."_s << u"I Index ix_lot_journal ajouté."_s;
         EXPECT_EQ(traces.lignes, attendu);
         EXPECT_EQ(migration.VersionCourante(), 4);
 
@@ -207,8 +208,74 @@ TEST(MigrationRunner, AFailedVersionLeavesNothingAndIsRetried)
             u"I Application du schéma version 3 (4 instructions)."_s,
             u"I Application du schéma version 4 (3 instructions)."_s,
             u"I Schéma porté en version 4."_s,
+            u"I Index ix_lot_journal ajouté."_s,
         }));
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+}
+
+// A database of version 4 as the earlier program left it (no index on the batches' journal) gains the index at
+// its next opening, keeps every record and stays at version 4, the only version the earlier program accepts;
+// the index is then used by the journal's batch count and its deletion's cascade. Opening it again writes nothing.
+TEST(MigrationRunner, AnEarlierVersion4DatabaseGainsTheJournalIndexAndStaysVersion4)
+{
+    DossierTemporaire dossier;
+    auto base = BaseEnVersion(dossier, 4);
+    base->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Alpha', '471')");
+    base->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+                   "VALUES (1, 'Banque', 'BQ', '512'), (1, 'Caisse', 'CA', '530')");
+    for (int i = 0; i < 30; ++i) {
+        base->Executer(
+            "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+            "format_source) VALUES (?, 1, ?, 'releve.qif', 'QIF')",
+            u"R%1"_s.arg(i), 1 + i % 2);
+        base->Executer("INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, "
+                       "debit_cts) VALUES (?, 1, '2026-01-01', 'BQ', '512', 100)",
+            base->DernierIdInsere());
+    }
+    const auto compter = [&base](const char *sql) {
+        auto q = base->Selectionner(sql);
+        return q.Suivante() ? q.Entier(0) : -1;
+    };
+    const char *const indexLot
+        = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'ix_lot_journal'";
+    ASSERT_EQ(compter(indexLot), 0);
+
+    Traces traces;
+    MigrationRunner migration(base, traces.Puits());
+    EXPECT_TRUE(migration.Appliquer()) << migration.DerniereErreur().toStdString();
+    EXPECT_EQ(
+        traces.lignes, (QStringList {u"I Schéma déjà en version 4."_s, u"I Index ix_lot_journal ajouté."_s}));
+    EXPECT_EQ(compter(indexLot), 1);
+    EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    EXPECT_EQ(migration.VersionCourante(), 4);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM lot_traitement WHERE journal_banque_id = 1"), 15);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM ecriture_lot"), 30);
+    {
+        auto q = base->Selectionner("PRAGMA integrity_check");
+        ASSERT_TRUE(q.Suivante());
+        EXPECT_EQ(q.Texte(0), u"ok"_s);
+    }
+    for (const char *sql :
+        {"EXPLAIN QUERY PLAN SELECT COUNT(*) FROM lot_traitement WHERE journal_banque_id = 1",
+            "EXPLAIN QUERY PLAN DELETE FROM lot_traitement WHERE journal_banque_id = 1"}) {
+        QString plan;
+        auto q = base->Selectionner(sql);
+        while (q.Suivante())
+            plan += q.Texte("detail") + u"\n"_s;
+        EXPECT_TRUE(plan.contains(u"ix_lot_journal"_s)) << sql << "\n" << plan.toStdString();
+    }
+
+    // Already there: nothing written, no line about it.
+    traces.lignes.clear();
+    const QByteArray avant = Empreinte(base->Chemin());
+    EXPECT_TRUE(MigrationRunner(base, traces.Puits()).Appliquer());
+    EXPECT_EQ(traces.lignes, QStringList {u"I Schéma déjà en version 4."_s});
+    EXPECT_EQ(Empreinte(base->Chemin()), avant);
+
+    // The earlier program's own writes keep working on it, the journal's deletion cascading through the index.
+    base->Executer("DELETE FROM journal_banque WHERE id = 1");
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM lot_traitement"), 15);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM ecriture_lot"), 15);
 }
 
 TEST(MigrationRunner, AnEmptyVersionTableCountsAsVersion0)

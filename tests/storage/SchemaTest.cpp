@@ -145,6 +145,7 @@ TEST(Schema, IndexesAndForeignKeys)
         u"ix_ecriture_lot|0|lot_id BINARY ASC,ligne BINARY ASC"_s,
         u"ix_journal_dossier|0|dossier_id BINARY ASC"_s,
         u"ix_lot_dossier|0|dossier_id BINARY ASC,traite_le BINARY DESC"_s,
+        u"ix_lot_journal|0|journal_banque_id BINARY ASC"_s,
         u"ix_ventilation_declencheur|0|dossier_id BINARY ASC,declencheur_normalise BINARY ASC"_s,
         u"ix_ventilation_dossier|0|dossier_id BINARY ASC,ordre BINARY ASC,id BINARY ASC"_s,
         u"ux_dossier_raison_sociale|1|raison_sociale NOCASE ASC"_s,
@@ -190,6 +191,20 @@ TEST(Schema, IndexesAndForeignKeys)
                   "WHERE m.type = 'table' ORDER BY 1",
                   {"c"}),
         clesAttendues);
+}
+
+// Every foreign key is the first column of an index, so that a count, a join or a cascade along it reads the
+// rows of one parent, never the whole child table.
+TEST(Schema, EveryForeignKeyLeadsAnIndex)
+{
+    BaseTemporaire bt;
+    Connexion &base = *bt.Base();
+    const QStringList sansIndex = Lister(base,
+        "SELECT m.name || '.' || f.\"from\" AS c FROM sqlite_master m JOIN pragma_foreign_key_list(m.name) f "
+        "WHERE m.type = 'table' AND NOT EXISTS (SELECT 1 FROM pragma_index_list(m.name) l "
+        "JOIN pragma_index_info(l.name) i ON i.seqno = 0 WHERE i.name = f.\"from\") ORDER BY 1",
+        {"c"});
+    EXPECT_EQ(sansIndex, QStringList());
 }
 
 TEST(Schema, SettingsRowAndVersionsOfAFreshFile)

@@ -99,15 +99,22 @@ void WndMain::OuvrirAssistantSiNecessaire()
 
 void WndMain::ChargerReferentiels()
 {
-    mDossiers = DossierRepository(Environnement::Base).ListerActifs();
+    // The client files are read, and their names made displayable, on a thread while the window keeps turning:
+    // 20,000 of them take tens of milliseconds, more when the database's pages are not in memory yet.
+    QList<Dossier> dossiers;
+    QStringList lignes {u"— Choisissez un dossier —"_s};
+    TacheFond::AttendreSurFil(this, [&dossiers, &lignes] {
+        dossiers = DossierRepository(Environnement::Base).ListerActifs();
+        lignes.reserve(dossiers.size() + 1);
+        for (const Dossier &dossier : std::as_const(dossiers))
+            lignes.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
+    });
+    mDossiers = std::move(dossiers);
     int ligne = 0;
     {
         // The list is rebuilt without signals, then its selection announced once.
         const QSignalBlocker bloqueur(ChoixDossier);
         ChoixDossier->clear();
-        QStringList lignes {u"— Choisissez un dossier —"_s};
-        for (const Dossier &dossier : std::as_const(mDossiers))
-            lignes.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
         ChoixDossier->addItems(lignes);
         ChoixDossier->setCurrentIndex(0);
         if (mDernierDossierId > 0) {
@@ -135,8 +142,12 @@ void WndMain::ChargerJournaux()
         mJournaux.clear();
         return;
     }
+    // The same journals in the same order as the listing with counts, without the counts, which this page never
+    // shows: a count walks every batch of its journal, and this runs on the window's thread at each change of the
+    // client-file choice (each keystroke or arrow in it). Read through the index of the client file's journals,
+    // it costs the same whatever the history.
     const QList<JournalBanque> tous
-        = JournalBanqueRepository(Environnement::Base).ListerAvecComptages(dossier->Id);
+        = JournalBanqueRepository(Environnement::Base).ListerParDossier(dossier->Id);
     mJournaux.clear();
     for (const JournalBanque &journal : tous) {
         if (journal.Actif)

@@ -74,6 +74,20 @@ TEST_F(WndMainChoixTest, LesListesNeProposentQueLesActifsDansLOrdreDesNoms)
     EXPECT_EQ(ElementsCombo(u"ChoixJournal"_s), QStringList {u"— Choisissez d'abord un dossier —"_s});
 }
 
+// Changing the client file reads its journals without counting their batches, which this page never shows: that
+// count walks the whole history of each journal, on the window's thread, at every keystroke in the choice. With
+// the batch table out of reach, the journals are still offered.
+TEST_F(WndMainChoixTest, ChangerDeDossierNeCompteAucunTraitement)
+{
+    const Dossier alpha = AjouterDossier(u"Alpha"_s);
+    AjouterJournal(alpha.Id, u"Banque"_s, u"BQ"_s);
+    Ouvrir();
+    Environnement::Base->Executer("ALTER TABLE lot_traitement RENAME TO lot_hors_de_portee");
+    C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(1);
+    EXPECT_EQ(
+        ElementsCombo(u"ChoixJournal"_s), (QStringList {u"— Choisissez un journal —"_s, u"Banque  (BQ)"_s}));
+}
+
 // A name holding a bidirectional override or a line separator is offered as it reads, in its order and on one
 // line, in the lists of choices and in the recapitulation; the client file chosen is still the stored one.
 TEST_F(WndMainChoixTest, LesChoixMontrentLesControlesNeutralises)
