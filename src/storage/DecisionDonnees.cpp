@@ -210,13 +210,14 @@ Plan Decider(const Instantane &instantane)
                 {false, u"Base vide non créée dans "_s + Natif(dossier.Chemin) + u" : "_s + refus + u"."_s});
         plan.Demande = Question::SansBase;
         // Where the data is: a copy here that could not be finished, or the source a move into here set aside.
-        if (dossier.Copie) {
-            plan.DossierDonnees = dossier.Chemin;
-            plan.FichierDonnees = NomFichier(Genre::Copie);
-        } else if (SourceEcarteeVers(instantane.Precedent, dossier)) {
+        // The source comes first: whole, and the user may put it back.
+        if (SourceEcarteeVers(instantane.Precedent, dossier) && !instantane.Precedent.Base) {
             plan.DossierDonnees = instantane.Precedent.Chemin;
             plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-            plan.Remettre = !instantane.Precedent.Base;
+            plan.Remettre = true;
+        } else if (dossier.Copie) {
+            plan.DossierDonnees = dossier.Chemin;
+            plan.FichierDonnees = NomFichier(Genre::Copie);
         } else if (dossier.SourceEcartee) {
             plan.DossierDonnees = dossier.Chemin;
             plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
@@ -262,6 +263,11 @@ Plan Decider(const Instantane &instantane)
             plan.Journal.append({true,
                 u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee + u" ("_s
                     + raison + u")."_s});
+    } else if (precedent.SourceEcartee && !Meme(precedent.Chemin, dossier.Chemin)) {
+        plan.Journal.append({true,
+            u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
+                + Natif(QDir(precedent.Chemin).filePath(NomFichier(Genre::SourceEcartee)))
+                + u" (elle appartient à un déplacement vers un autre répertoire)."_s});
     }
     return plan;
 }

@@ -607,7 +607,7 @@ bool DeplacementBase::Retirer(const DecisionDonnees::Retrait &retrait, QString &
     case Genre::Copie:
         pourquoi = RaisonGarderCopie(dossier, reference);
         vue = dossier.Copie;
-        verrous << chemin;
+        // The move that made it holds its source's lock from the first byte copied.
         if (reference.Base)
             verrous << Connexion::CheminBase(reference.Chemin);
         break;
