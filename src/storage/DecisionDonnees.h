@@ -15,8 +15,8 @@
 // copy, until it takes the database's name), "quillmare.sqlite.avant-deplacement" (the source a move set aside),
 // "quillmare.sqlite.deplacee" (the marker: the folder the data went to, the move's identity and the identity of the
 // database file it moved) and "quillmare.sqlite.origine" (the copy's receipt: the move's identity, the folder it
-// came from and the identity of the copy's own file). The identity of a file (device and inode) survives its
-// renames and every write into it; a database created anew never has the identity that a receipt or a marker
+// came from and the identity of the copy's own file). The identity of a file (its inode) survives its renames and
+// every write into it; a database created anew never has the identity that a receipt or a marker
 // recorded. Notes written by earlier versions carry no file identity: they still tell where data went, but prove
 // nothing.
 namespace DecisionDonnees {
@@ -27,7 +27,9 @@ struct IdentiteFichier
     quint64 Noeud = 0;
 
     bool Connue() const { return Noeud != 0; }
-    bool operator==(const IdentiteFichier &) const = default;
+    // The inode alone: the files compared always stand in one folder, and the device number of a network share is
+    // not the same on two workstations (nor after every mount), while its inode numbers are the server's.
+    bool operator==(const IdentiteFichier &autre) const { return Noeud == autre.Noeud; }
     // "device:inode", as the notes store it; empty for an unknown identity.
     QString Texte() const;
     // The identity a note stores; unknown when the text is not one.

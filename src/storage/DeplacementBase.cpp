@@ -502,7 +502,8 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     const DecisionDonnees::EtatDossier cible = DossierDonnees::Relever(mDossierCible);
     QString garde = DecisionDonnees::RaisonGarderSource(DossierDonnees::Relever(dossierSource), cible);
     if (garde.isEmpty()
-        && (cible.Recu->Identifiant != mIdentifiant || cible.Recu->Fichier.Texte() != mIdentiteCopie))
+        && (cible.Recu->Identifiant != mIdentifiant
+            || cible.Recu->Fichier != DecisionDonnees::IdentiteFichier::DepuisTexte(mIdentiteCopie)))
         garde = u"la base du répertoire de destination n'est pas la copie de ce déplacement"_s;
     erreur = 0;
     if (garde.isEmpty()) {
@@ -688,13 +689,17 @@ QStringList DeplacementBase::RetirerRestes(const QString &dossier, QString *pour
     if (!etat.Copie) {
         // A receipt that describes no file here (its move stopped before its copy was checked in) would refuse every
         // later move into the folder; one whose copy is still being written (locked, so still there) stays.
-        if (etat.Recu && etat.Recu->Fichier.Connue()
-            && etat.Recu->Fichier != etat.Base.value_or(IdentiteFichier {})) {
+        // A receipt of an earlier version names no file: with no database beside it, it describes nothing either.
+        const bool decritLaBase
+            = etat.Base && (!etat.Recu || !etat.Recu->Fichier.Connue() || etat.Recu->Fichier == *etat.Base);
+        if (etat.Recu && !decritLaBase) {
             const QDir repertoire(dossier);
             bool decrit = false;
             for (const QString &nom :
                 repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System))
-                decrit = decrit || DossierDonnees::Identite(repertoire.filePath(nom)) == etat.Recu->Fichier;
+                decrit = decrit
+                    || (etat.Recu->Fichier.Connue()
+                        && DossierDonnees::Identite(repertoire.filePath(nom)) == etat.Recu->Fichier);
             if (!decrit && MarqueDeplacement::RetirerOrigine(dossier))
                 retires << MarqueDeplacement::NomFichierOrigine();
         }
