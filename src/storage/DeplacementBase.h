@@ -21,7 +21,7 @@ class Connexion;
 // The copy is written under a temporary name in the target folder, flushed with the folder, read back once and
 // compared with the digest of the locked source taken while copying (each file is read once), then renamed to
 // "quillmare.sqlite.copie-verifiee", beside a receipt that carries the move's random identifier
-// (MarqueDeplacement::EcrireOrigine). Conclure then, still under the lock: leaves in the source's folder the marker
+// (MarqueDeplacement::EcrireOrigineSansRemplacer). Conclure then, still under the lock: leaves in the source's folder the marker
 // naming the target and carrying the same identifier, flushed; sets the source aside under a name that nobody opens
 // ("quillmare.sqlite.avant-deplacement"), so that every other connection's write is refused from then on as a
 // database that moved; gives the verified copy, locked in its turn, the name "quillmare.sqlite"; has the

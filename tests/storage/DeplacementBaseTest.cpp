@@ -398,6 +398,48 @@ TEST_F(DeplacementBaseTest, AnnulationEtRefus)
     EXPECT_EQ(absente.Etat(), Resultat::SourceAbsente);
 }
 
+// Two workstations move their firms' databases into one folder at the same time: the second is refused while the
+// first one's checked copy waits there, never taking it, and the first one ends with its own data.
+TEST_F(DeplacementBaseTest, DeuxDeplacementsVersUnMemeDossier)
+{
+    TestSupport::BaseTemporaire autre;
+    Ajouter(autre.Base(), u"Pharmacie Lenoir"_s);
+    autre.Base()->Fermer();
+    mBase.Base()->Fermer();
+    DeplacementBase premier(mBase.Chemin(), mCible.Chemin());
+    ASSERT_TRUE(premier.Copier());
+    DeplacementBase second(autre.Chemin(), mCible.Chemin());
+    EXPECT_FALSE(second.Copier());
+    EXPECT_EQ(second.Etat(), Resultat::CibleExistante);
+    EXPECT_EQ(second.Raison(), u"un déplacement en cours le tient verrouillé"_s);
+    EXPECT_TRUE(QFile::exists(autre.Chemin()));
+    EXPECT_EQ(premier.Conclure([](const QString &, QString &) { return true; }, nullptr), Resultat::Deplacee);
+    EXPECT_EQ(Noms(mCible.Chemin()).size(), 2);
+    EXPECT_TRUE(Noms(mCible.Chemin()).contains(u"Boulangerie Martin"_s));
+    EXPECT_TRUE(QFile::exists(autre.Chemin()));
+
+    // A receipt of another move standing in the folder (written between this move's look and its own): refused,
+    // the other one kept.
+    QFile::remove(Connexion::CheminBase(mCible.Chemin()));
+    QString raison;
+    const MarqueDeplacement etranger {
+        mCible.Chemin(), QDateTime::currentDateTime(), u"B"_s, u"x9"_s, Source(), {}};
+    DeplacementBase::RemplacerSonde([&](Etape e) {
+        if (e == Etape::Verification) {
+            EXPECT_TRUE(etranger.EcrireOrigine(mCible.Chemin(), raison));
+        }
+        return 0;
+    });
+    DeplacementBase troisieme(autre.Chemin(), mCible.Chemin());
+    EXPECT_FALSE(troisieme.Copier());
+    EXPECT_EQ(troisieme.Raison(),
+        u"écriture de la provenance de la copie impossible : la copie d'un autre déplacement attend déjà "
+        u"dans ce "
+        u"répertoire"_s);
+    EXPECT_EQ(MarqueDeplacement::LireOrigine(mCible.Chemin())->Identifiant, u"x9"_s);
+    EXPECT_TRUE(Restes(mCible.Chemin()).filter(u"copie"_s).isEmpty());
+}
+
 // The checked copy takes the database's name only when its receipt is that copy's and its move set its source
 // aside: never beside a database, nor while the source is live.
 TEST_F(DeplacementBaseTest, ReprendreUneCopieVerifiee)
