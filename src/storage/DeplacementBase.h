@@ -20,15 +20,16 @@ class Connexion;
 //
 // The copy is written under a temporary name in the target folder, flushed with the folder, read back once and
 // compared with the digest of the locked source taken while copying (each file is read once), then renamed to
-// "quillmare.sqlite.copie-verifiee", beside a receipt that carries the move's random identifier
-// (MarqueDeplacement::EcrireOrigineSansRemplacer). Conclure then, still under the lock: leaves in the source's folder the marker
-// naming the target and carrying the same identifier, flushed; sets the source aside under a name that nobody opens
-// ("quillmare.sqlite.avant-deplacement"), so that every other connection's write is refused from then on as a
-// database that moved; gives the verified copy, locked in its turn, the name "quillmare.sqlite"; has the
-// configuration name the target; switches the caller's connection to it; removes the set-aside source, then the
+// "quillmare.sqlite.copie-verifiee", beside a receipt that carries the move's random identifier and the identity of
+// the copy's file (MarqueDeplacement::EcrireOrigineSansRemplacer). Conclure then, still under the lock: leaves in the
+// source's folder the marker naming the target and carrying the same identifier and the identity of the source's
+// file, flushed; sets the source aside under a name that nobody opens ("quillmare.sqlite.avant-deplacement"), so
+// that every other connection's write is refused from then on as a database that moved; gives the verified copy,
+// locked in its turn, the name "quillmare.sqlite"; has the configuration name the target; switches the caller's connection to it; removes the set-aside source, then the
 // receipt, and releases the locks. Wherever the move stops, no write can be acknowledged in a database that the
 // configuration no longer names: before the marker the source is whole and live; after it, the marker and the
-// verified copy describe the move, which the start-up of any workstation finishes and offers to follow (Reprendre).
+// verified copy describe the move, which the start-up of any workstation offers to follow and finishes (Reprendre).
+// The source set aside is removed at the end only when the receipt beside the new database is still this move's.
 // Whether a file may be the last whole copy is DecisionDonnees's rule alone: nothing is removed unless the receipt
 // proves, by the move's identity and the identity of the database file itself, that the database in place is that
 // move's result. The receipt is written only where none stands and the copy is checked in without replacing a file,
