@@ -25,8 +25,8 @@ class Connexion;
 // source's folder the marker naming the target and carrying the same identifier and the identity of the source's
 // file, flushed; sets the source aside under a name that nobody opens ("quillmare.sqlite.avant-deplacement"), so
 // that every other connection's write is refused from then on as a database that moved; gives the verified copy,
-// locked in its turn, the name "quillmare.sqlite"; has the configuration name the target; switches the caller's connection to it; removes the set-aside source, then the
-// receipt, and releases the locks. Wherever the move stops, no write can be acknowledged in a database that the
+// locked in its turn, the name "quillmare.sqlite"; has the configuration name the target; switches the caller's
+// connection to it; removes the set-aside source, then the receipt, and releases the locks. Wherever the move stops, no write can be acknowledged in a database that the
 // configuration no longer names: before the marker the source is whole and live; after it, the marker and the
 // verified copy describe the move, which the start-up of any workstation offers to follow and finishes (Reprendre).
 // The source set aside is removed at the end only when the receipt beside the new database is still this move's.
