@@ -6,6 +6,7 @@
 #include "records/NormalisationTexte.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
+#include "storage/DecisionDonnees.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
@@ -87,6 +88,7 @@ struct LigneDiffere
 {
     bool Erreur = false;
     QString Texte;
+    bool Avertissement = false;
 };
 
 // Names the folder in the configuration for the next starts; on failure the user is told that the folder serves
@@ -105,15 +107,18 @@ void NommerDonnees(const QString &dossier, QList<LigneDiffere> &lignes)
     }
 }
 
-// Another folder chosen by the user when the configured one has lost its database: one that holds a database, or
-// an empty one once the creation is confirmed. False when nothing was chosen.
-bool ChoisirAutreDossier(QString &dossier, bool &creer, QList<LigneDiffere> &lignes)
+// Another folder chosen by the user when the configured one has lost its database. One that holds a database, or
+// anything a move left there, becomes the folder the start-up decides on; an empty one only once the creation of
+// an empty database is confirmed (`creationAccordee`). False when nothing was chosen.
+bool ChoisirAutreDossier(QString &dossier, bool &creationAccordee, QList<LigneDiffere> &lignes)
 {
     const QString choisi
         = Dialogues::Courant().ChoisirDossier(nullptr, u"Répertoire des données de Quillmare"_s);
     if (choisi.isEmpty())
         return false;
-    if (!DossierDonnees::ContientBase(choisi)) {
+    creationAccordee = false;
+    const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(choisi);
+    if (!etat.Base && DecisionDonnees::RaisonNePasCreer(etat, {}).isEmpty()) {
         Dialogues::MessageDialogue question;
         question.Message = u"Ce répertoire ne contient pas de base Quillmare."_s;
         question.Explication
@@ -124,7 +129,7 @@ bool ChoisirAutreDossier(QString &dossier, bool &creer, QList<LigneDiffere> &lig
         question.ParDefaut = Dialogues::Bouton::Annuler;
         if (Dialogues::Courant().Demander(nullptr, question) != Dialogues::Bouton::Action)
             return false;
-        creer = true;
+        creationAccordee = true;
         lignes.append({false, u"Base vide créée à la demande dans "_s + Natif(choisi)});
     }
     NommerDonnees(choisi, lignes);
@@ -139,169 +144,202 @@ QString DossierPrecedent(IniFile &configuration)
     return CheminConfigure(ConfigurationDonnees::DonneesPrecedentes(configuration)).value_or(QString());
 }
 
-// The folder that this workstation's configuration named before `dossier`: a move from it that stopped once it had
-// named `dossier` left there the source it had set aside, whole. It is removed, with a log line, only when the
-// database of `dossier` is proved to be that move's result (never one that this start created, `baseNeuve`); else it
-// stays, and the log says why. The note is forgotten once that folder has been seen and holds nothing of a move
-// into `dossier`; kept while it is out of reach (a share not connected) or its source stays.
-void RetirerSourcePrecedente(IniFile &configuration, const QString &dossier, bool baseNeuve, Logger &journal)
+// The snapshot the start-up decides on: the folder it works in, the one named before it, the one its copy's receipt
+// came from, and the one its marker leads to (through the markers of later moves, a few at most).
+DecisionDonnees::Instantane Relever(
+    const QString &dossier, const QString &precedent, bool iniPresent, bool choisi, bool baseVideVoulue)
 {
-    if (ConfigurationDonnees::DonneesPrecedentes(configuration).isEmpty()
-        || !configuration.EstAccessibleEnEcriture())
-        return;
-    if (const QString precedent = DossierPrecedent(configuration); !precedent.isEmpty()) {
-        if (!QFileInfo(precedent).isDir())
-            return;
-        const QString ecartee = QDir(precedent).filePath(DeplacementBase::NomSourceEcartee());
-        QString pourquoi;
-        if (DeplacementBase::RetirerSourceEcartee(precedent, dossier, baseNeuve, pourquoi)) {
-            journal.Info(
-                u"Base d'origine laissée par un déplacement interrompu retirée : "_s + Natif(ecartee));
-        } else if (!pourquoi.isEmpty()) {
-            journal.Avertissement(u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
-                + Natif(ecartee) + u" ("_s + pourquoi + u")."_s);
-            return;
-        }
+    DecisionDonnees::Instantane instantane;
+    instantane.IniPresent = iniPresent;
+    instantane.DossierChoisi = choisi;
+    instantane.BaseVideVoulue = baseVideVoulue;
+    instantane.Dossier = DossierDonnees::Relever(dossier);
+    if (!precedent.isEmpty() && !MemeDossier(precedent, dossier))
+        instantane.Precedent = DossierDonnees::Relever(precedent);
+    if (instantane.Dossier.Recu && !instantane.Dossier.Recu->De.isEmpty())
+        instantane.Origine = DossierDonnees::Relever(instantane.Dossier.Recu->De);
+    if (instantane.Dossier.Marque && !instantane.Dossier.Marque->Vers.isEmpty()) {
+        DecisionDonnees::EtatDossier suivi = DossierDonnees::Relever(instantane.Dossier.Marque->Vers);
+        for (int saut = 0;
+             saut < 8 && !suivi.Base && !suivi.Copie && suivi.Marque && !suivi.Marque->Vers.isEmpty(); ++saut)
+            suivi = DossierDonnees::Relever(suivi.Marque->Vers);
+        instantane.Suivi = suivi;
     }
-    try {
-        ConfigurationDonnees::OublierDonneesPrecedentes(configuration);
-    } catch (const ErreurEntreeSortie &e) {
-        journal.Erreur(u"Échec de l'écriture de quillmare.ini : "_s + e.Message());
-    }
+    return instantane;
 }
 
-// The question on a configured folder that cannot serve as it is: missing or out of reach (`absent`), or without a
-// database. The user tries again (a share connected meanwhile; the default), has an empty database made there (and
-// the folder first, when it is missing), or quits. Answers the button pressed.
-Dialogues::Bouton DemanderDossierSansBase(const QString &dossier, bool absent)
+// The marker that describes the move the question speaks of: the folder's own, or the last of the later moves
+// that led to the folder where the data is.
+std::optional<MarqueDeplacement> MarqueSuivie(const QString &dossier)
 {
+    std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossier);
+    for (int saut = 0; marque && saut < 8; ++saut) {
+        if (DossierDonnees::ContientBase(marque->Vers)
+            || QFileInfo::exists(QDir(marque->Vers).filePath(DeplacementBase::NomCopieVerifiee())))
+            break;
+        const std::optional<MarqueDeplacement> suivante = MarqueDeplacement::Lire(marque->Vers);
+        if (!suivante)
+            break;
+        marque = suivante;
+    }
+    return marque;
+}
+
+// What the user answered to a start-up question.
+enum class Reponse { Reessayer, Creer, Suivre, Choisir, Remettre, Quitter };
+
+// Asks the plan's question about `dossier`. `iniPresent`: quillmare.ini exists (else the folder is the usual one,
+// which the start-up chose itself).
+Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool iniPresent)
+{
+    using DecisionDonnees::Question;
     Dialogues::MessageDialogue question;
-    const QString nom = OutilsDonnees::CheminAffiche(dossier);
-    if (absent) {
-        question.Message = u"Le répertoire de données est introuvable."_s;
-        question.Explication = u"Le répertoire de données de ce poste, « "_s + nom
-            + u" », n'existe pas ou n'est pas accessible. S'il se trouve sur un partage réseau, "_s
-            + u"celui-ci n'est peut-être pas encore connecté."_s + u"\n\n"_s
-            + u"Réessayez une fois le partage connecté, créez ce répertoire avec une base vide, ou quittez."_s;
-    } else {
-        question.Message = u"Aucune base de données dans le répertoire configuré."_s;
-        question.Explication = u"Le répertoire de données de ce poste, « "_s + nom
-            + u" », ne contient pas de base Quillmare (quillmare.sqlite). S'il se trouve sur un partage réseau, "_s
-            + u"celui-ci n'est peut-être pas encore connecté."_s + u"\n\n"_s
-            + u"Réessayez une fois le partage connecté, créez une base vide dans ce répertoire, ou quittez."_s;
-    }
     question.Symbole = Dialogues::Icone::Attention;
-    question.TexteAction = u"Réessayer"_s;
-    question.TexteAlternative = u"Créer une base vide"_s;
-    question.TexteAnnuler = u"Quitter"_s;
     question.ParDefaut = Dialogues::Bouton::Action;
-    return Dialogues::Courant().Demander(nullptr, question);
-}
+    question.TexteAnnuler = u"Quitter"_s;
+    const QString nom = OutilsDonnees::CheminAffiche(dossier);
+    const QString ceDossier = iniPresent
+        ? u"Le répertoire de données de ce poste, « "_s + nom + u" »"_s
+        : u"Aucun fichier quillmare.ini n'indique le répertoire de données de ce poste. Le répertoire habituel, « "_s
+            + nom + u" »"_s;
+    Reponse alternative = Reponse::Creer;
+    Reponse action = Reponse::Reessayer;
 
-// The configured folder is missing or holds no database. A move's marker there names where it went: the start-up
-// offers to follow it, and only once the user agrees does it finish there a move that stopped before its copy took
-// its name. Without a marker, or when the folder it names holds no database, the user chooses: try again (a share
-// connected meanwhile), another folder or an empty database, or quit. Creates neither a folder nor a database
-// without that choice. `creer` set on entry (an empty database wished there) spares the question once the folder
-// exists. May change `dossier` (and then names it in the configuration); false when the user chose to quit.
-bool ResoudreBaseAbsente(QString &dossier, bool &creer, QList<LigneDiffere> &lignes)
-{
-    for (;;) {
-        const bool absent = !QFileInfo::exists(dossier);
-        if (!absent && (creer || DossierDonnees::ContientBase(dossier)))
-            return true;
-        std::optional<MarqueDeplacement> marque = absent ? std::nullopt : MarqueDeplacement::Lire(dossier);
-        if (!marque) {
-            switch (DemanderDossierSansBase(dossier, absent)) {
-            case Dialogues::Bouton::Action:
-                continue;
-            case Dialogues::Bouton::Alternative:
-                if (absent) {
-                    QString raison;
-                    if (!DossierDonnees::CreerDossier(dossier, raison)) {
-                        Dialogues::Courant().Message(nullptr,
-                            u"Le répertoire de données n'a pas pu être créé :"_s + u"\n"_s
-                                + OutilsDonnees::CheminAffiche(dossier) + u"\n\n"_s + u"Détail : "_s
-                                + raison);
-                        continue;
-                    }
-                    lignes.append({false, u"Répertoire de données créé à la demande : "_s + Natif(dossier)});
-                }
-                creer = true;
-                lignes.append({false, u"Base vide créée à la demande dans le répertoire configuré."_s});
-                return true;
-            case Dialogues::Bouton::Annuler:
-                return false;
-            }
-        }
-
-        // A move that another one followed: the marker of each folder leads to the next, a few times at most.
-        // Nothing in these folders is touched until the user has agreed to follow.
-        for (int saut = 0; saut < 8; ++saut) {
-            if (DossierDonnees::ContientBase(marque->Vers) || DeplacementBase::Inacheve(marque->Vers))
-                break;
-            const std::optional<MarqueDeplacement> suivante = MarqueDeplacement::Lire(marque->Vers);
-            if (!suivante)
-                break;
-            marque = suivante;
-        }
-        const QString vers = QDir::cleanPath(marque->Vers);
-        Dialogues::MessageDialogue question;
+    if (plan.Demande == Question::Suivre || plan.Demande == Question::SuivreIntrouvable) {
+        const std::optional<MarqueDeplacement> marque = MarqueSuivie(dossier);
         question.Message = u"La base de données a été déplacée."_s;
-        question.Symbole = Dialogues::Icone::Attention;
-        const QString debut = u"Le répertoire de données de ce poste, « "_s
-            + OutilsDonnees::CheminAffiche(dossier) + u" », ne contient plus la base : elle a été déplacée "_s
-            + marque->Description() + u"."_s;
-        if (DossierDonnees::ContientBase(vers) || DeplacementBase::Inacheve(vers)) {
+        const QString debut = ceDossier + u", ne contient plus la base : elle a été déplacée "_s
+            + (marque ? marque->Description()
+                      : u"vers « "_s + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »"_s)
+            + u"."_s;
+        if (plan.Demande == Question::Suivre) {
             question.Explication
                 = debut + u"\n\n"_s + u"Travailler désormais sur ce nouvel emplacement depuis ce poste ?"_s;
             question.TexteAction = u"Utiliser le nouvel emplacement"_s;
-            question.TexteAnnuler = u"Quitter"_s;
-            if (Dialogues::Courant().Demander(nullptr, question) != Dialogues::Bouton::Action)
-                return false;
-            if (DeplacementBase::Reprendre(vers))
-                lignes.append({false,
-                    u"Déplacement de la base achevé dans "_s + Natif(vers)
-                        + u" : la copie vérifiée devient quillmare.sqlite."_s});
-            if (!DossierDonnees::ContientBase(vers)) {
+            action = Reponse::Suivre;
+        } else {
+            question.Explication = debut + u"\n\n"_s + u"Ce répertoire ne contient pas de base Quillmare : "_s
+                + u"s'il se trouve sur un partage réseau, celui-ci n'est peut-être pas encore connecté. Réessayez "_s
+                + u"une fois le partage connecté, choisissez le répertoire où se trouve désormais la base, ou "_s
+                + u"quittez."_s;
+            question.TexteAction = u"Réessayer"_s;
+            question.TexteAlternative = u"Choisir un répertoire…"_s;
+            alternative = Reponse::Choisir;
+        }
+    } else if (plan.Demande == Question::Introuvable) {
+        question.Message = u"Le répertoire de données est introuvable."_s;
+        question.Explication = ceDossier + u", n'existe pas ou n'est pas accessible. S'il se trouve sur un "_s
+            + u"partage réseau, celui-ci n'est peut-être pas encore connecté."_s + u"\n\n"_s
+            + u"Réessayez une fois le partage connecté, créez ce répertoire avec une base vide, ou quittez."_s;
+        question.TexteAction = u"Réessayer"_s;
+        question.TexteAlternative = u"Créer une base vide"_s;
+    } else {
+        question.Message = u"Aucune base de données dans le répertoire configuré."_s;
+        question.Explication = ceDossier + u", ne contient pas de base Quillmare (quillmare.sqlite)."_s;
+        question.TexteAction = u"Réessayer"_s;
+        if (!plan.FichierDonnees.isEmpty()) {
+            // The data is somewhere: the question says where, and never offers an empty database instead.
+            question.Explication += u"\n\n"_s + u"Les données de la base se trouvent dans « "_s
+                + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" », sous le nom « "_s
+                + plan.FichierDonnees + u" » : un déplacement de la base s'y est interrompu."_s;
+            if (plan.Remettre) {
+                question.Explication += u"\n\n"_s
+                    + u"Réessayez, remettez cette base à sa place d'origine et "_s
+                    + u"travaillez-y depuis ce poste, ou quittez."_s;
+                question.TexteAlternative = u"Remettre la base d'origine"_s;
+                alternative = Reponse::Remettre;
+            } else {
+                question.Explication += u"\n\n"_s
+                    + u"Rien ne prouve que cette copie soit la seule à jour : "_s
+                    + u"elle n'est pas utilisée d'office. Réessayez une fois le déplacement terminé, ou quittez."_s;
+            }
+        } else {
+            question.Explication += u" S'il se trouve sur un partage réseau, celui-ci n'est peut-être pas "_s
+                + u"encore connecté."_s + u"\n\n"_s
+                + u"Réessayez une fois le partage connecté, créez une base vide dans ce répertoire, ou quittez."_s;
+            question.TexteAlternative = u"Créer une base vide"_s;
+        }
+    }
+    switch (Dialogues::Courant().Demander(nullptr, question)) {
+    case Dialogues::Bouton::Action:
+        return action;
+    case Dialogues::Bouton::Alternative:
+        return alternative;
+    case Dialogues::Bouton::Annuler:
+        break;
+    }
+    return Reponse::Quitter;
+}
+
+// Decides where the data is and asks until nothing is left to ask: the question of the plan, then the snapshot
+// again. May change `dossier` (and then names it in the configuration); `plan` is the last one, carried out by the
+// caller. False when the user chose to quit.
+bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool baseVideVoulue,
+    DecisionDonnees::Plan &plan, QList<LigneDiffere> &lignes)
+{
+    const bool iniPresent = Environnement::Configuration->Existe();
+    bool creationAccordee = false;
+    for (;;) {
+        const DecisionDonnees::Instantane instantane
+            = Relever(dossier, precedent, iniPresent, choisi, baseVideVoulue || creationAccordee);
+        plan = DecisionDonnees::Decider(instantane);
+        if (plan.Demande == DecisionDonnees::Question::Aucune)
+            return true;
+        switch (Demander(plan, dossier, iniPresent || !choisi)) {
+        case Reponse::Reessayer:
+            continue;
+        case Reponse::Quitter:
+            return false;
+        case Reponse::Creer:
+            if (!QFileInfo::exists(dossier)) {
+                QString raison;
+                if (!DossierDonnees::CreerDossier(dossier, raison)) {
+                    Dialogues::Courant().Message(nullptr,
+                        u"Le répertoire de données n'a pas pu être créé :"_s + u"\n"_s
+                            + OutilsDonnees::CheminAffiche(dossier) + u"\n\n"_s + u"Détail : "_s + raison);
+                    continue;
+                }
+                lignes.append({false, u"Répertoire de données créé à la demande : "_s + Natif(dossier)});
+            }
+            creationAccordee = true;
+            lignes.append({false, u"Base vide créée à la demande dans le répertoire configuré."_s});
+            continue;
+        case Reponse::Suivre: {
+            const std::optional<MarqueDeplacement> marque = MarqueSuivie(dossier);
+            lignes.append({false,
+                u"Base déplacée "_s
+                    + (marque ? marque->Description() : u"vers « "_s + plan.DossierDonnees + u" »"_s)
+                    + u" : ce poste la suit."_s});
+            NommerDonnees(plan.DossierDonnees, lignes);
+            precedent = dossier;
+            dossier = QDir::cleanPath(plan.DossierDonnees);
+            choisi = false;
+            CheminAMemoriser = false;
+            creationAccordee = false;
+            continue;
+        }
+        case Reponse::Choisir:
+            if (ChoisirAutreDossier(dossier, creationAccordee, lignes)) {
+                choisi = false;
+                CheminAMemoriser = false;
+            }
+            continue;
+        case Reponse::Remettre:
+            if (!DeplacementBase::RemettreSource(plan.DossierDonnees)) {
                 Dialogues::Courant().Message(nullptr,
-                    u"La base n'a pas pu être retrouvée dans « "_s + OutilsDonnees::CheminAffiche(vers)
-                        + u" » : le déplacement n'a pas pu y être achevé."_s);
+                    u"La base d'origine n'a pas pu être remise en place dans « "_s
+                        + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »."_s);
                 continue;
             }
-            lignes.append({false, u"Base déplacée "_s + marque->Description() + u" : ce poste la suit."_s});
-            NommerDonnees(vers, lignes);
-            // The source that the move set aside, left when it stopped before its end, goes once the database
-            // followed is proved to be that move's result.
-            const QString ecartee = QDir(dossier).filePath(DeplacementBase::NomSourceEcartee());
-            if (QString pourquoi; DeplacementBase::RetirerSourceEcartee(dossier, vers, false, pourquoi)) {
-                lignes.append({false,
-                    u"Base d'origine laissée par un déplacement interrompu retirée : "_s + Natif(ecartee)});
-            } else if (QFileInfo::exists(ecartee)) {
-                if (pourquoi.isEmpty())
-                    pourquoi = u"la base suivie est celle d'un déplacement ultérieur"_s;
-                lignes.append({false,
-                    u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + Natif(ecartee)
-                        + u" ("_s + pourquoi + u")."_s});
-            }
-            dossier = vers;
-            return true;
-        }
-        question.Explication = debut + u"\n\n"_s + u"Ce répertoire ne contient pas de base Quillmare : "_s
-            + u"s'il se trouve sur un partage réseau, celui-ci n'est peut-être pas encore connecté. Réessayez une "_s
-            + u"fois le partage connecté, choisissez le répertoire où se trouve désormais la base, ou quittez."_s;
-        question.TexteAction = u"Réessayer"_s;
-        question.TexteAlternative = u"Choisir un répertoire…"_s;
-        question.TexteAnnuler = u"Quitter"_s;
-        switch (Dialogues::Courant().Demander(nullptr, question)) {
-        case Dialogues::Bouton::Action:
+            lignes.append(
+                {false, u"Base d'origine remise en place à la demande dans "_s + Natif(plan.DossierDonnees)});
+            NommerDonnees(plan.DossierDonnees, lignes);
+            precedent.clear();
+            dossier = QDir::cleanPath(plan.DossierDonnees);
+            choisi = false;
+            CheminAMemoriser = false;
+            creationAccordee = false;
             continue;
-        case Dialogues::Bouton::Alternative:
-            if (ChoisirAutreDossier(dossier, creer, lignes))
-                return true;
-            continue;
-        case Dialogues::Bouton::Annuler:
-            return false;
         }
     }
 }
@@ -559,43 +597,30 @@ bool Demarrer()
     if (!absent && !verifierDossier(dossier, configure.trimmed().isEmpty() ? Natif(dossier) : configure))
         return false;
 
-    // A move into this workstation's own folder that stopped before its checked copy took the database's name is
-    // finished here: the copy is whole, and its source may already be set aside. An empty database never takes its
-    // place.
+    // Where the data is: one decision over a snapshot of the folders (DecisionDonnees), its question asked when it
+    // has one, then the snapshot taken again, until nothing is left to ask. Nothing is created or removed before.
     QList<LigneDiffere> lignes;
-    if (!absent && !CheminAMemoriser && DeplacementBase::Inacheve(dossier)) {
-        if (DeplacementBase::Reprendre(dossier))
-            lignes.append({false,
-                u"Déplacement de la base achevé dans "_s + Natif(dossier)
-                    + u" : la copie vérifiée devient quillmare.sqlite."_s});
-        else
-            lignes.append({true,
-                u"Déplacement de la base inachevé dans "_s + Natif(dossier)
-                    + u" : la copie vérifiée n'a pas pu devenir quillmare.sqlite."_s});
-    }
-
-    // A database is created without asking only where the program chose the folder itself, or where the user
-    // named a folder knowing it held none; a configured folder that is missing or has lost its database makes the
-    // start-up ask. So does a folder noted for an empty database once a move into it has begun (its copy still
-    // there, or the folder before holding the source that the move set aside).
+    const QString configureNettoye = dossier;
+    QString precedent = DossierPrecedent(*configuration);
     const QString baseVideVoulue = ConfigurationDonnees::BaseVideVoulue(*configuration);
-    bool creer = CheminAMemoriser || MemeDossier(baseVideVoulue, dossier);
-    if (creer && !CheminAMemoriser && !DossierDonnees::ContientBase(dossier)
-        && (DeplacementBase::Inacheve(dossier)
-            || DeplacementBase::SourceEcarteeVers(DossierPrecedent(*configuration), dossier))) {
-        creer = false;
-        lignes.append({false,
-            u"Base vide non créée dans "_s + Natif(dossier)
-                + u" : un déplacement de la base vers ce répertoire est inachevé."_s});
+    bool choisi = CheminAMemoriser;
+    DecisionDonnees::Plan plan;
+    if (!ResoudreDossier(dossier, precedent, choisi, MemeDossier(baseVideVoulue, dossier), plan, lignes))
+        return false;
+    if ((absent || dossier != configureNettoye)
+        && !verifierDossier(dossier, dossier == configureNettoye ? configure : Natif(dossier)))
+        return false;
+    // A move into this folder that stopped before its checked copy took the database's name is finished, checked
+    // again under the copy's lock; an empty database never takes its place.
+    if (plan.Reprendre && !DeplacementBase::Reprendre(dossier)) {
+        SignalerEchecDemarrage(u"Le déplacement de la base n'a pas pu être achevé dans « "_s
+            + OutilsDonnees::CheminAffiche(dossier) + u" » : la copie vérifiée n'a pas pu devenir "_s
+            + u"quillmare.sqlite."_s + u"\n\n"_s
+            + u"Relancez Quillmare une fois le déplacement en cours terminé."_s);
+        return false;
     }
-    if (absent || (!creer && !DossierDonnees::ContientBase(dossier))) {
-        const QString configureNettoye = dossier;
-        if (!ResoudreBaseAbsente(dossier, creer, lignes))
-            return false;
-        if ((absent || dossier != configureNettoye)
-            && !verifierDossier(dossier, dossier == configureNettoye ? configure : Natif(dossier)))
-            return false;
-    }
+    for (const DecisionDonnees::Ligne &ligne : std::as_const(plan.Journal))
+        lignes.append({false, ligne.Texte, ligne.Avertissement});
 
     // The log.
     Environnement::RepertoireDonnees = dossier;
@@ -608,6 +633,8 @@ bool Demarrer()
     for (const LigneDiffere &ligne : std::as_const(lignes)) {
         if (ligne.Erreur)
             journal->Erreur(ligne.Texte);
+        else if (ligne.Avertissement)
+            journal->Avertissement(ligne.Texte);
         else
             journal->Info(ligne.Texte);
     }
@@ -624,30 +651,34 @@ bool Demarrer()
                 + u"données sera perdue à la fermeture."_s);
     }
 
-    // The database and its schema; the purge of old entry lines follows once the main window is shown. A database
-    // created here is no move's result: a receipt left beside it by a move would claim otherwise.
-    const bool baseNeuve = !DossierDonnees::ContientBase(dossier);
-    if (baseNeuve && creer && !MarqueDeplacement::RetirerOrigine(dossier))
-        journal->Avertissement(u"Provenance d'un déplacement non retirée : "_s
-            + Natif(QDir(dossier).filePath(MarqueDeplacement::NomFichierOrigine())));
-    if (!OuvrirBase(dossier, creer))
+    // The database and its schema; the purge of old entry lines follows once the main window is shown.
+    if (!OuvrirBase(dossier, plan.Creer))
         return false;
     journal->Info(u"Base ouverte : quillmare.sqlite"_s);
 
-    // What interrupted moves left here: a marker of a move that never set this database aside, and copies.
-    if (DeplacementBase::RetirerMarquePerimee(dossier))
-        journal->Info(u"Marque d'un déplacement inachevé retirée : la base est restée dans ce répertoire."_s);
-    QString copieGardee;
-    for (const QString &nom : DeplacementBase::RetirerRestes(dossier, &copieGardee))
+    // What interrupted moves left, removed only as the plan allows, each checked again under its lock.
+    for (const DecisionDonnees::Retrait &retrait : std::as_const(plan.Retraits)) {
+        QString pourquoi;
+        if (DeplacementBase::Retirer(retrait, pourquoi))
+            journal->Info(retrait.Journal);
+        else
+            journal->Avertissement(retrait.JournalGarde + u" ("_s + pourquoi + u")."_s);
+    }
+    for (const QString &nom : DeplacementBase::RetirerTemporaires(dossier))
         journal->Info(u"Copie laissée par un déplacement interrompu retirée : "_s + nom);
-    if (!copieGardee.isEmpty())
-        journal->Avertissement(u"Copie laissée par un déplacement interrompu non retirée : "_s
-            + DeplacementBase::NomCopieVerifiee() + u" ("_s + copieGardee + u")."_s);
-    RetirerSourcePrecedente(*configuration, dossier, baseNeuve, *journal);
-    // The configuration's notes about this folder, now answered.
-    if (!baseVideVoulue.isEmpty() && configuration->EstAccessibleEnEcriture()) {
+    // The configuration's notes about this folder, now answered. The folder named before is forgotten once it has
+    // been seen holding nothing of a move into this one; kept while it is out of reach or its source stays.
+    if (configuration->EstAccessibleEnEcriture()) {
         try {
-            ConfigurationDonnees::OublierBaseVideVoulue(*configuration);
+            if (const QString note = DossierPrecedent(*configuration); !note.isEmpty()) {
+                const DecisionDonnees::EtatDossier vu = DossierDonnees::Relever(note);
+                const bool sourceVers
+                    = vu.SourceEcartee && vu.Marque && MemeDossier(vu.Marque->Vers, dossier);
+                if (MemeDossier(note, dossier) || (vu.Accessible && !sourceVers))
+                    ConfigurationDonnees::OublierDonneesPrecedentes(*configuration);
+            }
+            if (!baseVideVoulue.isEmpty())
+                ConfigurationDonnees::OublierBaseVideVoulue(*configuration);
         } catch (const ErreurEntreeSortie &e) {
             journal->Erreur(u"Échec de l'écriture de quillmare.ini : "_s + e.Message());
         }

@@ -17,17 +17,14 @@ class Connexion;
 // pas démarrer." and Demarrer answers false. The purge of old entry lines, which can take seconds on a large
 // history, runs once the main window is shown, on a worker of its own (LancerPurgeHistorique).
 //
-// The database is created without asking only in a folder that the sequence chose itself or that the user named
-// knowing it held none. A configured folder that is missing (a share not connected yet) or holds no database makes
-// it ask, before anything is created on disk: it follows a move's marker there when the user agrees (and only then
-// finishes a move halfway in the folder it names), or offers to try again, to choose another folder or create an
-// empty database (and the folder), or to quit (Demarrer then answers false without a message). A move into the
-// configured folder that stopped before its checked copy took the database's name is finished there without a
-// question; an empty database wished there is not created while that copy, or the source set aside for it, remains.
-// Once the database is open, the temporary copies and the stale marker that interrupted moves left in the folder are
-// removed, and so are a checked copy and the source that a move of this workstation set aside in the folder it named
-// before, but only with the proof that they are not the last whole copy (DeplacementBase), never on the strength of a
-// database that this start created; a log line says what went, and why what stays stays.
+// Where the data is gets decided by DecisionDonnees over a snapshot of the folders that matter (the configured one,
+// or the usual one without configuration; the one named before it; the one its copy came from; the one its marker
+// leads to). When the plan asks, the question is shown (follow the marker; try again; create an empty database,
+// only where no data waits; put back a source that a move set aside; choose a folder; quit, and Demarrer then
+// answers false without a message), and the snapshot is taken again; nothing is created or removed before that.
+// The last plan is then carried out: a move's checked copy finished, the database opened (created only where the
+// plan says), and what interrupted moves left removed, each file checked again under its lock just before. A log
+// line says what went, and why what stays stays.
 //
 // Paths are texts; an empty text stands for "no folder". Everything runs on the user-interface thread, except the
 // purge's worker, which uses a connection of its own and the log (whose writes are serialised).

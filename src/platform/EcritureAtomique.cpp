@@ -19,6 +19,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+std::function<int()> &SondeVidage()
+{
+    static std::function<int()> sonde;
+    return sonde;
+}
+
 // The longest name of a file that the usual Linux file systems accept, in bytes.
 constexpr qsizetype kOctetsNomMax = 255;
 
@@ -166,16 +172,25 @@ bool EcritureAtomique::Valider()
         return Echouer(errno);
     mTemporaire.clear();
     // The new name is durable only once the folder is flushed too: without it a crash may bring back the old file.
+    // But from the rename on every reader finds the new content: the write is done, and a failed flush is only
+    // reported (Avertissement), never taken for a failed write that the caller would undo while the file stays.
     const int fdDossier = ::open(mDossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fdDossier < 0)
-        return Echouer(errno);
-    const int vidage = ::fsync(fdDossier) == 0 ? 0 : errno;
-    ::close(fdDossier);
+    int vidage = fdDossier < 0 ? errno : (::fsync(fdDossier) == 0 ? 0 : errno);
+    if (fdDossier >= 0)
+        ::close(fdDossier);
+    if (vidage == 0 && SondeVidage())
+        vidage = SondeVidage()();
     // EINVAL: a file system that cannot flush a folder, where there is nothing more to wait for.
     if (vidage != 0 && vidage != EINVAL)
-        return Echouer(vidage);
+        mAvertissement = u"le répertoire n'a pas pu être écrit sur le disque : "_s
+            + OutilsDonnees::MessageSysteme(vidage);
     SupprimerTemporairesAbandonnes();
     return true;
+}
+
+void EcritureAtomique::RemplacerSondeVidage(std::function<int()> sonde)
+{
+    SondeVidage() = std::move(sonde);
 }
 
 void EcritureAtomique::SupprimerTemporairesAbandonnes() const
@@ -221,6 +236,6 @@ bool EcritureAtomique::EcrireFichier(
 {
     EcritureAtomique ecriture(destination, lien);
     const bool ecrit = ecriture.Ouvrir() && ecriture.Ecrire(octets) && ecriture.Valider();
-    raison = ecriture.Raison();
+    raison = ecrit ? ecriture.Avertissement() : ecriture.Raison();
     return ecrit;
 }

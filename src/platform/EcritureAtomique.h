@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 // Writes a file all at once or not at all: the bytes go to a temporary file beside the destination, which
 // replaces the destination only when every write, the flush to the disk and the rename have succeeded. Until then
@@ -35,16 +36,23 @@ public:
     // Writes every byte (nothing to do for none).
     bool Ecrire(QByteArrayView octets);
     // Flushes the temporary file to the disk, closes it, puts it in the destination's place and flushes the
-    // folder, so that the new content is on the disk under its name when this answers true.
+    // folder, so that the new content is on the disk under its name when this answers true. Once the rename is done
+    // the write is done: a folder flush that fails after it still answers true, with Avertissement saying so.
     bool Valider();
     // Drops the temporary file; the destination stays as it was. Done by the destructor when not validated.
     void Abandonner();
 
     const QString &Raison() const { return mRaison; }
+    // After a Valider that answered true: why the folder's new entry may not be on the disk yet (empty when it is).
+    const QString &Avertissement() const { return mAvertissement; }
 
-    // Opens, writes the bytes and validates, in one call.
+    // Opens, writes the bytes and validates, in one call. `raison`: the failure's reason, or after a success the
+    // warning of Avertissement (usually empty).
     static bool EcrireFichier(
         const QString &destination, QByteArrayView octets, QString &raison, Lien lien = Lien::Suivi);
+
+    // For tests: answers an errno that the flush of the folder after the rename fails with (nullptr: none).
+    static void RemplacerSondeVidage(std::function<int()> sonde);
 
 private:
     bool Echouer(int erreur);
@@ -59,4 +67,5 @@ private:
     int mDescripteur = -1;
     bool mEchec = false;
     QString mRaison;
+    QString mAvertissement;
 };

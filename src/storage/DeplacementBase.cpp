@@ -4,6 +4,7 @@
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
+#include "storage/DecisionDonnees.h"
 #include "storage/DossierDonnees.h"
 #include "storage/MarqueDeplacement.h"
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -117,8 +119,17 @@ DeplacementBase::~DeplacementBase()
     Liberer();
 }
 
+void DeplacementBase::LibererTemporaire()
+{
+    if (mVerrouTemporaire >= 0) {
+        ::close(mVerrouTemporaire);
+        mVerrouTemporaire = -1;
+    }
+}
+
 void DeplacementBase::RetirerCopie()
 {
+    LibererTemporaire();
     if (!mTemporaire.isEmpty()) {
         ::unlink(mTemporaire.constData());
         mTemporaire.clear();
@@ -219,17 +230,21 @@ bool DeplacementBase::EssayerDossierSource()
     }
     if (fd < 0)
         return Echouer(Resultat::AncienDossierRefuse, phrase, errno);
+    // Locked while it exists: another workstation's start-up leaves a probe at work alone (RetirerTemporaires).
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     int erreur = ::write(fd, "x", 1) == 1 ? 0 : errno;
+    const QByteArray renomme = essai + "-renomme";
+    QByteArray reste = essai;
+    if (erreur == 0 && ::rename(essai.constData(), renomme.constData()) == 0)
+        reste = renomme;
+    else if (erreur == 0)
+        erreur = errno;
+    // A removal that fails is tried once more; a probe still left unlocks with its descriptor and goes with the
+    // other leftovers at the next start.
+    if (::unlink(reste.constData()) != 0 && errno != ENOENT)
+        ::unlink(reste.constData());
     if (::close(fd) != 0 && erreur == 0)
         erreur = errno;
-    const QByteArray renomme = essai + "-renomme";
-    if (erreur == 0 && ::rename(essai.constData(), renomme.constData()) == 0) {
-        ::unlink(renomme.constData());
-    } else {
-        if (erreur == 0)
-            erreur = errno;
-        ::unlink(essai.constData());
-    }
     if (erreur != 0)
         return Echouer(Resultat::AncienDossierRefuse, phrase, erreur);
     return Sonder(Etape::Essai, Resultat::AncienDossierRefuse, phrase);
@@ -290,6 +305,12 @@ bool DeplacementBase::CopierSousVerrou()
         mTemporaire.clear();
         return Echouer(Resultat::EchecCopie, u"création de la copie impossible"_s, erreur);
     }
+    // Locked until it is checked in, through a descriptor of its own that outlives the writing one: a start-up
+    // meanwhile leaves it alone.
+    mVerrouTemporaire = ::open(mTemporaire.constData(), O_RDONLY | O_CLOEXEC);
+    if (mVerrouTemporaire >= 0)
+        (void)::flock(mVerrouTemporaire, LOCK_EX | LOCK_NB);
+    mIdentiteCopie = DossierDonnees::Identite(QFile::decodeName(mTemporaire)).Texte();
     const auto fermerEtEchouer = [&](Resultat resultat, const QString &phrase, int erreur) {
         ::close(fd);
         return Echouer(resultat, phrase, erreur);
@@ -369,20 +390,24 @@ bool DeplacementBase::CopierSousVerrou()
     if (!Sonder(Etape::Verification, Resultat::CopieIncomplete, u"relecture de la copie impossible"_s))
         return false;
 
-    // The receipt first: a checked copy never stands without the identity of the move that made it.
+    // The receipt first: a checked copy never stands without the identity of the move that made it and of its own
+    // file. Written only where no other move's receipt stands: two moves into one folder never take each other's
+    // copy.
     MarqueDeplacement origine {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
-        mIdentifiant, QFileInfo(mSource).absolutePath()};
-    if (QString raison; !origine.EcrireOrigine(mDossierCible, raison))
+        mIdentifiant, QFileInfo(mSource).absolutePath(), mIdentiteCopie};
+    if (QString raison; !origine.EcrireOrigineSansRemplacer(mDossierCible, raison))
         return Echouer(
             Resultat::EchecCopie, u"écriture de la provenance de la copie impossible : "_s + raison);
     mOrigineEcrite = true;
 
-    // Checked: the copy takes a name of its own that nothing opens; Conclure gives it the database's name once the
-    // configuration names the target (or the start-up's Reprendre, when the move stopped in between).
+    // Checked: the copy takes a name of its own that nothing opens, never replacing a file there; Conclure gives it
+    // the database's name once the configuration names the target (or the start-up's Reprendre, when the move
+    // stopped in between).
     const QByteArray verifiee = Encode(QDir(mDossierCible).filePath(NomCopieVerifiee()));
-    if (::rename(mTemporaire.constData(), verifiee.constData()) != 0)
-        return Echouer(Resultat::EchecCopie, u"renommage de la copie impossible"_s, errno);
+    if (const int erreur = RenommerSansRemplacer(mTemporaire, verifiee))
+        return Echouer(Resultat::EchecCopie, u"renommage de la copie impossible"_s, erreur);
     mTemporaire = verifiee;
+    LibererTemporaire();
     if (const int erreur = ViderDossier(mDossierCible))
         return Echouer(Resultat::EchecCopie, u"écriture du répertoire de destination impossible"_s, erreur);
     if (!Sonder(Etape::Validation, Resultat::EchecCopie, u"renommage de la copie impossible"_s))
@@ -405,8 +430,8 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     };
 
     // Where the database goes, written before anything makes the source stop being the database.
-    const MarqueDeplacement marque {
-        mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(), mIdentifiant, QString()};
+    const MarqueDeplacement marque {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
+        mIdentifiant, QString(), DossierDonnees::Identite(mSource).Texte()};
     QString raison;
     if (!marque.Ecrire(dossierSource, raison))
         return Defaire(Resultat::EchecMarque,
@@ -449,8 +474,10 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
             avecSysteme(
                 u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase(), erreur),
             true, false, ecrireConfiguration);
-    // A marker there would tell of an older move out of the target folder: the database is back.
-    MarqueDeplacement::Retirer(mDossierCible);
+    // A marker there would tell of an older move out of the target folder: the database is back, proved by this
+    // move's receipt.
+    if (DecisionDonnees::RaisonGarderMarque(DossierDonnees::Relever(mDossierCible)).isEmpty())
+        MarqueDeplacement::Retirer(mDossierCible);
 
     const bool ecrite = ecrireConfiguration(mDossierCible, raison);
     if (!ecrite)
@@ -470,15 +497,27 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
             mRaison = u"la base déplacée n'a pas pu être rouverte : "_s + e.Message();
         }
     }
-    erreur = ::unlink(ecartee.constData()) == 0 ? 0 : errno;
-    if (erreur == 0) {
-        ViderDossier(dossierSource);
-        MarqueDeplacement::RetirerOrigine(mDossierCible);
-        erreur = sonder(Etape::Suppression);
+    // The source set aside goes only when the database of the target is this move's copy: its receipt carries
+    // this move's identity and the identity of the copy's file, and the marker beside the source this move's.
+    const DecisionDonnees::EtatDossier cible = DossierDonnees::Relever(mDossierCible);
+    QString garde = DecisionDonnees::RaisonGarderSource(DossierDonnees::Relever(dossierSource), cible);
+    if (garde.isEmpty()
+        && (cible.Recu->Identifiant != mIdentifiant
+            || cible.Recu->Fichier != DecisionDonnees::IdentiteFichier::DepuisTexte(mIdentiteCopie)))
+        garde = u"la base du répertoire de destination n'est pas la copie de ce déplacement"_s;
+    erreur = 0;
+    if (garde.isEmpty()) {
+        erreur = ::unlink(ecartee.constData()) == 0 ? 0 : errno;
+        if (erreur == 0) {
+            ViderDossier(dossierSource);
+            MarqueDeplacement::RetirerOrigine(mDossierCible);
+            erreur = sonder(Etape::Suppression);
+        }
     }
     Liberer();
-    if (erreur != 0) {
-        mRaison = u"l'original n'a pas pu être supprimé : "_s + OutilsDonnees::MessageSysteme(erreur);
+    if (erreur != 0 || !garde.isEmpty()) {
+        mRaison = u"l'original n'a pas pu être supprimé : "_s
+            + (garde.isEmpty() ? OutilsDonnees::MessageSysteme(erreur) : garde);
         mEtat = Resultat::SourceConservee;
         return mEtat;
     }
@@ -515,145 +554,162 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
     return mEtat;
 }
 
-bool DeplacementBase::Inacheve(const QString &dossier)
-{
-    return !dossier.isEmpty() && !QFileInfo::exists(Connexion::CheminBase(dossier))
-        && QFileInfo(QDir(dossier).filePath(NomCopieVerifiee())).isFile();
-}
-
 bool DeplacementBase::Reprendre(const QString &dossier)
 {
-    if (!Inacheve(dossier))
+    using namespace DecisionDonnees;
+    const EtatDossier etat = DossierDonnees::Relever(dossier);
+    if (!etat.Copie || !etat.Recu || !PeutReprendre(etat, DossierDonnees::Relever(etat.Recu->De)))
         return false;
     const QString verifiee = QDir(dossier).filePath(NomCopieVerifiee());
-    if (RenommerSansRemplacer(Encode(verifiee), Encode(Connexion::CheminBase(dossier))) != 0)
+    // A move that still works on the copy holds its lock: the copy is left to it.
+    PoigneesSqlite::Connexion verrou;
+    if (Verrouiller(verrou, Encode(verifiee), 0) != SQLITE_OK
+        || DossierDonnees::Identite(verifiee) != *etat.Copie)
         return false;
-    ViderDossier(dossier);
-    return true;
+    const bool renommee
+        = RenommerSansRemplacer(Encode(verifiee), Encode(Connexion::CheminBase(dossier))) == 0;
+    Relacher(verrou);
+    if (renommee)
+        ViderDossier(dossier);
+    return renommee;
 }
 
-bool DeplacementBase::SourceEcarteeVers(const QString &dossierPrecedent, const QString &dossier)
+bool DeplacementBase::RemettreSource(const QString &dossier)
 {
-    if (dossierPrecedent.isEmpty() || dossier.isEmpty()
-        || OutilsDonnees::MemeChemin(dossierPrecedent, dossier)
-        || !QFileInfo(QDir(dossierPrecedent).filePath(NomSourceEcartee())).isFile())
+    const QString ecartee = QDir(dossier).filePath(NomSourceEcartee());
+    if (DossierDonnees::ContientBase(dossier) || !QFileInfo(ecartee).isFile())
         return false;
-    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossierPrecedent);
-    return marque && OutilsDonnees::MemeChemin(marque->Vers, dossier);
+    // A move at work still holds the lock of the source it set aside: it is left to it.
+    PoigneesSqlite::Connexion verrou;
+    const bool libre = Verrouiller(verrou, Encode(ecartee), 0) == SQLITE_OK;
+    const bool remise
+        = libre && RenommerSansRemplacer(Encode(ecartee), Encode(Connexion::CheminBase(dossier))) == 0;
+    Relacher(verrou);
+    if (remise)
+        ViderDossier(dossier);
+    return remise;
 }
 
-bool DeplacementBase::RetirerSourceEcartee(
-    const QString &dossierPrecedent, const QString &dossierBase, bool baseNeuve, QString &pourquoi)
+bool DeplacementBase::Retirer(const DecisionDonnees::Retrait &retrait, QString &pourquoi)
 {
-    pourquoi.clear();
-    if (!SourceEcarteeVers(dossierPrecedent, dossierBase))
-        return false;
-    // Only the source of the move whose result is the database here: then that database holds all its data.
-    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossierPrecedent);
-    const QString identifiant = marque ? marque->Identifiant : QString();
-    const std::optional<MarqueDeplacement> origine = MarqueDeplacement::LireOrigine(dossierBase);
-    if (identifiant.isEmpty())
-        pourquoi = u"la marque de déplacement ne porte pas d'identifiant qui prouverait que la base "
-                   u"de destination en est issue"_s;
-    else if (!DossierDonnees::ContientBase(dossierBase))
-        pourquoi = u"le répertoire de destination ne contient pas de base"_s;
-    else if (baseNeuve)
-        pourquoi = u"la base de destination vient d'être créée vide"_s;
-    else if (!origine || origine->Identifiant != identifiant)
-        pourquoi = u"rien ne prouve que la base de destination soit issue de ce déplacement"_s;
+    using namespace DecisionDonnees;
+    // The same rule again, on what the folders hold now.
+    const EtatDossier dossier = DossierDonnees::Relever(retrait.Dossier);
+    const EtatDossier reference = DossierDonnees::Relever(retrait.Reference);
+    const QString chemin = QDir(retrait.Dossier).filePath(NomFichier(retrait.Quoi));
+    std::optional<IdentiteFichier> vue;
+    QStringList verrous; // database files whose write lock a move at work would hold
+    switch (retrait.Quoi) {
+    case Genre::SourceEcartee:
+        pourquoi = RaisonGarderSource(dossier, reference);
+        vue = dossier.SourceEcartee;
+        verrous << chemin;
+        break;
+    case Genre::Copie:
+        pourquoi = RaisonGarderCopie(dossier, reference);
+        vue = dossier.Copie;
+        // The move that made it holds its source's lock from the first byte copied.
+        if (reference.Base)
+            verrous << Connexion::CheminBase(reference.Chemin);
+        break;
+    case Genre::Marque:
+        pourquoi = RaisonGarderMarque(dossier);
+        vue = dossier.Base;
+        verrous << Connexion::CheminBase(retrait.Dossier);
+        break;
+    case Genre::Recu:
+        pourquoi = u"une provenance ne se retire qu'avec ce qu'elle prouve"_s;
+        break;
+    }
+    if (pourquoi.isEmpty() && (!vue || *vue != retrait.Attendue))
+        pourquoi = u"le fichier a changé depuis qu'il a été examiné"_s;
     if (!pourquoi.isEmpty())
         return false;
-    const QString ecartee = QDir(dossierPrecedent).filePath(NomSourceEcartee());
-    if (::unlink(Encode(ecartee).constData()) != 0) {
-        pourquoi = OutilsDonnees::MessageSysteme(errno);
-        return false;
+    std::vector<PoigneesSqlite::Connexion> tenus(size_t(verrous.size()));
+    for (qsizetype i = 0; i < verrous.size(); ++i) {
+        // No wait: a move that holds the lock is at work, and what it left is not left over.
+        if (Verrouiller(tenus[size_t(i)], Encode(verrous[i]), 0) != SQLITE_OK) {
+            pourquoi = u"un déplacement en cours le tient verrouillé"_s;
+            for (auto &tenu : tenus)
+                Relacher(tenu);
+            return false;
+        }
     }
-    ViderDossier(dossierPrecedent);
-    MarqueDeplacement::RetirerOrigine(dossierBase);
-    return true;
+    const QString verifie = retrait.Quoi == Genre::Marque ? Connexion::CheminBase(retrait.Dossier) : chemin;
+    int erreur = 0;
+    if (DossierDonnees::Identite(verifie) != retrait.Attendue)
+        pourquoi = u"le fichier a changé depuis qu'il a été examiné"_s;
+    else if (::unlink(Encode(chemin).constData()) != 0 && errno != ENOENT)
+        erreur = errno;
+    if (pourquoi.isEmpty() && erreur == 0) {
+        ViderDossier(retrait.Dossier);
+        // The receipt proved what went: it describes nothing any more.
+        if (retrait.Quoi == Genre::SourceEcartee)
+            MarqueDeplacement::RetirerOrigine(retrait.Reference);
+        else if (retrait.Quoi == Genre::Copie && !(dossier.Base && *dossier.Base == retrait.Attendue))
+            MarqueDeplacement::RetirerOrigine(retrait.Dossier);
+    }
+    for (auto &tenu : tenus)
+        Relacher(tenu);
+    if (erreur != 0)
+        pourquoi = OutilsDonnees::MessageSysteme(erreur);
+    return pourquoi.isEmpty();
 }
 
-namespace {
-
-// Why the checked copy of the folder must stay; empty when it may go, or when there is none. `memeFichier`: the
-// database beside it is that very file, which its receipt then describes.
-QString RaisonGarderCopie(const QString &dossier, bool &memeFichier)
-{
-    memeFichier = false;
-    const QString copie = QDir(dossier).filePath(DeplacementBase::NomCopieVerifiee());
-    struct stat infoCopie
-    {
-    };
-    if (::stat(Encode(copie).constData(), &infoCopie) != 0)
-        return {};
-    // A rename through a hard link that stopped before removing the old name: one file under two names.
-    struct stat infoBase
-    {
-    };
-    if (::stat(Encode(Connexion::CheminBase(dossier)).constData(), &infoBase) == 0
-        && infoBase.st_dev == infoCopie.st_dev && infoBase.st_ino == infoCopie.st_ino) {
-        memeFichier = true;
-        return {};
-    }
-    const std::optional<MarqueDeplacement> origine = MarqueDeplacement::LireOrigine(dossier);
-    if (!origine || origine->Identifiant.isEmpty() || origine->De.isEmpty())
-        return u"aucune provenance ne dit de quel déplacement elle vient"_s;
-    if (!QFileInfo(origine->De).isDir())
-        return u"son répertoire d'origine, « "_s + QDir::toNativeSeparators(origine->De)
-            + u" », est inaccessible"_s;
-    // Its move never set its source aside: the database there is whole and holds everything the copy holds.
-    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(origine->De);
-    const bool ecartee = QFileInfo(QDir(origine->De).filePath(DeplacementBase::NomSourceEcartee())).isFile()
-        && marque && marque->Identifiant == origine->Identifiant;
-    if (DossierDonnees::ContientBase(origine->De) && !ecartee)
-        return {};
-    if (!ecartee)
-        return u"son répertoire d'origine, « "_s + QDir::toNativeSeparators(origine->De)
-            + u" », ne contient plus de base : cette copie peut être la seule complète"_s;
-    return u"la base d'origine, dans « "_s + QDir::toNativeSeparators(origine->De)
-        + u" », a été mise de côté par ce déplacement : cette copie peut être la seule complète"_s;
-}
-
-} // namespace
-
-QStringList DeplacementBase::RetirerRestes(const QString &dossier, QString *pourquoiGardee)
+QStringList DeplacementBase::RetirerTemporaires(const QString &dossier)
 {
     QStringList retires;
-    if (pourquoiGardee)
-        pourquoiGardee->clear();
     if (dossier.isEmpty())
         return retires;
     const QDir repertoire(dossier);
     const QStringList restes
         = repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &nom : restes) {
-        bool memeFichier = false;
-        if (nom == NomCopieVerifiee()) {
-            if (const QString raison = RaisonGarderCopie(dossier, memeFichier); !raison.isEmpty()) {
-                if (pourquoiGardee)
-                    *pourquoiGardee = raison;
-                continue;
-            }
-        }
-        if (!QFile::remove(repertoire.filePath(nom)))
+        if (nom == NomCopieVerifiee())
             continue;
-        retires << nom;
-        // The receipt of a copy that went describes nothing here any more.
-        if (nom == NomCopieVerifiee() && !memeFichier)
-            MarqueDeplacement::RetirerOrigine(dossier);
+        // A copy being written, or a probe being tried, is locked by its move: it stays.
+        const QByteArray chemin = Encode(repertoire.filePath(nom));
+        const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(chemin.constData()) == 0)
+            retires << nom;
+        ::close(fd);
     }
     return retires;
 }
 
-bool DeplacementBase::RetirerMarquePerimee(const QString &dossier)
+QStringList DeplacementBase::RetirerRestes(const QString &dossier, QString *pourquoiGardee)
 {
-    if (!QFileInfo::exists(QDir(dossier).filePath(MarqueDeplacement::NomFichier())))
-        return false;
-    PoigneesSqlite::Connexion verrou;
-    // No wait: a move that holds the lock is in progress, and its marker is not stale.
-    if (Verrouiller(verrou, Encode(Connexion::CheminBase(dossier)), 0) != SQLITE_OK)
-        return false;
-    const bool retiree = MarqueDeplacement::Retirer(dossier);
-    Relacher(verrou);
-    return retiree;
+    using namespace DecisionDonnees;
+    if (pourquoiGardee)
+        pourquoiGardee->clear();
+    QStringList retires = RetirerTemporaires(dossier);
+    const EtatDossier etat = DossierDonnees::Relever(dossier);
+    if (!etat.Copie) {
+        // A receipt that describes no file here (its move stopped before its copy was checked in) would refuse every
+        // later move into the folder; one whose copy is still being written (locked, so still there) stays.
+        // A receipt of an earlier version names no file: with no database beside it, it describes nothing either.
+        const bool decritLaBase
+            = etat.Base && (!etat.Recu || !etat.Recu->Fichier.Connue() || etat.Recu->Fichier == *etat.Base);
+        if (etat.Recu && !decritLaBase) {
+            const QDir repertoire(dossier);
+            bool decrit = false;
+            for (const QString &nom :
+                repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System))
+                decrit = decrit
+                    || (etat.Recu->Fichier.Connue()
+                        && DossierDonnees::Identite(repertoire.filePath(nom)) == etat.Recu->Fichier);
+            if (!decrit && MarqueDeplacement::RetirerOrigine(dossier))
+                retires << MarqueDeplacement::NomFichierOrigine();
+        }
+        return retires;
+    }
+    const QString reference = etat.Recu ? etat.Recu->De : QString();
+    QString pourquoi = RaisonGarderCopie(etat, DossierDonnees::Relever(reference));
+    if (pourquoi.isEmpty() && Retirer({dossier, reference, Genre::Copie, *etat.Copie, {}, {}}, pourquoi))
+        retires << NomCopieVerifiee();
+    else if (pourquoiGardee)
+        *pourquoiGardee = pourquoi;
+    return retires;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/DecisionDonnees.h"
 #include "storage/PoigneesSqlite.h"
 
 #include <QByteArray>
@@ -19,17 +20,20 @@ class Connexion;
 //
 // The copy is written under a temporary name in the target folder, flushed with the folder, read back once and
 // compared with the digest of the locked source taken while copying (each file is read once), then renamed to
-// "quillmare.sqlite.copie-verifiee", beside a receipt that carries the move's random identifier
-// (MarqueDeplacement::EcrireOrigine). Conclure then, still under the lock: leaves in the source's folder the marker
-// naming the target and carrying the same identifier, flushed; sets the source aside under a name that nobody opens
-// ("quillmare.sqlite.avant-deplacement"), so that every other connection's write is refused from then on as a
-// database that moved; gives the verified copy, locked in its turn, the name "quillmare.sqlite"; has the
-// configuration name the target; switches the caller's connection to it; removes the set-aside source, then the
-// receipt, and releases the locks. Wherever the move stops, no write can be acknowledged in a database that the
+// "quillmare.sqlite.copie-verifiee", beside a receipt that carries the move's random identifier and the identity of
+// the copy's file (MarqueDeplacement::EcrireOrigineSansRemplacer). Conclure then, still under the lock: leaves in the
+// source's folder the marker naming the target and carrying the same identifier and the identity of the source's
+// file, flushed; sets the source aside under a name that nobody opens ("quillmare.sqlite.avant-deplacement"), so
+// that every other connection's write is refused from then on as a database that moved; gives the verified copy,
+// locked in its turn, the name "quillmare.sqlite"; has the configuration name the target; switches the caller's
+// connection to it; removes the set-aside source, then the receipt, and releases the locks. Wherever the move stops, no write can be acknowledged in a database that the
 // configuration no longer names: before the marker the source is whole and live; after it, the marker and the
-// verified copy describe the move, which the start-up of any workstation finishes and offers to follow (Reprendre).
-// Nothing that may be the last whole copy is removed unless the identifiers prove that the database in place is
-// that move's result.
+// verified copy describe the move, which the start-up of any workstation offers to follow and finishes (Reprendre).
+// The source set aside is removed at the end only when the receipt beside the new database is still this move's.
+// Whether a file may be the last whole copy is DecisionDonnees's rule alone: nothing is removed unless the receipt
+// proves, by the move's identity and the identity of the database file itself, that the database in place is that
+// move's result. The receipt is written only where none stands and the copy is checked in without replacing a file,
+// so that a second move into the same folder is refused instead of taking the first one's copy.
 //
 // Before it takes the lock, Copier checks that the source's folder accepts what Conclure will do there (a probe file
 // created, renamed and removed): a folder that refuses is reported at once, before a byte is copied.
@@ -108,34 +112,23 @@ public:
     static QString NomCopieVerifiee();
     // Name of the source, set aside in its folder until the move ends.
     static QString NomSourceEcartee();
-    // At start-up, on the folder that a marker names, or on the folder that this workstation's configuration names:
-    // when it holds no "quillmare.sqlite" but a checked copy (the move stopped between setting the source aside and
-    // renaming the copy), the copy takes its name. True when it did. Only a marker or this workstation's own
-    // configuration makes that copy the database; elsewhere a copy is a leftover.
+    // At start-up, on a folder without a database whose checked copy DecisionDonnees::PeutReprendre lets finish
+    // (checked again here, and the copy's lock free): the copy takes the database's name. True when it did.
     static bool Reprendre(const QString &dossier);
-    // True when the folder holds no "quillmare.sqlite" but a checked copy: a move into it stopped between setting
-    // its source aside and renaming the copy, which Reprendre would finish.
-    static bool Inacheve(const QString &dossier);
-    // True when `dossierPrecedent` still holds the source that a move set aside and its marker names `dossier`:
-    // the move into `dossier` has begun, and the data is whole only in that source or in the copy.
-    static bool SourceEcarteeVers(const QString &dossierPrecedent, const QString &dossier);
-    // At start-up, on the folder `dossierPrecedent` that this workstation's configuration named before the database
-    // in `dossierBase` (or that a followed marker came from): removes the source that a move set aside there
-    // ("quillmare.sqlite.avant-deplacement") when that folder's marker names `dossierBase` and the database there is
-    // proved to be that very move's result: the receipt beside it carries the marker's identifier, and it was not
-    // created by the current start (`baseNeuve`). True when it was removed. False otherwise, with `pourquoi` saying
-    // why a set-aside source there was kept (empty when there was none, or it belongs to a move elsewhere).
-    static bool RetirerSourceEcartee(
-        const QString &dossierPrecedent, const QString &dossierBase, bool baseNeuve, QString &pourquoi);
-    // Removes the copies that an interrupted move left in the folder ("quillmare.sqlite.copie-…"); answers the
-    // names removed. A temporary copy was never checked and always goes; the checked copy goes only when it is
-    // superfluous: the database beside it is that same file, or its receipt names a source folder that still holds
-    // its database and never set it aside. Otherwise it stays, and `pourquoiGardee` (when given) says why.
+    // At start-up, when the user asks for it: the source that a move set aside in `dossier` takes the database's
+    // name again (never replacing a file, and only when no move at work holds its lock). True when it did.
+    static bool RemettreSource(const QString &dossier);
+    // Carries out one removal of a start-up's plan: the rule that allowed it is asked again on what the folders hold
+    // now, the file must still have the identity seen, and the write locks a move at work would hold must be free
+    // (taken without waiting and held until the file is gone). True when it was removed; false with `pourquoi`.
+    static bool Retirer(const DecisionDonnees::Retrait &retrait, QString &pourquoi);
+    // Removes the temporary copies and write probes that interrupted moves left in the folder
+    // ("quillmare.sqlite.copie-…" but the checked copy), except those a move at work still holds locked; answers the
+    // names removed.
+    static QStringList RetirerTemporaires(const QString &dossier);
+    // RetirerTemporaires, then the checked copy when DecisionDonnees::RaisonGarderCopie lets it go (through Retirer);
+    // otherwise it stays, and `pourquoiGardee` (when given) says why. Answers the names removed.
     static QStringList RetirerRestes(const QString &dossier, QString *pourquoiGardee = nullptr);
-    // At start-up, on a folder that holds its database and a marker: the marker is stale (a move that stopped
-    // before setting the source aside) and is removed, unless a move in progress holds the database's write lock.
-    // True when it was removed.
-    static bool RetirerMarquePerimee(const QString &dossier);
 
     // For tests: called after each step with the step; a non-zero answer is an errno that fails the step as the
     // system would (nullptr puts back the default, which answers 0).
@@ -150,6 +143,7 @@ private:
     bool Sonder(Etape etape, Resultat siEchec, const QString &phrase);
     void Liberer();
     void RetirerCopie();
+    void LibererTemporaire();
 
     QString mSource;
     QString mDossierCible;
@@ -157,6 +151,8 @@ private:
     QString mIdentifiant;              // random identity of this move, in its marker and its copy's receipt
     bool mOrigineEcrite = false;       // the receipt stands beside the copy, and goes with it
     QByteArray mTemporaire;            // encoded path of the copy while it has no final name
+    int mVerrouTemporaire = -1;        // holds the lock of the copy until it is checked in
+    QString mIdentiteCopie;            // identity of the copy's file, in its receipt
     PoigneesSqlite::Connexion mVerrou; // holds the write lock of the source
     PoigneesSqlite::Connexion mVerrouCopie; // holds the write lock of the verified copy once it is named
     std::atomic<Resultat> mEtat {Resultat::EnCours};

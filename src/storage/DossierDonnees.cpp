@@ -2,6 +2,7 @@
 
 #include "platform/OutilsDonnees.h"
 #include "storage/Connexion.h"
+#include "storage/MarqueDeplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,53 @@ bool ContientBase(const QString &dossier)
     if (dossier.isEmpty())
         return false;
     return QFileInfo::exists(QDir(dossier).filePath(Connexion::NomFichierBase()));
+}
+
+DecisionDonnees::IdentiteFichier Identite(const QString &fichier)
+{
+    struct stat info
+    {
+    };
+    if (fichier.isEmpty() || ::lstat(QFile::encodeName(fichier).constData(), &info) != 0)
+        return {};
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+DecisionDonnees::EtatDossier Relever(const QString &dossier)
+{
+    using namespace DecisionDonnees;
+    EtatDossier etat;
+    if (dossier.isEmpty())
+        return etat;
+    etat.Chemin = QDir::cleanPath(dossier);
+    const QDir repertoire(etat.Chemin);
+    etat.Accessible = QFileInfo(etat.Chemin).isDir() && repertoire.isReadable();
+    if (!etat.Accessible)
+        return etat;
+    const auto fichier = [&repertoire](const QString &nom) -> std::optional<IdentiteFichier> {
+        const QString chemin = repertoire.filePath(nom);
+        if (!QFileInfo::exists(chemin) && !QFileInfo(chemin).isSymLink())
+            return std::nullopt;
+        return Identite(chemin);
+    };
+    etat.Base = fichier(Connexion::NomFichierBase());
+    etat.Copie = fichier(NomFichier(Genre::Copie));
+    etat.SourceEcartee = fichier(NomFichier(Genre::SourceEcartee));
+    const auto note = [](const std::optional<MarqueDeplacement> &lue) -> std::optional<Note> {
+        if (!lue)
+            return std::nullopt;
+        return Note {lue->Identifiant, QDir::cleanPath(lue->Vers),
+            lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De),
+            IdentiteFichier::DepuisTexte(lue->Fichier)};
+    };
+    etat.Marque = note(MarqueDeplacement::Lire(etat.Chemin));
+    etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
+    // A note that cannot be read as one still stands in the folder: it is kept and blocks a creation.
+    if (!etat.Marque && QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichier())))
+        etat.Marque = Note {};
+    if (!etat.Recu && QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichierOrigine())))
+        etat.Recu = Note {};
+    return etat;
 }
 
 QString TextePlein(int erreur)

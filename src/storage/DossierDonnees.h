@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/DecisionDonnees.h"
+
 #include <QString>
 
 // What a data folder holds of the database and whether a folder can become one, as the settings window, the
@@ -14,6 +16,11 @@ QString TextePlein(int erreur);
 // them cannot be created; the parents made meanwhile are then removed again, so that a failure leaves the disk as
 // it was. True for a folder that exists already.
 bool CreerDossier(const QString &dossier, QString &raison);
+// What the folder holds of a database and of the moves into and out of it, seen now, for DecisionDonnees. An empty
+// path gives an empty state.
+DecisionDonnees::EtatDossier Relever(const QString &dossier);
+// The identity of a file (not following a link at its name); unknown when it cannot be read.
+DecisionDonnees::IdentiteFichier Identite(const QString &fichier);
 // Why a path cannot be written into quillmare.ini (a control character, or blanks at either end); empty when it can.
 QString RaisonCheminRefuse(const QString &chemin);
 

@@ -3,6 +3,8 @@
 #include "import/DecodageTexte.h"
 #include "platform/EcritureAtomique.h"
 #include "records/Erreurs.h"
+#include "storage/Environnement.h"
+#include "storage/Logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +175,9 @@ void IniFile::Enregistrer()
     QString raison;
     if (!EcritureAtomique::EcrireFichier(mFichier, octets, raison))
         throw ErreurEntreeSortie(u"Écriture du fichier de configuration impossible : "_s + raison);
+    // Written: every later read finds the new content. Only its lasting through a crash is in doubt.
+    if (!raison.isEmpty() && Environnement::Journal)
+        Environnement::Journal->Avertissement(u"Fichier de configuration écrit, mais "_s + raison + u"."_s);
 }
 
 bool IniFile::EstAccessibleEnEcriture() const

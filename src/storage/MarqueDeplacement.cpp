@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,6 +43,7 @@ std::optional<MarqueDeplacement> LireFichier(const QString &dossier, const QStri
     marque.Poste = objet.value(u"poste"_s).toString();
     marque.Identifiant = objet.value(u"id"_s).toString();
     marque.De = objet.value(u"de"_s).toString();
+    marque.Fichier = objet.value(u"fichier"_s).toString();
     if (marque.Vers.isEmpty() || !QDir::isAbsolutePath(marque.Vers))
         return std::nullopt;
     return marque;
@@ -72,6 +75,8 @@ bool EcrireFichier(
         objet.insert(u"id"_s, marque.Identifiant);
     if (!marque.De.isEmpty())
         objet.insert(u"de"_s, marque.De);
+    if (!marque.Fichier.isEmpty())
+        objet.insert(u"fichier"_s, marque.Fichier);
     return EcritureAtomique::EcrireFichier(
         Chemin(dossier, nom), QJsonDocument(objet).toJson(), raison, EcritureAtomique::Lien::Remplace);
 }
@@ -116,6 +121,36 @@ bool MarqueDeplacement::Ecrire(const QString &dossier, QString &raison) const
 bool MarqueDeplacement::EcrireOrigine(const QString &dossier, QString &raison) const
 {
     return EcrireFichier(*this, dossier, NomFichierOrigine(), raison);
+}
+
+bool MarqueDeplacement::EcrireOrigineSansRemplacer(const QString &dossier, QString &raison) const
+{
+    // Written whole under a name of this move's own, then given the receipt's name only where none stands.
+    const QString propre = NomFichierOrigine() + u'.' + (Identifiant.isEmpty() ? u"x"_s : Identifiant);
+    if (!EcrireFichier(*this, dossier, propre, raison))
+        return false;
+    const QByteArray de = QFile::encodeName(Chemin(dossier, propre));
+    const QByteArray vers = QFile::encodeName(Chemin(dossier, NomFichierOrigine()));
+    int erreur = ::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, vers.constData(), RENAME_NOREPLACE) == 0
+        ? 0
+        : errno;
+    if (erreur == EINVAL || erreur == ENOSYS) {
+        // A file system without the flag: a hard link fails on an existing name just the same.
+        erreur = ::link(de.constData(), vers.constData()) == 0 ? 0 : errno;
+        ::unlink(de.constData());
+    }
+    if (erreur != 0) {
+        ::unlink(de.constData());
+        raison = erreur == EEXIST ? u"la copie d'un autre déplacement attend déjà dans ce répertoire"_s
+                                  : OutilsDonnees::MessageSysteme(erreur);
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
 }
 
 QString MarqueDeplacement::Description() const

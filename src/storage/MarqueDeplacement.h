@@ -12,8 +12,9 @@
 //
 // The same note, written into the folder that receives the copy under "quillmare.sqlite.origine" before the copy
 // is checked in, is the copy's receipt: the identifier of the move that made it. A set-aside source or a verified
-// copy is removed only when the receipt beside the database in place carries the identifier of the marker. Markers
-// of earlier versions carry none: they still say where the database went, but prove nothing.
+// copy is removed only when the receipt beside the database in place carries the identifier of the marker and the
+// identity of that database file (DecisionDonnees). Notes of earlier versions carry neither the file's identity nor,
+// for the oldest, the identifier: they still say where the database went, but prove nothing.
 struct MarqueDeplacement
 {
     QString Vers;        // absolute path of the folder that received the database
@@ -21,6 +22,10 @@ struct MarqueDeplacement
     QString Poste;       // host name of the workstation that moved it
     QString Identifiant; // random identifier of the move (empty in the markers of earlier versions)
     QString De;          // receipt only: absolute path of the folder the database came from
+    // The identity ("device:inode") of the file it is about: in a marker, the database file that the move set out to
+    // move; in a receipt, the copy's own file, which keeps it once it becomes the database. Empty in the notes of
+    // earlier versions.
+    QString Fichier;
 
     // Name of the marker file beside the database file.
     static QString NomFichier();
@@ -38,6 +43,9 @@ struct MarqueDeplacement
     // system's reason in `raison` on failure (a file already there then stays as it was).
     bool Ecrire(const QString &dossier, QString &raison) const;
     bool EcrireOrigine(const QString &dossier, QString &raison) const;
+    // Writes the receipt only when the folder holds none: the receipt of another move's copy is never replaced.
+    // False with the reason otherwise.
+    bool EcrireOrigineSansRemplacer(const QString &dossier, QString &raison) const;
 
     // "vers « T » le 13/12/2026 à 02:10 depuis le poste « A »", the folder and the host name shown as the lists
     // show names (no control or bidirectional characters), for the user's messages.

@@ -5,6 +5,7 @@
 #include "records/Dossier.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
@@ -93,19 +94,28 @@ protected:
     }
     ~BaseAbsenteTest() override { Horloge::Remplacer(std::nullopt); }
 
-    // The marker of a move from S to `vers`; with an identifier, the same one in the receipt beside its copy.
+    // The marker of a move from S to `vers` (naming the file of S's database, or of the source it set aside); with
+    // an identifier, the same one in the receipt beside its copy (naming the copy's file, or the database's).
     void Marquer(const QString &vers, const QString &identifiant = {})
     {
         QString raison;
-        ASSERT_TRUE((
-            MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant,
-                {}}).Ecrire(S, raison))
+        ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, {},
+                         Identite(S, DeplacementBase::NomSourceEcartee())})
+                        .Ecrire(S, raison))
             << raison.toStdString();
         if (!identifiant.isEmpty()) {
-            ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, S})
+            ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, S,
+                             Identite(vers, DeplacementBase::NomCopieVerifiee())})
                             .EcrireOrigine(vers, raison))
                 << raison.toStdString();
         }
+    }
+
+    // The identity of the folder's database, else of the file `autre` there, as the notes name it.
+    static QString Identite(const QString &dossier, const QString &autre)
+    {
+        const QString base = Connexion::CheminBase(dossier);
+        return DossierDonnees::Identite(QFile::exists(base) ? base : QDir(dossier).filePath(autre)).Texte();
     }
 
     MachineFactice machine;
@@ -223,7 +233,14 @@ TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
     ASSERT_TRUE(QFile::rename(Connexion::CheminBase(U), U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     QDir().mkpath(T);
     QString raison;
-    ASSERT_TRUE((MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s, {}, {}}).Ecrire(T, raison));
+    ASSERT_TRUE(
+        (MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s, u"m2"_s, {}, {}}).Ecrire(T, raison));
+    ASSERT_TRUE((MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s, u"m2"_s, T,
+                     Identite(U, DeplacementBase::NomCopieVerifiee())})
+                    .EcrireOrigine(U, raison));
+    QFile ecarteeT(T + u"/"_s + DeplacementBase::NomSourceEcartee());
+    ASSERT_TRUE(ecarteeT.open(QIODevice::WriteOnly));
+    ecarteeT.close();
     Marquer(T);
     QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
     ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
@@ -307,16 +324,16 @@ TEST_F(BaseAbsenteTest, DeplacementInacheveVersLeDossierConfigure)
     const struct
     {
         const char *Cas;
-        bool Copie;           // the checked copy is in T
-        QString IdMarque;     // S's marker's identifier (none: an earlier version's)
-        QString IdRecu;       // the identifier of the receipt beside the copy (none: no receipt)
-        bool SourceRetiree;   // S's set-aside source removed at the start
-        QString RaisonGardee; // what the log says when it stays
+        bool Copie;       // the checked copy is in T
+        QString IdMarque; // S's marker's identifier (none: an earlier version's)
+        QString IdRecu;   // the identifier of the receipt beside the copy (none: no receipt)
+        bool Preuve;      // the copy is finished and S's set-aside source removed at the start; else the
+                          // question names the source set aside in S, which the user puts back
     } cas[] = {
-        {"copie et preuve", true, u"m1"_s, u"m1"_s, true, {}},
-        {"copie d'une version antérieure", true, {}, {}, false, u"ne porte pas d'identifiant"_s},
-        {"reçu d'un autre déplacement", true, u"m1"_s, u"m2"_s, false, u"rien ne prouve"_s},
-        {"sans la copie, base vide demandée", false, u"m1"_s, u"m1"_s, false, u"vient d'être créée vide"_s},
+        {"copie et preuve", true, u"m1"_s, u"m1"_s, true},
+        {"copie d'une version antérieure", true, {}, {}, false},
+        {"reçu d'un autre déplacement", true, u"m1"_s, u"m2"_s, false},
+        {"sans la copie, base vide demandée", false, u"m1"_s, u"m1"_s, false},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Cas);
@@ -331,44 +348,43 @@ TEST_F(BaseAbsenteTest, DeplacementInacheveVersLeDossierConfigure)
         if (!c.Copie)
             QFile::remove(copie);
         QString raison;
-        ASSERT_TRUE(
-            (MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdMarque, {}}).Ecrire(S, raison));
+        ASSERT_TRUE((MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdMarque, {},
+                         c.IdMarque.isEmpty() ? QString() : Identite(S, DeplacementBase::NomSourceEcartee())})
+                        .Ecrire(S, raison));
         if (!c.IdRecu.isEmpty()) {
-            ASSERT_TRUE((MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdRecu, S})
+            ASSERT_TRUE((MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdRecu, S,
+                             Identite(T, DeplacementBase::NomCopieVerifiee())})
                             .EcrireOrigine(T, raison));
         }
         machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\nNOUVELLE_BASE=" + T.toUtf8()
             + "\r\nDONNEES_PRECEDENTES=" + S.toUtf8() + "\r\n");
         TestApp::ViderEnvironnement();
         machine.Dialogues().Effacer();
-        if (!c.Copie)
-            machine.Dialogues().RepondreDemande(Bouton::Alternative); // "Créer une base vide"
+        if (!c.Preuve)
+            machine.Dialogues().RepondreDemande(Bouton::Alternative); // "Remettre la base d'origine"
 
         ASSERT_TRUE(Demarrage::Demarrer());
-        EXPECT_EQ(Environnement::RepertoireDonnees, T);
         EXPECT_TRUE(machine.Dialogues().ReponsesEpuisees());
-        const QStringList journal = MachineFactice::Journal(T);
-        if (c.Copie) {
+        EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+        EXPECT_FALSE(QFile::exists(ecartee));
+        if (c.Preuve) {
+            EXPECT_EQ(Environnement::RepertoireDonnees, T);
             EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
-            EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
             EXPECT_FALSE(QFile::exists(copie));
+            const QStringList journal = MachineFactice::Journal(T);
             EXPECT_EQ(journal.filter(u"INFO Déplacement de la base achevé dans "_s + T).size(), 1)
                 << journal.join(u'\n').toStdString();
         } else {
-            EXPECT_EQ(machine.Dialogues().Dernier().Texte,
-                u"Aucune base de données dans le répertoire configuré."_s);
-            EXPECT_TRUE(Noms().isEmpty());
-        }
-        EXPECT_EQ(QFile::exists(ecartee), !c.SourceRetiree);
-        if (!c.SourceRetiree) {
-            EXPECT_EQ(
-                journal
-                    .filter(u"AVERT Base d'origine laissée par un déplacement interrompu non retirée : "_s
-                        + ecartee)
-                    .filter(c.RaisonGardee)
-                    .size(),
-                1)
-                << journal.join(u'\n').toStdString();
+            // Never an empty database over the data: the question says where it is and puts it back.
+            const auto question = machine.Dialogues().Dernier();
+            EXPECT_EQ(question.Texte, u"Aucune base de données dans le répertoire configuré."_s);
+            EXPECT_TRUE(question.Explication.contains(
+                u"« "_s + S + u" », sous le nom « "_s + DeplacementBase::NomSourceEcartee() + u" »"_s))
+                << question.Explication.toStdString();
+            EXPECT_EQ(question.Dialogue.TexteAlternative, u"Remettre la base d'origine"_s);
+            EXPECT_EQ(Environnement::RepertoireDonnees, S);
+            EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), S);
+            EXPECT_FALSE(QFile::exists(Connexion::CheminBase(T)));
         }
     }
 }
@@ -386,8 +402,9 @@ TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
     // The verified copy of a move from T, which still holds its database: a leftover.
     BaseAvecDossier(T, u"Garage Dupuis"_s);
     QString raison;
-    ASSERT_TRUE(
-        (MarqueDeplacement {S, Horloge::Maintenant(), u"POSTE-A"_s, u"c1"_s, T}).EcrireOrigine(S, raison));
+    ASSERT_TRUE((MarqueDeplacement {S, Horloge::Maintenant(), u"POSTE-A"_s, u"c1"_s, T,
+                     DossierDonnees::Identite(S + u"/"_s + DeplacementBase::NomCopieVerifiee()).Texte()})
+                    .EcrireOrigine(S, raison));
     Marquer(T);
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
@@ -588,6 +605,44 @@ TEST(DossierAbsent, AuClavierReessayerPuisQuitter)
     EXPECT_EQ(parDefaut, (QStringList {u"Réessayer"_s, u"Réessayer"_s}));
     EXPECT_FALSE(QFileInfo::exists(machine.Chemin(u"mnt"_s)));
     EXPECT_FALSE(Environnement::Base);
+}
+
+} // namespace
+
+namespace {
+
+// quillmare.ini lost (the program reinstalled elsewhere) after the data moved from the usual folder into a share: the
+// start says where the data went and offers to follow it; "Quitter" creates and removes nothing; once agreed, the
+// start ends on that database and quillmare.ini names it again.
+TEST_F(BaseAbsenteTest, SansIniLaMarqueDuDossierHabituelMeneALaBase)
+{
+    const QString habituel = machine.Habituel();
+    BaseAvecDossier(T, u"Boulangerie Martin"_s);
+    QDir().mkpath(habituel);
+    QString raison;
+    ASSERT_TRUE((MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, u"m1"_s, {}, u"1:2"_s})
+                    .Ecrire(habituel, raison));
+    QFile::remove(machine.Ini());
+    const QStringList avant = Arborescence(habituel) + Arborescence(T);
+
+    machine.Dialogues().RepondreDemande(Bouton::Annuler); // "Quitter"
+    EXPECT_FALSE(Demarrage::Demarrer());
+    const auto question = machine.Dialogues().Dernier();
+    EXPECT_EQ(question.Texte, u"La base de données a été déplacée."_s);
+    EXPECT_TRUE(question.Explication.contains(u"Aucun fichier quillmare.ini"_s))
+        << question.Explication.toStdString();
+    EXPECT_TRUE(question.Explication.contains(u"« "_s + T + u" »"_s)) << question.Explication.toStdString();
+    EXPECT_EQ(Arborescence(habituel) + Arborescence(T), avant);
+    EXPECT_FALSE(Environnement::Base);
+
+    TestApp::ViderEnvironnement();
+    machine.Dialogues().RepondreDemande(Bouton::Action); // "Utiliser le nouvel emplacement"
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, T);
+    EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+    EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), T);
+    EXPECT_FALSE(QFile::exists(Connexion::CheminBase(habituel)));
+    EXPECT_TRUE(MarqueDeplacement::Lire(habituel));
 }
 
 } // namespace

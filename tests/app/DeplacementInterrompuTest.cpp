@@ -3,6 +3,7 @@
 #include "records/Dossier.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <functional>
@@ -34,6 +37,7 @@ enum class EtatIni {
     PlusTard, // B saved in the settings without relaunching: DONNEES B, an empty database wished there, A before
     Assistant, // the first-run wizard moving into B: DONNEES A, DEPLACEMENT_DEMANDE B
     Laisse,    // A received the database by an earlier move from Z, which still holds its set-aside source
+    SansIni,   // DONNEES names A, the usual folder, and quillmare.ini is gone before the next start
 };
 
 struct Cas
@@ -45,7 +49,7 @@ struct Cas
 
 std::string NomCas(const Cas &cas)
 {
-    static const char *const noms[] = {"Configure", "PlusTard", "Assistant", "Laisse"};
+    static const char *const noms[] = {"Configure", "PlusTard", "Assistant", "Laisse", "SansIni"};
     return std::string(noms[static_cast<int>(cas.Ini)]) + (cas.Echec ? "_Echec" : "_Tue");
 }
 
@@ -133,15 +137,18 @@ protected:
     }
 
     // The whole copies of the data in A and B, by file.
-    QStringList CopiesEntieres() const
+    QStringList CopiesEntieres() const { return Identites().keys(); }
+
+    // The same with the identity of each file, which its renames keep.
+    QMap<QString, QString> Identites() const
     {
-        QStringList entieres;
+        QMap<QString, QString> entieres;
         const QStringList fichiers {Connexion::CheminBase(A),
             A + u"/"_s + DeplacementBase::NomSourceEcartee(), Connexion::CheminBase(B),
             B + u"/"_s + DeplacementBase::NomCopieVerifiee()};
         for (const QString &fichier : fichiers) {
             if (Entiere(fichier))
-                entieres << fichier;
+                entieres.insert(fichier, DossierDonnees::Identite(fichier).Texte());
         }
         return entieres;
     }
@@ -153,6 +160,7 @@ protected:
         ASSERT_TRUE(QFile::copy(Modele(), Connexion::CheminBase(A)));
         switch (etat) {
         case EtatIni::Configure:
+        case EtatIni::SansIni:
             poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + A.toUtf8() + "\r\n");
             break;
         case EtatIni::PlusTard:
@@ -177,7 +185,7 @@ protected:
             ASSERT_TRUE(
                 QFile::rename(Connexion::CheminBase(Z), Z + u"/"_s + DeplacementBase::NomSourceEcartee()));
             QString raison;
-            const MarqueDeplacement marque {A, QDateTime::currentDateTime(), u"POSTE"_s, u"z1"_s, Z};
+            const MarqueDeplacement marque {A, QDateTime::currentDateTime(), u"POSTE"_s, u"z1"_s, Z, {}};
             ASSERT_TRUE(marque.Ecrire(Z, raison));
             ASSERT_TRUE(marque.EcrireOrigine(A, raison));
             poste.EcrireIni(
@@ -200,7 +208,10 @@ protected:
 TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetrouve)
 {
     const Cas cas = GetParam();
-    for (int etape = static_cast<int>(Etape::Essai); etape <= static_cast<int>(Etape::Suppression); ++etape) {
+    // Past the last step, in the rows where steps fail: the flush of quillmare.ini's folder fails once the file
+    // took its new content, and the move goes on.
+    const int vidage = static_cast<int>(Etape::Suppression) + 1;
+    for (int etape = static_cast<int>(Etape::Essai); etape <= (cas.Echec ? vidage : vidage - 1); ++etape) {
         for (const Bouton reponse : {Bouton::Action, Bouton::Alternative, Bouton::Annuler}) {
             SCOPED_TRACE(u"étape %1, réponse %2"_s.arg(etape).arg(static_cast<int>(reponse)).toStdString());
             QDir(mRacine.Chemin() + u"/partage"_s).removeRecursively();
@@ -211,14 +222,28 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
 
             QProcess aide;
             QStringList arguments {u"deplacer"_s, A, B, poste.Ini(), QString::number(etape)};
-            if (cas.Echec)
+            if (etape == vidage)
+                arguments << u"vidage"_s;
+            else if (cas.Echec)
                 arguments << u"echec"_s;
             aide.start(kAide, arguments);
             ASSERT_TRUE(aide.waitForFinished(30000));
             if (!cas.Echec) {
                 EXPECT_EQ(aide.exitCode(), 9) << aide.readAllStandardError().toStdString();
+            } else if (etape == vidage) {
+                // The configuration names B: the move is done, never undone behind it.
+                EXPECT_EQ(aide.exitCode(), 0) << aide.readAllStandardError().toStdString();
+                EXPECT_EQ(QDir::cleanPath(IniFile(poste.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s)), B);
+                EXPECT_TRUE(Entiere(Connexion::CheminBase(B)));
             }
             EXPECT_FALSE(CopiesEntieres().isEmpty()) << "après l'arrêt";
+            if (cas.Ini == EtatIni::SansIni) {
+                // The program reinstalled: no quillmare.ini, and A is the usual folder.
+                QFile::remove(poste.Ini());
+                QDir().mkpath(QFileInfo(poste.Habituel()).path());
+                ASSERT_TRUE(QFile::link(A, poste.Habituel()));
+            }
+            const QMap<QString, QString> avant = Identites();
 
             auto dialogues = std::make_shared<DialoguesMatrice>(reponse);
             dialogues->AvantQuestion
@@ -228,6 +253,21 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
             const QString nomme = QDir::cleanPath(IniFile(poste.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s));
             const QStringList entieres = CopiesEntieres();
             EXPECT_FALSE(entieres.isEmpty()) << "après le démarrage suivant";
+            // Nothing removed without proof: a whole copy gone under every name is allowed only to a start that
+            // opened one of the whole copies found after the stop (the very file, never one created), and never
+            // before the user's answer ("Quitter" removes nothing).
+            const QList<QString> restantes = Identites().values();
+            QStringList retirees;
+            for (auto it = avant.cbegin(); it != avant.cend(); ++it) {
+                if (!restantes.contains(it.value()))
+                    retirees << it.key();
+            }
+            if (!retirees.isEmpty()) {
+                ASSERT_TRUE(demarre) << retirees.join(u' ').toStdString();
+                EXPECT_TRUE(
+                    avant.values().contains(DossierDonnees::Identite(Environnement::Base->Chemin()).Texte()))
+                    << retirees.join(u' ').toStdString();
+            }
             if (demarre) {
                 EXPECT_EQ(Environnement::RepertoireDonnees, nomme);
                 EXPECT_TRUE(Clients(Environnement::Base->Chemin()).contains(kClients))
@@ -236,6 +276,8 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
             } else {
                 // Quitting: the data is where quillmare.ini leads, or where the question said it went.
                 const bool offert = dialogues->Questions.contains(u"La base de données a été déplacée."_s);
+                // Without quillmare.ini, no empty database in the usual folder either.
+                EXPECT_TRUE(!QFile::exists(Connexion::CheminBase(A)) || Entiere(Connexion::CheminBase(A)));
                 const bool trouvee = Entiere(Connexion::CheminBase(nomme))
                     || Entiere(nomme + u"/"_s + DeplacementBase::NomCopieVerifiee())
                     || (offert
@@ -253,7 +295,8 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
 INSTANTIATE_TEST_SUITE_P(Matrice, DeplacementInterrompu,
     ::testing::Values(Cas {EtatIni::Configure, false}, Cas {EtatIni::Configure, true},
         Cas {EtatIni::PlusTard, false}, Cas {EtatIni::PlusTard, true}, Cas {EtatIni::Assistant, false},
-        Cas {EtatIni::Assistant, true}, Cas {EtatIni::Laisse, false}, Cas {EtatIni::Laisse, true}),
+        Cas {EtatIni::Assistant, true}, Cas {EtatIni::Laisse, false}, Cas {EtatIni::Laisse, true},
+        Cas {EtatIni::SansIni, false}, Cas {EtatIni::SansIni, true}),
     [](const ::testing::TestParamInfo<Cas> &ligne) { return NomCas(ligne.param); });
 
 } // namespace

@@ -56,6 +56,22 @@ TEST(EcritureAtomique, RemplaceLeFichierEnGardantSesDroits)
     EXPECT_EQ(Fichiers(dossier.Chemin()), QStringList {u"f.txt"_s});
 }
 
+// Once the new content took the file's name, the write is done: a flush of the folder that fails after the rename
+// is reported, never answered as a failure that the caller would undo while every reader finds the new content.
+TEST(EcritureAtomique, VidageDuDossierEchoueApresLeRenommage)
+{
+    TestSupport::DossierTemporaire dossier;
+    const QString chemin = dossier.Ecrire(u"quillmare.ini"_s, "ancien");
+    EcritureAtomique::RemplacerSondeVidage([] { return EIO; });
+    QString raison;
+    const bool ecrit = EcritureAtomique::EcrireFichier(chemin, "nouveau", raison);
+    EcritureAtomique::RemplacerSondeVidage(nullptr);
+    EXPECT_TRUE(ecrit);
+    EXPECT_EQ(Lire(chemin), "nouveau");
+    EXPECT_EQ(raison, u"le répertoire n'a pas pu être écrit sur le disque : "_s + Raison(EIO));
+    EXPECT_EQ(Fichiers(dossier.Chemin()), QStringList {u"quillmare.ini"_s});
+}
+
 TEST(EcritureAtomique, SuitUnLienSymbolique)
 {
     TestSupport::DossierTemporaire dossier;

@@ -8,7 +8,10 @@
 //                                          until the move names <cible>), and dies (_exit) right after the step numbered <étape>
 //                                          (DeplacementBase::Etape), as a kill would; with "echec" that step fails
 //                                          instead (EIO) and the move goes on as it does after such a failure; a
-//                                          step past the last lets the move end.
+//                                          step past the last lets the move end; with "vidage" instead, the flush of
+//                                          the configuration's folder fails once the configuration took the target's
+//                                          name, and the move goes on.
+#include "platform/EcritureAtomique.h"
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
 #include "storage/ConfigurationDonnees.h"
@@ -69,8 +72,12 @@ bool EcrireConfiguration(const std::function<void(IniFile &)> &ecriture, QString
     }
 }
 
-int Deplacer(const QString &source, const QString &cible, int etape, bool echec)
+int Deplacer(const QString &source, const QString &cible, int etape, bool echec, bool vidage)
 {
+    if (vidage) {
+        EcritureAtomique::RemplacerSondeVidage([] { return EIO; });
+        etape = -1;
+    }
     DeplacementBase::RemplacerSonde([etape, echec](DeplacementBase::Etape e) {
         if (static_cast<int>(e) != etape)
             return 0;
@@ -85,6 +92,11 @@ int Deplacer(const QString &source, const QString &cible, int etape, bool echec)
     if (deplacement.Copier()) {
         deplacement.Conclure(
             [&source](const QString &dossier, QString &raison) {
+                // Only the write that names the target meets the failing flush.
+                struct Fin
+                {
+                    ~Fin() { EcritureAtomique::RemplacerSondeVidage(nullptr); }
+                } fin;
                 return EcrireConfiguration(
                     [&](IniFile &c) { ConfigurationDonnees::NommerDonnees(c, dossier, false, source); },
                     &raison);
@@ -113,8 +125,10 @@ int main(int argc, char *argv[])
     if ((arguments.size() == 6 || arguments.size() == 7) && arguments[1] == u"deplacer"_s) {
         ini() = arguments[4];
         return Deplacer(arguments[2], arguments[3], arguments[5].toInt(),
-            arguments.size() == 7 && arguments[6] == u"echec"_s);
+            arguments.size() == 7 && arguments[6] == u"echec"_s,
+            arguments.size() == 7 && arguments[6] == u"vidage"_s);
     }
-    std::fprintf(stderr, "usage: ecrire <dossier> | deplacer <source> <cible> <ini> <etape> [echec]\n");
+    std::fprintf(
+        stderr, "usage: ecrire <dossier> | deplacer <source> <cible> <ini> <etape> [echec|vidage]\n");
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "records/Erreurs.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
+#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
@@ -220,100 +222,112 @@ TEST_F(DeplacementBaseTest, AncienDossierRefuseAvantLaCopie)
     }
 }
 
-// At the start after a move that stopped once the configuration named the target: the source set aside in the
-// folder named before goes only when that folder's marker names the folder that holds the database, and that
-// database is proved to be the move's result (the receipt beside it carries the marker's identifier, and the
-// current start did not create it); otherwise it stays and the reason is given.
-TEST_F(DeplacementBaseTest, SourceEcarteeRetireeSeulementAvecLaPreuve)
+// A removal of the start-up's plan asks the rule again on what the folders hold when it is carried out: the source
+// set aside goes with the proof, not once the database beside the receipt was replaced meanwhile, nor while a move
+// at work holds its lock.
+TEST_F(DeplacementBaseTest, RetraitVerifieSousVerrou)
 {
-    const auto ecarter = [this] {
-        QFile::remove(Source() + u"/"_s + DeplacementBase::NomSourceEcartee());
-        QFile::copy(mBase.Chemin(), Source() + u"/"_s + DeplacementBase::NomSourceEcartee());
-    };
-    TestSupport::DossierTemporaire ailleurs;
-    mCible.Ecrire(u"quillmare.sqlite"_s, "base déplacée");
+    using namespace DecisionDonnees;
+    const QString ecartee = Source() + u"/"_s + DeplacementBase::NomSourceEcartee();
     const QString cible = mCible.Chemin();
-    const struct
-    {
-        const char *Cas;
-        std::optional<QString> Marque; // where the old folder's marker leads; none without one
-        QString IdMarque;              // the marker's identifier (none in earlier versions' markers)
-        std::optional<QString> IdRecu; // the identifier of the receipt beside the database; none without one
-        QString Base;                  // the folder whose database the start opened
-        bool BaseNeuve;                // created by this start
-        bool Retiree;
-        bool Raison; // a reason is given for keeping it
-    } cas[] = {
-        {"marque vers ce dossier, même identifiant", cible, u"x1"_s, u"x1"_s, cible, false, true, false},
-        {"chemin non nettoyé", cible + u"/."_s, u"x1"_s, u"x1"_s, cible, false, true, false},
-        {"base créée par ce démarrage", cible, u"x1"_s, u"x1"_s, cible, true, false, true},
-        {"reçu d'un autre déplacement", cible, u"x1"_s, u"x2"_s, cible, false, false, true},
-        {"pas de reçu", cible, u"x1"_s, std::nullopt, cible, false, false, true},
-        {"marque d'une version antérieure", cible, QString(), u"x1"_s, cible, false, false, true},
-        {"marque vers un autre dossier", ailleurs.Chemin(), u"x1"_s, u"x1"_s, cible, false, false, false},
-        {"pas de marque", std::nullopt, QString(), u"x1"_s, cible, false, false, false},
-        {"ce dossier sans base", ailleurs.Chemin(), u"x1"_s, u"x1"_s, ailleurs.Chemin(), false, false, true},
-        {"le même dossier", Source(), u"x1"_s, u"x1"_s, Source(), false, false, false},
+    mBase.Base()->Fermer();
+    ASSERT_TRUE(QFile::copy(mBase.Chemin(), Connexion::CheminBase(cible)));
+    ASSERT_TRUE(QFile::rename(mBase.Chemin(), ecartee));
+    QString raison;
+    const QString id = DossierDonnees::Identite(Connexion::CheminBase(cible)).Texte();
+    ASSERT_TRUE((
+        MarqueDeplacement {cible, QDateTime::currentDateTime(), u"A"_s, u"x1"_s, {},
+            {}}).Ecrire(Source(), raison));
+    ASSERT_TRUE((MarqueDeplacement {cible, QDateTime::currentDateTime(), u"A"_s, u"x1"_s, Source(), id})
+                    .EcrireOrigine(cible, raison));
+    const auto plan = [&] {
+        const Plan decide = Decider(
+            {true, false, false, DossierDonnees::Relever(cible), DossierDonnees::Relever(Source()), {}, {}});
+        return decide.Retraits.size() == 1 ? std::optional<Retrait>(decide.Retraits[0]) : std::nullopt;
     };
-    for (const auto &c : cas) {
-        SCOPED_TRACE(c.Cas);
-        ecarter();
-        MarqueDeplacement::Retirer(Source());
-        QString raison;
-        if (c.Marque) {
-            ASSERT_TRUE((
-                MarqueDeplacement {*c.Marque, QDateTime::currentDateTime(), u"A"_s, c.IdMarque,
-                    {}}).Ecrire(Source(), raison));
-        }
-        MarqueDeplacement::RetirerOrigine(c.Base);
-        if (c.IdRecu) {
-            ASSERT_TRUE(
-                (MarqueDeplacement {c.Base, QDateTime::currentDateTime(), u"A"_s, *c.IdRecu, Source()})
-                    .EcrireOrigine(c.Base, raison));
-        }
+    const std::optional<Retrait> retrait = plan();
+    ASSERT_TRUE(retrait);
+    EXPECT_EQ(retrait->Quoi, Genre::SourceEcartee);
+
+    // A move at work holds the source's lock: it stays.
+    {
+        PoigneesSqlite::Connexion verrou;
+        sqlite3 *ouverte = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(ecartee.toUtf8().constData(), &ouverte, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        verrou.reset(ouverte);
+        ASSERT_EQ(sqlite3_exec(ouverte, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         QString pourquoi;
-        EXPECT_EQ(DeplacementBase::RetirerSourceEcartee(Source(), c.Base, c.BaseNeuve, pourquoi), c.Retiree);
-        EXPECT_EQ(QFile::exists(Source() + u"/"_s + DeplacementBase::NomSourceEcartee()), !c.Retiree);
-        EXPECT_EQ(!pourquoi.isEmpty(), c.Raison) << pourquoi.toStdString();
-        EXPECT_EQ(Octets(mCible.Fichier(u"quillmare.sqlite"_s)), "base déplacée");
+        EXPECT_FALSE(DeplacementBase::Retirer(*retrait, pourquoi));
+        EXPECT_EQ(pourquoi, u"un déplacement en cours le tient verrouillé"_s);
+        EXPECT_TRUE(QFile::exists(ecartee));
+        sqlite3_exec(ouverte, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    // The database of the target replaced meanwhile (another file under its name): the receipt proves nothing.
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(cible), cible + u"/autre"_s));
+    ASSERT_TRUE(QFile::copy(cible + u"/autre"_s, Connexion::CheminBase(cible)));
+    QString pourquoi;
+    EXPECT_FALSE(DeplacementBase::Retirer(*retrait, pourquoi));
+    EXPECT_EQ(pourquoi, u"la base de destination n'est pas le fichier que ce déplacement y a copié"_s);
+    EXPECT_TRUE(QFile::exists(ecartee));
+    EXPECT_FALSE(plan());
+    // The very file again: it goes, and its receipt with it.
+    QFile::remove(Connexion::CheminBase(cible));
+    ASSERT_TRUE(QFile::rename(cible + u"/autre"_s, Connexion::CheminBase(cible)));
+    EXPECT_TRUE(DeplacementBase::Retirer(*retrait, pourquoi)) << pourquoi.toStdString();
+    EXPECT_FALSE(QFile::exists(ecartee));
+    EXPECT_FALSE(MarqueDeplacement::LireOrigine(cible));
 }
 
-// A checked copy left by a move goes at the next start only when it cannot be the last whole copy: its receipt
-// names a source folder that still holds its database, never set aside. A temporary copy always goes.
+// A checked copy left by a move goes at the next start only when it cannot be the last whole copy: its receipt,
+// bound to that very file, names a source folder that still holds its database, never set aside. A temporary copy
+// goes unless a move at work holds it.
 TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
 {
     TestSupport::DossierTemporaire dossier;
+    const QString copie = dossier.Fichier(DeplacementBase::NomCopieVerifiee());
+    const QString ecartee = Source() + u"/"_s + DeplacementBase::NomSourceEcartee();
     const auto poser = [&](const std::optional<QString> &de, const QString &id) {
-        dossier.Ecrire(DeplacementBase::NomCopieVerifiee(), "copie");
+        QFile::remove(copie);
+        ASSERT_TRUE(QFile::copy(QFile::exists(mBase.Chemin()) ? mBase.Chemin() : ecartee, copie));
         dossier.Ecrire(u"quillmare.sqlite.copie-k3x9"_s, "partielle");
         MarqueDeplacement::RetirerOrigine(dossier.Chemin());
         QString raison;
         if (de) {
-            ASSERT_TRUE((MarqueDeplacement {dossier.Chemin(), QDateTime::currentDateTime(), u"A"_s, id, *de})
+            ASSERT_TRUE((MarqueDeplacement {dossier.Chemin(), QDateTime::currentDateTime(), u"A"_s, id, *de,
+                             DossierDonnees::Identite(copie).Texte()})
                             .EcrireOrigine(dossier.Chemin(), raison));
         }
     };
-    const QString ecartee = Source() + u"/"_s + DeplacementBase::NomSourceEcartee();
     QString raison;
+    mBase.Base()->Fermer();
 
     // Its source still holds the database: the copy is a leftover.
     poser(Source(), u"x1"_s);
     QString pourquoi;
     EXPECT_EQ(DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi).size(), 2);
-    EXPECT_TRUE(pourquoi.isEmpty());
+    EXPECT_TRUE(pourquoi.isEmpty()) << pourquoi.toStdString();
+
+    // A temporary copy that a move at work holds locked stays.
+    {
+        poser(std::nullopt, {});
+        QFile tenu(dossier.Fichier(u"quillmare.sqlite.copie-k3x9"_s));
+        ASSERT_TRUE(tenu.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::flock(tenu.handle(), LOCK_EX | LOCK_NB), 0);
+        DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi);
+        EXPECT_TRUE(QFile::exists(tenu.fileName()));
+    }
 
     // Its source set aside by that very move: the copy may be the only whole one.
     ASSERT_TRUE((
-        MarqueDeplacement {dossier.Chemin(), QDateTime::currentDateTime(), u"A"_s, u"x1"_s,
+        MarqueDeplacement {dossier.Chemin(), QDateTime::currentDateTime(), u"A"_s, u"x1"_s, {},
             {}}).Ecrire(Source(), raison));
-    mBase.Base()->Fermer();
-    ASSERT_TRUE(QFile::rename(mBase.Chemin(), ecartee));
     poser(Source(), u"x1"_s);
+    ASSERT_TRUE(QFile::rename(mBase.Chemin(), ecartee));
     EXPECT_EQ(DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi),
         QStringList {u"quillmare.sqlite.copie-k3x9"_s});
     EXPECT_FALSE(pourquoi.isEmpty());
-    EXPECT_EQ(Octets(dossier.Fichier(DeplacementBase::NomCopieVerifiee())), "copie");
+    EXPECT_TRUE(QFile::exists(copie));
 
     // No receipt (a copy of an earlier version), or a source folder out of reach: kept as well.
     for (const std::optional<QString> &de :
@@ -321,16 +335,9 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
         poser(de, u"x1"_s);
         DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi);
         EXPECT_FALSE(pourquoi.isEmpty());
-        EXPECT_TRUE(QFile::exists(dossier.Fichier(DeplacementBase::NomCopieVerifiee())));
+        EXPECT_TRUE(QFile::exists(copie));
     }
-
-    // A new move into that folder never replaces it.
-    TestSupport::BaseTemporaire autre;
-    autre.Base()->Fermer();
-    DeplacementBase deplacement(autre.Chemin(), dossier.Chemin());
-    EXPECT_FALSE(deplacement.Copier());
-    EXPECT_EQ(deplacement.Etat(), Resultat::CibleExistante);
-    EXPECT_EQ(Octets(dossier.Fichier(DeplacementBase::NomCopieVerifiee())), "copie");
+    ASSERT_TRUE(QFile::rename(ecartee, mBase.Chemin()));
 }
 
 TEST_F(DeplacementBaseTest, VerrouTenuPendantLaCopie)
@@ -391,17 +398,73 @@ TEST_F(DeplacementBaseTest, AnnulationEtRefus)
     EXPECT_EQ(absente.Etat(), Resultat::SourceAbsente);
 }
 
+// Two workstations move their firms' databases into one folder at the same time: the second is refused while the
+// first one's checked copy waits there, never taking it, and the first one ends with its own data.
+TEST_F(DeplacementBaseTest, DeuxDeplacementsVersUnMemeDossier)
+{
+    TestSupport::BaseTemporaire autre;
+    Ajouter(autre.Base(), u"Pharmacie Lenoir"_s);
+    autre.Base()->Fermer();
+    mBase.Base()->Fermer();
+    DeplacementBase premier(mBase.Chemin(), mCible.Chemin());
+    ASSERT_TRUE(premier.Copier());
+    DeplacementBase second(autre.Chemin(), mCible.Chemin());
+    EXPECT_FALSE(second.Copier());
+    EXPECT_EQ(second.Etat(), Resultat::CibleExistante);
+    EXPECT_EQ(second.Raison(), u"un déplacement en cours le tient verrouillé"_s);
+    EXPECT_TRUE(QFile::exists(autre.Chemin()));
+    EXPECT_EQ(premier.Conclure([](const QString &, QString &) { return true; }, nullptr), Resultat::Deplacee);
+    EXPECT_EQ(Noms(mCible.Chemin()).size(), 2);
+    EXPECT_TRUE(Noms(mCible.Chemin()).contains(u"Boulangerie Martin"_s));
+    EXPECT_TRUE(QFile::exists(autre.Chemin()));
+
+    // A receipt of another move standing in the folder (written between this move's look and its own): refused,
+    // the other one kept.
+    QFile::remove(Connexion::CheminBase(mCible.Chemin()));
+    QString raison;
+    const MarqueDeplacement etranger {
+        mCible.Chemin(), QDateTime::currentDateTime(), u"B"_s, u"x9"_s, Source(), {}};
+    DeplacementBase::RemplacerSonde([&](Etape e) {
+        if (e == Etape::Verification) {
+            EXPECT_TRUE(etranger.EcrireOrigine(mCible.Chemin(), raison));
+        }
+        return 0;
+    });
+    DeplacementBase troisieme(autre.Chemin(), mCible.Chemin());
+    EXPECT_FALSE(troisieme.Copier());
+    EXPECT_EQ(troisieme.Raison(),
+        u"écriture de la provenance de la copie impossible : la copie d'un autre déplacement attend déjà "
+        u"dans ce "
+        u"répertoire"_s);
+    EXPECT_EQ(MarqueDeplacement::LireOrigine(mCible.Chemin())->Identifiant, u"x9"_s);
+    EXPECT_TRUE(Restes(mCible.Chemin()).filter(u"copie"_s).isEmpty());
+}
+
+// The checked copy takes the database's name only when its receipt is that copy's and its move set its source
+// aside: never beside a database, nor while the source is live.
 TEST_F(DeplacementBaseTest, ReprendreUneCopieVerifiee)
 {
     TestSupport::DossierTemporaire dossier;
+    mBase.Base()->Fermer();
     EXPECT_FALSE(DeplacementBase::Reprendre(dossier.Chemin()));
-    dossier.Ecrire(DeplacementBase::NomCopieVerifiee(), "copie");
+    const QString copie = dossier.Fichier(DeplacementBase::NomCopieVerifiee());
+    ASSERT_TRUE(QFile::copy(mBase.Chemin(), copie));
+    QString raison;
+    ASSERT_TRUE((MarqueDeplacement {dossier.Chemin(), QDateTime::currentDateTime(), u"A"_s, u"x1"_s, Source(),
+                     DossierDonnees::Identite(copie).Texte()})
+                    .EcrireOrigine(dossier.Chemin(), raison));
+    // The source live: two databases would be.
+    EXPECT_FALSE(DeplacementBase::Reprendre(dossier.Chemin()));
+    ASSERT_TRUE((
+        MarqueDeplacement {dossier.Chemin(), QDateTime::currentDateTime(), u"A"_s, u"x1"_s, {},
+            {}}).Ecrire(Source(), raison));
+    ASSERT_TRUE(QFile::rename(mBase.Chemin(), Source() + u"/"_s + DeplacementBase::NomSourceEcartee()));
     dossier.Ecrire(u"quillmare.sqlite"_s, "base");
     EXPECT_FALSE(DeplacementBase::Reprendre(dossier.Chemin()));
     QFile::remove(dossier.Fichier(u"quillmare.sqlite"_s));
     EXPECT_TRUE(DeplacementBase::Reprendre(dossier.Chemin()));
-    EXPECT_EQ(Octets(dossier.Fichier(u"quillmare.sqlite"_s)), "copie");
-    EXPECT_TRUE(Restes(dossier.Chemin()).isEmpty());
+    EXPECT_FALSE(QFile::exists(copie));
+    EXPECT_TRUE(QFile::exists(dossier.Fichier(u"quillmare.sqlite"_s)));
 }
 
 // The move killed right after each step, in a process of its own: the configuration names a complete database
@@ -441,8 +504,14 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
         EXPECT_EQ(Noms(dossier).size(), 3) << dossier.toStdString();
         if (QDir(dossier) == QDir(source.Dossier().Chemin())) {
             EXPECT_FALSE(QFile::exists(cible.Fichier(u"quillmare.sqlite"_s)));
-            EXPECT_EQ(
-                DeplacementBase::RetirerMarquePerimee(dossier), etape == static_cast<int>(Etape::Marque));
+            const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(dossier);
+            const bool perimee = etat.Marque && DecisionDonnees::RaisonGarderMarque(etat).isEmpty();
+            EXPECT_EQ(perimee, etape == static_cast<int>(Etape::Marque));
+            QString pourquoi;
+            if (perimee) {
+                EXPECT_TRUE(DeplacementBase::Retirer(
+                    {dossier, {}, DecisionDonnees::Genre::Marque, *etat.Base, {}, {}}, pourquoi));
+            }
             EXPECT_FALSE(MarqueDeplacement::Lire(dossier));
             // The next move goes through and leaves no copy behind.
             DeplacementBase suivant(source.Chemin(), cible.Chemin());

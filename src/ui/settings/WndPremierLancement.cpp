@@ -716,14 +716,21 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     // The connection stays open: after a failure the program goes on with everything just stored, and after
     // success it works on the moved file until the relaunch.
     // Noted until the move names the folder or fails, so that a start after an interrupted move can say that the
-    // chosen folder was not applied.
+    // chosen folder was not applied. A quillmare.ini that cannot take it could not name the new folder either: the
+    // move is refused before a byte is copied, as the settings refuse it.
     if (Environnement::Configuration) {
         try {
             ConfigurationDonnees::CommencerDeplacement(
                 *Environnement::Configuration, CheminNatif(mCheminInitial), chemin);
             ConfigurationDonnees::NoterDeplacementDemande(*Environnement::Configuration, chemin);
-        } catch (const ErreurEntreeSortie &) {
-            // Without the note the move goes on all the same; only that notice would be missing.
+        } catch (const ErreurEntreeSortie &e) {
+            Dialogues::Courant().Message(this,
+                u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé."_s + u"\n\n"_s
+                    + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(mCheminInitial)
+                    + u", où la configuration est enregistrée."_s + u"\n\n"_s
+                    + OutilsDonnees::PhraseComplete(e.Message()));
+            accept();
+            return;
         }
     }
     const auto oublierDemande = [] {

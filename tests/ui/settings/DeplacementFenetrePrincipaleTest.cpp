@@ -4,8 +4,10 @@
 #include "records/Dossier.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "storage/MarqueDeplacement.h"
 #include "storage/ParametreRepository.h"
 #include "support/DialoguesFactices.h"
 #include "support/DossierTemporaire.h"
@@ -141,6 +143,25 @@ protected:
         }
     }
 
+    // Files put back from a photo are new files, where a kill leaves the very ones that the move's notes name: the
+    // marker and the receipt of the folder are bound again to the files they describe there.
+    static void RelierNotes(const QString &dossier)
+    {
+        for (const bool recu : {false, true}) {
+            std::optional<MarqueDeplacement> note
+                = recu ? MarqueDeplacement::LireOrigine(dossier) : MarqueDeplacement::Lire(dossier);
+            if (!note || note->Fichier.isEmpty())
+                continue;
+            const QString decrit = QDir(dossier).filePath(
+                recu ? DeplacementBase::NomCopieVerifiee() : DeplacementBase::NomSourceEcartee());
+            note->Fichier
+                = DossierDonnees::Identite(QFile::exists(decrit) ? decrit : Connexion::CheminBase(dossier))
+                      .Texte();
+            QString raison;
+            ASSERT_TRUE(recu ? note->EcrireOrigine(dossier, raison) : note->Ecrire(dossier, raison));
+        }
+    }
+
     // The program ends and starts again on the same machine: the main window opens.
     void Redemarrer()
     {
@@ -228,6 +249,8 @@ TEST_F(DeplacementFenetrePrincipaleTest, EnregistrerPlusTardPuisDeplacerArreteAu
 
         if (tue) {
             Restaurer(photo);
+            RelierNotes(mDonnees.Chemin());
+            RelierNotes(mAutre.Chemin());
             mDialogues->RepondreDemande(Dialogues::Bouton::Action); // "Utiliser le nouvel emplacement"
         }
         mDialogues->Effacer();

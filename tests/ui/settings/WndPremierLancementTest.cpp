@@ -457,6 +457,30 @@ TEST_F(WndPremierLancementTest, RepertoireChangeSansConfiguration)
     EXPECT_TRUE(Environnement::Base->EstOuverte());
 }
 
+// A folder without a database while quillmare.ini cannot be written: the move is refused before a byte is copied,
+// as the settings refuse it, and the program goes on with the records just stored where they are.
+TEST_F(WndPremierLancementTest, RepertoireChangeIniNonEcritRienCopie)
+{
+    const QString source = Connexion::CheminBase(Environnement::RepertoireDonnees);
+    Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
+    Ouvrir();
+    mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
+    mFenetre->BoutonChoisirChemin()->click();
+    ToutRemplir();
+    Suivant();
+    EXPECT_EQ(mRelances, 0);
+    EXPECT_FALSE(mFenetre->isVisible());
+    ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
+    EXPECT_TRUE(mEnv.Dialogues().Messages()[0].startsWith(
+        u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé.\n\nQuillmare reste sur le "
+        u"répertoire "_s
+        + Environnement::RepertoireDonnees))
+        << mEnv.Dialogues().Messages()[0].toStdString();
+    EXPECT_TRUE(QDir(mAutre.Chemin()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
+}
+
 TEST_F(WndPremierLancementTest, ConfigurerPlusTard)
 {
     Ouvrir();

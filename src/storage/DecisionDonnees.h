@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// Where the firm's data is, decided in one place: whether a file may be the firm's last whole copy, whether a
+// database may be created in a folder, and what the start-up asks, finishes, creates and removes. Everything here is
+// pure: it reads a snapshot of the folders that matter (DossierDonnees::Relever takes it from the disk) and answers;
+// the start-up and the database move carry the answer out, each removal checked again under the file's lock just
+// before it is done.
+//
+// The files of a data folder: "quillmare.sqlite" (the database), "quillmare.sqlite.copie-verifiee" (a move's checked
+// copy, until it takes the database's name), "quillmare.sqlite.avant-deplacement" (the source a move set aside),
+// "quillmare.sqlite.deplacee" (the marker: the folder the data went to, the move's identity and the identity of the
+// database file it moved) and "quillmare.sqlite.origine" (the copy's receipt: the move's identity, the folder it
+// came from and the identity of the copy's own file). The identity of a file (its inode) survives its renames and
+// every write into it; a database created anew never has the identity that a receipt or a marker
+// recorded. Notes written by earlier versions carry no file identity: they still tell where data went, but prove
+// nothing.
+namespace DecisionDonnees {
+
+struct IdentiteFichier
+{
+    quint64 Peripherique = 0;
+    quint64 Noeud = 0;
+
+    bool Connue() const { return Noeud != 0; }
+    // The inode alone: the files compared always stand in one folder, and the device number of a network share is
+    // not the same on two workstations (nor after every mount), while its inode numbers are the server's.
+    bool operator==(const IdentiteFichier &autre) const { return Noeud == autre.Noeud; }
+    // "device:inode", as the notes store it; empty for an unknown identity.
+    QString Texte() const;
+    // The identity a note stores; unknown when the text is not one.
+    static IdentiteFichier DepuisTexte(const QString &texte);
+};
+
+// A marker or a receipt, as far as the decision needs it.
+struct Note
+{
+    QString Identifiant;     // the move's identity (empty in the notes of earlier versions)
+    QString Vers;            // marker: the folder the data went to
+    QString De;              // receipt: the folder the data came from
+    IdentiteFichier Fichier; // marker: the database file moved; receipt: the copy's file
+};
+
+// What a folder holds, seen at one moment. `Chemin` empty: no such folder in the snapshot.
+struct EtatDossier
+{
+    QString Chemin;
+    bool Accessible = false; // an existing folder whose entries could be read
+    std::optional<IdentiteFichier> Base;
+    std::optional<IdentiteFichier> Copie;
+    std::optional<IdentiteFichier> SourceEcartee;
+    std::optional<Note> Marque;
+    std::optional<Note> Recu;
+};
+
+// The snapshot the start-up decides on.
+struct Instantane
+{
+    bool IniPresent = true;
+    // The start-up chose the folder itself (no DONNEES): the usual folder, else the fallback one.
+    bool DossierChoisi = false;
+    // NOUVELLE_BASE names the folder: an empty database was wished there.
+    bool BaseVideVoulue = false;
+    EtatDossier Dossier;   // the folder DONNEES names, or the one chosen
+    EtatDossier Precedent; // the folder DONNEES_PRECEDENTES names (Chemin empty when none)
+    EtatDossier
+        Origine; // the folder the receipt of `Dossier` says its copy came from (Chemin empty when none)
+    EtatDossier
+        Suivi; // the folder the marker of `Dossier` leads to, through the markers of later moves (empty when none)
+};
+
+enum class Question {
+    Aucune,
+    // The folder's marker names a folder that holds the data: follow it (Action) or quit.
+    Suivre,
+    // The folder's marker names a folder that holds no data now: try again, choose a folder, or quit.
+    SuivreIntrouvable,
+    // The configured folder is missing or out of reach: try again, create it with an empty database, or quit.
+    Introuvable,
+    // The folder holds no database: try again, create an empty one (when Creation allows it) or put the set-aside
+    // source back (when Remettre), or quit. The question names where the data is when it is somewhere.
+    SansBase,
+};
+
+enum class Genre {
+    SourceEcartee, // "quillmare.sqlite.avant-deplacement"
+    Copie,         // "quillmare.sqlite.copie-verifiee"
+    Marque,        // "quillmare.sqlite.deplacee"
+    Recu,          // "quillmare.sqlite.origine"
+};
+
+// A file the plan removes: only while it still has the identity seen (for the notes, while the folder's database
+// still has it), and only once its lock shows that no move is working on it.
+struct Retrait
+{
+    QString Dossier;
+    QString
+        Reference; // the other folder the rule reads: where the source's data went, where a copy came from
+    Genre Quoi = Genre::Copie;
+    IdentiteFichier Attendue; // the file's identity (a note: the identity of the database beside it)
+    QString Journal;          // the log line once it is done
+    QString JournalGarde;     // the log line when it stays after all, to be followed by the reason
+};
+
+struct Ligne
+{
+    bool Avertissement = false;
+    QString Texte;
+};
+
+struct Plan
+{
+    Question Demande = Question::Aucune;
+    // Where the data is, for the question: a folder and the name of the file that holds it there (empty when
+    // nothing whole was seen).
+    QString DossierDonnees;
+    QString FichierDonnees;
+    // The question may offer to create an empty database (SansBase, Introuvable).
+    bool Creation = false;
+    // The question may offer to put back the set-aside source of DossierDonnees as its database.
+    bool Remettre = false;
+
+    QString Dossier;        // the folder the start works in, once no question is left
+    bool Reprendre = false; // the checked copy of Dossier takes the database's name
+    bool Creer = false;     // an empty database is created in Dossier
+    QList<Retrait> Retraits;
+    QList<Ligne> Journal;
+};
+
+// The names of the files of a data folder.
+QString NomFichier(Genre genre);
+
+// Why the set-aside source of `precedent` must stay (empty: it may go): it goes only when the marker beside it names
+// `dossierBase` and that folder's database is the copy of that very move (its receipt carries the marker's identity
+// and the identity of that database file).
+QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &dossierBase);
+// Why the checked copy of `dossier` must stay (empty: it may go): it goes when it is the database file itself under
+// a second name, or when its receipt proves that it is the copy of a move whose source, in `origine`, is still the
+// live database and was never set aside.
+QString RaisonGarderCopie(const EtatDossier &dossier, const EtatDossier &origine);
+// Why the marker of `dossier` must stay (empty: it may go): it goes only when the database beside it is the very
+// file it says was moved and no source of it is set aside: the move stopped, or was undone, before the data left.
+QString RaisonGarderMarque(const EtatDossier &dossier);
+// Why no empty database may be created in `dossier` (empty: it may): a marker, a checked copy or a receipt waits
+// there, or `precedent` holds a source set aside for a move into it.
+QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &precedent);
+// True when the checked copy of `dossier` may take the database's name: the receipt is that copy's, and its move set
+// its source aside in `origine` (or left nothing there), so that no other database of that data is live.
+bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine);
+
+// The start-up's plan.
+Plan Decider(const Instantane &instantane);
+
+} // namespace DecisionDonnees

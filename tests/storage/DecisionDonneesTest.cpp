@@ -1,0 +1,348 @@
+#include "storage/DecisionDonnees.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace DecisionDonnees;
+
+namespace {
+
+const QString A = u"/partage/A"_s;                          // where the data was
+const QString B = u"/partage/B"_s;                          // where a move takes it
+const QString U = u"/home/poste/MARBELOT/QUILLMARE/DATA"_s; // the usual folder
+
+// File identities: the database of A, the checked copy of the move (the database of B once it is named), a second
+// move's copy, a database created anew.
+constexpr IdentiteFichier kBaseA {1, 10};
+constexpr IdentiteFichier kCopie {1, 20};
+constexpr IdentiteFichier kAutreCopie {1, 21};
+constexpr IdentiteFichier kNeuve {1, 99};
+constexpr IdentiteFichier kEcartee = kBaseA; // the set-aside source keeps the file of the database it was
+
+EtatDossier Dossier(const QString &chemin)
+{
+    EtatDossier etat;
+    etat.Chemin = chemin;
+    etat.Accessible = true;
+    return etat;
+}
+
+// A with its database.
+EtatDossier AVivant()
+{
+    EtatDossier a = Dossier(A);
+    a.Base = kBaseA;
+    return a;
+}
+
+// A once move "m1" into B has set its source aside.
+EtatDossier AEcarte(const QString &identifiant = u"m1"_s)
+{
+    EtatDossier a = Dossier(A);
+    a.SourceEcartee = kEcartee;
+    a.Marque = Note {identifiant, B, {}, kBaseA};
+    return a;
+}
+
+// B holding the checked copy of move "m1" from A and its receipt.
+EtatDossier BCopie(IdentiteFichier copie = kCopie, IdentiteFichier decrite = kCopie)
+{
+    EtatDossier b = Dossier(B);
+    b.Copie = copie;
+    b.Recu = Note {u"m1"_s, {}, A, decrite};
+    return b;
+}
+
+// B whose database is the copy of move "m1", its receipt still there.
+EtatDossier BArrivee(IdentiteFichier base = kCopie)
+{
+    EtatDossier b = Dossier(B);
+    b.Base = base;
+    b.Recu = Note {u"m1"_s, {}, A, kCopie};
+    return b;
+}
+
+QString NomQuestion(Question question)
+{
+    switch (question) {
+    case Question::Aucune:
+        return u"-"_s;
+    case Question::Suivre:
+        return u"Suivre"_s;
+    case Question::SuivreIntrouvable:
+        return u"SuivreIntrouvable"_s;
+    case Question::Introuvable:
+        return u"Introuvable"_s;
+    case Question::SansBase:
+        return u"SansBase"_s;
+    }
+    return {};
+}
+
+QString NomGenre(Genre genre)
+{
+    switch (genre) {
+    case Genre::SourceEcartee:
+        return u"source"_s;
+    case Genre::Copie:
+        return u"copie"_s;
+    case Genre::Marque:
+        return u"marque"_s;
+    case Genre::Recu:
+        return u"recu"_s;
+    }
+    return {};
+}
+
+QString Court(const QString &chemin)
+{
+    return chemin == A ? u"A"_s : chemin == B ? u"B"_s : chemin == U ? u"U"_s : chemin;
+}
+
+// The plan in one line: question [where the data is] [+creation] [+remettre] | folder [reprendre] [creer] |
+// removals (kind@folder).
+QString Resume(const Plan &plan)
+{
+    QString texte = NomQuestion(plan.Demande);
+    if (!plan.FichierDonnees.isEmpty())
+        texte += u' ' + Court(plan.DossierDonnees) + u'/' + plan.FichierDonnees;
+    if (plan.Creation)
+        texte += u" +creation"_s;
+    if (plan.Remettre)
+        texte += u" +remettre"_s;
+    texte += u" | "_s + Court(plan.Dossier);
+    if (plan.Reprendre)
+        texte += u" reprendre"_s;
+    if (plan.Creer)
+        texte += u" creer"_s;
+    QStringList retraits;
+    for (const Retrait &retrait : plan.Retraits)
+        retraits << NomGenre(retrait.Quoi) + u'@' + Court(retrait.Dossier);
+    texte += u" | "_s + (retraits.isEmpty() ? u"-"_s : retraits.join(u' '));
+    return texte;
+}
+
+struct Ligne
+{
+    const char *Nom;
+    Instantane Etat;
+    const char *Attendu;
+};
+
+Instantane Configure(
+    EtatDossier dossier, EtatDossier precedent = {}, EtatDossier origine = {}, EtatDossier suivi = {})
+{
+    Instantane instantane;
+    instantane.Dossier = std::move(dossier);
+    instantane.Precedent = std::move(precedent);
+    instantane.Origine = std::move(origine);
+    instantane.Suivi = std::move(suivi);
+    return instantane;
+}
+
+Instantane Voulue(Instantane instantane)
+{
+    instantane.BaseVideVoulue = true;
+    return instantane;
+}
+
+Instantane SansIni(Instantane instantane)
+{
+    instantane.IniPresent = false;
+    instantane.DossierChoisi = true;
+    return instantane;
+}
+
+template <typename F> EtatDossier Avec(EtatDossier etat, F modifier)
+{
+    modifier(etat);
+    return etat;
+}
+
+// Every way the folders and the ini can stand at a start, with the plan each must give. The rows marked "was:"
+// lost, hid or split the firm's data with the start-up this decision replaces, which did what is said there.
+TEST(DecisionDonnees, UnPlanParEtat)
+{
+    const EtatDossier uMarque = Avec(Dossier(U), [](EtatDossier &u) {
+        u.Marque = Note {u"m1"_s, B, {}, kBaseA};
+    });
+    const EtatDossier aMarque = Avec(AVivant(), [](EtatDossier &a) {
+        a.Marque = Note {u"m1"_s, B, {}, kBaseA};
+    });
+    const Ligne lignes[] = {
+        // The ordinary starts.
+        {"base_configuree", Configure(AVivant()), "- | A | -"},
+        {"premier_demarrage", SansIni(Configure(Dossier(U))), "- | U creer | -"},
+        {"premier_demarrage_base_existante",
+            SansIni(Configure(Avec(Dossier(U), [](auto &u) { u.Base = kBaseA; }))), "- | U | -"},
+        {"dossier_configure_absent", Configure(Avec(Dossier(B), [](auto &b) { b.Accessible = false; })),
+            "Introuvable +creation | B | -"},
+        {"dossier_configure_vide", Configure(Dossier(B)), "SansBase +creation | B | -"},
+        {"base_vide_voulue", Voulue(Configure(Dossier(B))), "- | B creer | -"},
+
+        // A lost quillmare.ini after the data moved from the usual folder into B (was: an empty database created
+        // in U, the marker removed, the data hidden).
+        {"sans_ini_marque_vers_B",
+            SansIni(Configure(uMarque, {}, {}, Avec(Dossier(B), [](auto &b) { b.Base = kCopie; }))),
+            "Suivre B/quillmare.sqlite | U | -"},
+        {"sans_ini_marque_vers_B_absent", SansIni(Configure(uMarque, {}, {}, Dossier(B))),
+            "SuivreIntrouvable | U | -"},
+        // A receipt or a copy left in the usual folder: nothing is created over it (was: created).
+        {"sans_ini_copie_dans_U",
+            SansIni(Configure(Avec(Dossier(U),
+                                  [](auto &u) {
+                                      u.Copie = kCopie;
+                                      u.Recu = Note {u"m1"_s, {}, A, kCopie};
+                                  }),
+                {}, AVivant())),
+            "SansBase U/quillmare.sqlite.copie-verifiee | U | -"},
+        {"sans_ini_recu_seul_dans_U",
+            SansIni(Configure(Avec(Dossier(U),
+                [](auto &u) {
+                    u.Recu = Note {u"m1"_s, {}, A, kCopie};
+                }))),
+            "SansBase +creation | U | -"},
+
+        // The configured folder's marker: follow it.
+        {"marque_vers_base", Configure(AEcarte(), {}, {}, BArrivee()), "Suivre B/quillmare.sqlite | A | -"},
+        {"marque_vers_copie", Configure(AEcarte(), {}, {}, BCopie()),
+            "Suivre B/quillmare.sqlite.copie-verifiee | A | -"},
+        {"marque_vers_rien", Configure(AEcarte(), {}, {}, Dossier(B)), "SuivreIntrouvable | A | -"},
+
+        // A move into the configured folder that stopped: its copy takes the database's name only when this very
+        // move set its source aside (was: any checked copy, even with its source live).
+        {"reprise_source_ecartee", Configure(BCopie(), AEcarte(), AEcarte()), "- | B reprendre | source@A"},
+        {"reprise_source_disparue", Configure(BCopie(), {}, Dossier(A)), "- | B reprendre | -"},
+        {"copie_verifiee_source_vivante", Configure(BCopie(), AVivant(), AVivant()),
+            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+        {"copie_verifiee_source_marquee_pas_ecartee", Configure(BCopie(), aMarque, aMarque),
+            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+        {"copie_verifiee_origine_inaccessible",
+            Configure(BCopie(), {}, Avec(Dossier(A), [](auto &a) { a.Accessible = false; })),
+            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+        {"copie_verifiee_source_ecartee_par_un_autre_deplacement", Configure(BCopie(), {}, AEcarte(u"m2"_s)),
+            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+        {"copie_verifiee_recu_ancienne_version_source_ecartee",
+            Configure(BCopie(kCopie, {}), AEcarte(), AEcarte()), "- | B reprendre | -"},
+        // An empty database wished in B ("Plus tard") while the move into B waits (was: created for the source
+        // set aside, then the question did not say where the data was).
+        {"base_vide_voulue_copie_en_attente", Voulue(Configure(BCopie(), AEcarte(), AEcarte())),
+            "- | B reprendre | source@A"},
+        {"base_vide_voulue_source_ecartee_vers_B", Voulue(Configure(Dossier(B), AEcarte())),
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre | B | -"},
+        {"base_vide_voulue_recu_seul",
+            Voulue(Configure(Avec(Dossier(B),
+                [](auto &b) {
+                    b.Recu = Note {u"m1"_s, {}, A, kCopie};
+                }))),
+            "SansBase +creation | B | -"},
+        {"base_vide_voulue_marque",
+            Voulue(Configure(Avec(Dossier(B),
+                                 [](auto &b) {
+                                     b.Marque = Note {u"m3"_s, A, {}, kCopie};
+                                 }),
+                {}, {}, AVivant())),
+            "Suivre A/quillmare.sqlite | B | -"},
+        // The source set aside in the configured folder itself, without its marker.
+        {"source_ecartee_sans_marque",
+            Configure(Avec(Dossier(A), [](auto &a) { a.SourceEcartee = kEcartee; })),
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre | A | -"},
+
+        // The set-aside source of the folder before goes only with a receipt bound to the database itself (was: a
+        // receipt with the move's identity, whatever database it stood beside).
+        {"source_ecartee_preuve", Configure(BArrivee(), AEcarte(), Dossier(A)), "- | B | source@A"},
+        {"source_ecartee_base_recreee", Configure(BArrivee(kNeuve), AEcarte(), Dossier(A)), "- | B | -"},
+        {"source_ecartee_autre_identifiant", Configure(BArrivee(), AEcarte(u"m2"_s), Dossier(A)),
+            "- | B | -"},
+        {"source_ecartee_sans_recu", Configure(Avec(BArrivee(), [](auto &b) { b.Recu.reset(); }), AEcarte()),
+            "- | B | -"},
+        {"source_ecartee_marque_ancienne_version",
+            Configure(BArrivee(), Avec(AEcarte(), [](auto &a) { a.Marque->Identifiant.clear(); })),
+            "- | B | -"},
+        {"source_ecartee_vers_un_autre_dossier",
+            Configure(BArrivee(), Avec(AEcarte(), [](auto &a) { a.Marque->Vers = u"/partage/C"_s; })),
+            "- | B | -"},
+
+        // A marker beside a database goes only when that database is the file it says was moved (was: whenever its
+        // lock was free, even beside a database this start had just created).
+        {"marque_perimee_meme_fichier", Configure(aMarque), "- | A | marque@A"},
+        {"marque_base_recreee", Configure(Avec(aMarque, [](auto &a) { a.Base = kNeuve; })), "- | A | -"},
+        {"marque_ancienne_version",
+            Configure(Avec(aMarque,
+                [](auto &a) {
+                    a.Marque = Note {{}, B, {}, {}};
+                })),
+            "- | A | -"},
+        {"marque_source_encore_ecartee",
+            Configure(Avec(aMarque, [](auto &a) { a.SourceEcartee = kEcartee; })), "- | A | -"},
+        {"marque_base_revenue_par_un_autre_deplacement",
+            Configure(Avec(aMarque,
+                [](auto &a) {
+                    a.Base = kAutreCopie;
+                    a.Recu = Note {u"m9"_s, {}, B, kAutreCopie};
+                })),
+            "- | A | marque@A"},
+
+        // A checked copy beside a database.
+        {"copie_meme_fichier_que_la_base", Configure(Avec(BArrivee(), [](auto &b) { b.Copie = kCopie; })),
+            "- | B | copie@B"},
+        {"copie_superflue_source_vivante",
+            Configure(Avec(BCopie(), [](auto &b) { b.Base = kNeuve; }), {}, AVivant()), "- | B | copie@B"},
+        {"copie_gardee_source_ecartee",
+            Configure(Avec(BCopie(), [](auto &b) { b.Base = kNeuve; }), {}, AEcarte()), "- | B | -"},
+        {"copie_gardee_sans_provenance",
+            Configure(Avec(BCopie(),
+                [](auto &b) {
+                    b.Base = kNeuve;
+                    b.Recu.reset();
+                })),
+            "- | B | -"},
+
+        // Two workstations. The second names B (it followed, or saved B) while the mover was killed after the
+        // copy's check, its source still live in A: the copy is not the database (was: made the database, two
+        // live databases).
+        {"deux_postes_second_nomme_B_copie_verifiee", Configure(BCopie(), {}, AVivant()),
+            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+        // A second move into B: its copy under the name of the first one's, the receipt the first one's (was:
+        // made the database, and the first move removed its source on the strength of the receipt).
+        {"deux_postes_second_deplacement_copie_d_un_autre",
+            Configure(BCopie(kAutreCopie, kCopie), {}, AEcarte()),
+            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+        {"deux_postes_second_deplacement_base_d_un_autre",
+            Configure(BArrivee(kAutreCopie), AEcarte(), Dossier(A)), "- | B | -"},
+    };
+    for (const Ligne &ligne : lignes) {
+        SCOPED_TRACE(ligne.Nom);
+        const Plan plan = Decider(ligne.Etat);
+        EXPECT_EQ(Resume(plan).toStdString(), ligne.Attendu);
+        // Nothing is created where a whole copy of the data was seen, and a plan that asks carries nothing out.
+        if (plan.Creer) {
+            EXPECT_TRUE(RaisonNePasCreer(ligne.Etat.Dossier, ligne.Etat.Precedent).isEmpty());
+        }
+        if (plan.Demande != Question::Aucune) {
+            EXPECT_TRUE(plan.Retraits.isEmpty() && !plan.Creer && !plan.Reprendre);
+        }
+    }
+}
+
+// Each kept file is said once in the plan's log, with the reason.
+TEST(DecisionDonnees, CeQuiResteEstDitUneFois)
+{
+    const Plan plan = Decider(Configure(BArrivee(kNeuve), AEcarte(), Dossier(A)));
+    ASSERT_EQ(plan.Journal.size(), 1);
+    EXPECT_TRUE(plan.Journal[0].Avertissement);
+    EXPECT_EQ(plan.Journal[0].Texte.toStdString(),
+        "Base d'origine laissée par un déplacement interrompu non retirée : "
+        "/partage/A/quillmare.sqlite.avant-deplacement (la base de destination n'est pas le fichier que ce "
+        "déplacement y a copié).");
+}
+
+TEST(DecisionDonnees, IdentiteLueCommeEcrite)
+{
+    EXPECT_EQ(IdentiteFichier::DepuisTexte(kCopie.Texte()), kCopie);
+    for (const QString &texte : {u""_s, u"12"_s, u"a:b"_s, u"1:2:3"_s})
+        EXPECT_FALSE(IdentiteFichier::DepuisTexte(texte).Connue()) << texte.toStdString();
+}
+
+} // namespace
