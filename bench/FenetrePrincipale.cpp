@@ -343,6 +343,9 @@ class FabriqueApercu : public FabriqueFenetres
 {
 public:
     SondeBoucle *Sonde = nullptr;
+    // Closes the window this long after its showing, its temporary PDF still being written, instead of once the
+    // document is shown (-1).
+    int FermerApresMs = -1;
     bool Ferme = false;
     int Pages = 0;
     double OuvertureMs = 0;
@@ -375,7 +378,14 @@ public:
         QTimer attente;
         attente.setInterval(10);
         QObject::connect(&attente, &QTimer::timeout, [&] {
-            if (fenetre.TravailEnCours())
+            if (FermerApresMs >= 0 && ouverture.elapsed() >= FermerApresMs) {
+                attente.stop();
+                Pages = fenetre.TravailEnCours() ? -1 : 0;
+                Sonde->Demarrer();
+                fenetre.BoutonFermer()->click();
+                return;
+            }
+            if (FermerApresMs >= 0 || fenetre.TravailEnCours())
                 return;
             if (!peint.isValid()) {
                 OuvertureMs = static_cast<double>(ouverture.nsecsElapsed()) / 1e6;
@@ -397,7 +407,9 @@ public:
 // A run of `etat.range(0)` operations (1,000 rules, centralised) through the window, from "Lancer le
 // traitement" until "Traitement terminé": the longest time the progress bar's value stood still
 // ("immobile_max_ms", read at every turn of the loop) and the longest stall ("blocage_traitement_ms"); then the
-// preview built, shown and closed ("blocage_fermeture_apercu_ms", from the press of "Fermer"); then
+// preview built, shown and closed ("blocage_fermeture_apercu_ms", from the press of "Fermer"; before that, the
+// same closed 2 s after its showing, its temporary PDF still being written: "blocage_fermeture_pendant_ecriture_ms",
+// left out when the PDF was already written then); then
 // "Nouveau traitement" ("blocage_nouveau_ms", from the press until page 0 has been shown for 300 ms).
 void BM_GrosTraitement(benchmark::State &etat)
 {
@@ -413,6 +425,8 @@ void BM_GrosTraitement(benchmark::State &etat)
     double immobileMax = 0;
     double blocageTraitement = 0;
     double blocageFermeture = 0;
+    double blocageFermeturePendantEcriture = 0;
+    bool pendantEcriture = false;
     double blocageNouveau = 0;
     double duree = 0;
     QString etapeImmobile;
@@ -451,16 +465,23 @@ void BM_GrosTraitement(benchmark::State &etat)
             return;
         }
 
-        fabrique->Ferme = false;
-        QElapsedTimer apres;
-        fenetre->findChild<QPushButton *>(u"BoutonApercuPdf"_s)->click();
-        SondeBoucle::TournerJusqua([&] {
-            if (fabrique->Ferme && !apres.isValid())
-                apres.start();
-            return apres.isValid() && apres.elapsed() >= 50;
-        });
-        sonde.Arreter();
-        blocageFermeture = sonde.BlocageMaxMs();
+        // The preview closed 2 s after its showing, while its temporary PDF is written; then shown and closed.
+        const auto fermerApercu = [&](int apresMs) {
+            fabrique->Ferme = false;
+            fabrique->FermerApresMs = apresMs;
+            QElapsedTimer apres;
+            fenetre->findChild<QPushButton *>(u"BoutonApercuPdf"_s)->click();
+            SondeBoucle::TournerJusqua([&] {
+                if (fabrique->Ferme && !apres.isValid())
+                    apres.start();
+                return apres.isValid() && apres.elapsed() >= 50;
+            });
+            sonde.Arreter();
+            return sonde.BlocageMaxMs();
+        };
+        blocageFermeturePendantEcriture = fermerApercu(2000);
+        pendantEcriture = fabrique->Pages == -1;
+        blocageFermeture = fermerApercu(-1);
 
         QElapsedTimer montre;
         blocageNouveau = sonde.Mesurer([&] { suivant->click(); },
@@ -478,6 +499,8 @@ void BM_GrosTraitement(benchmark::State &etat)
     etat.counters["blocage_traitement_ms"] = blocageTraitement;
     etat.counters["traitement_ms"] = duree;
     etat.counters["blocage_fermeture_apercu_ms"] = blocageFermeture;
+    if (pendantEcriture)
+        etat.counters["blocage_fermeture_pendant_ecriture_ms"] = blocageFermeturePendantEcriture;
     etat.counters["apercu_montre_ms"] = fabrique->OuvertureMs;
     etat.counters["pages"] = fabrique->Pages;
     etat.counters["blocage_nouveau_ms"] = blocageNouveau;
