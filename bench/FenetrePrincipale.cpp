@@ -1,7 +1,9 @@
 // The main window on large data: the choice page filled from 10,000 client files and 20,000 bank journals, one
 // client file chosen (its journals read again), and the event loop's longest stall while a run of 100,000
 // operations with 1,000 keyword rules goes on and its 200,000 entry lines are shown, while the options page
-// counts a statement of 600,000 operations, and while 300,000 entry lines are exported to Excel.
+// counts a statement of 600,000 operations, and while 300,000 entry lines are exported to Excel; and a big run
+// through the window (up to 1,000,000 operations): the longest time its progress bar stands still, the longest
+// stall while its "Aperçu avant impression" closes, and after "Nouveau traitement".
 
 #include "GenerateurReleves.h"
 #include "SondeBoucle.h"
@@ -11,7 +13,9 @@
 #include "storage/Transaction.h"
 #include "ui/common/ClientHttp.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/FabriqueFenetres.h"
 #include "ui/common/MiseAJour.h"
+#include "ui/common/WndApercuImpression.h"
 #include "ui/main/WndMain.h"
 
 #include <QAbstractItemView>
@@ -23,9 +27,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPdfDocument>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -327,5 +335,181 @@ void BM_BoucleEvenementsExportXlsx(benchmark::State &etat)
     fenetre->close();
 }
 BENCHMARK(BM_BoucleEvenementsExportXlsx)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Opens the real "Aperçu avant impression" (modal, as the application does) and, once its document is shown and
+// painted, presses "Fermer" with the probe running; the probe stops once the main window's own end of the
+// preview has run (the factory's call has returned and the event loop has turned 50 ms more).
+class FabriqueApercu : public FabriqueFenetres
+{
+public:
+    SondeBoucle *Sonde = nullptr;
+    // Closes the window this long after its showing, its temporary PDF still being written, instead of once the
+    // document is shown (-1).
+    int FermerApresMs = -1;
+    bool Ferme = false;
+    int Pages = 0;
+    double OuvertureMs = 0;
+
+    std::unique_ptr<QWidget> CreerFenetrePrincipale() override { return nullptr; }
+    std::optional<Dossier> SaisirDossier(QWidget *, const std::optional<Dossier> &) override { return {}; }
+    std::optional<JournalBanque> SaisirJournal(
+        QWidget *, const std::optional<JournalBanque> &, const std::optional<Dossier> &) override
+    {
+        return {};
+    }
+    void OuvrirDossiers(QWidget *) override { }
+    void OuvrirJournaux(QWidget *) override { }
+    void OuvrirVentilations(QWidget *) override { }
+    void OuvrirCopieVentilations(QWidget *, qint64) override { }
+    bool DemanderMotDePasse(QWidget *, const Parametre &) override { return true; }
+    void OuvrirParametres(QWidget *) override { }
+    void OuvrirPremierLancement(QWidget *) override { }
+    void OuvrirAideImportCoala(QWidget *, const QList<LigneEcriture> &) override { }
+    void OuvrirRapportErreur(const QString &, const QString &) override { }
+
+    void OuvrirApercuImpression(QWidget *parent, std::shared_ptr<RapportPdf> rapport, const QString &titre,
+        const QString &nomPropose) override
+    {
+        WndApercuImpression fenetre(parent);
+        fenetre.Preparer(std::move(rapport), titre, nomPropose);
+        QElapsedTimer ouverture;
+        ouverture.start();
+        QElapsedTimer peint;
+        QTimer attente;
+        attente.setInterval(10);
+        QObject::connect(&attente, &QTimer::timeout, [&] {
+            if (FermerApresMs >= 0 && ouverture.elapsed() >= FermerApresMs) {
+                attente.stop();
+                Pages = fenetre.TravailEnCours() ? -1 : 0;
+                Sonde->Demarrer();
+                fenetre.BoutonFermer()->click();
+                return;
+            }
+            if (FermerApresMs >= 0 || fenetre.TravailEnCours())
+                return;
+            if (!peint.isValid()) {
+                OuvertureMs = static_cast<double>(ouverture.nsecsElapsed()) / 1e6;
+                peint.start();
+            }
+            if (peint.elapsed() < 300)
+                return;
+            attente.stop();
+            Pages = fenetre.Document()->pageCount();
+            Sonde->Demarrer();
+            fenetre.BoutonFermer()->click();
+        });
+        attente.start();
+        fenetre.exec();
+        Ferme = true;
+    }
+};
+
+// A run of `etat.range(0)` operations (1,000 rules, centralised) through the window, from "Lancer le
+// traitement" until "Traitement terminé": the longest time the progress bar's value stood still
+// ("immobile_max_ms", read at every turn of the loop) and the longest stall ("blocage_traitement_ms"); then the
+// preview built, shown and closed ("blocage_fermeture_apercu_ms", from the press of "Fermer"; before that, the
+// same closed 2 s after its showing, its temporary PDF still being written: "blocage_fermeture_pendant_ecriture_ms",
+// left out when the PDF was already written then); then
+// "Nouveau traitement" ("blocage_nouveau_ms", from the press until page 0 has been shown for 300 ms).
+void BM_GrosTraitement(benchmark::State &etat)
+{
+    Donnees donnees;
+    if (!PreparerReleve(donnees, etat.range(0))) {
+        etat.SkipWithError("statement not written");
+        return;
+    }
+    auto fabrique = std::make_shared<FabriqueApercu>();
+    FabriqueFenetres::Installer(fabrique);
+    SondeBoucle sonde;
+    fabrique->Sonde = &sonde;
+    double immobileMax = 0;
+    double blocageTraitement = 0;
+    double blocageFermeture = 0;
+    double blocageFermeturePendantEcriture = 0;
+    bool pendantEcriture = false;
+    double blocageNouveau = 0;
+    double duree = 0;
+    QString etapeImmobile;
+    for (auto _ : etat) {
+        auto fenetre = FenetreAvecChoix();
+        auto *suivant = fenetre->findChild<QPushButton *>(u"BoutonSuivant"_s);
+        suivant->click();
+        SondeBoucle::TournerJusqua([&] { return !fenetre->LectureEnCours(); });
+        auto *etape = fenetre->findChild<QLabel *>(u"EtapeTexte"_s);
+        auto *barre = fenetre->findChild<QProgressBar *>(u"Progression"_s);
+        int valeur = -1;
+        QString etapeDebut;
+        QElapsedTimer immobile;
+        QElapsedTimer chrono;
+        chrono.start();
+        blocageTraitement = sonde.Mesurer([&] { suivant->click(); },
+            [&] {
+                if (barre->value() != valeur) {
+                    if (immobile.isValid() && immobile.nsecsElapsed() / 1e6 > immobileMax) {
+                        immobileMax = static_cast<double>(immobile.nsecsElapsed()) / 1e6;
+                        etapeImmobile = etapeDebut + u" (à "_s + QString::number(valeur) + u" %)"_s;
+                    }
+                    valeur = barre->value();
+                    etapeDebut = etape->text();
+                    immobile.start();
+                }
+                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s);
+            });
+        duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+        if (immobile.nsecsElapsed() / 1e6 > immobileMax) {
+            immobileMax = static_cast<double>(immobile.nsecsElapsed()) / 1e6;
+            etapeImmobile = etapeDebut + u" (à 100 %, jusqu'au résultat)"_s;
+        }
+        if (etape->text() != u"Traitement terminé"_s) {
+            etat.SkipWithError("the run failed");
+            return;
+        }
+
+        // The preview closed 2 s after its showing, while its temporary PDF is written; then shown and closed.
+        const auto fermerApercu = [&](int apresMs) {
+            fabrique->Ferme = false;
+            fabrique->FermerApresMs = apresMs;
+            QElapsedTimer apres;
+            fenetre->findChild<QPushButton *>(u"BoutonApercuPdf"_s)->click();
+            SondeBoucle::TournerJusqua([&] {
+                if (fabrique->Ferme && !apres.isValid())
+                    apres.start();
+                return apres.isValid() && apres.elapsed() >= 50;
+            });
+            sonde.Arreter();
+            return sonde.BlocageMaxMs();
+        };
+        blocageFermeturePendantEcriture = fermerApercu(2000);
+        pendantEcriture = fabrique->Pages == -1;
+        blocageFermeture = fermerApercu(-1);
+
+        QElapsedTimer montre;
+        blocageNouveau = sonde.Mesurer([&] { suivant->click(); },
+            [&] {
+                if (!montre.isValid())
+                    montre.start();
+                return montre.elapsed() >= 300;
+            });
+        fenetre->close();
+    }
+    FabriqueFenetres::Installer(nullptr);
+    std::fprintf(stderr, "%lld opérations : barre immobile le plus longtemps pendant « %s »\n",
+        static_cast<long long>(etat.range(0)), etapeImmobile.toLocal8Bit().constData());
+    etat.counters["immobile_max_ms"] = immobileMax;
+    etat.counters["blocage_traitement_ms"] = blocageTraitement;
+    etat.counters["traitement_ms"] = duree;
+    etat.counters["blocage_fermeture_apercu_ms"] = blocageFermeture;
+    if (pendantEcriture)
+        etat.counters["blocage_fermeture_pendant_ecriture_ms"] = blocageFermeturePendantEcriture;
+    etat.counters["apercu_montre_ms"] = fabrique->OuvertureMs;
+    etat.counters["pages"] = fabrique->Pages;
+    etat.counters["blocage_nouveau_ms"] = blocageNouveau;
+}
+BENCHMARK(BM_GrosTraitement)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

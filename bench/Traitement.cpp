@@ -1,6 +1,7 @@
 // One whole processing run, end to end: a generated statement read, 1,000 keyword rules applied, entries
 // produced and the batch saved to a database file on disk. Reports operations per second and the process's
-// peak resident memory against the statement's size.
+// peak resident memory against the statement's size; and, polled from another thread as the main window does,
+// the longest time the run's percentage stands still.
 
 #include "GenerateurReleves.h"
 #include "processing/ConversionService.h"
@@ -14,11 +15,15 @@
 #include "storage/MigrationRunner.h"
 #include "storage/VentilationRepository.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using GenerateurReleves::FormatGenere;
@@ -64,48 +69,129 @@ QList<RegleVentilation> Regles(qint64 dossierId, int nombre)
     return regles;
 }
 
-void BM_Traitement(benchmark::State &etat, FormatGenere format)
+// A generated statement, a client file with its journal and 1,000 rules in a new database: what one run needs.
+struct Banc
 {
-    const qint64 nbOperations = etat.range(0);
-    QTemporaryDir dossierTemp;
-    qint64 tailleFichier = 0;
-    const QString fichier = dossierTemp.filePath(u"releve."_s + GenerateurReleves::Extension(format));
+    QTemporaryDir Temporaire;
+    QString Fichier;
+    qint64 TailleFichier = 0;
+    std::shared_ptr<Connexion> Base;
+    Dossier DossierClient;
+    JournalBanque Journal;
+    Parametre Parametres;
+    QString Erreur;
+
+    Banc(FormatGenere format, qint64 nbOperations)
     {
-        // The generated statement is dropped once written, so that the peak memory is the run's own.
-        const GenerateurReleves::ReleveGenere releve = GenerateurReleves::Generer(format, nbOperations, 42);
-        tailleFichier = releve.Contenu.size();
-        QFile f(fichier);
-        if (!f.open(QIODevice::WriteOnly) || f.write(releve.Contenu) != tailleFichier) {
-            etat.SkipWithError(QString(u"statement not written: "_s + f.errorString()).toStdString().c_str());
+        Fichier = Temporaire.filePath(u"releve."_s + GenerateurReleves::Extension(format));
+        {
+            // The generated statement is dropped once written, so that the peak memory is the run's own.
+            const GenerateurReleves::ReleveGenere releve
+                = GenerateurReleves::Generer(format, nbOperations, 42);
+            TailleFichier = releve.Contenu.size();
+            QFile f(Fichier);
+            if (!f.open(QIODevice::WriteOnly) || f.write(releve.Contenu) != TailleFichier) {
+                Erreur = u"statement not written: "_s + f.errorString();
+                return;
+            }
+        }
+        Base = Connexion::OuvrirBase(Temporaire.path());
+        if (!MigrationRunner(Base).Appliquer()) {
+            Erreur = u"migration failed"_s;
+            return;
+        }
+        DossierClient.RaisonSociale = u"SARL Banc d'essai"_s;
+        DossierClient.CompteAttente = u"471000"_s;
+        DossierRepository(Base).Enregistrer(&DossierClient);
+        Journal.DossierId = DossierClient.Id;
+        Journal.NomJournal = u"Banque"_s;
+        Journal.CodeJournal = u"BQ"_s;
+        Journal.CompteBanque = u"512000"_s;
+        JournalBanqueRepository(Base).Enregistrer(&Journal);
+        VentilationRepository depotRegles(Base);
+        for (RegleVentilation regle : Regles(DossierClient.Id, 1000))
+            depotRegles.Enregistrer(&regle);
+        Parametres.RaisonSociale = u"Cabinet"_s;
+    }
+};
+
+// One centralised run on a worker, its percentage read every millisecond from this thread: the longest time it
+// stood still ("immobile_max_ms"), at which percentage, and the whole run's time.
+void BM_ProgressionTraitement(benchmark::State &etat)
+{
+    Banc banc(FormatGenere::Qif, etat.range(0));
+    if (!banc.Erreur.isEmpty()) {
+        etat.SkipWithError(banc.Erreur.toStdString().c_str());
+        return;
+    }
+    double immobileMax = 0;
+    qint64 valeurImmobile = 0;
+    QString etapeImmobile;
+    for (auto _ : etat) {
+        ConversionService service(banc.Base, nullptr);
+        std::atomic<bool> fini = false;
+        bool reussi = false;
+        std::thread fil([&] {
+            reussi = service.Executer(
+                banc.Fichier, &banc.DossierClient, &banc.Journal, &banc.Parametres, true, false);
+            fini = true;
+        });
+        qint64 valeur = -1;
+        QString etape;
+        QElapsedTimer immobile;
+        QElapsedTimer depuisDebut;
+        depuisDebut.start();
+        QString etapeVue;
+        QString etapes;
+        const auto noter = [&] {
+            if (immobile.isValid() && static_cast<double>(immobile.nsecsElapsed()) / 1e6 > immobileMax) {
+                immobileMax = static_cast<double>(immobile.nsecsElapsed()) / 1e6;
+                valeurImmobile = valeur;
+                etapeImmobile = etape;
+            }
+        };
+        while (!fini) {
+            const qint64 p = service.Pourcentage();
+            if (const QString vue = service.EtapeCourante(); vue != etapeVue) {
+                etapeVue = vue;
+                etapes += u" « "_s + vue + u" » à "_s + QString::number(depuisDebut.elapsed()) + u" ms ;"_s;
+            }
+            if (p != valeur) {
+                noter();
+                valeur = p;
+                etape = service.EtapeCourante();
+                immobile.start();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        noter();
+        fil.join();
+        std::fprintf(stderr, "%s fin à %lld ms\n", etapes.toLocal8Bit().constData(),
+            static_cast<long long>(depuisDebut.elapsed()));
+        if (!reussi) {
+            etat.SkipWithError(service.DerniereErreur().toStdString().c_str());
             return;
         }
     }
-
-    auto base = Connexion::OuvrirBase(dossierTemp.path());
-    MigrationRunner migration(base);
-    if (!migration.Appliquer()) {
-        etat.SkipWithError("migration failed");
+    std::fprintf(stderr, "%lld opérations : pourcentage immobile le plus longtemps à %lld %% (« %s »)\n",
+        static_cast<long long>(etat.range(0)), static_cast<long long>(valeurImmobile),
+        etapeImmobile.toLocal8Bit().constData());
+    etat.counters["immobile_max_ms"] = immobileMax;
+    etat.counters["immobile_a_pourcent"] = static_cast<double>(valeurImmobile);
+}
+void BM_Traitement(benchmark::State &etat, FormatGenere format)
+{
+    const qint64 nbOperations = etat.range(0);
+    Banc banc(format, nbOperations);
+    if (!banc.Erreur.isEmpty()) {
+        etat.SkipWithError(banc.Erreur.toStdString().c_str());
         return;
     }
-    Dossier dossier;
-    dossier.RaisonSociale = u"SARL Banc d'essai"_s;
-    dossier.CompteAttente = u"471000"_s;
-    DossierRepository(base).Enregistrer(&dossier);
-    JournalBanque journal;
-    journal.DossierId = dossier.Id;
-    journal.NomJournal = u"Banque"_s;
-    journal.CodeJournal = u"BQ"_s;
-    journal.CompteBanque = u"512000"_s;
-    JournalBanqueRepository(base).Enregistrer(&journal);
-    VentilationRepository depotRegles(base);
-    for (RegleVentilation regle : Regles(dossier.Id, 1000))
-        depotRegles.Enregistrer(&regle);
-    Parametre parametres;
-    parametres.RaisonSociale = u"Cabinet"_s;
-
+    const qint64 tailleFichier = banc.TailleFichier;
     for (auto _ : etat) {
-        ConversionService service(base, nullptr);
-        if (!service.Executer(fichier, &dossier, &journal, &parametres, true, false)) {
+        ConversionService service(banc.Base, nullptr);
+        if (!service.Executer(
+                banc.Fichier, &banc.DossierClient, &banc.Journal, &banc.Parametres, true, false)) {
             etat.SkipWithError(service.DerniereErreur().toStdString().c_str());
             return;
         }
@@ -129,5 +215,13 @@ BENCHMARK_CAPTURE(BM_Traitement, Qif, FormatGenere::Qif)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Last: its million-operation run would otherwise count in the peak memory of the runs above.
+BENCHMARK(BM_ProgressionTraitement)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

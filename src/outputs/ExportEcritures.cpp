@@ -78,13 +78,16 @@ QString LigneTexte(const LigneEcriture &ligne)
     return texte;
 }
 
-QString TexteEcritures(const QList<LigneEcriture> &lignes)
+QString TexteEcritures(const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression)
 {
     QString texte;
     texte.reserve(lignes.size() * 96);
+    qsizetype faites = 0;
     for (const LigneEcriture &ligne : lignes) {
         texte.append(LigneTexte(ligne));
         texte.append(u"\r\n");
+        if (progression && ++faites % 10000 == 0)
+            progression(static_cast<double>(faites) / static_cast<double>(lignes.size()));
     }
     return texte;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // How an entry line leaves the program: eight text fields in a fixed order (date, journal, account, piece,
 // label, debit, credit, currency), their column titles, and the tab-separated text that Coala imports from the
@@ -31,8 +32,10 @@ QString CouperTexte(const QString &texte, qsizetype n);
 // the columns of the pasted text never shift.
 QString LigneTexte(const LigneEcriture &ligne);
 
-// LigneTexte of every line in order, each followed by CR LF; the empty text for an empty list.
-QString TexteEcritures(const QList<LigneEcriture> &lignes);
+// LigneTexte of every line in order, each followed by CR LF; the empty text for an empty list. A given
+// `progression` is told the share of the lines done (0 to 1) every 10,000 lines.
+QString TexteEcritures(
+    const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression = {});
 
 // Replaces the clipboard's content with TexteEcritures of the lines, as plain text. Answers false, leaving the
 // clipboard as it was, for an empty list; false also when there is no GUI application, when called off the GUI

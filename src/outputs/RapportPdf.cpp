@@ -121,8 +121,9 @@ void Dessiner(QPainter &peintre, const PageRapport &page)
     }
 }
 
-// Renders the pages as a PDF document in memory. False when the PDF engine fails.
-bool Rendre(const QList<PageRapport> &pages, const QString &titre, QBuffer &tampon)
+// Renders the pages as a PDF document in memory. False when the PDF engine fails, or once `arret` holds.
+bool Rendre(
+    const QList<PageRapport> &pages, const QString &titre, QBuffer &tampon, const std::atomic<bool> *arret)
 {
     QPdfWriter pdf(&tampon);
     pdf.setTitle(titre);
@@ -134,7 +135,7 @@ bool Rendre(const QList<PageRapport> &pages, const QString &titre, QBuffer &tamp
     if (!peintre.begin(&pdf))
         return false;
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !pdf.newPage()) {
+        if ((arret && arret->load()) || (i > 0 && !pdf.newPage())) {
             peintre.end();
             return false;
         }
@@ -149,13 +150,14 @@ bool Rendre(const QList<PageRapport> &pages, const QString &titre, QBuffer &tamp
 //
 // The document is rendered in memory first: the PDF engine does not look at what its writes return, so the
 // bytes are written here in one checked, atomic write.
-bool EcrireDocument(
-    const QList<PageRapport> &pages, const QString &titre, const QString &chemin, QString &raison)
+bool EcrireDocument(const QList<PageRapport> &pages, const QString &titre, const QString &chemin,
+    const std::atomic<bool> *arret, QString &raison)
 {
     QBuffer tampon;
     tampon.open(QIODevice::WriteOnly);
-    if (!Rendre(pages, titre, tampon)) {
-        raison = u"le document PDF n'a pas pu être produit."_s;
+    if (!Rendre(pages, titre, tampon, arret)) {
+        raison = arret && arret->load() ? u"l'écriture a été abandonnée."_s
+                                        : u"le document PDF n'a pas pu être produit."_s;
         return false;
     }
     const QByteArray &octets = tampon.data();
@@ -227,7 +229,7 @@ qint64 RapportPdf::NombreDeLignes() const
     return mNbLignes;
 }
 
-bool RapportPdf::Enregistrer(const QString &fichier)
+bool RapportPdf::Enregistrer(const QString &fichier, const std::atomic<bool> *arret)
 {
     mDerniereErreur.clear();
     if (fichier.isEmpty()) {
@@ -239,7 +241,7 @@ bool RapportPdf::Enregistrer(const QString &fichier)
         mPiedFinalDessine = true;
     }
     QString raison;
-    if (!EcrireDocument(mDocument, mTitre, fichier, raison)) {
+    if (!EcrireDocument(mDocument, mTitre, fichier, arret, raison)) {
         mDerniereErreur = u"L'enregistrement du document a échoué : "_s % raison;
         return false;
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <atomic>
 
 // A paginated A4 table printed as PDF: a title block on every page, a row of column titles, rows of cells,
 // thin separators, bold total lines and a footer with the product word, the version, the date and the page
@@ -44,7 +45,8 @@ public:
     // Writes the document to the file, replacing it only once the new file is complete: a failed save leaves an
     // earlier file untouched. The first call with a file draws the footer of the last page; later calls write the
     // same pages again. Returns false, with the reason in DerniereErreur, when no file is given or the write fails.
-    bool Enregistrer(const QString &fichier);
+    // With `arret`, the rendering stops as soon as it holds (read between two pages) and nothing is written.
+    bool Enregistrer(const QString &fichier, const std::atomic<bool> *arret = nullptr);
     // The reason of the last failed Enregistrer; empty after a successful one.
     QString DerniereErreur() const;
 

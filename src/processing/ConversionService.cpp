@@ -17,6 +17,7 @@
 #include "storage/VentilationRepository.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <new>
 
 using namespace Qt::Literals::StringLiterals;
@@ -75,9 +76,28 @@ const QList<OperationBancaire> &ConversionService::Operations() const
 
 qint64 ConversionService::Pourcentage() const
 {
-    return mPourcentage.load();
+    std::lock_guard verrou(mVerrouEtape);
+    return PourcentageAtteint();
 }
 
+qint64 ConversionService::PourcentageAtteint() const
+{
+    const qint64 depart = std::max(mPourcentage.load(), mAtteint);
+    if (!mJalonCadence || mJalonFin <= depart + 1)
+        return depart;
+    // The share done (told by the work, else that of the expected time gone by), in whole points, stopping one
+    // point short of the next step.
+    double part = mJalonPart;
+    if (part < 0) {
+        part = mJalonDuree.count() <= 0
+            ? 0.0
+            : static_cast<double>((std::chrono::steady_clock::now() - mJalonDebut).count())
+                / static_cast<double>(mJalonDuree.count());
+    }
+    const qint64 debut = mPourcentage.load();
+    const auto points = static_cast<qint64>(part * static_cast<double>(mJalonFin - debut));
+    return std::max(depart, debut + std::clamp(points, qint64(0), mJalonFin - debut - 1));
+}
 bool ConversionService::Reussi() const
 {
     return mReussi;
@@ -95,11 +115,66 @@ QString ConversionService::Deux(qint64 n)
 
 void ConversionService::Progresser(const QString &etape, qint64 pourcentage)
 {
+    std::lock_guard verrou(mVerrouEtape);
+    mEtape = etape;
+    mPourcentage.store(pourcentage);
+    mAtteint = 0;
+    mJalonCadence = nullptr;
+}
+
+void ConversionService::Jalonner(qint64 fin, qint64 unites, Cadence &cadence)
+{
+    std::lock_guard verrou(mVerrouEtape);
+    mJalonDebut = std::chrono::steady_clock::now();
+    mJalonDuree = std::chrono::nanoseconds(
+        static_cast<qint64>(cadence.NsParUnite.load() * static_cast<double>(std::max(unites, qint64(1)))));
+    mJalonFin = fin;
+    mJalonUnites = unites;
+    mJalonCadence = &cadence;
+    mJalonPart = -1;
+}
+
+void ConversionService::DefinirPreparation(Preparation preparation)
+{
+    mPreparation = std::move(preparation);
+}
+
+void ConversionService::Preparer(qint64 fin)
+{
+    if (!mPreparation)
+        return;
+    // The work tells its share itself: no rate to learn.
+    static Cadence sansCadence {0.0};
+    Jalonner(fin, 0, sansCadence);
     {
         std::lock_guard verrou(mVerrouEtape);
-        mEtape = etape;
+        mJalonPart = 0;
     }
-    mPourcentage.store(pourcentage);
+    mPreparation(mEcritures, [this](double part) {
+        std::lock_guard verrou(mVerrouEtape);
+        mJalonPart = std::max(mJalonPart, part);
+    });
+    std::lock_guard verrou(mVerrouEtape);
+    mAtteint = PourcentageAtteint();
+    mJalonCadence = nullptr;
+}
+
+void ConversionService::TerminerJalon()
+{
+    std::lock_guard verrou(mVerrouEtape);
+    if (!mJalonCadence)
+        return;
+    // A step of a few units says little about the rate of a big one. The rate kept has room for a busier
+    // machine or a costlier statement next time: a bar too slow catches up at the step's end, one too fast waits
+    // there.
+    if (mJalonUnites >= 10000) {
+        const auto duree = std::chrono::steady_clock::now() - mJalonDebut;
+        mJalonCadence->NsParUnite.store(
+            1.5 * static_cast<double>(duree.count()) / static_cast<double>(mJalonUnites));
+    }
+    // The percentage stays where the step has brought it until the next step starts, unless the run is refused.
+    mAtteint = PourcentageAtteint();
+    mJalonCadence = nullptr;
 }
 
 void ConversionService::Tracer(const QString &message)
@@ -113,8 +188,11 @@ bool ConversionService::Echouer(const QString &message)
     mDerniereErreur = message;
     mReussi = false;
     {
+        // The percentage stays where the step began.
         std::lock_guard verrou(mVerrouEtape);
         mEtape = u"Interrompu"_s;
+        mAtteint = 0;
+        mJalonCadence = nullptr;
     }
     if (mJournal)
         mJournal->Erreur(u"Traitement interrompu : "_s + message);
@@ -131,9 +209,11 @@ void ConversionService::Reinitialiser()
     {
         std::lock_guard verrou(mVerrouEtape);
         mEtape.clear();
+        mPourcentage.store(0);
+        mAtteint = 0;
+        mJalonCadence = nullptr;
     }
     mNomFormat.clear();
-    mPourcentage.store(0);
     mNbAttente = 0;
     mNbVentilees = 0;
     mTotalCreditCts = 0;
@@ -171,6 +251,8 @@ bool ConversionService::EchouerFauteDeMemoire()
         mReussi = false;
         std::lock_guard verrou(mVerrouEtape);
         mEtape = u"Interrompu"_s;
+        mAtteint = 0;
+        mJalonCadence = nullptr;
         return false;
     }
 }
@@ -195,7 +277,10 @@ bool ConversionService::Convertir(const QString &fichier, const Dossier *dossier
     Ventiler(regles);
     CentralisationService production(mEntree.journal.CodeJournal, mEntree.journal.CompteBanque,
         mEntree.parametres.LibelleCentralisation, !mEntree.sansCentralisation);
-    return ProduireEcritures(production) && ControlerEquilibre(production) && Enregistrer();
+    if (!ProduireEcritures(production) || !ControlerEquilibre(production))
+        return false;
+    Preparer(90);
+    return Enregistrer();
 }
 
 bool ConversionService::ControlerArguments(const QString &fichier, const Dossier *dossier,
@@ -234,7 +319,9 @@ bool ConversionService::LireReleve()
 {
     Progresser(u"Lecture du relevé"_s, 15);
     const std::unique_ptr<IReleveParser> lecteur = CreerLecteur(mEntree.format);
+    Jalonner(30, QFileInfo(mEntree.fichier).size(), sCadenceLecture);
     mOperations = lecteur->Analyser(mEntree.fichier);
+    TerminerJalon();
     if (!lecteur->DerniereErreur().isEmpty())
         return Echouer(lecteur->DerniereErreur());
     mAvertissements.append(lecteur->Erreurs());
@@ -263,7 +350,9 @@ void ConversionService::Ventiler(const QList<RegleVentilation> &regles)
 {
     Progresser(u"Ventilation"_s, 45);
     VentilationService ventilation(regles, mEntree.dossier.CompteAttente, mEntree.parametres.IgnorerAccents);
+    Jalonner(65, mOperations.size(), sCadenceVentilation);
     ventilation.Appliquer(mOperations);
+    TerminerJalon();
     mNbVentilees = ventilation.NbVentilees();
     mNbAttente = ventilation.NbEnAttente();
     Tracer(QString::number(mNbVentilees) + u" opérations ventilées, "_s + QString::number(mNbAttente)
@@ -285,7 +374,9 @@ void ConversionService::Ventiler(const QList<RegleVentilation> &regles)
 bool ConversionService::ProduireEcritures(CentralisationService &production)
 {
     Progresser(u"Production des écritures"_s, 65);
+    Jalonner(80, mOperations.size(), sCadenceProduction);
     production.ProduireDans(mOperations, mEcritures);
+    TerminerJalon();
     if (mEcritures.isEmpty())
         return Echouer(u"Aucune écriture n'a pu être produite."_s);
     Tracer(QString::number(mEcritures.size()) + u" lignes d'écriture produites."_s);
@@ -315,8 +406,11 @@ bool ConversionService::Enregistrer()
     mLot = ConstruireLot(mEntree.fichier, mEntree.dossier, mEntree.journal, mEntree.format,
         mEntree.appliquerRegles, mEntree.sansCentralisation);
     LotRepository depotLots(mBase);
-    if (!depotLots.Enregistrer(&*mLot, mEcritures))
+    Jalonner(100, mEcritures.size(), sCadenceEnregistrement);
+    const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures);
+    if (!enregistre)
         return Echouer(u"Le lot n'a pas pu être enregistré : "_s + depotLots.DerniereErreur());
+    TerminerJalon();
     Progresser(u"Terminé"_s, 100);
     mReussi = true;
     Tracer(u"Lot "_s + mLot->Reference + u" enregistré."_s);

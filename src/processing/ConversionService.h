@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,12 +63,25 @@ public:
     virtual qint64 NbEnAttente() const;
     virtual qint64 NbVentilees() const;
     virtual const QList<OperationBancaire> &Operations() const;
-    // 0 to 100; safe to read while Executer runs on another thread.
+    // 0 to 100; safe to read while Executer runs on another thread. Each step starts at its own value (5, 15,
+    // 30, 45, 65, 80, 90, then 100 at the end); during the long steps (the read, the ventilation, the production
+    // and the save) the value moves on towards the next step's with the time the step is expected to take, never
+    // reaching it before the step ends, and never going back, except to the start of its step when the run is
+    // refused.
     virtual qint64 Pourcentage() const;
     virtual bool Reussi() const;
 
     // Two digits of a number: negative counts as 0, one digit gets a leading 0, longer keeps the last two.
     static QString Deux(qint64 n);
+
+    // Work of the caller's that the run does on its own thread once the entry lines are balanced and before the
+    // save, still in the step "Contrôle de l'équilibre": given the lines and a function to tell the share done
+    // (0 to 1), which moves the percentage on towards the save's. The main window builds its clipboard text
+    // there, so that a text that does not fit in memory is a refusal that saves nothing (out of memory, as any
+    // step), and the bar keeps moving while it is built. An error it raises passes through Executer.
+    using Preparation
+        = std::function<void(const QList<LigneEcriture> &, const std::function<void(double)> &)>;
+    void DefinirPreparation(Preparation preparation);
 
 protected:
     // The reader of a recognised format: a QifParser for QIF, an OfxParser otherwise. Replaced by tests.
@@ -105,6 +120,27 @@ private:
     bool Echouer(const QString &message);
     QString ProchaineReference();
     void Progresser(const QString &etape, qint64 pourcentage);
+    // The long steps, whose work is done inside a reader, a service or the repository in one call: the
+    // percentage moves from the step's own towards `fin` over the time that `unites` of work are expected to
+    // take at the rate of `cadence` (nanoseconds per unit). Terminer stops the moving and keeps the rate measured
+    // this time for the next runs of the process.
+    struct Cadence
+    {
+        std::atomic<double> NsParUnite;
+    };
+    void Jalonner(qint64 fin, qint64 unites, Cadence &cadence);
+    void TerminerJalon();
+    // The percentage shown now. Call with mVerrouEtape held.
+    qint64 PourcentageAtteint() const;
+    // Runs the caller's preparation, if any, its share of the work moving the percentage towards `fin`.
+    void Preparer(qint64 fin);
+    // What one unit of each long step costs, in nanoseconds: first a release build's figures on a loaded machine
+    // (so that the bar rather moves too slowly, then catches up, than waits at the step's end), then what the last
+    // run of the process measured.
+    static inline Cadence sCadenceLecture {40.0};          // per byte of the statement
+    static inline Cadence sCadenceVentilation {1500.0};    // per operation
+    static inline Cadence sCadenceProduction {1000.0};     // per operation
+    static inline Cadence sCadenceEnregistrement {8000.0}; // per entry line
     void Reinitialiser();
     void Tracer(const QString &message);
 
@@ -114,7 +150,8 @@ private:
     QString mDerniereErreur;
     QList<LigneEcriture> mEcritures;
     QString mEtape;
-    mutable std::mutex mVerrouEtape; // guards mEtape only
+    mutable std::mutex mVerrouEtape; // guards mEtape, the percentage's moves and the step under way
+    Preparation mPreparation;
     std::shared_ptr<Logger> mJournal;
     std::optional<LotTraitement> mLot;
     qint64 mNbAttente = 0;
@@ -122,6 +159,15 @@ private:
     QString mNomFormat;
     QList<OperationBancaire> mOperations;
     std::atomic<qint64> mPourcentage = 0;
+    // The long step under way (guarded by mVerrouEtape): its start, its expected length, the percentage it moves
+    // towards, and the rate to learn once it ends; no step when mJalonCadence is null.
+    std::chrono::steady_clock::time_point mJalonDebut;
+    std::chrono::nanoseconds mJalonDuree {0};
+    qint64 mJalonFin = 0;
+    qint64 mJalonUnites = 0;
+    Cadence *mJalonCadence = nullptr;
+    double mJalonPart = -1; // the share reported by the work itself; below 0, the share of the expected time
+    qint64 mAtteint = 0;    // where the last long step brought the percentage, kept until the next step
     bool mReussi = false;
     qint64 mTotalCreditCts = 0;
     qint64 mTotalDebitCts = 0;

@@ -42,6 +42,17 @@ TEST(ExportEcritures, TexteDUnLotOctetPourOctet)
     EXPECT_EQ(TexteEcritures({}), QString());
 }
 
+// The text of a big batch tells how far it has got every 10,000 lines, and is the same text.
+TEST(ExportEcritures, TexteDUnGrosLotDitOuIlEnEst)
+{
+    const QList<LigneEcriture> lignes(
+        25000, Ligne(u"2024-03-05"_s, u"401000"_s, u"CHQ 12"_s, u"Frais"_s, 5, 0));
+    QList<double> parts;
+    const QString texte = TexteEcritures(lignes, [&](double part) { parts.append(part); });
+    EXPECT_EQ(parts, (QList<double> {0.4, 0.8}));
+    EXPECT_EQ(texte, TexteEcritures(lignes));
+}
+
 TEST(ExportEcritures, TitresEtChampsSAlignent)
 {
     const QStringList titres = EntetesColonnes();

@@ -427,3 +427,30 @@ TEST(RapportPdf, EcritureInterrompueGardeLeFichierPrecedent)
     EXPECT_EQ(lu.readAll(), precedent);
     EXPECT_EQ(QDir(dossier.Chemin()).entryList(QDir::Files), QStringList {u"r.pdf"_s});
 }
+
+// A write that is no longer wanted (the preview closed meanwhile) stops between two pages: nothing is written,
+// not even a partial file, and an earlier file of that name stays as it was; the report still saves afterwards.
+TEST(RapportPdf, EcritureAbandonneeNeLaisseRien)
+{
+    TestSupport::DossierTemporaire dossier;
+    auto rapport = RapportAvecLignes(42);
+    const QString fichier = dossier.Fichier(u"apercu.pdf"_s);
+    std::atomic<bool> arret = true;
+    EXPECT_FALSE(rapport->Enregistrer(fichier, &arret));
+    EXPECT_EQ(
+        rapport->DerniereErreur(), u"L'enregistrement du document a échoué : l'écriture a été abandonnée."_s);
+    EXPECT_TRUE(QDir(dossier.Chemin()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    arret = false;
+    ASSERT_TRUE(rapport->Enregistrer(fichier, &arret));
+    const QByteArray ecrit = [&] {
+        QFile f(fichier);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    arret = true;
+    EXPECT_FALSE(rapport->Enregistrer(fichier, &arret));
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), ecrit);
+    EXPECT_EQ(InfoPdf(fichier, u"Pages"_s), u"2"_s);
+}

@@ -446,3 +446,102 @@ TEST(ConversionServiceDeux, TwoDigits)
     for (const auto &[n, texte] : cas)
         EXPECT_EQ(ConversionService::Deux(n), texte) << n;
 }
+
+namespace {
+
+// A QIF reader that, before reading, waits until the service it reads for shows a percentage past the read's
+// own 15, and keeps what it saw (or -1 when the percentage never moved within a generous limit).
+class LecteurQuiGuette : public IReleveParser
+{
+public:
+    LecteurQuiGuette(const ConversionService &service, std::unique_ptr<IReleveParser> lecteur, qint64 &vu)
+        : mService(service)
+        , mLecteur(std::move(lecteur))
+        , mVu(vu)
+    {
+    }
+    QList<OperationBancaire> Analyser(const QString &fichier) override
+    {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        mVu = -1;
+        while (std::chrono::steady_clock::now() < limite) {
+            if (const qint64 p = mService.Pourcentage(); p > 15) {
+                mVu = p;
+                break;
+            }
+            std::this_thread::yield();
+        }
+        return mLecteur->Analyser(fichier);
+    }
+    QString DerniereErreur() const override { return mLecteur->DerniereErreur(); }
+    const QStringList &Erreurs() const override { return mLecteur->Erreurs(); }
+    QString NomFormat() const override { return mLecteur->NomFormat(); }
+
+private:
+    const ConversionService &mService;
+    std::unique_ptr<IReleveParser> mLecteur;
+    qint64 &mVu;
+};
+
+class ConversionQuiGuette : public ConversionService
+{
+public:
+    using ConversionService::ConversionService;
+    mutable qint64 mVu = 0;
+
+protected:
+    std::unique_ptr<IReleveParser> CreerLecteur(FormatReleve::Formats format) const override
+    {
+        return std::make_unique<LecteurQuiGuette>(*this, ConversionService::CreerLecteur(format), mVu);
+    }
+};
+
+} // namespace
+
+// The read happens inside the reader in one call: meanwhile the percentage moves on from 15 with the time the
+// read is expected to take, but never up to the next step's 30 before the read has ended.
+TEST_F(ConversionServiceTest, ThePercentageMovesDuringTheRead)
+{
+    ConversionQuiGuette service(mBase.Base(), mLog);
+    ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
+    EXPECT_GT(service.mVu, 15);
+    EXPECT_LT(service.mVu, 30);
+    EXPECT_EQ(service.Pourcentage(), 100);
+}
+
+// The caller's preparation (the main window's clipboard text) runs after the balance check and before the save,
+// on the balanced lines; the share it tells moves the percentage from 80 towards 90, never back, never to 90.
+TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
+{
+    ConversionService service(mBase.Base(), mLog);
+    qsizetype lignesVues = 0;
+    qint64 lotsPendant = -1;
+    QList<qint64> vus;
+    service.DefinirPreparation(
+        [&](const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression) {
+            lignesVues = lignes.size();
+            lotsPendant = mBase.NombreLignes(u"lot_traitement"_s);
+            vus.append(service.Pourcentage());
+            for (const double part : {0.5, 1.0, 0.2}) {
+                progression(part);
+                vus.append(service.Pourcentage());
+            }
+            EXPECT_EQ(service.EtapeCourante(), u"Contrôle de l'équilibre"_s);
+        });
+    ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
+    EXPECT_EQ(lignesVues, service.Ecritures().size());
+    EXPECT_EQ(lotsPendant, 0);
+    EXPECT_EQ(vus, (QList<qint64> {80, 85, 89, 89}));
+    EXPECT_EQ(service.Pourcentage(), 100);
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
+
+    // A preparation that runs out of memory refuses the run like any step: nothing is saved.
+    service.DefinirPreparation(
+        [](const QList<LigneEcriture> &, const std::function<void(double)> &) { throw std::bad_alloc(); });
+    EXPECT_FALSE(Executer(service, Fichier(u"releve.qif"_s, kQif)));
+    EXPECT_EQ(service.DerniereErreur(),
+        u"La mémoire disponible ne suffit pas pour traiter ce relevé. Rien n'a été enregistré."_s);
+    EXPECT_EQ(service.EtapeCourante(), u"Interrompu"_s);
+    EXPECT_EQ(service.Pourcentage(), 80);
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
+}

@@ -1,8 +1,87 @@
 #include "ui/common/TacheFond.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QWidget>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// The thread that drops what the windows hand to TacheFond::Liberer. It starts at the first object and runs
+// until the application ends (its post routine, which runs before the toolkit goes away), then starts again
+// with the next object if another application comes.
+class Corbeille
+{
+public:
+    static Corbeille &Instance()
+    {
+        static Corbeille corbeille;
+        return corbeille;
+    }
+
+    ~Corbeille() { Arreter(); }
+
+    void Deposer(std::shared_ptr<void> objet)
+    {
+        std::unique_lock verrou(mVerrou);
+        if (!mFil.joinable()) {
+            // Without an application nobody would wait for the thread before the toolkit goes: dropped here.
+            if (!QCoreApplication::instance()) {
+                verrou.unlock();
+                objet.reset();
+                return;
+            }
+            mFin = false;
+            mFil = std::thread([this] { Vider(); });
+            qAddPostRoutine(&Corbeille::ArreterInstance);
+        }
+        mObjets.push_back(std::move(objet));
+        mCondition.notify_one();
+    }
+
+private:
+    static void ArreterInstance() { Instance().Arreter(); }
+
+    // Lets the thread drop what it still holds, then waits for it.
+    void Arreter()
+    {
+        std::thread fil;
+        {
+            std::lock_guard verrou(mVerrou);
+            mFin = true;
+            fil = std::move(mFil);
+        }
+        mCondition.notify_one();
+        if (fil.joinable())
+            fil.join();
+    }
+
+    void Vider()
+    {
+        std::unique_lock verrou(mVerrou);
+        for (;;) {
+            mCondition.wait(verrou, [this] { return mFin || !mObjets.empty(); });
+            if (mObjets.empty())
+                return;
+            std::shared_ptr<void> objet = std::move(mObjets.front());
+            mObjets.pop_front();
+            verrou.unlock();
+            objet.reset();
+            verrou.lock();
+        }
+    }
+
+    std::mutex mVerrou;
+    std::condition_variable mCondition;
+    std::deque<std::shared_ptr<void>> mObjets;
+    std::thread mFil;
+    bool mFin = false;
+};
+
+} // namespace
 
 TacheFond::TacheFond(QObject *fenetre)
     : mFenetre(fenetre)
@@ -99,4 +178,10 @@ void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &tr
     fil.join();
     if (erreur)
         std::rethrow_exception(erreur);
+}
+
+void TacheFond::Liberer(std::shared_ptr<void> objet)
+{
+    if (objet)
+        Corbeille::Instance().Deposer(std::move(objet));
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <thread>
 
 // One piece of long work of a window, run on a thread of its own so that the window keeps answering: the work
@@ -39,6 +40,12 @@ public:
     // on what is being replaced (they are handled once the work is over). Before the window is shown the work
     // runs at once. An error of the work is raised again here.
     static void AttendreSurFil(QWidget *fenetre, const std::function<void()> &travail);
+    // Drops the caller's share of `objet` on a thread of its own, so that a large structure (a report of a million
+    // rows, the results of a big run) whose last share this is gets freed there rather than on the window's
+    // thread. The objects given are dropped one after the other, in the order given; nobody waits for them but
+    // the application's end, which lets that thread finish first. Without an application, or once it has ended,
+    // the object is dropped here, at once. The object must not need the window's thread to go.
+    static void Liberer(std::shared_ptr<void> objet);
 
     // True from Abandonner (or the destructor) until the next Lancer: the work under way is no longer wanted.
     // Safe to read from the worker; it lives as long as this object, which outlives the worker.

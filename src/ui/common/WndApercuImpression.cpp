@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,6 +31,17 @@ namespace {
 int LargeurBouton(const QPushButton *bouton, int largeurDessin)
 {
     return std::max(largeurDessin, bouton->sizeHint().width() + 16);
+}
+
+// Closing a document of thousands of pages and freeing it takes long: both are done on TacheFond's disposal
+// thread. The document leaves the calling thread's event handling first, so that another thread may free it.
+void LibererDocument(QPdfDocument *document)
+{
+    if (!document)
+        return;
+    document->setParent(nullptr);
+    document->moveToThread(nullptr);
+    TacheFond::Liberer(std::shared_ptr<QPdfDocument>(document));
 }
 
 } // namespace
@@ -83,6 +95,8 @@ WndApercuImpression::~WndApercuImpression()
     // is gone already, and the same name may by now hold the copy of a newer preview.
     if (!mFermee)
         SupprimerTemporaire();
+    // The report of a large batch is freed off the window's thread when this window held its last share.
+    TacheFond::Liberer(std::move(mEtat));
 }
 
 void WndApercuImpression::Preparer(
@@ -166,33 +180,43 @@ void WndApercuImpression::Afficher()
         return;
     }
     // The report is written, then loaded into a document of its own, on the worker: both take long on a report of
-    // hundreds of pages. The document is then handed to the window's thread and shown in the view.
+    // hundreds of pages. The document is then handed to the window's thread and shown in the view. A window closed
+    // meanwhile stops the work (Arret): nothing is written, or the document is no longer read; a document left
+    // unshown is freed on the disposal thread.
     struct Ecriture
     {
         bool Ecrit = false;
         QString Erreur;
         std::unique_ptr<QPdfDocument> Document;
         bool Charge = false;
+        ~Ecriture() { LibererDocument(Document.release()); }
     };
     auto ecriture = std::make_shared<Ecriture>();
     const std::shared_ptr<RapportPdf> etat = mEtat;
     const QString fichier = mTemporaire;
     QThread *fil = thread();
+    const std::atomic<bool> *arret = &mTache->Arret();
+    mEcritureApercu = true;
     const bool lancee = mTache->Lancer(
-        [etat, fichier, ecriture, fil] {
-            ecriture->Ecrit = etat->Enregistrer(fichier);
+        [etat, fichier, ecriture, fil, arret] {
+            ecriture->Ecrit = etat->Enregistrer(fichier, arret);
             if (!ecriture->Ecrit) {
                 ecriture->Erreur = etat->DerniereErreur();
                 return;
             }
-            ecriture->Document = std::make_unique<QPdfDocument>();
-            ecriture->Charge = ecriture->Document->load(fichier) == QPdfDocument::Error::None;
+            if (arret->load())
+                return;
+            auto document = std::make_unique<QPdfDocument>();
+            const bool charge = document->load(fichier) == QPdfDocument::Error::None;
             // The view lays out every page from its size; the PDF library reads each page's size once, here.
-            for (int page = 0; ecriture->Charge && page < ecriture->Document->pageCount(); ++page)
-                ecriture->Document->pagePointSize(page);
-            ecriture->Document->moveToThread(fil);
+            for (int page = 0; charge && page < document->pageCount() && !arret->load(); ++page)
+                document->pagePointSize(page);
+            document->moveToThread(fil);
+            ecriture->Document = std::move(document);
+            ecriture->Charge = charge;
         },
         [this, ecriture](std::exception_ptr erreur) {
+            mEcritureApercu = false;
             MettreAJourEtat();
             if (erreur) {
                 // As if the write had run here: the error reaches the application's handler.
@@ -219,6 +243,8 @@ void WndApercuImpression::Afficher()
         });
     if (lancee)
         MettreAJourEtat();
+    else
+        mEcritureApercu = false;
 }
 
 bool WndApercuImpression::TravailEnCours() const
@@ -326,16 +352,26 @@ void WndApercuImpression::done(int resultat)
 void WndApercuImpression::Event_Closing()
 {
     mFermee = true;
-    // The write under way ends first: the temporary PDF is then complete and deleted below, a saved copy stays
-    // complete where the user chose it (and its log line is written).
-    mTache->Terminer();
+    // The preview's own copy, still being written or read, is no longer wanted: its work stops between two pages
+    // and nothing of it stays. A save that the user started ends first, so that the copy he asked for is
+    // complete where he chose it (and its log line is written).
+    if (mEcritureApercu) {
+        mTache->Abandonner();
+        mEcritureApercu = false;
+        unsetCursor();
+    } else {
+        mTache->Terminer();
+    }
     SupprimerTemporaire();
 }
 
 void WndApercuImpression::SupprimerTemporaire()
 {
-    // The view lets go of the file first.
-    mDocument->close();
+    // The view lets go of the document, which is closed and freed on the disposal thread; the file goes at once
+    // (the document may still hold it open). No other document is made here: the PDF library serves one thread
+    // at a time, and the window's thread would wait while the closing of a large one holds it.
+    mVuePdf->setDocument(nullptr);
+    LibererDocument(std::exchange(mDocument, nullptr));
     if (!mTemporaire.isEmpty() && QFileInfo::exists(mTemporaire))
         QFile::remove(mTemporaire);
 }

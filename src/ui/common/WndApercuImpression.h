@@ -19,8 +19,9 @@ class TacheFond;
 //
 // Writing a report of hundreds of pages takes long: the temporary PDF and "Enregistrer en PDF" are written on the
 // window's worker (TacheFond) while the window shows a wait cursor, keeps repainting and keeps the two buttons
-// that would start a write disabled; the outcome is shown on the window's thread. Closing the window waits for
-// the worker: a saved file is always complete, and the temporary PDF is deleted once written.
+// that would start a write disabled; the outcome is shown on the window's thread. Closing the window stops the
+// temporary PDF's write or read at once (nothing of it stays) but waits for a save the user started, so that a
+// saved file is always complete. The document shown and the report are freed off the window's thread.
 class WndApercuImpression : public QDialog
 {
     Q_OBJECT
@@ -38,7 +39,7 @@ public:
     QPushButton *BoutonEnregistrer() const { return mBoutonEnregistrer; }
     QPushButton *BoutonOuvrir() const { return mBoutonOuvrir; }
     QPushButton *BoutonFermer() const { return mBoutonFermer; }
-    // The PDF document behind the view.
+    // The PDF document behind the view; null once the window has closed.
     QPdfDocument *Document() const { return mDocument; }
     // The temporary PDF written at opening; empty before, without a usable temporary folder, or after a failed
     // write.
@@ -78,6 +79,7 @@ private:
     QString mTemporaire;
     bool mOuverte = false;
     bool mFermee = false;
+    bool mEcritureApercu = false; // the worker writes or reads the temporary PDF (not a save of the user's)
     std::unique_ptr<TacheFond> mTache;
     // The button that started the worker's write or had the focus when the worker disabled it, given the focus
     // back once the write has ended; and where the disabling moved the focus meanwhile.

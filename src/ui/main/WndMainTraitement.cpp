@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -250,6 +251,9 @@ void WndMain::LancerTraitement()
 
     // The worker owns a copy of every input, taken now; the window's fields may change while it runs.
     AttendreFil();
+    // An earlier run's results (a million operations and their lines) are freed off the window's thread; the
+    // preview shares its lines and was emptied above.
+    TacheFond::Liberer(std::move(mTraitement));
     auto traitement = std::make_shared<Traitement>();
     traitement->Service = NouveauService();
     traitement->Fichier = *mFichier;
@@ -275,11 +279,19 @@ void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
     try {
         if (!traitement->Service)
             throw ErreurObjetNul(u"aucun service de traitement."_s);
+        // The clipboard text of a large batch takes long to build: it is built here, off the event loop, by the
+        // run itself before its save, the progress bar moving meanwhile. (The service owns this function and
+        // lives as long as the run: no share of the run is kept in it.)
+        Traitement *run = traitement.get();
+        traitement->Service->DefinirPreparation(
+            [run](const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression) {
+                run->TextePressePapiers = ExportEcritures::TexteEcritures(lignes, progression);
+            });
         traitement->Service->Executer(traitement->Fichier, &traitement->DossierTraite,
             &traitement->JournalTraite, &traitement->Parametrage, traitement->AvecVentilation,
             traitement->SansCentralisation);
-        // The clipboard text of a large batch takes long to build: it is built here, off the event loop.
-        if (traitement->Service->Reussi())
+        // A service that did not prepare the text (it ran no preparation) gets it built now.
+        if (traitement->Service->Reussi() && traitement->TextePressePapiers.isEmpty())
             traitement->TextePressePapiers
                 = ExportEcritures::TexteEcritures(traitement->Service->Ecritures());
     } catch (const Erreur &erreur) {
@@ -366,7 +378,10 @@ void WndMain::NouveauTraitement()
     if (TraitementEnCours())
         return;
     AttendreFil();
-    mTraitement.reset();
+    // The run's results go, freed off the window's thread: the preview lets go of the lines it shares with the
+    // service first (its rows are not shown again before the next run empties it anyway), then the run itself.
+    mModeleApercu->Remplacer({});
+    TacheFond::Liberer(std::move(mTraitement));
     OublierReleve();
     StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());
     AllerA(0);
@@ -519,6 +534,9 @@ void WndMain::OuvrirApercuPdf()
             apercu->Lignes.clear();
         },
         [this, apercu, focus](std::exception_ptr erreur) {
+            // The report of a large batch takes long to free: however this ends, it is freed off the window's
+            // thread once the preview has closed.
+            const auto liberer = qScopeGuard([apercu] { TacheFond::Liberer(std::move(apercu->Rapport)); });
             BoutonApercuPdf->setEnabled(BoutonCopier->isEnabled());
             Reprendre(*focus);
             MettreAJourCurseur();

@@ -9,6 +9,7 @@
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
 #include "ui/common/DossierTemporairePrive.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -22,7 +23,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -418,3 +422,69 @@ TEST_F(WndApercuImpressionTest, Captures)
 }
 
 } // namespace
+
+// Closing a report of thousands of pages must not hold the window: the document shown is handed off, closed and
+// freed on another thread, and the window makes no other document meanwhile (the PDF library serves one thread at
+// a time).
+TEST_F(WndApercuImpressionTest, ClosingHandsTheDocumentToAnotherThread)
+{
+    auto fenetre = Ouvrir(Rapport());
+    QPdfDocument *document = fenetre->Document();
+    ASSERT_NE(document, nullptr);
+    auto liberation = std::make_shared<std::atomic<bool>>(false);
+    auto surUnAutreFil = std::make_shared<std::atomic<bool>>(false);
+    const std::thread::id fil = std::this_thread::get_id();
+    QObject::connect(document, &QObject::destroyed, [liberation, surUnAutreFil, fil] {
+        surUnAutreFil->store(std::this_thread::get_id() != fil);
+        liberation->store(true);
+    });
+    fenetre->close();
+    EXPECT_EQ(fenetre->Document(), nullptr);
+    EXPECT_EQ(fenetre->VuePdf()->document(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liberation->load(); }, 10000));
+    EXPECT_TRUE(surUnAutreFil->load());
+    fenetre.reset();
+}
+
+// What a window hands to TacheFond::Liberer is dropped on another thread, in the order given.
+TEST(TacheFond, LibererLaisseLObjetSurUnAutreFil)
+{
+    struct Note
+    {
+        std::mutex Verrou;
+        QList<int> Ordre;
+        bool SurLeFilDeLaFenetre = false;
+    };
+    struct Objet
+    {
+        Objet(std::shared_ptr<Note> notes, int numero)
+            : Notes(std::move(notes))
+            , Numero(numero)
+            , Fenetre(std::this_thread::get_id())
+        {
+        }
+        std::shared_ptr<Note> Notes;
+        int Numero = 0;
+        std::thread::id Fenetre;
+        ~Objet()
+        {
+            std::lock_guard verrou(Notes->Verrou);
+            Notes->Ordre.append(Numero);
+            Notes->SurLeFilDeLaFenetre = Notes->SurLeFilDeLaFenetre || std::this_thread::get_id() == Fenetre;
+        }
+    };
+    auto notes = std::make_shared<Note>();
+    for (int i = 1; i <= 3; ++i)
+        TacheFond::Liberer(std::make_shared<Objet>(notes, i));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard verrou(notes->Verrou);
+            return notes->Ordre.size() == 3;
+        },
+        10000));
+    std::lock_guard verrou(notes->Verrou);
+    EXPECT_EQ(notes->Ordre, (QList<int> {1, 2, 3}));
+    EXPECT_FALSE(notes->SurLeFilDeLaFenetre);
+    TacheFond::Liberer(nullptr); // nothing to drop: nothing happens
+}

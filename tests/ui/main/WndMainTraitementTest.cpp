@@ -378,3 +378,61 @@ TEST_F(WndMainTraitementTest, LaLigneDesTotauxMontreSesMontantsEntiersSansChevau
         }
     }
 }
+
+namespace {
+
+// A fake run that notes on which thread it is freed.
+struct Liberation
+{
+    std::atomic<bool> Faite = false;
+    std::thread::id Fil;
+};
+
+class ServiceQuiNoteSaLiberation : public ServiceFactice
+{
+public:
+    ServiceQuiNoteSaLiberation(std::shared_ptr<PiloteService> pilote, std::shared_ptr<Liberation> liberation)
+        : ServiceFactice(std::move(pilote))
+        , mLiberation(std::move(liberation))
+    {
+    }
+    ~ServiceQuiNoteSaLiberation() override
+    {
+        mLiberation->Fil = std::this_thread::get_id();
+        mLiberation->Faite.store(true, std::memory_order_release);
+    }
+
+private:
+    std::shared_ptr<Liberation> mLiberation;
+};
+
+} // namespace
+
+// The results of a big run (a million operations and their lines) take long to free: "Nouveau traitement" lets
+// them go on another thread, never on the window's; the preview, which shares their lines, is emptied first.
+TEST_F(WndMainTraitementTest, LesResultatsDUnTraitementSontLiberesHorsDuFilDeLaFenetre)
+{
+    auto pilote = InstallerServiceFactice();
+    pilote->Script = {};
+    pilote->Ecritures = LignesEquilibrees(3, 150000);
+    pilote->Lot = LotTraitement();
+    QList<std::shared_ptr<Liberation>> liberations;
+    WndMain::RemplacerFabriqueService([pilote, &liberations] {
+        liberations.append(std::make_shared<Liberation>());
+        return std::make_unique<ServiceQuiNoteSaLiberation>(pilote, liberations.last());
+    });
+    const auto liberee = [&](int i) {
+        return QTest::qWaitFor(
+            [&] { return liberations.size() > i && liberations[i]->Faite.load(std::memory_order_acquire); },
+            5000);
+    };
+
+    Lancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    ASSERT_EQ(Lignes(u"Apercu"_s, 0).size(), 6);
+    C<QPushButton>(u"BoutonSuivant"_s)->click(); // "Nouveau traitement"
+    EXPECT_EQ(Page(), 0);
+    ASSERT_TRUE(liberee(0));
+    EXPECT_NE(liberations[0]->Fil, std::this_thread::get_id());
+    EXPECT_EQ(Lignes(u"Apercu"_s, 0).size(), 0);
+}
