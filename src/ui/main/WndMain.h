@@ -154,7 +154,8 @@ private:
     void PlacerFocus();
     // The keyboard focus once a window opened from `controle` (a button or tile of the page shown; nullptr for a
     // menu item) has closed: on the results and management pages that control while it is enabled and visible, so
-    // that one Return does again what the user did; otherwise, and on pages 0 and 1, where PlacerFocus puts it.
+    // that one Return does again what the user did (for a menu item, the control of the page that had the focus);
+    // otherwise, and on pages 0 and 1, where PlacerFocus puts it.
     void PlacerFocusApres(QWidget *controle);
     // Keeps the default frame on "Étape suivante" unless another push button has the focus (Return then
     // presses that one).

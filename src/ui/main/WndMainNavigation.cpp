@@ -145,8 +145,12 @@ void WndMain::PlacerFocusApres(QWidget *controle)
     // so the control the user pressed is still where they are: Return there opens the preview, the help or the
     // list again, which is harmless, where the run's log would have passed Return to "Nouveau traitement" and
     // dropped the results. The choice and options pages may have lost a choice meanwhile: they keep PlacerFocus.
+    // A window opened from a menu there gives the focus back to the control of the page that had it, so that
+    // Return does what it did before the menu was used.
+    if (!controle)
+        controle = focusWidget();
     const bool pageDuControle = controle && (mPageCourante == 2 || mPageCourante == 3)
-        && mPages[mPageCourante]->isAncestorOf(controle);
+        && mPages[mPageCourante]->isAncestorOf(controle) && !EstBoutonRetour(controle);
     if (pageDuControle && controle->isEnabled() && controle->isVisible()) {
         controle->setFocus(Qt::OtherFocusReason);
         return;
@@ -390,7 +394,8 @@ void WndMain::MenuAideChoisi()
     const ConversionService *service = Service();
     FabriqueFenetres::Courante().OuvrirAideImportCoala(
         this, service ? service->Ecritures() : QList<LigneEcriture>());
-    PlacerFocus();
+    // On the results page the item does what the page's own button does: Return there opens the help again.
+    PlacerFocusApres(mPageCourante == 2 ? BoutonAideImport : nullptr);
 }
 
 void WndMain::MenuAProposChoisi()
@@ -398,7 +403,7 @@ void WndMain::MenuAProposChoisi()
     Dialogues::Courant().Message(this,
         u"Quillmare "_s + Environnement::VersionCourte()
             + u"\n\nConversion de relevés bancaires en écritures comptables.\n\nÉditeur : Marbelot"_s);
-    PlacerFocus();
+    PlacerFocusApres(nullptr);
 }
 
 QString WndMain::FichierManuel() const
@@ -419,14 +424,14 @@ void WndMain::OuvrirManuel()
         Dialogues::Courant().Message(this,
             u"Le manuel utilisateur n'a pas été trouvé.\n\nIl devrait se trouver à côté du programme, sous le nom :\n"_s
                 + NomManuel + u"\n\nRéinstallez Quillmare pour le rétablir."_s);
-        PlacerFocus();
+        PlacerFocusApres(nullptr);
         return;
     }
     if (!OuvreurSysteme::OuvrirFichier(fichier)) {
         Dialogues::Courant().Message(this,
             u"Le manuel n'a pas pu être ouvert.\n\nAucun lecteur de PDF ne semble installé sur ce poste.\n"_s
                 + QDir::toNativeSeparators(fichier));
-        PlacerFocus();
+        PlacerFocusApres(nullptr);
     }
 }
 
@@ -436,7 +441,7 @@ void WndMain::VerifierMiseAJour(bool silencieux)
     const QPointer<WndMain> fenetre(this);
     MiseAJour::VerifierMiseAJour(silencieux, [fenetre] {
         if (fenetre)
-            fenetre->PlacerFocus();
+            fenetre->PlacerFocusApres(nullptr);
     });
 }
 

@@ -42,11 +42,12 @@ enum class Action {
     AjouterJournal,
 };
 
-// How the window is opened: a menu item (its action's name) on page 0 or on page 1 (options), a button of page 3
-// (a tile), of page 0 ("Options") or of page 2 (the outputs).
+// How the window is opened: a menu item (its action's name) on page 0, on page 1 (options) or on page 2 (results,
+// the focus on "Copier pour Coala"), a button of page 3 (a tile), of page 0 ("Options") or of page 2 (the outputs).
 enum class Depuis {
     Menu,
     MenuPage1,
+    MenuPage2,
     Tuile,
     BoutonPage0,
     BoutonPage2,
@@ -219,10 +220,13 @@ protected:
             || faite == Action::SupprimerJournal || faite == Action::DesactiverJournal;
     }
 
-    // A button or tile of the results or management page opened the window.
+    // A button or tile of the results or management page opened the window, or the menu item that does what the
+    // results page's "Aide à l'import Coala" does.
     static bool RepeteLeBouton()
     {
-        return GetParam().Origine == Depuis::Tuile || GetParam().Origine == Depuis::BoutonPage2;
+        const Cas &cas = GetParam();
+        return cas.Origine == Depuis::Tuile || cas.Origine == Depuis::BoutonPage2
+            || (cas.Origine == Depuis::MenuPage2 && QByteArray(cas.Declencheur) == "MenuAideImport");
     }
 
     // The page shown once the window has closed: the options page gives way to the choice page when its choice
@@ -236,6 +240,8 @@ protected:
     static QString FocusAttendu()
     {
         const Cas &cas = GetParam();
+        if (cas.Origine == Depuis::MenuPage2)
+            return RepeteLeBouton() ? u"BoutonAideImport"_s : u"BoutonCopier"_s;
         if (RepeteLeBouton())
             return QString::fromLatin1(cas.Declencheur);
         if (cas.Faite == Action::SupprimerDossier || cas.Faite == Action::DesactiverDossier)
@@ -274,12 +280,16 @@ TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntre
         ASSERT_EQ(Page(), 3);
         break;
     case Depuis::BoutonPage2:
+    case Depuis::MenuPage2:
         PreparerPage0(true);
         Presser(u"BoutonSuivant"_s);
         ASSERT_TRUE(AttendreDecompte());
         Presser(u"BoutonSuivant"_s);
         mPilote->Avancer();
         ASSERT_TRUE(AttendreFinTraitement());
+        if (cas.Origine == Depuis::MenuPage2) {
+            ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonCopier"_s)));
+        }
         break;
     }
     if (HasFatalFailure())
@@ -298,7 +308,7 @@ TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntre
         dialogues->RepondreFichier(QString());
 
     const QString declencheur = QString::fromLatin1(cas.Declencheur);
-    if (cas.Origine == Depuis::Menu || cas.Origine == Depuis::MenuPage1) {
+    if (cas.Origine == Depuis::Menu || cas.Origine == Depuis::MenuPage1 || cas.Origine == Depuis::MenuPage2) {
         auto *action = mFenetre->findChild<QAction *>(declencheur);
         ASSERT_NE(action, nullptr) << cas.Declencheur;
         action->trigger();
@@ -340,6 +350,10 @@ TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntre
     }
     QTest::qWait(20);
     EXPECT_TRUE(mFenetre->isVisible());
+    if (cas.Origine == Depuis::MenuPage2) {
+        // Whatever the menu opened, Return there stays on the results.
+        EXPECT_EQ(Page(), 2);
+    }
     if (PageAttendue(page) != page) {
         EXPECT_EQ(mPilote->Executions, executions);
     }
@@ -420,6 +434,12 @@ const Cas kCas[] = {
     {"Page1_MenuJournaux_AjouterJournal_Case", Depuis::MenuPage1, "MenuJournaux", Action::AjouterJournal,
         Fermeture::Case},
     {"Page1_MenuRegles_Rien_Echap", Depuis::MenuPage1, "MenuRegles"},
+    {"Page2_MenuAideImport_Rien_Echap", Depuis::MenuPage2, "MenuAideImport"},
+    {"Page2_MenuAideImport_Rien_Case", Depuis::MenuPage2, "MenuAideImport", Action::Rien, Fermeture::Case},
+    {"Page2_MenuAPropos_Message", Depuis::MenuPage2, "MenuAPropos", Action::Rien, Fermeture::Echap, true,
+        true},
+    {"Page2_MenuManuel_Message", Depuis::MenuPage2, "MenuManuel", Action::Rien, Fermeture::Echap, true, true},
+    {"Page2_MenuMaj_Message", Depuis::MenuPage2, "MenuMaj", Action::Rien, Fermeture::Echap, true, true},
 };
 
 // The main window shows where its focus is from its opening, as every window of the application does: the
