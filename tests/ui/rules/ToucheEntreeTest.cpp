@@ -41,10 +41,18 @@ std::unique_ptr<QDialog> Regles(EnvironnementFenetres &)
     return f;
 }
 
+// The copy window once the source's rules are read (on its worker), or the copy made.
+void AttendreCopie(const QDialog &f)
+{
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&f] { return !static_cast<const WndImportVentilations &>(f).TravailEnCours(); }, 60000));
+}
+
 std::unique_ptr<QDialog> Copie(EnvironnementFenetres &)
 {
     auto f = std::make_unique<WndImportVentilations>();
     f->show();
+    AttendreCopie(*f);
     return f;
 }
 
@@ -187,6 +195,7 @@ const QList<CasBouton> &CasBoutons()
                 env.Dialogues().RepondreDemande(Bouton::Action);
             },
             [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                AttendreCopie(f);
                 EXPECT_TRUE(f.isVisible());
                 EXPECT_EQ(ReglesStockees(env, d.Beta).size(), 2);
             }},
