@@ -278,29 +278,38 @@ TEST_F(WndImportVentilationsTest, LaCopieSurLeFilMontreSonAvancement)
     const qint64 cible = NouveauDossier(mEnv, u"Beta"_s);
     for (int i = 1; i <= 12; ++i)
         NouvelleRegle(mEnv, source, u"mot%1"_s.arg(i), u"60%1"_s.arg(i), i);
-    auto f = Ouvrir();
     RalentirLesInsertions(mEnv);
-    auto *barre = Controle<QProgressBar>(*f, "Progression");
-    auto *aide = Controle<QLabel>(*f, "AideListe");
-    EXPECT_FALSE(barre->isVisible());
-    QSet<int> valeurs;
-    QObject::connect(barre, &QProgressBar::valueChanged, [&valeurs](int valeur) { valeurs.insert(valeur); });
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        auto f = Ouvrir();
+        auto *barre = Controle<QProgressBar>(*f, "Progression");
+        auto *aide = Controle<QLabel>(*f, "AideListe");
+        EXPECT_FALSE(barre->isVisible());
+        QSet<int> valeurs;
+        QObject::connect(
+            barre, &QProgressBar::valueChanged, [&valeurs](int valeur) { valeurs.insert(valeur); });
 
-    mEnv.Dialogues().RepondreDemande(Bouton::Action);
-    BoutonDe(*f, "BoutonCopier")->click();
-    ASSERT_TRUE(f->TravailEnCours());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return barre->isVisible() || !f->TravailEnCours(); }, 60000));
-    EXPECT_TRUE(barre->isVisible());
-    EXPECT_FALSE(aide->isVisible());
-    Attendre(*f);
+        Choix(*f, "ChoixPolitique")->setCurrentIndex(1);
+        mEnv.Dialogues().RepondreDemande(Bouton::Action);
+        BoutonDe(*f, "BoutonCopier")->click();
+        ASSERT_TRUE(f->TravailEnCours());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return barre->isVisible() || !f->TravailEnCours(); }, 60000));
+        EXPECT_TRUE(barre->isVisible());
+        EXPECT_FALSE(aide->isVisible());
+        TestSupport::Capturer(f.get(), sombre ? u"copie-progression-sombre"_s : u"copie-progression-clair"_s);
+        Attendre(*f);
 
-    EXPECT_FALSE(barre->isVisible());
-    EXPECT_TRUE(aide->isVisible());
-    EXPECT_EQ(barre->maximum(), 12);
-    EXPECT_GE(valeurs.size(), 2) << "the bar never moved";
-    EXPECT_EQ(mEnv.Dialogues().Messages().last(), u"12 règle(s) copiée(s)."_s);
-    EXPECT_EQ(ReglesStockees(mEnv, cible).size(), 12);
-    EXPECT_EQ(ReglesStockees(mEnv, cible).first(), u"mot1|601|1"_s);
+        EXPECT_FALSE(barre->isVisible());
+        EXPECT_TRUE(aide->isVisible());
+        EXPECT_EQ(barre->maximum(), 12);
+        EXPECT_GE(valeurs.size(), 2) << "the bar never moved";
+        EXPECT_EQ(mEnv.Dialogues().Messages().last(), u"12 règle(s) copiée(s)."_s);
+        const QStringList copiees = ReglesStockees(mEnv, cible);
+        EXPECT_EQ(copiees.size(), sombre ? 24 : 12);
+        EXPECT_EQ(copiees.value(sombre ? 12 : 0), sombre ? u"mot1|601|13"_s : u"mot1|601|1"_s);
+    }
+    TestSupport::EnvironnementFenetres::ModeSombre(false);
 }
 
 // Closing never waits for the worker: a read under way is dropped, a copy under way is stopped and rolled back
