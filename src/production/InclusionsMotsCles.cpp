@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numeric>
 
@@ -80,10 +81,15 @@ bool InclusionsMotsCles::Construire(const std::atomic<bool> *arret)
     if (nbEtats > std::numeric_limits<qint32>::max())
         throw std::bad_alloc();
 
+    // The arrays are reserved whole but filled state by state, so that their memory is taken (page by page, which
+    // for long keywords costs more than the rest) inside the loops that read the stop.
     const auto total = static_cast<size_t>(nbEtats);
-    mCaractere.assign(total, 0);
-    mFinSousArbre.assign(total, 0);
-    mSortie.assign(total, -1);
+    mCaractere.reserve(total);
+    mFinSousArbre.reserve(total);
+    mSortie.reserve(total);
+    mCaractere.push_back(0);
+    mFinSousArbre.push_back(0);
+    mSortie.push_back(-1);
     mRacine.assign(0x10000, -1);
     mSortieSuivante.assign(static_cast<size_t>(nombre), -1);
     mMarque.assign(static_cast<size_t>(nombre), -1);
@@ -102,7 +108,9 @@ bool InclusionsMotsCles::Construire(const std::atomic<bool> *arret)
         for (qsizetype k = static_cast<qsizetype>(commun); k < texte.size(); ++k) {
             const char16_t unite = texte[k].unicode();
             const qint32 etat = suivant++;
-            mCaractere[static_cast<size_t>(etat)] = unite;
+            mCaractere.push_back(unite);
+            mFinSousArbre.push_back(0);
+            mSortie.push_back(-1);
             if (chemin.size() == 1)
                 mRacine[unite] = etat;
             chemin.push_back(etat);
@@ -120,7 +128,8 @@ bool InclusionsMotsCles::Construire(const std::atomic<bool> *arret)
 
     // Failure links, one level of the trie after the other (a link goes to a shallower state, done before), and
     // with them the nearest keyword along each state's links. A level holds at most one state per text.
-    std::vector<qint32> echec(total, 0);
+    // Written for each state before it is read, as the level above is done: left unset until then.
+    const std::unique_ptr<qint32[]> echec = std::make_unique_for_overwrite<qint32[]>(total);
     std::vector<qint32> niveau {0};
     std::vector<qint32> prochain;
     while (!niveau.empty()) {
