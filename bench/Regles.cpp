@@ -386,9 +386,10 @@ void BM_ConflitsFormes(benchmark::State &etat)
         QTimer fermeture;
         fermeture.setInterval(5);
         QObject::connect(&fermeture, &QTimer::timeout, [&] {
+            // The report, or the message box that says there is no overlap (keywords drawn at random).
             QWidget *boite = QApplication::activeModalWidget();
             auto *zone = boite ? boite->findChild<QListView *>(u"ExplicationDefilante"_s) : nullptr;
-            if (!zone || !zone->isVisible())
+            if (zone ? !zone->isVisible() : !boite || boite == f.Fenetre.get() || !boite->isVisible())
                 return;
             if (!depuisAffichage.isValid()) {
                 affiche = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
@@ -400,6 +401,11 @@ void BM_ConflitsFormes(benchmark::State &etat)
             for (const QLabel *libelle : boite->findChildren<QLabel *>()) {
                 if (!libelle->text().isEmpty())
                     message = libelle->text();
+            }
+            if (!zone) {
+                boite->close();
+                ferme = true;
+                return;
             }
             lignes = zone->model()->rowCount();
             QGuiApplication::clipboard()->clear();

@@ -16,6 +16,12 @@ struct Interruption
 {
 };
 
+// The first case to look at for a key, in a table of `cases` (a power of two) cases.
+size_t Case(quint64 cle, size_t cases)
+{
+    return static_cast<size_t>((cle * 0x9E3779B97F4A7C15ULL) >> 32) & (cases - 1);
+}
+
 qsizetype PrefixeCommun(const QString &a, const QString &b)
 {
     const qsizetype n = std::min(a.size(), b.size());
@@ -34,6 +40,9 @@ InclusionsMotsCles::InclusionsMotsCles(const std::vector<QString> &textes, const
         mFinSousArbre = {};
         mSortie = {};
         mRacine = {};
+        mGrand = {};
+        mCles = {};
+        mCibles = {};
         mTexteDuRang = {};
         mSortieSuivante = {};
     }
@@ -98,13 +107,24 @@ bool InclusionsMotsCles::Construire(const std::atomic<bool> *arret)
     // common prefix are closed (their subtree ends here), then the new text's own states follow one another.
     std::vector<qint32> chemin {0};
     qint32 suivant = 1;
+    std::vector<qint32> degres {0}; // the children of each state of `chemin` so far
+    std::vector<qint32> grands;     // the states of more than kDegreListe children, the root excepted
+    qsizetype transitionsGrands = 0;
+    const auto fermer = [&] {
+        const qint32 etat = chemin.back();
+        mFinSousArbre[static_cast<size_t>(etat)] = suivant;
+        if (etat != 0 && degres.back() > kDegreListe) {
+            grands.push_back(etat);
+            transitionsGrands += degres.back();
+        }
+        chemin.pop_back();
+        degres.pop_back();
+    };
     for (qint32 r = 0; r < nombre; ++r) {
         const QString &texte = mTextes[static_cast<size_t>(mTexteDuRang[static_cast<size_t>(r)])];
         const auto commun = static_cast<size_t>(prefixes[static_cast<size_t>(r)]);
-        while (chemin.size() > commun + 1) {
-            mFinSousArbre[static_cast<size_t>(chemin.back())] = suivant;
-            chemin.pop_back();
-        }
+        while (chemin.size() > commun + 1)
+            fermer();
         for (qsizetype k = static_cast<qsizetype>(commun); k < texte.size(); ++k) {
             const char16_t unite = texte[k].unicode();
             const qint32 etat = suivant++;
@@ -113,7 +133,9 @@ bool InclusionsMotsCles::Construire(const std::atomic<bool> *arret)
             mSortie.push_back(-1);
             if (chemin.size() == 1)
                 mRacine[unite] = etat;
+            ++degres.back();
             chemin.push_back(etat);
+            degres.push_back(0);
             if (!avancer(1))
                 return false;
         }
@@ -121,9 +143,29 @@ bool InclusionsMotsCles::Construire(const std::atomic<bool> *arret)
         if (chemin.size() > 1)
             mSortie[static_cast<size_t>(chemin.back())] = r;
     }
-    while (!chemin.empty()) {
-        mFinSousArbre[static_cast<size_t>(chemin.back())] = suivant;
-        chemin.pop_back();
+    while (!chemin.empty())
+        fermer();
+
+    // The transitions of the states of many children, hashed.
+    mGrand.assign(total, false);
+    size_t cases = 16;
+    while (cases < 2 * static_cast<size_t>(transitionsGrands))
+        cases *= 2;
+    mCles.assign(cases, kCaseLibre);
+    mCibles.assign(cases, -1);
+    for (const qint32 g : grands) {
+        mGrand[static_cast<size_t>(g)] = true;
+        const qint32 fin = mFinSousArbre[static_cast<size_t>(g)];
+        for (qint32 k = g + 1; k < fin; k = mFinSousArbre[static_cast<size_t>(k)]) {
+            const quint64 cle = (quint64(g) << 16) | mCaractere[static_cast<size_t>(k)];
+            size_t i = Case(cle, mCles.size());
+            while (mCles[i] != kCaseLibre)
+                i = (i + 1) & (mCles.size() - 1);
+            mCles[i] = cle;
+            mCibles[i] = k;
+            if (!avancer(1))
+                return false;
+        }
     }
 
     // Failure links, one level of the trie after the other (a link goes to a shallower state, done before), and
@@ -166,6 +208,17 @@ bool InclusionsMotsCles::Construire(const std::atomic<bool> *arret)
         niveau.swap(prochain);
     }
     return true;
+}
+
+qint32 InclusionsMotsCles::EnfantDUnGrand(qint32 etat, char16_t unite) const
+{
+    const quint64 cle = (quint64(etat) << 16) | unite;
+    for (size_t i = Case(cle, mCles.size());; i = (i + 1) & (mCles.size() - 1)) {
+        if (mCles[i] == cle)
+            return mCibles[i];
+        if (mCles[i] == kCaseLibre)
+            return -1;
+    }
 }
 
 void InclusionsMotsCles::OublierMarques()

@@ -12,7 +12,8 @@
 // The trie is numbered depth first from the sorted texts, so that the tail that a text shares with no other lies
 // in consecutive states: a state keeps only its unit, the end of its subtree and the nearest keyword along its
 // failure links, about 10 bytes (14 while being built) per state and at most one state per character. The
-// failure links themselves serve only the building, which follows them level by level.
+// failure links themselves serve only the building, which follows them level by level. The few states of many
+// children find them through a hash table.
 //
 // The building reads `arret` every few thousand characters: once it holds, the building stops, nothing is kept
 // and Interrompu() answers true. std::bad_alloc may escape, also for texts of more than 2^31 characters in all.
@@ -63,6 +64,8 @@ private:
     {
         if (etat == 0)
             return mRacine[unite];
+        if (mGrand[static_cast<size_t>(etat)])
+            return EnfantDUnGrand(etat, unite);
         const qint32 fin = mFinSousArbre[static_cast<size_t>(etat)];
         for (qint32 k = etat + 1; k < fin; k = mFinSousArbre[static_cast<size_t>(k)]) {
             if (mCaractere[static_cast<size_t>(k)] == unite)
@@ -70,6 +73,7 @@ private:
         }
         return -1;
     }
+    qint32 EnfantDUnGrand(qint32 etat, char16_t unite) const;
     bool Construire(const std::atomic<bool> *arret);
 
     const std::vector<QString> &mTextes;
@@ -81,6 +85,14 @@ private:
     // Per state, the rank of the nearest keyword ending at the state or at one of its proper suffixes; -1 for none.
     std::vector<qint32> mSortie;
     std::vector<qint32> mRacine; // the root's children, by code unit
+    // The states of many children, near the root, whose children lie far apart: their transitions are found
+    // through a hash table (open addressing; key state << 16 | unit, kCaseLibre when free) rather than by walking
+    // them.
+    static constexpr qint32 kDegreListe = 4;
+    static constexpr quint64 kCaseLibre = ~quint64(0);
+    std::vector<bool> mGrand;
+    std::vector<quint64> mCles;
+    std::vector<qint32> mCibles;
     // Per keyword rank (the texts' sorted order): the text's index, and the rank of the next keyword along the
     // failure links of its last state (-1 for none).
     std::vector<qint32> mTexteDuRang;

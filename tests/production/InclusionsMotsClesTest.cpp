@@ -37,11 +37,13 @@ TEST(InclusionsMotsCles, TrouveExactementLesTextesContenus)
         std::vector<QString> textes;
         const int nombre = 1 + static_cast<int>(hasard.bounded(40));
         const QString racine = u"ab"_s.repeated(static_cast<int>(hasard.bounded(50)));
+        // Four units (a surrogate pair's half among them), or ten, which gives some states many children.
+        const QString alphabet = essai % 2 == 0 ? u"abé\U0001F600"_s.left(4) : u"abcdefghij"_s;
         while (static_cast<int>(textes.size()) < nombre) {
             QString texte = hasard.bounded(3) == 0 ? racine : QString();
             const int longueur = 1 + static_cast<int>(hasard.bounded(hasard.bounded(2) ? 6 : 300));
             for (int c = 0; c < longueur; ++c)
-                texte += QChar(u"abé\U0001F600"_s[static_cast<qsizetype>(hasard.bounded(4))]);
+                texte += alphabet[static_cast<qsizetype>(hasard.bounded(alphabet.size()))];
             if (!vus.contains(texte)) {
                 vus.insert(texte);
                 textes.push_back(texte);
