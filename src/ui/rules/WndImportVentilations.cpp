@@ -485,12 +485,30 @@ void WndImportVentilations::Copier()
         return;
     }
 
-    VentilationRepository depot(Environnement::Base);
-    const qint64 existantes = depot.Compter(cible->Id);
+    // The target's rules are counted on the worker too: with long keywords the count alone may take a while.
+    auto existantes = std::make_shared<qint64>(-1);
+    LancerTravail(
+        u"Copie des règles…"_s,
+        [existantes, cibleId = cible->Id] {
+            VentilationRepository depot(Environnement::Base);
+            *existantes = depot.Compter(cibleId);
+        },
+        [this, existantes, source = *source, cible = *cible, selection = std::move(selection)](
+            std::exception_ptr erreur) mutable {
+            // A failed count only leaves its paragraph out of the question.
+            ConfirmerEtCopier(source, cible, std::move(selection), erreur ? -1 : *existantes);
+            if (std::exchange(mRelireApresCopie, false))
+                ChargerRegles();
+        });
+}
+
+void WndImportVentilations::ConfirmerEtCopier(
+    const Dossier &source, const Dossier &cible, QList<RegleVentilation> selection, qint64 existantes)
+{
     const qint64 nombre = selection.size();
     QString explication = QString::number(nombre) % u" règle(s) seront copiées\nde : "_s
-        % NormalisationTexte::TexteAffichable(source->RaisonSociale) % u"\nvers : "_s
-        % NormalisationTexte::TexteAffichable(cible->RaisonSociale);
+        % NormalisationTexte::TexteAffichable(source.RaisonSociale) % u"\nvers : "_s
+        % NormalisationTexte::TexteAffichable(cible.RaisonSociale);
     if (existantes > 0)
         explication += u"\n\nLe dossier de destination contient déjà "_s % QString::number(existantes)
             % u" règle(s).\nLes règles copiées seront placées À LA SUITE, et l'emporteront donc "_s
@@ -516,7 +534,7 @@ void WndImportVentilations::Copier()
     auto copie = std::make_shared<Copie>();
     const std::shared_ptr<Avancement> avancement = mAvancement;
     const std::atomic<bool> &arret = mTache->Arret();
-    const qint64 cibleId = cible->Id;
+    const qint64 cibleId = cible.Id;
     LancerTravail(
         u"Copie des règles… %p %"_s,
         [copie, selection = std::move(selection), cibleId, politique, avancement, &arret] {
@@ -525,7 +543,7 @@ void WndImportVentilations::Copier()
             copie->Copiees = copieur.Copier(selection, cibleId, politique, {&arret, &avancement->Faites});
             copie->Erreur = copieur.DerniereErreur();
         },
-        [this, copie, nombre, sourceId = source->Id, cibleId](std::exception_ptr erreur) {
+        [this, copie, nombre, sourceId = source.Id, cibleId](std::exception_ptr erreur) {
             if (erreur)
                 Dialogues::Courant().Message(
                     this, u"La copie a échoué.\n\n"_s % RaisonEchec(erreur, MemoireInsuffisante));

@@ -89,6 +89,9 @@ private:
     void MettreAJourCompteur();
     qint64 NombreCochees() const;
     void Copier();
+    // Once the target's rules are counted: the question, then the copy on the worker.
+    void ConfirmerEtCopier(
+        const Dossier &source, const Dossier &cible, QList<RegleVentilation> selection, qint64 existantes);
 
     // The source's rules read on the worker; their end fills the list.
     void LancerLecture(qint64 dossierId);

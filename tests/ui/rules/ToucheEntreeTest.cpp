@@ -253,6 +253,8 @@ TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
                           f.get(), QString::fromLatin1(c.Controle), QString::fromLatin1(c.Defaut), touche),
                 QStringList {QString::fromLatin1(c.Defaut)});
             EXPECT_EQ(f->isVisible(), c.Ouvrir == Copie);
+            if (c.Ouvrir == Copie)
+                AttendreCopie(*f);
             EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
             EXPECT_EQ(ReglesStockees(env, donnees.Alpha).size(), 2);
             EXPECT_TRUE(ReglesStockees(env, donnees.Beta).isEmpty());

@@ -333,6 +333,8 @@ TEST_F(WndImportVentilationsTest, FermerPendantLaLectureOuLaCopie)
     const qsizetype lignesJournal = mEnv.LignesJournal().size();
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
     BoutonDe(*f, "BoutonCopier")->click();
+    // The target's rules counted, the question answered: the copy runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mEnv.Dialogues().Affichages().size() == 1; }, 60000));
     ASSERT_TRUE(f->TravailEnCours());
     BoutonDe(*f, "BoutonFermer")->click();
     EXPECT_FALSE(f->isVisible());
