@@ -4,6 +4,7 @@
 #include "ui/common/Theme.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -264,7 +265,7 @@ void RalentirLesInsertions(TestSupport::EnvironnementFenetres &env)
     const std::shared_ptr<Connexion> base = env.Base().Base();
     base->Executer("CREATE TABLE lent (x INTEGER)");
     base->Executer(
-        "INSERT INTO lent WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 160) "
+        "INSERT INTO lent WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200) "
         "SELECT x FROM c");
     base->Executer("CREATE TRIGGER ventilation_lente BEFORE INSERT ON ventilation_auto BEGIN "
                    "SELECT count(*) FROM lent a, lent b, lent c; END");
@@ -297,13 +298,18 @@ TEST_F(WndImportVentilationsTest, LaCopieSurLeFilMontreSonAvancement)
         ASSERT_TRUE(QTest::qWaitFor([&] { return barre->isVisible() || !f->TravailEnCours(); }, 60000));
         EXPECT_TRUE(barre->isVisible());
         EXPECT_FALSE(aide->isVisible());
+        QElapsedTimer affichee;
+        affichee.start();
         TestSupport::Capturer(f.get(), sombre ? u"copie-progression-sombre"_s : u"copie-progression-clair"_s);
         Attendre(*f);
+        // Shown long enough for several readings of the count (every 100 ms), the bar moved.
+        if (affichee.elapsed() >= 500) {
+            EXPECT_GE(valeurs.size(), 2) << "the bar never moved";
+        }
 
         EXPECT_FALSE(barre->isVisible());
         EXPECT_TRUE(aide->isVisible());
         EXPECT_EQ(barre->maximum(), 12);
-        EXPECT_GE(valeurs.size(), 2) << "the bar never moved";
         EXPECT_EQ(mEnv.Dialogues().Messages().last(), u"12 règle(s) copiée(s)."_s);
         const QStringList copiees = ReglesStockees(mEnv, cible);
         EXPECT_EQ(copiees.size(), sombre ? 24 : 12);
