@@ -1,7 +1,7 @@
 // The keyword-rule windows on large rule lists: the list read again, one keystroke of the filter, one move, the
 // overlap report (its analysis alone, and the window's event loop from the press until the report is shown), the
 // printed list (the window's event loop from the press until it is saved) and the copy of rules between client
-// files.
+// files (the repository's alone, and the copy window's event loop).
 
 #include "DialoguesBanc.h"
 #include "MemoireProcessus.h"
@@ -15,6 +15,7 @@
 #include "storage/PolitiqueDoublon.h"
 #include "storage/Transaction.h"
 #include "storage/VentilationRepository.h"
+#include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
 #include <QAbstractItemModel>
@@ -277,9 +278,22 @@ BENCHMARK(BM_ImprimerRegles)
     ->Iterations(3);
 
 // The shapes of large rule sets that the window must bear: ordinary keywords (every 50th "PRLV", which many others
-// contain), keywords of two letters (many equal), one keyword shared by every rule, and nested keywords ("A", "AB",
-// "ABA", ... up to 2,000 characters, then again from "A"), each holding every shorter one.
-enum Forme : int64_t { Ordinaire, DeuxLettres, Partage, Emboites };
+// contain), keywords of two letters (many equal), one keyword shared by every rule, nested keywords ("A", "AB",
+// "ABA", ... up to 2,000 characters, then again from "A"), each holding every shorter one, and keywords of 1,000
+// letters drawn at random, all different.
+enum Forme : int64_t { Ordinaire, DeuxLettres, Partage, Emboites, Longs };
+
+// 1,000 letters A to Z drawn from the rule's number: the same keyword at each run.
+QString MotCleAuHasard(qint64 i)
+{
+    QString motCle(1000, Qt::Uninitialized);
+    quint64 etat = 0x9E3779B97F4A7C15ULL * static_cast<quint64>(i + 1);
+    for (QChar &c : motCle) {
+        etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+        c = QChar(u'A' + static_cast<char16_t>((etat >> 33) % 26));
+    }
+    return motCle;
+}
 
 QString MotCleDeForme(int64_t forme, qint64 i)
 {
@@ -289,6 +303,8 @@ QString MotCleDeForme(int64_t forme, qint64 i)
             + QChar(u'A' + static_cast<char16_t>((i / 26 + i * 3) % 26));
     case Partage:
         return u"PRLV"_s;
+    case Longs:
+        return MotCleAuHasard(i);
     case Emboites: {
         static const QString motif = u"AB"_s.repeated(1000);
         return motif.left(i % 2000 + 1);
@@ -370,9 +386,10 @@ void BM_ConflitsFormes(benchmark::State &etat)
         QTimer fermeture;
         fermeture.setInterval(5);
         QObject::connect(&fermeture, &QTimer::timeout, [&] {
+            // The report, or the message box that says there is no overlap (keywords drawn at random).
             QWidget *boite = QApplication::activeModalWidget();
             auto *zone = boite ? boite->findChild<QListView *>(u"ExplicationDefilante"_s) : nullptr;
-            if (!zone || !zone->isVisible())
+            if (zone ? !zone->isVisible() : !boite || boite == f.Fenetre.get() || !boite->isVisible())
                 return;
             if (!depuisAffichage.isValid()) {
                 affiche = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
@@ -384,6 +401,11 @@ void BM_ConflitsFormes(benchmark::State &etat)
             for (const QLabel *libelle : boite->findChildren<QLabel *>()) {
                 if (!libelle->text().isEmpty())
                     message = libelle->text();
+            }
+            if (!zone) {
+                boite->close();
+                ferme = true;
+                return;
             }
             lignes = zone->model()->rowCount();
             QGuiApplication::clipboard()->clear();
@@ -431,9 +453,16 @@ void BM_ConflitsFormes(benchmark::State &etat)
     etat.counters["copie_Mio"] = static_cast<double>(copie) * 2 / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ConflitsFormes)->Apply(FormesA20000)->Iterations(3);
+BENCHMARK(BM_ConflitsFormes)
+    ->ArgNames({"forme", "regles"})
+    ->Args({Longs, 20000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
-// "Fermer" pressed 30 ms after "Détecter les conflits" at 20,000 rules of each shape: the longest stall from the
-// press of "Fermer" until the window is closed and its worker stopped.
+// "Fermer" pressed a while after "Détecter les conflits" (30 ms, or the third argument in milliseconds, so as to meet
+// each step of the analysis of long keywords) at 20,000 rules of each shape: the longest stall from the press of
+// "Fermer" until the window is closed and its worker stopped.
 void BM_FermerPendantConflits(benchmark::State &etat)
 {
     const int64_t forme = etat.range(0);
@@ -451,7 +480,7 @@ void BM_FermerPendantConflits(benchmark::State &etat)
         fenetre->findChild<QPushButton *>(u"BoutonConflits"_s)->click();
         QElapsedTimer attente;
         attente.start();
-        SondeBoucle::TournerJusqua([&] { return attente.elapsed() >= 30; });
+        SondeBoucle::TournerJusqua([&] { return attente.elapsed() >= etat.range(2); });
         enCours += fenetre->TravailEnCours() ? 1 : 0;
         etat.ResumeTiming();
         auto *fermer = fenetre->findChild<QPushButton *>(u"BoutonFermer"_s);
@@ -463,7 +492,96 @@ void BM_FermerPendantConflits(benchmark::State &etat)
     // How many of the presses of "Fermer" met the analysis still under way.
     etat.counters["analyses_en_cours"] = enCours;
 }
-BENCHMARK(BM_FermerPendantConflits)->Apply(FormesA20000)->Iterations(3);
+void FermerPendantConflits(benchmark::internal::Benchmark *banc)
+{
+    banc->ArgNames({"forme", "regles", "attente_ms"})
+        ->ArgsProduct({{Ordinaire, DeuxLettres, Partage, Emboites}, {20000}, {30}})
+        ->ArgsProduct({{Longs}, {20000}, {30, 300, 1000, 3000}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+BENCHMARK(BM_FermerPendantConflits)->Apply(FermerPendantConflits)->Iterations(3);
+
+// The copy window over two client files of 20,000 rules each (second argument 1: every keyword of 1,000 characters).
+// The longest stall of its event loop (blocage_*_ms) and the time (*_ms): from show() until the source's rules are
+// listed and drawn (ouverture); from the choice of the other source until its rules are listed, then back
+// (source); from the press of "Copier", every rule copied under "Le copier quand même" into the other client file,
+// until the result is said (copie; the copies are removed again between two presses).
+void BM_CopieFenetre(benchmark::State &etat)
+{
+    const qint64 nombre = etat.range(0);
+    FenetreOuverte f(nombre, etat.range(1) ? MotCleAuHasard : MotCle, false);
+    auto dialogues = std::make_shared<DialoguesBanc>();
+    Dialogues::Installer(dialogues);
+    SondeBoucle sonde;
+    double blocage[3] = {0, 0, 0};
+    double duree[3] = {0, 0, 0};
+    bool echec = false;
+    const auto mesurer
+        = [&](int rang, const std::function<void()> &action, const std::function<bool()> &fini) {
+              QElapsedTimer chrono;
+              chrono.start();
+              const double b = sonde.Mesurer(action, fini);
+              duree[rang] += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+              echec = echec || b < 0;
+              blocage[rang] = std::max(blocage[rang], b);
+          };
+    for (auto _ : etat) {
+        WndImportVentilations fenetre;
+        auto *liste = fenetre.findChild<QTreeView *>(u"Liste"_s);
+        auto *source = fenetre.findChild<QComboBox *>(u"ChoixSource"_s);
+        bool dessinee = false;
+        // The rows listed, then one more turn of the loop to draw them.
+        const auto listees = [&] {
+            return !fenetre.TravailEnCours() && liste->model()->rowCount() == nombre
+                && std::exchange(dessinee, true);
+        };
+        mesurer(
+            0, [&] { fenetre.show(); }, listees);
+        for (const int ligne : {1, 0}) {
+            dessinee = false;
+            mesurer(
+                1, [&] { source->setCurrentIndex(ligne); }, listees);
+        }
+        fenetre.findChild<QComboBox *>(u"ChoixPolitique"_s)->setCurrentIndex(1);
+        qint64 idMax = 0;
+        {
+            Requete q = f.Donnees.Base->Selectionner("SELECT MAX(id) AS m FROM ventilation_auto");
+            if (q.Suivante())
+                idMax = q.Entier("m");
+        }
+        dialogues->Messages.clear();
+        mesurer(
+            2, [&] { fenetre.findChild<QPushButton *>(u"BoutonCopier"_s)->click(); },
+            [&] { return !fenetre.TravailEnCours() && dialogues->Messages.size() == 2; });
+        if (dialogues->Messages.value(1) != QString::number(nombre) + u" règle(s) copiée(s)."_s) {
+            echec = true;
+            break;
+        }
+        etat.PauseTiming();
+        fenetre.close();
+        f.Donnees.Base->Executer("DELETE FROM ventilation_auto WHERE id > ?", idMax);
+        etat.ResumeTiming();
+    }
+    Dialogues::Installer(nullptr);
+    if (echec) {
+        etat.SkipWithError("the copy window did not list or copy every rule");
+        return;
+    }
+    const auto fois = static_cast<double>(std::max<benchmark::IterationCount>(etat.iterations(), 1));
+    etat.counters["blocage_ouverture_ms"] = blocage[0];
+    etat.counters["blocage_source_ms"] = blocage[1];
+    etat.counters["blocage_copie_ms"] = blocage[2];
+    etat.counters["ouverture_ms"] = duree[0] / fois;
+    etat.counters["source_ms"] = duree[1] / (2 * fois);
+    etat.counters["copie_ms"] = duree[2] / fois;
+}
+BENCHMARK(BM_CopieFenetre)
+    ->ArgsProduct({{20000}, {0, 1}})
+    ->ArgNames({"regles", "longs"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_RapportConflits(benchmark::State &etat)
 {

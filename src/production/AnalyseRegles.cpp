@@ -1,5 +1,6 @@
 #include "production/AnalyseRegles.h"
 
+#include "production/InclusionsMotsCles.h"
 #include "records/NormalisationTexte.h"
 
 #include <QHash>
@@ -43,131 +44,6 @@ qsizetype IndexRegleApplicable(const QList<RegleVentilation> &regles, const QStr
 }
 
 namespace {
-
-// The keywords that occur in other keywords, found in one pass over each keyword (an Aho–Corasick automaton over
-// the distinct keywords), whatever their number: the cost is the keywords' characters plus the pairs found.
-class Automate
-{
-public:
-    explicit Automate(const std::vector<QString> &textes)
-        : mTextes(textes)
-        , mRacine(0x10000, -1)
-        , mMarque(textes.size(), -1)
-    {
-        mNoeuds.emplace_back();
-        for (size_t d = 0; d < textes.size(); ++d) {
-            qint32 noeud = 0;
-            for (const QChar c : textes[d]) {
-                const char16_t unite = c.unicode();
-                qint32 enfant = Enfant(noeud, unite);
-                if (enfant < 0) {
-                    enfant = static_cast<qint32>(mNoeuds.size());
-                    Noeud nouveau;
-                    nouveau.Caractere = unite;
-                    nouveau.Frere = mNoeuds[static_cast<size_t>(noeud)].PremierEnfant;
-                    mNoeuds.push_back(nouveau);
-                    mNoeuds[static_cast<size_t>(noeud)].PremierEnfant = enfant;
-                    if (noeud == 0)
-                        mRacine[unite] = enfant;
-                }
-                noeud = enfant;
-            }
-            mNoeuds[static_cast<size_t>(noeud)].Terminal = static_cast<qint32>(d);
-        }
-        // Failure and dictionary links, breadth first, so that a node's failure link is done before the node.
-        std::vector<qint32> file;
-        file.reserve(mNoeuds.size());
-        for (qint32 v = mNoeuds[0].PremierEnfant; v >= 0; v = mNoeuds[static_cast<size_t>(v)].Frere)
-            file.push_back(v);
-        for (size_t tete = 0; tete < file.size(); ++tete) {
-            const qint32 u = file[tete];
-            for (qint32 v = Ref(u).PremierEnfant; v >= 0; v = Ref(v).Frere) {
-                qint32 repli = Ref(u).Echec;
-                qint32 cible = 0;
-                for (;;) {
-                    const qint32 w = Enfant(repli, Ref(v).Caractere);
-                    if (w >= 0) {
-                        cible = w;
-                        break;
-                    }
-                    if (repli == 0)
-                        break;
-                    repli = Ref(repli).Echec;
-                }
-                Ref(v).Echec = cible;
-                Ref(v).Dictionnaire = Ref(cible).Terminal >= 0 ? cible : Ref(cible).Dictionnaire;
-                file.push_back(v);
-            }
-        }
-    }
-
-    // Calls trouve(other) once for each other distinct keyword that occurs in keyword `d`; false, with the walk
-    // left unfinished, when `arreter` answered true.
-    template <typename Trouve, typename Arreter> bool Parcourir(qint32 d, Trouve &&trouve, Arreter &&arreter)
-    {
-        qint32 etat = 0;
-        qsizetype pas = 0;
-        for (const QChar c : mTextes[static_cast<size_t>(d)]) {
-            if ((++pas & 0x1FFF) == 0 && arreter())
-                return false;
-            for (;;) {
-                const qint32 w = Enfant(etat, c.unicode());
-                if (w >= 0) {
-                    etat = w;
-                    break;
-                }
-                if (etat == 0)
-                    break;
-                etat = Ref(etat).Echec;
-            }
-            // The keywords ending here lie along the dictionary links. A keyword already met in this text had its
-            // whole chain walked then: the walk stops there, so each keyword costs once per text.
-            for (qint32 x = Ref(etat).Terminal >= 0 ? etat : Ref(etat).Dictionnaire; x >= 0;
-                 x = Ref(x).Dictionnaire) {
-                const qint32 motCle = Ref(x).Terminal;
-                if (mMarque[static_cast<size_t>(motCle)] == d)
-                    break;
-                mMarque[static_cast<size_t>(motCle)] = d;
-                if (motCle != d)
-                    trouve(motCle);
-            }
-        }
-        return true;
-    }
-
-    // Makes every keyword unmet, for a new walk over the same texts.
-    void OublierMarques() { std::fill(mMarque.begin(), mMarque.end(), -1); }
-
-private:
-    struct Noeud
-    {
-        qint32 PremierEnfant = -1;
-        qint32 Frere = -1;
-        qint32 Echec = 0;
-        qint32 Dictionnaire = -1;
-        qint32 Terminal = -1;
-        char16_t Caractere = 0;
-    };
-
-    Noeud &Ref(qint32 noeud) { return mNoeuds[static_cast<size_t>(noeud)]; }
-
-    qint32 Enfant(qint32 noeud, char16_t unite) const
-    {
-        if (noeud == 0)
-            return mRacine[unite];
-        for (qint32 k = mNoeuds[static_cast<size_t>(noeud)].PremierEnfant; k >= 0;
-             k = mNoeuds[static_cast<size_t>(k)].Frere) {
-            if (mNoeuds[static_cast<size_t>(k)].Caractere == unite)
-                return k;
-        }
-        return -1;
-    }
-
-    const std::vector<QString> &mTextes;
-    std::vector<Noeud> mNoeuds;
-    std::vector<qint32> mRacine; // the root's children, by code unit
-    std::vector<qint32> mMarque; // the last text in which each keyword was met
-};
 
 enum class Sorte : quint8 {
     Contenu, // the earlier keyword lies in a longer later one
@@ -235,7 +111,10 @@ RapportConflits ConstruireRapportConflits(
     const qint64 relationsMax = limites.PairesMax + n;
     std::vector<std::pair<qint32, qint32>> relations;
     bool relationsCompletes = true;
-    Automate automate(textes);
+    // Its building reads the stop too: for long keywords it is most of the analysis.
+    InclusionsMotsCles automate(textes, arret);
+    if (automate.Interrompu())
+        return interrompu;
     for (qint32 d = 0; d < static_cast<qint32>(textes.size()); ++d) {
         if (arreter())
             return interrompu;

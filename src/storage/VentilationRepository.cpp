@@ -10,6 +10,22 @@ constexpr const char *InsertionRegle = "INSERT INTO ventilation_auto (dossier_id
                                        "declencheur_normalise, compte_affectation, ordre) "
                                        "VALUES (?, ?, ?, ?, ?)";
 
+// Raised inside a followed copy whose stop holds: the transaction is rolled back on its way out.
+struct Interruption
+{
+};
+
+bool Arrete(const VentilationRepository::Suivi &suivi)
+{
+    return suivi.Arret && suivi.Arret->load(std::memory_order_relaxed);
+}
+
+void NoterFaite(const VentilationRepository::Suivi &suivi)
+{
+    if (suivi.Faites)
+        suivi.Faites->fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace
 
 VentilationRepository::VentilationRepository(std::shared_ptr<Connexion> base)
@@ -64,6 +80,12 @@ qint64 VentilationRepository::Compter(qint64 dossierId)
 qint64 VentilationRepository::Copier(
     const QList<RegleVentilation> &regles, qint64 dossierCible, PolitiqueDoublon politique)
 {
+    return Copier(regles, dossierCible, politique, Suivi());
+}
+
+qint64 VentilationRepository::Copier(const QList<RegleVentilation> &regles, qint64 dossierCible,
+    PolitiqueDoublon politique, const Suivi &suivi)
+{
     EffacerErreur();
     if (dossierCible <= 0) {
         Echec(u"Aucun dossier de destination indiqué."_s);
@@ -89,6 +111,9 @@ qint64 VentilationRepository::Copier(
         EnTransaction([&] {
             Requete insertion = mBase->Preparer(InsertionRegle);
             for (const RegleVentilation &regle : regles) {
+                if (Arrete(suivi))
+                    throw Interruption();
+                NoterFaite(suivi);
                 // The source record's own normalised keyword may be stale: work it out again from the keyword.
                 const QString normalise = NormalisationTexte::NormaliserTexte(regle.Declencheur);
                 if (presents->contains(normalise)) {
@@ -109,6 +134,10 @@ qint64 VentilationRepository::Copier(
         });
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"La copie a échoué et a été intégralement annulée : "_s, e);
+        return -1;
+    } catch (const Interruption &) {
+        // The transaction was rolled back on the way out.
+        Echec(u"La copie a été interrompue : aucune règle n'a été copiée."_s);
         return -1;
     }
     return nombre;
@@ -186,13 +215,24 @@ bool VentilationRepository::EnregistrerOrdreModifie(QList<RegleVentilation> &reg
 
 QList<RegleVentilation> VentilationRepository::ListerParDossier(qint64 dossierId)
 {
+    return ListerParDossier(dossierId, Suivi());
+}
+
+QList<RegleVentilation> VentilationRepository::ListerParDossier(qint64 dossierId, const Suivi &suivi)
+{
     EffacerErreur();
     QList<RegleVentilation> regles;
     try {
         Requete q = mBase->Selectionner(
             "SELECT * FROM ventilation_auto WHERE dossier_id = ? ORDER BY ordre, id", dossierId);
-        while (q.Suivante())
+        while (q.Suivante()) {
+            if (Arrete(suivi)) {
+                Echec(u"Lecture des règles de ventilation interrompue."_s);
+                break;
+            }
             regles.append(Mapper(q));
+            NoterFaite(suivi);
+        }
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Lecture des règles de ventilation impossible : "_s, e);
     }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,15 @@ public:
     virtual QList<RegleVentilation> ChercherDoublons(
         qint64 dossierId, const QString &declencheur, qint64 idExclu);
 
+    // What a window's worker gives a long read or copy: the stop it reads at each rule (once it holds, the operation
+    // ends as a failure: a copy then writes nothing) and the count of the rules done so far, for a progress bar.
+    // Either may be null.
+    struct Suivi
+    {
+        const std::atomic<bool> *Arret = nullptr;
+        std::atomic<qint64> *Faites = nullptr;
+    };
+
     // Number of rules of the client file, or -1.
     virtual qint64 Compter(qint64 dossierId);
 
@@ -42,6 +52,10 @@ public:
     // number unreadable, or any statement of the copy refused (then the whole copy is rolled back).
     virtual qint64 Copier(
         const QList<RegleVentilation> &regles, qint64 dossierCible, PolitiqueDoublon politique);
+    // The same, followed: stopped, it answers -1 with "La copie a été interrompue : aucune règle n'a été copiée."
+    // and nothing written.
+    qint64 Copier(const QList<RegleVentilation> &regles, qint64 dossierCible, PolitiqueDoublon politique,
+        const Suivi &suivi);
 
     // Validates the rule, sets its DeclencheurNormalise, then inserts it (setting its Id) or updates keyword,
     // account and order of the stored row (never its client file). Keyword and account are stored trimmed; the
@@ -61,6 +75,9 @@ public:
     // The rules of the client file in the order they are applied: ascending ordre, then id. On failure, the rules
     // read so far (DerniereErreur() tells a failure from an empty list).
     virtual QList<RegleVentilation> ListerParDossier(qint64 dossierId);
+    // The same, followed: stopped, it answers the rules read so far with "Lecture des règles de ventilation
+    // interrompue." in DerniereErreur().
+    QList<RegleVentilation> ListerParDossier(qint64 dossierId, const Suivi &suivi);
 
     // The client file's highest order number plus 1 (1 without rules). Answers 1 as well when the read fails,
     // with the reason in DerniereErreur().

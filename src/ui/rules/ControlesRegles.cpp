@@ -1,5 +1,6 @@
 #include "ui/rules/ControlesRegles.h"
 
+#include "records/Erreurs.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/ToucheEntree.h"
 
@@ -7,6 +8,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace ControlesRegles {
 
@@ -37,6 +40,21 @@ QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &pl
     bouton->setText(texte);
     ToucheEntree::PreparerBouton(bouton);
     return bouton;
+}
+
+QString RaisonEchec(const std::exception_ptr &erreur, const QString &manqueMemoire)
+{
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const std::bad_alloc &) {
+        return manqueMemoire;
+    } catch (const Erreur &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return u"Erreur inattendue."_s;
+    }
 }
 
 } // namespace ControlesRegles

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <exception>
 
 class QLabel;
 class QLineEdit;
@@ -28,5 +29,9 @@ QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place
 // A push button that Return presses while it has the focus; from the other controls Return goes to the window's
 // default button.
 QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte);
+
+// The reason of an error that a window's worker raised, for the user: `manqueMemoire` for the want of memory, else
+// the error's own message.
+QString RaisonEchec(const std::exception_ptr &erreur, const QString &manqueMemoire);
 
 } // namespace ControlesRegles

@@ -8,6 +8,7 @@
 #include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
@@ -17,9 +18,14 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ControlesRegles;
@@ -28,12 +34,40 @@ namespace {
 
 const QString Titre = u"Copier des règles vers un autre dossier"_s;
 
+// How often the progress bar reads the worker's count, and how long a work runs before the bar shows: a short
+// read leaves the help line in place.
+constexpr int kIntervalleSuiviMs = 100;
+
+const QString MemoireInsuffisante = u"La mémoire disponible ne suffit pas pour ces règles."_s;
+constexpr int kDelaiBarreMs = 300;
+
 } // namespace
 
 WndImportVentilations::WndImportVentilations(QWidget *parent)
     : QDialog(parent)
+    , mTache(std::make_unique<TacheFond>(this))
 {
     ConstruireFenetre();
+}
+
+WndImportVentilations::~WndImportVentilations()
+{
+    mTache->Abandonner();
+}
+
+bool WndImportVentilations::TravailEnCours() const
+{
+    return mTache->EnCours();
+}
+
+void WndImportVentilations::done(int resultat)
+{
+    // What is left is dropped: a read stops at its next rule, a copy at its next rule and is rolled back.
+    mTache->Abandonner();
+    mLectureEnCours = false;
+    mRelireApresCopie = false;
+    MettreAJourTravail();
+    QDialog::done(resultat);
 }
 
 void WndImportVentilations::ConstruireFenetre()
@@ -75,6 +109,13 @@ void WndImportVentilations::ConstruireFenetre()
     auto *boutonCopier = NouveauBouton(this, u"BoutonCopier"_s, {546, 580, 140, 34}, u"Copier"_s);
     auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {694, 580, 140, 34}, u"Fermer"_s);
     boutonCopier->setDefault(true);
+    // In place of the help line while the worker reads or copies for more than a moment.
+    auto *progression = NouveauControle<QProgressBar>(this, u"Progression"_s, {16, 576, 520, 25});
+    progression->setTextVisible(true);
+    progression->hide();
+    mSuivi = new QTimer(this);
+    mSuivi->setInterval(kIntervalleSuiviMs);
+    connect(mSuivi, &QTimer::timeout, this, [this] { SuivreProgression(); });
 
     QWidget::setTabOrder(choixSource, choixCible);
     QWidget::setTabOrder(choixCible, choixPolitique);
@@ -121,6 +162,9 @@ void WndImportVentilations::showEvent(QShowEvent *evenement)
     if (!mOuverte) {
         mOuverte = true;
         Event_Opening();
+        // The source is the first client file, shown at once; what is typed at once chooses the target, never
+        // another source unseen.
+        ChoixCible()->setFocus(Qt::OtherFocusReason);
     }
     QDialog::showEvent(evenement);
 }
@@ -176,6 +220,10 @@ QPushButton *WndImportVentilations::BoutonCopier() const
 QPushButton *WndImportVentilations::BoutonFermer() const
 {
     return findChild<QPushButton *>(u"BoutonFermer"_s);
+}
+QProgressBar *WndImportVentilations::Progression() const
+{
+    return findChild<QProgressBar *>(u"Progression"_s);
 }
 
 void WndImportVentilations::ChoixSource_SelectionChanged()
@@ -267,6 +315,7 @@ void WndImportVentilations::AppliquerTheme()
     Liste()->setFont(Theme::FonteInterface(14));
     AppliquerLibelle(Compteur());
     AppliquerLibelle(AideListe());
+    Progression()->setFont(Theme::FonteInterface(12));
     for (QPushButton *bouton : {BoutonToutCocher(), BoutonToutDecocher(), BoutonCopier(), BoutonFermer()})
         StylesControles::AppliquerBouton(bouton);
 }
@@ -291,6 +340,7 @@ void WndImportVentilations::PreparerPolitique()
 
 void WndImportVentilations::ChargerDossiers()
 {
+    // Read here, one short query, so that what is typed at opening finds the menus filled.
     DossierRepository depot(Environnement::Base);
     mDossiers = depot.ListerTous();
     QComboBox *source = ChoixSource();
@@ -327,16 +377,47 @@ std::optional<Dossier> WndImportVentilations::DossierDe(const QComboBox *choix) 
 
 void WndImportVentilations::ChargerRegles()
 {
-    const std::optional<Dossier> source = DossierDe(ChoixSource());
-    if (!source) {
-        mRegles.clear();
-        mCochees.clear();
-    } else {
-        VentilationRepository depot(Environnement::Base);
-        mRegles = depot.ListerParDossier(source->Id);
-        mCochees = QList<bool>(mRegles.size(), true);
+    // The read of another source is dropped: it stops at its next rule.
+    if (mLectureEnCours) {
+        mTache->Abandonner();
+        mLectureEnCours = false;
+        MettreAJourTravail();
+    }
+    mRegles.clear();
+    mCochees.clear();
+    if (const std::optional<Dossier> source = DossierDe(ChoixSource())) {
+        // During a copy the database is the worker's: the rules are read once it is over.
+        if (mTache->EnCours())
+            mRelireApresCopie = true;
+        else
+            LancerLecture(source->Id);
     }
     Rafraichir();
+}
+
+void WndImportVentilations::LancerLecture(qint64 dossierId)
+{
+    auto lues = std::make_shared<QList<RegleVentilation>>();
+    const std::shared_ptr<Avancement> avancement = mAvancement;
+    const std::atomic<bool> &arret = mTache->Arret();
+    mLectureEnCours = LancerTravail(
+        u"Lecture des règles… %p %"_s,
+        [lues, dossierId, avancement, &arret] {
+            VentilationRepository depot(Environnement::Base);
+            avancement->Total = std::max<qint64>(depot.Compter(dossierId), 0);
+            *lues = depot.ListerParDossier(dossierId, {&arret, &avancement->Faites});
+        },
+        [this, lues](std::exception_ptr erreur) {
+            mLectureEnCours = false;
+            // A failed read is not reported: the list holds what was read before the error, or nothing.
+            if (erreur)
+                Environnement::JournaliserErreur(
+                    u"Lecture des règles à copier : "_s % RaisonEchec(erreur, MemoireInsuffisante));
+            else
+                mRegles = std::move(*lues);
+            mCochees = QList<bool>(mRegles.size(), true);
+            Rafraichir();
+        });
 }
 
 void WndImportVentilations::Rafraichir()
@@ -359,6 +440,12 @@ void WndImportVentilations::MettreAJourCompteur()
         return;
     }
     StylesControles::DefinirCouleurTexte(compteur, Theme::CouleurTexteSecondaire());
+    // The source's rules are not read yet: nothing to count, nothing to copy.
+    if (mLectureEnCours || mRelireApresCopie) {
+        compteur->clear();
+        BoutonCopier()->setEnabled(false);
+        return;
+    }
     BoutonCopier()->setEnabled(cochees > 0 && source && cible);
     const qsizetype total = mRegles.size();
     if (total == 0)
@@ -377,6 +464,9 @@ qint64 WndImportVentilations::NombreCochees() const
 
 void WndImportVentilations::Copier()
 {
+    // One work at a time: a press while the rules are read or copied does nothing.
+    if (mTache->EnCours())
+        return;
     const std::optional<Dossier> source = DossierDe(ChoixSource());
     const std::optional<Dossier> cible = DossierDe(ChoixCible());
     if (!source || !cible)
@@ -395,12 +485,30 @@ void WndImportVentilations::Copier()
         return;
     }
 
-    VentilationRepository depot(Environnement::Base);
-    const qint64 existantes = depot.Compter(cible->Id);
+    // The target's rules are counted on the worker too: with long keywords the count alone may take a while.
+    auto existantes = std::make_shared<qint64>(-1);
+    LancerTravail(
+        u"Copie des règles…"_s,
+        [existantes, cibleId = cible->Id] {
+            VentilationRepository depot(Environnement::Base);
+            *existantes = depot.Compter(cibleId);
+        },
+        [this, existantes, source = *source, cible = *cible, selection = std::move(selection)](
+            std::exception_ptr erreur) mutable {
+            // A failed count only leaves its paragraph out of the question.
+            ConfirmerEtCopier(source, cible, std::move(selection), erreur ? -1 : *existantes);
+            if (std::exchange(mRelireApresCopie, false))
+                ChargerRegles();
+        });
+}
+
+void WndImportVentilations::ConfirmerEtCopier(
+    const Dossier &source, const Dossier &cible, QList<RegleVentilation> selection, qint64 existantes)
+{
     const qint64 nombre = selection.size();
     QString explication = QString::number(nombre) % u" règle(s) seront copiées\nde : "_s
-        % NormalisationTexte::TexteAffichable(source->RaisonSociale) % u"\nvers : "_s
-        % NormalisationTexte::TexteAffichable(cible->RaisonSociale);
+        % NormalisationTexte::TexteAffichable(source.RaisonSociale) % u"\nvers : "_s
+        % NormalisationTexte::TexteAffichable(cible.RaisonSociale);
     if (existantes > 0)
         explication += u"\n\nLe dossier de destination contient déjà "_s % QString::number(existantes)
             % u" règle(s).\nLes règles copiées seront placées À LA SUITE, et l'emporteront donc "_s
@@ -416,18 +524,97 @@ void WndImportVentilations::Copier()
     if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action)
         return;
 
+    // Copied on the worker in one transaction; the outcome is shown once it is over.
     const auto politique = static_cast<PolitiqueDoublon>(ChoixPolitique()->currentIndex());
-    const qint64 copiees = depot.Copier(selection, cible->Id, politique);
-    if (copiees < 0) {
-        Dialogues::Courant().Message(this, u"La copie a échoué.\n\n"_s % depot.DerniereErreur());
-        return;
-    }
+    struct Copie
+    {
+        qint64 Copiees = -1;
+        QString Erreur;
+    };
+    auto copie = std::make_shared<Copie>();
+    const std::shared_ptr<Avancement> avancement = mAvancement;
+    const std::atomic<bool> &arret = mTache->Arret();
+    const qint64 cibleId = cible.Id;
+    LancerTravail(
+        u"Copie des règles… %p %"_s,
+        [copie, selection = std::move(selection), cibleId, politique, avancement, &arret] {
+            avancement->Total = selection.size();
+            VentilationRepository copieur(Environnement::Base);
+            copie->Copiees = copieur.Copier(selection, cibleId, politique, {&arret, &avancement->Faites});
+            copie->Erreur = copieur.DerniereErreur();
+        },
+        [this, copie, nombre, sourceId = source.Id, cibleId](std::exception_ptr erreur) {
+            if (erreur)
+                Dialogues::Courant().Message(
+                    this, u"La copie a échoué.\n\n"_s % RaisonEchec(erreur, MemoireInsuffisante));
+            else if (copie->Copiees < 0)
+                Dialogues::Courant().Message(this, u"La copie a échoué.\n\n"_s % copie->Erreur);
+            else
+                SignalerCopie(copie->Copiees, nombre, sourceId, cibleId);
+            // A source chosen during the copy is read now.
+            if (std::exchange(mRelireApresCopie, false))
+                ChargerRegles();
+        });
+}
+
+void WndImportVentilations::SignalerCopie(qint64 copiees, qint64 nombre, qint64 sourceId, qint64 cibleId)
+{
     Environnement::JournaliserInfo(u"Copie de règles : "_s % QString::number(copiees) % u" créées, du "_s
-        % u"dossier "_s % QString::number(source->Id) % u" vers "_s % QString::number(cible->Id) % u"."_s);
+        % u"dossier "_s % QString::number(sourceId) % u" vers "_s % QString::number(cibleId) % u"."_s);
     QString resultat = QString::number(copiees) % u" règle(s) copiée(s)."_s;
     if (const qint64 ignorees = nombre - copiees; ignorees > 0)
         resultat += u"\n"_s % QString::number(ignorees)
             % u" règle(s) ignorée(s) car leur mot-clé existait déjà."_s;
     Dialogues::Courant().Message(this, resultat);
     MettreAJourCompteur();
+}
+
+bool WndImportVentilations::LancerTravail(
+    const QString &texte, std::function<void()> travail, std::function<void(std::exception_ptr)> fin)
+{
+    mAvancement->Faites = 0;
+    mAvancement->Total = 0;
+    Progression()->setFormat(texte);
+    const bool lance
+        = mTache->Lancer(std::move(travail), [this, fin = std::move(fin)](std::exception_ptr erreur) {
+              MettreAJourTravail();
+              fin(erreur);
+          });
+    MettreAJourTravail();
+    return lance;
+}
+
+void WndImportVentilations::MettreAJourTravail()
+{
+    if (mTache->EnCours()) {
+        setCursor(Qt::WaitCursor);
+        if (!mSuivi->isActive()) {
+            mDepuisDebut.start();
+            mSuivi->start();
+        }
+        return;
+    }
+    unsetCursor();
+    mSuivi->stop();
+    Progression()->hide();
+    AideListe()->show();
+}
+
+void WndImportVentilations::SuivreProgression()
+{
+    if (mDepuisDebut.elapsed() < kDelaiBarreMs)
+        return;
+    QProgressBar *barre = Progression();
+    const qint64 total = std::min<qint64>(mAvancement->Total, std::numeric_limits<int>::max());
+    if (total <= 0) {
+        // Not counted yet: the bar says the work goes on.
+        barre->setRange(0, 0);
+    } else {
+        barre->setRange(0, static_cast<int>(total));
+        barre->setValue(static_cast<int>(std::clamp<qint64>(mAvancement->Faites, 0, total)));
+    }
+    if (!barre->isVisible()) {
+        AideListe()->hide();
+        barre->show();
+    }
 }

@@ -4,24 +4,46 @@
 #include "records/RegleVentilation.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
+#include <QString>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class ModeleListeTexte;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QShowEvent;
+class QTimer;
 class QTreeView;
+class TacheFond;
 
 // Copies chosen keyword rules of one client file (the source) to another (the target), after the target's rules,
 // under a policy for keywords the target already holds. Modal; it chooses its source and target itself (the first
 // and second client file at opening) and gives nothing back. The copy is one transaction of the repository; a
 // failure is shown with the repository's own text and leaves the target unchanged.
+//
+// The source's rules are read and the copy is written on the window's worker (TacheFond), one at a time, so that the
+// window keeps answering whatever the number and length of the rules; a progress bar in place of the help line
+// follows the rules read or copied. Choosing another source drops a read under way; a source chosen during a copy
+// is read once the copy is over. The window's thread never uses the database while the worker does.
 class WndImportVentilations : public QDialog
 {
 public:
     explicit WndImportVentilations(QWidget *parent = nullptr);
+    ~WndImportVentilations() override;
+
+    // True while the client files or the source's rules are read, or a copy runs, on the window's worker.
+    bool TravailEnCours() const;
+
+    // Closing never waits for the work: a read is dropped, a copy under way is stopped and rolled back whole (the
+    // target keeps its rules), a copy whose commit has begun ends complete; nothing more is shown.
+    void done(int resultat) override;
 
 protected:
     void showEvent(QShowEvent *evenement) override;
@@ -43,6 +65,7 @@ private:
     QLabel *AideListe() const;
     QPushButton *BoutonCopier() const;
     QPushButton *BoutonFermer() const;
+    QProgressBar *Progression() const;
 
     void ChoixSource_SelectionChanged();
     void ChoixCible_SelectionChanged();
@@ -66,6 +89,21 @@ private:
     void MettreAJourCompteur();
     qint64 NombreCochees() const;
     void Copier();
+    // Once the target's rules are counted: the question, then the copy on the worker.
+    void ConfirmerEtCopier(
+        const Dossier &source, const Dossier &cible, QList<RegleVentilation> selection, qint64 existantes);
+
+    // The source's rules read on the worker; their end fills the list.
+    void LancerLecture(qint64 dossierId);
+    // A successful copy: the log line, the result message, the counter.
+    void SignalerCopie(qint64 copiees, qint64 nombre, qint64 sourceId, qint64 cibleId);
+    // Starts a work on the worker with the progress bar's text (the worker sets the total); the end runs on the
+    // window's thread once the work is over, unless the window dropped it. False while another work runs.
+    bool LancerTravail(
+        const QString &texte, std::function<void()> travail, std::function<void(std::exception_ptr)> fin);
+    // The bar and the cursor follow the worker: shown while it runs, the help line otherwise.
+    void MettreAJourTravail();
+    void SuivreProgression();
 
     QList<Dossier> mDossiers;
     // The source's rules in stored order; a rule's rank is its position plus 1.
@@ -75,4 +113,19 @@ private:
 
     ModeleListeTexte *mModele = nullptr;
     bool mOuverte = false;
+
+    // What the worker does and how far it is: written by the worker, read by the bar's timer.
+    struct Avancement
+    {
+        std::atomic<qint64> Faites {0};
+        std::atomic<qint64> Total {0};
+    };
+    std::shared_ptr<Avancement> mAvancement = std::make_shared<Avancement>();
+    std::unique_ptr<TacheFond> mTache;
+    QTimer *mSuivi = nullptr;
+    QElapsedTimer mDepuisDebut;
+    // True while the worker reads the source's rules (a new choice of source drops that read).
+    bool mLectureEnCours = false;
+    // True when the source changed during a copy: its rules are read once the copy is over.
+    bool mRelireApresCopie = false;
 };

@@ -70,7 +70,7 @@ void WndVentilations::done(int resultat)
     // Closed while the rules are read (by a timer or the window system; the user's input waits): the window
     // closes once the read is over, from the event loop, never from inside the read's own loop, which may still
     // be inside the window's showing, before its dialog loop has started.
-    if (mLectureEnCours) {
+    if (mAttenteEnCours) {
         mFermetureDemandee = resultat;
         return;
     }
@@ -582,9 +582,8 @@ void WndVentilations::Recharger()
         QList<RegleVentilation> regles;
         QList<QString> comptes;
         QString erreur;
-        mLectureEnCours = true;
         try {
-            TacheFond::AttendreSurFil(this, [&regles, &comptes, &erreur, id = dossier->Id] {
+            AttendreSurFil([&regles, &comptes, &erreur, id = dossier->Id] {
                 VentilationRepository depot(Environnement::Base);
                 regles = depot.ListerParDossier(id);
                 erreur = depot.DerniereErreur();
@@ -597,16 +596,29 @@ void WndVentilations::Recharger()
             regles.clear();
             comptes.clear();
         }
-        mLectureEnCours = false;
-        if (const std::optional<int> fermeture = std::exchange(mFermetureDemandee, std::nullopt))
-            QMetaObject::invokeMethod(
-                this, [this, resultat = *fermeture] { done(resultat); }, Qt::QueuedConnection);
         mTous = std::move(regles);
         mComptesNormalises = std::move(comptes);
         if (!erreur.isEmpty())
             Dialogues::Courant().Message(this, u"Les règles n'ont pas pu être lues.\n\n"_s % erreur);
     }
     Rafraichir();
+}
+
+void WndVentilations::AttendreSurFil(const std::function<void()> &travail)
+{
+    mAttenteEnCours = true;
+    std::exception_ptr erreur;
+    try {
+        TacheFond::AttendreSurFil(this, travail);
+    } catch (...) {
+        erreur = std::current_exception();
+    }
+    mAttenteEnCours = false;
+    if (const std::optional<int> fermeture = std::exchange(mFermetureDemandee, std::nullopt))
+        QMetaObject::invokeMethod(
+            this, [this, resultat = *fermeture] { done(resultat); }, Qt::QueuedConnection);
+    if (erreur)
+        std::rethrow_exception(erreur);
 }
 
 void WndVentilations::Rafraichir()
@@ -839,19 +851,30 @@ void WndVentilations::DeplacerSelection(qint64 pas)
 
     mTous.swapItemsAt(depart, arrivee);
     mComptesNormalises.swapItemsAt(depart, arrivee);
-    VentilationRepository depot(Environnement::Base);
-    if (!depot.EnregistrerOrdreModifie(mTous)) {
-        Dialogues::Courant().Message(this, u"Le réordonnancement a échoué.\n\n"_s % depot.DerniereErreur());
-        Recharger();
-        RendreFocusALaListe();
-        return;
-    }
-    Environnement::JournaliserInfo(
-        u"Ordre des règles modifié, règle "_s % QString::number(regle->Id) % u"."_s);
+    // The new order is shown at once, then saved on a thread while the window repaints: the commit waits for the
+    // disk. What the user does meanwhile (the next move) is handled once it is saved.
     Rafraichir();
     ListeClavier::ChoisirLigne(Liste(), static_cast<int>(arrivee));
     MettreAJourBoutons();
     RendreFocusApresDeplacement(pas < 0 ? BoutonMonter() : BoutonDescendre());
+    QList<RegleVentilation> regles = mTous;
+    bool enregistre = false;
+    QString erreur;
+    AttendreSurFil([&regles, &enregistre, &erreur] {
+        VentilationRepository depot(Environnement::Base);
+        enregistre = depot.EnregistrerOrdreModifie(regles);
+        erreur = depot.DerniereErreur();
+    });
+    if (!enregistre) {
+        Dialogues::Courant().Message(this, u"Le réordonnancement a échoué.\n\n"_s % erreur);
+        Recharger();
+        RendreFocusALaListe();
+        return;
+    }
+    // The same rules in the same order, with their stored numbers.
+    mTous = std::move(regles);
+    Environnement::JournaliserInfo(
+        u"Ordre des règles modifié, règle "_s % QString::number(regle->Id) % u"."_s);
 }
 
 void WndVentilations::RendreFocusApresDeplacement(QPushButton *bouton)
@@ -932,19 +955,8 @@ void WndVentilations::DetecterConflits()
 
 void WndVentilations::SignalerEchecConflits(const std::exception_ptr &erreur)
 {
-    QString raison;
-    try {
-        std::rethrow_exception(erreur);
-    } catch (const std::bad_alloc &) {
-        raison = u"La mémoire disponible ne suffit pas pour cette analyse."_s;
-    } catch (const Erreur &e) {
-        raison = e.Message();
-    } catch (const std::exception &e) {
-        raison = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        raison = u"Erreur inattendue."_s;
-    }
-    const QString message = u"La détection des conflits a échoué.\n\n"_s % raison;
+    const QString message = u"La détection des conflits a échoué.\n\n"_s
+        % RaisonEchec(erreur, u"La mémoire disponible ne suffit pas pour cette analyse."_s);
     Environnement::JournaliserErreur(message);
     Dialogues::Courant().Message(this, message);
 }

@@ -109,6 +109,9 @@ private:
     std::optional<Dossier> DossierCourant() const;
     void Recharger();
     void Rafraichir();
+    // Runs `travail` on a thread while the window repaints (TacheFond::AttendreSurFil); a close asked meanwhile is
+    // done from the event loop once it is over. An error of the work is raised again here.
+    void AttendreSurFil(const std::function<void()> &travail);
     qint64 RangDe(const RegleVentilation &regle) const;
     void MettreAJourEtatVide();
     void MettreAJourCompteur();
@@ -162,8 +165,9 @@ private:
     bool mOuverte = false;
     // The overlap analysis and the printed list run here, one at a time.
     std::unique_ptr<TacheFond> mTache;
-    // True while Recharger reads the rules on a thread; a close asked meanwhile waits for the read's end.
-    bool mLectureEnCours = false;
+    // True while the window waits for a thread (the rules read, a move saved); a close asked meanwhile waits for
+    // its end.
+    bool mAttenteEnCours = false;
     std::optional<int> mFermetureDemandee;
     // The button that had the keyboard focus when the worker disabled it, given it back afterwards.
     QPointer<QWidget> mFocusRendu;

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -85,8 +86,9 @@ TEST_F(CadreFocusReglesTest, LaFenetreDeCopieMontreSonFocusDesLOuverture)
     NouvelleRegle(mEnv, martin, u"EDF"_s, u"606100"_s, 1);
     WndImportVentilations fenetre;
     Afficher(fenetre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 60000));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), Controle<QComboBox>(fenetre, "ChoixSource"));
+    EXPECT_EQ(QApplication::focusWidget(), Controle<QComboBox>(fenetre, "ChoixCible"));
     VerifierCadreVisible(fenetre, Controle<QPushButton>(fenetre, "BoutonFermer"));
     TestSupport::Capturer(&fenetre, u"copie_regles_focus"_s);
 }
@@ -108,6 +110,25 @@ TEST_F(CadreFocusReglesTest, CeQuiEstTapeALOuvertureDevientUneRegleDuDossierAffi
     EXPECT_TRUE(ReglesStockees(mEnv, blanc).isEmpty());
     EXPECT_TRUE(fenetre.isVisible());
     EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+}
+
+// The copy window's source is the first client file, shown at opening: what is typed at once chooses the target
+// and never changes the source.
+TEST_F(CadreFocusReglesTest, CeQuiEstTapeALOuvertureDeLaCopieChoisitLaCible)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouveauDossier(mEnv, u"Beta"_s);
+    NouveauDossier(mEnv, u"Gamma"_s);
+    NouvelleRegle(mEnv, alpha, u"EDF"_s, u"606100"_s, 1);
+    WndImportVentilations fenetre;
+    Afficher(fenetre);
+    QTest::keyClicks(QApplication::focusWidget(), u"g"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 60000));
+
+    EXPECT_EQ(Controle<QComboBox>(fenetre, "ChoixSource")->currentText(), u"Alpha"_s);
+    EXPECT_EQ(Controle<QComboBox>(fenetre, "ChoixCible")->currentText(), u"Gamma"_s);
+    EXPECT_EQ(Lignes(fenetre), QStringList {u"X|1|EDF|606100"_s});
+    EXPECT_EQ(Controle<QLabel>(fenetre, "Compteur")->text(), u"1 règle(s) sélectionnée(s)"_s);
 }
 
 TEST_F(CadreFocusReglesTest, SansDossierLeMenuDesDossiersGardeLeFocus)

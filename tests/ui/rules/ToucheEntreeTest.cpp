@@ -41,10 +41,18 @@ std::unique_ptr<QDialog> Regles(EnvironnementFenetres &)
     return f;
 }
 
+// The copy window once the source's rules are read (on its worker), or the copy made.
+void AttendreCopie(const QDialog &f)
+{
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&f] { return !static_cast<const WndImportVentilations &>(f).TravailEnCours(); }, 60000));
+}
+
 std::unique_ptr<QDialog> Copie(EnvironnementFenetres &)
 {
     auto f = std::make_unique<WndImportVentilations>();
     f->show();
+    AttendreCopie(*f);
     return f;
 }
 
@@ -187,6 +195,7 @@ const QList<CasBouton> &CasBoutons()
                 env.Dialogues().RepondreDemande(Bouton::Action);
             },
             [](QDialog &f, EnvironnementFenetres &env, const Donnees &d) {
+                AttendreCopie(f);
                 EXPECT_TRUE(f.isVisible());
                 EXPECT_EQ(ReglesStockees(env, d.Beta).size(), 2);
             }},
@@ -244,6 +253,8 @@ TEST(ToucheEntreeRegles, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut)
                           f.get(), QString::fromLatin1(c.Controle), QString::fromLatin1(c.Defaut), touche),
                 QStringList {QString::fromLatin1(c.Defaut)});
             EXPECT_EQ(f->isVisible(), c.Ouvrir == Copie);
+            if (c.Ouvrir == Copie)
+                AttendreCopie(*f);
             EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
             EXPECT_EQ(ReglesStockees(env, donnees.Alpha).size(), 2);
             EXPECT_TRUE(ReglesStockees(env, donnees.Beta).isEmpty());

@@ -4,8 +4,11 @@
 #include "ui/common/Theme.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <memory>
 
@@ -22,7 +25,26 @@ protected:
     {
         auto fenetre = std::make_unique<WndImportVentilations>();
         fenetre->show();
+        Attendre(*fenetre);
         return fenetre;
+    }
+
+    // The source's rules are read, and the copy made, on the window's worker.
+    static void Attendre(const WndImportVentilations &f)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.TravailEnCours(); }, 60000));
+    }
+
+    void ChoisirSource(WndImportVentilations &f, int ligne)
+    {
+        Choix(f, "ChoixSource")->setCurrentIndex(ligne);
+        Attendre(f);
+    }
+
+    void Copier(WndImportVentilations &f)
+    {
+        BoutonDe(f, "BoutonCopier")->click();
+        Attendre(f);
     }
 
     QString Compteur(const QWidget &f) { return Controle<QLabel>(f, "Compteur")->text(); }
@@ -82,7 +104,7 @@ TEST_F(WndImportVentilationsTest, OuvertureSourcePremiereCibleSecondeToutCoche)
     EXPECT_EQ(CouleurCompteur(*f), Theme::CouleurTexteSecondaire());
 
     // A source without rules.
-    Choix(*f, "ChoixSource")->setCurrentIndex(2);
+    ChoisirSource(*f, 2);
     EXPECT_TRUE(Lignes(*f).isEmpty());
     EXPECT_EQ(Compteur(*f), u"Le dossier de destination doit être différent de la source."_s);
     Choix(*f, "ChoixCible")->setCurrentIndex(0);
@@ -97,7 +119,7 @@ TEST_F(WndImportVentilationsTest, UnSeulDossierOuAucun)
         EXPECT_EQ(Choix(*f, "ChoixSource")->count(), 0);
         EXPECT_TRUE(Compteur(*f).isEmpty());
         EXPECT_TRUE(BoutonDe(*f, "BoutonCopier")->isEnabled());
-        BoutonDe(*f, "BoutonCopier")->click();
+        Copier(*f);
         EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
     }
     const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
@@ -136,8 +158,8 @@ TEST_F(WndImportVentilationsTest, CochesEtCompteur)
     Choix(*f, "ChoixCible")->setCurrentIndex(0);
     Choix(*f, "ChoixCible")->setCurrentIndex(1);
     EXPECT_EQ(Coches(*f), u"X...."_s);
-    Choix(*f, "ChoixSource")->setCurrentIndex(1);
-    Choix(*f, "ChoixSource")->setCurrentIndex(0);
+    ChoisirSource(*f, 1);
+    ChoisirSource(*f, 0);
     EXPECT_EQ(Coches(*f), u"XXXXX"_s);
     BoutonDe(*f, "BoutonToutDecocher")->click();
     BoutonDe(*f, "BoutonToutCocher")->click();
@@ -175,7 +197,7 @@ TEST_P(CopieSelonPolitique, ReglesEtOrdresDeLaCible)
     DoubleCliquer(*f, 2);
     Choix(*f, "ChoixPolitique")->setCurrentIndex(cas.Politique);
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
-    BoutonDe(*f, "BoutonCopier")->click();
+    Copier(*f);
 
     const auto affichages = mEnv.Dialogues().Affichages();
     ASSERT_EQ(affichages.size(), 2);
@@ -219,7 +241,7 @@ TEST_F(WndImportVentilationsTest, CopieAnnuleeRefuseeOuEnEchec)
     auto f = Ouvrir();
 
     mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
-    BoutonDe(*f, "BoutonCopier")->click();
+    Copier(*f);
     EXPECT_EQ(mEnv.Dialogues().Affichages().size(), 1);
     EXPECT_EQ(
         mEnv.Dialogues().Dernier().Explication, u"3 règle(s) seront copiées\nde : Alpha\nvers : Beta"_s);
@@ -229,11 +251,137 @@ TEST_F(WndImportVentilationsTest, CopieAnnuleeRefuseeOuEnEchec)
     const qsizetype lignesJournal = mEnv.LignesJournal().size();
     mEnv.Base().FaireEchouer(u"ventilation_auto"_s, u"INSERT"_s, u"NEW.declencheur = 'b'"_s);
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
-    BoutonDe(*f, "BoutonCopier")->click();
+    Copier(*f);
     EXPECT_EQ(mEnv.Dialogues().Messages().last(),
         u"La copie a échoué.\n\nLa copie a échoué et a été intégralement annulée : échec provoqué"_s);
     EXPECT_TRUE(ReglesStockees(mEnv, cible).isEmpty());
     EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
+}
+
+// Each insert of a rule takes a while (a join of three copies of a small table, run by a trigger), so that a copy
+// of a few rules is still under way when the test acts.
+void RalentirLesInsertions(TestSupport::EnvironnementFenetres &env)
+{
+    const std::shared_ptr<Connexion> base = env.Base().Base();
+    base->Executer("CREATE TABLE lent (x INTEGER)");
+    base->Executer(
+        "INSERT INTO lent WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200) "
+        "SELECT x FROM c");
+    base->Executer("CREATE TRIGGER ventilation_lente BEFORE INSERT ON ventilation_auto BEGIN "
+                   "SELECT count(*) FROM lent a, lent b, lent c; END");
+}
+
+// A copy under way shows its progress in place of the help line, the bar following the rules copied; the result is
+// the one of a copy made at once.
+TEST_F(WndImportVentilationsTest, LaCopieSurLeFilMontreSonAvancement)
+{
+    const qint64 source = NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 cible = NouveauDossier(mEnv, u"Beta"_s);
+    for (int i = 1; i <= 12; ++i)
+        NouvelleRegle(mEnv, source, u"mot%1"_s.arg(i), u"60%1"_s.arg(i), i);
+    RalentirLesInsertions(mEnv);
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        auto f = Ouvrir();
+        auto *barre = Controle<QProgressBar>(*f, "Progression");
+        auto *aide = Controle<QLabel>(*f, "AideListe");
+        EXPECT_FALSE(barre->isVisible());
+        QSet<int> valeurs;
+        QObject::connect(
+            barre, &QProgressBar::valueChanged, [&valeurs](int valeur) { valeurs.insert(valeur); });
+
+        Choix(*f, "ChoixPolitique")->setCurrentIndex(1);
+        mEnv.Dialogues().RepondreDemande(Bouton::Action);
+        BoutonDe(*f, "BoutonCopier")->click();
+        ASSERT_TRUE(f->TravailEnCours());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return barre->isVisible() || !f->TravailEnCours(); }, 60000));
+        EXPECT_TRUE(barre->isVisible());
+        EXPECT_FALSE(aide->isVisible());
+        QElapsedTimer affichee;
+        affichee.start();
+        TestSupport::Capturer(f.get(), sombre ? u"copie-progression-sombre"_s : u"copie-progression-clair"_s);
+        Attendre(*f);
+        // Shown long enough for several readings of the count (every 100 ms), the bar moved.
+        if (affichee.elapsed() >= 500) {
+            EXPECT_GE(valeurs.size(), 2) << "the bar never moved";
+        }
+
+        EXPECT_FALSE(barre->isVisible());
+        EXPECT_TRUE(aide->isVisible());
+        EXPECT_EQ(barre->maximum(), 12);
+        EXPECT_EQ(mEnv.Dialogues().Messages().last(), u"12 règle(s) copiée(s)."_s);
+        const QStringList copiees = ReglesStockees(mEnv, cible);
+        EXPECT_EQ(copiees.size(), sombre ? 24 : 12);
+        EXPECT_EQ(copiees.value(sombre ? 12 : 0), sombre ? u"mot1|601|13"_s : u"mot1|601|1"_s);
+    }
+    TestSupport::EnvironnementFenetres::ModeSombre(false);
+}
+
+// Closing never waits for the worker: a read under way is dropped, a copy under way is stopped and rolled back
+// whole, and nothing more is shown.
+TEST_F(WndImportVentilationsTest, FermerPendantLaLectureOuLaCopie)
+{
+    const qint64 source = NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 cible = NouveauDossier(mEnv, u"Beta"_s);
+    for (int i = 1; i <= 5; ++i)
+        NouvelleRegle(mEnv, source, u"mot%1"_s.arg(i), u"60%1"_s.arg(i), i);
+    {
+        auto f = std::make_unique<WndImportVentilations>();
+        f->show();
+        f->close();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_FALSE(f->TravailEnCours());
+    }
+
+    auto f = Ouvrir();
+    RalentirLesInsertions(mEnv);
+    const qsizetype lignesJournal = mEnv.LignesJournal().size();
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    BoutonDe(*f, "BoutonCopier")->click();
+    // The target's rules counted, the question answered: the copy runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mEnv.Dialogues().Affichages().size() == 1; }, 60000));
+    ASSERT_TRUE(f->TravailEnCours());
+    BoutonDe(*f, "BoutonFermer")->click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(f->TravailEnCours());
+    QTest::qWait(50);
+    EXPECT_TRUE(ReglesStockees(mEnv, cible).isEmpty());
+    EXPECT_EQ(mEnv.Dialogues().Affichages().size(), 1); // the confirmation only
+    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
+}
+
+// A source chosen while a copy runs is read once the copy is over; choosing another source while the rules are
+// read lists the last one chosen.
+TEST_F(WndImportVentilationsTest, SourceChoisiePendantLeTravail)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 beta = NouveauDossier(mEnv, u"Beta"_s);
+    NouveauDossier(mEnv, u"Gamma"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"gaz"_s, u"607"_s, 2);
+    NouvelleRegle(mEnv, beta, u"loyer"_s, u"613"_s, 1);
+    auto f = Ouvrir();
+    Choix(*f, "ChoixSource")->setCurrentIndex(1);
+    Choix(*f, "ChoixSource")->setCurrentIndex(2);
+    Choix(*f, "ChoixSource")->setCurrentIndex(1);
+    Attendre(*f);
+    EXPECT_EQ(Lignes(*f), QStringList {u"X|1|loyer|613"_s});
+
+    Choix(*f, "ChoixSource")->setCurrentIndex(0);
+    Attendre(*f);
+    Choix(*f, "ChoixCible")->setCurrentIndex(2);
+    RalentirLesInsertions(mEnv);
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    BoutonDe(*f, "BoutonCopier")->click();
+    ASSERT_TRUE(f->TravailEnCours());
+    Choix(*f, "ChoixSource")->setCurrentIndex(1);
+    EXPECT_TRUE(Lignes(*f).isEmpty());
+    EXPECT_TRUE(Compteur(*f).isEmpty());
+    Attendre(*f);
+    EXPECT_EQ(mEnv.Dialogues().Messages().last(), u"2 règle(s) copiée(s)."_s);
+    EXPECT_EQ(Lignes(*f), QStringList {u"X|1|loyer|613"_s});
+    EXPECT_EQ(Compteur(*f), u"1 règle(s) sélectionnée(s)"_s);
 }
 
 TEST_F(WndImportVentilationsTest, Rendu)
