@@ -102,6 +102,8 @@ private:
         bool SansCentralisation = false;
         QString ErreurThread;       // written by the worker before Fini, read only after Fini
         QString TextePressePapiers; // the clipboard text of a successful run, likewise
+        qint64 TotalDebitCts = 0;   // the sums of the entry lines of a successful run, likewise
+        qint64 TotalCreditCts = 0;
         std::atomic<bool> Fini = false;
     };
 
@@ -219,7 +221,7 @@ private:
     void JournaliserPlusieurs(const QStringList &messages, qint64 niveau);
     static bool PlacerDansPressePapiers(const QString &texte);
     void RemplirApercu(const QList<LigneEcriture> &ecritures);
-    void AfficherTotaux(const QList<LigneEcriture> &ecritures);
+    void AfficherTotaux(qsizetype nbLignes, qint64 debit, qint64 credit);
     void ActiverSorties(bool actif);
 
     // Outputs of a run.
