@@ -16,6 +16,7 @@
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/MiseAJour.h"
 #include "ui/common/WndApercuImpression.h"
+#include "ui/main/ModeleApercu.h"
 #include "ui/main/WndMain.h"
 
 #include <QAbstractItemView>
@@ -405,7 +406,7 @@ public:
 };
 
 // A run of `etat.range(0)` operations (1,000 rules, centralised) through the window, from "Lancer le
-// traitement" until "Traitement terminé": the longest time the progress bar's value stood still
+// traitement" until "Traitement terminé" and every row of the preview list shown: the longest time the progress bar's value stood still
 // ("immobile_max_ms", read at every turn of the loop) and the longest stall ("blocage_traitement_ms"); then the
 // preview built, shown and closed ("blocage_fermeture_apercu_ms", from the press of "Fermer"; before that, the
 // same closed 2 s after its showing, its temporary PDF still being written: "blocage_fermeture_pendant_ecriture_ms",
@@ -437,6 +438,8 @@ void BM_GrosTraitement(benchmark::State &etat)
         SondeBoucle::TournerJusqua([&] { return !fenetre->LectureEnCours(); });
         auto *etape = fenetre->findChild<QLabel *>(u"EtapeTexte"_s);
         auto *barre = fenetre->findChild<QProgressBar *>(u"Progression"_s);
+        const auto *apercu = qobject_cast<const ModeleApercu *>(
+            fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model());
         int valeur = -1;
         QString etapeDebut;
         QElapsedTimer immobile;
@@ -453,7 +456,8 @@ void BM_GrosTraitement(benchmark::State &etat)
                     etapeDebut = etape->text();
                     immobile.start();
                 }
-                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s);
+                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s)
+                    && !apercu->EnCours();
             });
         duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
         if (immobile.nsecsElapsed() / 1e6 > immobileMax) {

@@ -247,6 +247,17 @@ void ContenuReleve::Lignes::Remplir()
     if (lus == 0)
         mFinFichier = true;
     mFin += lus;
+    mLus += lus;
+}
+
+double ContenuReleve::Lignes::Part() const
+{
+    if (mContenu.mTaille <= 0)
+        return 1.0;
+    const qint64 position = mContenu.mCodage == Codage::TexteEntier
+        ? mDebut
+        : (mOuvert ? mContenu.mDebut : 0) + mLus - (mFin - mDebut);
+    return std::clamp(static_cast<double>(position) / static_cast<double>(mContenu.mTaille), 0.0, 1.0);
 }
 
 bool ContenuReleve::Lignes::SuivanteDansTexte(QStringView &ligne)

@@ -49,6 +49,8 @@ public:
         bool Suivante(QStringView &ligne);
         // Number of the line that Suivante gave last.
         qint64 Numero() const { return mNumero; }
+        // The share of the content walked so far, from 0 to 1: where the next line starts, in the file's size.
+        double Part() const;
         // Size of the walk's buffer: as the first pass's, larger only for a line longer than a block.
         qsizetype TailleTampon() const { return mTampon.size(); }
 
@@ -64,6 +66,7 @@ public:
         QByteArray mTampon;
         qsizetype mDebut = 0;     // start of the next line in mTampon (in mTexte for a text decoded whole)
         qsizetype mFin = 0;       // end of the bytes read into mTampon
+        qint64 mLus = 0;          // bytes read from the file by this walk
         qsizetype mExamine = 0;   // bytes from mDebut already searched, none of them CR or LF
         bool mFinFichier = false; // nothing more to read after mFin
         bool mTermine = false;    // the last line was given

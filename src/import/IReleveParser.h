@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // A statement reader. A caller creates one reader per statement file, calls Analyser once, then reads
 // DerniereErreur and Erreurs. Readers never raise for a missing or unreadable file; a reader object is used
@@ -25,4 +26,9 @@ public:
     virtual const QStringList &Erreurs() const = 0;
     // "QIF" or "OFX".
     virtual QString NomFormat() const = 0;
+
+    // Told, on the thread that runs Analyser, the share of the file read so far (0 to 1, never going back),
+    // every few thousand lines of a long file. A reader may tell nothing; none is told by default.
+    using Progression = std::function<void(double)>;
+    virtual void DefinirProgression(Progression progression) { (void)progression; }
 };

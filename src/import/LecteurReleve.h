@@ -15,6 +15,7 @@ class LecteurReleve : public IReleveParser
 public:
     QString DerniereErreur() const override { return mDerniereErreur; }
     const QStringList &Erreurs() const override { return mErreurs; }
+    void DefinirProgression(Progression progression) override { mProgression = std::move(progression); }
 
 protected:
     LecteurReleve() = default;
@@ -40,6 +41,15 @@ protected:
             return false;
         }
     }
+
+    // Tells the progression, if any, the share of the file walked, once every kLignesParProgression lines: a
+    // reading loop calls it at each line.
+    void Avancer(const Lignes &lignes) const
+    {
+        if ((lignes.Numero() & (kLignesParProgression - 1)) == 0 && mProgression)
+            mProgression(lignes.Part());
+    }
+    static constexpr qint64 kLignesParProgression = 4096;
 
     // Appends "ligne " + ligne + " : " + message to the warnings. Past kAvertissementsGardes warnings only
     // counts it: the memory of a file made of broken records stays bounded, and Clore reports the count.
@@ -97,6 +107,8 @@ protected:
     QStringList mErreurs;
 
 private:
+    Progression mProgression;
+
     void NoterErreurLecture(const ErreurEntreeSortie &erreur);
 
     qint64 mNbAvertissementsOmis = 0;

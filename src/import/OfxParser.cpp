@@ -175,6 +175,7 @@ void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBa
     Lignes lignes(contenu);
     QStringView ligneBrute;
     while (lignes.Suivante(ligneBrute)) {
+        Avancer(lignes);
         const QStringView ligne = Rogner(ligneBrute);
         // Every tag starts with "<" and has a name: any other line (blank, header, text) carries nothing this
         // reader reads.

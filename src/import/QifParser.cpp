@@ -129,6 +129,7 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
     };
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
+        Avancer(lignes);
         ligne = Rogner(ligne);
         if (ligne.isEmpty() || ligne.front() == u'!')
             continue;

@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace ApercuEcritures {
 
 std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QList<LigneEcriture> &lignes,
-    const QString &raisonSociale, const QString &nomJournal)
+    const QString &raisonSociale, const QString &nomJournal, const std::atomic<bool> *arret)
 {
     if (lot == nullptr || lignes.isEmpty())
         return nullptr;
@@ -29,8 +29,11 @@ std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QLi
     rapport->DefinirColonnes(
         {u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s, u"Crédit"_s, u"Mon."_s},
         {11, 11.5, 11, 10, 24, 13.25, 13.25, 6});
-    for (const LigneEcriture &ligne : lignes)
-        rapport->AjouterLigne(ExportEcritures::ChampsLigne(ligne));
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+        if (arret && i % 4096 == 0 && arret->load())
+            return nullptr;
+        rapport->AjouterLigne(ExportEcritures::ChampsLigne(lignes[i]));
+    }
 
     // The batch's stored totals are printed; the lines are not summed again.
     rapport->AjouterTotal(u"Total débit"_s, Montants::FormaterMontant(lot->TotalDebitCts));

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <memory>
 
 // The printable preview "Aperçu des écritures" of a saved processing batch: one row per entry line, the batch's
@@ -15,9 +16,9 @@
 namespace ApercuEcritures {
 
 // The filled report, not saved (its footer comes with its first save); null when there is no batch or no entry
-// line.
+// line. With `arret`, the filling stops as soon as it holds (read every few thousand lines) and null comes back.
 std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QList<LigneEcriture> &lignes,
-    const QString &raisonSociale, const QString &nomJournal);
+    const QString &raisonSociale, const QString &nomJournal, const std::atomic<bool> *arret = nullptr);
 
 // The export file name of the company name and the batch reference with the extension "pdf";
 // "apercu_ecritures.pdf" when there is no batch.

@@ -139,24 +139,24 @@ void ConversionService::DefinirPreparation(Preparation preparation)
     mPreparation = std::move(preparation);
 }
 
+std::function<void(double)> ConversionService::SuivreJalon(qint64 fin)
+{
+    // The work tells its share itself: no rate to learn.
+    Jalonner(fin, 0, sSansCadence);
+    std::lock_guard verrou(mVerrouEtape);
+    mJalonPart = 0;
+    return [this](double part) {
+        std::lock_guard garde(mVerrouEtape);
+        mJalonPart = std::max(mJalonPart, part);
+    };
+}
+
 void ConversionService::Preparer(qint64 fin)
 {
     if (!mPreparation)
         return;
-    // The work tells its share itself: no rate to learn.
-    static Cadence sansCadence {0.0};
-    Jalonner(fin, 0, sansCadence);
-    {
-        std::lock_guard verrou(mVerrouEtape);
-        mJalonPart = 0;
-    }
-    mPreparation(mEcritures, [this](double part) {
-        std::lock_guard verrou(mVerrouEtape);
-        mJalonPart = std::max(mJalonPart, part);
-    });
-    std::lock_guard verrou(mVerrouEtape);
-    mAtteint = PourcentageAtteint();
-    mJalonCadence = nullptr;
+    mPreparation(mEcritures, SuivreJalon(fin));
+    TerminerJalon();
 }
 
 void ConversionService::TerminerJalon()
@@ -319,7 +319,7 @@ bool ConversionService::LireReleve()
 {
     Progresser(u"Lecture du relevé"_s, 15);
     const std::unique_ptr<IReleveParser> lecteur = CreerLecteur(mEntree.format);
-    Jalonner(30, QFileInfo(mEntree.fichier).size(), sCadenceLecture);
+    lecteur->DefinirProgression(SuivreJalon(30));
     mOperations = lecteur->Analyser(mEntree.fichier);
     TerminerJalon();
     if (!lecteur->DerniereErreur().isEmpty())
@@ -406,8 +406,7 @@ bool ConversionService::Enregistrer()
     mLot = ConstruireLot(mEntree.fichier, mEntree.dossier, mEntree.journal, mEntree.format,
         mEntree.appliquerRegles, mEntree.sansCentralisation);
     LotRepository depotLots(mBase);
-    Jalonner(100, mEcritures.size(), sCadenceEnregistrement);
-    const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures);
+    const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures, SuivreJalon(100));
     if (!enregistre)
         return Echouer(u"Le lot n'a pas pu être enregistré : "_s + depotLots.DerniereErreur());
     TerminerJalon();

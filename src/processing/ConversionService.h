@@ -64,10 +64,10 @@ public:
     virtual qint64 NbVentilees() const;
     virtual const QList<OperationBancaire> &Operations() const;
     // 0 to 100; safe to read while Executer runs on another thread. Each step starts at its own value (5, 15,
-    // 30, 45, 65, 80, 90, then 100 at the end); during the long steps (the read, the ventilation, the production
-    // and the save) the value moves on towards the next step's with the time the step is expected to take, never
-    // reaching it before the step ends, and never going back, except to the start of its step when the run is
-    // refused.
+    // 30, 45, 65, 80, 90, then 100 at the end); during the long steps the value moves on towards the next step's:
+    // with the share of the file read and of the lines saved, and, for the ventilation and the production, with
+    // the time the step is expected to take. It never reaches the next step's before the step ends, and never
+    // goes back, except to the start of its step when the run is refused.
     virtual qint64 Pourcentage() const;
     virtual bool Reussi() const;
 
@@ -120,27 +120,28 @@ private:
     bool Echouer(const QString &message);
     QString ProchaineReference();
     void Progresser(const QString &etape, qint64 pourcentage);
-    // The long steps, whose work is done inside a reader, a service or the repository in one call: the
-    // percentage moves from the step's own towards `fin` over the time that `unites` of work are expected to
-    // take at the rate of `cadence` (nanoseconds per unit). Terminer stops the moving and keeps the rate measured
-    // this time for the next runs of the process.
+    // The long steps. The read and the save tell their share done, which SuivreJalon's function takes: the
+    // percentage moves with it from the step's own towards `fin`. The ventilation and the production are done
+    // inside a service in one call: the percentage moves towards `fin` over the time that `unites` of work are
+    // expected to take at the rate of `cadence` (nanoseconds per unit). TerminerJalon stops the moving and keeps
+    // the rate measured this time for the next runs of the process.
     struct Cadence
     {
         std::atomic<double> NsParUnite;
     };
     void Jalonner(qint64 fin, qint64 unites, Cadence &cadence);
+    std::function<void(double)> SuivreJalon(qint64 fin);
     void TerminerJalon();
     // The percentage shown now. Call with mVerrouEtape held.
     qint64 PourcentageAtteint() const;
     // Runs the caller's preparation, if any, its share of the work moving the percentage towards `fin`.
     void Preparer(qint64 fin);
-    // What one unit of each long step costs, in nanoseconds: first a release build's figures on a loaded machine
-    // (so that the bar rather moves too slowly, then catches up, than waits at the step's end), then what the last
-    // run of the process measured.
-    static inline Cadence sCadenceLecture {40.0};          // per byte of the statement
-    static inline Cadence sCadenceVentilation {1500.0};    // per operation
-    static inline Cadence sCadenceProduction {1000.0};     // per operation
-    static inline Cadence sCadenceEnregistrement {8000.0}; // per entry line
+    // What one operation of the ventilation and of the production costs, in nanoseconds: first a release
+    // build's figures on a loaded machine (so that the bar rather moves too slowly, then catches up, than waits
+    // at the step's end), then what the last run of the process measured.
+    static inline Cadence sCadenceVentilation {1500.0};
+    static inline Cadence sCadenceProduction {1000.0};
+    static inline Cadence sSansCadence {0.0}; // a step whose work tells its share
     void Reinitialiser();
     void Tracer(const QString &message);
 

@@ -53,7 +53,8 @@ QList<LigneEcriture> LotRepository::ChargerEcritures(qint64 lotId)
     return lignes;
 }
 
-bool LotRepository::Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes)
+bool LotRepository::Enregistrer(
+    LotTraitement *lot, QList<LigneEcriture> &lignes, const std::function<void(double)> &progression)
 {
     EffacerErreur();
     if (!lot)
@@ -97,12 +98,17 @@ bool LotRepository::Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes
                 = mBase->Preparer("INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, "
                                   "code_journal, compte, libelle, piece, debit_cts, credit_cts, "
                                   "ventilee) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            for (LigneEcriture &ligne : lignes) {
+            constexpr qsizetype kLignesParProgression = 4096;
+            const double nbLignes = static_cast<double>(lignes.size());
+            for (qsizetype i = 0; i < lignes.size(); ++i) {
+                LigneEcriture &ligne = lignes[i];
                 insertion
                     .LierTout(lot->Id, ligne.Ligne, ligne.DateEcriture, ligne.CodeJournal, ligne.Compte,
                         ligne.Libelle, ligne.Piece, ligne.DebitCts, ligne.CreditCts, ligne.Ventilee)
                     .Executer();
                 ligne.LotId = lot->Id;
+                if (progression && (i + 1) % kLignesParProgression == 0)
+                    progression(static_cast<double>(i + 1) / nbLignes);
             }
         });
         return true;

@@ -27,7 +27,10 @@ public:
     // the batch and its lines, in the list's order, in one transaction. On success the batch's Id is the new
     // row's id and every line's LotId equals it. When a check refuses, nothing is written and the batch is left
     // as it was; when the database refuses, everything is rolled back and the batch's Id goes back to 0.
-    virtual bool Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes);
+    // `progression`, when given, is told the share of the lines written (0 to 1, never going back) every few
+    // thousand lines, on the caller's thread; the commit comes after the last.
+    virtual bool Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes,
+        const std::function<void(double)> &progression = {});
 
     // The batches of a client file, newest first (the later stored first on equal times), at most `maximum`
     // of them; a negative maximum sets no bound.

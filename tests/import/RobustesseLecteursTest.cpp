@@ -325,6 +325,50 @@ TEST(RobustesseLecteurs, ThousandsOfOperationsKeepTheirOrderAndLines)
     }
 }
 
+TEST(RobustesseLecteurs, ProgressFollowsTheLinesRead)
+{
+    // Records of even length: after n lines, the share told is n over the file's lines. In UTF-8, in
+    // Windows-1252 and marked as UTF-8 but not (decoded whole).
+    constexpr int kNombre = 6000;
+    QByteArray qif = "!Type:Bank\r\n";
+    QByteArray ofx = "<OFX>\n<BANKTRANLIST>\n";
+    for (int i = 0; i < kNombre; ++i) {
+        const QByteArray montant = QByteArray::number(1000 + i % 9000);
+        qif += "D15/01/2024\r\nT-" + montant + ",00\r\nPCB \xE9t\xE9 " + montant + "\r\n^\r\n";
+        ofx += "<STMTTRN>\n<DTPOSTED>20240115\n<TRNAMT>-" + montant + ".00\n<NAME>CB \xE9t\xE9 " + montant
+            + "\n</STMTTRN>\n";
+    }
+    const auto utf8 = [](const QByteArray &octets) { return QString::fromLatin1(octets).toUtf8(); };
+    const struct
+    {
+        const char *nom;
+        QByteArray octets;
+        double lignes;
+    } cas[] = {
+        {"utf8.qif", utf8(qif), 1 + 4.0 * kNombre},
+        {"cp1252.qif", qif, 1 + 4.0 * kNombre},
+        {"entier.qif", "\xEF\xBB\xBF" + qif, 1 + 4.0 * kNombre},
+        {"utf8.ofx", utf8(ofx), 2 + 5.0 * kNombre},
+        {"cp1252.ofx", ofx, 2 + 5.0 * kNombre},
+        {"entier.ofx", "\xEF\xBB\xBF" + ofx, 2 + 5.0 * kNombre},
+    };
+    DossierTemporaire dossier;
+    for (const auto &c : cas) {
+        const QString chemin = dossier.Ecrire(QString::fromLatin1(c.nom), c.octets);
+        std::unique_ptr<IReleveParser> lecteur;
+        if (chemin.endsWith(u".qif"_s))
+            lecteur = std::make_unique<QifParser>();
+        else
+            lecteur = std::make_unique<OfxParser>();
+        QList<double> parts;
+        lecteur->DefinirProgression([&parts](double part) { parts.append(part); });
+        EXPECT_EQ(lecteur->Analyser(chemin).size(), kNombre) << c.nom;
+        ASSERT_EQ(parts.size(), static_cast<qsizetype>(c.lignes) / 4096) << c.nom;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            EXPECT_NEAR(parts[i], 4096.0 * static_cast<double>(i + 1) / c.lignes, 0.01) << c.nom << " " << i;
+    }
+}
+
 TEST(RobustesseLecteurs, EveryLineEndReadsAsItsLfTwin)
 {
     // Records of both formats whose lines end with LF, CR LF, lone CR or a mixture, also in a marked file that

@@ -81,6 +81,15 @@ TEST(ApercuEcritures, RienSansLotOuSansLignes)
     EXPECT_EQ(ConstruireApercu(&lot, {}, u"SARL Dupont"_s, u"Banque"_s), nullptr);
 }
 
+TEST(ApercuEcritures, ArretDemandeRienNEstConstruit)
+{
+    const LotTraitement lot = Lot(1000, 1000);
+    std::atomic<bool> arret = true;
+    EXPECT_EQ(ConstruireApercu(&lot, Lignes(2), u"SARL Dupont"_s, u"Banque"_s, &arret), nullptr);
+    arret = false;
+    EXPECT_NE(ConstruireApercu(&lot, Lignes(2), u"SARL Dupont"_s, u"Banque"_s, &arret), nullptr);
+}
+
 TEST(ApercuEcritures, TitreEtSousTitre)
 {
     struct Cas

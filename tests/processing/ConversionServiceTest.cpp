@@ -449,63 +449,61 @@ TEST(ConversionServiceDeux, TwoDigits)
 
 namespace {
 
-// A QIF reader that, before reading, waits until the service it reads for shows a percentage past the read's
-// own 15, and keeps what it saw (or -1 when the percentage never moved within a generous limit).
+// A QIF reader that keeps the percentage of the service it reads for each time it tells its progress.
 class LecteurQuiGuette : public IReleveParser
 {
 public:
-    LecteurQuiGuette(const ConversionService &service, std::unique_ptr<IReleveParser> lecteur, qint64 &vu)
+    LecteurQuiGuette(
+        const ConversionService &service, std::unique_ptr<IReleveParser> lecteur, QList<qint64> &vus)
         : mService(service)
         , mLecteur(std::move(lecteur))
-        , mVu(vu)
+        , mVus(vus)
     {
     }
-    QList<OperationBancaire> Analyser(const QString &fichier) override
-    {
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        mVu = -1;
-        while (std::chrono::steady_clock::now() < limite) {
-            if (const qint64 p = mService.Pourcentage(); p > 15) {
-                mVu = p;
-                break;
-            }
-            std::this_thread::yield();
-        }
-        return mLecteur->Analyser(fichier);
-    }
+    QList<OperationBancaire> Analyser(const QString &fichier) override { return mLecteur->Analyser(fichier); }
     QString DerniereErreur() const override { return mLecteur->DerniereErreur(); }
     const QStringList &Erreurs() const override { return mLecteur->Erreurs(); }
     QString NomFormat() const override { return mLecteur->NomFormat(); }
+    void DefinirProgression(Progression progression) override
+    {
+        mLecteur->DefinirProgression([this, progression = std::move(progression)](double part) {
+            progression(part);
+            mVus.append(mService.Pourcentage());
+        });
+    }
 
 private:
     const ConversionService &mService;
     std::unique_ptr<IReleveParser> mLecteur;
-    qint64 &mVu;
+    QList<qint64> &mVus;
 };
 
 class ConversionQuiGuette : public ConversionService
 {
 public:
     using ConversionService::ConversionService;
-    mutable qint64 mVu = 0;
+    mutable QList<qint64> mVus;
 
 protected:
     std::unique_ptr<IReleveParser> CreerLecteur(FormatReleve::Formats format) const override
     {
-        return std::make_unique<LecteurQuiGuette>(*this, ConversionService::CreerLecteur(format), mVu);
+        return std::make_unique<LecteurQuiGuette>(*this, ConversionService::CreerLecteur(format), mVus);
     }
 };
 
 } // namespace
 
-// The read happens inside the reader in one call: meanwhile the percentage moves on from 15 with the time the
-// read is expected to take, but never up to the next step's 30 before the read has ended.
-TEST_F(ConversionServiceTest, ThePercentageMovesDuringTheRead)
+// The reader tells the share of the file read: the percentage moves with it from 15 towards the next step's
+// 30, never back and never up to 30 before the read has ended.
+TEST_F(ConversionServiceTest, ThePercentageFollowsTheRead)
 {
+    QByteArray qif = "!Type:Bank\r\n";
+    for (int i = 0; i < 5000; ++i)
+        qif += "D15/01/2024\r\nT-" + QByteArray::number(1000 + i) + ",00\r\nPCB\r\n^\r\n";
     ConversionQuiGuette service(mBase.Base(), mLog);
-    ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
-    EXPECT_GT(service.mVu, 15);
-    EXPECT_LT(service.mVu, 30);
+    ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, qif))) << service.DerniereErreur().toStdString();
+    // 20,001 lines: told after 4,096, 8,192, 12,288 and 16,384 of them.
+    EXPECT_EQ(service.mVus, (QList<qint64> {18, 21, 24, 27}));
     EXPECT_EQ(service.Pourcentage(), 100);
 }
 

@@ -181,6 +181,26 @@ TEST_F(LotRepositoryTest, EnregistreLeLotEtSesLignesPuisLesRelitDansLOrdreDesNum
     EXPECT_FALSE(l.TraiteLe.isEmpty());
 }
 
+TEST_F(LotRepositoryTest, LaProgressionSuitLesLignesEcrites)
+{
+    // Told every 4,096 lines, in order, the share of the lines already in the table of the transaction.
+    LotTraitement lot = NouveauLot(u"P"_s);
+    QList<LigneEcriture> lignes;
+    for (int i = 1; i <= 10000; ++i)
+        lignes.append(NouvelleLigne(i, i % 2 ? 100 : 0, i % 2 ? 0 : 100));
+    lot.TotalDebitCts = lot.TotalCreditCts = 5000 * 100;
+    LotRepository repo(mBase.Base());
+    QList<double> parts;
+    QList<qint64> lignesEcrites;
+    ASSERT_TRUE(repo.Enregistrer(&lot, lignes, [&](double part) {
+        parts.append(part);
+        lignesEcrites.append(mBase.NombreLignes(u"ecriture_lot"_s));
+    })) << repo.DerniereErreur().toStdString();
+    EXPECT_EQ(parts, (QList<double> {0.4096, 0.8192}));
+    EXPECT_EQ(lignesEcrites, (QList<qint64> {4096, 8192}));
+    EXPECT_EQ(LignesDuLot(lot.Id), 10000);
+}
+
 TEST_F(LotRepositoryTest, LotSansLigneEstEnregistreSeul)
 {
     LotTraitement lot = NouveauLot(u"R1"_s);

@@ -103,20 +103,24 @@ bool TacheFond::Lancer(std::function<void()> travail, std::function<void(std::ex
     if (mEnCours)
         return false;
     Joindre();
-    mArret = false;
+    mPartage->Arret = false;
     mEnCours = true;
     mFin = std::move(fin);
-    mErreur = nullptr;
+    mPartage->Erreur = nullptr;
     const quint64 generation = ++mGeneration;
     QObject *fenetre = mFenetre;
     // The notice is queued on the window: should the window go away first, Qt drops it with the window, and
-    // the window waits for this thread before it goes (its destructor, Terminer or Abandonner).
-    mFil = std::thread([this, fenetre, generation, travail = std::move(travail)] {
+    // the window waits for this thread before it goes (its destructor, Terminer or Abandonner), or has left it
+    // (Delaisser), after which no notice is sent.
+    mFil = std::thread([this, partage = mPartage, fenetre, generation, travail = std::move(travail)] {
         try {
             travail();
         } catch (...) {
-            mErreur = std::current_exception();
+            partage->Erreur = std::current_exception();
         }
+        std::lock_guard verrou(partage->Verrou);
+        if (partage->Delaisse)
+            return;
         QMetaObject::invokeMethod(
             fenetre,
             [this, generation] {
@@ -137,19 +141,55 @@ void TacheFond::Terminer()
     // The end may start another work: it is taken out first.
     const std::function<void(std::exception_ptr)> fin = std::move(mFin);
     mFin = nullptr;
-    std::exception_ptr erreur = std::move(mErreur);
-    mErreur = nullptr;
+    std::exception_ptr erreur = std::move(mPartage->Erreur);
+    mPartage->Erreur = nullptr;
     if (fin)
         fin(erreur);
 }
 
 void TacheFond::Abandonner()
 {
-    mArret = true;
+    mPartage->Arret = true;
     Joindre();
     mEnCours = false;
     mFin = nullptr;
-    mErreur = nullptr;
+    mPartage->Erreur = nullptr;
+}
+
+namespace {
+
+// A worker that nobody waits for any more, joined where it is dropped (TacheFond::Liberer's thread).
+struct FilDelaisse
+{
+    std::thread Fil;
+    ~FilDelaisse()
+    {
+        if (Fil.joinable())
+            Fil.join();
+    }
+};
+
+} // namespace
+
+void TacheFond::Delaisser()
+{
+    if (!mFil.joinable()) {
+        Abandonner();
+        return;
+    }
+    {
+        std::lock_guard verrou(mPartage->Verrou);
+        mPartage->Delaisse = true;
+    }
+    mPartage->Arret = true;
+    auto fil = std::make_shared<FilDelaisse>();
+    fil->Fil = std::move(mFil);
+    Liberer(std::move(fil));
+    // The next works get their own share; a notice that the left worker had already sent does nothing.
+    mPartage = std::make_shared<Partage>();
+    ++mGeneration;
+    mEnCours = false;
+    mFin = nullptr;
 }
 
 void TacheFond::Joindre()

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // One piece of long work of a window, run on a thread of its own so that the window keeps answering: the work
@@ -35,6 +36,10 @@ public:
     void Terminer();
     // Raises Arret, waits for the worker and drops the end.
     void Abandonner();
+    // Raises Arret and drops the end like Abandonner, without waiting: the worker is handed to the thread of
+    // Liberer, which waits for it, and the window no longer hears of it. Only for a work that needs nothing of
+    // the window once stopped (it keeps its own shares of what it uses, Arret included).
+    void Delaisser();
     // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning for all
     // but the user's input: the window repaints and its timers run during a long read, and no click or key acts
     // on what is being replaced (they are handled once the work is over). Before the window is shown the work
@@ -48,17 +53,26 @@ public:
     static void Liberer(std::shared_ptr<void> objet);
 
     // True from Abandonner (or the destructor) until the next Lancer: the work under way is no longer wanted.
-    // Safe to read from the worker; it lives as long as this object, which outlives the worker.
-    const std::atomic<bool> &Arret() const { return mArret; }
+    // Safe to read from the worker. The flag given to a work lives as long as that work's worker; a later
+    // Delaisser gives the next works a new one.
+    const std::atomic<bool> &Arret() const { return mPartage->Arret; }
 
 private:
+    // What a worker shares with this object; a worker left by Delaisser keeps its own.
+    struct Partage
+    {
+        std::atomic<bool> Arret {false};
+        std::exception_ptr Erreur; // written by the worker, read once it has been joined
+        std::mutex Verrou;         // guards Delaisse
+        bool Delaisse = false;     // the worker must no longer notify the window
+    };
+
     void Joindre();
 
     QPointer<QObject> mFenetre;
     std::thread mFil;
     std::function<void(std::exception_ptr)> mFin;
-    std::exception_ptr mErreur; // written by the worker, read once it has been joined
+    std::shared_ptr<Partage> mPartage = std::make_shared<Partage>();
     bool mEnCours = false;
-    std::atomic<bool> mArret {false};
     quint64 mGeneration = 0; // tells the notice of an earlier, dropped work from the current one's
 };

@@ -40,7 +40,8 @@ void LibererDocument(QPdfDocument *document)
     if (!document)
         return;
     document->setParent(nullptr);
-    document->moveToThread(nullptr);
+    if (document->thread())
+        document->moveToThread(nullptr);
     TacheFond::Liberer(std::shared_ptr<QPdfDocument>(document));
 }
 
@@ -180,9 +181,10 @@ void WndApercuImpression::Afficher()
         return;
     }
     // The report is written, then loaded into a document of its own, on the worker: both take long on a report of
-    // hundreds of pages. The document is then handed to the window's thread and shown in the view. A window closed
-    // meanwhile stops the work (Arret): nothing is written, or the document is no longer read; a document left
-    // unshown is freed on the disposal thread.
+    // hundreds of pages. The document, of no thread, is then taken by the window's thread and shown in the view. A
+    // window closed meanwhile stops the work (Arret) without waiting for it: nothing is written, or the document is
+    // no longer read, and the work ends on its own, keeping its shares of what it uses; a document left unshown is
+    // freed where the work ends or on the disposal thread.
     struct Ecriture
     {
         bool Ecrit = false;
@@ -194,11 +196,10 @@ void WndApercuImpression::Afficher()
     auto ecriture = std::make_shared<Ecriture>();
     const std::shared_ptr<RapportPdf> etat = mEtat;
     const QString fichier = mTemporaire;
-    QThread *fil = thread();
     const std::atomic<bool> *arret = &mTache->Arret();
     mEcritureApercu = true;
     const bool lancee = mTache->Lancer(
-        [etat, fichier, ecriture, fil, arret] {
+        [etat, fichier, ecriture, arret] {
             ecriture->Ecrit = etat->Enregistrer(fichier, arret);
             if (!ecriture->Ecrit) {
                 ecriture->Erreur = etat->DerniereErreur();
@@ -211,7 +212,9 @@ void WndApercuImpression::Afficher()
             // The view lays out every page from its size; the PDF library reads each page's size once, here.
             for (int page = 0; charge && page < document->pageCount() && !arret->load(); ++page)
                 document->pagePointSize(page);
-            document->moveToThread(fil);
+            if (arret->load())
+                return;
+            document->moveToThread(nullptr);
             ecriture->Document = std::move(document);
             ecriture->Charge = charge;
         },
@@ -237,6 +240,7 @@ void WndApercuImpression::Afficher()
             }
             QPdfDocument *ancien = mDocument;
             mDocument = ecriture->Document.release();
+            mDocument->moveToThread(thread());
             mDocument->setParent(this);
             mVuePdf->setDocument(mDocument);
             delete ancien;
@@ -353,10 +357,10 @@ void WndApercuImpression::Event_Closing()
 {
     mFermee = true;
     // The preview's own copy, still being written or read, is no longer wanted: its work stops between two pages
-    // and nothing of it stays. A save that the user started ends first, so that the copy he asked for is
+    // and nothing of it stays; the window does not wait for it to end its page. A save that the user started ends first, so that the copy he asked for is
     // complete where he chose it (and its log line is written).
     if (mEcritureApercu) {
-        mTache->Abandonner();
+        mTache->Delaisser();
         mEcritureApercu = false;
         unsetCursor();
     } else {

@@ -3,15 +3,21 @@
 #include "outputs/ExportEcritures.h"
 #include "records/NormalisationTexte.h"
 
+#include <QTimer>
+#include <algorithm>
+
 ModeleApercu::ModeleApercu(QObject *parent)
     : QAbstractTableModel(parent)
     , mTitres(1)
+    , mSuite(new QTimer(this))
 {
+    mSuite->setInterval(0);
+    connect(mSuite, &QTimer::timeout, this, [this] { AjouterTranche(); });
 }
 
 int ModeleApercu::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(mLignes.size());
+    return parent.isValid() ? 0 : static_cast<int>(mNbRangees);
 }
 
 int ModeleApercu::columnCount(const QModelIndex &parent) const
@@ -44,14 +50,35 @@ void ModeleApercu::DefinirTitres(const QStringList &titres)
 
 void ModeleApercu::Remplacer(const QList<LigneEcriture> &lignes)
 {
+    mSuite->stop();
     beginResetModel();
     mLignes = lignes;
+    mNbRangees = std::min(mLignes.size(), kLignesParTranche);
     endResetModel();
+    if (mNbRangees < mLignes.size())
+        mSuite->start();
+}
+
+bool ModeleApercu::EnCours() const
+{
+    return mNbRangees < mLignes.size();
+}
+
+void ModeleApercu::AjouterTranche()
+{
+    const qsizetype fin = std::min(mLignes.size(), mNbRangees + kLignesParTranche);
+    if (fin > mNbRangees) {
+        beginInsertRows({}, static_cast<int>(mNbRangees), static_cast<int>(fin - 1));
+        mNbRangees = fin;
+        endInsertRows();
+    }
+    if (mNbRangees >= mLignes.size())
+        mSuite->stop();
 }
 
 QString ModeleApercu::Texte(int ligne, int colonne) const
 {
-    if (ligne < 0 || ligne >= mLignes.size())
+    if (ligne < 0 || ligne >= mNbRangees)
         return {};
     const QStringList champs = ExportEcritures::ChampsLigne(mLignes[ligne]);
     return colonne >= 0 && colonne < champs.size() ? champs[colonne] : QString();

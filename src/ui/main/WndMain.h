@@ -45,8 +45,9 @@ enum class Formats : qint64;
 //
 // Threads: a processing run executes on one worker thread owned by the window; an 80 ms timer polls it on the GUI
 // thread. The options page's read of the statement, the Excel export and the building of the batch preview run
-// on workers of their own too (one of each at a time, on copied inputs, their results shown when they end). Closing the window waits for every
-// running worker before anything is torn down.
+// on workers of their own too (one of each at a time, on copied inputs, their results shown when they end). Closing
+// the window stops a preview being built and waits for the other workers (the run, which uses the database, the
+// read and the export the user asked for) before anything is torn down.
 // Errors raised by the window's operations are not caught here: they reach the application's handler.
 class WndMain : public QMainWindow
 {
@@ -102,6 +103,8 @@ private:
         bool SansCentralisation = false;
         QString ErreurThread;       // written by the worker before Fini, read only after Fini
         QString TextePressePapiers; // the clipboard text of a successful run, likewise
+        qint64 TotalDebitCts = 0;   // the sums of the entry lines of a successful run, likewise
+        qint64 TotalCreditCts = 0;
         std::atomic<bool> Fini = false;
     };
 
@@ -220,7 +223,7 @@ private:
     void JournaliserPlusieurs(const QStringList &messages, qint64 niveau);
     static bool PlacerDansPressePapiers(const QString &texte);
     void RemplirApercu(const QList<LigneEcriture> &ecritures);
-    void AfficherTotaux(const QList<LigneEcriture> &ecritures);
+    void AfficherTotaux(qsizetype nbLignes, qint64 debit, qint64 credit);
     void ActiverSorties(bool actif);
 
     // Outputs of a run.
@@ -328,7 +331,7 @@ private:
     // The last control of this window that had the focus while the window was active: the one that the window
     // gets back when it is activated again, unless the toolkit moved it meanwhile.
     QPointer<QWidget> mDernierFocus;
-    bool mFermeture = false; // the window is closing: an export or a preview that ends now opens nothing
+    bool mFermeture = false; // the window is closing: an export that ends now opens nothing
     QTimer *mCadence = nullptr;
     QString mDerniereEtape;
     std::optional<Parametre> mParametrage;

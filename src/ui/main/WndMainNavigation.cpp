@@ -450,16 +450,21 @@ void WndMain::closeEvent(QCloseEvent *evenement)
     // Closing is never refused; a run still under way is waited for (hidden meanwhile), so that neither the
     // window nor the database it uses goes away under the worker.
     evenement->accept();
-    if (TraitementEnCours() || LectureEnCours() || ExportEnCours() || ApercuEnCours())
+    if (TraitementEnCours() || LectureEnCours() || ExportEnCours())
         hide();
+    // A preview being built is no longer wanted: it stops within a few thousand lines and is not shown.
+    if (ApercuEnCours()) {
+        mApercu->Abandonner();
+        BoutonApercuPdf->setEnabled(BoutonCopier->isEnabled());
+        MettreAJourCurseur();
+    }
     AttendreFil();
-    // A read, an export or a preview under way is finished and its result shown: the export's file and the
-    // application log's lines are kept; only the dialog that offers to open the file and the preview window are
-    // not shown any more. An error that one of them raised reaches the application's handler once all are
-    // finished.
+    // A read or an export under way is finished and its result shown: the export's file, which the user asked
+    // for, and the application log's lines are kept; only the dialog that offers to open the file is not shown
+    // any more. An error that one of them raised reaches the application's handler once both are finished.
     mFermeture = true;
     std::exception_ptr erreur;
-    for (TacheFond *tache : {mLecture.get(), mExport.get(), mApercu.get()}) {
+    for (TacheFond *tache : {mLecture.get(), mExport.get()}) {
         try {
             tache->Terminer();
         } catch (...) {

@@ -171,16 +171,10 @@ void WndMain::RemplirApercu(const QList<LigneEcriture> &ecritures)
     ApercuVide->setVisible(ecritures.isEmpty());
 }
 
-void WndMain::AfficherTotaux(const QList<LigneEcriture> &ecritures)
+void WndMain::AfficherTotaux(qsizetype nbLignes, qint64 debit, qint64 credit)
 {
-    qint64 debit = 0;
-    qint64 credit = 0;
-    for (const LigneEcriture &ligne : ecritures) {
-        debit += ligne.DebitCts;
-        credit += ligne.CreditCts;
-    }
-    Totaux->setText(QString::number(ecritures.size()) + u" ligne(s)     Débit "_s
-        + Montants::FormaterMontant(debit) + u"     Crédit "_s + Montants::FormaterMontant(credit));
+    Totaux->setText(QString::number(nbLignes) + u" ligne(s)     Débit "_s + Montants::FormaterMontant(debit)
+        + u"     Crédit "_s + Montants::FormaterMontant(credit));
     if (debit == credit) {
         Equilibre->setText(u"Lot équilibré"_s);
         StylesControles::DefinirCouleurTexte(Equilibre, Theme::CouleurSucces());
@@ -290,10 +284,17 @@ void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
         traitement->Service->Executer(traitement->Fichier, &traitement->DossierTraite,
             &traitement->JournalTraite, &traitement->Parametrage, traitement->AvecVentilation,
             traitement->SansCentralisation);
-        // A service that did not prepare the text (it ran no preparation) gets it built now.
-        if (traitement->Service->Reussi() && traitement->TextePressePapiers.isEmpty())
-            traitement->TextePressePapiers
-                = ExportEcritures::TexteEcritures(traitement->Service->Ecritures());
+        if (traitement->Service->Reussi()) {
+            // A service that did not prepare the text (it ran no preparation) gets it built now.
+            if (traitement->TextePressePapiers.isEmpty())
+                traitement->TextePressePapiers
+                    = ExportEcritures::TexteEcritures(traitement->Service->Ecritures());
+            // The totals row's sums, here rather than on the window's thread (a million lines).
+            for (const LigneEcriture &ligne : traitement->Service->Ecritures()) {
+                traitement->TotalDebitCts += ligne.DebitCts;
+                traitement->TotalCreditCts += ligne.CreditCts;
+            }
+        }
     } catch (const Erreur &erreur) {
         traitement->ErreurThread = prefixe + erreur.Message();
     } catch (const std::exception &erreur) {
@@ -347,7 +348,7 @@ void WndMain::AfficherResultat()
     if (service.Lot())
         Journaliser(u"Lot "_s + service.Lot()->Reference + u" enregistré."_s, 1);
     RemplirApercu(ecritures);
-    AfficherTotaux(ecritures);
+    AfficherTotaux(ecritures.size(), mTraitement->TotalDebitCts, mTraitement->TotalCreditCts);
     Progression->setValue(100);
     EtapeTexte->setText(u"Traitement terminé"_s);
     StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurSucces());
@@ -527,11 +528,15 @@ void WndMain::OuvrirApercuPdf()
     apercu->RaisonSociale = mDossierTraite->RaisonSociale;
     apercu->NomJournal = mJournalTraite->NomJournal;
     auto focus = std::make_shared<FocusSuspendu>();
+    // Closing the window stops the building (Arret): a report built by then is freed here, on the worker.
+    const std::atomic<bool> *arret = &mApercu->Arret();
     const auto lance = mApercu->Lancer(
-        [apercu] {
+        [apercu, arret] {
             apercu->Rapport = ApercuEcritures::ConstruireApercu(
-                &apercu->Lot, apercu->Lignes, apercu->RaisonSociale, apercu->NomJournal);
+                &apercu->Lot, apercu->Lignes, apercu->RaisonSociale, apercu->NomJournal, arret);
             apercu->Lignes.clear();
+            if (arret->load())
+                apercu->Rapport.reset();
         },
         [this, apercu, focus](std::exception_ptr erreur) {
             // The report of a large batch takes long to free: however this ends, it is freed off the window's

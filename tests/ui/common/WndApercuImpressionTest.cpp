@@ -23,7 +23,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -322,7 +324,9 @@ TEST_F(WndApercuImpressionTest, WritesOnItsWorkerTheSameDocument)
 
 // Closed while its worker writes: the window waits for it, then deletes the temporary copy; a saved copy is left
 // complete, with its log line and no message.
-TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkWaitsAndKeepsOnlyFinishedFiles)
+// Closing while the preview's own copy is written leaves its work, stopped, to end on its own (the window goes at
+// once), and nothing of that copy stays; a save that the user started is waited for and kept.
+TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkKeepsOnlyFinishedFiles)
 {
     auto fenetre = std::make_unique<WndApercuImpression>();
     fenetre->Preparer(GrandRapport(), QString(), QString());
@@ -330,6 +334,15 @@ TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkWaitsAndKeepsOnlyFinishedFil
     ASSERT_TRUE(fenetre->TravailEnCours());
     fenetre->close();
     EXPECT_FALSE(fenetre->TravailEnCours());
+    fenetre.reset();
+    // The left work is waited for on TacheFond::Liberer's thread, which drops what it is given in order: once a
+    // marker given after it has gone, that work has ended.
+    auto marque = std::make_shared<std::atomic<bool>>(false);
+    TacheFond::Liberer(std::shared_ptr<int>(new int(0), [marque](int *objet) {
+        delete objet;
+        marque->store(true);
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marque->load(); }, 20000));
     EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
     EXPECT_TRUE(QDir(mTemporaire.Chemin()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
@@ -487,4 +500,39 @@ TEST(TacheFond, LibererLaisseLObjetSurUnAutreFil)
     EXPECT_EQ(notes->Ordre, (QList<int> {1, 2, 3}));
     EXPECT_FALSE(notes->SurLeFilDeLaFenetre);
     TacheFond::Liberer(nullptr); // nothing to drop: nothing happens
+}
+
+// A left work goes on without its TacheFond, which neither waits for it nor hears of its end; the work sees its
+// stop raised, and the TacheFond runs the next work as usual.
+TEST(TacheFond, DelaisserNAttendPasLeTravail)
+{
+    QWidget fenetre;
+    auto tache = std::make_unique<TacheFond>(&fenetre);
+    auto lache = std::make_shared<std::atomic<bool>>(false);
+    auto fini = std::make_shared<std::atomic<bool>>(false);
+    auto arretVu = std::make_shared<std::atomic<bool>>(false);
+    bool premiereFin = false;
+    const std::atomic<bool> *arret = &tache->Arret();
+    ASSERT_TRUE(tache->Lancer(
+        [lache, fini, arretVu, arret] {
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!lache->load() && std::chrono::steady_clock::now() < limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            arretVu->store(arret->load());
+            fini->store(true);
+        },
+        [&](std::exception_ptr) { premiereFin = true; }));
+    tache->Delaisser();
+    EXPECT_FALSE(tache->EnCours());
+    EXPECT_FALSE(fini->load()); // back while the work was still held
+
+    bool secondeFin = false;
+    ASSERT_TRUE(tache->Lancer([] {}, [&](std::exception_ptr) { secondeFin = true; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondeFin; }, 10000));
+    tache.reset();
+    lache->store(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fini->load(); }, 20000));
+    QTest::qWait(20);
+    EXPECT_TRUE(arretVu->load());
+    EXPECT_FALSE(premiereFin);
 }

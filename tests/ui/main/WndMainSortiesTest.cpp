@@ -345,7 +345,8 @@ TEST_F(WndMainSortiesTest, FermerPendantLExportAttendLeFilEtNePerdRien)
 }
 
 // The batch preview is built on a worker: until it ends the button cannot be pressed again and the window
-// shows a wait cursor; closing the window meanwhile waits for it and opens no preview window.
+// shows a wait cursor; closing the window meanwhile stops it without waiting for its end: no preview window,
+// no log line of a report produced, and the button back.
 TEST_F(WndMainSortiesTest, LApercuSeConstruitSurUnFil)
 {
     Reussir(500);
@@ -367,7 +368,8 @@ TEST_F(WndMainSortiesTest, LApercuSeConstruitSurUnFil)
     C<QPushButton>(u"BoutonApercuPdf"_s)->click();
     mFenetre->close();
     EXPECT_FALSE(mFenetre->ApercuEnCours());
+    EXPECT_TRUE(C<QPushButton>(u"BoutonApercuPdf"_s)->isEnabled());
     QTest::qWait(50);
     EXPECT_EQ(fenetres, 1);
-    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal + 1);
+    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
 }

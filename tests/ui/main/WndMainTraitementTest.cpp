@@ -1,10 +1,12 @@
 // The processing run of the main window: the worker, its polling, the on-screen log, the preview and the totals.
 #include "FenetrePrincipaleTest.h"
 #include "outputs/ExportEcritures.h"
+#include "records/NormalisationTexte.h"
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "ui/common/Theme.h"
+#include "ui/main/ModeleApercu.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -435,4 +437,47 @@ TEST_F(WndMainTraitementTest, LesResultatsDUnTraitementSontLiberesHorsDuFilDeLaF
     ASSERT_TRUE(liberee(0));
     EXPECT_NE(liberations[0]->Fil, std::this_thread::get_id());
     EXPECT_EQ(Lignes(u"Apercu"_s, 0).size(), 0);
+}
+
+// A big batch's rows come in slices, the first at once and the others at the next turns of the event loop, each
+// with the same texts as the export's fields of its line; a new content stops the slices of the old one.
+TEST(ModeleApercu, LesRangeesArriventParTranchesAvecLesChampsDeLeurLigne)
+{
+    constexpr qsizetype kTranche = ModeleApercu::kLignesParTranche;
+    QList<LigneEcriture> lignes;
+    for (qsizetype i = 0; i < 2 * kTranche + 7; ++i) {
+        LigneEcriture ligne;
+        ligne.Ligne = i + 1;
+        ligne.DateEcriture = u"2024-03-05"_s;
+        ligne.CodeJournal = u"BQ"_s;
+        ligne.Compte = i % 2 ? u"512000"_s : u"606100"_s;
+        ligne.Libelle = u"Prélèvement\tn°"_s + QString::number(i);
+        ligne.DebitCts = i % 2 ? 0 : i;
+        ligne.CreditCts = i % 2 ? i : 0;
+        lignes.append(ligne);
+    }
+    ModeleApercu modele;
+    modele.DefinirTitres(ExportEcritures::EntetesColonnes());
+    modele.Remplacer(lignes);
+    EXPECT_EQ(modele.rowCount(), kTranche);
+    EXPECT_TRUE(modele.EnCours());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modele.EnCours(); }, 10000));
+    ASSERT_EQ(modele.rowCount(), lignes.size());
+    ASSERT_EQ(modele.columnCount(), 8);
+    for (const qsizetype i :
+        {qsizetype(0), qsizetype(1), kTranche - 1, kTranche, 2 * kTranche, lignes.size() - 1}) {
+        const QStringList champs = ExportEcritures::ChampsLigne(lignes[i]);
+        for (int colonne = 0; colonne < 8; ++colonne)
+            EXPECT_EQ(modele.data(modele.index(static_cast<int>(i), colonne)).toString(),
+                NormalisationTexte::TexteAffichable(champs[colonne]))
+                << i << " " << colonne;
+    }
+
+    modele.Remplacer(lignes);
+    modele.Remplacer(lignes.first(3));
+    QTest::qWait(50);
+    EXPECT_EQ(modele.rowCount(), 3);
+    EXPECT_FALSE(modele.EnCours());
+    modele.Remplacer({});
+    EXPECT_EQ(modele.rowCount(), 0);
 }
