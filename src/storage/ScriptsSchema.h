@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 // The statements that build each version of the database schema, in execution order. Each call builds a fresh
@@ -33,5 +34,24 @@ struct IndexOuverture
 // The foreign keys that counts, joins and cascades follow and that no index of the versions above leads with:
 // the batches of a bank journal (counted by the journal lists, deleted with their journal).
 QList<IndexOuverture> IndexAOuverture();
+
+// The number of batches of each bank journal, stored in nombre_lots_journal and kept by triggers on the batches
+// and the journals, so that every program writing the file (an earlier one included) and every cascade keeps it
+// right, and the journal lists read it in time independent of the history. Like the index above it is added at
+// opening without changing the schema's version; an earlier program, which looks only for its own tables and
+// indexes, still opens the file. A journal without a row has no batch.
+namespace CompteurLots {
+
+// The table's name and its triggers' names: the counter is whole exactly when all of them exist.
+QStringList Objets();
+// A query answering in column n how many of those objects the database has; the counter is usable exactly when
+// n equals Objets().size(). It reads only the schema, not the history.
+QByteArray SqlPresence();
+// Drops any part left of the counter, creates the table and its triggers and fills the table from the batches
+// stored, in one transaction. The triggers use only statements that every SQLite release reads (no UPSERT), so
+// that a workstation with an older library still parses the file's schema.
+QStringList Creation();
+
+} // namespace CompteurLots
 
 } // namespace ScriptsSchema
