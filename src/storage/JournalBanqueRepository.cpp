@@ -120,9 +120,8 @@ QList<JournalBanque> JournalBanqueRepository::ListerAvecComptages(qint64 dossier
         // journal index. The check reads only the schema. Assembled from fixed pieces only.
         bool comptesStockes = false;
         {
-            Requete presence = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlPresence());
-            comptesStockes
-                = presence.Suivante() && presence.Entier("n") == ScriptsSchema::CompteurLots::Objets().size();
+            Requete presence = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlComplet());
+            comptesStockes = presence.Suivante() && presence.Entier("complet") == 1;
         }
         QByteArray sql
             = "SELECT j.id, j.dossier_id, j.nom_journal, j.code_journal, j.compte_banque, j.cree_le, "

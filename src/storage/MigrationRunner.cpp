@@ -110,8 +110,8 @@ void MigrationRunner::CompleterCompteurLots()
 {
     // Looked up first, like the indexes: an opening that finds the counter whole writes nothing.
     try {
-        Requete q = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlPresence());
-        if (q.Suivante() && q.Entier("n") == ScriptsSchema::CompteurLots::Objets().size())
+        Requete q = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlComplet());
+        if (q.Suivante() && q.Entier("complet") == 1)
             return;
     } catch (const ErreurBaseDeDonnees &) {
         // The creation below says whether the database can be used.

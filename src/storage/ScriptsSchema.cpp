@@ -138,17 +138,12 @@ QList<IndexOuverture> IndexAOuverture()
 
 namespace CompteurLots {
 
-QStringList Objets()
+QByteArray SqlComplet()
 {
-    return {u"nombre_lots_journal"_s, u"tr_lot_nombre_insertion"_s, u"tr_lot_nombre_suppression"_s,
-        u"tr_lot_nombre_changement_journal"_s, u"tr_journal_nombre_suppression"_s};
-}
-
-QByteArray SqlPresence()
-{
-    return "SELECT COUNT(*) AS n FROM sqlite_master WHERE name IN ('nombre_lots_journal', "
-           "'tr_lot_nombre_insertion', 'tr_lot_nombre_suppression', 'tr_lot_nombre_changement_journal', "
-           "'tr_journal_nombre_suppression')";
+    return "SELECT COUNT(*) = 5 AS complet FROM sqlite_master WHERE (type = 'table' AND name = "
+           "'nombre_lots_journal') OR (type = 'trigger' AND name IN ('tr_lot_nombre_insertion', "
+           "'tr_lot_nombre_suppression', 'tr_lot_nombre_changement_journal', "
+           "'tr_journal_nombre_suppression'))";
 }
 
 QStringList Creation()

@@ -42,13 +42,11 @@ QList<IndexOuverture> IndexAOuverture();
 // indexes, still opens the file. A journal without a row has no batch.
 namespace CompteurLots {
 
-// The table's name and its triggers' names: the counter is whole exactly when all of them exist.
-QStringList Objets();
-// A query answering in column n how many of those objects the database has; the counter is usable exactly when
-// n equals Objets().size(). It reads only the schema, not the history.
-QByteArray SqlPresence();
+// A query answering in column complet 1 when the table and its four triggers all exist, else 0: the counts
+// can be read only then. It reads only the schema, never the history.
+QByteArray SqlComplet();
 // Drops any part left of the counter, creates the table and its triggers and fills the table from the batches
-// stored, in one transaction. The triggers use only statements that every SQLite release reads (no UPSERT), so
+// stored, in one transaction. The triggers avoid UPSERT, which SQLite libraries before 3.24 cannot read, so
 // that a workstation with an older library still parses the file's schema.
 QStringList Creation();
 

@@ -217,8 +217,9 @@ TEST(MigrationRunner, AFailedVersionLeavesNothingAndIsRetried)
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
 }
 
-// A database of version 4 as the earlier program left it (no index on the batches' journal) gains the index at
-// its next opening, keeps every record and stays at version 4, the only version the earlier program accepts;
+// A database of version 4 as the earlier program left it (no index on the batches' journal, no stored batch
+// counts) gains the index and the counts of the batches it holds at its next opening, keeps every record and stays
+// at version 4, the only version the earlier program accepts;
 // the index is then used by the journal's batch count and its deletion's cascade. Opening it again writes nothing.
 TEST(MigrationRunner, AnEarlierVersion4DatabaseGainsTheJournalIndexAndStaysVersion4)
 {
