@@ -1,5 +1,7 @@
 #include "storage/JournalBanqueRepository.h"
 
+#include "storage/ScriptsSchema.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -114,11 +116,20 @@ QList<JournalBanque> JournalBanqueRepository::ListerAvecComptages(qint64 dossier
     EffacerErreur();
     QList<JournalBanque> journaux;
     try {
-        // Assembled from fixed pieces only.
+        // The stored counts when the database keeps them (added at opening), else a count over the batches'
+        // journal index. The check reads only the schema. Assembled from fixed pieces only.
+        bool comptesStockes = false;
+        {
+            Requete presence = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlComplet());
+            comptesStockes = presence.Suivante() && presence.Entier("complet") == 1;
+        }
         QByteArray sql
             = "SELECT j.id, j.dossier_id, j.nom_journal, j.code_journal, j.compte_banque, j.cree_le, "
-              "j.actif, (SELECT COUNT(*) FROM lot_traitement l WHERE l.journal_banque_id = j.id) "
-              "AS nb_lots FROM journal_banque j ";
+              "j.actif, ";
+        sql += comptesStockes ? "COALESCE((SELECT c.nombre FROM nombre_lots_journal c "
+                                "WHERE c.journal_banque_id = j.id), 0) "
+                              : "(SELECT COUNT(*) FROM lot_traitement l WHERE l.journal_banque_id = j.id) ";
+        sql += "AS nb_lots FROM journal_banque j ";
         const bool unDossier = dossierId >= 1;
         sql += unDossier ? "WHERE j.dossier_id = ? ORDER BY j.nom_journal COLLATE NOCASE"
                          : "ORDER BY j.nom_journal COLLATE NOCASE";

@@ -19,6 +19,7 @@ bool MigrationRunner::Appliquer()
     if (courante == cible) {
         Tracer(u"Schéma déjà en version "_s + QString::number(courante) + u"."_s);
         CompleterIndex();
+        CompleterCompteurLots();
         return true;
     }
     if (courante > cible) {
@@ -42,6 +43,7 @@ bool MigrationRunner::Appliquer()
 
     Tracer(u"Schéma porté en version "_s + QString::number(cible) + u"."_s);
     CompleterIndex();
+    CompleterCompteurLots();
     return true;
 }
 
@@ -101,6 +103,33 @@ void MigrationRunner::CompleterIndex()
         } catch (const ErreurBaseDeDonnees &e) {
             TracerErreur(u"Création de l'index "_s + index.Nom + u" impossible : "_s + e.Message());
         }
+    }
+}
+
+void MigrationRunner::CompleterCompteurLots()
+{
+    // Looked up first, like the indexes: an opening that finds the counter whole writes nothing.
+    try {
+        Requete q = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlComplet());
+        if (q.Suivante() && q.Entier("complet") == 1)
+            return;
+    } catch (const ErreurBaseDeDonnees &) {
+        // The creation below says whether the database can be used.
+    }
+    // The table, its triggers and its filling commit together, so no writer ever sees the counts without the
+    // triggers that keep them. Without them the journal lists count the batches themselves: logged, not fatal.
+    try {
+        EnTransaction(
+            [&] {
+                for (const QString &instruction : ScriptsSchema::CompteurLots::Creation())
+                    mBase->Executer(instruction);
+            },
+            [this](const ErreurBaseDeDonnees &erreurAnnulation) {
+                TracerErreur(u"Annulation de la transaction impossible : "_s + erreurAnnulation.Message());
+            });
+        Tracer(u"Décompte des traitements par journal ajouté."_s);
+    } catch (const ErreurBaseDeDonnees &e) {
+        TracerErreur(u"Création du décompte des traitements par journal impossible : "_s + e.Message());
     }
 }
 

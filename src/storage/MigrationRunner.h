@@ -35,7 +35,9 @@ public:
     // is newer than the target (nothing executed) or when a version failed (that version wholly undone, those
     // committed before it kept, later ones not tried); DerniereErreur() then says why. A database at the target
     // version then gets each index of ScriptsSchema::IndexAOuverture that it lacks (a failure there is logged
-    // and leaves the result true: the database works without it, more slowly).
+    // and leaves the result true: the database works without it, more slowly), then the stored batch counts of
+    // ScriptsSchema::CompteurLots when any part of them is missing (created and filled in one transaction; a
+    // failure is logged the same way and the journal lists count the batches themselves).
     virtual bool Appliquer();
 
     // The version of the database: the highest row of schema_version, 0 without that table or row. A failed
@@ -57,6 +59,7 @@ private:
 
     bool AppliquerEtape(qint64 version, const QStringList &instructions);
     void CompleterIndex();
+    void CompleterCompteurLots();
     bool TableExiste(const QString &nom);
     void Tracer(const QString &message);
     void TracerErreur(const QString &message);

@@ -136,4 +136,57 @@ QList<IndexOuverture> IndexAOuverture()
     };
 }
 
+namespace CompteurLots {
+
+QByteArray SqlComplet()
+{
+    return "SELECT COUNT(*) = 5 AS complet FROM sqlite_master WHERE (type = 'table' AND name = "
+           "'nombre_lots_journal') OR (type = 'trigger' AND name IN ('tr_lot_nombre_insertion', "
+           "'tr_lot_nombre_suppression', 'tr_lot_nombre_changement_journal', "
+           "'tr_journal_nombre_suppression'))";
+}
+
+QStringList Creation()
+{
+    return {
+        u"DROP TRIGGER IF EXISTS tr_lot_nombre_insertion"_s,
+        u"DROP TRIGGER IF EXISTS tr_lot_nombre_suppression"_s,
+        u"DROP TRIGGER IF EXISTS tr_lot_nombre_changement_journal"_s,
+        u"DROP TRIGGER IF EXISTS tr_journal_nombre_suppression"_s,
+        u"DROP TABLE IF EXISTS nombre_lots_journal"_s,
+
+        u"CREATE TABLE nombre_lots_journal (journal_banque_id INTEGER PRIMARY KEY, nombre INTEGER NOT NULL)"_s,
+
+        u"CREATE TRIGGER tr_lot_nombre_insertion AFTER INSERT ON lot_traitement BEGIN "
+        "INSERT OR IGNORE INTO nombre_lots_journal (journal_banque_id, nombre) "
+        "VALUES (NEW.journal_banque_id, 0); "
+        "UPDATE nombre_lots_journal SET nombre = nombre + 1 WHERE journal_banque_id = NEW.journal_banque_id; "
+        "END"_s,
+
+        // Also fired by the cascade of a journal's or a client file's deletion.
+        u"CREATE TRIGGER tr_lot_nombre_suppression AFTER DELETE ON lot_traitement BEGIN "
+        "UPDATE nombre_lots_journal SET nombre = nombre - 1 WHERE journal_banque_id = OLD.journal_banque_id; "
+        "END"_s,
+
+        u"CREATE TRIGGER tr_lot_nombre_changement_journal AFTER UPDATE OF journal_banque_id ON "
+        u"lot_traitement "
+        "WHEN OLD.journal_banque_id IS NOT NEW.journal_banque_id BEGIN "
+        "UPDATE nombre_lots_journal SET nombre = nombre - 1 WHERE journal_banque_id = OLD.journal_banque_id; "
+        "INSERT OR IGNORE INTO nombre_lots_journal (journal_banque_id, nombre) "
+        "VALUES (NEW.journal_banque_id, 0); "
+        "UPDATE nombre_lots_journal SET nombre = nombre + 1 WHERE journal_banque_id = NEW.journal_banque_id; "
+        "END"_s,
+
+        // Whichever of this trigger and the batches' cascade runs first, the journal's row is gone at the end.
+        u"CREATE TRIGGER tr_journal_nombre_suppression AFTER DELETE ON journal_banque BEGIN "
+        "DELETE FROM nombre_lots_journal WHERE journal_banque_id = OLD.id; "
+        "END"_s,
+
+        u"INSERT INTO nombre_lots_journal (journal_banque_id, nombre) "
+        "SELECT journal_banque_id, COUNT(*) FROM lot_traitement GROUP BY journal_banque_id"_s,
+    };
+}
+
+} // namespace CompteurLots
+
 } // namespace ScriptsSchema

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 // The statements that build each version of the database schema, in execution order. Each call builds a fresh
@@ -33,5 +34,22 @@ struct IndexOuverture
 // The foreign keys that counts, joins and cascades follow and that no index of the versions above leads with:
 // the batches of a bank journal (counted by the journal lists, deleted with their journal).
 QList<IndexOuverture> IndexAOuverture();
+
+// The number of batches of each bank journal, stored in nombre_lots_journal and kept by triggers on the batches
+// and the journals, so that every program writing the file (an earlier one included) and every cascade keeps it
+// right, and the journal lists read it in time independent of the history. Like the index above it is added at
+// opening without changing the schema's version; an earlier program, which looks only for its own tables and
+// indexes, still opens the file. A journal without a row has no batch.
+namespace CompteurLots {
+
+// A query answering in column complet 1 when the table and its four triggers all exist, else 0: the counts
+// can be read only then. It reads only the schema, never the history.
+QByteArray SqlComplet();
+// Drops any part left of the counter, creates the table and its triggers and fills the table from the batches
+// stored, in one transaction. The triggers avoid UPSERT, which SQLite libraries before 3.24 cannot read, so
+// that a workstation with an older library still parses the file's schema.
+QStringList Creation();
+
+} // namespace CompteurLots
 
 } // namespace ScriptsSchema

@@ -2,10 +2,13 @@
 
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
+#include "storage/LotRepository.h"
 #include "support/BaseTemporaire.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,6 +71,33 @@ protected:
                 "credit_cts) VALUES (?, ?, '2024-03-15', 'BQ', '512000', 100)",
                 lotId, i);
         return lotId;
+    }
+
+    QStringList Lignes(const char *sql) const
+    {
+        QStringList lignes;
+        auto q = mBase.Base()->Selectionner(sql);
+        while (q.Suivante())
+            lignes << q.Texte(0);
+        return lignes;
+    }
+
+    // The stored count of every journal against a count of the batches themselves, and the list's counts
+    // against the journal's own recount.
+    void VerifierComptes() const
+    {
+        EXPECT_EQ(
+            Lignes("SELECT journal_banque_id || ':' || nombre FROM nombre_lots_journal WHERE nombre <> 0 "
+                   "ORDER BY journal_banque_id"),
+            Lignes(
+                "SELECT journal_banque_id || ':' || COUNT(*) FROM lot_traitement GROUP BY journal_banque_id "
+                "ORDER BY journal_banque_id"));
+        EXPECT_EQ(Lignes("SELECT journal_banque_id FROM nombre_lots_journal "
+                         "WHERE journal_banque_id NOT IN (SELECT id FROM journal_banque)"),
+            QStringList());
+        JournalBanqueRepository repo(mBase.Base());
+        for (const JournalBanque &j : repo.ListerAvecComptages(0))
+            EXPECT_EQ(j.NbLots, repo.CompterLots(j.Id)) << j.CodeJournal.toStdString();
     }
 
     static QStringList Codes(const QList<JournalBanque> &journaux)
@@ -254,6 +284,75 @@ TEST_F(JournalBanqueRepositoryTest, ListesParNomAvecLeNombreDeLots)
         EXPECT_EQ(j.NbLots, 0);
     EXPECT_EQ(repo.ChargerParId(banque)->NbLots, 0);
     EXPECT_EQ(repo.DerniereErreur(), QString());
+}
+
+// The database keeps each journal's batch count through every write that adds, moves or removes a batch,
+// the cascades of a journal's and a client file's deletion included; the purge of entry lines leaves it.
+TEST_F(JournalBanqueRepositoryTest, NombreDeLotsStockeSuitChaqueEcriture)
+{
+    const qint64 banque = NouveauJournal(mAlpha, u"Banque"_s, u"BQ"_s);
+    const qint64 caisse = NouveauJournal(mAlpha, u"Caisse"_s, u"CA"_s);
+    const qint64 autre = NouveauJournal(mBeta, u"Autre"_s, u"AU"_s);
+    const auto executer = [this](const char *sql) { mBase.Base()->Executer(sql); };
+    const std::pair<const char *, std::function<void()>> etapes[] = {
+        {"lots dans deux journaux et un autre dossier",
+            [&] {
+                for (int i = 0; i < 3; ++i)
+                    NouveauLot(banque, 2);
+                NouveauLot(caisse, 1);
+                NouveauLot(autre, 1);
+                NouveauLot(autre, 0);
+            }},
+        {"lot changé de journal",
+            [&] { executer("UPDATE lot_traitement SET journal_banque_id = 2 WHERE id = 1"); }},
+        {"lot changé de journal vers le même",
+            [&] { executer("UPDATE lot_traitement SET journal_banque_id = 2 WHERE id = 1"); }},
+        {"purge des lignes",
+            [&] {
+                executer("UPDATE lot_traitement SET traite_le = '2000-01-01 00:00:00'");
+                EXPECT_EQ(LotRepository(mBase.Base()).PurgerEcrituresAnciennes(1), 8);
+                EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 6);
+            }},
+        {"lot supprimé", [&] { executer("DELETE FROM lot_traitement WHERE id = 2"); }},
+        {"journal supprimé avec ses lots",
+            [&] { ASSERT_TRUE(JournalBanqueRepository(mBase.Base()).Supprimer(banque)); }},
+        {"dossier supprimé avec ses journaux et leurs lots",
+            [&] { executer("DELETE FROM dossier WHERE id = 2"); }},
+        {"nouveau lot après les suppressions", [&] { NouveauLot(caisse, 1); }},
+    };
+    ASSERT_EQ(autre, 3);
+    for (const auto &[nom, etape] : etapes) {
+        SCOPED_TRACE(nom);
+        etape();
+        VerifierComptes();
+    }
+    EXPECT_EQ(
+        Lignes("SELECT journal_banque_id || ':' || nombre FROM nombre_lots_journal"), QStringList {u"2:3"_s});
+
+    // The cascade itself counts each batch down, whatever the journal's own trigger does.
+    executer("DROP TRIGGER tr_journal_nombre_suppression");
+    ASSERT_TRUE(JournalBanqueRepository(mBase.Base()).Supprimer(caisse));
+    EXPECT_EQ(
+        Lignes("SELECT journal_banque_id || ':' || nombre FROM nombre_lots_journal"), QStringList {u"2:0"_s});
+}
+
+// Without the stored counts (a file where they could not be added) the list counts the batches themselves.
+TEST_F(JournalBanqueRepositoryTest, SansNombreStockeLaListeCompteLesLots)
+{
+    const qint64 banque = NouveauJournal(mAlpha, u"Banque"_s, u"BQ"_s);
+    NouveauLot(banque, 0);
+    NouveauLot(banque, 0);
+    for (const char *sql : {"DROP TRIGGER tr_lot_nombre_insertion", "DROP TABLE nombre_lots_journal"}) {
+        SCOPED_TRACE(sql);
+        mBase.Base()->Executer(sql);
+        NouveauLot(banque, 0);
+        JournalBanqueRepository repo(mBase.Base());
+        const QList<JournalBanque> journaux = repo.ListerAvecComptages(mAlpha);
+        ASSERT_EQ(journaux.size(), 1);
+        EXPECT_EQ(journaux[0].NbLots, repo.CompterLots(banque));
+        EXPECT_EQ(repo.DerniereErreur(), QString());
+    }
+    EXPECT_EQ(JournalBanqueRepository(mBase.Base()).CompterLots(banque), 4);
 }
 
 TEST_F(JournalBanqueRepositoryTest, TableVideEtJournalInconnu)

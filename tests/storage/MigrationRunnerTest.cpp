@@ -2,6 +2,7 @@
 
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
+#include "storage/JournalBanqueRepository.h"
 #include "storage/Logger.h"
 #include "storage/ScriptsSchema.h"
 #include "support/DossierTemporaire.h"
@@ -94,6 +95,7 @@ TEST(MigrationRunner, BringsAnEmptyFileToVersion4ThenDoesNothing)
             u"I Application du schéma version 4 (3 instructions)."_s,
             u"I Schéma porté en version 4."_s,
             u"I Index ix_lot_journal ajouté."_s,
+            u"I Décompte des traitements par journal ajouté."_s,
         }));
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     EXPECT_EQ(migration.VersionCourante(), 4);
@@ -132,7 +134,8 @@ TEST(MigrationRunner, RunsOnlyTheMissingVersions)
         const int compte[] = {16, 2, 4, 3};
         for (int v = c.depart + 1; v <= 4; ++v)
             attendu << u"I Application du schéma version %1 (%2 instructions)."_s.arg(v).arg(compte[v - 1]);
-        attendu << u"I Schéma porté en version 4."_s << u"I Index ix_lot_journal ajouté."_s;
+        attendu << u"I Schéma porté en version 4."_s << u"I Index ix_lot_journal ajouté."_s
+                << u"I Décompte des traitements par journal ajouté."_s;
         EXPECT_EQ(traces.lignes, attendu);
         EXPECT_EQ(migration.VersionCourante(), 4);
 
@@ -209,12 +212,14 @@ TEST(MigrationRunner, AFailedVersionLeavesNothingAndIsRetried)
             u"I Application du schéma version 4 (3 instructions)."_s,
             u"I Schéma porté en version 4."_s,
             u"I Index ix_lot_journal ajouté."_s,
+            u"I Décompte des traitements par journal ajouté."_s,
         }));
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
 }
 
-// A database of version 4 as the earlier program left it (no index on the batches' journal) gains the index at
-// its next opening, keeps every record and stays at version 4, the only version the earlier program accepts;
+// A database of version 4 as the earlier program left it (no index on the batches' journal, no stored batch
+// counts) gains the index and the counts of the batches it holds at its next opening, keeps every record and stays
+// at version 4, the only version the earlier program accepts;
 // the index is then used by the journal's batch count and its deletion's cascade. Opening it again writes nothing.
 TEST(MigrationRunner, AnEarlierVersion4DatabaseGainsTheJournalIndexAndStaysVersion4)
 {
@@ -243,13 +248,19 @@ TEST(MigrationRunner, AnEarlierVersion4DatabaseGainsTheJournalIndexAndStaysVersi
     Traces traces;
     MigrationRunner migration(base, traces.Puits());
     EXPECT_TRUE(migration.Appliquer()) << migration.DerniereErreur().toStdString();
-    EXPECT_EQ(
-        traces.lignes, (QStringList {u"I Schéma déjà en version 4."_s, u"I Index ix_lot_journal ajouté."_s}));
+    EXPECT_EQ(traces.lignes,
+        (QStringList {u"I Schéma déjà en version 4."_s, u"I Index ix_lot_journal ajouté."_s,
+            u"I Décompte des traitements par journal ajouté."_s}));
     EXPECT_EQ(compter(indexLot), 1);
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     EXPECT_EQ(migration.VersionCourante(), 4);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM lot_traitement WHERE journal_banque_id = 1"), 15);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM ecriture_lot"), 30);
+    // The batch counts stored per journal start from the batches already there.
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM nombre_lots_journal"), 2);
+    EXPECT_EQ(compter("SELECT SUM(nombre) FROM nombre_lots_journal WHERE journal_banque_id IN (1, 2) "
+                      "AND nombre = 15"),
+        30);
     {
         auto q = base->Selectionner("PRAGMA integrity_check");
         ASSERT_TRUE(q.Suivante());
@@ -276,6 +287,8 @@ TEST(MigrationRunner, AnEarlierVersion4DatabaseGainsTheJournalIndexAndStaysVersi
     base->Executer("DELETE FROM journal_banque WHERE id = 1");
     EXPECT_EQ(compter("SELECT COUNT(*) FROM lot_traitement"), 15);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM ecriture_lot"), 15);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM nombre_lots_journal WHERE journal_banque_id = 1"), 0);
+    EXPECT_EQ(compter("SELECT nombre FROM nombre_lots_journal WHERE journal_banque_id = 2"), 15);
 }
 
 TEST(MigrationRunner, AnEmptyVersionTableCountsAsVersion0)
@@ -333,4 +346,37 @@ TEST(MigrationRunner, WritesThroughTheProgramLog)
         << texte.toStdString();
     EXPECT_TRUE(texte.contains(u"Schéma porté en version 4."_s));
     EXPECT_FALSE(texte.contains(u"déjà"_s));
+}
+
+// When the stored batch counts cannot be added (here an object of another kind holds their table's name), the
+// database still opens at version 4 with none of their parts, the failure is logged, and the journal list counts
+// the batches itself.
+TEST(MigrationRunner, StoredBatchCountsThatCannotBeAddedLeaveTheDatabaseUsable)
+{
+    DossierTemporaire dossier;
+    auto base = BaseEnVersion(dossier, 4);
+    base->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Alpha', '471')");
+    base->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+                   "VALUES (1, 'Banque', 'BQ', '512')");
+    base->Executer(
+        "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+        "format_source) VALUES ('R1', 1, 1, 'releve.qif', 'QIF'), ('R2', 1, 1, 'releve.qif', 'QIF')");
+    base->Executer("CREATE VIEW nombre_lots_journal AS SELECT 1 AS journal_banque_id, 99 AS nombre");
+
+    Traces traces;
+    MigrationRunner migration(base, traces.Puits());
+    EXPECT_TRUE(migration.Appliquer());
+    EXPECT_EQ(migration.DerniereErreur(), u""_s);
+    EXPECT_EQ(traces.lignes,
+        (QStringList {u"I Schéma déjà en version 4."_s, u"I Index ix_lot_journal ajouté."_s,
+            u"E Création du décompte des traitements par journal impossible : "
+            "use DROP VIEW to delete view nombre_lots_journal"_s}));
+    auto q = base->Selectionner("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'");
+    ASSERT_TRUE(q.Suivante());
+    EXPECT_EQ(q.Entier(0), 0);
+
+    JournalBanqueRepository repo(base);
+    const QList<JournalBanque> journaux = repo.ListerAvecComptages(0);
+    ASSERT_EQ(journaux.size(), 1);
+    EXPECT_EQ(journaux[0].NbLots, 2);
 }

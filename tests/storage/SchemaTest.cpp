@@ -79,6 +79,8 @@ const std::vector<Table> &TablesAttendues()
                 {"libelle", "TEXT", true, "''", 0}, {"piece", "TEXT", false, nullptr, 0},
                 {"debit_cts", "INTEGER", true, "0", 0}, {"credit_cts", "INTEGER", true, "0", 0},
                 {"ventilee", "INTEGER", true, "0", 0}}},
+        {"nombre_lots_journal",
+            {{"journal_banque_id", "INTEGER", false, nullptr, 1}, {"nombre", "INTEGER", true, nullptr, 0}}},
     };
     return tables;
 }
@@ -172,6 +174,12 @@ TEST(Schema, IndexesAndForeignKeys)
         }
     }
     EXPECT_EQ(index, indexAttendus);
+    EXPECT_EQ(Lister(base,
+                  "SELECT name || '|' || tbl_name AS c FROM sqlite_master WHERE type = 'trigger' ORDER BY 1",
+                  {"c"}),
+        (QStringList {u"tr_journal_nombre_suppression|journal_banque"_s,
+            u"tr_lot_nombre_changement_journal|lot_traitement"_s, u"tr_lot_nombre_insertion|lot_traitement"_s,
+            u"tr_lot_nombre_suppression|lot_traitement"_s}));
     EXPECT_EQ(
         Lister(base, "SELECT name FROM pragma_index_info(?)", {"name"}, "sqlite_autoindex_lot_traitement_1"),
         QStringList {u"reference"_s});
