@@ -144,30 +144,6 @@ QString DossierPrecedent(IniFile &configuration)
     return CheminConfigure(ConfigurationDonnees::DonneesPrecedentes(configuration)).value_or(QString());
 }
 
-// The snapshot the start-up decides on: the folder it works in, the one named before it, the one its copy's receipt
-// came from, and the one its marker leads to (through the markers of later moves, a few at most).
-DecisionDonnees::Instantane Relever(
-    const QString &dossier, const QString &precedent, bool iniPresent, bool choisi, bool baseVideVoulue)
-{
-    DecisionDonnees::Instantane instantane;
-    instantane.IniPresent = iniPresent;
-    instantane.DossierChoisi = choisi;
-    instantane.BaseVideVoulue = baseVideVoulue;
-    instantane.Dossier = DossierDonnees::Relever(dossier);
-    if (!precedent.isEmpty() && !MemeDossier(precedent, dossier))
-        instantane.Precedent = DossierDonnees::Relever(precedent);
-    if (instantane.Dossier.Recu && !instantane.Dossier.Recu->De.isEmpty())
-        instantane.Origine = DossierDonnees::Relever(instantane.Dossier.Recu->De);
-    if (instantane.Dossier.Marque && !instantane.Dossier.Marque->Vers.isEmpty()) {
-        DecisionDonnees::EtatDossier suivi = DossierDonnees::Relever(instantane.Dossier.Marque->Vers);
-        for (int saut = 0;
-             saut < 8 && !suivi.Base && !suivi.Copie && suivi.Marque && !suivi.Marque->Vers.isEmpty(); ++saut)
-            suivi = DossierDonnees::Relever(suivi.Marque->Vers);
-        instantane.Suivi = suivi;
-    }
-    return instantane;
-}
-
 // The marker that describes the move the question speaks of: the folder's own, or the last of the later moves
 // that led to the folder where the data is.
 std::optional<MarqueDeplacement> MarqueSuivie(const QString &dossier)
@@ -186,7 +162,19 @@ std::optional<MarqueDeplacement> MarqueSuivie(const QString &dossier)
 }
 
 // What the user answered to a start-up question.
-enum class Reponse { Reessayer, Creer, Suivre, Choisir, Remettre, Quitter };
+enum class Reponse { Reessayer, Creer, Suivre, Choisir, Remettre, Utiliser, Quitter };
+
+// "vers « B », commencé le 13/12/2026 à 21:10 depuis le poste « W1 »": the move at work, as the user reads it.
+QString DecrireEnCours(const DecisionDonnees::DeplacementEnCours &enCours)
+{
+    QString texte = u"vers « "_s + OutilsDonnees::CheminAffiche(enCours.Vers) + u" »"_s;
+    if (enCours.Depuis.isValid())
+        texte += u", commencé le "_s + enCours.Depuis.toString(u"dd/MM/yyyy"_s) + u" à "_s
+            + enCours.Depuis.toString(u"HH:mm"_s);
+    if (!enCours.Poste.isEmpty())
+        texte += u" depuis le poste « "_s + NormalisationTexte::TexteAffichable(enCours.Poste) + u" »"_s;
+    return texte;
+}
 
 // Asks the plan's question about `dossier`. `iniPresent`: quillmare.ini exists (else the folder is the usual one,
 // which the start-up chose itself).
@@ -226,6 +214,13 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
             question.TexteAlternative = u"Choisir un répertoire…"_s;
             alternative = Reponse::Choisir;
         }
+    } else if (plan.Demande == Question::DeplacementEnCours) {
+        question.Message = u"Un déplacement de la base est en cours."_s;
+        question.Explication = ceDossier + u", attend la fin d'un déplacement de la base"_s
+            + (plan.EnCours ? u" "_s + DecrireEnCours(*plan.EnCours) : QString()) + u"."_s + u"\n\n"_s
+            + u"Ce poste ne touche à aucun de ses fichiers tant qu'il n'est pas terminé. Réessayez une fois le "_s
+            + u"déplacement terminé, ou quittez."_s;
+        question.TexteAction = u"Réessayer"_s;
     } else if (plan.Demande == Question::Introuvable) {
         question.Message = u"Le répertoire de données est introuvable."_s;
         question.Explication = ceDossier + u", n'existe pas ou n'est pas accessible. S'il se trouve sur un "_s
@@ -248,6 +243,12 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
                     + u"travaillez-y depuis ce poste, ou quittez."_s;
                 question.TexteAlternative = u"Remettre la base d'origine"_s;
                 alternative = Reponse::Remettre;
+            } else if (plan.Utiliser) {
+                question.Explication += u"\n\n"_s
+                    + u"Rien ne prouve que cette copie soit la seule à jour, mais sa base d'origine a disparu. "_s
+                    + u"Réessayez, utilisez cette copie non prouvée comme base de ce répertoire, ou quittez."_s;
+                question.TexteAlternative = u"Utiliser la copie non prouvée"_s;
+                alternative = Reponse::Utiliser;
             } else {
                 question.Explication += u"\n\n"_s
                     + u"Rien ne prouve que cette copie soit la seule à jour : "_s
@@ -281,7 +282,8 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
     bool creationAccordee = false;
     for (;;) {
         const DecisionDonnees::Instantane instantane
-            = Relever(dossier, precedent, iniPresent, choisi, baseVideVoulue || creationAccordee);
+            = DossierDonnees::ReleverInstantane(dossier, MemeDossier(precedent, dossier) ? QString() : precedent,
+                iniPresent, choisi, baseVideVoulue || creationAccordee);
         plan = DecisionDonnees::Decider(instantane);
         if (plan.Demande == DecisionDonnees::Question::Aucune)
             return true;
@@ -323,6 +325,17 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
                 choisi = false;
                 CheminAMemoriser = false;
             }
+            continue;
+        case Reponse::Utiliser:
+            if (!DeplacementBase::Reprendre(plan.DossierDonnees, true)) {
+                Dialogues::Courant().Message(nullptr,
+                    u"La copie n'a pas pu devenir la base dans « "_s
+                        + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »."_s);
+                continue;
+            }
+            lignes.append({false,
+                u"Copie vérifiée non prouvée utilisée à la demande comme base dans "_s
+                    + Natif(plan.DossierDonnees)});
             continue;
         case Reponse::Remettre:
             if (!DeplacementBase::RemettreSource(plan.DossierDonnees)) {
@@ -659,7 +672,7 @@ bool Demarrer()
     // What interrupted moves left, removed only as the plan allows, each checked again under its lock.
     for (const DecisionDonnees::Retrait &retrait : std::as_const(plan.Retraits)) {
         QString pourquoi;
-        if (DeplacementBase::Retirer(retrait, pourquoi))
+        if (DeplacementBase::Executer(retrait, pourquoi))
             journal->Info(retrait.Journal);
         else
             journal->Avertissement(retrait.JournalGarde + u" ("_s + pourquoi + u")."_s);

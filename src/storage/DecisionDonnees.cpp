@@ -55,6 +55,13 @@ IdentiteFichier IdentiteFichier::DepuisTexte(const QString &texte)
     return ok1 && ok2 ? identite : IdentiteFichier {};
 }
 
+bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier)
+{
+    if (!note.Empreinte.isEmpty())
+        return note.Taille >= 0 && fichier.Taille == note.Taille && fichier.Empreinte == note.Empreinte;
+    return note.Connue() && note == fichier;
+}
+
 QString NomFichier(Genre genre)
 {
     switch (genre) {
@@ -68,6 +75,26 @@ QString NomFichier(Genre genre)
         return u"quillmare.sqlite.origine"_s;
     }
     return {};
+}
+
+QString NomAncienneVersion(Genre genre)
+{
+    return u"quillmare.sqlite.ancienne-version."_s + NomFichier(genre).mid(QStringLiteral("quillmare.sqlite.").size());
+}
+
+bool AncienneCopieRedondante(const EtatDossier &dossier, const EtatDossier &origine)
+{
+    if (!dossier.Copie || !dossier.Recu || dossier.Recu->Fichier.Connue() || dossier.Recu->De.isEmpty())
+        return false;
+    if (!Meme(origine.Chemin, dossier.Recu->De) || !origine.Accessible || !origine.Base)
+        return false;
+    return !(origine.SourceEcartee && origine.Marque && !origine.Marque->Identifiant.isEmpty()
+        && origine.Marque->Identifiant == dossier.Recu->Identifiant);
+}
+
+bool AncienneMarqueInutile(const EtatDossier &dossier)
+{
+    return dossier.Marque && !dossier.Marque->Fichier.Connue() && dossier.Base && !dossier.SourceEcartee;
 }
 
 QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &dossierBase)
@@ -84,7 +111,7 @@ QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &doss
         return u"le répertoire de destination ne contient pas de base"_s;
     if (!dossierBase.Recu || dossierBase.Recu->Identifiant != identifiant)
         return u"rien ne prouve que la base de destination soit issue de ce déplacement"_s;
-    if (!dossierBase.Recu->Fichier.Connue() || dossierBase.Recu->Fichier != *dossierBase.Base)
+    if (!Prouve(dossierBase.Recu->Fichier, *dossierBase.Base))
         return u"la base de destination n'est pas le fichier que ce déplacement y a copié"_s;
     return {};
 }
@@ -99,7 +126,7 @@ QString RaisonGarderCopie(const EtatDossier &dossier, const EtatDossier &origine
     const std::optional<Note> &recu = dossier.Recu;
     if (!recu || recu->Identifiant.isEmpty() || recu->De.isEmpty())
         return u"aucune provenance ne dit de quel déplacement elle vient"_s;
-    if (!recu->Fichier.Connue() || recu->Fichier != *dossier.Copie)
+    if (!Prouve(recu->Fichier, *dossier.Copie))
         return u"sa provenance ne désigne pas ce fichier"_s;
     if (!Meme(origine.Chemin, recu->De) || !origine.Accessible)
         return u"son répertoire d'origine, « "_s + Natif(recu->De) + u" », est inaccessible"_s;
@@ -123,14 +150,13 @@ QString RaisonGarderMarque(const EtatDossier &dossier)
         return u"le répertoire ne contient pas de base"_s;
     // The database beside it came in by a later move, proved by its receipt: the data that left came back.
     if (dossier.Recu && !dossier.Recu->Identifiant.isEmpty()
-        && dossier.Recu->Identifiant != dossier.Marque->Identifiant && dossier.Recu->Fichier.Connue()
-        && dossier.Recu->Fichier == *dossier.Base)
+        && dossier.Recu->Identifiant != dossier.Marque->Identifiant && Prouve(dossier.Recu->Fichier, *dossier.Base))
         return {};
     if (dossier.SourceEcartee)
         return u"la base d'origine que ce déplacement a mise de côté est encore là"_s;
     if (!dossier.Marque->Fichier.Connue())
         return u"la marque ne dit pas quel fichier a été déplacé"_s;
-    if (dossier.Marque->Fichier != *dossier.Base)
+    if (!Prouve(dossier.Marque->Fichier, *dossier.Base))
         return u"la base de ce répertoire n'est pas celle que la marque dit déplacée"_s;
     return {};
 }
@@ -157,7 +183,7 @@ bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine)
     if (dossier.Base || !dossier.Copie || !dossier.Recu || dossier.Recu->Identifiant.isEmpty())
         return false;
     const Note &recu = *dossier.Recu;
-    const bool recuDeLaCopie = recu.Fichier.Connue() && recu.Fichier == *dossier.Copie;
+    const bool recuDeLaCopie = Prouve(recu.Fichier, *dossier.Copie);
     // A receipt of an earlier version names no file: only the set-aside source of that move proves it.
     if (recu.Fichier.Connue() && !recuDeLaCopie)
         return false;
@@ -169,6 +195,111 @@ bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine)
     return recuDeLaCopie;
 }
 
+bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine)
+{
+    if (dossier.Base || !dossier.Copie)
+        return false;
+    if (!dossier.Recu || dossier.Recu->De.isEmpty())
+        return true;
+    return Meme(origine.Chemin, dossier.Recu->De) && origine.Accessible && !origine.Base && !origine.SourceEcartee;
+}
+
+QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
+{
+    switch (acte.Faire) {
+    case Acte::Reprendre:
+        if (acte.Accorde)
+            return PeutUtiliser(dossier, reference)
+                ? QString()
+                : u"une base ou la base d'origine de cette copie est de nouveau en place"_s;
+        return PeutReprendre(dossier, reference)
+            ? QString()
+            : u"rien ne prouve plus que cette copie soit la seule base à jour"_s;
+    case Acte::Remettre:
+        if (dossier.Base)
+            return u"une base est déjà en place"_s;
+        return dossier.SourceEcartee ? QString() : u"aucune base d'origine n'y est mise de côté"_s;
+    case Acte::Ecarter:
+        if (acte.Quoi == Genre::Copie)
+            return AncienneCopieRedondante(dossier, reference)
+                ? QString()
+                : u"sa base d'origine n'est plus la base en place"_s;
+        return AncienneMarqueInutile(dossier) ? QString() : u"elle peut encore dire où est la base"_s;
+    case Acte::Retirer:
+        break;
+    }
+    switch (acte.Quoi) {
+    case Genre::SourceEcartee:
+        return RaisonGarderSource(dossier, reference);
+    case Genre::Copie:
+        return RaisonGarderCopie(dossier, reference);
+    case Genre::Marque:
+        return RaisonGarderMarque(dossier);
+    case Genre::Recu:
+        if (dossier.Copie || dossier.Base)
+            return u"elle décrit un fichier de ce répertoire"_s;
+        return dossier.Recu ? QString() : u"aucune provenance"_s;
+    }
+    return {};
+}
+
+std::optional<IdentiteFichier> FichierVerifie(const Retrait &acte, const EtatDossier &dossier)
+{
+    switch (acte.Quoi) {
+    case Genre::SourceEcartee:
+        return dossier.SourceEcartee;
+    case Genre::Copie:
+        return dossier.Copie;
+    case Genre::Marque:
+        return dossier.Base;
+    case Genre::Recu:
+        return dossier.Recu ? std::optional(dossier.Recu->Fichier) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+VerrousActe Verrous(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
+{
+    VerrousActe verrous;
+    for (const QString &chemin : {dossier.Chemin, reference.Chemin}) {
+        if (!chemin.isEmpty() && !verrous.Dossiers.contains(chemin))
+            verrous.Dossiers << chemin;
+    }
+    const auto fichier = [](const EtatDossier &etat, const QString &nom) {
+        return QDir(etat.Chemin).filePath(nom);
+    };
+    const QString base = u"quillmare.sqlite"_s;
+    switch (acte.Faire) {
+    case Acte::Reprendre:
+        // The copy, and the source its move set aside: a move at work holds the write lock of both.
+        verrous.Fichiers << fichier(dossier, NomFichier(Genre::Copie));
+        if (reference.SourceEcartee)
+            verrous.Fichiers << fichier(reference, NomFichier(Genre::SourceEcartee));
+        return verrous;
+    case Acte::Remettre:
+        verrous.Fichiers << fichier(dossier, NomFichier(Genre::SourceEcartee));
+        return verrous;
+    case Acte::Ecarter:
+    case Acte::Retirer:
+        break;
+    }
+    switch (acte.Quoi) {
+    case Genre::SourceEcartee:
+        verrous.Fichiers << fichier(dossier, NomFichier(Genre::SourceEcartee));
+        break;
+    case Genre::Copie:
+    case Genre::Recu:
+        // The move that made it holds its source's lock from the first byte copied.
+        if (reference.Base)
+            verrous.Fichiers << fichier(reference, base);
+        break;
+    case Genre::Marque:
+        verrous.Fichiers << fichier(dossier, base);
+        break;
+    }
+    return verrous;
+}
+
 Plan Decider(const Instantane &instantane)
 {
     Plan plan;
@@ -177,6 +308,26 @@ Plan Decider(const Instantane &instantane)
     if (!dossier.Accessible) {
         plan.Demande = Question::Introuvable;
         plan.Creation = true;
+        return plan;
+    }
+
+    // A move at work decides where the data will be: this start finishes, puts back and removes nothing of it. A
+    // database whole in place is opened as always; otherwise the user waits for the move's end.
+    std::optional<DeplacementEnCours> enCours = dossier.EnCours;
+    if (!enCours)
+        enCours = instantane.Origine.EnCours;
+    if (!enCours && instantane.Precedent.EnCours && Meme(instantane.Precedent.EnCours->Vers, dossier.Chemin))
+        enCours = instantane.Precedent.EnCours;
+    if (enCours) {
+        plan.EnCours = enCours;
+        if (dossier.Base) {
+            plan.Journal.append({false,
+                u"Déplacement de la base en cours depuis le poste « "_s + enCours->Poste + u" » vers "_s
+                    + Natif(enCours->Vers)
+                    + u" : ce démarrage n'achève, ne remet en place ni ne retire aucun de ses fichiers."_s});
+            return plan;
+        }
+        plan.Demande = Question::DeplacementEnCours;
         return plan;
     }
 
@@ -200,9 +351,21 @@ Plan Decider(const Instantane &instantane)
             plan.FichierDonnees = fichier;
             return plan;
         }
-        const QString refus = RaisonNePasCreer(dossier, instantane.Precedent);
+        // A receipt whose copy never came (its move stopped before checking it in) describes nothing: it goes with
+        // the creation it would otherwise refuse for ever.
+        EtatDossier sansRecuSeul = dossier;
+        const bool recuSeul = dossier.Recu && !dossier.Copie;
+        if (recuSeul)
+            sansRecuSeul.Recu.reset();
+        const QString refus = RaisonNePasCreer(sansRecuSeul, instantane.Precedent);
         if ((instantane.DossierChoisi || instantane.BaseVideVoulue) && refus.isEmpty()) {
             plan.Creer = true;
+            if (recuSeul)
+                plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, dossier.Recu->De, Genre::Recu,
+                    dossier.Recu->Fichier,
+                    u"Provenance d'une copie qui n'est jamais arrivée retirée : "_s + NomFichier(Genre::Recu),
+                    u"Provenance d'une copie qui n'est jamais arrivée non retirée : "_s
+                        + NomFichier(Genre::Recu)});
             return plan;
         }
         if (!refus.isEmpty() && (instantane.DossierChoisi || instantane.BaseVideVoulue))
@@ -218,6 +381,7 @@ Plan Decider(const Instantane &instantane)
         } else if (dossier.Copie) {
             plan.DossierDonnees = dossier.Chemin;
             plan.FichierDonnees = NomFichier(Genre::Copie);
+            plan.Utiliser = PeutUtiliser(dossier, instantane.Origine);
         } else if (dossier.SourceEcartee) {
             plan.DossierDonnees = dossier.Chemin;
             plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
@@ -232,10 +396,16 @@ Plan Decider(const Instantane &instantane)
     const IdentiteFichier base = *apres.Base;
     if (apres.Copie) {
         if (const QString raison = RaisonGarderCopie(apres, instantane.Origine); raison.isEmpty())
-            plan.Retraits.append({dossier.Chemin, apres.Recu ? apres.Recu->De : QString(), Genre::Copie,
+            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, apres.Recu ? apres.Recu->De : QString(),
+                Genre::Copie,
                 *apres.Copie,
                 u"Copie laissée par un déplacement interrompu retirée : "_s + NomFichier(Genre::Copie),
                 u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)});
+        else if (AncienneCopieRedondante(apres, instantane.Origine))
+            plan.Retraits.append({Acte::Ecarter, false, dossier.Chemin, apres.Recu->De, Genre::Copie, *apres.Copie,
+                u"Copie d'un déplacement d'une version antérieure mise de côté : "_s + NomAncienneVersion(Genre::Copie),
+                u"Copie d'un déplacement d'une version antérieure non mise de côté : "_s
+                    + NomFichier(Genre::Copie)});
         else
             plan.Journal.append({true,
                 u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)
@@ -243,9 +413,15 @@ Plan Decider(const Instantane &instantane)
     }
     if (apres.Marque) {
         if (const QString raison = RaisonGarderMarque(apres); raison.isEmpty())
-            plan.Retraits.append({dossier.Chemin, QString(), Genre::Marque, base,
+            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, QString(), Genre::Marque, base,
                 u"Marque d'un déplacement inachevé retirée : la base est restée dans ce répertoire."_s,
                 u"Marque d'un déplacement inachevé non retirée : "_s + Natif(dossier.Chemin)});
+        else if (AncienneMarqueInutile(apres))
+            plan.Retraits.append({Acte::Ecarter, false, dossier.Chemin, QString(), Genre::Marque, base,
+                u"Marque d'un déplacement d'une version antérieure mise de côté : "_s
+                    + NomAncienneVersion(Genre::Marque),
+                u"Marque d'un déplacement d'une version antérieure non mise de côté : "_s
+                    + Natif(dossier.Chemin)});
         else
             plan.Journal.append({false,
                 u"Marque d'un déplacement non retirée : "_s + Natif(dossier.Chemin) + u" ("_s + raison
@@ -256,7 +432,8 @@ Plan Decider(const Instantane &instantane)
         const QString ecartee = Natif(QDir(precedent.Chemin).filePath(NomFichier(Genre::SourceEcartee)));
         if (const QString raison = RaisonGarderSource(precedent, apres); raison.isEmpty())
             plan.Retraits.append(
-                {precedent.Chemin, dossier.Chemin, Genre::SourceEcartee, *precedent.SourceEcartee,
+                {Acte::Retirer, false, precedent.Chemin, dossier.Chemin, Genre::SourceEcartee,
+                    *precedent.SourceEcartee,
                     u"Base d'origine laissée par un déplacement interrompu retirée : "_s + ecartee,
                     u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee});
         else

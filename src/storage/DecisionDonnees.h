@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -25,6 +28,11 @@ struct IdentiteFichier
 {
     quint64 Peripherique = 0;
     quint64 Noeud = 0;
+    // The file's size and the hexadecimal SHA-256 digest of its content: in a note, what the move saw (absent from
+    // the notes of earlier versions); in a snapshot, the size always and the digest only where a note of that size
+    // asks for it.
+    qint64 Taille = -1;
+    QByteArray Empreinte {};
 
     bool Connue() const { return Noeud != 0; }
     // The inode alone: the files compared always stand in one folder, and the device number of a network share is
@@ -34,6 +42,18 @@ struct IdentiteFichier
     QString Texte() const;
     // The identity a note stores; unknown when the text is not one.
     static IdentiteFichier DepuisTexte(const QString &texte);
+};
+
+// True when `fichier` is the file `note` describes: by its content (size and digest) when the note records it,
+// whatever its inode (inode numbers are not stable on every share); by its inode for the notes of earlier versions.
+bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier);
+
+// A database move at work on a folder, as its lock file describes it (VerrouDeplacement).
+struct DeplacementEnCours
+{
+    QString Poste;   // host name of the workstation that moves the database
+    QString Vers;    // the folder it goes to
+    QDateTime Depuis; // when the move began, local time (invalid when unknown)
 };
 
 // A marker or a receipt, as far as the decision needs it.
@@ -55,6 +75,7 @@ struct EtatDossier
     std::optional<IdentiteFichier> SourceEcartee;
     std::optional<Note> Marque;
     std::optional<Note> Recu;
+    std::optional<DeplacementEnCours> EnCours; // a move out of this folder at work now
 };
 
 // The snapshot the start-up decides on.
@@ -84,6 +105,8 @@ enum class Question {
     // The folder holds no database: try again, create an empty one (when Creation allows it) or put the set-aside
     // source back (when Remettre), or quit. The question names where the data is when it is somewhere.
     SansBase,
+    // A move at work decides where the data will be: try again, or quit. EnCours says which move.
+    DeplacementEnCours,
 };
 
 enum class Genre {
@@ -93,10 +116,21 @@ enum class Genre {
     Recu,          // "quillmare.sqlite.origine"
 };
 
-// A file the plan removes: only while it still has the identity seen (for the notes, while the folder's database
-// still has it), and only once its lock shows that no move is working on it.
+// What an act of a plan does with its file.
+enum class Acte {
+    Retirer,  // the file goes
+    Reprendre, // the checked copy takes the database's name
+    Remettre, // the set-aside source takes the database's name again
+    Ecarter,  // a file of an earlier version's move, which proves nothing, is set aside under NomAncienneVersion
+};
+
+// An act of a plan on one file of a folder: carried out (DeplacementBase::Executer) only when the rule that allowed it
+// allows it again on what the folders hold then, while the file still has the identity seen (for the notes, while the
+// folder's database still has it), and once the locks of VerrousActe show that no move is working on it.
 struct Retrait
 {
+    Acte Faire = Acte::Retirer;
+    bool Accorde = false; // Reprendre: the user chose to use a copy that nothing proves
     QString Dossier;
     QString
         Reference; // the other folder the rule reads: where the source's data went, where a copy came from
@@ -123,6 +157,11 @@ struct Plan
     bool Creation = false;
     // The question may offer to put back the set-aside source of DossierDonnees as its database.
     bool Remettre = false;
+    // The question may offer to use the checked copy of DossierDonnees, which nothing proves but whose source has
+    // gone.
+    bool Utiliser = false;
+
+    std::optional<DeplacementEnCours> EnCours; // the move at work the start leaves alone (DeplacementEnCours asks)
 
     QString Dossier;        // the folder the start works in, once no question is left
     bool Reprendre = false; // the checked copy of Dossier takes the database's name
@@ -133,6 +172,9 @@ struct Plan
 
 // The names of the files of a data folder.
 QString NomFichier(Genre genre);
+// The name under which a file of an earlier version's move is set aside ("quillmare.sqlite.ancienne-version.origine"):
+// kept for whoever wants to look, and read by nothing.
+QString NomAncienneVersion(Genre genre);
 
 // Why the set-aside source of `precedent` must stay (empty: it may go): it goes only when the marker beside it names
 // `dossierBase` and that folder's database is the copy of that very move (its receipt carries the marker's identity
@@ -145,14 +187,41 @@ QString RaisonGarderCopie(const EtatDossier &dossier, const EtatDossier &origine
 // Why the marker of `dossier` must stay (empty: it may go): it goes only when the database beside it is the very
 // file it says was moved and no source of it is set aside: the move stopped, or was undone, before the data left.
 QString RaisonGarderMarque(const EtatDossier &dossier);
+// True when the checked copy of `dossier` comes from an earlier version's move (its receipt names no file) whose
+// source, in `origine`, is still the live database and was never set aside by that move: the copy holds nothing the
+// source lacks, and is set aside rather than left to refuse every later move into the folder.
+bool AncienneCopieRedondante(const EtatDossier &dossier, const EtatDossier &origine);
+// True when the marker of `dossier` is an earlier version's (it names no file) and stands beside a live database
+// with no source set aside: it proves nothing, and is set aside rather than logged at every start.
+bool AncienneMarqueInutile(const EtatDossier &dossier);
 // Why no empty database may be created in `dossier` (empty: it may): a marker, a checked copy or a receipt waits
 // there, or `precedent` holds a source set aside for a move into it.
 QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &precedent);
 // True when the checked copy of `dossier` may take the database's name: the receipt is that copy's, and its move set
 // its source aside in `origine` (or left nothing there), so that no other database of that data is live.
 bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine);
+// True when the checked copy of `dossier`, which no receipt proves, may still be used at the user's word: no
+// database stands beside it, and the folder it came from is reachable and holds neither a database nor a set-aside
+// source (or nothing says where it came from).
+bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine);
 
 // The start-up's plan.
 Plan Decider(const Instantane &instantane);
+
+// Why the act may not be carried out on what `dossier` (the act's folder) and `reference` (its Reference) hold now;
+// empty when the rule that allowed it still does.
+QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference);
+// The identity of the file the act checks before it acts (a note's: the database beside it); nothing when gone.
+std::optional<IdentiteFichier> FichierVerifie(const Retrait &acte, const EtatDossier &dossier);
+
+// The locks an act holds while it acts: the move locks of `Dossiers` (shared), which no move holds, and the write
+// locks of the database files `Fichiers`, which a move at work of an earlier version holds from its first byte
+// copied.
+struct VerrousActe
+{
+    QStringList Dossiers;
+    QStringList Fichiers;
+};
+VerrousActe Verrous(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference);
 
 } // namespace DecisionDonnees

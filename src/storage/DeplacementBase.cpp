@@ -3,6 +3,7 @@
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
 #include "storage/Connexion.h"
 #include "storage/DecisionDonnees.h"
 #include "storage/DossierDonnees.h"
@@ -71,6 +72,18 @@ int RenommerSansRemplacer(const QByteArray &de, const QByteArray &vers)
         return errno;
     ::unlink(de.constData());
     return 0;
+}
+
+// Sets a file of an earlier version's move aside under its name of DecisionDonnees::NomAncienneVersion (a number
+// follows when that name is taken); 0 or the errno.
+int MettreDeCote(const QString &dossier, DecisionDonnees::Genre genre)
+{
+    const QByteArray de = Encode(QDir(dossier).filePath(DecisionDonnees::NomFichier(genre)));
+    const QString vers = QDir(dossier).filePath(DecisionDonnees::NomAncienneVersion(genre));
+    int erreur = RenommerSansRemplacer(de, Encode(vers));
+    for (int n = 2; erreur == EEXIST && n < 100; ++n)
+        erreur = RenommerSansRemplacer(de, Encode(vers + u'.' + QString::number(n)));
+    return erreur;
 }
 
 // Opens the database file (never creating it) on a connection of its own and takes its write lock: IMMEDIATE waits
@@ -164,6 +177,7 @@ void DeplacementBase::Liberer()
 {
     Relacher(mVerrouCopie);
     Relacher(mVerrou);
+    mVerrouDossier.Liberer();
 }
 
 bool DeplacementBase::Echouer(Resultat resultat, const QString &phrase, int erreur)
@@ -253,18 +267,41 @@ bool DeplacementBase::EssayerDossierSource()
 bool DeplacementBase::CopierSousVerrou()
 {
     mRaison.clear();
+    // One move at a time out of a folder: its lock, seen by every workstation, is held until the move's last step.
+    std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+    QString refus;
+    if (!mVerrouDossier.Prendre(QFileInfo(mSource).absolutePath(), mDossierCible, enCours, refus)) {
+        if (enCours) {
+            mRaison = u"un autre déplacement de cette base est en cours"_s;
+            if (!enCours->Vers.isEmpty())
+                mRaison += u" vers « "_s + OutilsDonnees::CheminAffiche(enCours->Vers) + u" »"_s;
+            if (!enCours->Poste.isEmpty())
+                mRaison += u" depuis le poste « "_s + NormalisationTexte::TexteAffichable(enCours->Poste) + u" »"_s;
+            if (enCours->Depuis.isValid())
+                mRaison += u", commencé le "_s + enCours->Depuis.toString(u"dd/MM/yyyy"_s) + u" à "_s
+                    + enCours->Depuis.toString(u"HH:mm"_s);
+            mEtat = Resultat::DeplacementEnCours;
+            return false;
+        }
+        return Echouer(Resultat::AncienDossierRefuse,
+            u"l'ancien répertoire n'autorise pas l'écriture : "_s + refus);
+    }
     if (!QFileInfo(mSource).isFile()) {
+        Liberer();
         mEtat = Resultat::SourceAbsente;
         return false;
     }
     if (QFileInfo::exists(mCible)) {
+        Liberer();
         mEtat = Resultat::CibleExistante;
         return false;
     }
     if (!EssayerDossierSource())
         return false;
     // A checked copy that may be the only whole one (its move set its source aside) is never replaced.
-    if (QString gardee; RetirerRestes(mDossierCible, &gardee), !gardee.isEmpty()) {
+    if (QString gardee;
+        RetirerRestes(mDossierCible, &gardee, QFileInfo(mSource).absolutePath()), !gardee.isEmpty()) {
+        Liberer();
         mRaison = gardee;
         mEtat = Resultat::CibleExistante;
         return false;
@@ -387,6 +424,8 @@ bool DeplacementBase::CopierSousVerrou()
     ::close(relu);
     if (lus != taille || empreinteCopie.result() != empreinteSource.result())
         return Echouer(Resultat::CopieIncomplete, u"la copie relue diffère de la base d'origine"_s);
+    mTaille = taille;
+    mEmpreinte = QString::fromLatin1(empreinteSource.result().toHex());
     if (!Sonder(Etape::Verification, Resultat::CopieIncomplete, u"relecture de la copie impossible"_s))
         return false;
 
@@ -394,7 +433,7 @@ bool DeplacementBase::CopierSousVerrou()
     // file. Written only where no other move's receipt stands: two moves into one folder never take each other's
     // copy.
     MarqueDeplacement origine {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
-        mIdentifiant, QFileInfo(mSource).absolutePath(), mIdentiteCopie};
+        mIdentifiant, QFileInfo(mSource).absolutePath(), mIdentiteCopie, mTaille, mEmpreinte};
     if (QString raison; !origine.EcrireOrigineSansRemplacer(mDossierCible, raison))
         return Echouer(
             Resultat::EchecCopie, u"écriture de la provenance de la copie impossible : "_s + raison);
@@ -431,7 +470,7 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
 
     // Where the database goes, written before anything makes the source stop being the database.
     const MarqueDeplacement marque {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
-        mIdentifiant, QString(), DossierDonnees::Identite(mSource).Texte()};
+        mIdentifiant, QString(), DossierDonnees::Identite(mSource).Texte(), mTaille, mEmpreinte};
     QString raison;
     if (!marque.Ecrire(dossierSource, raison))
         return Defaire(Resultat::EchecMarque,
@@ -554,106 +593,114 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
     return mEtat;
 }
 
-bool DeplacementBase::Reprendre(const QString &dossier)
+bool DeplacementBase::Reprendre(const QString &dossier, bool accorde)
 {
     using namespace DecisionDonnees;
     const EtatDossier etat = DossierDonnees::Relever(dossier);
-    if (!etat.Copie || !etat.Recu || !PeutReprendre(etat, DossierDonnees::Relever(etat.Recu->De)))
+    if (!etat.Copie)
         return false;
-    const QString verifiee = QDir(dossier).filePath(NomCopieVerifiee());
-    // A move that still works on the copy holds its lock: the copy is left to it.
-    PoigneesSqlite::Connexion verrou;
-    if (Verrouiller(verrou, Encode(verifiee), 0) != SQLITE_OK
-        || DossierDonnees::Identite(verifiee) != *etat.Copie)
-        return false;
-    const bool renommee
-        = RenommerSansRemplacer(Encode(verifiee), Encode(Connexion::CheminBase(dossier))) == 0;
-    Relacher(verrou);
-    if (renommee)
-        ViderDossier(dossier);
-    return renommee;
+    QString pourquoi;
+    return Executer({Acte::Reprendre, accorde, etat.Chemin, etat.Recu ? etat.Recu->De : QString(), Genre::Copie,
+                        *etat.Copie, {}, {}},
+        pourquoi);
 }
 
 bool DeplacementBase::RemettreSource(const QString &dossier)
 {
-    const QString ecartee = QDir(dossier).filePath(NomSourceEcartee());
-    if (DossierDonnees::ContientBase(dossier) || !QFileInfo(ecartee).isFile())
+    using namespace DecisionDonnees;
+    const EtatDossier etat = DossierDonnees::Relever(dossier);
+    if (!etat.SourceEcartee)
         return false;
-    // A move at work still holds the lock of the source it set aside: it is left to it.
-    PoigneesSqlite::Connexion verrou;
-    const bool libre = Verrouiller(verrou, Encode(ecartee), 0) == SQLITE_OK;
-    const bool remise
-        = libre && RenommerSansRemplacer(Encode(ecartee), Encode(Connexion::CheminBase(dossier))) == 0;
-    Relacher(verrou);
-    if (remise)
-        ViderDossier(dossier);
-    return remise;
+    QString pourquoi;
+    return Executer(
+        {Acte::Remettre, false, etat.Chemin, QString(), Genre::SourceEcartee, *etat.SourceEcartee, {}, {}},
+        pourquoi);
 }
 
-bool DeplacementBase::Retirer(const DecisionDonnees::Retrait &retrait, QString &pourquoi)
+bool DeplacementBase::Executer(const DecisionDonnees::Retrait &acte, QString &pourquoi, const QString &dossierTenu)
 {
     using namespace DecisionDonnees;
-    // The same rule again, on what the folders hold now.
-    const EtatDossier dossier = DossierDonnees::Relever(retrait.Dossier);
-    const EtatDossier reference = DossierDonnees::Relever(retrait.Reference);
-    const QString chemin = QDir(retrait.Dossier).filePath(NomFichier(retrait.Quoi));
-    std::optional<IdentiteFichier> vue;
-    QStringList verrous; // database files whose write lock a move at work would hold
-    switch (retrait.Quoi) {
-    case Genre::SourceEcartee:
-        pourquoi = RaisonGarderSource(dossier, reference);
-        vue = dossier.SourceEcartee;
-        verrous << chemin;
-        break;
-    case Genre::Copie:
-        pourquoi = RaisonGarderCopie(dossier, reference);
-        vue = dossier.Copie;
-        // The move that made it holds its source's lock from the first byte copied.
-        if (reference.Base)
-            verrous << Connexion::CheminBase(reference.Chemin);
-        break;
-    case Genre::Marque:
-        pourquoi = RaisonGarderMarque(dossier);
-        vue = dossier.Base;
-        verrous << Connexion::CheminBase(retrait.Dossier);
-        break;
-    case Genre::Recu:
-        pourquoi = u"une provenance ne se retire qu'avec ce qu'elle prouve"_s;
-        break;
-    }
-    if (pourquoi.isEmpty() && (!vue || *vue != retrait.Attendue))
-        pourquoi = u"le fichier a changé depuis qu'il a été examiné"_s;
-    if (!pourquoi.isEmpty())
+    pourquoi.clear();
+    // The file is the one seen when the plan was made: the same file (inode) of the same size.
+    const auto memeFichier = [&acte](const std::optional<IdentiteFichier> &vu) {
+        return vu && *vu == acte.Attendue && (acte.Attendue.Taille < 0 || vu->Taille == acte.Attendue.Taille);
+    };
+    // The rule again, on what the folders hold now.
+    const auto verifier = [&](const EtatDossier &dossier, const EtatDossier &reference) {
+        pourquoi = RaisonRefuser(acte, dossier, reference);
+        if (pourquoi.isEmpty() && !memeFichier(FichierVerifie(acte, dossier)))
+            pourquoi = u"le fichier a changé depuis qu'il a été examiné"_s;
+        return pourquoi.isEmpty();
+    };
+    if (!verifier(DossierDonnees::Relever(acte.Dossier), DossierDonnees::Relever(acte.Reference)))
         return false;
-    std::vector<PoigneesSqlite::Connexion> tenus(size_t(verrous.size()));
-    for (qsizetype i = 0; i < verrous.size(); ++i) {
-        // No wait: a move that holds the lock is at work, and what it left is not left over.
-        if (Verrouiller(tenus[size_t(i)], Encode(verrous[i]), 0) != SQLITE_OK) {
-            pourquoi = u"un déplacement en cours le tient verrouillé"_s;
-            for (auto &tenu : tenus)
-                Relacher(tenu);
+
+    // The locks: no move may be at work on the folders, nor begin while the act is done.
+    const VerrousActe verrous
+        = Verrous(acte, DossierDonnees::Relever(acte.Dossier), DossierDonnees::Relever(acte.Reference));
+    std::vector<std::unique_ptr<VerrouDeplacement>> dossiers;
+    for (const QString &dossier : verrous.Dossiers) {
+        if (!dossierTenu.isEmpty() && QDir::cleanPath(dossier) == QDir::cleanPath(dossierTenu))
+            continue;
+        std::optional<DeplacementEnCours> enCours;
+        dossiers.push_back(std::make_unique<VerrouDeplacement>());
+        if (!dossiers.back()->Partager(dossier, enCours)) {
+            pourquoi = u"un déplacement en cours y travaille"_s;
             return false;
         }
     }
-    const QString verifie = retrait.Quoi == Genre::Marque ? Connexion::CheminBase(retrait.Dossier) : chemin;
-    int erreur = 0;
-    if (DossierDonnees::Identite(verifie) != retrait.Attendue)
-        pourquoi = u"le fichier a changé depuis qu'il a été examiné"_s;
-    else if (::unlink(Encode(chemin).constData()) != 0 && errno != ENOENT)
-        erreur = errno;
-    if (pourquoi.isEmpty() && erreur == 0) {
-        ViderDossier(retrait.Dossier);
-        // The receipt proved what went: it describes nothing any more.
-        if (retrait.Quoi == Genre::SourceEcartee)
-            MarqueDeplacement::RetirerOrigine(retrait.Reference);
-        else if (retrait.Quoi == Genre::Copie && !(dossier.Base && *dossier.Base == retrait.Attendue))
-            MarqueDeplacement::RetirerOrigine(retrait.Dossier);
+    std::vector<PoigneesSqlite::Connexion> tenus(size_t(verrous.Fichiers.size()));
+    const auto relacher = [&tenus] {
+        for (auto &tenu : tenus)
+            Relacher(tenu);
+    };
+    for (qsizetype i = 0; i < verrous.Fichiers.size(); ++i) {
+        // No wait: a move that holds the lock is at work, and what it left is not left over.
+        if (QFileInfo::exists(verrous.Fichiers[i])
+            && Verrouiller(tenus[size_t(i)], Encode(verrous.Fichiers[i]), 0) != SQLITE_OK) {
+            pourquoi = u"un déplacement en cours le tient verrouillé"_s;
+            relacher();
+            return false;
+        }
     }
-    for (auto &tenu : tenus)
-        Relacher(tenu);
+
+    // Under the locks: the rule and the identity once more, then the act.
+    const EtatDossier dossier = DossierDonnees::Relever(acte.Dossier);
+    if (!verifier(dossier, DossierDonnees::Relever(acte.Reference))) {
+        relacher();
+        return false;
+    }
+    const QString chemin = QDir(acte.Dossier).filePath(NomFichier(acte.Quoi));
+    int erreur = 0;
+    switch (acte.Faire) {
+    case Acte::Retirer:
+        if (::unlink(Encode(chemin).constData()) != 0 && errno != ENOENT)
+            erreur = errno;
+        break;
+    case Acte::Reprendre:
+    case Acte::Remettre:
+        erreur = RenommerSansRemplacer(Encode(chemin), Encode(Connexion::CheminBase(acte.Dossier)));
+        break;
+    case Acte::Ecarter:
+        erreur = MettreDeCote(acte.Dossier, acte.Quoi);
+        // The receipt goes with its copy: together they still tell what that move was.
+        if (erreur == 0 && acte.Quoi == Genre::Copie)
+            MettreDeCote(acte.Dossier, Genre::Recu);
+        break;
+    }
+    if (erreur == 0) {
+        ViderDossier(acte.Dossier);
+        // The receipt proved what went: it describes nothing any more.
+        if (acte.Faire == Acte::Retirer && acte.Quoi == Genre::SourceEcartee)
+            MarqueDeplacement::RetirerOrigine(acte.Reference);
+        else if (acte.Faire == Acte::Retirer && acte.Quoi == Genre::Copie
+            && !(dossier.Base && *dossier.Base == acte.Attendue))
+            MarqueDeplacement::RetirerOrigine(acte.Dossier);
+    }
+    relacher();
     if (erreur != 0)
         pourquoi = OutilsDonnees::MessageSysteme(erreur);
-    return pourquoi.isEmpty();
+    return erreur == 0;
 }
 
 QStringList DeplacementBase::RetirerTemporaires(const QString &dossier)
@@ -679,7 +726,8 @@ QStringList DeplacementBase::RetirerTemporaires(const QString &dossier)
     return retires;
 }
 
-QStringList DeplacementBase::RetirerRestes(const QString &dossier, QString *pourquoiGardee)
+QStringList DeplacementBase::RetirerRestes(
+    const QString &dossier, QString *pourquoiGardee, const QString &dossierTenu)
 {
     using namespace DecisionDonnees;
     if (pourquoiGardee)
@@ -706,9 +754,16 @@ QStringList DeplacementBase::RetirerRestes(const QString &dossier, QString *pour
         return retires;
     }
     const QString reference = etat.Recu ? etat.Recu->De : QString();
-    QString pourquoi = RaisonGarderCopie(etat, DossierDonnees::Relever(reference));
-    if (pourquoi.isEmpty() && Retirer({dossier, reference, Genre::Copie, *etat.Copie, {}, {}}, pourquoi))
-        retires << NomCopieVerifiee();
+    const EtatDossier origine = DossierDonnees::Relever(reference);
+    QString pourquoi = RaisonGarderCopie(etat, origine);
+    // The copy of an earlier version's move whose source is still live is set aside, never left to refuse every
+    // later move into the folder.
+    const Acte acte = pourquoi.isEmpty() || !AncienneCopieRedondante(etat, origine) ? Acte::Retirer : Acte::Ecarter;
+    if (acte == Acte::Ecarter)
+        pourquoi.clear();
+    if (pourquoi.isEmpty()
+        && Executer({acte, false, etat.Chemin, reference, Genre::Copie, *etat.Copie, {}, {}}, pourquoi, dossierTenu))
+        retires << (acte == Acte::Ecarter ? NomAncienneVersion(Genre::Copie) : NomCopieVerifiee());
     else if (pourquoiGardee)
         *pourquoiGardee = pourquoi;
     return retires;

@@ -2,6 +2,7 @@
 
 #include "storage/DecisionDonnees.h"
 #include "storage/PoigneesSqlite.h"
+#include "storage/VerrouDeplacement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +57,7 @@ public:
                              // the source set aside): nothing done
         SourceAbsente,       // no database file at the source: nothing done
         Occupee,             // the write lock could not be had: nothing done
+        DeplacementEnCours,  // another move works on the source's folder (Raison names it): nothing done
         EchecCopie,          // copy or flush failed: no copy left, source untouched
         CopieIncomplete,     // the copy read back differs from the source: removed, source untouched
         Annulee,             // cancelled before the rename: nothing changed
@@ -113,22 +115,28 @@ public:
     // Name of the source, set aside in its folder until the move ends.
     static QString NomSourceEcartee();
     // At start-up, on a folder without a database whose checked copy DecisionDonnees::PeutReprendre lets finish
-    // (checked again here, and the copy's lock free): the copy takes the database's name. True when it did.
-    static bool Reprendre(const QString &dossier);
+    // (through Executer): the copy takes the database's name. With `accorde`, the user chose to use a copy that
+    // nothing proves (DecisionDonnees::PeutUtiliser). True when it did.
+    static bool Reprendre(const QString &dossier, bool accorde = false);
     // At start-up, when the user asks for it: the source that a move set aside in `dossier` takes the database's
-    // name again (never replacing a file, and only when no move at work holds its lock). True when it did.
+    // name again (through Executer, never replacing a file). True when it did.
     static bool RemettreSource(const QString &dossier);
-    // Carries out one removal of a start-up's plan: the rule that allowed it is asked again on what the folders hold
-    // now, the file must still have the identity seen, and the write locks a move at work would hold must be free
-    // (taken without waiting and held until the file is gone). True when it was removed; false with `pourquoi`.
-    static bool Retirer(const DecisionDonnees::Retrait &retrait, QString &pourquoi);
+    // Carries out one act of a plan, the only way any is carried out: the folders are seen again, the rule that
+    // allowed the act is asked again, the locks DecisionDonnees::Verrous names are taken without waiting (the move
+    // locks of the folders shared, the write locks of the database files) and held until the act is done, the rule
+    // and the file's identity are checked once more under them, and only then is the file removed or renamed (never
+    // replacing one). `dossierTenu`: a folder whose move lock the caller holds itself. True when done; false with
+    // `pourquoi`.
+    static bool Executer(
+        const DecisionDonnees::Retrait &acte, QString &pourquoi, const QString &dossierTenu = {});
     // Removes the temporary copies and write probes that interrupted moves left in the folder
     // ("quillmare.sqlite.copie-…" but the checked copy), except those a move at work still holds locked; answers the
     // names removed.
     static QStringList RetirerTemporaires(const QString &dossier);
     // RetirerTemporaires, then the checked copy when DecisionDonnees::RaisonGarderCopie lets it go (through Retirer);
     // otherwise it stays, and `pourquoiGardee` (when given) says why. Answers the names removed.
-    static QStringList RetirerRestes(const QString &dossier, QString *pourquoiGardee = nullptr);
+    static QStringList RetirerRestes(
+        const QString &dossier, QString *pourquoiGardee = nullptr, const QString &dossierTenu = {});
 
     // For tests: called after each step with the step; a non-zero answer is an errno that fails the step as the
     // system would (nullptr puts back the default, which answers 0).
@@ -155,6 +163,9 @@ private:
     QString mIdentiteCopie;            // identity of the copy's file, in its receipt
     PoigneesSqlite::Connexion mVerrou; // holds the write lock of the source
     PoigneesSqlite::Connexion mVerrouCopie; // holds the write lock of the verified copy once it is named
+    VerrouDeplacement mVerrouDossier;       // the source folder's move lock, from the first step to the last
+    qint64 mTaille = -1;                    // size and digest of the locked source, in the marker and the receipt
+    QString mEmpreinte;
     std::atomic<Resultat> mEtat {Resultat::EnCours};
     std::atomic<bool> mAnnule {false};
     std::atomic<qint64> mOctetsFaits {0};

@@ -3,7 +3,9 @@
 #include "platform/OutilsDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/MarqueDeplacement.h"
+#include "storage/VerrouDeplacement.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +32,16 @@ DecisionDonnees::IdentiteFichier Identite(const QString &fichier)
     };
     if (fichier.isEmpty() || ::lstat(QFile::encodeName(fichier).constData(), &info) != 0)
         return {};
-    return {quint64(info.st_dev), quint64(info.st_ino)};
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), {}};
+}
+
+QByteArray Empreinte(const QString &fichier)
+{
+    QFile lu(fichier);
+    QCryptographicHash empreinte(QCryptographicHash::Sha256);
+    if (!lu.open(QIODevice::ReadOnly) || !empreinte.addData(&lu))
+        return {};
+    return empreinte.result().toHex();
 }
 
 DecisionDonnees::EtatDossier Relever(const QString &dossier)
@@ -56,18 +67,59 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier)
     const auto note = [](const std::optional<MarqueDeplacement> &lue) -> std::optional<Note> {
         if (!lue)
             return std::nullopt;
+        IdentiteFichier decrit = IdentiteFichier::DepuisTexte(lue->Fichier);
+        decrit.Taille = lue->Taille;
+        decrit.Empreinte = lue->Empreinte.toLatin1();
         return Note {lue->Identifiant, QDir::cleanPath(lue->Vers),
-            lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De),
-            IdentiteFichier::DepuisTexte(lue->Fichier)};
+            lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit};
     };
     etat.Marque = note(MarqueDeplacement::Lire(etat.Chemin));
     etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
+    // The content of a file is read only where a note of its size could be proved by it: the database of a folder
+    // that nothing of a move describes is never read.
+    const auto lireContenu = [&repertoire](std::optional<IdentiteFichier> &vu, const QString &nom,
+                                 std::initializer_list<const std::optional<Note> *> notes) {
+        if (!vu || vu->Taille < 0)
+            return;
+        for (const std::optional<Note> *lue : notes) {
+            if (*lue && !(*lue)->Fichier.Empreinte.isEmpty() && (*lue)->Fichier.Taille == vu->Taille) {
+                vu->Empreinte = Empreinte(repertoire.filePath(nom));
+                return;
+            }
+        }
+    };
+    lireContenu(etat.Base, Connexion::NomFichierBase(), {&etat.Marque, &etat.Recu});
+    lireContenu(etat.Copie, NomFichier(Genre::Copie), {&etat.Recu});
+    lireContenu(etat.SourceEcartee, NomFichier(Genre::SourceEcartee), {&etat.Marque});
+    etat.EnCours = VerrouDeplacement::EnCours(etat.Chemin);
     // A note that cannot be read as one still stands in the folder: it is kept and blocks a creation.
     if (!etat.Marque && QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichier())))
         etat.Marque = Note {};
     if (!etat.Recu && QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichierOrigine())))
         etat.Recu = Note {};
     return etat;
+}
+
+DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QString &precedent, bool iniPresent,
+    bool dossierChoisi, bool baseVideVoulue)
+{
+    DecisionDonnees::Instantane instantane;
+    instantane.IniPresent = iniPresent;
+    instantane.DossierChoisi = dossierChoisi;
+    instantane.BaseVideVoulue = baseVideVoulue;
+    instantane.Dossier = Relever(dossier);
+    if (!precedent.isEmpty() && QDir::cleanPath(precedent) != instantane.Dossier.Chemin)
+        instantane.Precedent = Relever(precedent);
+    if (instantane.Dossier.Recu && !instantane.Dossier.Recu->De.isEmpty())
+        instantane.Origine = Relever(instantane.Dossier.Recu->De);
+    if (instantane.Dossier.Marque && !instantane.Dossier.Marque->Vers.isEmpty()) {
+        DecisionDonnees::EtatDossier suivi = Relever(instantane.Dossier.Marque->Vers);
+        for (int saut = 0;
+             saut < 8 && !suivi.Base && !suivi.Copie && suivi.Marque && !suivi.Marque->Vers.isEmpty(); ++saut)
+            suivi = Relever(suivi.Marque->Vers);
+        instantane.Suivi = suivi;
+    }
+    return instantane;
 }
 
 QString TextePlein(int erreur)

@@ -44,6 +44,12 @@ std::optional<MarqueDeplacement> LireFichier(const QString &dossier, const QStri
     marque.Identifiant = objet.value(u"id"_s).toString();
     marque.De = objet.value(u"de"_s).toString();
     marque.Fichier = objet.value(u"fichier"_s).toString();
+    marque.Taille = objet.value(u"taille"_s).toInteger(-1);
+    marque.Empreinte = objet.value(u"empreinte"_s).toString();
+    if (marque.Taille < 0 || marque.Empreinte.isEmpty()) {
+        marque.Taille = -1;
+        marque.Empreinte.clear();
+    }
     if (marque.Vers.isEmpty() || !QDir::isAbsolutePath(marque.Vers))
         return std::nullopt;
     return marque;
@@ -77,6 +83,10 @@ bool EcrireFichier(
         objet.insert(u"de"_s, marque.De);
     if (!marque.Fichier.isEmpty())
         objet.insert(u"fichier"_s, marque.Fichier);
+    if (marque.Taille >= 0 && !marque.Empreinte.isEmpty()) {
+        objet.insert(u"taille"_s, marque.Taille);
+        objet.insert(u"empreinte"_s, marque.Empreinte);
+    }
     return EcritureAtomique::EcrireFichier(
         Chemin(dossier, nom), QJsonDocument(objet).toJson(), raison, EcritureAtomique::Lien::Remplace);
 }

@@ -26,6 +26,10 @@ struct MarqueDeplacement
     // move; in a receipt, the copy's own file, which keeps it once it becomes the database. Empty in the notes of
     // earlier versions.
     QString Fichier;
+    // The size and the hexadecimal SHA-256 digest of that file's content when the move read it, the proof that holds
+    // where inode numbers are not stable. -1 and empty in the notes of earlier versions.
+    qint64 Taille = -1;
+    QString Empreinte {};
 
     // Name of the marker file beside the database file.
     static QString NomFichier();

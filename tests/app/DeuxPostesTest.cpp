@@ -3,17 +3,20 @@
 #include "records/Dossier.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
+#include "storage/VerrouDeplacement.h"
 #include "support/EcrituresAutrePoste.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -171,6 +174,108 @@ TEST(DeuxPostes, DeplacementTueSousEcritures)
         for (const QString &dossier : {S, T})
             EXPECT_FALSE(QFile::exists(dossier + u"/"_s + DeplacementBase::NomSourceEcartee()))
                 << dossier.toStdString();
+    }
+}
+
+
+// Workstation W1, another process, moves the database of S into T and is held right after each of its steps while
+// this workstation, its quillmare.ini naming S (or naming T, saved there ahead of the move), tries a move of S and
+// starts. The second move is refused at once, naming W1's move; the start opens the database of its folder while it
+// is whole in place, and otherwise says that a move is at work, into T, from W1, offering "Réessayer" and
+// "Quitter"; it changes no file of the move. W1 then ends: every record is in T alone, and this workstation's next
+// start finds it there.
+TEST(DeuxPostes, UnSecondPostePendantChaqueEtapeDUnDeplacement)
+{
+    const QString hote = QSysInfo::machineHostName();
+    for (int etape = static_cast<int>(Etape::Essai); etape <= static_cast<int>(Etape::Suppression); ++etape) {
+        for (const bool nommeT : {false, true}) {
+            SCOPED_TRACE(u"étape %1, %2"_s.arg(etape).arg(nommeT ? u"T"_s : u"S"_s).toStdString());
+            MachineFactice poste;
+            const QString S = poste.Chemin(u"partage/S"_s);
+            const QString T = poste.Chemin(u"partage/T"_s);
+            const QString C = poste.Chemin(u"partage/C"_s);
+            for (const QString &dossier : {S, T, C})
+                QDir().mkpath(dossier);
+            {
+                auto base = Connexion::OuvrirBase(S);
+                ASSERT_TRUE(MigrationRunner(base).Appliquer());
+                Ajouter(base);
+            }
+            poste.EcrireIni(nommeT ? QByteArray("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\nNOUVELLE_BASE="
+                                             + T.toUtf8() + "\r\nDONNEES_PRECEDENTES=" + S.toUtf8() + "\r\n")
+                                   : QByteArray("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n"));
+            QDir().mkpath(poste.Chemin(u"posteW1"_s));
+
+            QProcess w1;
+            w1.start(kAide,
+                {u"deplacer"_s, S, T, poste.Chemin(u"posteW1/quillmare.ini"_s), QString::number(etape),
+                    u"tenir"_s});
+            QByteArray sortie;
+            while (!sortie.contains("TENU") && w1.waitForReadyRead(30000))
+                sortie += w1.readAllStandardOutput();
+            ASSERT_TRUE(sortie.contains("TENU")) << w1.readAllStandardError().toStdString();
+            // The files of the move, by name and identity.
+            const auto fichiers = [&] {
+                QStringList vus;
+                for (const QString &dossier : {S, T}) {
+                    for (const QString &nom :
+                        QDir(dossier).entryList({u"quillmare.sqlite*"_s}, QDir::Files | QDir::Hidden))
+                        vus << nom + u' ' + DossierDonnees::Identite(QDir(dossier).filePath(nom)).Texte();
+                }
+                return vus;
+            };
+            const QStringList avant = fichiers();
+
+            {
+                DeplacementBase second(Connexion::CheminBase(S), C);
+                EXPECT_FALSE(second.Copier());
+                EXPECT_EQ(second.Etat(), DeplacementBase::Resultat::DeplacementEnCours);
+                EXPECT_TRUE(second.Raison().contains(u"vers « "_s + T + u" »"_s)) << second.Raison().toStdString();
+                EXPECT_TRUE(second.Raison().contains(u"depuis le poste « "_s + hote + u" »"_s));
+            }
+            EXPECT_FALSE(QFile::exists(Connexion::CheminBase(C)));
+
+            const QString nomme = nommeT ? T : S;
+            const bool enPlace = QFile::exists(Connexion::CheminBase(nomme));
+            if (!enPlace)
+                poste.Dialogues().RepondreDemande(Bouton::Annuler);
+            const bool demarre = Demarrage::Demarrer();
+            EXPECT_EQ(demarre, enPlace);
+            if (demarre) {
+                EXPECT_EQ(Environnement::RepertoireDonnees, nomme);
+                EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+            } else {
+                const auto question = poste.Dialogues().Dernier();
+                EXPECT_EQ(question.Texte, u"Un déplacement de la base est en cours."_s);
+                EXPECT_TRUE(question.Explication.contains(u"vers « "_s + T + u" »"_s))
+                    << question.Explication.toStdString();
+                EXPECT_TRUE(question.Explication.contains(u"depuis le poste « "_s + hote + u" »"_s));
+                EXPECT_EQ(question.Dialogue.TexteAction, u"Réessayer"_s);
+                EXPECT_EQ(question.Dialogue.TexteAlternative, QString());
+                EXPECT_EQ(question.Dialogue.TexteAnnuler, u"Quitter"_s);
+                EXPECT_EQ(question.Dialogue.ParDefaut, Bouton::Action);
+            }
+            TestApp::ViderEnvironnement();
+            EXPECT_EQ(fichiers(), avant);
+
+            // W1 goes on to its end.
+            w1.write("\n");
+            w1.closeWriteChannel();
+            ASSERT_TRUE(w1.waitForFinished(30000));
+            EXPECT_EQ(w1.exitCode(), 0) << w1.readAllStandardError().toStdString();
+            EXPECT_FALSE(QFile::exists(Connexion::CheminBase(S)));
+            EXPECT_FALSE(QFile::exists(S + u"/"_s + DeplacementBase::NomSourceEcartee()));
+            EXPECT_FALSE(QFile::exists(T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
+            EXPECT_FALSE(QFile::exists(S + u"/"_s + VerrouDeplacement::NomFichier()));
+
+            poste.Dialogues().Effacer();
+            if (!nommeT)
+                poste.Dialogues().RepondreDemande(Bouton::Action); // follow the marker
+            ASSERT_TRUE(Demarrage::Demarrer());
+            EXPECT_EQ(Environnement::RepertoireDonnees, T);
+            EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+            TestApp::ViderEnvironnement();
+        }
     }
 }
 

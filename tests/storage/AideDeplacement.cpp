@@ -10,7 +10,9 @@
 //                                          instead (EIO) and the move goes on as it does after such a failure; a
 //                                          step past the last lets the move end; with "vidage" instead, the flush of
 //                                          the configuration's folder fails once the configuration took the target's
-//                                          name, and the move goes on.
+//                                          name, and the move goes on; with "tenir", the move stops right after that
+//                                          step, prints "TENU", and goes on once a line (or the end) is read on its
+//                                          standard input, as a long step would hold it there.
 #include "platform/EcritureAtomique.h"
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
@@ -72,18 +74,32 @@ bool EcrireConfiguration(const std::function<void(IniFile &)> &ecriture, QString
     }
 }
 
-int Deplacer(const QString &source, const QString &cible, int etape, bool echec, bool vidage)
+enum class Arret { Tuer, Echouer, Vider, Tenir };
+
+int Deplacer(const QString &source, const QString &cible, int etape, Arret arret)
 {
-    if (vidage) {
+    if (arret == Arret::Vider) {
         EcritureAtomique::RemplacerSondeVidage([] { return EIO; });
         etape = -1;
     }
-    DeplacementBase::RemplacerSonde([etape, echec](DeplacementBase::Etape e) {
+    DeplacementBase::RemplacerSonde([etape, arret](DeplacementBase::Etape e) {
         if (static_cast<int>(e) != etape)
             return 0;
-        if (!echec)
-            ::_exit(9);
-        return EIO;
+        switch (arret) {
+        case Arret::Tenir: {
+            std::printf("TENU\n");
+            std::fflush(stdout);
+            char ligne[16];
+            (void)std::fgets(ligne, sizeof ligne, stdin);
+            return 0;
+        }
+        case Arret::Echouer:
+            return EIO;
+        case Arret::Tuer:
+        case Arret::Vider:
+            break;
+        }
+        ::_exit(9);
     });
     if (!EcrireConfiguration(
             [&](IniFile &c) { ConfigurationDonnees::CommencerDeplacement(c, source, cible); }))
@@ -124,11 +140,14 @@ int main(int argc, char *argv[])
         return Ecrire(arguments[2]);
     if ((arguments.size() == 6 || arguments.size() == 7) && arguments[1] == u"deplacer"_s) {
         ini() = arguments[4];
+        const QString mode = arguments.size() == 7 ? arguments[6] : QString();
         return Deplacer(arguments[2], arguments[3], arguments[5].toInt(),
-            arguments.size() == 7 && arguments[6] == u"echec"_s,
-            arguments.size() == 7 && arguments[6] == u"vidage"_s);
+            mode == u"echec"_s       ? Arret::Echouer
+                : mode == u"vidage"_s ? Arret::Vider
+                : mode == u"tenir"_s  ? Arret::Tenir
+                                      : Arret::Tuer);
     }
     std::fprintf(
-        stderr, "usage: ecrire <dossier> | deplacer <source> <cible> <ini> <etape> [echec|vidage]\n");
+        stderr, "usage: ecrire <dossier> | deplacer <source> <cible> <ini> <etape> [echec|vidage|tenir]\n");
     return 1;
 }

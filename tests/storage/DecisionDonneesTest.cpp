@@ -14,11 +14,11 @@ const QString U = u"/home/poste/MARBELOT/QUILLMARE/DATA"_s; // the usual folder
 
 // File identities: the database of A, the checked copy of the move (the database of B once it is named), a second
 // move's copy, a database created anew.
-constexpr IdentiteFichier kBaseA {1, 10};
-constexpr IdentiteFichier kCopie {1, 20};
-constexpr IdentiteFichier kAutreCopie {1, 21};
-constexpr IdentiteFichier kNeuve {1, 99};
-constexpr IdentiteFichier kEcartee = kBaseA; // the set-aside source keeps the file of the database it was
+const IdentiteFichier kBaseA {1, 10};
+const IdentiteFichier kCopie {1, 20};
+const IdentiteFichier kAutreCopie {1, 21};
+const IdentiteFichier kNeuve {1, 99};
+const IdentiteFichier kEcartee = kBaseA; // the set-aside source keeps the file of the database it was
 
 EtatDossier Dossier(const QString &chemin)
 {
@@ -63,9 +63,26 @@ EtatDossier BArrivee(IdentiteFichier base = kCopie)
     return b;
 }
 
+// The move lock of a folder held by workstation W1 moving its database into B.
+EtatDossier EnCours(EtatDossier etat)
+{
+    etat.EnCours = DeplacementEnCours {u"W1"_s, B, {}};
+    return etat;
+}
+
+// An identity whose note records the content: `contenu` stands for the digest.
+IdentiteFichier AvecContenu(IdentiteFichier identite, const QByteArray &contenu)
+{
+    identite.Taille = 4096;
+    identite.Empreinte = contenu;
+    return identite;
+}
+
 QString NomQuestion(Question question)
 {
     switch (question) {
+    case Question::DeplacementEnCours:
+        return u"EnCours"_s;
     case Question::Aucune:
         return u"-"_s;
     case Question::Suivre:
@@ -95,6 +112,21 @@ QString NomGenre(Genre genre)
     return {};
 }
 
+QString NomActe(Acte acte)
+{
+    switch (acte) {
+    case Acte::Retirer:
+        return {};
+    case Acte::Reprendre:
+        return u"reprendre:"_s;
+    case Acte::Remettre:
+        return u"remettre:"_s;
+    case Acte::Ecarter:
+        return u"ecarter:"_s;
+    }
+    return {};
+}
+
 QString Court(const QString &chemin)
 {
     return chemin == A ? u"A"_s : chemin == B ? u"B"_s : chemin == U ? u"U"_s : chemin;
@@ -111,6 +143,8 @@ QString Resume(const Plan &plan)
         texte += u" +creation"_s;
     if (plan.Remettre)
         texte += u" +remettre"_s;
+    if (plan.Utiliser)
+        texte += u" +utiliser"_s;
     texte += u" | "_s + Court(plan.Dossier);
     if (plan.Reprendre)
         texte += u" reprendre"_s;
@@ -118,7 +152,7 @@ QString Resume(const Plan &plan)
         texte += u" creer"_s;
     QStringList retraits;
     for (const Retrait &retrait : plan.Retraits)
-        retraits << NomGenre(retrait.Quoi) + u'@' + Court(retrait.Dossier);
+        retraits << NomActe(retrait.Faire) + NomGenre(retrait.Quoi) + u'@' + Court(retrait.Dossier);
     texte += u" | "_s + (retraits.isEmpty() ? u"-"_s : retraits.join(u' '));
     return texte;
 }
@@ -188,7 +222,8 @@ TEST(DecisionDonnees, UnPlanParEtat)
             "Suivre B/quillmare.sqlite | U | -"},
         {"sans_ini_marque_vers_B_absent", SansIni(Configure(uMarque, {}, {}, Dossier(B))),
             "SuivreIntrouvable | U | -"},
-        // A receipt or a copy left in the usual folder: nothing is created over it (was: created).
+        // A copy left in the usual folder: nothing is created over it (was: created); a receipt alone there
+        // describes nothing and goes with the creation.
         {"sans_ini_copie_dans_U",
             SansIni(Configure(Avec(Dossier(U),
                                   [](auto &u) {
@@ -202,7 +237,7 @@ TEST(DecisionDonnees, UnPlanParEtat)
                 [](auto &u) {
                     u.Recu = Note {u"m1"_s, {}, A, kCopie};
                 }))),
-            "SansBase +creation | U | -"},
+            "- | U creer | recu@U"},
 
         // The configured folder's marker: follow it.
         {"marque_vers_base", Configure(AEcarte(), {}, {}, BArrivee()), "Suivre B/quillmare.sqlite | A | -"},
@@ -231,12 +266,14 @@ TEST(DecisionDonnees, UnPlanParEtat)
             "- | B reprendre | source@A"},
         {"base_vide_voulue_source_ecartee_vers_B", Voulue(Configure(Dossier(B), AEcarte())),
             "SansBase A/quillmare.sqlite.avant-deplacement +remettre | B | -"},
+        // A receipt whose copy never came goes with the creation it refused (was: "Créer une base vide" offered,
+        // refused, and the same question again, for ever).
         {"base_vide_voulue_recu_seul",
             Voulue(Configure(Avec(Dossier(B),
                 [](auto &b) {
                     b.Recu = Note {u"m1"_s, {}, A, kCopie};
                 }))),
-            "SansBase +creation | B | -"},
+            "- | B creer | recu@B"},
         {"base_vide_voulue_marque",
             Voulue(Configure(Avec(Dossier(B),
                                  [](auto &b) {
@@ -268,12 +305,14 @@ TEST(DecisionDonnees, UnPlanParEtat)
         // lock was free, even beside a database this start had just created).
         {"marque_perimee_meme_fichier", Configure(aMarque), "- | A | marque@A"},
         {"marque_base_recreee", Configure(Avec(aMarque, [](auto &a) { a.Base = kNeuve; })), "- | A | -"},
+        // An earlier version's marker beside a live database proves nothing: set aside once, under a name that
+        // says so (was: kept, and logged at every start).
         {"marque_ancienne_version",
             Configure(Avec(aMarque,
                 [](auto &a) {
                     a.Marque = Note {{}, B, {}, {}};
                 })),
-            "- | A | -"},
+            "- | A | ecarter:marque@A"},
         {"marque_source_encore_ecartee",
             Configure(Avec(aMarque, [](auto &a) { a.SourceEcartee = kEcartee; })), "- | A | -"},
         {"marque_base_revenue_par_un_autre_deplacement",
@@ -291,6 +330,13 @@ TEST(DecisionDonnees, UnPlanParEtat)
             Configure(Avec(BCopie(), [](auto &b) { b.Base = kNeuve; }), {}, AVivant()), "- | B | copie@B"},
         {"copie_gardee_source_ecartee",
             Configure(Avec(BCopie(), [](auto &b) { b.Base = kNeuve; }), {}, AEcarte()), "- | B | -"},
+        // An earlier version's copy and receipt (no file named) whose source is still live: set aside, never left to
+        // refuse every move into the folder (was: kept for ever); one whose source that move set aside stays.
+        {"copie_ancienne_version_source_vivante",
+            Configure(Avec(BCopie(kCopie, {}), [](auto &b) { b.Base = kNeuve; }), {}, AVivant()),
+            "- | B | ecarter:copie@B"},
+        {"copie_ancienne_version_source_ecartee",
+            Configure(Avec(BCopie(kCopie, {}), [](auto &b) { b.Base = kNeuve; }), {}, AEcarte()), "- | B | -"},
         {"copie_gardee_sans_provenance",
             Configure(Avec(BCopie(),
                 [](auto &b) {
@@ -311,6 +357,54 @@ TEST(DecisionDonnees, UnPlanParEtat)
             "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
         {"deux_postes_second_deplacement_base_d_un_autre",
             Configure(BArrivee(kAutreCopie), AEcarte(), Dossier(A)), "- | B | -"},
+
+        // A start while W1's move from A into B is at work, at each of its steps: nothing of the move is finished,
+        // put back or removed; a database whole in place opens, anywhere else the user waits for the move (was:
+        // the stale marker removed, the copy finished under the move, or the marker followed to a copy not yet
+        // named).
+        {"en_cours_avant_la_copie", Configure(EnCours(AVivant())), "- | A | -"},
+        {"en_cours_copie_verifiee_poste_sur_B", Configure(BCopie(), EnCours(AVivant()), EnCours(AVivant())),
+            "EnCours | B | -"},
+        {"en_cours_marque_ecrite", Configure(EnCours(aMarque), {}, {}, BCopie()), "- | A | -"},
+        {"en_cours_source_ecartee_poste_sur_A", Configure(EnCours(AEcarte()), {}, {}, BCopie()),
+            "EnCours | A | -"},
+        {"en_cours_source_ecartee_poste_sur_B", Configure(BCopie(), EnCours(AEcarte()), EnCours(AEcarte())),
+            "EnCours | B | -"},
+        {"en_cours_copie_nommee_poste_sur_A", Configure(EnCours(AEcarte()), {}, {}, BArrivee()),
+            "EnCours | A | -"},
+        {"en_cours_copie_nommee_poste_sur_B", Configure(BArrivee(), EnCours(AEcarte()), EnCours(AEcarte())),
+            "- | B | -"},
+        // "Plus tard" on the second workstation: B wished empty while the copy is being written into it.
+        {"en_cours_base_vide_voulue_dans_la_cible", Voulue(Configure(Dossier(B), EnCours(AVivant()))),
+            "EnCours | B | -"},
+        {"en_cours_vers_un_autre_dossier_ignore",
+            Voulue(Configure(Dossier(B), Avec(EnCours(AVivant()), [](auto &a) { a.EnCours->Vers = u"/partage/C"_s; }))),
+            "- | B creer | -"},
+
+        // Proofs by content. A database overwritten in place keeps its inode but not the content its receipt
+        // records: the source set aside stays (was: removed, the only whole copy).
+        {"base_ecrasee_sur_place",
+            Configure(Avec(BArrivee(AvecContenu(kCopie, "autre")),
+                          [](auto &b) { b.Recu->Fichier = AvecContenu(kCopie, "donnees"); }),
+                AEcarte(), Dossier(A)),
+            "- | B | -"},
+        // A share whose inode numbers differ between workstations: the content decides (was: every proof failed,
+        // the source set aside stayed for ever and a copy whose source had gone could not be finished).
+        {"inode_different_contenu_identique",
+            Configure(Avec(BArrivee(AvecContenu(kNeuve, "donnees")),
+                          [](auto &b) { b.Recu->Fichier = AvecContenu(kCopie, "donnees"); }),
+                AEcarte(), Dossier(A)),
+            "- | B | source@A"},
+        {"reprise_inode_different_contenu_identique",
+            Configure(BCopie(AvecContenu(kNeuve, "donnees"), AvecContenu(kCopie, "donnees")), {}, Dossier(A)),
+            "- | B reprendre | -"},
+        // Nothing proves the copy and its source has gone: the user may use it, told it is unproven.
+        {"copie_non_prouvee_source_disparue",
+            Configure(BCopie(AvecContenu(kNeuve, "autre"), AvecContenu(kCopie, "donnees")), {}, Dossier(A)),
+            "SansBase B/quillmare.sqlite.copie-verifiee +utiliser | B | -"},
+        {"copie_non_prouvee_source_vivante",
+            Configure(BCopie(AvecContenu(kNeuve, "autre"), AvecContenu(kCopie, "donnees")), {}, AVivant()),
+            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
     };
     for (const Ligne &ligne : lignes) {
         SCOPED_TRACE(ligne.Nom);
@@ -318,10 +412,29 @@ TEST(DecisionDonnees, UnPlanParEtat)
         EXPECT_EQ(Resume(plan).toStdString(), ligne.Attendu);
         // Nothing is created where a whole copy of the data was seen, and a plan that asks carries nothing out.
         if (plan.Creer) {
-            EXPECT_TRUE(RaisonNePasCreer(ligne.Etat.Dossier, ligne.Etat.Precedent).isEmpty());
+            EtatDossier cree = ligne.Etat.Dossier;
+            for (const Retrait &retrait : plan.Retraits) {
+                if (retrait.Quoi == Genre::Recu)
+                    cree.Recu.reset();
+            }
+            EXPECT_TRUE(RaisonNePasCreer(cree, ligne.Etat.Precedent).isEmpty());
         }
         if (plan.Demande != Question::Aucune) {
             EXPECT_TRUE(plan.Retraits.isEmpty() && !plan.Creer && !plan.Reprendre);
+        }
+        // A move at work: nothing of it is carried out.
+        if (plan.EnCours) {
+            EXPECT_TRUE(plan.Retraits.isEmpty() && !plan.Creer && !plan.Reprendre);
+        }
+        // Each act is allowed again by the rule the executor asks, on the same snapshot (once the copy that the
+        // plan finishes has become the database).
+        for (const Retrait &retrait : plan.Reprendre ? QList<Retrait>() : plan.Retraits) {
+            const EtatDossier &dossier
+                = retrait.Dossier == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier : ligne.Etat.Precedent;
+            const EtatDossier &reference = retrait.Reference == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier
+                : retrait.Reference == ligne.Etat.Origine.Chemin                         ? ligne.Etat.Origine
+                                                                                          : EtatDossier {};
+            EXPECT_EQ(RaisonRefuser(retrait, dossier, reference).toStdString(), "") << NomGenre(retrait.Quoi).toStdString();
         }
     }
 }

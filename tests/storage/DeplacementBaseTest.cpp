@@ -8,6 +8,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
+#include "storage/VerrouDeplacement.h"
 #include "support/BaseTemporaire.h"
 #include "support/DossierTemporaire.h"
 #include "support/EcrituresAutrePoste.h"
@@ -258,7 +259,7 @@ TEST_F(DeplacementBaseTest, RetraitVerifieSousVerrou)
         verrou.reset(ouverte);
         ASSERT_EQ(sqlite3_exec(ouverte, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         QString pourquoi;
-        EXPECT_FALSE(DeplacementBase::Retirer(*retrait, pourquoi));
+        EXPECT_FALSE(DeplacementBase::Executer(*retrait, pourquoi));
         EXPECT_EQ(pourquoi, u"un déplacement en cours le tient verrouillé"_s);
         EXPECT_TRUE(QFile::exists(ecartee));
         sqlite3_exec(ouverte, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -267,14 +268,14 @@ TEST_F(DeplacementBaseTest, RetraitVerifieSousVerrou)
     ASSERT_TRUE(QFile::rename(Connexion::CheminBase(cible), cible + u"/autre"_s));
     ASSERT_TRUE(QFile::copy(cible + u"/autre"_s, Connexion::CheminBase(cible)));
     QString pourquoi;
-    EXPECT_FALSE(DeplacementBase::Retirer(*retrait, pourquoi));
+    EXPECT_FALSE(DeplacementBase::Executer(*retrait, pourquoi));
     EXPECT_EQ(pourquoi, u"la base de destination n'est pas le fichier que ce déplacement y a copié"_s);
     EXPECT_TRUE(QFile::exists(ecartee));
     EXPECT_FALSE(plan());
     // The very file again: it goes, and its receipt with it.
     QFile::remove(Connexion::CheminBase(cible));
     ASSERT_TRUE(QFile::rename(cible + u"/autre"_s, Connexion::CheminBase(cible)));
-    EXPECT_TRUE(DeplacementBase::Retirer(*retrait, pourquoi)) << pourquoi.toStdString();
+    EXPECT_TRUE(DeplacementBase::Executer(*retrait, pourquoi)) << pourquoi.toStdString();
     EXPECT_FALSE(QFile::exists(ecartee));
     EXPECT_FALSE(MarqueDeplacement::LireOrigine(cible));
 }
@@ -411,7 +412,7 @@ TEST_F(DeplacementBaseTest, DeuxDeplacementsVersUnMemeDossier)
     DeplacementBase second(autre.Chemin(), mCible.Chemin());
     EXPECT_FALSE(second.Copier());
     EXPECT_EQ(second.Etat(), Resultat::CibleExistante);
-    EXPECT_EQ(second.Raison(), u"un déplacement en cours le tient verrouillé"_s);
+    EXPECT_EQ(second.Raison(), u"un déplacement en cours y travaille"_s);
     EXPECT_TRUE(QFile::exists(autre.Chemin()));
     EXPECT_EQ(premier.Conclure([](const QString &, QString &) { return true; }, nullptr), Resultat::Deplacee);
     EXPECT_EQ(Noms(mCible.Chemin()).size(), 2);
@@ -509,8 +510,8 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
             EXPECT_EQ(perimee, etape == static_cast<int>(Etape::Marque));
             QString pourquoi;
             if (perimee) {
-                EXPECT_TRUE(DeplacementBase::Retirer(
-                    {dossier, {}, DecisionDonnees::Genre::Marque, *etat.Base, {}, {}}, pourquoi));
+                EXPECT_TRUE(DeplacementBase::Executer(
+                    {DecisionDonnees::Acte::Retirer, false, dossier, {}, DecisionDonnees::Genre::Marque, *etat.Base, {}, {}}, pourquoi));
             }
             EXPECT_FALSE(MarqueDeplacement::Lire(dossier));
             // The next move goes through and leaves no copy behind.
@@ -568,4 +569,60 @@ TEST_F(DeplacementBaseTest, DeuxPostes)
         EXPECT_GT(compte.Acquittees, 0);
         EXPECT_GT(compte.Refusees, 0);
     }
+}
+
+// One move at a time out of a folder, seen through its lock (two opens of the lock file conflict even in one
+// process, as two workstations): while a move works at any of its steps, a second move of the folder is refused
+// naming it, and no act of a start-up touches its files; the copy is not finished under it even once its source is
+// set aside and before the copy is locked. Its end releases the lock and removes the lock file; a lock file whose
+// lock nobody holds (a killed move's) stops nothing.
+TEST_F(DeplacementBaseTest, UnSeulDeplacementALaFois)
+{
+    TestSupport::DossierTemporaire autre;
+    const QString source = Source();
+    const QString cible = mCible.Chemin();
+    const QString fichierVerrou = QDir(source).filePath(VerrouDeplacement::NomFichier());
+    QStringList vues;
+    DeplacementBase::RemplacerSonde([&](Etape etape) {
+        const std::optional<DecisionDonnees::DeplacementEnCours> enCours = VerrouDeplacement::EnCours(source);
+        EXPECT_TRUE(enCours && enCours->Vers == cible && enCours->Poste == QSysInfo::machineHostName());
+        DeplacementBase second(Connexion::CheminBase(source), autre.Chemin());
+        EXPECT_FALSE(second.Copier());
+        EXPECT_EQ(second.Etat(), Resultat::DeplacementEnCours);
+        EXPECT_TRUE(second.Raison().startsWith(u"un autre déplacement de cette base est en cours vers « "_s + cible
+            + u" » depuis le poste « "_s))
+            << second.Raison().toStdString();
+        // The acts a start-up could plan now: each refused while the move works.
+        if (etape == Etape::Retrait) {
+            EXPECT_FALSE(DeplacementBase::Reprendre(cible));
+        }
+        if (etape == Etape::Marque) {
+            const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(source);
+            QString pourquoi;
+            EXPECT_FALSE(DeplacementBase::Executer({DecisionDonnees::Acte::Retirer, false, source, {},
+                                                       DecisionDonnees::Genre::Marque, *etat.Base, {}, {}},
+                pourquoi));
+            EXPECT_EQ(pourquoi, u"un déplacement en cours y travaille"_s);
+        }
+        vues << QString::number(static_cast<int>(etape));
+        return 0;
+    });
+    DeplacementBase deplacement(mBase.Chemin(), cible);
+    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee) << deplacement.Raison().toStdString();
+    DeplacementBase::RemplacerSonde(nullptr);
+    EXPECT_EQ(vues.size(), static_cast<int>(Etape::Suppression) + 1);
+    EXPECT_EQ(Noms(cible).size(), 2);
+    EXPECT_FALSE(QFile::exists(fichierVerrou));
+    EXPECT_FALSE(VerrouDeplacement::EnCours(source));
+
+    // What a killed move leaves: the file and its description, but no lock.
+    {
+        QFile reste(QDir(cible).filePath(VerrouDeplacement::NomFichier()));
+        ASSERT_TRUE(reste.open(QIODevice::WriteOnly));
+        reste.write(R"({"poste":"W9","vers":"/ailleurs","depuis":"2026-12-13T01:00:00Z"})");
+    }
+    EXPECT_FALSE(VerrouDeplacement::EnCours(cible));
+    DeplacementBase retour(Connexion::CheminBase(cible), source);
+    EXPECT_EQ(Deplacer(retour, mBase.Base().get()), Resultat::Deplacee) << retour.Raison().toStdString();
+    EXPECT_EQ(Noms(source).size(), 2);
 }

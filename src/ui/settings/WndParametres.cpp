@@ -684,6 +684,10 @@ void WndParametres::DeplacerBase()
             u"La base n'a pas pu être réservée pour le déplacement. Rien n'a été copié ni supprimé."_s
                 + u"\n\n"_s + raison);
         return;
+    case DeplacementBase::Resultat::DeplacementEnCours:
+        Dialogues::Courant().Message(this,
+            u"La base est déjà en cours de déplacement. Rien n'a été copié ni supprimé."_s + u"\n\n"_s + raison);
+        return;
     case DeplacementBase::Resultat::EchecCopie:
         Dialogues::Courant().Message(
             this, u"La copie a échoué. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
