@@ -281,9 +281,9 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
     const bool iniPresent = Environnement::Configuration->Existe();
     bool creationAccordee = false;
     for (;;) {
-        const DecisionDonnees::Instantane instantane
-            = DossierDonnees::ReleverInstantane(dossier, MemeDossier(precedent, dossier) ? QString() : precedent,
-                iniPresent, choisi, baseVideVoulue || creationAccordee);
+        const DecisionDonnees::Instantane instantane = DossierDonnees::ReleverInstantane(dossier,
+            MemeDossier(precedent, dossier) ? QString() : precedent, iniPresent, choisi,
+            baseVideVoulue || creationAccordee);
         plan = DecisionDonnees::Decider(instantane);
         if (plan.Demande == DecisionDonnees::Question::Aucune)
             return true;
@@ -678,7 +678,10 @@ bool Demarrer()
             journal->Avertissement(retrait.JournalGarde + u" ("_s + pourquoi + u")."_s);
     }
     for (const QString &nom : DeplacementBase::RetirerTemporaires(dossier))
-        journal->Info(u"Copie laissée par un déplacement interrompu retirée : "_s + nom);
+        journal->Info((nom.startsWith(MarqueDeplacement::NomFichierOrigine())
+                              ? u"Provenance laissée par un déplacement interrompu retirée : "_s
+                              : u"Copie laissée par un déplacement interrompu retirée : "_s)
+            + nom);
     // The configuration's notes about this folder, now answered. The folder named before is forgotten once it has
     // been seen holding nothing of a move into this one; kept while it is out of reach or its source stays.
     if (configuration->EstAccessibleEnEcriture()) {

@@ -79,7 +79,8 @@ QString NomFichier(Genre genre)
 
 QString NomAncienneVersion(Genre genre)
 {
-    return u"quillmare.sqlite.ancienne-version."_s + NomFichier(genre).mid(QStringLiteral("quillmare.sqlite.").size());
+    return u"quillmare.sqlite.ancienne-version."_s
+        + NomFichier(genre).mid(QStringLiteral("quillmare.sqlite.").size());
 }
 
 bool AncienneCopieRedondante(const EtatDossier &dossier, const EtatDossier &origine)
@@ -150,7 +151,8 @@ QString RaisonGarderMarque(const EtatDossier &dossier)
         return u"le répertoire ne contient pas de base"_s;
     // The database beside it came in by a later move, proved by its receipt: the data that left came back.
     if (dossier.Recu && !dossier.Recu->Identifiant.isEmpty()
-        && dossier.Recu->Identifiant != dossier.Marque->Identifiant && Prouve(dossier.Recu->Fichier, *dossier.Base))
+        && dossier.Recu->Identifiant != dossier.Marque->Identifiant
+        && Prouve(dossier.Recu->Fichier, *dossier.Base))
         return {};
     if (dossier.SourceEcartee)
         return u"la base d'origine que ce déplacement a mise de côté est encore là"_s;
@@ -201,7 +203,8 @@ bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine)
         return false;
     if (!dossier.Recu || dossier.Recu->De.isEmpty())
         return true;
-    return Meme(origine.Chemin, dossier.Recu->De) && origine.Accessible && !origine.Base && !origine.SourceEcartee;
+    return Meme(origine.Chemin, dossier.Recu->De) && origine.Accessible && !origine.Base
+        && !origine.SourceEcartee;
 }
 
 QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
@@ -265,9 +268,8 @@ VerrousActe Verrous(const Retrait &acte, const EtatDossier &dossier, const EtatD
         if (!chemin.isEmpty() && !verrous.Dossiers.contains(chemin))
             verrous.Dossiers << chemin;
     }
-    const auto fichier = [](const EtatDossier &etat, const QString &nom) {
-        return QDir(etat.Chemin).filePath(nom);
-    };
+    const auto fichier
+        = [](const EtatDossier &etat, const QString &nom) { return QDir(etat.Chemin).filePath(nom); };
     const QString base = u"quillmare.sqlite"_s;
     switch (acte.Faire) {
     case Acte::Reprendre:
@@ -396,16 +398,17 @@ Plan Decider(const Instantane &instantane)
     const IdentiteFichier base = *apres.Base;
     if (apres.Copie) {
         if (const QString raison = RaisonGarderCopie(apres, instantane.Origine); raison.isEmpty())
-            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, apres.Recu ? apres.Recu->De : QString(),
-                Genre::Copie,
-                *apres.Copie,
+            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin,
+                apres.Recu ? apres.Recu->De : QString(), Genre::Copie, *apres.Copie,
                 u"Copie laissée par un déplacement interrompu retirée : "_s + NomFichier(Genre::Copie),
                 u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)});
         else if (AncienneCopieRedondante(apres, instantane.Origine))
-            plan.Retraits.append({Acte::Ecarter, false, dossier.Chemin, apres.Recu->De, Genre::Copie, *apres.Copie,
-                u"Copie d'un déplacement d'une version antérieure mise de côté : "_s + NomAncienneVersion(Genre::Copie),
-                u"Copie d'un déplacement d'une version antérieure non mise de côté : "_s
-                    + NomFichier(Genre::Copie)});
+            plan.Retraits.append(
+                {Acte::Ecarter, false, dossier.Chemin, apres.Recu->De, Genre::Copie, *apres.Copie,
+                    u"Copie d'un déplacement d'une version antérieure mise de côté : "_s
+                        + NomAncienneVersion(Genre::Copie),
+                    u"Copie d'un déplacement d'une version antérieure non mise de côté : "_s
+                        + NomFichier(Genre::Copie)});
         else
             plan.Journal.append({true,
                 u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)
@@ -431,11 +434,10 @@ Plan Decider(const Instantane &instantane)
     if (SourceEcarteeVers(precedent, apres)) {
         const QString ecartee = Natif(QDir(precedent.Chemin).filePath(NomFichier(Genre::SourceEcartee)));
         if (const QString raison = RaisonGarderSource(precedent, apres); raison.isEmpty())
-            plan.Retraits.append(
-                {Acte::Retirer, false, precedent.Chemin, dossier.Chemin, Genre::SourceEcartee,
-                    *precedent.SourceEcartee,
-                    u"Base d'origine laissée par un déplacement interrompu retirée : "_s + ecartee,
-                    u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee});
+            plan.Retraits.append({Acte::Retirer, false, precedent.Chemin, dossier.Chemin,
+                Genre::SourceEcartee, *precedent.SourceEcartee,
+                u"Base d'origine laissée par un déplacement interrompu retirée : "_s + ecartee,
+                u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee});
         else
             plan.Journal.append({true,
                 u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee + u" ("_s

@@ -18,10 +18,12 @@
 // copy, until it takes the database's name), "quillmare.sqlite.avant-deplacement" (the source a move set aside),
 // "quillmare.sqlite.deplacee" (the marker: the folder the data went to, the move's identity and the identity of the
 // database file it moved) and "quillmare.sqlite.origine" (the copy's receipt: the move's identity, the folder it
-// came from and the identity of the copy's own file). The identity of a file (its inode) survives its renames and
-// every write into it; a database created anew never has the identity that a receipt or a marker
-// recorded. Notes written by earlier versions carry no file identity: they still tell where data went, but prove
-// nothing.
+// came from and the identity of the copy's own file). Both notes also record the size and digest of the file's
+// content when the move read it: where they do, a note proves a file only when its content matches (Prouve), whatever
+// its inode, so that a database overwritten or re-created in place proves nothing and a share whose inode numbers
+// change still proves. Notes written by earlier versions carry no content, and the oldest no file identity: those
+// prove by the inode, or not at all. A move at work on a folder (its lock, VerrouDeplacement) is part of the
+// snapshot: nothing of it is finished, put back or removed while it runs.
 namespace DecisionDonnees {
 
 struct IdentiteFichier
@@ -51,8 +53,8 @@ bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier);
 // A database move at work on a folder, as its lock file describes it (VerrouDeplacement).
 struct DeplacementEnCours
 {
-    QString Poste;   // host name of the workstation that moves the database
-    QString Vers;    // the folder it goes to
+    QString Poste;    // host name of the workstation that moves the database
+    QString Vers;     // the folder it goes to
     QDateTime Depuis; // when the move began, local time (invalid when unknown)
 };
 
@@ -118,10 +120,10 @@ enum class Genre {
 
 // What an act of a plan does with its file.
 enum class Acte {
-    Retirer,  // the file goes
+    Retirer,   // the file goes
     Reprendre, // the checked copy takes the database's name
-    Remettre, // the set-aside source takes the database's name again
-    Ecarter,  // a file of an earlier version's move, which proves nothing, is set aside under NomAncienneVersion
+    Remettre,  // the set-aside source takes the database's name again
+    Ecarter, // a file of an earlier version's move, which proves nothing, is set aside under NomAncienneVersion
 };
 
 // An act of a plan on one file of a folder: carried out (DeplacementBase::Executer) only when the rule that allowed it
@@ -161,7 +163,8 @@ struct Plan
     // gone.
     bool Utiliser = false;
 
-    std::optional<DeplacementEnCours> EnCours; // the move at work the start leaves alone (DeplacementEnCours asks)
+    std::optional<DeplacementEnCours>
+        EnCours; // the move at work the start leaves alone (DeplacementEnCours asks)
 
     QString Dossier;        // the folder the start works in, once no question is left
     bool Reprendre = false; // the checked copy of Dossier takes the database's name

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <cerrno>
@@ -276,15 +278,16 @@ bool DeplacementBase::CopierSousVerrou()
             if (!enCours->Vers.isEmpty())
                 mRaison += u" vers « "_s + OutilsDonnees::CheminAffiche(enCours->Vers) + u" »"_s;
             if (!enCours->Poste.isEmpty())
-                mRaison += u" depuis le poste « "_s + NormalisationTexte::TexteAffichable(enCours->Poste) + u" »"_s;
+                mRaison += u" depuis le poste « "_s + NormalisationTexte::TexteAffichable(enCours->Poste)
+                    + u" »"_s;
             if (enCours->Depuis.isValid())
                 mRaison += u", commencé le "_s + enCours->Depuis.toString(u"dd/MM/yyyy"_s) + u" à "_s
                     + enCours->Depuis.toString(u"HH:mm"_s);
             mEtat = Resultat::DeplacementEnCours;
             return false;
         }
-        return Echouer(Resultat::AncienDossierRefuse,
-            u"l'ancien répertoire n'autorise pas l'écriture : "_s + refus);
+        return Echouer(
+            Resultat::AncienDossierRefuse, u"l'ancien répertoire n'autorise pas l'écriture : "_s + refus);
     }
     if (!QFileInfo(mSource).isFile()) {
         Liberer();
@@ -469,8 +472,9 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     };
 
     // Where the database goes, written before anything makes the source stop being the database.
+    mIdentiteSource = DossierDonnees::Identite(mSource);
     const MarqueDeplacement marque {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
-        mIdentifiant, QString(), DossierDonnees::Identite(mSource).Texte(), mTaille, mEmpreinte};
+        mIdentifiant, QString(), mIdentiteSource.Texte(), mTaille, mEmpreinte};
     QString raison;
     if (!marque.Ecrire(dossierSource, raison))
         return Defaire(Resultat::EchecMarque,
@@ -515,7 +519,7 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
             true, false, ecrireConfiguration);
     // A marker there would tell of an older move out of the target folder: the database is back, proved by this
     // move's receipt.
-    if (DecisionDonnees::RaisonGarderMarque(DossierDonnees::Relever(mDossierCible)).isEmpty())
+    if (DecisionDonnees::RaisonGarderMarque(ReleverSousVerrou(mDossierCible)).isEmpty())
         MarqueDeplacement::Retirer(mDossierCible);
 
     const bool ecrite = ecrireConfiguration(mDossierCible, raison);
@@ -538,8 +542,8 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     }
     // The source set aside goes only when the database of the target is this move's copy: its receipt carries
     // this move's identity and the identity of the copy's file, and the marker beside the source this move's.
-    const DecisionDonnees::EtatDossier cible = DossierDonnees::Relever(mDossierCible);
-    QString garde = DecisionDonnees::RaisonGarderSource(DossierDonnees::Relever(dossierSource), cible);
+    const DecisionDonnees::EtatDossier cible = ReleverSousVerrou(mDossierCible);
+    QString garde = DecisionDonnees::RaisonGarderSource(ReleverSousVerrou(dossierSource), cible);
     if (garde.isEmpty()
         && (cible.Recu->Identifiant != mIdentifiant
             || cible.Recu->Fichier != DecisionDonnees::IdentiteFichier::DepuisTexte(mIdentiteCopie)))
@@ -562,6 +566,19 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     }
     mEtat = Resultat::Deplacee;
     return mEtat;
+}
+
+DecisionDonnees::EtatDossier DeplacementBase::ReleverSousVerrou(const QString &dossier) const
+{
+    DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(dossier, false);
+    const DecisionDonnees::IdentiteFichier copie
+        = DecisionDonnees::IdentiteFichier::DepuisTexte(mIdentiteCopie);
+    for (std::optional<DecisionDonnees::IdentiteFichier> *vu :
+        {&etat.Base, &etat.Copie, &etat.SourceEcartee}) {
+        if (*vu && (**vu == copie || **vu == mIdentiteSource) && (*vu)->Taille == mTaille)
+            (*vu)->Empreinte = mEmpreinte.toLatin1();
+    }
+    return etat;
 }
 
 DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QString &raison,
@@ -600,8 +617,8 @@ bool DeplacementBase::Reprendre(const QString &dossier, bool accorde)
     if (!etat.Copie)
         return false;
     QString pourquoi;
-    return Executer({Acte::Reprendre, accorde, etat.Chemin, etat.Recu ? etat.Recu->De : QString(), Genre::Copie,
-                        *etat.Copie, {}, {}},
+    return Executer({Acte::Reprendre, accorde, etat.Chemin, etat.Recu ? etat.Recu->De : QString(),
+                        Genre::Copie, *etat.Copie, {}, {}},
         pourquoi);
 }
 
@@ -617,7 +634,8 @@ bool DeplacementBase::RemettreSource(const QString &dossier)
         pourquoi);
 }
 
-bool DeplacementBase::Executer(const DecisionDonnees::Retrait &acte, QString &pourquoi, const QString &dossierTenu)
+bool DeplacementBase::Executer(
+    const DecisionDonnees::Retrait &acte, QString &pourquoi, const QString &dossierTenu)
 {
     using namespace DecisionDonnees;
     pourquoi.clear();
@@ -632,12 +650,13 @@ bool DeplacementBase::Executer(const DecisionDonnees::Retrait &acte, QString &po
             pourquoi = u"le fichier a changé depuis qu'il a été examiné"_s;
         return pourquoi.isEmpty();
     };
-    if (!verifier(DossierDonnees::Relever(acte.Dossier), DossierDonnees::Relever(acte.Reference)))
+    const EtatDossier vuDossier = DossierDonnees::Relever(acte.Dossier);
+    const EtatDossier vuReference = DossierDonnees::Relever(acte.Reference);
+    if (!verifier(vuDossier, vuReference))
         return false;
 
     // The locks: no move may be at work on the folders, nor begin while the act is done.
-    const VerrousActe verrous
-        = Verrous(acte, DossierDonnees::Relever(acte.Dossier), DossierDonnees::Relever(acte.Reference));
+    const VerrousActe verrous = Verrous(acte, vuDossier, vuReference);
     std::vector<std::unique_ptr<VerrouDeplacement>> dossiers;
     for (const QString &dossier : verrous.Dossiers) {
         if (!dossierTenu.isEmpty() && QDir::cleanPath(dossier) == QDir::cleanPath(dossierTenu))
@@ -703,7 +722,7 @@ bool DeplacementBase::Executer(const DecisionDonnees::Retrait &acte, QString &po
     return erreur == 0;
 }
 
-QStringList DeplacementBase::RetirerTemporaires(const QString &dossier)
+QStringList DeplacementBase::RetirerTemporaires(const QString &dossier, const QString &dossierTenu)
 {
     QStringList retires;
     if (dossier.isEmpty())
@@ -723,6 +742,23 @@ QStringList DeplacementBase::RetirerTemporaires(const QString &dossier)
             retires << nom;
         ::close(fd);
     }
+    // A receipt still under its move's own name: the move stopped before giving it the receipt's name, unless it is
+    // at work now (its source folder's lock is held).
+    const QStringList recus = repertoire.entryList(
+        {MarqueDeplacement::NomFichierOrigine() + u".*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &nom : recus) {
+        QFile fichier(repertoire.filePath(nom));
+        const QString de = fichier.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(fichier.read(64 * 1024)).object().value(u"de"_s).toString()
+            : QString();
+        fichier.close();
+        const bool tenuParLAppelant
+            = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
+        if (!de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de))
+            continue;
+        if (QFile::remove(repertoire.filePath(nom)))
+            retires << nom;
+    }
     return retires;
 }
 
@@ -732,7 +768,7 @@ QStringList DeplacementBase::RetirerRestes(
     using namespace DecisionDonnees;
     if (pourquoiGardee)
         pourquoiGardee->clear();
-    QStringList retires = RetirerTemporaires(dossier);
+    QStringList retires = RetirerTemporaires(dossier, dossierTenu);
     const EtatDossier etat = DossierDonnees::Relever(dossier);
     if (!etat.Copie) {
         // A receipt that describes no file here (its move stopped before its copy was checked in) would refuse every
@@ -758,11 +794,13 @@ QStringList DeplacementBase::RetirerRestes(
     QString pourquoi = RaisonGarderCopie(etat, origine);
     // The copy of an earlier version's move whose source is still live is set aside, never left to refuse every
     // later move into the folder.
-    const Acte acte = pourquoi.isEmpty() || !AncienneCopieRedondante(etat, origine) ? Acte::Retirer : Acte::Ecarter;
+    const Acte acte
+        = pourquoi.isEmpty() || !AncienneCopieRedondante(etat, origine) ? Acte::Retirer : Acte::Ecarter;
     if (acte == Acte::Ecarter)
         pourquoi.clear();
     if (pourquoi.isEmpty()
-        && Executer({acte, false, etat.Chemin, reference, Genre::Copie, *etat.Copie, {}, {}}, pourquoi, dossierTenu))
+        && Executer(
+            {acte, false, etat.Chemin, reference, Genre::Copie, *etat.Copie, {}, {}}, pourquoi, dossierTenu))
         retires << (acte == Acte::Ecarter ? NomAncienneVersion(Genre::Copie) : NomCopieVerifiee());
     else if (pourquoiGardee)
         *pourquoiGardee = pourquoi;

@@ -42,6 +42,10 @@ class Connexion;
 // Copier, then Conclure, may run on a worker thread (progress and cancellation are read from any thread); the
 // caller decides on which thread Conclure's configuration callback writes. Every failure keeps a French text that
 // ends with the system's own reason, in Raison().
+// From its first step to its last the move also holds its source folder's move lock (VerrouDeplacement): a second
+// move of that folder is refused at once (DeplacementEnCours, naming the move at work), and no start-up acts on the
+// move's files meanwhile. The marker and the receipt record, beside the file's identity, the size and digest of the
+// locked source, which the copy has too.
 // The object releases the locks and removes an unfinished copy when destroyed.
 class DeplacementBase
 {
@@ -57,10 +61,10 @@ public:
                              // the source set aside): nothing done
         SourceAbsente,       // no database file at the source: nothing done
         Occupee,             // the write lock could not be had: nothing done
-        DeplacementEnCours,  // another move works on the source's folder (Raison names it): nothing done
-        EchecCopie,          // copy or flush failed: no copy left, source untouched
-        CopieIncomplete,     // the copy read back differs from the source: removed, source untouched
-        Annulee,             // cancelled before the rename: nothing changed
+        DeplacementEnCours, // another move works on the source's folder (Raison names it): nothing done
+        EchecCopie,         // copy or flush failed: no copy left, source untouched
+        CopieIncomplete,    // the copy read back differs from the source: removed, source untouched
+        Annulee,            // cancelled before the rename: nothing changed
         EchecMarque, // the marker could not be written beside the source: copy removed, source untouched
         EchecConfiguration, // the configuration could not name the target: copy removed, source put back
         EchecRenommage, // the source could not be set aside or the copy take its name: everything put back
@@ -130,9 +134,10 @@ public:
     static bool Executer(
         const DecisionDonnees::Retrait &acte, QString &pourquoi, const QString &dossierTenu = {});
     // Removes the temporary copies and write probes that interrupted moves left in the folder
-    // ("quillmare.sqlite.copie-…" but the checked copy), except those a move at work still holds locked; answers the
-    // names removed.
-    static QStringList RetirerTemporaires(const QString &dossier);
+    // ("quillmare.sqlite.copie-…" but the checked copy), except those a move at work still holds locked, and the
+    // receipts left under their move's own name ("quillmare.sqlite.origine.<id>") unless their move is at work;
+    // answers the names removed. `dossierTenu`: a folder whose move lock the caller holds itself.
+    static QStringList RetirerTemporaires(const QString &dossier, const QString &dossierTenu = {});
     // RetirerTemporaires, then the checked copy when DecisionDonnees::RaisonGarderCopie lets it go (through Retirer);
     // otherwise it stays, and `pourquoiGardee` (when given) says why. Answers the names removed.
     static QStringList RetirerRestes(
@@ -152,6 +157,9 @@ private:
     void Liberer();
     void RetirerCopie();
     void LibererTemporaire();
+    // What a folder holds, the content of the files this move holds locked (its source, its copy) known without
+    // reading them again.
+    DecisionDonnees::EtatDossier ReleverSousVerrou(const QString &dossier) const;
 
     QString mSource;
     QString mDossierCible;
@@ -164,8 +172,9 @@ private:
     PoigneesSqlite::Connexion mVerrou; // holds the write lock of the source
     PoigneesSqlite::Connexion mVerrouCopie; // holds the write lock of the verified copy once it is named
     VerrouDeplacement mVerrouDossier;       // the source folder's move lock, from the first step to the last
-    qint64 mTaille = -1;                    // size and digest of the locked source, in the marker and the receipt
+    qint64 mTaille = -1; // size and digest of the locked source, in the marker and the receipt
     QString mEmpreinte;
+    DecisionDonnees::IdentiteFichier mIdentiteSource; // the source's file, as its marker names it
     std::atomic<Resultat> mEtat {Resultat::EnCours};
     std::atomic<bool> mAnnule {false};
     std::atomic<qint64> mOctetsFaits {0};

@@ -44,7 +44,7 @@ QByteArray Empreinte(const QString &fichier)
     return empreinte.result().toHex();
 }
 
-DecisionDonnees::EtatDossier Relever(const QString &dossier)
+DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
 {
     using namespace DecisionDonnees;
     EtatDossier etat;
@@ -77,9 +77,9 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier)
     etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
     // The content of a file is read only where a note of its size could be proved by it: the database of a folder
     // that nothing of a move describes is never read.
-    const auto lireContenu = [&repertoire](std::optional<IdentiteFichier> &vu, const QString &nom,
-                                 std::initializer_list<const std::optional<Note> *> notes) {
-        if (!vu || vu->Taille < 0)
+    const auto contenu = [&repertoire, lireContenu](std::optional<IdentiteFichier> &vu, const QString &nom,
+                             std::initializer_list<const std::optional<Note> *> notes) {
+        if (!lireContenu || !vu || vu->Taille < 0)
             return;
         for (const std::optional<Note> *lue : notes) {
             if (*lue && !(*lue)->Fichier.Empreinte.isEmpty() && (*lue)->Fichier.Taille == vu->Taille) {
@@ -88,9 +88,9 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier)
             }
         }
     };
-    lireContenu(etat.Base, Connexion::NomFichierBase(), {&etat.Marque, &etat.Recu});
-    lireContenu(etat.Copie, NomFichier(Genre::Copie), {&etat.Recu});
-    lireContenu(etat.SourceEcartee, NomFichier(Genre::SourceEcartee), {&etat.Marque});
+    contenu(etat.Base, Connexion::NomFichierBase(), {&etat.Marque, &etat.Recu});
+    contenu(etat.Copie, NomFichier(Genre::Copie), {&etat.Recu});
+    contenu(etat.SourceEcartee, NomFichier(Genre::SourceEcartee), {&etat.Marque});
     etat.EnCours = VerrouDeplacement::EnCours(etat.Chemin);
     // A note that cannot be read as one still stands in the folder: it is kept and blocks a creation.
     if (!etat.Marque && QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichier())))
@@ -100,8 +100,8 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier)
     return etat;
 }
 
-DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QString &precedent, bool iniPresent,
-    bool dossierChoisi, bool baseVideVoulue)
+DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QString &precedent,
+    bool iniPresent, bool dossierChoisi, bool baseVideVoulue)
 {
     DecisionDonnees::Instantane instantane;
     instantane.IniPresent = iniPresent;

@@ -17,12 +17,12 @@ QString TextePlein(int erreur);
 // it was. True for a folder that exists already.
 bool CreerDossier(const QString &dossier, QString &raison);
 // What the folder holds of a database and of the moves into and out of it, seen now, for DecisionDonnees. An empty
-// path gives an empty state.
-DecisionDonnees::EtatDossier Relever(const QString &dossier);
+// path gives an empty state. `lireContenu` false: no file's content is read (the caller knows it).
+DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu = true);
 // The start-up's snapshot: the folder it works in, the one named before it (`precedent`, empty when none), the one
 // its copy's receipt came from, and the one its marker leads to (through the markers of later moves, a few at most).
-DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QString &precedent, bool iniPresent,
-    bool dossierChoisi, bool baseVideVoulue);
+DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QString &precedent,
+    bool iniPresent, bool dossierChoisi, bool baseVideVoulue);
 // The identity and size of a file (not following a link at its name); unknown when it cannot be read.
 DecisionDonnees::IdentiteFichier Identite(const QString &fichier);
 // The hexadecimal SHA-256 digest of a file's content; empty when it cannot be read.

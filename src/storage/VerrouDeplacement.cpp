@@ -48,8 +48,8 @@ bool MemeFichier(int fd, const QByteArray &chemin)
     struct stat nomme
     {
     };
-    return ::fstat(fd, &ouvert) == 0 && ::stat(chemin.constData(), &nomme) == 0 && ouvert.st_dev == nomme.st_dev
-        && ouvert.st_ino == nomme.st_ino;
+    return ::fstat(fd, &ouvert) == 0 && ::stat(chemin.constData(), &nomme) == 0
+        && ouvert.st_dev == nomme.st_dev && ouvert.st_ino == nomme.st_ino;
 }
 
 // The description a move wrote into its lock file; empty fields when it cannot be read.

@@ -177,7 +177,6 @@ TEST(DeuxPostes, DeplacementTueSousEcritures)
     }
 }
 
-
 // Workstation W1, another process, moves the database of S into T and is held right after each of its steps while
 // this workstation, its quillmare.ini naming S (or naming T, saved there ahead of the move), tries a move of S and
 // starts. The second move is refused at once, naming W1's move; the start opens the database of its folder while it
@@ -202,7 +201,7 @@ TEST(DeuxPostes, UnSecondPostePendantChaqueEtapeDUnDeplacement)
                 Ajouter(base);
             }
             poste.EcrireIni(nommeT ? QByteArray("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\nNOUVELLE_BASE="
-                                             + T.toUtf8() + "\r\nDONNEES_PRECEDENTES=" + S.toUtf8() + "\r\n")
+                                + T.toUtf8() + "\r\nDONNEES_PRECEDENTES=" + S.toUtf8() + "\r\n")
                                    : QByteArray("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n"));
             QDir().mkpath(poste.Chemin(u"posteW1"_s));
 
@@ -230,7 +229,8 @@ TEST(DeuxPostes, UnSecondPostePendantChaqueEtapeDUnDeplacement)
                 DeplacementBase second(Connexion::CheminBase(S), C);
                 EXPECT_FALSE(second.Copier());
                 EXPECT_EQ(second.Etat(), DeplacementBase::Resultat::DeplacementEnCours);
-                EXPECT_TRUE(second.Raison().contains(u"vers « "_s + T + u" »"_s)) << second.Raison().toStdString();
+                EXPECT_TRUE(second.Raison().contains(u"vers « "_s + T + u" »"_s))
+                    << second.Raison().toStdString();
                 EXPECT_TRUE(second.Raison().contains(u"depuis le poste « "_s + hote + u" »"_s));
             }
             EXPECT_FALSE(QFile::exists(Connexion::CheminBase(C)));
@@ -243,7 +243,8 @@ TEST(DeuxPostes, UnSecondPostePendantChaqueEtapeDUnDeplacement)
             EXPECT_EQ(demarre, enPlace);
             if (demarre) {
                 EXPECT_EQ(Environnement::RepertoireDonnees, nomme);
-                EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+                EXPECT_EQ(
+                    Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
             } else {
                 const auto question = poste.Dialogues().Dernier();
                 EXPECT_EQ(question.Texte, u"Un déplacement de la base est en cours."_s);
@@ -273,7 +274,8 @@ TEST(DeuxPostes, UnSecondPostePendantChaqueEtapeDUnDeplacement)
                 poste.Dialogues().RepondreDemande(Bouton::Action); // follow the marker
             ASSERT_TRUE(Demarrage::Demarrer());
             EXPECT_EQ(Environnement::RepertoireDonnees, T);
-            EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+            EXPECT_EQ(
+                Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
             TestApp::ViderEnvironnement();
         }
     }

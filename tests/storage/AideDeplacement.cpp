@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
         ini() = arguments[4];
         const QString mode = arguments.size() == 7 ? arguments[6] : QString();
         return Deplacer(arguments[2], arguments[3], arguments[5].toInt(),
-            mode == u"echec"_s       ? Arret::Echouer
+            mode == u"echec"_s        ? Arret::Echouer
                 : mode == u"vidage"_s ? Arret::Vider
                 : mode == u"tenir"_s  ? Arret::Tenir
                                       : Arret::Tuer);

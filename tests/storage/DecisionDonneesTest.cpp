@@ -336,7 +336,8 @@ TEST(DecisionDonnees, UnPlanParEtat)
             Configure(Avec(BCopie(kCopie, {}), [](auto &b) { b.Base = kNeuve; }), {}, AVivant()),
             "- | B | ecarter:copie@B"},
         {"copie_ancienne_version_source_ecartee",
-            Configure(Avec(BCopie(kCopie, {}), [](auto &b) { b.Base = kNeuve; }), {}, AEcarte()), "- | B | -"},
+            Configure(Avec(BCopie(kCopie, {}), [](auto &b) { b.Base = kNeuve; }), {}, AEcarte()),
+            "- | B | -"},
         {"copie_gardee_sans_provenance",
             Configure(Avec(BCopie(),
                 [](auto &b) {
@@ -378,7 +379,8 @@ TEST(DecisionDonnees, UnPlanParEtat)
         {"en_cours_base_vide_voulue_dans_la_cible", Voulue(Configure(Dossier(B), EnCours(AVivant()))),
             "EnCours | B | -"},
         {"en_cours_vers_un_autre_dossier_ignore",
-            Voulue(Configure(Dossier(B), Avec(EnCours(AVivant()), [](auto &a) { a.EnCours->Vers = u"/partage/C"_s; }))),
+            Voulue(Configure(
+                Dossier(B), Avec(EnCours(AVivant()), [](auto &a) { a.EnCours->Vers = u"/partage/C"_s; }))),
             "- | B creer | -"},
 
         // Proofs by content. A database overwritten in place keeps its inode but not the content its receipt
@@ -432,9 +434,10 @@ TEST(DecisionDonnees, UnPlanParEtat)
             const EtatDossier &dossier
                 = retrait.Dossier == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier : ligne.Etat.Precedent;
             const EtatDossier &reference = retrait.Reference == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier
-                : retrait.Reference == ligne.Etat.Origine.Chemin                         ? ligne.Etat.Origine
+                : retrait.Reference == ligne.Etat.Origine.Chemin                          ? ligne.Etat.Origine
                                                                                           : EtatDossier {};
-            EXPECT_EQ(RaisonRefuser(retrait, dossier, reference).toStdString(), "") << NomGenre(retrait.Quoi).toStdString();
+            EXPECT_EQ(RaisonRefuser(retrait, dossier, reference).toStdString(), "")
+                << NomGenre(retrait.Quoi).toStdString();
         }
     }
 }

@@ -510,8 +510,9 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
             EXPECT_EQ(perimee, etape == static_cast<int>(Etape::Marque));
             QString pourquoi;
             if (perimee) {
-                EXPECT_TRUE(DeplacementBase::Executer(
-                    {DecisionDonnees::Acte::Retirer, false, dossier, {}, DecisionDonnees::Genre::Marque, *etat.Base, {}, {}}, pourquoi));
+                EXPECT_TRUE(DeplacementBase::Executer({DecisionDonnees::Acte::Retirer, false, dossier, {},
+                                                          DecisionDonnees::Genre::Marque, *etat.Base, {}, {}},
+                    pourquoi));
             }
             EXPECT_FALSE(MarqueDeplacement::Lire(dossier));
             // The next move goes through and leaves no copy behind.
@@ -589,8 +590,8 @@ TEST_F(DeplacementBaseTest, UnSeulDeplacementALaFois)
         DeplacementBase second(Connexion::CheminBase(source), autre.Chemin());
         EXPECT_FALSE(second.Copier());
         EXPECT_EQ(second.Etat(), Resultat::DeplacementEnCours);
-        EXPECT_TRUE(second.Raison().startsWith(u"un autre déplacement de cette base est en cours vers « "_s + cible
-            + u" » depuis le poste « "_s))
+        EXPECT_TRUE(second.Raison().startsWith(u"un autre déplacement de cette base est en cours vers « "_s
+            + cible + u" » depuis le poste « "_s))
             << second.Raison().toStdString();
         // The acts a start-up could plan now: each refused while the move works.
         if (etape == Etape::Retrait) {
@@ -608,7 +609,8 @@ TEST_F(DeplacementBaseTest, UnSeulDeplacementALaFois)
         return 0;
     });
     DeplacementBase deplacement(mBase.Chemin(), cible);
-    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee) << deplacement.Raison().toStdString();
+    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee)
+        << deplacement.Raison().toStdString();
     DeplacementBase::RemplacerSonde(nullptr);
     EXPECT_EQ(vues.size(), static_cast<int>(Etape::Suppression) + 1);
     EXPECT_EQ(Noms(cible).size(), 2);
@@ -625,4 +627,37 @@ TEST_F(DeplacementBaseTest, UnSeulDeplacementALaFois)
     DeplacementBase retour(Connexion::CheminBase(cible), source);
     EXPECT_EQ(Deplacer(retour, mBase.Base().get()), Resultat::Deplacee) << retour.Raison().toStdString();
     EXPECT_EQ(Noms(source).size(), 2);
+}
+
+// What earlier versions' moves and killed moves leave never refuses a move for ever: an earlier version's checked
+// copy and receipt (no file named) whose source is still live are set aside under names that say so, and a receipt
+// left under its move's own name goes, unless that move is at work.
+TEST_F(DeplacementBaseTest, RestesAnciensNeBloquentPas)
+{
+    const QString cible = mCible.Chemin();
+    QString raison;
+    mCible.Ecrire(DeplacementBase::NomCopieVerifiee(), "ancienne copie");
+    ASSERT_TRUE((
+        MarqueDeplacement {cible, QDateTime::currentDateTime(), u"A"_s, u"v1"_s, Source(),
+            {}}).EcrireOrigine(cible, raison));
+    const QString propre = MarqueDeplacement::NomFichierOrigine() + u".abc"_s;
+    mCible.Ecrire(
+        propre, QByteArray("{\"vers\":\"" + cible.toUtf8() + "\",\"de\":\"" + Source().toUtf8() + "\"}"));
+
+    // Its move at work (the source folder's lock held): the receipt under its own name stays.
+    {
+        VerrouDeplacement tenu;
+        std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+        ASSERT_TRUE(tenu.Prendre(Source(), cible, enCours, raison));
+        EXPECT_TRUE(DeplacementBase::RetirerTemporaires(cible).isEmpty());
+        EXPECT_TRUE(QFile::exists(mCible.Fichier(propre)));
+    }
+    DeplacementBase deplacement(mBase.Chemin(), cible);
+    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee)
+        << deplacement.Raison().toStdString();
+    EXPECT_EQ(Noms(cible).size(), 2);
+    EXPECT_FALSE(QFile::exists(mCible.Fichier(propre)));
+    EXPECT_EQ(
+        Octets(mCible.Fichier(u"quillmare.sqlite.ancienne-version.copie-verifiee"_s)), "ancienne copie");
+    EXPECT_TRUE(QFile::exists(mCible.Fichier(u"quillmare.sqlite.ancienne-version.origine"_s)));
 }

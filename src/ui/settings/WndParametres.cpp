@@ -686,7 +686,8 @@ void WndParametres::DeplacerBase()
         return;
     case DeplacementBase::Resultat::DeplacementEnCours:
         Dialogues::Courant().Message(this,
-            u"La base est déjà en cours de déplacement. Rien n'a été copié ni supprimé."_s + u"\n\n"_s + raison);
+            u"La base est déjà en cours de déplacement. Rien n'a été copié ni supprimé."_s + u"\n\n"_s
+                + raison);
         return;
     case DeplacementBase::Resultat::EchecCopie:
         Dialogues::Courant().Message(
