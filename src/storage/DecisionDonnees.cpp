@@ -239,9 +239,12 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
     case Genre::Marque:
         return RaisonGarderMarque(dossier);
     case Genre::Recu:
-        if (dossier.Copie || dossier.Base)
+        // Carried out once the start has created its database beside it: a database the receipt does not prove.
+        if (!dossier.Recu)
+            return u"aucune provenance"_s;
+        if (dossier.Copie || (dossier.Base && Prouve(dossier.Recu->Fichier, *dossier.Base)))
             return u"elle décrit un fichier de ce répertoire"_s;
-        return dossier.Recu ? QString() : u"aucune provenance"_s;
+        return {};
     }
     return {};
 }

@@ -281,4 +281,46 @@ TEST(DeuxPostes, UnSecondPostePendantChaqueEtapeDUnDeplacement)
     }
 }
 
+// A button a question offers always acts. A checked copy that nothing proves (its receipt names another file) whose
+// source folder holds no database any more: "Utiliser la copie non prouvée" makes it the database. A receipt alone
+// (its copy never came): "Créer une base vide" creates it, and the receipt goes, said in the log.
+TEST(DeuxPostes, ChaqueBoutonDUneQuestionAgit)
+{
+    MachineFactice poste;
+    const QString S = poste.Chemin(u"partage/S"_s);
+    const QString T = poste.Chemin(u"partage/T"_s);
+    QDir().mkpath(S);
+    QDir().mkpath(T);
+    {
+        auto base = Connexion::OuvrirBase(T);
+        ASSERT_TRUE(MigrationRunner(base).Appliquer());
+        Ajouter(base);
+    }
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(T), T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
+    QString raison;
+    ASSERT_TRUE(
+        (MarqueDeplacement {T, QDateTime::currentDateTime(), u"W1"_s, u"m1"_s, S, u"1:1"_s, 10, u"0123"_s})
+            .EcrireOrigine(T, raison));
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+    poste.Dialogues().RepondreDemande(Bouton::Alternative);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(poste.Dialogues().Dernier().Dialogue.TexteAlternative, u"Utiliser la copie non prouvée"_s);
+    EXPECT_EQ(Environnement::RepertoireDonnees, T);
+    EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+    TestApp::ViderEnvironnement();
+
+    poste.Dialogues().Effacer();
+    ASSERT_TRUE(QFile::remove(Connexion::CheminBase(T)));
+    ASSERT_TRUE(QFile::exists(T + u"/"_s + MarqueDeplacement::NomFichierOrigine()));
+    poste.Dialogues().RepondreDemande(Bouton::Alternative);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(poste.Dialogues().Dernier().Dialogue.TexteAlternative, u"Créer une base vide"_s);
+    EXPECT_TRUE(Noms(Environnement::Base).isEmpty());
+    EXPECT_FALSE(QFile::exists(T + u"/"_s + MarqueDeplacement::NomFichierOrigine()));
+    EXPECT_TRUE(MachineFactice::Journal(T).contains(
+        u"INFO Provenance d'une copie qui n'est jamais arrivée retirée : quillmare.sqlite.origine"_s))
+        << MachineFactice::Journal(T).join(u'\n').toStdString();
+    TestApp::ViderEnvironnement();
+}
+
 } // namespace
