@@ -11,7 +11,7 @@ class Connexion;
 // The start-up sequence of the application and its last-chance handling of errors.
 //
 // Demarrer builds the environment (Environnement) in a fixed order: the configuration file beside the
-// executable, the data directory (configured, else the usual folder, else the fallback one; created, checked to be
+// executable (one that exists but cannot be read stops the start before anything is created), the data directory (configured, else the usual folder, else the fallback one; created, checked to be
 // a folder and write-tested), the log, the write-back of a directory chosen here, the database (opened, foreign
 // keys on) and the schema migration. A step that cannot be passed shows one message box headed "Quillmare ne peut
 // pas démarrer." and Demarrer answers false. The purge of old entry lines, which can take seconds on a large
@@ -30,8 +30,8 @@ class Connexion;
 // purge's worker, which uses a connection of its own and the log (whose writes are serialised).
 namespace Demarrage {
 
-// A start-up problem met before the log exists that does not stop the sequence (the configuration file exists and
-// could not be read); logged as a warning once the log exists. Emptied when Demarrer starts.
+// Why the configuration file, which exists, could not be read: the start-up then stops at once, before any folder,
+// log or database is made. Empty otherwise; emptied when Demarrer starts.
 extern QString ErreurDemarrage;
 // True when no data path was configured and the sequence chose the directory, whose path is then written into the
 // configuration file. False when Demarrer starts.
