@@ -11,7 +11,7 @@ class Connexion;
 // The start-up sequence of the application and its last-chance handling of errors.
 //
 // Demarrer builds the environment (Environnement) in a fixed order: the configuration file beside the
-// executable (one that exists but cannot be read stops the start before anything is created), the data directory (configured, else the usual folder, else the fallback one; created, checked to be
+// executable, the data directory (configured, else the usual folder, else the fallback one; created, checked to be
 // a folder and write-tested), the log, the write-back of a directory chosen here, the database (opened, foreign
 // keys on) and the schema migration. A step that cannot be passed shows one message box headed "Quillmare ne peut
 // pas démarrer." and Demarrer answers false. The purge of old entry lines, which can take seconds on a large

@@ -63,9 +63,7 @@ void IniFile::Charger()
     // configuration that names another data folder: it is a failed read, like a file that cannot be opened.
     QString texte;
     try {
-        struct stat etat
-        {
-        };
+        struct stat etat;
         if (::stat(QFile::encodeName(mFichier).constData(), &etat) != 0) {
             const int erreur = errno;
             if (erreur == ENOENT || erreur == ENOTDIR)
