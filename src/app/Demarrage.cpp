@@ -545,10 +545,18 @@ bool Demarrer()
     }
     auto configuration = std::make_shared<IniFile>(fichierConfiguration);
     Environnement::Configuration = configuration;
+    // A configuration that exists but cannot be read may name a data folder elsewhere (a share): working in the
+    // usual folder instead would split the firm's data in two. The start stops before anything is created.
     try {
         configuration->Charger();
     } catch (const ErreurEntreeSortie &e) {
-        ErreurDemarrage = u"Le fichier de configuration existe mais n'a pas pu être lu : "_s + e.Message();
+        ErreurDemarrage = NormalisationTexte::TexteAffichable(e.Message());
+        SignalerEchecDemarrage(u"Le fichier de configuration existe mais n'a pas pu être lu :"_s + u"\n"_s
+            + OutilsDonnees::CheminAffiche(fichierConfiguration) + u"\n\n"_s + u"Détail : "_s
+            + ErreurDemarrage + u"\n\n"_s
+            + u"Ce fichier indique où se trouvent les données de ce poste ; sans lui, Quillmare risquerait de "_s
+            + u"travailler sur une autre base. Vérifiez que ce compte peut le lire, puis relancez Quillmare."_s);
+        return false;
     }
 
     // The data directory: the configured one, else one chosen here.
@@ -641,8 +649,6 @@ bool Demarrer()
     Environnement::Journal = journal;
     journal->Info(u"Démarrage de Quillmare version "_s + Environnement::VersionCourte() + u"."_s);
     journal->Info(u"Répertoire de données : "_s + Natif(dossier));
-    if (!ErreurDemarrage.isEmpty())
-        journal->Avertissement(ErreurDemarrage);
     for (const LigneDiffere &ligne : std::as_const(lignes)) {
         if (ligne.Erreur)
             journal->Erreur(ligne.Texte);

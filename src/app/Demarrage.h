@@ -30,8 +30,8 @@ class Connexion;
 // purge's worker, which uses a connection of its own and the log (whose writes are serialised).
 namespace Demarrage {
 
-// A start-up problem met before the log exists that does not stop the sequence (the configuration file exists and
-// could not be read); logged as a warning once the log exists. Emptied when Demarrer starts.
+// Why the configuration file, which exists, could not be read: the start-up then stops at once, before any folder,
+// log or database is made. Empty otherwise; emptied when Demarrer starts.
 extern QString ErreurDemarrage;
 // True when no data path was configured and the sequence chose the directory, whose path is then written into the
 // configuration file. False when Demarrer starts.

@@ -2,6 +2,7 @@
 
 #include "import/DecodageTexte.h"
 #include "platform/EcritureAtomique.h"
+#include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,11 +58,20 @@ void IniFile::Charger()
     mEchecChargement = false;
     mMessageEchecChargement.clear();
 
-    if (!Existe())
-        return;
-
+    // Only a file that is surely absent counts as an empty configuration. A name the system cannot look up (a
+    // folder on its path that this account may not enter, a loop of links, an input/output error) may hide a
+    // configuration that names another data folder: it is a failed read, like a file that cannot be opened.
     QString texte;
     try {
+        struct stat etat;
+        if (::stat(QFile::encodeName(mFichier).constData(), &etat) != 0) {
+            const int erreur = errno;
+            if (erreur == ENOENT || erreur == ENOTDIR)
+                return;
+            throw ErreurEntreeSortie(OutilsDonnees::MessageSysteme(erreur));
+        }
+        if (S_ISDIR(etat.st_mode))
+            throw ErreurEntreeSortie(OutilsDonnees::MessageSysteme(EISDIR));
         texte = LireTexteAvecEncodage(mFichier);
     } catch (const ErreurEntreeSortie &e) {
         mEchecChargement = true;

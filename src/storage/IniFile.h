@@ -21,7 +21,9 @@ class IniFile
 public:
     explicit IniFile(const QString &fichier);
 
-    // Empties the configuration and reads the file again; a missing file leaves it empty.
+    // Empties the configuration and reads the file again; a missing file leaves it empty. A file that exists, or
+    // whose existence the system cannot tell (a folder on its path that may not be entered), and cannot be read
+    // raises ErreurEntreeSortie with the system's reason.
     void Charger();
     // The stored value, or the default when the section or key is missing or the value is blank.
     QString Lire(const QString &section, const QString &cle, const QString &defaut = {});

@@ -34,14 +34,19 @@ bool MigrationRunner::Appliquer()
     using Script = QStringList (*)();
     static constexpr Script scripts[] = {ScriptsSchema::ScriptVersion1, ScriptsSchema::ScriptVersion2,
         ScriptsSchema::ScriptVersion3, ScriptsSchema::ScriptVersion4};
+    bool portee = false;
     for (qint64 version = 1; version <= cible; ++version) {
         if (courante >= version)
             continue;
-        if (!AppliquerEtape(version, scripts[version - 1]()))
+        bool appliquee = false;
+        if (!AppliquerEtape(version, scripts[version - 1](), appliquee))
             return false;
+        portee = portee || appliquee;
     }
 
-    Tracer(u"Schéma porté en version "_s + QString::number(cible) + u"."_s);
+    // Another workstation opening the same database may have brought it up meanwhile.
+    Tracer((portee ? u"Schéma porté en version "_s : u"Schéma déjà en version "_s) + QString::number(cible)
+        + u"."_s);
     CompleterIndex();
     CompleterCompteurLots();
     return true;
@@ -49,26 +54,37 @@ bool MigrationRunner::Appliquer()
 
 qint64 MigrationRunner::VersionCourante()
 {
-    if (!TableExiste(u"schema_version"_s))
-        return 0;
     try {
-        Requete q = mBase->Selectionner("SELECT MAX(version) AS v FROM schema_version");
-        if (!q.Suivante() || q.EstNul("v"))
-            return 0;
-        return q.Entier("v");
+        return VersionLue();
     } catch (const ErreurBaseDeDonnees &e) {
         TracerErreur(u"Lecture de schema_version impossible : "_s + e.Message());
         return 0;
     }
 }
 
-bool MigrationRunner::AppliquerEtape(qint64 version, const QStringList &instructions)
+qint64 MigrationRunner::VersionLue()
 {
-    Tracer(u"Application du schéma version "_s + QString::number(version) + u" ("_s
-        + QString::number(instructions.size()) + u" instructions)."_s);
+    if (!TableExiste(u"schema_version"_s))
+        return 0;
+    Requete q = mBase->Selectionner("SELECT MAX(version) AS v FROM schema_version");
+    if (!q.Suivante() || q.EstNul("v"))
+        return 0;
+    return q.Entier("v");
+}
+
+bool MigrationRunner::AppliquerEtape(qint64 version, const QStringList &instructions, bool &appliquee)
+{
+    appliquee = false;
     try {
         EnTransaction(
             [&] {
+                // Read again under the write lock: another workstation opening the same database may have applied
+                // this version since it was first read, and its statements would now fail half-way.
+                if (VersionLue() >= version)
+                    return;
+                Tracer(u"Application du schéma version "_s + QString::number(version) + u" ("_s
+                    + QString::number(instructions.size()) + u" instructions)."_s);
+                appliquee = true;
                 for (const QString &instruction : instructions)
                     mBase->Executer(instruction);
             },
@@ -84,22 +100,47 @@ bool MigrationRunner::AppliquerEtape(qint64 version, const QStringList &instruct
     }
 }
 
+bool MigrationRunner::IndexExiste(const QString &nom)
+{
+    Requete q = mBase->Selectionner(
+        "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'index' AND name = ?", nom);
+    return q.Suivante() && q.Entier("n") > 0;
+}
+
+bool MigrationRunner::CompteurLotsComplet()
+{
+    Requete q = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlComplet());
+    return q.Suivante() && q.Entier("complet") == 1;
+}
+
 void MigrationRunner::CompleterIndex()
 {
     // Looked up first, so that opening a database that has them writes nothing and takes no write lock.
     for (const ScriptsSchema::IndexOuverture &index : ScriptsSchema::IndexAOuverture()) {
         try {
-            Requete q = mBase->Selectionner(
-                "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'index' AND name = ?", index.Nom);
-            if (q.Suivante() && q.Entier("n") > 0)
+            if (IndexExiste(index.Nom))
                 continue;
         } catch (const ErreurBaseDeDonnees &) {
             // The creation below says whether the database can be used.
         }
-        // A database without the index still works, only more slowly: its failure is logged, not fatal.
+        // Looked up again under the write lock: of several workstations opening the database together, only the
+        // one that creates it says so. A database without the index still works, only more slowly: its failure
+        // is logged, not fatal.
         try {
-            mBase->Executer(index.Creation);
-            Tracer(u"Index "_s + index.Nom + u" ajouté."_s);
+            bool cree = false;
+            EnTransaction(
+                [&] {
+                    if (IndexExiste(index.Nom))
+                        return;
+                    mBase->Executer(index.Creation);
+                    cree = true;
+                },
+                [this](const ErreurBaseDeDonnees &erreurAnnulation) {
+                    TracerErreur(
+                        u"Annulation de la transaction impossible : "_s + erreurAnnulation.Message());
+                });
+            if (cree)
+                Tracer(u"Index "_s + index.Nom + u" ajouté."_s);
         } catch (const ErreurBaseDeDonnees &e) {
             TracerErreur(u"Création de l'index "_s + index.Nom + u" impossible : "_s + e.Message());
         }
@@ -110,24 +151,30 @@ void MigrationRunner::CompleterCompteurLots()
 {
     // Looked up first, like the indexes: an opening that finds the counter whole writes nothing.
     try {
-        Requete q = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlComplet());
-        if (q.Suivante() && q.Entier("complet") == 1)
+        if (CompteurLotsComplet())
             return;
     } catch (const ErreurBaseDeDonnees &) {
         // The creation below says whether the database can be used.
     }
     // The table, its triggers and its filling commit together, so no writer ever sees the counts without the
-    // triggers that keep them. Without them the journal lists count the batches themselves: logged, not fatal.
+    // triggers that keep them; looked up again under the write lock, so that another workstation's counts, added
+    // meanwhile, are neither built again nor announced twice. Without them the journal lists count the batches
+    // themselves: logged, not fatal.
     try {
+        bool ajoute = false;
         EnTransaction(
             [&] {
+                if (CompteurLotsComplet())
+                    return;
                 for (const QString &instruction : ScriptsSchema::CompteurLots::Creation())
                     mBase->Executer(instruction);
+                ajoute = true;
             },
             [this](const ErreurBaseDeDonnees &erreurAnnulation) {
                 TracerErreur(u"Annulation de la transaction impossible : "_s + erreurAnnulation.Message());
             });
-        Tracer(u"Décompte des traitements par journal ajouté."_s);
+        if (ajoute)
+            Tracer(u"Décompte des traitements par journal ajouté."_s);
     } catch (const ErreurBaseDeDonnees &e) {
         TracerErreur(u"Création du décompte des traitements par journal impossible : "_s + e.Message());
     }

@@ -57,7 +57,13 @@ private:
         };
     }
 
-    bool AppliquerEtape(qint64 version, const QStringList &instructions);
+    // Applies one version in its own transaction; `appliquee` false when the version, read again under the write
+    // lock, was there already (another workstation applied it meanwhile).
+    bool AppliquerEtape(qint64 version, const QStringList &instructions, bool &appliquee);
+    // The version as VersionCourante reads it, a failed read thrown as ErreurBaseDeDonnees.
+    qint64 VersionLue();
+    bool IndexExiste(const QString &nom);
+    bool CompteurLotsComplet();
     void CompleterIndex();
     void CompleterCompteurLots();
     bool TableExiste(const QString &nom);

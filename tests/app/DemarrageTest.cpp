@@ -3,6 +3,7 @@
 #include "OutilsDemarrage.h"
 #include "app/App.h"
 #include "platform/DossiersSysteme.h"
+#include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
@@ -17,8 +18,10 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using TestApp::MachineFactice;
@@ -223,25 +226,100 @@ TEST_F(DemarrageTest, FichierDeConfigurationEnLectureSeule)
     EXPECT_TRUE(Environnement::Base);
 }
 
-TEST_F(DemarrageTest, FichierDeConfigurationIlliblePasReecrit)
+// A configuration file that exists, or may exist, but cannot be read: how each case is made, and the system's reason
+// the message gives. A case whose obstacle does not stop this account (the superuser reads through permissions) is
+// skipped.
+struct IniIllisible
 {
-    // A configuration file that cannot be read: a folder bearing its name.
-    ASSERT_TRUE(QDir().mkpath(machine.Ini()));
+    const char *Nom;
+    void (*Preparer)(const MachineFactice &machine);
+    int Erreur;
+};
 
-    ASSERT_TRUE(Demarrage::Demarrer());
-
-    EXPECT_EQ(Environnement::RepertoireDonnees, machine.Habituel());
-    const QStringList journal = MachineFactice::Journal(machine.Habituel());
-    ASSERT_GE(journal.size(), 4);
-    EXPECT_TRUE(
-        journal[2].startsWith(u"AVERT Le fichier de configuration existe mais n'a pas pu être lu : "_s))
-        << (journal[2]).toStdString();
-    EXPECT_EQ(
-        journal[3], u"AVERT Chemin retenu non mémorisé : le fichier de configuration n'a pas pu être lu."_s);
-    EXPECT_TRUE(journal.filter(u"mémorisé dans"_s).isEmpty());
-    EXPECT_TRUE(journal.filter(u"Échec de l'écriture"_s).isEmpty());
-    EXPECT_TRUE(QFileInfo(machine.Ini()).isDir());
+bool LisibleMalgre(const MachineFactice &machine)
+{
+    QFile f(machine.Ini());
+    return f.open(QIODevice::ReadOnly);
 }
+
+const IniIllisible kInisIllisibles[] = {
+    {"UnDossierASaPlace", [](const MachineFactice &m) { ASSERT_TRUE(QDir().mkpath(m.Ini())); }, EISDIR},
+    {"SansDroitDeLecture",
+        [](const MachineFactice &m) {
+            m.EcrireIni(IniAvecChemin(m.Chemin(u"partage/cabinet"_s)));
+            ASSERT_TRUE(QFile::setPermissions(m.Ini(), {}));
+        },
+        EACCES},
+    // The file may well be there: the folder that holds it cannot be looked into.
+    {"DossierDeLExecutableFerme",
+        [](const MachineFactice &m) {
+            m.EcrireIni(IniAvecChemin(m.Chemin(u"partage/cabinet"_s)));
+            ASSERT_TRUE(QFile::setPermissions(m.Executable(), {}));
+        },
+        EACCES},
+    {"LienQuiBoucle",
+        [](const MachineFactice &m) {
+            ASSERT_EQ(::symlink("quillmare.ini", QFile::encodeName(m.Ini()).constData()), 0);
+        },
+        ELOOP},
+};
+
+class DemarrageIniIllisible : public ::testing::TestWithParam<IniIllisible>
+{
+protected:
+    void TearDown() override { RendreAccessible(); }
+    void RendreAccessible()
+    {
+        QFile::setPermissions(
+            machine.Executable(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (QFileInfo(machine.Ini()).isFile())
+            QFile::setPermissions(machine.Ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    MachineFactice machine;
+};
+
+// The start stops with a message that names the file and the system's reason, before any folder, log or database is
+// made, and leaves the file as it is: the data folder is never guessed over a configuration that may name another.
+TEST_P(DemarrageIniIllisible, ArreteLeDemarrageSansRienCreer)
+{
+    const IniIllisible &cas = GetParam();
+    cas.Preparer(machine);
+    if (HasFatalFailure())
+        return;
+    const QFileInfo info(machine.Ini());
+    if (!info.isSymLink() && !info.isDir() && LisibleMalgre(machine))
+        GTEST_SKIP() << "ce compte lit le fichier malgré ses droits";
+
+    EXPECT_FALSE(Demarrage::Demarrer());
+
+    const QString raison = OutilsDonnees::MessageSysteme(cas.Erreur);
+    EXPECT_EQ(machine.Dialogues().Messages(),
+        QStringList {u"Quillmare ne peut pas démarrer.\n\n"
+                     u"Le fichier de configuration existe mais n'a pas pu être lu :\n"_s
+            + machine.Ini() + u"\n\nDétail : "_s + raison
+            + u"\n\nCe fichier indique où se trouvent les données de ce poste ; sans lui, Quillmare "
+              u"risquerait de "
+              u"travailler sur une autre base. Vérifiez que ce compte peut le lire, puis relancez Quillmare."_s});
+    EXPECT_EQ(Demarrage::ErreurDemarrage, raison);
+    EXPECT_TRUE(machine.Fabrique().Appels.isEmpty());
+    EXPECT_TRUE(Environnement::RepertoireDonnees.isEmpty());
+    EXPECT_FALSE(Environnement::Journal);
+    EXPECT_FALSE(Environnement::Base);
+
+    RendreAccessible();
+    const auto entrees = [](const QString &dossier) {
+        return QDir(dossier).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(entrees(machine.Maison()), QStringList());
+    EXPECT_EQ(entrees(machine.Partage()), QStringList());
+    EXPECT_EQ(entrees(machine.Executable()), QStringList {u"quillmare.ini"_s});
+    if (QFileInfo(machine.Ini()).isFile()) {
+        EXPECT_EQ(Lire(machine.Ini()), IniAvecChemin(machine.Chemin(u"partage/cabinet"_s)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, DemarrageIniIllisible, ::testing::ValuesIn(kInisIllisibles),
+    [](const ::testing::TestParamInfo<IniIllisible> &cas) { return std::string(cas.param.Nom); });
 
 TEST_F(DemarrageTest, BaseDUneVersionPlusRecenteRefusee)
 {

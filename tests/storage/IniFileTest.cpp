@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -273,6 +274,25 @@ TEST(IniFile, FailedLoadKeepsDefaultsAndNeverOverwritesTheFile)
     ini.Ecrire(u"CHEMINS"_s, u"DONNEES"_s, u"/x"_s);
     ini.Enregistrer();
     EXPECT_EQ(LireOctets(chemin), QByteArray("[CHEMINS]\r\nDONNEES=/x\r\n"));
+}
+
+// A name the system cannot look up may hide a configuration: it is a failed read with the system's reason, never
+// an absent file that the next save would create over it.
+TEST(IniFile, ANameThatCannotBeLookedUpIsAFailedLoad)
+{
+    TestSupport::DossierTemporaire dossier;
+    const QString chemin = dossier.Fichier(u"quillmare.ini"_s);
+    ASSERT_EQ(::symlink("quillmare.ini", QFile::encodeName(chemin).constData()), 0);
+    IniFile ini(chemin);
+    try {
+        ini.Charger();
+        FAIL() << "chargé comme un fichier absent";
+    } catch (const ErreurEntreeSortie &e) {
+        EXPECT_EQ(e.Message(), QString::fromStdString(std::generic_category().message(ELOOP)));
+    }
+    ini.Ecrire(u"CHEMINS"_s, u"DONNEES"_s, u"/x"_s);
+    EXPECT_THROW(ini.Enregistrer(), ErreurEntreeSortie);
+    EXPECT_TRUE(QFileInfo(chemin).isSymLink());
 }
 
 TEST(IniFile, ImplicitLoadFailureReachesTheCaller)

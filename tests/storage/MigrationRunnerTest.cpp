@@ -5,12 +5,15 @@
 #include "storage/JournalBanqueRepository.h"
 #include "storage/Logger.h"
 #include "storage/ScriptsSchema.h"
+#include "storage/Transaction.h"
 #include "support/DossierTemporaire.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::DossierTemporaire;
@@ -289,6 +292,72 @@ TEST(MigrationRunner, AnEarlierVersion4DatabaseGainsTheJournalIndexAndStaysVersi
     EXPECT_EQ(compter("SELECT COUNT(*) FROM ecriture_lot"), 15);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM nombre_lots_journal WHERE journal_banque_id = 1"), 0);
     EXPECT_EQ(compter("SELECT nombre FROM nombre_lots_journal WHERE journal_banque_id = 2"), 15);
+}
+
+// Two workstations open, at the same moment, a database that an earlier program left (at version 3, or at version 4
+// without the index and the stored counts). Another workstation's write holds the lock meanwhile, so both read the
+// database as it was before either can write. Each version, the index and the counts are then added once, by one of
+// them, and said once; the other opens the database as it finds it, without an error.
+TEST(MigrationRunner, TwoOpeningsTogetherAddEachPartOnceAndSayItOnce)
+{
+    for (const int depart : {3, 4}) {
+        SCOPED_TRACE(depart);
+        DossierTemporaire dossier;
+        {
+            auto base = BaseEnVersion(dossier, depart);
+            base->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Alpha', '471')");
+            base->Executer(
+                "INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+                "VALUES (1, 'Banque', 'BQ', '512')");
+            for (const char *reference : {"R1", "R2", "R3"})
+                base->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
+                               "fichier_source, format_source) VALUES (?, 1, 1, 'releve.qif', 'QIF')",
+                    QString::fromLatin1(reference));
+        }
+
+        auto autrePoste = Connexion::OuvrirBase(dossier.Chemin());
+        auto ecriture = std::make_unique<Transaction>(*autrePoste);
+        Traces traces[2];
+        bool resultats[2] = {false, false};
+        QString erreurs[2];
+        std::thread postes[2];
+        for (int i = 0; i < 2; ++i) {
+            postes[i] = std::thread([&, i] {
+                try {
+                    auto base = Connexion::OuvrirBase(dossier.Chemin());
+                    MigrationRunner migration(base, traces[i].Puits());
+                    resultats[i] = migration.Appliquer();
+                    erreurs[i] = migration.DerniereErreur();
+                } catch (const Erreur &e) {
+                    erreurs[i] = e.Message();
+                }
+            });
+        }
+        // Long enough for both to have read the database and to wait for the lock; well within its timeout.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ecriture->Annuler();
+        for (std::thread &poste : postes)
+            poste.join();
+        ecriture.reset();
+
+        const QStringList lignes = traces[0].lignes + traces[1].lignes;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(resultats[i]) << erreurs[i].toStdString() << "\n" << lignes.join(u'\n').toStdString();
+        EXPECT_EQ(lignes.filter(u"E "_s).size(), 0) << lignes.join(u'\n').toStdString();
+        EXPECT_EQ(lignes.count(u"I Index ix_lot_journal ajouté."_s), 1) << lignes.join(u'\n').toStdString();
+        EXPECT_EQ(lignes.count(u"I Décompte des traitements par journal ajouté."_s), 1)
+            << lignes.join(u'\n').toStdString();
+        EXPECT_EQ(lignes.filter(u"Application du schéma version"_s).size(), 4 - depart)
+            << lignes.join(u'\n').toStdString();
+        EXPECT_EQ(lignes.count(u"I Schéma porté en version 4."_s), 4 - depart)
+            << lignes.join(u'\n').toStdString();
+
+        EXPECT_EQ(Versions(*autrePoste), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        auto q
+            = autrePoste->Selectionner("SELECT nombre FROM nombre_lots_journal WHERE journal_banque_id = 1");
+        ASSERT_TRUE(q.Suivante());
+        EXPECT_EQ(q.Entier(0), 3);
+    }
 }
 
 TEST(MigrationRunner, AnEmptyVersionTableCountsAsVersion0)
