@@ -587,8 +587,8 @@ BENCHMARK(BM_CopieFenetre)
 // files of 20,000 rules each (second argument 1: every keyword of 1,000 characters), every rule copied under "Le
 // copier quand même": the longest stall from the press of "Fermer" until the copy that the window left is rolled
 // back or committed (fourth argument 1: with the next copy window opened at once after the close, until it lists
-// its rules). The target ends with either none or all of the copies (tout_ou_rien 1), and copies_en_cours counts
-// the closes that met the copy under way.
+// its rules). The target ends with either none or all of the copies (tout_ou_rien 1); copies_en_cours counts the
+// closes that met the copy under way, copies_validees the copies committed all the same.
 void BM_CopieFenetreFermer(benchmark::State &etat)
 {
     const qint64 nombre = etat.range(0);
@@ -603,6 +603,7 @@ void BM_CopieFenetreFermer(benchmark::State &etat)
     SondeBoucle sonde;
     double pire = 0;
     int enCours = 0;
+    int validees = 0;
     bool toutOuRien = true;
     bool echec = false;
     for (auto _ : etat) {
@@ -645,6 +646,7 @@ void BM_CopieFenetreFermer(benchmark::State &etat)
         fenetre.reset();
         const qint64 apres = reglesStockees().first;
         toutOuRien = toutOuRien && (apres == avant || apres == avant + nombre);
+        validees += apres == avant + nombre ? 1 : 0;
         f.Donnees.Base->Executer("DELETE FROM ventilation_auto WHERE id > ?", idMax);
         // A result said after the close is shown at a later turn of the loop.
         SondeBoucle::TournerJusqua([] { return false; }, 20);
@@ -657,6 +659,7 @@ void BM_CopieFenetreFermer(benchmark::State &etat)
     }
     etat.counters["blocage_max_ms"] = pire;
     etat.counters["copies_en_cours"] = enCours;
+    etat.counters["copies_validees"] = validees;
     etat.counters["tout_ou_rien"] = toutOuRien ? 1 : 0;
 }
 BENCHMARK(BM_CopieFenetreFermer)

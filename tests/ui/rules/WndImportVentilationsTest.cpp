@@ -260,17 +260,27 @@ TEST_F(WndImportVentilationsTest, CopieAnnuleeRefuseeOuEnEchec)
     EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
 }
 
-// Each insert of a rule takes a while (a join of three copies of a small table, run by a trigger), so that a copy
-// of a few rules is still under way when the test acts.
-void RalentirLesInsertions(TestSupport::EnvironnementFenetres &env)
+// Each insert of a rule (or only that of the keyword `seul`) takes a while (a join of three copies of a small table
+// of `lignes` rows, run by a trigger), so that a copy of a few rules is still under way when the test acts.
+void RalentirLesInsertions(
+    TestSupport::EnvironnementFenetres &env, const QString &seul = QString(), int lignes = 200)
 {
     const std::shared_ptr<Connexion> base = env.Base().Base();
     base->Executer("CREATE TABLE lent (x INTEGER)");
     base->Executer(
-        "INSERT INTO lent WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200) "
-        "SELECT x FROM c");
-    base->Executer("CREATE TRIGGER ventilation_lente BEFORE INSERT ON ventilation_auto BEGIN "
-                   "SELECT count(*) FROM lent a, lent b, lent c; END");
+        "INSERT INTO lent WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ?) "
+        "SELECT x FROM c",
+        lignes);
+    const QString quand = seul.isEmpty() ? QString() : u"WHEN NEW.declencheur = '"_s % seul % u"' "_s;
+    base->Executer(u"CREATE TRIGGER ventilation_lente BEFORE INSERT ON ventilation_auto "_s % quand
+        % u"BEGIN SELECT count(*) FROM lent a, lent b, lent c; END"_s);
+}
+
+// Waits until the copy's worker is inserting rule `rang` (its progress bar shows it).
+void AttendreInsertion(const QWidget &f, int rang)
+{
+    auto *barre = Controle<QProgressBar>(f, "Progression");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barre->isVisible() && barre->value() == rang; }, 60000));
 }
 
 // A copy under way shows its progress in place of the help line, the bar following the rules copied; the result is
@@ -343,13 +353,11 @@ TEST_F(WndImportVentilationsTest, FermerPendantLaLectureOuLaCopie)
     }
 
     auto f = Ouvrir();
-    RalentirLesInsertions(mEnv);
+    RalentirLesInsertions(mEnv, u"mot2"_s, 300);
     const qsizetype lignesJournal = mEnv.LignesJournal().size();
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
     BoutonDe(*f, "BoutonCopier")->click();
-    // The target's rules counted, the question answered: the copy runs.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mEnv.Dialogues().Affichages().size() == 1; }, 60000));
-    ASSERT_TRUE(f->TravailEnCours());
+    AttendreInsertion(*f, 2);
     BoutonDe(*f, "BoutonFermer")->click();
     EXPECT_FALSE(f->isVisible());
     EXPECT_FALSE(f->TravailEnCours());
@@ -371,11 +379,7 @@ TEST_F(WndImportVentilationsTest, FermerApresLaDerniereRegle)
     const qint64 cible = NouveauDossier(mEnv, u"Beta"_s);
     for (int i = 1; i <= 5; ++i)
         NouvelleRegle(mEnv, source, u"mot%1"_s.arg(i), u"60%1"_s.arg(i), i);
-    // The insert of the last rule takes a while.
-    mEnv.Base().Base()->Executer(
-        "CREATE TRIGGER derniere_lente BEFORE INSERT ON ventilation_auto WHEN NEW.declencheur = 'mot5' BEGIN "
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) "
-        "SELECT count(*) FROM c; END");
+    RalentirLesInsertions(mEnv, u"mot5"_s, 300);
     const QString ligneCopie = u"Copie de règles : 5 créées, du dossier "_s % QString::number(source)
         % u" vers "_s % QString::number(cible) % u"."_s;
     const auto copiesJournal = [&] { return mEnv.LignesJournal().filter(ligneCopie).size(); };
@@ -388,8 +392,7 @@ TEST_F(WndImportVentilationsTest, FermerApresLaDerniereRegle)
         auto f = Ouvrir();
         mEnv.Dialogues().RepondreDemande(Bouton::Action);
         BoutonDe(*f, "BoutonCopier")->click();
-        auto *barre = Controle<QProgressBar>(*f, "Progression");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return barre->isVisible() && barre->value() == 5; }, 60000));
+        AttendreInsertion(*f, 5);
         if (copieFinie) {
             // The copy's worker ends while the window's thread does not turn its loop.
             QElapsedTimer attente;
