@@ -583,6 +583,92 @@ BENCHMARK(BM_CopieFenetre)
     ->UseRealTime()
     ->Iterations(3);
 
+// "Fermer" pressed a while (third argument, in milliseconds) after "Copier" in the copy window over two client
+// files of 20,000 rules each (second argument 1: every keyword of 1,000 characters), every rule copied under "Le
+// copier quand même": the longest stall from the press of "Fermer" until the copy that the window left is rolled
+// back or committed (fourth argument 1: with the next copy window opened at once after the close, until it lists
+// its rules). The target ends with either none or all of the copies (tout_ou_rien 1); copies_en_cours counts the
+// closes that met the copy under way, copies_validees the copies committed all the same.
+void BM_CopieFenetreFermer(benchmark::State &etat)
+{
+    const qint64 nombre = etat.range(0);
+    const bool reouvrir = etat.range(3) != 0;
+    FenetreOuverte f(nombre, etat.range(1) ? MotCleAuHasard : MotCle, false);
+    auto dialogues = std::make_shared<DialoguesBanc>();
+    Dialogues::Installer(dialogues);
+    const auto reglesStockees = [&] {
+        Requete q = f.Donnees.Base->Selectionner("SELECT COUNT(*) AS n, MAX(id) AS m FROM ventilation_auto");
+        return q.Suivante() ? std::pair(q.Entier("n"), q.Entier("m")) : std::pair<qint64, qint64>(-1, -1);
+    };
+    SondeBoucle sonde;
+    double pire = 0;
+    int enCours = 0;
+    int validees = 0;
+    bool toutOuRien = true;
+    bool echec = false;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        const auto [avant, idMax] = reglesStockees();
+        auto fenetre = std::make_unique<WndImportVentilations>();
+        fenetre->show();
+        SondeBoucle::TournerJusqua([&] {
+            return !fenetre->TravailEnCours()
+                && fenetre->findChild<QTreeView *>(u"Liste"_s)->model()->rowCount() == nombre;
+        });
+        fenetre->findChild<QComboBox *>(u"ChoixPolitique"_s)->setCurrentIndex(1);
+        fenetre->findChild<QPushButton *>(u"BoutonCopier"_s)->click();
+        QElapsedTimer attente;
+        attente.start();
+        SondeBoucle::TournerJusqua([&] { return attente.elapsed() >= etat.range(2); });
+        enCours += fenetre->TravailEnCours() ? 1 : 0;
+        etat.ResumeTiming();
+        auto *fermer = fenetre->findChild<QPushButton *>(u"BoutonFermer"_s);
+        std::unique_ptr<WndImportVentilations> suivante;
+        const double blocage = sonde.Mesurer(
+            [&] {
+                fermer->click();
+                if (reouvrir) {
+                    suivante = std::make_unique<WndImportVentilations>();
+                    suivante->show();
+                }
+            },
+            [&] {
+                if (fenetre->isVisible() || WndImportVentilations::TravauxLaissesEnCours())
+                    return false;
+                return !suivante
+                    || (!suivante->TravailEnCours()
+                        && suivante->findChild<QTreeView *>(u"Liste"_s)->model()->rowCount() == nombre);
+            });
+        etat.PauseTiming();
+        echec = echec || blocage < 0;
+        pire = std::max(pire, blocage);
+        suivante.reset();
+        fenetre.reset();
+        const qint64 apres = reglesStockees().first;
+        toutOuRien = toutOuRien && (apres == avant || apres == avant + nombre);
+        validees += apres == avant + nombre ? 1 : 0;
+        f.Donnees.Base->Executer("DELETE FROM ventilation_auto WHERE id > ?", idMax);
+        // A result said after the close is shown at a later turn of the loop.
+        SondeBoucle::TournerJusqua([] { return false; }, 20);
+        etat.ResumeTiming();
+    }
+    Dialogues::Installer(nullptr);
+    if (echec) {
+        etat.SkipWithError("the copy window did not close or its copy did not end");
+        return;
+    }
+    etat.counters["blocage_max_ms"] = pire;
+    etat.counters["copies_en_cours"] = enCours;
+    etat.counters["copies_validees"] = validees;
+    etat.counters["tout_ou_rien"] = toutOuRien ? 1 : 0;
+}
+BENCHMARK(BM_CopieFenetreFermer)
+    ->ArgNames({"regles", "longs", "attente_ms", "reouvrir"})
+    ->ArgsProduct({{20000}, {1}, {1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 void BM_RapportConflits(benchmark::State &etat)
 {
     QList<RegleVentilation> regles;

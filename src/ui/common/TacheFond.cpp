@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -109,25 +110,33 @@ bool TacheFond::Lancer(std::function<void()> travail, std::function<void(std::ex
     mPartage->Erreur = nullptr;
     const quint64 generation = ++mGeneration;
     QObject *fenetre = mFenetre;
+    std::promise<void> fini;
+    mTravailFini = fini.get_future().share();
     // The notice is queued on the window: should the window go away first, Qt drops it with the window, and
     // the window waits for this thread before it goes (its destructor, Terminer or Abandonner), or has left it
     // (Delaisser), after which no notice is sent.
-    mFil = std::thread([this, partage = mPartage, fenetre, generation, travail = std::move(travail)] {
+    mFil = std::thread([this, partage = mPartage, fenetre, generation, travail = std::move(travail),
+                           fini = std::move(fini)]() mutable {
         try {
             travail();
         } catch (...) {
             partage->Erreur = std::current_exception();
         }
-        std::lock_guard verrou(partage->Verrou);
-        if (partage->Delaisse)
-            return;
-        QMetaObject::invokeMethod(
-            fenetre,
-            [this, generation] {
-                if (generation == mGeneration)
-                    Terminer();
-            },
-            Qt::QueuedConnection);
+        // What the work held goes before it is said to be over.
+        travail = nullptr;
+        {
+            std::lock_guard verrou(partage->Verrou);
+            if (!partage->Delaisse) {
+                QMetaObject::invokeMethod(
+                    fenetre,
+                    [this, generation] {
+                        if (generation == mGeneration)
+                            Terminer();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        fini.set_value();
     });
     return true;
 }
@@ -171,11 +180,13 @@ struct FilDelaisse
 
 } // namespace
 
-void TacheFond::Delaisser()
+std::shared_future<void> TacheFond::Delaisser()
 {
     if (!mFil.joinable()) {
         Abandonner();
-        return;
+        std::promise<void> aucun;
+        aucun.set_value();
+        return aucun.get_future().share();
     }
     {
         std::lock_guard verrou(mPartage->Verrou);
@@ -190,6 +201,7 @@ void TacheFond::Delaisser()
     ++mGeneration;
     mEnCours = false;
     mFin = nullptr;
+    return std::exchange(mTravailFini, {});
 }
 
 void TacheFond::Joindre()

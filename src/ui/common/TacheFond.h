@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -38,8 +39,9 @@ public:
     void Abandonner();
     // Raises Arret and drops the end like Abandonner, without waiting: the worker is handed to the thread of
     // Liberer, which waits for it, and the window no longer hears of it. Only for a work that needs nothing of
-    // the window once stopped (it keeps its own shares of what it uses, Arret included).
-    void Delaisser();
+    // the window once stopped (it keeps its own shares of what it uses, Arret included). Answers what tells when
+    // the left work is over (ready at once when none was under way), for whoever must not start before it ends.
+    std::shared_future<void> Delaisser();
     // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning for all
     // but the user's input: the window repaints and its timers run during a long read, and no click or key acts
     // on what is being replaced (they are handled once the work is over). Before the window is shown the work
@@ -72,6 +74,8 @@ private:
     QPointer<QObject> mFenetre;
     std::thread mFil;
     std::function<void(std::exception_ptr)> mFin;
+    // Ready once the current worker's work has returned.
+    std::shared_future<void> mTravailFini;
     std::shared_ptr<Partage> mPartage = std::make_shared<Partage>();
     bool mEnCours = false;
     quint64 mGeneration = 0; // tells the notice of an earlier, dropped work from the current one's

@@ -3,6 +3,7 @@
 #include "records/NormalisationTexte.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "storage/Logger.h"
 #include "storage/PolitiqueDoublon.h"
 #include "storage/VentilationRepository.h"
 #include "ui/common/ChoixAbrege.h"
@@ -14,18 +15,24 @@
 #include "ui/rules/ModeleListeTexte.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <limits>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ControlesRegles;
@@ -41,7 +48,72 @@ constexpr int kIntervalleSuiviMs = 100;
 const QString MemoireInsuffisante = u"La mémoire disponible ne suffit pas pour ces règles."_s;
 constexpr int kDelaiBarreMs = 300;
 
+// What the closed copy windows left running, each ready once its work is over. Used on the windows' thread only.
+std::vector<std::shared_future<void>> &TravauxLaisses()
+{
+    static std::vector<std::shared_future<void>> travaux;
+    return travaux;
+}
+
+// The works left that still run (the ended ones are forgotten).
+std::vector<std::shared_future<void>> TravauxLaissesRestants()
+{
+    std::vector<std::shared_future<void>> &travaux = TravauxLaisses();
+    std::erase_if(travaux, [](const std::shared_future<void> &travail) {
+        return travail.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    return travaux;
+}
+
+QString TexteResultat(qint64 copiees, qint64 nombre)
+{
+    QString resultat = QString::number(copiees) % u" règle(s) copiée(s)."_s;
+    if (const qint64 ignorees = nombre - copiees; ignorees > 0)
+        resultat += u"\n"_s % QString::number(ignorees)
+            % u" règle(s) ignorée(s) car leur mot-clé existait déjà."_s;
+    return resultat;
+}
+
 } // namespace
+
+// A copy and its outcome, shared by the window and its worker. The worker writes the log line of a committed copy
+// itself, so that it is written even when nobody is left to hear of the copy. Once the window has closed (Laissee),
+// the result of a copy committed all the same is said over the window beneath.
+struct WndImportVentilations::EtatCopie
+{
+    qint64 Nombre = 0;
+    qint64 SourceId = 0;
+    qint64 CibleId = 0;
+    std::shared_ptr<Logger> Journal; // the log when the copy started
+
+    std::mutex Verrou; // guards what follows
+    bool Finie = false;
+    bool Laissee = false;
+    qint64 Copiees = -1;
+    QString Erreur;
+    // The window the result is said over once the copy window has closed; read and written on the windows' thread.
+    QPointer<QWidget> Dessous;
+
+    // Says the result of the left copy, once it is committed, at the next turn of the windows' event loop.
+    static void DireApresFermeture(const std::shared_ptr<EtatCopie> &etat)
+    {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [etat] {
+                qint64 copiees = -1;
+                {
+                    const std::lock_guard verrou(etat->Verrou);
+                    copiees = etat->Copiees;
+                }
+                if (copiees >= 0)
+                    Dialogues::Courant().Message(etat->Dessous, TexteResultat(copiees, etat->Nombre));
+            },
+            Qt::QueuedConnection);
+    }
+};
 
 WndImportVentilations::WndImportVentilations(QWidget *parent)
     : QDialog(parent)
@@ -52,7 +124,7 @@ WndImportVentilations::WndImportVentilations(QWidget *parent)
 
 WndImportVentilations::~WndImportVentilations()
 {
-    mTache->Abandonner();
+    LaisserTravail(nullptr);
 }
 
 bool WndImportVentilations::TravailEnCours() const
@@ -60,14 +132,42 @@ bool WndImportVentilations::TravailEnCours() const
     return mTache->EnCours();
 }
 
+bool WndImportVentilations::TravauxLaissesEnCours()
+{
+    return !TravauxLaissesRestants().empty();
+}
+
 void WndImportVentilations::done(int resultat)
 {
-    // What is left is dropped: a read stops at its next rule, a copy at its next rule and is rolled back.
-    mTache->Abandonner();
+    LaisserTravail(parentWidget());
     mLectureEnCours = false;
     mRelireApresCopie = false;
     MettreAJourTravail();
     QDialog::done(resultat);
+}
+
+void WndImportVentilations::LaisserTravail(QWidget *dessous)
+{
+    if (mTache->EnCours()) {
+        // A read stops at its next rule, a copy at its next rule and is rolled back; a copy past its last rule is
+        // committed. Nothing of it waits here.
+        if (mCopie) {
+            bool dire = false;
+            {
+                const std::lock_guard verrou(mCopie->Verrou);
+                mCopie->Dessous = dessous;
+                mCopie->Laissee = true;
+                // Over already, its end not yet run: said as if it had ended after the close.
+                dire = mCopie->Finie;
+            }
+            if (dire)
+                EtatCopie::DireApresFermeture(mCopie);
+        }
+        std::shared_future<void> fin = mTache->Delaisser();
+        TravauxLaissesRestants();
+        TravauxLaisses().push_back(std::move(fin));
+    }
+    mCopie.reset();
 }
 
 void WndImportVentilations::ConstruireFenetre()
@@ -303,6 +403,13 @@ void WndImportVentilations::Event_Opening()
     AppliquerTheme();
     PreparerListe();
     PreparerPolitique();
+    // A copy that an earlier window left on closing may still be rolled back or committed: its end is awaited off
+    // the window's thread, so that what is read next is what it leaves, and no read holds up the window meanwhile.
+    if (const std::vector<std::shared_future<void>> restants = TravauxLaissesRestants(); !restants.empty())
+        TacheFond::AttendreSurFil(this, [restants] {
+            for (const std::shared_future<void> &travail : restants)
+                travail.wait();
+        });
     ChargerDossiers();
 }
 
@@ -402,8 +509,8 @@ void WndImportVentilations::LancerLecture(qint64 dossierId)
     const std::atomic<bool> &arret = mTache->Arret();
     mLectureEnCours = LancerTravail(
         u"Lecture des règles… %p %"_s,
-        [lues, dossierId, avancement, &arret] {
-            VentilationRepository depot(Environnement::Base);
+        [lues, dossierId, base = Environnement::Base, avancement, &arret] {
+            VentilationRepository depot(base);
             avancement->Total = std::max<qint64>(depot.Compter(dossierId), 0);
             *lues = depot.ListerParDossier(dossierId, {&arret, &avancement->Faites});
         },
@@ -489,8 +596,8 @@ void WndImportVentilations::Copier()
     auto existantes = std::make_shared<qint64>(-1);
     LancerTravail(
         u"Copie des règles…"_s,
-        [existantes, cibleId = cible->Id] {
-            VentilationRepository depot(Environnement::Base);
+        [existantes, cibleId = cible->Id, base = Environnement::Base] {
+            VentilationRepository depot(base);
             *existantes = depot.Compter(cibleId);
         },
         [this, existantes, source = *source, cible = *cible, selection = std::move(selection)](
@@ -526,46 +633,55 @@ void WndImportVentilations::ConfirmerEtCopier(
 
     // Copied on the worker in one transaction; the outcome is shown once it is over.
     const auto politique = static_cast<PolitiqueDoublon>(ChoixPolitique()->currentIndex());
-    struct Copie
-    {
-        qint64 Copiees = -1;
-        QString Erreur;
-    };
-    auto copie = std::make_shared<Copie>();
+    auto copie = std::make_shared<EtatCopie>();
+    copie->Nombre = nombre;
+    copie->SourceId = source.Id;
+    copie->CibleId = cible.Id;
+    copie->Journal = Environnement::Journal;
     const std::shared_ptr<Avancement> avancement = mAvancement;
     const std::atomic<bool> &arret = mTache->Arret();
-    const qint64 cibleId = cible.Id;
-    LancerTravail(
+    const bool lancee = LancerTravail(
         u"Copie des règles… %p %"_s,
-        [copie, selection = std::move(selection), cibleId, politique, avancement, &arret] {
+        [copie, selection = std::move(selection), base = Environnement::Base, politique, avancement, &arret] {
             avancement->Total = selection.size();
-            VentilationRepository copieur(Environnement::Base);
-            copie->Copiees = copieur.Copier(selection, cibleId, politique, {&arret, &avancement->Faites});
-            copie->Erreur = copieur.DerniereErreur();
+            VentilationRepository copieur(base);
+            const qint64 copiees
+                = copieur.Copier(selection, copie->CibleId, politique, {&arret, &avancement->Faites});
+            if (copiees >= 0 && copie->Journal)
+                copie->Journal->Info(u"Copie de règles : "_s % QString::number(copiees) % u" créées, du "_s
+                    % u"dossier "_s % QString::number(copie->SourceId) % u" vers "_s
+                    % QString::number(copie->CibleId) % u"."_s);
+            bool laissee = false;
+            {
+                const std::lock_guard verrou(copie->Verrou);
+                copie->Copiees = copiees;
+                copie->Erreur = copieur.DerniereErreur();
+                copie->Finie = true;
+                laissee = copie->Laissee;
+            }
+            if (laissee)
+                EtatCopie::DireApresFermeture(copie);
         },
-        [this, copie, nombre, sourceId = source.Id, cibleId](std::exception_ptr erreur) {
+        [this, copie](std::exception_ptr erreur) {
+            mCopie.reset();
             if (erreur)
                 Dialogues::Courant().Message(
                     this, u"La copie a échoué.\n\n"_s % RaisonEchec(erreur, MemoireInsuffisante));
             else if (copie->Copiees < 0)
                 Dialogues::Courant().Message(this, u"La copie a échoué.\n\n"_s % copie->Erreur);
             else
-                SignalerCopie(copie->Copiees, nombre, sourceId, cibleId);
+                SignalerCopie(copie->Copiees, copie->Nombre);
             // A source chosen during the copy is read now.
             if (std::exchange(mRelireApresCopie, false))
                 ChargerRegles();
         });
+    if (lancee)
+        mCopie = std::move(copie);
 }
 
-void WndImportVentilations::SignalerCopie(qint64 copiees, qint64 nombre, qint64 sourceId, qint64 cibleId)
+void WndImportVentilations::SignalerCopie(qint64 copiees, qint64 nombre)
 {
-    Environnement::JournaliserInfo(u"Copie de règles : "_s % QString::number(copiees) % u" créées, du "_s
-        % u"dossier "_s % QString::number(sourceId) % u" vers "_s % QString::number(cibleId) % u"."_s);
-    QString resultat = QString::number(copiees) % u" règle(s) copiée(s)."_s;
-    if (const qint64 ignorees = nombre - copiees; ignorees > 0)
-        resultat += u"\n"_s % QString::number(ignorees)
-            % u" règle(s) ignorée(s) car leur mot-clé existait déjà."_s;
-    Dialogues::Courant().Message(this, resultat);
+    Dialogues::Courant().Message(this, TexteResultat(copiees, nombre));
     MettreAJourCompteur();
 }
 

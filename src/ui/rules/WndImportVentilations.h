@@ -31,7 +31,9 @@ class TacheFond;
 // The source's rules are read and the copy is written on the window's worker (TacheFond), one at a time, so that the
 // window keeps answering whatever the number and length of the rules; a progress bar in place of the help line
 // follows the rules read or copied. Choosing another source drops a read under way; a source chosen during a copy
-// is read once the copy is over. The window's thread never uses the database while the worker does.
+// is read once the copy is over. The window's thread never uses the database while the worker does, nor while the
+// work that an earlier copy window left on closing still runs (its opening waits for that work with its event
+// loop turning).
 class WndImportVentilations : public QDialog
 {
 public:
@@ -41,9 +43,15 @@ public:
     // True while the client files or the source's rules are read, or a copy runs, on the window's worker.
     bool TravailEnCours() const;
 
-    // Closing never waits for the work: a read is dropped, a copy under way is stopped and rolled back whole (the
-    // target keeps its rules), a copy whose commit has begun ends complete; nothing more is shown.
+    // Closing never waits for the work: it is stopped and left to end on its own thread. A read is dropped; a copy
+    // under way is rolled back whole (the target keeps its rules) and nothing more is shown; a copy that had
+    // inserted its last rule is committed all the same, and its result is then said over the window beneath, as
+    // the window would have said it (the log line is written either way).
     void done(int resultat) override;
+
+    // True while the work that a closed copy window left (a copy rolled back or committed) still runs. The next
+    // copy window waits for it as it opens, with its event loop turning.
+    static bool TravauxLaissesEnCours();
 
 protected:
     void showEvent(QShowEvent *evenement) override;
@@ -95,8 +103,10 @@ private:
 
     // The source's rules read on the worker; their end fills the list.
     void LancerLecture(qint64 dossierId);
-    // A successful copy: the log line, the result message, the counter.
-    void SignalerCopie(qint64 copiees, qint64 nombre, qint64 sourceId, qint64 cibleId);
+    // A successful copy: the result message, the counter.
+    void SignalerCopie(qint64 copiees, qint64 nombre);
+    // Closing: the work under way is left to its thread, and a copy is told where to say its result.
+    void LaisserTravail(QWidget *dessous);
     // Starts a work on the worker with the progress bar's text (the worker sets the total); the end runs on the
     // window's thread once the work is over, unless the window dropped it. False while another work runs.
     bool LancerTravail(
@@ -122,6 +132,9 @@ private:
     };
     std::shared_ptr<Avancement> mAvancement = std::make_shared<Avancement>();
     std::unique_ptr<TacheFond> mTache;
+    // The copy on the worker, shared with it; null otherwise.
+    struct EtatCopie;
+    std::shared_ptr<EtatCopie> mCopie;
     QTimer *mSuivi = nullptr;
     QElapsedTimer mDepuisDebut;
     // True while the worker reads the source's rules (a new choice of source drops that read).

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -258,17 +260,27 @@ TEST_F(WndImportVentilationsTest, CopieAnnuleeRefuseeOuEnEchec)
     EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
 }
 
-// Each insert of a rule takes a while (a join of three copies of a small table, run by a trigger), so that a copy
-// of a few rules is still under way when the test acts.
-void RalentirLesInsertions(TestSupport::EnvironnementFenetres &env)
+// Each insert of a rule (or only that of the keyword `seul`) takes a while (a join of three copies of a small table
+// of `lignes` rows, run by a trigger), so that a copy of a few rules is still under way when the test acts.
+void RalentirLesInsertions(
+    TestSupport::EnvironnementFenetres &env, const QString &seul = QString(), int lignes = 200)
 {
     const std::shared_ptr<Connexion> base = env.Base().Base();
     base->Executer("CREATE TABLE lent (x INTEGER)");
     base->Executer(
-        "INSERT INTO lent WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200) "
-        "SELECT x FROM c");
-    base->Executer("CREATE TRIGGER ventilation_lente BEFORE INSERT ON ventilation_auto BEGIN "
-                   "SELECT count(*) FROM lent a, lent b, lent c; END");
+        "INSERT INTO lent WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ?) "
+        "SELECT x FROM c",
+        lignes);
+    const QString quand = seul.isEmpty() ? QString() : u"WHEN NEW.declencheur = '"_s % seul % u"' "_s;
+    base->Executer(u"CREATE TRIGGER ventilation_lente BEFORE INSERT ON ventilation_auto "_s % quand
+        % u"BEGIN SELECT count(*) FROM lent a, lent b, lent c; END"_s);
+}
+
+// Waits until the copy's worker is inserting rule `rang` (its progress bar shows it).
+void AttendreInsertion(const QWidget &f, int rang)
+{
+    auto *barre = Controle<QProgressBar>(f, "Progression");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barre->isVisible() && barre->value() == rang; }, 60000));
 }
 
 // A copy under way shows its progress in place of the help line, the bar following the rules copied; the result is
@@ -318,8 +330,14 @@ TEST_F(WndImportVentilationsTest, LaCopieSurLeFilMontreSonAvancement)
     TestSupport::EnvironnementFenetres::ModeSombre(false);
 }
 
+// Waits for the work that closed windows left, so that nothing of it outlives the test's database.
+void AttendreTravauxLaisses()
+{
+    EXPECT_TRUE(QTest::qWaitFor([] { return !WndImportVentilations::TravauxLaissesEnCours(); }, 60000));
+}
+
 // Closing never waits for the worker: a read under way is dropped, a copy under way is stopped and rolled back
-// whole, and nothing more is shown.
+// whole on its own thread, after the close has returned, and nothing more is shown.
 TEST_F(WndImportVentilationsTest, FermerPendantLaLectureOuLaCopie)
 {
     const qint64 source = NouveauDossier(mEnv, u"Alpha"_s);
@@ -335,20 +353,78 @@ TEST_F(WndImportVentilationsTest, FermerPendantLaLectureOuLaCopie)
     }
 
     auto f = Ouvrir();
-    RalentirLesInsertions(mEnv);
+    RalentirLesInsertions(mEnv, u"mot2"_s, 300);
     const qsizetype lignesJournal = mEnv.LignesJournal().size();
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
     BoutonDe(*f, "BoutonCopier")->click();
-    // The target's rules counted, the question answered: the copy runs.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mEnv.Dialogues().Affichages().size() == 1; }, 60000));
-    ASSERT_TRUE(f->TravailEnCours());
+    AttendreInsertion(*f, 2);
     BoutonDe(*f, "BoutonFermer")->click();
     EXPECT_FALSE(f->isVisible());
     EXPECT_FALSE(f->TravailEnCours());
+    // The rule being inserted when the window closed is still under way: the close did not wait for it.
+    EXPECT_TRUE(WndImportVentilations::TravauxLaissesEnCours());
+    AttendreTravauxLaisses();
     QTest::qWait(50);
     EXPECT_TRUE(ReglesStockees(mEnv, cible).isEmpty());
     EXPECT_EQ(mEnv.Dialogues().Affichages().size(), 1); // the confirmation only
     EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
+}
+
+// A close that comes once the last rule is inserted (the commit to come), or once the copy is over but before the
+// window heard of it, stops nothing: the target gets every rule, the log its line, and the result is said once,
+// after the close. The next copy window waits for the copy as it opens, its event loop turning meanwhile.
+TEST_F(WndImportVentilationsTest, FermerApresLaDerniereRegle)
+{
+    const qint64 source = NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 cible = NouveauDossier(mEnv, u"Beta"_s);
+    for (int i = 1; i <= 5; ++i)
+        NouvelleRegle(mEnv, source, u"mot%1"_s.arg(i), u"60%1"_s.arg(i), i);
+    RalentirLesInsertions(mEnv, u"mot5"_s, 300);
+    const QString ligneCopie = u"Copie de règles : 5 créées, du dossier "_s % QString::number(source)
+        % u" vers "_s % QString::number(cible) % u"."_s;
+    const auto copiesJournal = [&] { return mEnv.LignesJournal().filter(ligneCopie).size(); };
+
+    for (const bool copieFinie : {false, true}) {
+        SCOPED_TRACE(copieFinie ? "copy over, its end not yet run" : "last rule being inserted");
+        mEnv.Base().Base()->Executer("DELETE FROM ventilation_auto WHERE dossier_id = ?", cible);
+        mEnv.Dialogues().Effacer();
+        const qsizetype lignesAvant = copiesJournal();
+        auto f = Ouvrir();
+        mEnv.Dialogues().RepondreDemande(Bouton::Action);
+        BoutonDe(*f, "BoutonCopier")->click();
+        AttendreInsertion(*f, 5);
+        if (copieFinie) {
+            // The copy's worker ends while the window's thread does not turn its loop.
+            QElapsedTimer attente;
+            attente.start();
+            while (copiesJournal() == lignesAvant && attente.elapsed() < 60000)
+                QThread::msleep(10);
+        }
+        BoutonDe(*f, "BoutonFermer")->click();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_FALSE(f->TravailEnCours());
+        EXPECT_EQ(mEnv.Dialogues().Messages().size(), 0);
+        if (!copieFinie) {
+            EXPECT_TRUE(WndImportVentilations::TravauxLaissesEnCours());
+            // Opened at once: it waits for the copy while its thread keeps turning.
+            int tours = 0;
+            QTimer tic;
+            QObject::connect(&tic, &QTimer::timeout, [&tours] { ++tours; });
+            tic.start(5);
+            auto suivante = std::make_unique<WndImportVentilations>();
+            suivante->show();
+            EXPECT_FALSE(WndImportVentilations::TravauxLaissesEnCours());
+            EXPECT_GT(tours, 0);
+            Attendre(*suivante);
+            EXPECT_EQ(Lignes(*suivante).size(), 5);
+        }
+        AttendreTravauxLaisses();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !mEnv.Dialogues().Messages().isEmpty(); }, 60000));
+        QTest::qWait(50);
+        EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList {u"5 règle(s) copiée(s)."_s});
+        EXPECT_EQ(ReglesStockees(mEnv, cible).size(), 5);
+        EXPECT_EQ(copiesJournal(), lignesAvant + 1);
+    }
 }
 
 // A source chosen while a copy runs is read once the copy is over; choosing another source while the rules are
