@@ -1,20 +1,28 @@
-// The print-preview window on the batch preview report of 20,000 entry lines (488 A4 pages), the report built
-// beforehand as the main window builds it on its worker: the longest stall of the window's event loop
-// ("blocage_max_ms", SondeBoucle) from show() until the document is shown and the window has painted it, and
-// from the press of "Enregistrer en PDF" until the outcome is shown; with the whole time of each ("duree_ms").
+// The print-preview window on the batch preview report of 20,000 and 1,000,000 entry lines (488 and about 24,400
+// A4 pages; a run of 1,000,000 operations, centralised, gives about 1,000,000 lines), the report built beforehand
+// as the main window builds it on its worker: the longest stall of the window's event loop ("blocage_max_ms",
+// SondeBoucle) from show() until the document is shown and the window has painted its first pages; then
+// ("blocage_parcours_ms") while the view is paged down, moved to the middle and to the end of the document, each
+// time until the pages in sight are painted, and the window closed; with the whole time of the first part
+// ("duree_ms"). The memory the preview adds to the process, over what it held before show(): at its peak
+// ("pic_mo", the copy written and loaded included) and at the peak of the showing and browsing alone
+// ("pic_affichage_mo"). And from the press of "Enregistrer en PDF" until the outcome is shown.
 
 #include "DialoguesBanc.h"
 #include "EcrituresBanc.h"
+#include "MemoireProcessus.h"
 #include "SondeBoucle.h"
 #include "outputs/ApercuEcritures.h"
 #include "outputs/RapportPdf.h"
 #include "ui/common/DossierTemporairePrive.h"
+#include "ui/common/VuePagesPdf.h"
 #include "ui/common/WndApercuImpression.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -30,12 +38,12 @@ std::shared_ptr<RapportPdf> Apercu(qsizetype lignes)
     return ApercuEcritures::ConstruireApercu(&lot, ecritures, u"SARL Dupont"_s, u"Banque"_s);
 }
 
-// Turns the loop a further 300 ms once the work is over, so that the painting of the first pages is measured too.
+// Turns the loop a further 300 ms once the work is over and the pages in sight are painted.
 std::function<bool()> FiniPuisPeint(const WndApercuImpression &fenetre)
 {
     auto fin = std::make_shared<QElapsedTimer>();
     return [&fenetre, fin] {
-        if (fenetre.TravailEnCours())
+        if (fenetre.TravailEnCours() || (fenetre.Document() && !fenetre.VuePdf()->PagesEnVueRendues()))
             return false;
         if (!fin->isValid())
             fin->start();
@@ -50,17 +58,42 @@ void BM_ApercuOuverture(benchmark::State &etat)
     const std::shared_ptr<RapportPdf> rapport = Apercu(etat.range(0));
     SondeBoucle sonde;
     double blocageMax = 0;
+    double blocageParcours = 0;
     double duree = 0;
+    double pic = 0;
+    double picAffichage = 0;
     int pages = 0;
     for (auto _ : etat) {
-        WndApercuImpression fenetre;
-        fenetre.Preparer(rapport, u"État des écritures — lot REF-BENCH"_s, u"lot.pdf"_s);
+        MemoireProcessus::RemettrePicAuNiveauActuel();
+        const double avant = MemoireProcessus::Residente();
+        auto fenetre = std::make_unique<WndApercuImpression>();
+        fenetre->Preparer(rapport, u"État des écritures — lot REF-BENCH"_s, u"lot.pdf"_s);
         QElapsedTimer chrono;
         chrono.start();
-        blocageMax = std::max(blocageMax, sonde.Mesurer([&] { fenetre.show(); }, FiniPuisPeint(fenetre)));
+        blocageMax = std::max(blocageMax, sonde.Mesurer([&] { fenetre->show(); }, FiniPuisPeint(*fenetre)));
         duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6 - 300;
-        pages = fenetre.Document()->pageCount();
-        fenetre.close();
+        pages = fenetre->Document() ? fenetre->Document()->pageCount() : 0;
+        pic = std::max(pic, MemoireProcessus::Pic() - avant);
+
+        MemoireProcessus::RemettrePicAuNiveauActuel();
+        VuePagesPdf *vue = fenetre->VuePdf();
+        QScrollBar *barre = vue->verticalScrollBar();
+        const auto peint = [vue] { return vue->PagesEnVueRendues(); };
+        sonde.Demarrer();
+        for (int i = 0; i < 5; ++i) {
+            barre->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            SondeBoucle::TournerJusqua(peint);
+        }
+        for (const int place : {barre->maximum() / 2, barre->maximum()}) {
+            barre->setValue(place);
+            SondeBoucle::TournerJusqua(peint);
+        }
+        picAffichage = std::max(picAffichage, MemoireProcessus::Pic() - avant);
+        fenetre->BoutonFermer()->click();
+        fenetre.reset();
+        SondeBoucle::TournerJusqua([] { return false; }, 300);
+        sonde.Arreter();
+        blocageParcours = std::max(blocageParcours, sonde.BlocageMaxMs());
     }
     DossierTemporairePrive::Remplacer(std::nullopt);
     if (pages < 400) {
@@ -68,10 +101,14 @@ void BM_ApercuOuverture(benchmark::State &etat)
         return;
     }
     etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["blocage_parcours_ms"] = blocageParcours;
     etat.counters["duree_ms"] = duree;
     etat.counters["pages"] = pages;
+    etat.counters["pic_mo"] = pic / (1024.0 * 1024.0);
+    etat.counters["pic_affichage_mo"] = picAffichage / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ApercuOuverture)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ApercuOuverture)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ApercuEnregistrerPdf(benchmark::State &etat)
 {

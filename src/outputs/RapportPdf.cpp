@@ -155,7 +155,8 @@ bool EcrireDocument(const QList<PageRapport> &pages, const QString &titre, const
 {
     QBuffer tampon;
     tampon.open(QIODevice::WriteOnly);
-    if (!Rendre(pages, titre, tampon, arret)) {
+    // A stop raised while the engine ended the document still writes nothing.
+    if (!Rendre(pages, titre, tampon, arret) || (arret && arret->load())) {
         raison = arret && arret->load() ? u"l'écriture a été abandonnée."_s
                                         : u"le document PDF n'a pas pu être produit."_s;
         return false;
