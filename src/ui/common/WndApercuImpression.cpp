@@ -187,10 +187,10 @@ void WndApercuImpression::Afficher()
     }
     // The report is written, then loaded into a document of its own, on the worker: both take long on a report of
     // hundreds of pages. The document, of no thread, is then handed to the view, whose own thread renders its
-    // pages, with the size of every page read here. A window closed meanwhile stops the work (Arret) without
-    // waiting for it: nothing is written (a copy finished as the window closed is removed again), or the document
-    // is no longer read, and the work ends on its own, keeping its shares of what it uses; a document left unshown
-    // is freed where the work ends or on the disposal thread.
+    // pages. A window closed meanwhile stops the work (Arret) without waiting for it: nothing is written (a copy
+    // finished as the window closed is removed again), or the document is no longer read, and the work ends on its
+    // own, keeping its shares of what it uses; a document left unshown is freed where the work ends or on the
+    // disposal thread.
     struct Ecriture
     {
         bool Ecrit = false;
@@ -222,12 +222,12 @@ void WndApercuImpression::Afficher()
             }
             auto document = std::make_unique<QPdfDocument>();
             const bool charge = document->load(fichier) == QPdfDocument::Error::None;
-            // The view lays out every page from its size, read here once.
+            // The view lays the pages out from their sizes. A report's pages all have the size of the first (A4):
+            // the PDF library is asked for that one only, as it keeps what it read of a page for as long as the
+            // document stays open, a few kilobytes a page.
             QList<QSizeF> tailles;
-            if (charge)
-                tailles.reserve(document->pageCount());
-            for (int page = 0; charge && page < document->pageCount() && !arret->load(); ++page)
-                tailles.append(document->pagePointSize(page));
+            if (charge && document->pageCount() > 0)
+                tailles = QList<QSizeF>(document->pageCount(), document->pagePointSize(0));
             if (arret->load())
                 return;
             document->moveToThread(nullptr);
