@@ -6,7 +6,10 @@
 // time until the pages in sight are painted, and the window closed; with the whole time of the first part
 // ("duree_ms"). The memory the preview adds to the process, over what it held before show(): at its peak
 // ("pic_mo", the copy written and loaded included) and at the peak of the showing and browsing alone
-// ("pic_affichage_mo"). And from the press of "Enregistrer en PDF" until the outcome is shown.
+// ("pic_affichage_mo"). On a loaded machine a stall includes the time the window's thread waits for a processor;
+// "cpu_blocage_max_ms" is the longest processor time the window's thread spent between two turns of its loop, over
+// both parts, which the machine's load does not stretch. And from the press of "Enregistrer en PDF" until the
+// outcome is shown.
 
 #include "DialoguesBanc.h"
 #include "EcrituresBanc.h"
@@ -24,7 +27,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,6 +42,46 @@ std::shared_ptr<RapportPdf> Apercu(qsizetype lignes)
     const LotTraitement lot = EcrituresBanc::Lot(ecritures);
     return ApercuEcritures::ConstruireApercu(&lot, ecritures, u"SARL Dupont"_s, u"Banque"_s);
 }
+
+// The processor time of the calling thread, in milliseconds.
+double TempsProcesseurFil()
+{
+    timespec temps {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &temps);
+    return static_cast<double>(temps.tv_sec) * 1e3 + static_cast<double>(temps.tv_nsec) / 1e6;
+}
+
+// Beside SondeBoucle: a 1 ms timer that notes the longest processor time of the loop's thread between two ticks.
+class SondeProcesseur
+{
+public:
+    SondeProcesseur()
+    {
+        mTic.setTimerType(Qt::PreciseTimer);
+        mTic.setInterval(1);
+        QObject::connect(&mTic, &QTimer::timeout, [this] { Noter(); });
+        mDernier = TempsProcesseurFil();
+        mTic.start();
+    }
+    // Starts counting afresh from now: what the benchmark itself did since the last tick is left out.
+    void Reprendre() { mDernier = TempsProcesseurFil(); }
+    double MaxMs()
+    {
+        Noter();
+        return mMax;
+    }
+
+private:
+    void Noter()
+    {
+        const double maintenant = TempsProcesseurFil();
+        mMax = std::max(mMax, maintenant - mDernier);
+        mDernier = maintenant;
+    }
+    QTimer mTic;
+    double mDernier = 0;
+    double mMax = 0;
+};
 
 // Turns the loop a further 300 ms once the work is over and the pages in sight are painted.
 std::function<bool()> FiniPuisPeint(const WndApercuImpression &fenetre)
@@ -62,20 +107,24 @@ void BM_ApercuOuverture(benchmark::State &etat)
     double duree = 0;
     double pic = 0;
     double picAffichage = 0;
+    double cpuBlocage = 0;
     int pages = 0;
     for (auto _ : etat) {
+        SondeProcesseur processeur;
         MemoireProcessus::RemettrePicAuNiveauActuel();
         const double avant = MemoireProcessus::Residente();
         auto fenetre = std::make_unique<WndApercuImpression>();
         fenetre->Preparer(rapport, u"État des écritures — lot REF-BENCH"_s, u"lot.pdf"_s);
         QElapsedTimer chrono;
         chrono.start();
+        processeur.Reprendre();
         blocageMax = std::max(blocageMax, sonde.Mesurer([&] { fenetre->show(); }, FiniPuisPeint(*fenetre)));
         duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6 - 300;
         pages = fenetre->Document() ? fenetre->Document()->pageCount() : 0;
         pic = std::max(pic, MemoireProcessus::Pic() - avant);
 
         MemoireProcessus::RemettrePicAuNiveauActuel();
+        processeur.Reprendre();
         VuePagesPdf *vue = fenetre->VuePdf();
         QScrollBar *barre = vue->verticalScrollBar();
         const auto peint = [vue] { return vue->PagesEnVueRendues(); };
@@ -94,6 +143,7 @@ void BM_ApercuOuverture(benchmark::State &etat)
         SondeBoucle::TournerJusqua([] { return false; }, 300);
         sonde.Arreter();
         blocageParcours = std::max(blocageParcours, sonde.BlocageMaxMs());
+        cpuBlocage = std::max(cpuBlocage, processeur.MaxMs());
     }
     DossierTemporairePrive::Remplacer(std::nullopt);
     if (pages < 400) {
@@ -102,6 +152,7 @@ void BM_ApercuOuverture(benchmark::State &etat)
     }
     etat.counters["blocage_max_ms"] = blocageMax;
     etat.counters["blocage_parcours_ms"] = blocageParcours;
+    etat.counters["cpu_blocage_max_ms"] = cpuBlocage;
     etat.counters["duree_ms"] = duree;
     etat.counters["pages"] = pages;
     etat.counters["pic_mo"] = pic / (1024.0 * 1024.0);
