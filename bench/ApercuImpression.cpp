@@ -1,22 +1,35 @@
-// The print-preview window on the batch preview report of 20,000 entry lines (488 A4 pages), the report built
-// beforehand as the main window builds it on its worker: the longest stall of the window's event loop
-// ("blocage_max_ms", SondeBoucle) from show() until the document is shown and the window has painted it, and
-// from the press of "Enregistrer en PDF" until the outcome is shown; with the whole time of each ("duree_ms").
+// The print-preview window on the batch preview report of 20,000 and 1,000,000 entry lines (488 and about 24,400
+// A4 pages; a run of 1,000,000 operations, centralised, gives about 1,000,000 lines), the report built beforehand
+// as the main window builds it on its worker: the longest stall of the window's event loop ("blocage_max_ms",
+// SondeBoucle) from show() until the document is shown and the window has painted its first pages; then
+// ("blocage_parcours_ms") while the view is paged down, moved to the middle and to the end of the document, each
+// time until the pages in sight are painted, and the window closed; with the whole time of the first part
+// ("duree_ms"). The memory the preview adds to the process, over what it held before show(): at its peak
+// ("pic_mo", the copy written and loaded included) and at the peak of the showing and browsing alone
+// ("pic_affichage_mo"). On a loaded machine a stall includes the time the window's thread waits for a processor;
+// "cpu_blocage_max_ms" is the longest processor time the window's thread spent between two turns of its loop, over
+// both parts, which the machine's load does not stretch. And from the press of "Enregistrer en PDF" until the
+// outcome is shown.
 
 #include "DialoguesBanc.h"
 #include "EcrituresBanc.h"
+#include "MemoireProcessus.h"
 #include "SondeBoucle.h"
 #include "outputs/ApercuEcritures.h"
 #include "outputs/RapportPdf.h"
 #include "ui/common/DossierTemporairePrive.h"
+#include "ui/common/VuePagesPdf.h"
 #include "ui/common/WndApercuImpression.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,12 +43,52 @@ std::shared_ptr<RapportPdf> Apercu(qsizetype lignes)
     return ApercuEcritures::ConstruireApercu(&lot, ecritures, u"SARL Dupont"_s, u"Banque"_s);
 }
 
-// Turns the loop a further 300 ms once the work is over, so that the painting of the first pages is measured too.
+// The processor time of the calling thread, in milliseconds.
+double TempsProcesseurFil()
+{
+    timespec temps {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &temps);
+    return static_cast<double>(temps.tv_sec) * 1e3 + static_cast<double>(temps.tv_nsec) / 1e6;
+}
+
+// Beside SondeBoucle: a 1 ms timer that notes the longest processor time of the loop's thread between two ticks.
+class SondeProcesseur
+{
+public:
+    SondeProcesseur()
+    {
+        mTic.setTimerType(Qt::PreciseTimer);
+        mTic.setInterval(1);
+        QObject::connect(&mTic, &QTimer::timeout, [this] { Noter(); });
+        mDernier = TempsProcesseurFil();
+        mTic.start();
+    }
+    // Starts counting afresh from now: what the benchmark itself did since the last tick is left out.
+    void Reprendre() { mDernier = TempsProcesseurFil(); }
+    double MaxMs()
+    {
+        Noter();
+        return mMax;
+    }
+
+private:
+    void Noter()
+    {
+        const double maintenant = TempsProcesseurFil();
+        mMax = std::max(mMax, maintenant - mDernier);
+        mDernier = maintenant;
+    }
+    QTimer mTic;
+    double mDernier = 0;
+    double mMax = 0;
+};
+
+// Turns the loop a further 300 ms once the work is over and the pages in sight are painted.
 std::function<bool()> FiniPuisPeint(const WndApercuImpression &fenetre)
 {
     auto fin = std::make_shared<QElapsedTimer>();
     return [&fenetre, fin] {
-        if (fenetre.TravailEnCours())
+        if (fenetre.TravailEnCours() || (fenetre.Document() && !fenetre.VuePdf()->PagesEnVueRendues()))
             return false;
         if (!fin->isValid())
             fin->start();
@@ -50,17 +103,47 @@ void BM_ApercuOuverture(benchmark::State &etat)
     const std::shared_ptr<RapportPdf> rapport = Apercu(etat.range(0));
     SondeBoucle sonde;
     double blocageMax = 0;
+    double blocageParcours = 0;
     double duree = 0;
+    double pic = 0;
+    double picAffichage = 0;
+    double cpuBlocage = 0;
     int pages = 0;
     for (auto _ : etat) {
-        WndApercuImpression fenetre;
-        fenetre.Preparer(rapport, u"État des écritures — lot REF-BENCH"_s, u"lot.pdf"_s);
+        SondeProcesseur processeur;
+        MemoireProcessus::RemettrePicAuNiveauActuel();
+        const double avant = MemoireProcessus::Residente();
+        auto fenetre = std::make_unique<WndApercuImpression>();
+        fenetre->Preparer(rapport, u"État des écritures — lot REF-BENCH"_s, u"lot.pdf"_s);
         QElapsedTimer chrono;
         chrono.start();
-        blocageMax = std::max(blocageMax, sonde.Mesurer([&] { fenetre.show(); }, FiniPuisPeint(fenetre)));
+        processeur.Reprendre();
+        blocageMax = std::max(blocageMax, sonde.Mesurer([&] { fenetre->show(); }, FiniPuisPeint(*fenetre)));
         duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6 - 300;
-        pages = fenetre.Document()->pageCount();
-        fenetre.close();
+        pages = fenetre->Document() ? fenetre->Document()->pageCount() : 0;
+        pic = std::max(pic, MemoireProcessus::Pic() - avant);
+
+        MemoireProcessus::RemettrePicAuNiveauActuel();
+        processeur.Reprendre();
+        VuePagesPdf *vue = fenetre->VuePdf();
+        QScrollBar *barre = vue->verticalScrollBar();
+        const auto peint = [vue] { return vue->PagesEnVueRendues(); };
+        sonde.Demarrer();
+        for (int i = 0; i < 5; ++i) {
+            barre->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            SondeBoucle::TournerJusqua(peint);
+        }
+        for (const int place : {barre->maximum() / 2, barre->maximum()}) {
+            barre->setValue(place);
+            SondeBoucle::TournerJusqua(peint);
+        }
+        picAffichage = std::max(picAffichage, MemoireProcessus::Pic() - avant);
+        fenetre->BoutonFermer()->click();
+        fenetre.reset();
+        SondeBoucle::TournerJusqua([] { return false; }, 300);
+        sonde.Arreter();
+        blocageParcours = std::max(blocageParcours, sonde.BlocageMaxMs());
+        cpuBlocage = std::max(cpuBlocage, processeur.MaxMs());
     }
     DossierTemporairePrive::Remplacer(std::nullopt);
     if (pages < 400) {
@@ -68,10 +151,15 @@ void BM_ApercuOuverture(benchmark::State &etat)
         return;
     }
     etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["blocage_parcours_ms"] = blocageParcours;
+    etat.counters["cpu_blocage_max_ms"] = cpuBlocage;
     etat.counters["duree_ms"] = duree;
     etat.counters["pages"] = pages;
+    etat.counters["pic_mo"] = pic / (1024.0 * 1024.0);
+    etat.counters["pic_affichage_mo"] = picAffichage / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ApercuOuverture)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ApercuOuverture)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ApercuEnregistrerPdf(benchmark::State &etat)
 {

@@ -5,9 +5,9 @@
 #include "platform/VersionApplication.h"
 #include "records/NormalisationTexte.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFont>
+#include <QIODevice>
 #include <QLocale>
 #include <QMarginsF>
 #include <QPageSize>
@@ -121,11 +121,52 @@ void Dessiner(QPainter &peintre, const PageRapport &page)
     }
 }
 
-// Renders the pages as a PDF document in memory. False when the PDF engine fails, or once `arret` holds.
-bool Rendre(
-    const QList<PageRapport> &pages, const QString &titre, QBuffer &tampon, const std::atomic<bool> *arret)
+// The PDF engine's output: its many small writes are gathered into blocks that go to the atomic write's temporary
+// file, so that a document of thousands of pages is never held whole in memory. The engine does not look at what
+// its writes return; a failed write is kept by EcritureAtomique, whose later steps then fail with its reason.
+class SortieFichier : public QIODevice
 {
-    QPdfWriter pdf(&tampon);
+public:
+    explicit SortieFichier(EcritureAtomique &fichier)
+        : mFichier(fichier)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+    bool isSequential() const override { return true; }
+
+    // Writes what is still gathered; false when a write has failed.
+    bool Vider()
+    {
+        const bool ecrit = mEchec ? false : mFichier.Ecrire(mBloc);
+        mEchec = !ecrit;
+        mBloc.clear();
+        return ecrit;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+
+    qint64 writeData(const char *donnees, qint64 taille) override
+    {
+        mBloc.append(donnees, taille);
+        if (mBloc.size() >= TailleBloc && !Vider())
+            return -1;
+        return taille;
+    }
+
+private:
+    static constexpr qsizetype TailleBloc = 1 << 20;
+    EcritureAtomique &mFichier;
+    QByteArray mBloc;
+    bool mEchec = false;
+};
+
+// Renders the pages as a PDF document into the device. False when the PDF engine fails, or once `arret` holds.
+bool Rendre(
+    const QList<PageRapport> &pages, const QString &titre, QIODevice &sortie, const std::atomic<bool> *arret)
+{
+    QPdfWriter pdf(&sortie);
     pdf.setTitle(titre);
     pdf.setResolution(Resolution);
     pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -146,23 +187,37 @@ bool Rendre(
 
 // Writes the pages to a new PDF file that replaces the file only once it is complete. False with the system's
 // reason when the file cannot be created, a write fails or the final replacement fails; the earlier file, if
-// any, is then left as it was.
-//
-// The document is rendered in memory first: the PDF engine does not look at what its writes return, so the
-// bytes are written here in one checked, atomic write.
+// any, is then left as it was, and the temporary file is removed.
 bool EcrireDocument(const QList<PageRapport> &pages, const QString &titre, const QString &chemin,
     const std::atomic<bool> *arret, QString &raison)
 {
-    QBuffer tampon;
-    tampon.open(QIODevice::WriteOnly);
-    if (!Rendre(pages, titre, tampon, arret)) {
-        raison = arret && arret->load() ? u"l'écriture a été abandonnée."_s
-                                        : u"le document PDF n'a pas pu être produit."_s;
+    EcritureAtomique fichier(chemin);
+    if (!fichier.Ouvrir()) {
+        raison = fichier.Raison();
         return false;
     }
-    const QByteArray &octets = tampon.data();
-
-    return EcritureAtomique::EcrireFichier(chemin, octets, raison);
+    SortieFichier sortie(fichier);
+    const bool rendu = Rendre(pages, titre, sortie, arret);
+    const bool ecrit = sortie.Vider();
+    // A stop raised while the engine ended the document still puts nothing in place.
+    if (arret && arret->load()) {
+        raison = u"l'écriture a été abandonnée."_s;
+        return false;
+    }
+    if (!ecrit) {
+        raison = fichier.Raison();
+        return false;
+    }
+    if (!rendu) {
+        raison = u"le document PDF n'a pas pu être produit."_s;
+        return false;
+    }
+    if (!fichier.Valider()) {
+        raison = fichier.Raison();
+        return false;
+    }
+    raison = fichier.Avertissement();
+    return true;
 }
 
 } // namespace

@@ -11,16 +11,16 @@
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
+#include "ui/common/VuePagesPdf.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPdfDocument>
-#include <QPdfView>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
+#include <mutex>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,6 +45,15 @@ void LibererDocument(QPdfDocument *document)
     TacheFond::Liberer(std::shared_ptr<QPdfDocument>(document));
 }
 
+// Every preview writes its copy under the same name. One copy is written at a time, in the order the previews
+// opened: the copy of a preview closed meanwhile is written and removed, or not written, before the next
+// preview's, which it never replaces.
+std::mutex &EcritureCopies()
+{
+    static std::mutex verrou;
+    return verrou;
+}
+
 } // namespace
 
 WndApercuImpression::WndApercuImpression(QWidget *parent)
@@ -58,12 +67,8 @@ WndApercuImpression::WndApercuImpression(QWidget *parent)
     setMinimumSize(560, 420);
     setMaximumSize(32000, 32000);
 
-    mDocument = new QPdfDocument(this);
-    mVuePdf = new QPdfView(this);
+    mVuePdf = new VuePagesPdf(this);
     mVuePdf->setObjectName(u"VuePdf"_s);
-    mVuePdf->setDocument(mDocument);
-    mVuePdf->setPageMode(QPdfView::PageMode::MultiPage);
-    mVuePdf->setZoomMode(QPdfView::ZoomMode::FitToWidth);
 
     mMessageVue = new QLabel(this);
     mMessageVue->setObjectName(u"MessageVue"_s);
@@ -181,15 +186,17 @@ void WndApercuImpression::Afficher()
         return;
     }
     // The report is written, then loaded into a document of its own, on the worker: both take long on a report of
-    // hundreds of pages. The document, of no thread, is then taken by the window's thread and shown in the view. A
-    // window closed meanwhile stops the work (Arret) without waiting for it: nothing is written, or the document is
-    // no longer read, and the work ends on its own, keeping its shares of what it uses; a document left unshown is
-    // freed where the work ends or on the disposal thread.
+    // hundreds of pages. The document, of no thread, is then handed to the view, whose own thread renders its
+    // pages. A window closed meanwhile stops the work (Arret) without waiting for it: nothing is written (a copy
+    // finished as the window closed is removed again), or the document is no longer read, and the work ends on its
+    // own, keeping its shares of what it uses; a document left unshown is freed where the work ends or on the
+    // disposal thread.
     struct Ecriture
     {
         bool Ecrit = false;
         QString Erreur;
         std::unique_ptr<QPdfDocument> Document;
+        QList<QSizeF> Tailles;
         bool Charge = false;
         ~Ecriture() { LibererDocument(Document.release()); }
     };
@@ -200,22 +207,32 @@ void WndApercuImpression::Afficher()
     mEcritureApercu = true;
     const bool lancee = mTache->Lancer(
         [etat, fichier, ecriture, arret] {
-            ecriture->Ecrit = etat->Enregistrer(fichier, arret);
-            if (!ecriture->Ecrit) {
-                ecriture->Erreur = etat->DerniereErreur();
-                return;
+            {
+                const std::lock_guard verrou(EcritureCopies());
+                ecriture->Ecrit = etat->Enregistrer(fichier, arret);
+                if (!ecriture->Ecrit) {
+                    ecriture->Erreur = etat->DerniereErreur();
+                    return;
+                }
+                // The window has closed, and deleted its copy, while the copy was being put in place.
+                if (arret->load()) {
+                    QFile::remove(fichier);
+                    return;
+                }
             }
-            if (arret->load())
-                return;
             auto document = std::make_unique<QPdfDocument>();
             const bool charge = document->load(fichier) == QPdfDocument::Error::None;
-            // The view lays out every page from its size; the PDF library reads each page's size once, here.
-            for (int page = 0; charge && page < document->pageCount() && !arret->load(); ++page)
-                document->pagePointSize(page);
+            // The view lays the pages out from their sizes. A report's pages all have the size of the first (A4):
+            // the PDF library is asked for that one only, as it keeps what it read of a page for as long as the
+            // document stays open, a few kilobytes a page.
+            QList<QSizeF> tailles;
+            if (charge && document->pageCount() > 0)
+                tailles = QList<QSizeF>(document->pageCount(), document->pagePointSize(0));
             if (arret->load())
                 return;
             document->moveToThread(nullptr);
             ecriture->Document = std::move(document);
+            ecriture->Tailles = std::move(tailles);
             ecriture->Charge = charge;
         },
         [this, ecriture](std::exception_ptr erreur) {
@@ -238,17 +255,17 @@ void WndApercuImpression::Afficher()
                     % u"Utilisez « Ouvrir dans la visionneuse » ou « Enregistrer en PDF »."_s);
                 return;
             }
-            QPdfDocument *ancien = mDocument;
-            mDocument = ecriture->Document.release();
-            mDocument->moveToThread(thread());
-            mDocument->setParent(this);
-            mVuePdf->setDocument(mDocument);
-            delete ancien;
+            mVuePdf->Afficher(std::move(ecriture->Document), ecriture->Tailles);
         });
     if (lancee)
         MettreAJourEtat();
     else
         mEcritureApercu = false;
+}
+
+const QPdfDocument *WndApercuImpression::Document() const
+{
+    return mVuePdf->Document();
 }
 
 bool WndApercuImpression::TravailEnCours() const
@@ -357,8 +374,8 @@ void WndApercuImpression::Event_Closing()
 {
     mFermee = true;
     // The preview's own copy, still being written or read, is no longer wanted: its work stops between two pages
-    // and nothing of it stays; the window does not wait for it to end its page. A save that the user started ends first, so that the copy he asked for is
-    // complete where he chose it (and its log line is written).
+    // and nothing of it stays; the window does not wait for it to end its page. A save that the user started ends
+    // first, so that the copy he asked for is complete where he chose it (and its log line is written).
     if (mEcritureApercu) {
         mTache->Delaisser();
         mEcritureApercu = false;
@@ -371,11 +388,10 @@ void WndApercuImpression::Event_Closing()
 
 void WndApercuImpression::SupprimerTemporaire()
 {
-    // The view lets go of the document, which is closed and freed on the disposal thread; the file goes at once
-    // (the document may still hold it open). No other document is made here: the PDF library serves one thread
-    // at a time, and the window's thread would wait while the closing of a large one holds it.
-    mVuePdf->setDocument(nullptr);
-    LibererDocument(std::exchange(mDocument, nullptr));
+    // The view lets go of the document, which is closed and freed on the view's thread; the file goes at once
+    // (the document may still hold it open). No document is ever made or closed on the window's thread: the PDF
+    // library serves one thread at a time, and the window's thread would wait while a large one holds it.
+    mVuePdf->Vider();
     if (!mTemporaire.isEmpty() && QFileInfo::exists(mTemporaire))
         QFile::remove(mTemporaire);
 }

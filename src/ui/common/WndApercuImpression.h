@@ -7,10 +7,10 @@
 
 class QLabel;
 class QPdfDocument;
-class QPdfView;
 class QPushButton;
 class RapportPdf;
 class TacheFond;
+class VuePagesPdf;
 
 // Shows a finished PDF report before the user keeps it: the report is written to "quillmare_apercu.pdf" in the
 // user's private temporary folder and shown in a PDF view; the user saves it where he chooses or opens it in the
@@ -22,6 +22,10 @@ class TacheFond;
 // that would start a write disabled; the outcome is shown on the window's thread. Closing the window stops the
 // temporary PDF's write or read at once (nothing of it stays) but waits for a save the user started, so that a
 // saved file is always complete. The document shown and the report are freed off the window's thread.
+//
+// A report of thousands of pages is shown without holding the window: its document is loaded on the worker and
+// then handed to the view (VuePagesPdf), whose own thread renders the pages in sight; the window's thread never
+// calls the PDF library.
 class WndApercuImpression : public QDialog
 {
     Q_OBJECT
@@ -34,13 +38,14 @@ public:
     // file name proposed on saving ("quillmare.pdf" when empty). Shows nothing until the window opens.
     void Preparer(std::shared_ptr<RapportPdf> etat, const QString &titre, const QString &nomPropose);
 
-    QPdfView *VuePdf() const { return mVuePdf; }
+    VuePagesPdf *VuePdf() const { return mVuePdf; }
     QLabel *MessageVue() const { return mMessageVue; }
     QPushButton *BoutonEnregistrer() const { return mBoutonEnregistrer; }
     QPushButton *BoutonOuvrir() const { return mBoutonOuvrir; }
     QPushButton *BoutonFermer() const { return mBoutonFermer; }
-    // The PDF document behind the view; null once the window has closed.
-    QPdfDocument *Document() const { return mDocument; }
+    // The PDF document shown; null until it is shown, when it cannot be, and once the window has closed. It is
+    // used on the view's thread: read only its status and page count.
+    const QPdfDocument *Document() const;
     // The temporary PDF written at opening; empty before, without a usable temporary folder, or after a failed
     // write.
     QString Temporaire() const { return mTemporaire; }
@@ -86,8 +91,7 @@ private:
     QPointer<QWidget> mFocusRendu;
     QPointer<QWidget> mFocusDeplace;
 
-    QPdfDocument *mDocument = nullptr;
-    QPdfView *mVuePdf = nullptr;
+    VuePagesPdf *mVuePdf = nullptr;
     QLabel *mMessageVue = nullptr;
     QPushButton *mBoutonEnregistrer = nullptr;
     QPushButton *mBoutonOuvrir = nullptr;

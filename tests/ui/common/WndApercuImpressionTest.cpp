@@ -11,6 +11,7 @@
 #include "ui/common/DossierTemporairePrive.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
+#include "ui/common/VuePagesPdf.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,9 +20,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfDocument>
-#include <QPdfView>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
@@ -71,6 +72,35 @@ QString TextePdf(const QString &fichier)
 void Attendre(WndApercuImpression &fenetre)
 {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 60000));
+}
+
+// Turns the event loop until the pages in sight are painted from their images.
+bool AttendrePages(const VuePagesPdf &vue)
+{
+    return QTest::qWaitFor([&] { return vue.PagesEnVueRendues(); }, 30000);
+}
+
+// Waits until what was handed to TacheFond::Liberer so far has gone (a work left by a closed window included):
+// that thread drops what it is given in order, so once a marker given now has gone, all of it has.
+void AttendreLesAbandons()
+{
+    auto marque = std::make_shared<std::atomic<bool>>(false);
+    TacheFond::Liberer(std::shared_ptr<int>(new int(0), [marque](int *objet) {
+        delete objet;
+        marque->store(true);
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marque->load(); }, 30000));
+}
+
+// How many pixels of the area are dark enough to be text or rules.
+int PixelsEncres(const QImage &image, const QRect &zone)
+{
+    int encres = 0;
+    const QRect dedans = zone.intersected(image.rect());
+    for (int y = dedans.top(); y <= dedans.bottom(); ++y)
+        for (int x = dedans.left(); x <= dedans.right(); ++x)
+            encres += qGray(image.pixel(x, y)) < 128;
+    return encres;
 }
 
 class WndApercuImpressionTest : public ::testing::Test
@@ -335,14 +365,7 @@ TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkKeepsOnlyFinishedFiles)
     fenetre->close();
     EXPECT_FALSE(fenetre->TravailEnCours());
     fenetre.reset();
-    // The left work is waited for on TacheFond::Liberer's thread, which drops what it is given in order: once a
-    // marker given after it has gone, that work has ended.
-    auto marque = std::make_shared<std::atomic<bool>>(false);
-    TacheFond::Liberer(std::shared_ptr<int>(new int(0), [marque](int *objet) {
-        delete objet;
-        marque->store(true);
-    }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return marque->load(); }, 20000));
+    AttendreLesAbandons();
     EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
     EXPECT_TRUE(QDir(mTemporaire.Chemin()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
@@ -405,13 +428,84 @@ TEST_F(WndApercuImpressionTest, AfterASaveTheFocusIsBackOnTheButtonThatStartedIt
     }
 }
 
+// The pages are rendered off the window's thread and painted as they come, each as wide as the view; the view
+// keeps only the images of the pages in sight and of their neighbours, wherever it is scrolled to, and renders
+// them again at a new width with the same page at the top.
+TEST_F(WndApercuImpressionTest, PaintsThePagesInSightAndKeepsOnlyTheirImages)
+{
+    auto fenetre = Ouvrir(GrandRapport());
+    VuePagesPdf *vue = fenetre->VuePdf();
+    QScrollBar *barre = vue->verticalScrollBar();
+    ASSERT_GT(vue->NombrePages(), 50);
+    EXPECT_EQ(vue->NombrePages(), fenetre->Document()->pageCount());
+    ASSERT_TRUE(AttendrePages(*vue));
+    EXPECT_EQ(vue->PagesEnVue().first, 0);
+    EXPECT_EQ(vue->PlacePage(0).width(), vue->viewport()->width() - 12);
+    EXPECT_GT(PixelsEncres(vue->viewport()->grab().toImage(), vue->PlacePage(0)), 500);
+    const auto gardeesAuPlus = [&] { return vue->PagesEnVue().second - vue->PagesEnVue().first + 3; };
+    EXPECT_LE(vue->ImagesGardees(), gardeesAuPlus());
+
+    vue->setFocus();
+    QTest::keyClick(vue, Qt::Key_PageDown);
+    EXPECT_EQ(barre->value(), barre->pageStep());
+    barre->setValue(barre->maximum());
+    ASSERT_TRUE(AttendrePages(*vue));
+    const int derniere = vue->NombrePages() - 1;
+    EXPECT_EQ(vue->PagesEnVue().second, derniere);
+    EXPECT_LE(vue->ImagesGardees(), gardeesAuPlus());
+    EXPECT_GT(PixelsEncres(
+                  vue->viewport()->grab().toImage(), vue->PlacePage(derniere).translated(0, -barre->value())),
+        100);
+
+    barre->setValue(vue->PlacePage(30).top());
+    const int largeur = vue->viewport()->width();
+    fenetre->resize(fenetre->width() + 300, fenetre->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vue->viewport()->width() == largeur + 300; }, 5000));
+    ASSERT_TRUE(AttendrePages(*vue));
+    EXPECT_EQ(vue->PagesEnVue().first, 30);
+    EXPECT_EQ(barre->value(), vue->PlacePage(30).top());
+    EXPECT_EQ(vue->PlacePage(30).width(), largeur + 300 - 12);
+}
+
+// Closed at any moment, while its copy is written or put in place, while the document is loaded or while its
+// pages are rendered, the window is closed at once, shows nothing more, and nothing of its copy stays.
+TEST_F(WndApercuImpressionTest, ClosingAtAnyMomentLeavesNothingBehind)
+{
+    const auto rapport = GrandRapport();
+    const auto fermerApres = [&](const std::function<void(WndApercuImpression &)> &attendre) {
+        auto fenetre = std::make_unique<WndApercuImpression>();
+        fenetre->Preparer(rapport, QString(), QString());
+        fenetre->show();
+        attendre(*fenetre);
+        fenetre->close();
+        EXPECT_FALSE(fenetre->isVisible());
+        EXPECT_FALSE(fenetre->TravailEnCours());
+        EXPECT_EQ(fenetre->Document(), nullptr);
+        EXPECT_EQ(fenetre->VuePdf()->ImagesGardees(), 0);
+        QTest::qWait(20);
+        EXPECT_EQ(fenetre->VuePdf()->ImagesGardees(), 0);
+        fenetre.reset();
+        AttendreLesAbandons();
+        EXPECT_TRUE(QDir(mTemporaire.Chemin()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    };
+    for (int delai : {0, 2, 5, 10, 20, 40, 60, 80, 120, 160, 240, 320}) {
+        SCOPED_TRACE(delai);
+        fermerApres([delai](WndApercuImpression &) { QTest::qWait(delai); });
+    }
+    SCOPED_TRACE("rendu");
+    fermerApres([](WndApercuImpression &f) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.TravailEnCours(); }, 30000));
+        ASSERT_NE(f.Document(), nullptr);
+    });
+}
+
 TEST_F(WndApercuImpressionTest, Captures)
 {
     for (bool sombre : {false, true}) {
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
         const QString mode = sombre ? u"sombre"_s : u"clair"_s;
         auto document = Ouvrir(Rapport(), u"État des écritures — lot 2024-001"_s);
-        QTest::qWait(200);
+        EXPECT_TRUE(AttendrePages(*document->VuePdf()));
         TestSupport::Capturer(document.get(), u"apercu-document-"_s + mode);
         auto message = Ouvrir(nullptr);
         // The window while it writes its copy.
@@ -442,7 +536,7 @@ TEST_F(WndApercuImpressionTest, Captures)
 TEST_F(WndApercuImpressionTest, ClosingHandsTheDocumentToAnotherThread)
 {
     auto fenetre = Ouvrir(Rapport());
-    QPdfDocument *document = fenetre->Document();
+    const QPdfDocument *document = fenetre->Document();
     ASSERT_NE(document, nullptr);
     auto liberation = std::make_shared<std::atomic<bool>>(false);
     auto surUnAutreFil = std::make_shared<std::atomic<bool>>(false);
@@ -453,7 +547,8 @@ TEST_F(WndApercuImpressionTest, ClosingHandsTheDocumentToAnotherThread)
     });
     fenetre->close();
     EXPECT_EQ(fenetre->Document(), nullptr);
-    EXPECT_EQ(fenetre->VuePdf()->document(), nullptr);
+    EXPECT_EQ(fenetre->VuePdf()->NombrePages(), 0);
+    EXPECT_EQ(fenetre->VuePdf()->ImagesGardees(), 0);
     EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return liberation->load(); }, 10000));
     EXPECT_TRUE(surUnAutreFil->load());
