@@ -259,6 +259,109 @@ TEST_F(WndMainFocusTest, ApresChaqueChangementDePageLeFocusVaOuLUtilisateurConti
     }
 }
 
+// A screen reader announces every control that gets the keyboard focus, in the order the focus goes. A page change
+// moves the focus once, to the control that has it afterwards: no control that the change hides, disables or
+// passes is announced, before or after it.
+TEST_F(WndMainFocusTest, ChaqueChangementDePageDeplaceLeFocusUneSeuleFois)
+{
+    const auto echap = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+    const auto retour = [] { TestSupport::Taper(TestSupport::Retour); };
+    const struct
+    {
+        const char *Chemin;
+        std::function<void()> Depart; // ends with the focus where the key is pressed
+        std::function<void()> Touche;
+        int Page;
+        QString Focus;
+    } cas[] = {
+        {"Entrée sur « Étape suivante »",
+            [this] {
+                ChoisirDossier(u"SARL Martin"_s, mReleve);
+                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonSuivant"_s)));
+            },
+            retour, 1, u"CaseVentiler"_s},
+        {"Entrée sur le menu des dossiers",
+            [this] {
+                ChoisirDossier(u"SARL Martin"_s, mReleve);
+                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"ChoixDossier"_s)));
+            },
+            retour, 1, u"CaseVentiler"_s},
+        {"Entrée sur « Étape suivante », dossier sans règle",
+            [this] {
+                ChoisirDossier(u"Cabinet Dupont"_s, mReleve);
+                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonSuivant"_s)));
+            },
+            retour, 1, u"CaseExcel"_s},
+        {"Entrée sur « Étape précédente »",
+            [this] {
+                VersOptions();
+                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonQuitter"_s)));
+            },
+            retour, 0, u"BoutonSuivant"_s},
+        {"Échap sur la page des options", [this] { VersOptions(); }, echap, 0, u"BoutonSuivant"_s},
+        {"Entrée sur « Lancer le traitement »",
+            [this] {
+                VersOptions();
+                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonSuivant"_s)));
+            },
+            retour, 2, u"JournalTraitement"_s},
+        {"Entrée sur « Nouveau traitement »",
+            [this] {
+                VersTraitement();
+                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonSuivant"_s)));
+            },
+            retour, 0, u"BoutonParcourir"_s},
+        {"Entrée sur « Bases »",
+            [this] { ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonBases"_s))); }, retour, 3,
+            u"BoutonGestionDossiers"_s},
+        {"Entrée sur « Retour à l'accueil »",
+            [this] {
+                Presser(u"BoutonBases"_s);
+                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonQuitter"_s)));
+            },
+            retour, 0, u"ChoixDossier"_s},
+        {"Entrée sur la tuile « Retour à l'accueil »",
+            [this] {
+                Presser(u"BoutonBases"_s);
+                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonGestionAccueil"_s)));
+            },
+            retour, 0, u"ChoixDossier"_s},
+        {"Ctrl+O depuis « Exporter en Excel », dialogue annulé",
+            [this] {
+                VersTraitement();
+                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonExcel"_s)));
+            },
+            [this] { CtrlO(QString()); }, 0, u"BoutonParcourir"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Chemin);
+        OuvrirActive();
+        c.Depart();
+        if (HasFatalFailure())
+            return;
+        QStringList annonces;
+        const QMetaObject::Connection suivi
+            = QObject::connect(qApp, &QApplication::focusChanged, [&annonces](QWidget *, QWidget *focus) {
+                  annonces << (focus ? focus->objectName() : u"(aucun)"_s);
+              });
+        c.Touche();
+        // The options page's read ends later and enables the bottom row again: that moves no focus either.
+        if (c.Page == 1) {
+            EXPECT_TRUE(AttendreDecompte());
+        }
+        QCoreApplication::processEvents();
+        QObject::disconnect(suivi);
+        EXPECT_EQ(Page(), c.Page);
+        EXPECT_EQ(Focus(), c.Focus);
+        EXPECT_EQ(annonces, QStringList {c.Focus});
+        if (mFenetre->TraitementEnCours()) {
+            mPilote->Avancer();
+            ASSERT_TRUE(AttendreFinTraitement());
+        }
+        mFenetre.reset();
+    }
+}
+
 TEST_F(WndMainFocusTest, ApresLeMessageDeLExportEntreExporteDeNouveauSansQuitterLesResultats)
 {
     // The message that ends an export is a real modal window over the main window, here answered "Ne pas
