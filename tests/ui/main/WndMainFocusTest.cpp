@@ -264,79 +264,44 @@ TEST_F(WndMainFocusTest, ApresChaqueChangementDePageLeFocusVaOuLUtilisateurConti
 // passes is announced, before or after it.
 TEST_F(WndMainFocusTest, ChaqueChangementDePageDeplaceLeFocusUneSeuleFois)
 {
-    const auto echap = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+    const auto martin = [this] { ChoisirDossier(u"SARL Martin"_s, mReleve); };
+    const auto dupont = [this] { ChoisirDossier(u"Cabinet Dupont"_s, mReleve); };
+    const auto options = [this] { VersOptions(); };
+    const auto resultats = [this] { VersTraitement(); };
+    const auto gestion = [this] { Presser(u"BoutonBases"_s); };
     const auto retour = [] { TestSupport::Taper(TestSupport::Retour); };
+    const auto echap = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+    const auto ctrlO = [this] { CtrlO(QString()); };
     const struct
     {
         const char *Chemin;
-        std::function<void()> Depart; // ends with the focus where the key is pressed
+        std::function<void()> Depart;
+        const char *Controle; // given the focus before the key, as Tab would (nullptr: where the focus is)
         std::function<void()> Touche;
         int Page;
         QString Focus;
     } cas[] = {
-        {"Entrée sur « Étape suivante »",
-            [this] {
-                ChoisirDossier(u"SARL Martin"_s, mReleve);
-                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonSuivant"_s)));
-            },
-            retour, 1, u"CaseVentiler"_s},
-        {"Entrée sur le menu des dossiers",
-            [this] {
-                ChoisirDossier(u"SARL Martin"_s, mReleve);
-                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"ChoixDossier"_s)));
-            },
-            retour, 1, u"CaseVentiler"_s},
-        {"Entrée sur « Étape suivante », dossier sans règle",
-            [this] {
-                ChoisirDossier(u"Cabinet Dupont"_s, mReleve);
-                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonSuivant"_s)));
-            },
-            retour, 1, u"CaseExcel"_s},
-        {"Entrée sur « Étape précédente »",
-            [this] {
-                VersOptions();
-                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonQuitter"_s)));
-            },
-            retour, 0, u"BoutonSuivant"_s},
-        {"Échap sur la page des options", [this] { VersOptions(); }, echap, 0, u"BoutonSuivant"_s},
-        {"Entrée sur « Lancer le traitement »",
-            [this] {
-                VersOptions();
-                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonSuivant"_s)));
-            },
-            retour, 2, u"JournalTraitement"_s},
-        {"Entrée sur « Nouveau traitement »",
-            [this] {
-                VersTraitement();
-                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonSuivant"_s)));
-            },
-            retour, 0, u"BoutonParcourir"_s},
-        {"Entrée sur « Bases »",
-            [this] { ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonBases"_s))); }, retour, 3,
-            u"BoutonGestionDossiers"_s},
-        {"Entrée sur « Retour à l'accueil »",
-            [this] {
-                Presser(u"BoutonBases"_s);
-                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonQuitter"_s)));
-            },
-            retour, 0, u"ChoixDossier"_s},
-        {"Entrée sur la tuile « Retour à l'accueil »",
-            [this] {
-                Presser(u"BoutonBases"_s);
-                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonGestionAccueil"_s)));
-            },
-            retour, 0, u"ChoixDossier"_s},
-        {"Ctrl+O depuis « Exporter en Excel », dialogue annulé",
-            [this] {
-                VersTraitement();
-                ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonExcel"_s)));
-            },
-            [this] { CtrlO(QString()); }, 0, u"BoutonParcourir"_s},
+        {"Entrée sur « Étape suivante »", martin, "BoutonSuivant", retour, 1, u"CaseVentiler"_s},
+        {"Entrée sur le menu des dossiers", martin, "ChoixDossier", retour, 1, u"CaseVentiler"_s},
+        {"Entrée sur « Étape suivante », dossier sans règle", dupont, "BoutonSuivant", retour, 1,
+            u"CaseExcel"_s},
+        {"Entrée sur « Étape précédente »", options, "BoutonQuitter", retour, 0, u"BoutonSuivant"_s},
+        {"Échap sur la page des options", options, nullptr, echap, 0, u"BoutonSuivant"_s},
+        {"Entrée sur « Lancer le traitement »", options, "BoutonSuivant", retour, 2, u"JournalTraitement"_s},
+        {"Entrée sur « Nouveau traitement »", resultats, "BoutonSuivant", retour, 0, u"BoutonParcourir"_s},
+        {"Entrée sur « Bases »", [] {}, "BoutonBases", retour, 3, u"BoutonGestionDossiers"_s},
+        {"Entrée sur « Retour à l'accueil »", gestion, "BoutonQuitter", retour, 0, u"ChoixDossier"_s},
+        {"Entrée sur la tuile « Retour à l'accueil »", gestion, "BoutonGestionAccueil", retour, 0,
+            u"ChoixDossier"_s},
+        {"Ctrl+O depuis « Exporter en Excel », dialogue annulé", resultats, "BoutonExcel", ctrlO, 0,
+            u"BoutonParcourir"_s},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Chemin);
         OuvrirActive();
         c.Depart();
+        if (c.Controle)
+            ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(QString::fromLatin1(c.Controle))));
         if (HasFatalFailure())
             return;
         QStringList annonces;
