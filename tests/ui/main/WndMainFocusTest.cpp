@@ -300,8 +300,9 @@ TEST_F(WndMainFocusTest, ChaqueChangementDePageDeplaceLeFocusUneSeuleFois)
         SCOPED_TRACE(c.Chemin);
         OuvrirActive();
         c.Depart();
-        if (c.Controle)
+        if (c.Controle) {
             ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(QString::fromLatin1(c.Controle))));
+        }
         if (HasFatalFailure())
             return;
         QStringList annonces;
