@@ -259,10 +259,7 @@ void WndMain::_CreateControls1()
         {&CanevasRegles, &BoutonGestionRegles, &AideRegles, u"Regles"_s, u"Règles de ventilation"_s, 3,
             [this] { OuvrirRegles(BoutonGestionRegles); }},
         {&CanevasAccueil, &BoutonGestionAccueil, &AideAccueil, u"Accueil"_s, u"Retour à l'accueil"_s, 0,
-            [this] {
-                ChargerReferentiels();
-                AllerA(0);
-            }},
+            [this] { RetourAccueil(); }},
     };
     int gauche = 28;
     for (const Tuile &tuile : tuiles) {

@@ -88,6 +88,9 @@ protected:
     void closeEvent(QCloseEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
+    // Holds the focus where it is while a RetenueFocus lives (the toolkit's own move off a control that it hides or
+    // disables included); otherwise the toolkit's Tab order.
+    bool focusNextPrevChild(bool suivant) override;
 
 private:
     // What one run's worker owns: the service and the inputs copied when the run started, and the hand-over
@@ -151,6 +154,24 @@ private:
     // Navigation.
     void PageSuivante();
     void RetourOuQuitter();
+    // Page 3 back to page 0: the lists read again, then the page shown.
+    void RetourAccueil();
+    // While one lives, the keyboard focus stays on its control whatever the window hides or disables, so that a
+    // page change moves it once, where PlacerFocus puts it, and no control it passes is announced as focused
+    // (screen readers follow every focus change). When the last one goes, a focus left on a control now hidden
+    // or disabled moves on along the tab chain.
+    class RetenueFocus
+    {
+    public:
+        explicit RetenueFocus(WndMain &fenetre);
+        ~RetenueFocus();
+        RetenueFocus(const RetenueFocus &) = delete;
+        RetenueFocus &operator=(const RetenueFocus &) = delete;
+
+    private:
+        WndMain &mFenetre;
+    };
+    void RelacherFocus();
     // The keyboard focus after a page change and after a window opened from this one has closed: on page 0 the
     // first choice still missing (client file, journal, statement file) or else "Étape suivante", on page 1 its
     // first option, on page 2 the run's log, on page 3 the first tile. Never a button that goes back or quits.
@@ -311,6 +332,7 @@ private:
     ModeleJournalTraitement *mModeleJournal = nullptr;
     ModeleApercu *mModeleApercu = nullptr;
     bool mQuitterAnnule = false; // BoutonQuitter has the cancel role (Escape presses it)
+    int mRetenuesFocus = 0;      // RetenueFocus objects alive
 
     qint64 mPageCourante = 0;
     QList<Dossier> mDossiers;

@@ -344,7 +344,7 @@ void WndMain::PreparerOptions()
         CaseVentiler->setToolTip(u"Aucune règle de ventilation pour ce dossier."_s);
         AideVentilation->setText(
             u"Ce dossier n'a aucune règle de ventilation : toutes les opérations iront au compte d'attente "_s
-            + dossier->CompteAttente + u".\nVous pouvez en créer par le bouton « Bases »."_s);
+            + dossier->CompteAttente + u".\nVous pouvez en créer par le menu « Bases »."_s);
     }
     NbOperations->setText(u"Lecture du fichier…"_s);
     CompterOperations(format);
@@ -396,8 +396,8 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
         });
     if (!lancee)
         return;
-    // The read starts as the page is shown; AllerA then puts the focus in the page, so wherever disabling a
-    // focused button here hands the focus on, it does not stay there.
+    // The read starts as the page is shown; AllerA holds the focus meanwhile, so disabling a focused button here
+    // does not move it, and then puts it in the page.
     BoutonSuivant->setEnabled(false);
     BoutonQuitter->setEnabled(false);
     if (mMenuOuvrir)

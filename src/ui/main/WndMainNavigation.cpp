@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -47,9 +48,15 @@ void Pictogramme(QPainter &peintre, int numero, int taille)
 
 void WndMain::AllerA(qint64 page)
 {
+    // The focus moves once per page change, straight from where it was to where the user continues. Held while
+    // the page is made ready (the pressed button may be hidden or disabled meanwhile), it is put in the new page
+    // before the old one is hidden: the page panel would otherwise hand it to a control of the new page first.
+    const RetenueFocus retenue(*this);
+    const auto montrer = qScopeGuard([this, page] {
+        if (page >= 0 && page < PanneauPages->count())
+            PanneauPages->setCurrentIndex(static_cast<int>(page));
+    });
     mPageCourante = page;
-    if (page >= 0 && page < PanneauPages->count())
-        PanneauPages->setCurrentIndex(static_cast<int>(page));
     BoutonSuivant->setVisible(true);
     BoutonSuivant->setEnabled(true);
     mQuitterAnnule = page == 1 || page == 3;
@@ -139,6 +146,36 @@ void WndMain::PlacerFocus()
         cible->setFocus(Qt::OtherFocusReason);
 }
 
+WndMain::RetenueFocus::RetenueFocus(WndMain &fenetre)
+    : mFenetre(fenetre)
+{
+    ++mFenetre.mRetenuesFocus;
+}
+
+WndMain::RetenueFocus::~RetenueFocus()
+{
+    if (--mFenetre.mRetenuesFocus == 0)
+        mFenetre.RelacherFocus();
+}
+
+void WndMain::RelacherFocus()
+{
+    // A focus held on a control that has been hidden or disabled meanwhile, and that nothing placed since, goes
+    // on along the tab chain as the toolkit would have sent it.
+    QWidget *focus = focusWidget();
+    if (focus && (!focus->isEnabled() || !focus->isVisibleTo(this)))
+        focusNextPrevChild(true);
+}
+
+bool WndMain::focusNextPrevChild(bool suivant)
+{
+    // Also how the toolkit moves the focus off a control that it hides or disables: while the focus is held,
+    // it stays there until it is placed.
+    if (mRetenuesFocus > 0)
+        return true;
+    return QMainWindow::focusNextPrevChild(suivant);
+}
+
 void WndMain::PlacerFocusApres(QWidget *controle)
 {
     // Nothing that the results page or the management page shows depends on what a window opened from it changes,
@@ -209,6 +246,8 @@ void WndMain::PageSuivante()
         return;
     }
     if (mPageCourante == 2) {
+        // Forgetting the run changes the page's controls before the page changes: the focus is held over both.
+        const RetenueFocus retenue(*this);
         NouveauTraitement();
         return;
     }
@@ -226,11 +265,17 @@ void WndMain::RetourOuQuitter()
     if (mPageCourante == 1) {
         AllerA(0);
     } else if (mPageCourante == 3) {
-        ChargerReferentiels();
-        AllerA(0);
+        RetourAccueil();
     } else {
         close();
     }
+}
+
+void WndMain::RetourAccueil()
+{
+    const RetenueFocus retenue(*this);
+    ChargerReferentiels();
+    AllerA(0);
 }
 
 void WndMain::IconePage_Paint(QPainter &peintre)
@@ -380,10 +425,15 @@ void WndMain::MenuOuvrirChoisi()
     // must not leave the choice page ready to process the same statement again. A run still under way goes on
     // (its worker holds its own copy of the file) and keeps its results; the options page refuses a second run
     // until it has finished.
-    if (mPageCourante == 2)
-        OublierReleve();
-    if (mPageCourante != 0)
-        AllerA(0);
+    {
+        // Forgetting the statement changes the page's controls before the page changes: the focus is held over
+        // both.
+        const RetenueFocus retenue(*this);
+        if (mPageCourante == 2)
+            OublierReleve();
+        if (mPageCourante != 0)
+            AllerA(0);
+    }
     ChoisirFichier();
     PlacerFocus();
 }

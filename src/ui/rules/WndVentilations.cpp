@@ -20,7 +20,9 @@
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -193,6 +195,11 @@ void WndVentilations::ConstruireFenetre()
     QWidget::setTabOrder(boutonImprimer, boutonFermer);
 
     connect(choixDossier, &QComboBox::currentIndexChanged, this, [this] { ChoixDossier_SelectionChanged(); });
+    connect(choixDossier, &QComboBox::activated, this, [this] { ChoixDossier_Activated(); });
+    // The open list of client files is a window of its own: its showing, and the keys and wheel turns on the
+    // closed menu, tell a choice made in the list from one made with the arrows or first letters.
+    choixDossier->view()->window()->installEventFilter(this);
+    choixDossier->installEventFilter(this);
     connect(boutonValider, &QPushButton::clicked, this, [this] { BoutonValider_Pressed(); });
     connect(boutonAnnuler, &QPushButton::clicked, this, [this] { BoutonAnnulerEdition_Pressed(); });
     connect(champMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
@@ -245,13 +252,26 @@ void WndVentilations::showEvent(QShowEvent *evenement)
     if (!mOuverte) {
         mOuverte = true;
         Event_Opening();
-        // What is typed at once is a rule for the client file shown: the keyword field has the focus whenever a
-        // client file is chosen, so that letters never pick another client file in the menu unseen. The menu
-        // keeps the focus only while there is no client file to write a rule for.
-        QWidget *premier = DossierCourant() ? static_cast<QWidget *>(ChampMotCle()) : ChoixDossier();
-        premier->setFocus(Qt::OtherFocusReason);
+        // The window opens on the first client file, whichever the user came from: the client file is what is
+        // read and changed first, so that a rule typed at once never goes to a client file the user did not
+        // choose. Letters typed here pick a client file in the menu, in view; the keyword field is one Tab away.
+        ChoixDossier()->setFocus(Qt::OtherFocusReason);
     }
     QDialog::showEvent(evenement);
+}
+
+bool WndVentilations::eventFilter(QObject *objet, QEvent *evenement)
+{
+    // A choice announced after the open list has shown, and before any key or wheel turn on the closed menu, was
+    // made in the list.
+    if (QComboBox *choix = ChoixDossier()) {
+        if (objet == choix->view()->window() && evenement->type() == QEvent::Show)
+            mChoixParLaListe = true;
+        else if (objet == choix
+            && (evenement->type() == QEvent::KeyPress || evenement->type() == QEvent::Wheel))
+            mChoixParLaListe = false;
+    }
+    return QDialog::eventFilter(objet, evenement);
 }
 
 void WndVentilations::MettreAJourBoutonParDefaut()
@@ -381,6 +401,14 @@ void WndVentilations::ChoixDossier_SelectionChanged()
     ChampCompte()->clear();
     MessageErreur()->clear();
     Recharger();
+}
+
+void WndVentilations::ChoixDossier_Activated()
+{
+    // A client file picked in the open list is a choice made: the rule is typed next. The arrows and first
+    // letters on the closed menu go through the client files one by one and leave the focus there.
+    if (std::exchange(mChoixParLaListe, false))
+        ChampMotCle()->setFocus(Qt::OtherFocusReason);
 }
 
 void WndVentilations::BoutonValider_Pressed()

@@ -51,6 +51,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *evenement) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
     void ConstruireFenetre();
@@ -83,6 +84,8 @@ private:
     QPushButton *BoutonFermer() const;
 
     void ChoixDossier_SelectionChanged();
+    // A client file chosen by the user (a pick in the open list, a letter or an arrow on the closed menu).
+    void ChoixDossier_Activated();
     void BoutonValider_Pressed();
     void BoutonAnnulerEdition_Pressed();
     void ChampRecherche_TextChanged();
@@ -163,6 +166,9 @@ private:
 
     ModeleListeTexte *mModele = nullptr;
     bool mOuverte = false;
+    // True from the showing of the open list of client files until a choice, or a key or wheel turn on the closed
+    // menu: a choice announced meanwhile was made in the list.
+    bool mChoixParLaListe = false;
     // The overlap analysis and the printed list run here, one at a time.
     std::unique_ptr<TacheFond> mTache;
     // True while the window waits for a thread (the rules read, a move saved); a close asked meanwhile waits for

@@ -390,7 +390,7 @@ TEST_F(WndMainChoixTest, LeRecapitulatifEtLesReglesDuDossier)
     EXPECT_EQ(Texte(u"AideVentilation"_s),
         u"Ce dossier n'a aucune règle de ventilation : toutes les opérations iront au compte d'attente "
         u"471999.\n"
-        u"Vous pouvez en créer par le bouton « Bases »."_s);
+        u"Vous pouvez en créer par le menu « Bases »."_s);
 }
 
 TEST_F(WndMainChoixTest, LeDecompteDesOperations)

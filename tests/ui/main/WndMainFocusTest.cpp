@@ -259,6 +259,75 @@ TEST_F(WndMainFocusTest, ApresChaqueChangementDePageLeFocusVaOuLUtilisateurConti
     }
 }
 
+// A screen reader announces every control that gets the keyboard focus, in the order the focus goes. A page change
+// moves the focus once, to the control that has it afterwards: no control that the change hides, disables or
+// passes is announced, before or after it.
+TEST_F(WndMainFocusTest, ChaqueChangementDePageDeplaceLeFocusUneSeuleFois)
+{
+    const auto martin = [this] { ChoisirDossier(u"SARL Martin"_s, mReleve); };
+    const auto dupont = [this] { ChoisirDossier(u"Cabinet Dupont"_s, mReleve); };
+    const auto options = [this] { VersOptions(); };
+    const auto resultats = [this] { VersTraitement(); };
+    const auto gestion = [this] { Presser(u"BoutonBases"_s); };
+    const auto retour = [] { TestSupport::Taper(TestSupport::Retour); };
+    const auto echap = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+    const auto ctrlO = [this] { CtrlO(QString()); };
+    const struct
+    {
+        const char *Chemin;
+        std::function<void()> Depart;
+        const char *Controle; // given the focus before the key, as Tab would (nullptr: where the focus is)
+        std::function<void()> Touche;
+        int Page;
+        QString Focus;
+    } cas[] = {
+        {"Entrée sur « Étape suivante »", martin, "BoutonSuivant", retour, 1, u"CaseVentiler"_s},
+        {"Entrée sur le menu des dossiers", martin, "ChoixDossier", retour, 1, u"CaseVentiler"_s},
+        {"Entrée sur « Étape suivante », dossier sans règle", dupont, "BoutonSuivant", retour, 1,
+            u"CaseExcel"_s},
+        {"Entrée sur « Étape précédente »", options, "BoutonQuitter", retour, 0, u"BoutonSuivant"_s},
+        {"Échap sur la page des options", options, nullptr, echap, 0, u"BoutonSuivant"_s},
+        {"Entrée sur « Lancer le traitement »", options, "BoutonSuivant", retour, 2, u"JournalTraitement"_s},
+        {"Entrée sur « Nouveau traitement »", resultats, "BoutonSuivant", retour, 0, u"BoutonParcourir"_s},
+        {"Entrée sur « Bases »", [] {}, "BoutonBases", retour, 3, u"BoutonGestionDossiers"_s},
+        {"Entrée sur « Retour à l'accueil »", gestion, "BoutonQuitter", retour, 0, u"ChoixDossier"_s},
+        {"Entrée sur la tuile « Retour à l'accueil »", gestion, "BoutonGestionAccueil", retour, 0,
+            u"ChoixDossier"_s},
+        {"Ctrl+O depuis « Exporter en Excel », dialogue annulé", resultats, "BoutonExcel", ctrlO, 0,
+            u"BoutonParcourir"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Chemin);
+        OuvrirActive();
+        c.Depart();
+        if (c.Controle) {
+            ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(QString::fromLatin1(c.Controle))));
+        }
+        if (HasFatalFailure())
+            return;
+        QStringList annonces;
+        const QMetaObject::Connection suivi
+            = QObject::connect(qApp, &QApplication::focusChanged, [&annonces](QWidget *, QWidget *focus) {
+                  annonces << (focus ? focus->objectName() : u"(aucun)"_s);
+              });
+        c.Touche();
+        // The options page's read ends later and enables the bottom row again: that moves no focus either.
+        if (c.Page == 1) {
+            EXPECT_TRUE(AttendreDecompte());
+        }
+        QCoreApplication::processEvents();
+        QObject::disconnect(suivi);
+        EXPECT_EQ(Page(), c.Page);
+        EXPECT_EQ(Focus(), c.Focus);
+        EXPECT_EQ(annonces, QStringList {c.Focus});
+        if (mFenetre->TraitementEnCours()) {
+            mPilote->Avancer();
+            ASSERT_TRUE(AttendreFinTraitement());
+        }
+        mFenetre.reset();
+    }
+}
+
 TEST_F(WndMainFocusTest, ApresLeMessageDeLExportEntreExporteDeNouveauSansQuitterLesResultats)
 {
     // The message that ends an export is a real modal window over the main window, here answered "Ne pas

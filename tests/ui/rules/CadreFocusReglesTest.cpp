@@ -1,10 +1,12 @@
-// The rules window and the copy window show where their keyboard focus is as soon as they open, before any Tab,
-// and what is typed at once in the rules window goes to a rule, never to the choice of the client file.
+// The rules window and the copy window show where their keyboard focus is as soon as they open, before any Tab.
+// The rules window opens on its choice of client file, so that what is typed at once never becomes a rule of a
+// client file that the user did not choose.
 #include "OutilsRegles.h"
 #include "ui/common/CadreFocus.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -57,7 +59,7 @@ protected:
     TestSupport::EnvironnementFenetres mEnv;
 };
 
-TEST_F(CadreFocusReglesTest, LaFenetreDesReglesMontreSonFocusDesLOuverture)
+TEST_F(CadreFocusReglesTest, LaFenetreDesReglesOuvreSurLeMenuDesDossiersEncadre)
 {
     const qint64 martin = NouveauDossier(mEnv, u"Boulangerie Martin"_s);
     NouveauDossier(mEnv, u"Menuiserie Blanc"_s);
@@ -67,12 +69,7 @@ TEST_F(CadreFocusReglesTest, LaFenetreDesReglesMontreSonFocusDesLOuverture)
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
         WndVentilations fenetre;
         Afficher(fenetre);
-        // A client file is chosen: the keyword field waits for the rule.
-        EXPECT_EQ(QApplication::focusWidget(), Controle<QLineEdit>(fenetre, "ChampMotCle"));
-        VerifierCadreVisible(fenetre, Controle<QPushButton>(fenetre, "BoutonFermer"));
-        // The client-file menu, reached without the Tab key (a click), shows its frame too.
-        auto *choix = Controle<QComboBox>(fenetre, "ChoixDossier");
-        choix->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(QApplication::focusWidget(), Controle<QComboBox>(fenetre, "ChoixDossier"));
         VerifierCadreVisible(fenetre, Controle<QPushButton>(fenetre, "BoutonFermer"));
         TestSupport::Capturer(&fenetre, sombre ? u"regles_focus_sombre"_s : u"regles_focus_clair"_s);
     }
@@ -93,23 +90,83 @@ TEST_F(CadreFocusReglesTest, LaFenetreDeCopieMontreSonFocusDesLOuverture)
     TestSupport::Capturer(&fenetre, u"copie_regles_focus"_s);
 }
 
-TEST_F(CadreFocusReglesTest, CeQuiEstTapeALOuvertureDevientUneRegleDuDossierAffiche)
+// A rule typed at once never goes to a client file that the user did not choose: the letters go to the menu of
+// client files (where they may pick one, in view), one Tab leads to the keyword field, and the account is then
+// still missing.
+TEST_F(CadreFocusReglesTest, CeQuiEstTapeALOuvertureVaAuMenuDesDossiers)
 {
-    const qint64 martin = NouveauDossier(mEnv, u"Boulangerie Martin"_s);
-    const qint64 blanc = NouveauDossier(mEnv, u"Menuiserie Blanc"_s);
+    QList<qint64> ids {NouveauDossier(mEnv, u"Atelier Martin"_s), NouveauDossier(mEnv, u"Cafe du Port"_s)};
+    const struct
+    {
+        const char *Cas;
+        QString Ajout;   // a client file added before the window opens
+        QString Affiche; // the client file shown once "LOYER" is typed
+    } cas[] = {
+        {"aucun dossier ne commence par ces lettres", QString(), u"Atelier Martin"_s},
+        {"un dossier commence par ces lettres", u"Loyers Dupont"_s, u"Loyers Dupont"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        if (!c.Ajout.isEmpty())
+            ids << NouveauDossier(mEnv, c.Ajout);
+        mEnv.Dialogues().Effacer();
+        WndVentilations fenetre;
+        Afficher(fenetre);
+        QTest::keyClicks(QApplication::focusWidget(), u"LOYER"_s);
+        EXPECT_EQ(QApplication::focusWidget(), Controle<QComboBox>(fenetre, "ChoixDossier"));
+        EXPECT_EQ(Controle<QComboBox>(fenetre, "ChoixDossier")->currentText(), c.Affiche);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Controle<QLineEdit>(fenetre, "ChampMotCle"));
+        QTest::keyClicks(QApplication::focusWidget(), u"613200"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        for (const qint64 id : std::as_const(ids))
+            EXPECT_TRUE(ReglesStockees(mEnv, id).isEmpty());
+        EXPECT_TRUE(fenetre.isVisible());
+        EXPECT_EQ(
+            Controle<QLabel>(fenetre, "MessageErreur")->text(), u"Saisissez le compte d'affectation."_s);
+        EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+    }
+}
+
+// A client file picked in the open list is a choice made: the keyword field takes the focus and the rule typed
+// then is that client file's. The arrows on the closed menu go through the client files and keep the focus there.
+TEST_F(CadreFocusReglesTest, UnDossierChoisiDansLaListeMeneAuMotCle)
+{
+    const qint64 martin = NouveauDossier(mEnv, u"Atelier Martin"_s);
+    const qint64 port = NouveauDossier(mEnv, u"Cafe du Port"_s);
     WndVentilations fenetre;
     Afficher(fenetre);
-    // "MENAGE", Tab, "615000", Return, typed at once.
-    QTest::keyClicks(QApplication::focusWidget(), u"MENAGE"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), u"615000"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto *choix = Controle<QComboBox>(fenetre, "ChoixDossier");
+    QTest::keyClick(choix, Qt::Key_Down);
+    EXPECT_EQ(choix->currentText(), u"Cafe du Port"_s);
+    EXPECT_EQ(QApplication::focusWidget(), choix);
+    QTest::keyClick(choix, Qt::Key_Up);
+    EXPECT_EQ(choix->currentText(), u"Atelier Martin"_s);
+    EXPECT_EQ(QApplication::focusWidget(), choix);
 
-    EXPECT_EQ(Controle<QComboBox>(fenetre, "ChoixDossier")->currentText(), u"Boulangerie Martin"_s);
-    EXPECT_EQ(ReglesStockees(mEnv, martin), QStringList {u"MENAGE|615000|1"_s});
-    EXPECT_TRUE(ReglesStockees(mEnv, blanc).isEmpty());
+    choix->showPopup();
+    QWidget *liste = choix->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(liste->window()));
+    QTest::keyClick(liste, Qt::Key_Down);
+    QTest::keyClick(liste, Qt::Key_Return);
+    ASSERT_FALSE(liste->window()->isVisible());
+    EXPECT_EQ(choix->currentText(), u"Cafe du Port"_s);
+    EXPECT_EQ(QApplication::focusWidget(), Controle<QLineEdit>(fenetre, "ChampMotCle"));
+
+    QTest::keyClicks(QApplication::focusWidget(), u"LOYER"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), u"613200"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ReglesStockees(mEnv, port), QStringList {u"LOYER|613200|1"_s});
+    EXPECT_TRUE(ReglesStockees(mEnv, martin).isEmpty());
     EXPECT_TRUE(fenetre.isVisible());
-    EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+
+    // Later, the menu reached again and left as it was: the focus is where the user put it.
+    QTest::qWait(10);
+    choix->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(choix, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), choix);
 }
 
 // The copy window's source is the first client file, shown at opening: what is typed at once chooses the target
