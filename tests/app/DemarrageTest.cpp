@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -348,44 +349,53 @@ TEST_F(DemarrageTest, PurgeSelonLaConservation)
     }
 }
 
-TEST_F(DemarrageTest, LaPurgeCherchePasIndexSansParcourirLesEcritures)
+TEST_F(DemarrageTest, LaPurgeSuitLesIndexSansParcourirLHistorique)
 {
     ASSERT_TRUE(Demarrage::Demarrer());
     // The statements of LotRepository::PurgerEcrituresAnciennes by slices, which the start-up's purge runs,
-    // checked below to be still the ones in use: the next batch holding lines, then a slice of a run's lines.
-    // Neither reads the whole history of batches nor the whole table of lines.
+    // checked below to be still the ones in use: the end of the next group of old batches past the purge's mark,
+    // then a slice of that group's lines. Both start at the mark through the batches' index by time, which the
+    // opening adds, seeking to the mark's batch within its time (not to the first batch of that time), and neither
+    // reads the whole history of batches nor the whole table of lines.
     struct Instruction
     {
         const char *Sql;
-        QList<QByteArray> Source;
+        QStringList Index;
     };
     const Instruction instructions[] = {
-        {"SELECT m.lot_id AS id, COALESCE(l.traite_le < ?, 0) AS ancien FROM (SELECT MIN(lot_id) AS lot_id "
-         "FROM ecriture_lot WHERE lot_id > ?) m LEFT JOIN lot_traitement l ON l.id = m.lot_id",
-            {"\"SELECT m.lot_id AS id, COALESCE(l.traite_le < ?, 0) AS ancien FROM (SELECT MIN(lot_id) AS "
-             "lot_id \"",
-                "\"FROM ecriture_lot WHERE lot_id > ?) m LEFT JOIN lot_traitement l ON l.id = m.lot_id\""}},
-        {"DELETE FROM ecriture_lot WHERE id IN (SELECT id FROM ecriture_lot WHERE lot_id BETWEEN ? AND ? "
-         "LIMIT ?)",
-            {"\"DELETE FROM ecriture_lot WHERE id IN (SELECT id FROM ecriture_lot \"",
-                "\"WHERE lot_id BETWEEN ? AND ? LIMIT ?)\""}},
+        {"SELECT traite_le, id FROM (SELECT traite_le, id FROM (SELECT traite_le, id FROM lot_traitement "
+         "WHERE traite_le = ? AND id > ? ORDER BY id LIMIT ?) UNION ALL SELECT traite_le, id FROM "
+         "(SELECT traite_le, id FROM lot_traitement WHERE traite_le > ? AND traite_le < ? "
+         "ORDER BY traite_le, id LIMIT ?) ORDER BY traite_le, id LIMIT ?) ORDER BY traite_le DESC, id DESC "
+         "LIMIT 1",
+            {u"ix_lot_traite_le (traite_le=? AND id>?)"_s}},
+        {"DELETE FROM ecriture_lot WHERE id IN (SELECT e.id FROM (SELECT id FROM lot_traitement "
+         "WHERE traite_le = ? AND id > ? AND id <= ? UNION ALL SELECT id FROM lot_traitement "
+         "WHERE traite_le > ? AND traite_le < ? UNION ALL SELECT id FROM lot_traitement "
+         "WHERE traite_le = ? AND id > ? AND id <= ?) l JOIN ecriture_lot e ON e.lot_id = l.id LIMIT ?)",
+            {u"ix_lot_traite_le (traite_le=? AND id>? AND id<?)"_s, u"ix_ecriture_lot"_s}},
     };
-    const QByteArray source = Lire(QStringLiteral(QUILLMARE_SOURCES) + u"/storage/LotRepository.cpp"_s);
+    // The source with its adjacent string literals joined, as the compiler joins them.
+    const QString source
+        = QString::fromUtf8(Lire(QStringLiteral(QUILLMARE_SOURCES) + u"/storage/LotRepository.cpp"_s))
+              .replace(QRegularExpression(u"\"\\s*\n\\s*\""_s), QString());
+    const QString debut = u"2024-01-01 00:00:00"_s;
+    const QString fin = u"2024-02-01 00:00:00"_s;
     for (const Instruction &instruction : instructions) {
-        for (const QByteArray &morceau : instruction.Source)
-            ASSERT_TRUE(source.contains(morceau)) << morceau.toStdString();
+        ASSERT_TRUE(source.contains(QLatin1StringView(instruction.Sql))) << instruction.Sql;
         QStringList plan;
         const QByteArray sql = QByteArray("EXPLAIN QUERY PLAN ") + instruction.Sql;
-        auto q = instruction.Source.front().startsWith("\"SELECT")
-            ? Environnement::Base->Selectionner(sql, u"2025-01-01 00:00:00"_s, 1)
-            : Environnement::Base->Selectionner(sql, 1, 2, 5000);
+        auto q = QByteArray(instruction.Sql).startsWith("SELECT")
+            ? Environnement::Base->Selectionner(sql, debut, 1, 5000, debut, fin, 5000, 5000)
+            : Environnement::Base->Selectionner(sql, debut, 1, 9, debut, fin, fin, 0, 9, 5000);
         while (q.Suivante())
             plan << q.Texte("detail");
         const QString texte = plan.join(u'\n');
-        EXPECT_TRUE(texte.contains(u"ix_ecriture_lot"_s)) << texte.toStdString();
-        EXPECT_FALSE(texte.contains(u"SCAN ecriture_lot"_s)) << texte.toStdString();
-        EXPECT_FALSE(texte.contains(u"SCAN lot_traitement"_s)) << texte.toStdString();
-        EXPECT_FALSE(texte.contains(u"SCAN l"_s)) << texte.toStdString();
+        for (const QString &index : instruction.Index)
+            EXPECT_TRUE(texte.contains(index)) << texte.toStdString();
+        for (const QString &table : {u"ecriture_lot"_s, u"lot_traitement"_s, u"l"_s, u"e"_s})
+            EXPECT_FALSE(texte.contains(QRegularExpression(u"\\bSCAN "_s + table + u"\\b"_s)))
+                << texte.toStdString();
     }
 }
 
