@@ -469,6 +469,8 @@ void PurgerHistorique(const std::shared_ptr<Connexion> &base)
     tranche.start();
     const qint64 supprimees
         = lots.PurgerEcrituresAnciennes(parametre->RetentionEcrituresMois, 5000, [&tranche] {
+              if (gArretPurge)
+                  return false;
               std::this_thread::sleep_for(
                   std::chrono::milliseconds(std::clamp<qint64>(tranche.elapsed(), 5, 200)));
               tranche.restart();

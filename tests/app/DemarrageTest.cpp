@@ -349,6 +349,51 @@ TEST_F(DemarrageTest, PurgeSelonLaConservation)
     }
 }
 
+// The application's end stops the purge after its slice; the next start's purge deletes the rest, each logging the
+// lines it deleted.
+TEST_F(DemarrageTest, PurgeArreteeParLaFinPuisTermineeAuDemarrageSuivant)
+{
+    const QString dossier = machine.Chemin(u"donnees"_s);
+    {
+        auto base = BaseExistante(dossier);
+        base->Executer("UPDATE parametre SET retention_ecritures_mois = 12");
+        base->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Client', '471000')");
+        base->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+                       "VALUES (1, 'Banque', 'BQ', '512000')");
+        // 12,001 old batches of one line each, then a recent one.
+        base->Executer("BEGIN");
+        base->Executer(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12002) "
+            "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+            "format_source, traite_le) SELECT 'L' || i, 1, 1, 'a.qif', 'QIF', "
+            "CASE WHEN i <= 12001 THEN datetime('now', '-24 months') ELSE datetime('now') END FROM n");
+        base->Executer(
+            "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, debit_cts) "
+            "SELECT id, 1, '2024-01-01', 'BQ', '512000', 100 FROM lot_traitement");
+        base->Executer("COMMIT");
+    }
+    machine.EcrireIni(IniAvecChemin(dossier));
+    const QString ligne = u"INFO Purge de l'historique : %1 écritures supprimées au-delà de 12 mois."_s;
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+    Demarrage::LancerPurgeHistorique();
+    Demarrage::ArreterPurgeHistorique();
+    EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM ecriture_lot"), 12002 - 5000);
+    QStringList purge = MachineFactice::Journal(dossier).filter(u"Purge"_s);
+    ASSERT_EQ(purge.size(), 1) << purge.join(u'\n').toStdString();
+    EXPECT_TRUE(purge[0].endsWith(ligne.arg(5000))) << purge[0].toStdString();
+
+    TestApp::ViderEnvironnement();
+    ASSERT_TRUE(Demarrage::Demarrer());
+    Demarrage::LancerPurgeHistorique();
+    Demarrage::AttendrePurgeHistorique();
+    EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM ecriture_lot"), 1);
+    EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM lot_traitement"), 12002);
+    purge = MachineFactice::Journal(dossier).filter(u"Purge"_s);
+    ASSERT_EQ(purge.size(), 2) << purge.join(u'\n').toStdString();
+    EXPECT_TRUE(purge[1].endsWith(ligne.arg(7001))) << purge[1].toStdString();
+}
+
 TEST_F(DemarrageTest, LaPurgeSuitLesIndexSansParcourirLHistorique)
 {
     ASSERT_TRUE(Demarrage::Demarrer());
