@@ -3,6 +3,8 @@
 // prepared once (the purge changes it), and only the start-up is timed: the configuration file, the data folder,
 // the log, the database opened, the migration checked, the main window created and shown. The purge of the
 // 500,000 old lines runs behind the shown window (DemarrageAvecPurge measures the window's event loop meanwhile).
+// DemarragePurgeLotsDUneLigne measures that purge where every batch holds one line, at 100,000 / 300,000 /
+// 1,000,000 batches, and PurgeUneInstructionLotsDUneLigne the single-statement purge on the same databases.
 
 #include "app/Demarrage.h"
 
@@ -11,6 +13,7 @@
 #include "platform/DossierExecutable.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
+#include "storage/LotRepository.h"
 #include "storage/MigrationRunner.h"
 
 #include <QApplication>
@@ -20,9 +23,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -43,9 +48,9 @@ void Executer(sqlite3 *db, const char *sql)
         std::abort();
 }
 
-// A migrated database whose first-run wizard is done, with `lots` batches of kLignesParLot lines each, the first
-// half of them processed two years ago. Built once per name.
-QString Modele(const QString &nom, int lots)
+// A migrated database whose first-run wizard is done, with `lots` batches of `lignesParLot` lines each, the first
+// half of them processed two years ago, the others a month ago. Built once per name.
+QString Modele(const QString &nom, int lots, int lignesParLot = kLignesParLot)
 {
     const QString dossier = Dossier().filePath(nom);
     const QString fichier = Connexion::CheminBase(dossier);
@@ -86,7 +91,7 @@ QString Modele(const QString &nom, int lots)
             std::abort();
         sqlite3_reset(lot);
         const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
-        for (int n = 1; n <= kLignesParLot; ++n) {
+        for (int n = 1; n <= lignesParLot; ++n) {
             const bool debit = n % 2 == 1;
             sqlite3_bind_int64(ligne, 1, id);
             sqlite3_bind_int(ligne, 2, n);
@@ -166,19 +171,18 @@ void DemarrageMillionDeLignes(benchmark::State &etat)
 BENCHMARK(DemarrageBaseVide)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(DemarrageMillionDeLignes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The start-up as the application runs it, on the database of 1,000,000 entry lines of which 500,000 are purged:
-// the longest gap of the event loop (SondeBoucle, "blocage_max_ms") from the window shown until the purge behind
-// it has ended, while the window's thread reads the client files every 20 ms as a user
-// choosing one would (a read waits for the purge's write lock when the purge holds it); the time to the window
-// shown ("fenetre_ms"), the purge's whole time ("purge_ms") and the longest of those reads ("lecture_max_ms").
-void DemarrageAvecPurge(benchmark::State &etat)
+// Runs the start-up as the application does on a copy of `modele`: the main window shown ("fenetre_ms"), then the
+// purge behind it, the window's thread reading the client files every 20 ms as a user choosing one would (a read
+// waits for the purge's write lock when the purge holds it): the longest gap of the event loop (SondeBoucle,
+// "blocage_max_ms") from the window shown until the purge has ended, the purge's whole time ("purge_ms") and the
+// longest of those reads ("lecture_max_ms"), each the largest over the iterations.
+void MesurerPurgeAuDemarrage(benchmark::State &etat, const QString &modele, qint64 restantesAttendues)
 {
-    const QString modele = Modele(u"million"_s, kNbLots);
     double blocageMax = 0;
     double fenetreMs = 0;
     double purgeMs = 0;
     double lectureMax = 0;
-    qint64 restantes = 0;
+    qint64 restantes = -1;
     int numero = 0;
     for (auto _ : etat) {
         const QString racine = PreparerEssai(modele, u"purge%1"_s.arg(++numero));
@@ -201,15 +205,16 @@ void DemarrageAvecPurge(benchmark::State &etat)
         }
         fenetre = FabriqueFenetres::Courante().CreerFenetrePrincipale();
         fenetre->show();
-        fenetreMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+        fenetreMs = std::max(fenetreMs, static_cast<double>(chrono.nsecsElapsed()) / 1e6);
         SondeBoucle sonde;
+        chrono.restart();
         const double blocage = sonde.Mesurer(
             [&] {
                 Demarrage::LancerPurgeHistorique();
                 lecteur.start();
             },
             [] { return !Demarrage::PurgeHistoriqueEnCours(); });
-        purgeMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6 - fenetreMs;
+        purgeMs = std::max(purgeMs, static_cast<double>(chrono.nsecsElapsed()) / 1e6);
         lecteur.stop();
         Demarrage::AttendrePurgeHistorique();
         blocageMax = std::max(blocageMax, blocage);
@@ -222,7 +227,7 @@ void DemarrageAvecPurge(benchmark::State &etat)
         Environnement::Base.reset();
         QDir(racine).removeRecursively();
     }
-    if (restantes != kNbLots * kLignesParLot / 2) {
+    if (restantes != restantesAttendues) {
         etat.SkipWithError("the purge did not delete the old half");
         return;
     }
@@ -231,7 +236,85 @@ void DemarrageAvecPurge(benchmark::State &etat)
     etat.counters["purge_ms"] = purgeMs;
     etat.counters["lecture_max_ms"] = lectureMax;
 }
+
+// The start-up as the application runs it, on the database of 1,000,000 entry lines of which 500,000 are purged.
+void DemarrageAvecPurge(benchmark::State &etat)
+{
+    MesurerPurgeAuDemarrage(etat, Modele(u"million"_s, kNbLots), kNbLots * kLignesParLot / 2);
+}
 BENCHMARK(DemarrageAvecPurge)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Batches of one entry line each, the first half older than the retention: what a firm meets the first time its
+// retention is shortened, or after a long time without starting. The start-up's purge, measured as above, at
+// 100,000 / 300,000 / 1,000,000 batches.
+QString ModeleLotsDUneLigne(qint64 lots)
+{
+    return Modele(u"une_ligne_%1"_s.arg(lots), static_cast<int>(lots), 1);
+}
+
+void DemarragePurgeLotsDUneLigne(benchmark::State &etat)
+{
+    MesurerPurgeAuDemarrage(etat, ModeleLotsDUneLigne(etat.range(0)), etat.range(0) - etat.range(0) / 2);
+}
+BENCHMARK(DemarragePurgeLotsDUneLigne)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// The same workload purged by the single statement DELETE … WHERE lot_id IN (old batches), on a worker connection
+// as the start-up's purge, the bench's thread reading the client files every 20 ms meanwhile: the reference for
+// the sliced purge above ("purge_ms", "lecture_max_ms").
+void PurgeUneInstructionLotsDUneLigne(benchmark::State &etat)
+{
+    const QString modele = ModeleLotsDUneLigne(etat.range(0));
+    double purgeMs = 0;
+    double lectureMax = 0;
+    qint64 purgees = -1;
+    int numero = 0;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        const QString racine = PreparerEssai(modele, u"instruction%1"_s.arg(++numero));
+        const QString dossier = racine + u"/donnees"_s;
+        auto lecture = Connexion::OuvrirBase(dossier);
+        etat.ResumeTiming();
+        std::atomic<bool> fini = false;
+        QElapsedTimer chrono;
+        chrono.start();
+        std::thread purge([&] {
+            auto base = Connexion::OuvrirBase(dossier);
+            purgees = LotRepository(base).PurgerEcrituresAnciennes(12);
+            fini = true;
+        });
+        while (!fini) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QElapsedTimer attente;
+            attente.start();
+            auto q = lecture->Selectionner("SELECT COUNT(*) AS n FROM dossier");
+            q.Suivante();
+            lectureMax = std::max(lectureMax, static_cast<double>(attente.nsecsElapsed()) / 1e6);
+        }
+        purge.join();
+        purgeMs = std::max(purgeMs, static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+        etat.PauseTiming();
+        lecture.reset();
+        QDir(racine).removeRecursively();
+        etat.ResumeTiming();
+    }
+    if (purgees != etat.range(0) / 2) {
+        etat.SkipWithError("the purge did not delete the old half");
+        return;
+    }
+    etat.counters["purge_ms"] = purgeMs;
+    etat.counters["lecture_max_ms"] = lectureMax;
+}
+BENCHMARK(PurgeUneInstructionLotsDUneLigne)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 

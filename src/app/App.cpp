@@ -55,8 +55,8 @@ App::App(int &argc, char **argv)
 
 App::~App()
 {
-    // The purge's worker uses the log; it ends before anything goes.
-    Demarrage::AttendrePurgeHistorique();
+    // The purge's worker uses the log; it stops after its current slice, before anything goes.
+    Demarrage::ArreterPurgeHistorique();
     mFenetrePrincipale.reset();
     mBarreMenus.reset();
     FabriqueFenetres::Installer(nullptr);

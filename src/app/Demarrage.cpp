@@ -50,6 +50,8 @@ const QString kNomConfiguration = u"quillmare.ini"_s;
 // The worker of the purge of old entry lines; joined by AttendrePurgeHistorique.
 std::thread gPurge;
 std::atomic<bool> gPurgeEnCours = false;
+// Set by ArreterPurgeHistorique: the purge stops after its current slice.
+std::atomic<bool> gArretPurge = false;
 
 QString Natif(const QString &chemin)
 {
@@ -473,15 +475,19 @@ void PurgerHistorique(const std::shared_ptr<Connexion> &base)
         return;
     }
     // In slices of 5,000 lines, each followed by a pause as long as it took (5 to 200 ms): the window's connection,
-    // whose reads wait only while a slice is committed, finds the lock free at least half the time.
+    // whose reads wait only while a slice is committed, finds the lock free at least half the time. Asked to stop
+    // (the application ends), it stops after its slice; the next start goes on from there.
     LotRepository lots(base);
     QElapsedTimer tranche;
     tranche.start();
     const qint64 supprimees
         = lots.PurgerEcrituresAnciennes(parametre->RetentionEcrituresMois, 5000, [&tranche] {
+              if (gArretPurge)
+                  return false;
               std::this_thread::sleep_for(
                   std::chrono::milliseconds(std::clamp<qint64>(tranche.elapsed(), 5, 200)));
               tranche.restart();
+              return !gArretPurge;
           });
     if (!journal)
         return;
@@ -528,6 +534,13 @@ void AttendrePurgeHistorique()
 {
     if (gPurge.joinable())
         gPurge.join();
+}
+
+void ArreterPurgeHistorique()
+{
+    gArretPurge = true;
+    AttendrePurgeHistorique();
+    gArretPurge = false;
 }
 
 bool Demarrer()

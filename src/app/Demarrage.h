@@ -67,8 +67,11 @@ void PurgerHistorique(const std::shared_ptr<Connexion> &base);
 // that the main window shows and answers meanwhile (the database's own locking keeps the two connections apart).
 // Nothing when no database is open or a purge runs already.
 void LancerPurgeHistorique();
-// Waits for the purge's worker (at the application's end, or in a test); nothing when none runs.
+// Waits for the purge's worker to end the purge (in a test); nothing when none runs.
 void AttendrePurgeHistorique();
+// Has the purge's worker stop after its current slice and waits for it (at the application's end); the next
+// start's purge goes on where it stopped. Nothing when none runs.
+void ArreterPurgeHistorique();
 // True from LancerPurgeHistorique until the purge has logged its outcome.
 bool PurgeHistoriqueEnCours();
 

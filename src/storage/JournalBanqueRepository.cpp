@@ -51,8 +51,14 @@ qint64 JournalBanqueRepository::CompterLots(qint64 journalId)
 {
     EffacerErreur();
     try {
-        Requete q = mBase->Selectionner(
-            "SELECT COUNT(*) AS n FROM lot_traitement WHERE journal_banque_id = ?", journalId);
+        // The stored count when the database keeps it, read in time independent of the journal's history; else
+        // a count over the batches' journal index.
+        Requete q = ComptesStockes()
+            ? mBase->Selectionner("SELECT COALESCE((SELECT nombre FROM nombre_lots_journal "
+                                  "WHERE journal_banque_id = ?), 0) AS n",
+                journalId)
+            : mBase->Selectionner(
+                "SELECT COUNT(*) AS n FROM lot_traitement WHERE journal_banque_id = ?", journalId);
         return q.Suivante() ? q.Entier("n") : -1;
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Décompte des traitements impossible : "_s, e);
@@ -116,13 +122,9 @@ QList<JournalBanque> JournalBanqueRepository::ListerAvecComptages(qint64 dossier
     EffacerErreur();
     QList<JournalBanque> journaux;
     try {
-        // The stored counts when the database keeps them (added at opening), else a count over the batches'
-        // journal index. The check reads only the schema. Assembled from fixed pieces only.
-        bool comptesStockes = false;
-        {
-            Requete presence = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlComplet());
-            comptesStockes = presence.Suivante() && presence.Entier("complet") == 1;
-        }
+        // The stored counts when the database keeps them, else a count over the batches' journal index.
+        // Assembled from fixed pieces only.
+        const bool comptesStockes = ComptesStockes();
         QByteArray sql
             = "SELECT j.id, j.dossier_id, j.nom_journal, j.code_journal, j.compte_banque, j.cree_le, "
               "j.actif, ";
@@ -171,6 +173,12 @@ bool JournalBanqueRepository::Supprimer(qint64 journalId)
         NoterErreur(u"Suppression du journal impossible : "_s, e);
         return false;
     }
+}
+
+bool JournalBanqueRepository::ComptesStockes()
+{
+    Requete presence = mBase->Selectionner(ScriptsSchema::CompteurLots::SqlComplet());
+    return presence.Suivante() && presence.Entier("complet") == 1;
 }
 
 JournalBanque JournalBanqueRepository::Mapper(const Requete &ligne)

@@ -41,5 +41,8 @@ public:
     virtual bool Supprimer(qint64 journalId);
 
 private:
+    // True when the database keeps the batch counts per journal whole (added at opening); reads only the schema.
+    // Throws ErreurBaseDeDonnees.
+    bool ComptesStockes();
     static JournalBanque Mapper(const Requete &ligne);
 };

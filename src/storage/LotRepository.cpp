@@ -1,18 +1,48 @@
 #include "storage/LotRepository.h"
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr const char *kSqlReferenceExiste = "SELECT COUNT(*) AS n FROM lot_traitement WHERE reference = ?";
 
-// The purge by slices: the next batch holding lines after a given id, with whether it is older than the limit;
-// then the lines of a run of such batches, a slice at a time. Both go through the lines' index on lot_id.
-constexpr const char *kSqlLotSuivant
-    = "SELECT m.lot_id AS id, COALESCE(l.traite_le < ?, 0) AS ancien FROM (SELECT MIN(lot_id) AS lot_id "
-      "FROM ecriture_lot WHERE lot_id > ?) m LEFT JOIN lot_traitement l ON l.id = m.lot_id";
-constexpr const char *kSqlPurgePlage = "DELETE FROM ecriture_lot WHERE id IN (SELECT id FROM ecriture_lot "
-                                       "WHERE lot_id BETWEEN ? AND ? LIMIT ?)";
+// The purge by slices. Its progress: every batch up to this position, in the order of the index on (traite_le, id),
+// holds no line. One row, created by the first purge that needs it.
+constexpr const char *kSqlCreationReprise
+    = "CREATE TABLE IF NOT EXISTS reprise_purge (id INTEGER PRIMARY KEY "
+      "CHECK (id = 1), traite_le TEXT NOT NULL, lot_id INTEGER NOT NULL)";
+constexpr const char *kSqlLireReprise = "SELECT traite_le, lot_id FROM reprise_purge WHERE id = 1";
+constexpr const char *kSqlEcrireReprise
+    = "INSERT OR REPLACE INTO reprise_purge (id, traite_le, lot_id) VALUES (1, ?, ?)";
+// The last of the next batches (at most a number given) past a position and older than the limit; then a slice of
+// the lines of the batches past a position up to another. The batches go through their index on (traite_le, id),
+// one range for the rest of the position's time and one for the later times: a single comparison of the pair
+// would seek on the time alone and read again every batch of that time before the position. The lines go through
+// their index on lot_id. Neither reads a batch before the position.
+constexpr const char *kSqlFinGroupe
+    = "SELECT traite_le, id FROM (SELECT traite_le, id FROM (SELECT traite_le, id FROM lot_traitement "
+      "WHERE traite_le = ? AND id > ? ORDER BY id LIMIT ?) UNION ALL SELECT traite_le, id FROM "
+      "(SELECT traite_le, id FROM lot_traitement WHERE traite_le > ? AND traite_le < ? "
+      "ORDER BY traite_le, id LIMIT ?) ORDER BY traite_le, id LIMIT ?) ORDER BY traite_le DESC, id DESC "
+      "LIMIT 1";
+// The batches of a group: those of the first position's time after it, of the times between, and of the last
+// position's time up to it; a range left empty by its bounds when both positions share their time.
+constexpr const char *kSqlPurgeGroupe
+    = "DELETE FROM ecriture_lot WHERE id IN (SELECT e.id FROM (SELECT id FROM lot_traitement "
+      "WHERE traite_le = ? AND id > ? AND id <= ? UNION ALL SELECT id FROM lot_traitement "
+      "WHERE traite_le > ? AND traite_le < ? UNION ALL SELECT id FROM lot_traitement "
+      "WHERE traite_le = ? AND id > ? AND id <= ?) l JOIN ecriture_lot e ON e.lot_id = l.id LIMIT ?)";
+
+constexpr qint64 kIdMax = std::numeric_limits<qint64>::max();
+
+// A batch's place in the order of the purge.
+struct PositionLot
+{
+    QString TraiteLe;
+    qint64 Id = 0;
+};
 
 QString TexteDoublon(const QString &reference)
 {
@@ -155,73 +185,71 @@ qint64 LotRepository::PurgerEcrituresAnciennes(qint64 mois)
 }
 
 qint64 LotRepository::PurgerEcrituresAnciennes(
-    qint64 mois, qint64 tranche, const std::function<void()> &entreTranches)
+    qint64 mois, qint64 tranche, const std::function<bool()> &entreTranches)
 {
     EffacerErreur();
     if (mois < 1)
         return 0;
     const QString decalage = u"-"_s + QString::number(mois) + u" months"_s;
     const qint64 taille = std::max<qint64>(tranche, 1);
-    // Consecutive old batches whose lines one run of slices deletes.
-    constexpr int kLotsParPlage = 1000;
     qint64 total = 0;
     try {
         // The limit is taken once, so that every slice deletes from the same batches.
-        QString avant;
+        QString limite;
+        QString maintenant;
         {
-            auto limite = mBase->Selectionner("SELECT datetime('now', ?) AS limite", decalage);
-            if (!limite.Suivante())
+            auto q = mBase->Selectionner(
+                "SELECT datetime('now', ?) AS limite, datetime('now') AS maintenant", decalage);
+            if (!q.Suivante())
                 return 0;
-            avant = limite.Texte("limite");
+            limite = q.Texte("limite");
+            maintenant = q.Texte("maintenant");
         }
-        // The batches that still hold lines, in increasing id, each found through the lines' index from the one
-        // before: the walk costs what the lines kept cost, never the whole history of batches (whose rows stay
-        // for good). A line whose batch is gone counts as recent, as the one-statement purge leaves it too.
-        struct Suivant
+        mBase->Executer(kSqlCreationReprise);
+        // Where the last purge stopped, in the order of the batches' index on (traite_le, id): every batch up to
+        // there holds no line. A batch is stored at the database's current time, after any cut-off already
+        // reached, so the mark stays true; one later than now comes from a clock since set back, and is not
+        // trusted.
+        PositionLot curseur;
         {
-            bool Existe = false;
-            qint64 Id = 0;
-            bool Ancien = false;
-        };
-        const auto suivant = [this, &avant](qint64 apres) {
-            auto q = mBase->Selectionner(kSqlLotSuivant, avant, apres);
-            Suivant s;
-            if (q.Suivante() && !q.EstNul("id"))
-                s = {true, q.Entier("id"), q.Booleen("ancien")};
-            return s;
-        };
-        qint64 curseur = 0;
-        bool premiereTranche = true;
-        for (;;) {
-            // The next run of old batches with lines, with no other batch holding lines between them; a recent
-            // batch ends it and is stepped over by the next run.
-            qint64 debut = 0;
-            qint64 fin = 0;
-            int nombre = 0;
-            while (nombre < kLotsParPlage) {
-                const Suivant s = suivant(curseur);
-                if (!s.Existe || (!s.Ancien && nombre > 0))
-                    break;
-                curseur = s.Id;
-                if (!s.Ancien)
-                    continue;
-                if (nombre++ == 0)
-                    debut = s.Id;
-                fin = s.Id;
-            }
-            if (nombre == 0)
-                return total;
-            // Their lines, a slice (and so a transaction) at a time, through the same index.
-            for (;;) {
-                if (!premiereTranche && entreTranches)
-                    entreTranches();
-                premiereTranche = false;
-                const qint64 supprimees = mBase->Executer(kSqlPurgePlage, debut, fin, taille).LignesModifiees;
-                total += supprimees;
-                if (supprimees < taille)
-                    break;
-            }
+            auto q = mBase->Selectionner(kSqlLireReprise);
+            if (q.Suivante() && q.Texte("traite_le") <= maintenant)
+                curseur = {q.Texte("traite_le"), q.Entier("lot_id")};
         }
+        bool premiereTranche = true;
+        while (curseur.TraiteLe < limite) {
+            // The next batches past the mark and older than the limit, at most a slice's worth of them.
+            PositionLot fin;
+            {
+                auto q = mBase->Selectionner(kSqlFinGroupe, curseur.TraiteLe, curseur.Id, taille,
+                    curseur.TraiteLe, limite, taille, taille);
+                if (!q.Suivante())
+                    return total;
+                fin = {q.Texte("traite_le"), q.Entier("id")};
+            }
+            const bool memeMoment = fin.TraiteLe == curseur.TraiteLe;
+            // Their lines, a slice (and so a transaction) at a time; the slice that leaves none moves the mark
+            // past them in the same transaction, so that a purge stopped between two slices resumes there.
+            for (bool groupeVide = false; !groupeVide;) {
+                if (!premiereTranche && entreTranches && !entreTranches())
+                    return total;
+                premiereTranche = false;
+                EnTransaction([&] {
+                    const qint64 supprimees
+                        = mBase
+                              ->Executer(kSqlPurgeGroupe, curseur.TraiteLe, curseur.Id,
+                                  memeMoment ? fin.Id : kIdMax, curseur.TraiteLe, fin.TraiteLe, fin.TraiteLe,
+                                  memeMoment ? kIdMax : 0, fin.Id, taille)
+                              .LignesModifiees;
+                    total += supprimees;
+                    groupeVide = supprimees < taille;
+                    if (groupeVide)
+                        mBase->Executer(kSqlEcrireReprise, fin.TraiteLe, fin.Id);
+                });
+            }
+            curseur = fin;
+        }
+        return total;
     } catch (const ErreurBaseDeDonnees &e) {
         NoterErreur(u"Purge des écritures impossible : "_s, e);
         return -1;

@@ -39,11 +39,17 @@ public:
     // Deletes the entry lines of the batches processed more than `mois` months ago (the batch rows stay) and
     // answers how many lines went; 0 without running anything when `mois` is below 1; -1 on a database error.
     virtual qint64 PurgerEcrituresAnciennes(qint64 mois);
-    // The same purge in slices of at most `tranche` lines, each deleted by a statement (and so a transaction) of
-    // its own, with `entreTranches` called between two of them: another connection waits at most one slice for
-    // the database's lock. The batches are those processed more than `mois` months before the first slice. The
-    // lines of the slices done before a database error stay deleted.
-    qint64 PurgerEcrituresAnciennes(qint64 mois, qint64 tranche, const std::function<void()> &entreTranches);
+    // The same purge in slices of at most `tranche` lines, each deleted by a transaction of its own, with
+    // `entreTranches` called between two of them: another connection waits at most one slice for the database's
+    // lock, and the purge stops there when it answers false. The batches are those processed more than `mois`
+    // months before the first slice, taken in the order of their processing time through its index, in groups of
+    // at most `tranche` batches. The database keeps where the purge got to (table reprise_purge, created when
+    // missing), so the next purge starts there, whether this one stopped, failed or ended: its time follows the
+    // lines it deletes and the batches that crossed the limit since, never the whole history. A batch stored with
+    // a processing time before that point (never by Enregistrer, which stores the current time) is not looked
+    // at. Answers the lines deleted, those of a stopped purge included; -1 on a database error, the slices done
+    // before it staying done.
+    qint64 PurgerEcrituresAnciennes(qint64 mois, qint64 tranche, const std::function<bool()> &entreTranches);
 
     // True when a batch holds this reference (trimmed, compared exactly); false also on a database error.
     virtual bool ReferenceExiste(const QString &reference);

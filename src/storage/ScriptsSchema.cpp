@@ -133,6 +133,8 @@ QList<IndexOuverture> IndexAOuverture()
     return {
         {u"ix_lot_journal"_s,
             u"CREATE INDEX IF NOT EXISTS ix_lot_journal ON lot_traitement (journal_banque_id)"_s},
+        {u"ix_lot_traite_le"_s,
+            u"CREATE INDEX IF NOT EXISTS ix_lot_traite_le ON lot_traitement (traite_le, id)"_s},
     };
 }
 

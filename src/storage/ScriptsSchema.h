@@ -32,7 +32,8 @@ struct IndexOuverture
 };
 
 // The foreign keys that counts, joins and cascades follow and that no index of the versions above leads with:
-// the batches of a bank journal (counted by the journal lists, deleted with their journal).
+// the batches of a bank journal (counted by the journal lists, deleted with their journal). Then the batches in
+// the order of their processing time, which the purge of old entry lines walks from where it last stopped.
 QList<IndexOuverture> IndexAOuverture();
 
 // The number of batches of each bank journal, stored in nombre_lots_journal and kept by triggers on the batches

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -426,44 +427,98 @@ TEST_F(DemarrageTest, PurgeSelonLaConservation)
     }
 }
 
-TEST_F(DemarrageTest, LaPurgeCherchePasIndexSansParcourirLesEcritures)
+// The application's end stops the purge after its slice; the next start's purge deletes the rest, each logging the
+// lines it deleted.
+TEST_F(DemarrageTest, PurgeArreteeParLaFinPuisTermineeAuDemarrageSuivant)
+{
+    const QString dossier = machine.Chemin(u"donnees"_s);
+    {
+        auto base = BaseExistante(dossier);
+        base->Executer("UPDATE parametre SET retention_ecritures_mois = 12");
+        base->Executer("INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Client', '471000')");
+        base->Executer("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+                       "VALUES (1, 'Banque', 'BQ', '512000')");
+        // 12,001 old batches of one line each, then a recent one.
+        base->Executer("BEGIN");
+        base->Executer(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12002) "
+            "INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, fichier_source, "
+            "format_source, traite_le) SELECT 'L' || i, 1, 1, 'a.qif', 'QIF', "
+            "CASE WHEN i <= 12001 THEN datetime('now', '-24 months') ELSE datetime('now') END FROM n");
+        base->Executer(
+            "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, debit_cts) "
+            "SELECT id, 1, '2024-01-01', 'BQ', '512000', 100 FROM lot_traitement");
+        base->Executer("COMMIT");
+    }
+    machine.EcrireIni(IniAvecChemin(dossier));
+    const QString ligne = u"INFO Purge de l'historique : %1 écritures supprimées au-delà de 12 mois."_s;
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+    Demarrage::LancerPurgeHistorique();
+    Demarrage::ArreterPurgeHistorique();
+    EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM ecriture_lot"), 12002 - 5000);
+    QStringList purge = MachineFactice::Journal(dossier).filter(u"Purge"_s);
+    ASSERT_EQ(purge.size(), 1) << purge.join(u'\n').toStdString();
+    EXPECT_TRUE(purge[0].endsWith(ligne.arg(5000))) << purge[0].toStdString();
+
+    TestApp::ViderEnvironnement();
+    ASSERT_TRUE(Demarrage::Demarrer());
+    Demarrage::LancerPurgeHistorique();
+    Demarrage::AttendrePurgeHistorique();
+    EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM ecriture_lot"), 1);
+    EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM lot_traitement"), 12002);
+    purge = MachineFactice::Journal(dossier).filter(u"Purge"_s);
+    ASSERT_EQ(purge.size(), 2) << purge.join(u'\n').toStdString();
+    EXPECT_TRUE(purge[1].endsWith(ligne.arg(7001))) << purge[1].toStdString();
+}
+
+TEST_F(DemarrageTest, LaPurgeSuitLesIndexSansParcourirLHistorique)
 {
     ASSERT_TRUE(Demarrage::Demarrer());
     // The statements of LotRepository::PurgerEcrituresAnciennes by slices, which the start-up's purge runs,
-    // checked below to be still the ones in use: the next batch holding lines, then a slice of a run's lines.
-    // Neither reads the whole history of batches nor the whole table of lines.
+    // checked below to be still the ones in use: the end of the next group of old batches past the purge's mark,
+    // then a slice of that group's lines. Both start at the mark through the batches' index by time, which the
+    // opening adds, seeking to the mark's batch within its time (not to the first batch of that time), and neither
+    // reads the whole history of batches nor the whole table of lines.
     struct Instruction
     {
         const char *Sql;
-        QList<QByteArray> Source;
+        QStringList Index;
     };
     const Instruction instructions[] = {
-        {"SELECT m.lot_id AS id, COALESCE(l.traite_le < ?, 0) AS ancien FROM (SELECT MIN(lot_id) AS lot_id "
-         "FROM ecriture_lot WHERE lot_id > ?) m LEFT JOIN lot_traitement l ON l.id = m.lot_id",
-            {"\"SELECT m.lot_id AS id, COALESCE(l.traite_le < ?, 0) AS ancien FROM (SELECT MIN(lot_id) AS "
-             "lot_id \"",
-                "\"FROM ecriture_lot WHERE lot_id > ?) m LEFT JOIN lot_traitement l ON l.id = m.lot_id\""}},
-        {"DELETE FROM ecriture_lot WHERE id IN (SELECT id FROM ecriture_lot WHERE lot_id BETWEEN ? AND ? "
-         "LIMIT ?)",
-            {"\"DELETE FROM ecriture_lot WHERE id IN (SELECT id FROM ecriture_lot \"",
-                "\"WHERE lot_id BETWEEN ? AND ? LIMIT ?)\""}},
+        {"SELECT traite_le, id FROM (SELECT traite_le, id FROM (SELECT traite_le, id FROM lot_traitement "
+         "WHERE traite_le = ? AND id > ? ORDER BY id LIMIT ?) UNION ALL SELECT traite_le, id FROM "
+         "(SELECT traite_le, id FROM lot_traitement WHERE traite_le > ? AND traite_le < ? "
+         "ORDER BY traite_le, id LIMIT ?) ORDER BY traite_le, id LIMIT ?) ORDER BY traite_le DESC, id DESC "
+         "LIMIT 1",
+            {u"ix_lot_traite_le (traite_le=? AND id>?)"_s}},
+        {"DELETE FROM ecriture_lot WHERE id IN (SELECT e.id FROM (SELECT id FROM lot_traitement "
+         "WHERE traite_le = ? AND id > ? AND id <= ? UNION ALL SELECT id FROM lot_traitement "
+         "WHERE traite_le > ? AND traite_le < ? UNION ALL SELECT id FROM lot_traitement "
+         "WHERE traite_le = ? AND id > ? AND id <= ?) l JOIN ecriture_lot e ON e.lot_id = l.id LIMIT ?)",
+            {u"ix_lot_traite_le (traite_le=? AND id>? AND id<?)"_s, u"ix_ecriture_lot"_s}},
     };
-    const QByteArray source = Lire(QStringLiteral(QUILLMARE_SOURCES) + u"/storage/LotRepository.cpp"_s);
+    // The source with its adjacent string literals joined, as the compiler joins them.
+    const QString source
+        = QString::fromUtf8(Lire(QStringLiteral(QUILLMARE_SOURCES) + u"/storage/LotRepository.cpp"_s))
+              .replace(QRegularExpression(u"\"\\s*\n\\s*\""_s), QString());
+    const QString debut = u"2024-01-01 00:00:00"_s;
+    const QString fin = u"2024-02-01 00:00:00"_s;
     for (const Instruction &instruction : instructions) {
-        for (const QByteArray &morceau : instruction.Source)
-            ASSERT_TRUE(source.contains(morceau)) << morceau.toStdString();
+        ASSERT_TRUE(source.contains(QLatin1StringView(instruction.Sql))) << instruction.Sql;
         QStringList plan;
         const QByteArray sql = QByteArray("EXPLAIN QUERY PLAN ") + instruction.Sql;
-        auto q = instruction.Source.front().startsWith("\"SELECT")
-            ? Environnement::Base->Selectionner(sql, u"2025-01-01 00:00:00"_s, 1)
-            : Environnement::Base->Selectionner(sql, 1, 2, 5000);
+        auto q = QByteArray(instruction.Sql).startsWith("SELECT")
+            ? Environnement::Base->Selectionner(sql, debut, 1, 5000, debut, fin, 5000, 5000)
+            : Environnement::Base->Selectionner(sql, debut, 1, 9, debut, fin, fin, 0, 9, 5000);
         while (q.Suivante())
             plan << q.Texte("detail");
         const QString texte = plan.join(u'\n');
-        EXPECT_TRUE(texte.contains(u"ix_ecriture_lot"_s)) << texte.toStdString();
-        EXPECT_FALSE(texte.contains(u"SCAN ecriture_lot"_s)) << texte.toStdString();
-        EXPECT_FALSE(texte.contains(u"SCAN lot_traitement"_s)) << texte.toStdString();
-        EXPECT_FALSE(texte.contains(u"SCAN l"_s)) << texte.toStdString();
+        for (const QString &index : instruction.Index)
+            EXPECT_TRUE(texte.contains(index)) << texte.toStdString();
+        for (const QString &table : {u"ecriture_lot"_s, u"lot_traitement"_s, u"l"_s, u"e"_s})
+            EXPECT_FALSE(texte.contains(QRegularExpression(u"\\bSCAN "_s + table + u"\\b"_s)))
+                << texte.toStdString();
     }
 }
 

@@ -390,10 +390,15 @@ TEST_F(LotRepositoryTest, PurgeParTranchesMemesLignes)
 
     LotRepository repo(mBase.Base());
     int pauses = 0;
-    EXPECT_EQ(repo.PurgerEcrituresAnciennes(0, 3, [&] { ++pauses; }), 0);
+    EXPECT_EQ(repo.PurgerEcrituresAnciennes(0, 3,
+                  [&] {
+                      ++pauses;
+                      return true;
+                  }),
+        0);
     EXPECT_EQ(pauses, 0);
-    // The old batches are the first and the third, the second between them recent: the slices of one batch
-    // never reach into the other's lines.
+    // The old batches are the first and the third, the second between them recent: no slice reaches into the
+    // recent batch's lines.
     qint64 avant = 14;
     EXPECT_EQ(repo.PurgerEcrituresAnciennes(12, 3,
                   [&] {
@@ -404,6 +409,7 @@ TEST_F(LotRepositoryTest, PurgeParTranchesMemesLignes)
                       EXPECT_LE(avant - restantes, 3);
                       EXPECT_EQ(LignesDuLot(lots.JusteApres), 2);
                       avant = restantes;
+                      return true;
                   }),
         8);
     EXPECT_GE(pauses, 2);
@@ -414,6 +420,74 @@ TEST_F(LotRepositoryTest, PurgeParTranchesMemesLignes)
     mBase.FaireEchouer(u"ecriture_lot"_s, u"DELETE"_s);
     EXPECT_EQ(repo.PurgerEcrituresAnciennes(1, 3, nullptr), -1);
     EXPECT_EQ(repo.DerniereErreur(), u"Purge des écritures impossible : échec provoqué"_s);
+}
+
+// A purge stopped after any of its slices and run again ends with the lines that one uninterrupted purge leaves,
+// the two runs together counting every line once. The batches' ids do not follow their times, several share a
+// time (the slices' groups end inside such a run), one has no line, and a mark left by a clock since set back is
+// not trusted.
+TEST_F(LotRepositoryTest, PurgeArreteeRepriseAuDemarrageSuivant)
+{
+    struct Lot
+    {
+        const char *Date;
+        int Lignes;
+    };
+    const Lot histoire[] = {
+        {"datetime('now', '-13 months')", 3},
+        {"datetime('now')", 2},
+        {"datetime('now', '-24 months')", 1},
+        {"datetime('now', '-13 months')", 2},
+        {"datetime('now', '-12 months', '-1 minute')", 4},
+        {"datetime('now', '-12 months', '+1 minute')", 2},
+        {"datetime('now', '-13 months')", 0},
+        {"datetime('now', '-30 months')", 3},
+        {"datetime('now', '-13 months')", 1},
+    };
+    constexpr qint64 kAnciennes = 14;
+    const auto restantes = [this] {
+        QList<qint64> ids;
+        auto q = mBase.Base()->Selectionner("SELECT id FROM ecriture_lot ORDER BY id");
+        while (q.Suivante())
+            ids << q.Entier("id");
+        return ids;
+    };
+    // Slices of two lines: the run stops after the 1st, the 2nd, … slice, until one runs to its end unstopped.
+    for (int arret = 1;; ++arret) {
+        SCOPED_TRACE(arret);
+        mBase.Base()->Executer("DELETE FROM lot_traitement");
+        mBase.Base()->Executer("DROP TABLE IF EXISTS reprise_purge");
+        int numero = 0;
+        for (const Lot &lot : histoire) {
+            const qint64 id = Stocker(u"L%1-%2"_s.arg(arret).arg(++numero), lot.Lignes);
+            DaterLot(id, lot.Date);
+        }
+        QList<qint64> attendues;
+        {
+            auto q = mBase.Base()->Selectionner(
+                "SELECT e.id FROM ecriture_lot e JOIN lot_traitement l ON l.id = e.lot_id "
+                "WHERE l.traite_le >= datetime('now', '-12 months') ORDER BY e.id");
+            while (q.Suivante())
+                attendues << q.Entier("id");
+        }
+
+        LotRepository repo(mBase.Base());
+        int tranches = 1;
+        const qint64 premiere = repo.PurgerEcrituresAnciennes(12, 2, [&] { return tranches++ < arret; });
+        ASSERT_GE(premiere, 0) << repo.DerniereErreur().toStdString();
+        EXPECT_LE(premiere, 2 * arret);
+        const bool arretee = tranches > arret;
+        // Written as a clock set back a year since would leave it: not trusted, the walk starts over.
+        if (arretee && arret == 3)
+            mBase.Base()->Executer("UPDATE reprise_purge SET traite_le = datetime('now', '+1 year')");
+        const qint64 seconde = repo.PurgerEcrituresAnciennes(12, 2, [] { return true; });
+        EXPECT_EQ(premiere + seconde, kAnciennes);
+        EXPECT_EQ(restantes(), attendues);
+        EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 9);
+        EXPECT_EQ(repo.PurgerEcrituresAnciennes(12, 2, nullptr), 0);
+        if (!arretee)
+            break;
+    }
 }
 
 TEST_F(LotRepositoryTest, ListeDUnDossierDuPlusRecentAuPlusAncien)

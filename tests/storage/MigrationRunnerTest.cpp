@@ -98,6 +98,7 @@ TEST(MigrationRunner, BringsAnEmptyFileToVersion4ThenDoesNothing)
             u"I Application du schéma version 4 (3 instructions)."_s,
             u"I Schéma porté en version 4."_s,
             u"I Index ix_lot_journal ajouté."_s,
+            u"I Index ix_lot_traite_le ajouté."_s,
             u"I Décompte des traitements par journal ajouté."_s,
         }));
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
@@ -138,6 +139,7 @@ TEST(MigrationRunner, RunsOnlyTheMissingVersions)
         for (int v = c.depart + 1; v <= 4; ++v)
             attendu << u"I Application du schéma version %1 (%2 instructions)."_s.arg(v).arg(compte[v - 1]);
         attendu << u"I Schéma porté en version 4."_s << u"I Index ix_lot_journal ajouté."_s
+                << u"I Index ix_lot_traite_le ajouté."_s
                 << u"I Décompte des traitements par journal ajouté."_s;
         EXPECT_EQ(traces.lignes, attendu);
         EXPECT_EQ(migration.VersionCourante(), 4);
@@ -215,6 +217,7 @@ TEST(MigrationRunner, AFailedVersionLeavesNothingAndIsRetried)
             u"I Application du schéma version 4 (3 instructions)."_s,
             u"I Schéma porté en version 4."_s,
             u"I Index ix_lot_journal ajouté."_s,
+            u"I Index ix_lot_traite_le ajouté."_s,
             u"I Décompte des traitements par journal ajouté."_s,
         }));
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
@@ -253,7 +256,7 @@ TEST(MigrationRunner, AnEarlierVersion4DatabaseGainsTheJournalIndexAndStaysVersi
     EXPECT_TRUE(migration.Appliquer()) << migration.DerniereErreur().toStdString();
     EXPECT_EQ(traces.lignes,
         (QStringList {u"I Schéma déjà en version 4."_s, u"I Index ix_lot_journal ajouté."_s,
-            u"I Décompte des traitements par journal ajouté."_s}));
+            u"I Index ix_lot_traite_le ajouté."_s, u"I Décompte des traitements par journal ajouté."_s}));
     EXPECT_EQ(compter(indexLot), 1);
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     EXPECT_EQ(migration.VersionCourante(), 4);
@@ -438,6 +441,7 @@ TEST(MigrationRunner, StoredBatchCountsThatCannotBeAddedLeaveTheDatabaseUsable)
     EXPECT_EQ(migration.DerniereErreur(), u""_s);
     EXPECT_EQ(traces.lignes,
         (QStringList {u"I Schéma déjà en version 4."_s, u"I Index ix_lot_journal ajouté."_s,
+            u"I Index ix_lot_traite_le ajouté."_s,
             u"E Création du décompte des traitements par journal impossible : "
             "use DROP VIEW to delete view nombre_lots_journal"_s}));
     auto q = base->Selectionner("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'");

@@ -148,6 +148,7 @@ TEST(Schema, IndexesAndForeignKeys)
         u"ix_journal_dossier|0|dossier_id BINARY ASC"_s,
         u"ix_lot_dossier|0|dossier_id BINARY ASC,traite_le BINARY DESC"_s,
         u"ix_lot_journal|0|journal_banque_id BINARY ASC"_s,
+        u"ix_lot_traite_le|0|traite_le BINARY ASC,id BINARY ASC"_s,
         u"ix_ventilation_declencheur|0|dossier_id BINARY ASC,declencheur_normalise BINARY ASC"_s,
         u"ix_ventilation_dossier|0|dossier_id BINARY ASC,ordre BINARY ASC,id BINARY ASC"_s,
         u"ux_dossier_raison_sociale|1|raison_sociale NOCASE ASC"_s,
