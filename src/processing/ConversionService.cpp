@@ -85,19 +85,32 @@ qint64 ConversionService::PourcentageAtteint() const
     const qint64 depart = std::max(mPourcentage.load(), mAtteint);
     if (!mJalonCadence || mJalonFin <= depart + 1)
         return depart;
-    // The share done (told by the work, else that of the expected time gone by), in whole points, stopping one
-    // point short of the next step.
-    double part = mJalonPart;
-    if (part < 0) {
-        part = mJalonDuree.count() <= 0
-            ? 0.0
-            : static_cast<double>((std::chrono::steady_clock::now() - mJalonDebut).count())
-                / static_cast<double>(mJalonDuree.count());
-    }
+    // The points between the step's own percentage and the next step's, that one excluded: the share done
+    // (told by the work, else measured by the time gone by) moves the percentage over them.
     const qint64 debut = mPourcentage.load();
-    const auto points = static_cast<qint64>(part * static_cast<double>(mJalonFin - debut));
-    return std::max(depart, debut + std::clamp(points, qint64(0), mJalonFin - debut - 1));
+    const qint64 points = mJalonFin - debut - 1;
+    const qint64 faits = mJalonPart >= 0
+        ? static_cast<qint64>(std::min(mJalonPart, 1.0) * static_cast<double>(points))
+        : PointsParLeTemps(std::chrono::steady_clock::now() - mJalonDebut, mJalonDuree, points);
+    return std::max(depart, debut + std::clamp(faits, qint64(0), points));
 }
+
+qint64 ConversionService::PointsParLeTemps(
+    std::chrono::nanoseconds ecoule, std::chrono::nanoseconds prevu, qint64 points)
+{
+    if (points <= 0 || ecoule.count() <= 0)
+        return 0;
+    // Two thirds of the points over the expected time; the last third kept for a step that runs longer (a
+    // busier machine), one point at each kPasDepassement, so that the bar still moves well after the expected end.
+    const qint64 reserve = points / 3;
+    const qint64 lineaires = points - reserve;
+    if (ecoule < prevu)
+        return static_cast<qint64>(static_cast<double>(lineaires) * static_cast<double>(ecoule.count())
+            / static_cast<double>(prevu.count()));
+    const qint64 depassement = (ecoule - std::max(prevu, std::chrono::nanoseconds(0))) / kPasDepassement;
+    return std::min(points, lineaires + depassement);
+}
+
 bool ConversionService::Reussi() const
 {
     return mReussi;
@@ -122,7 +135,7 @@ void ConversionService::Progresser(const QString &etape, qint64 pourcentage)
     mJalonCadence = nullptr;
 }
 
-void ConversionService::Jalonner(qint64 fin, qint64 unites, Cadence &cadence)
+void ConversionService::Jalonner(qint64 fin, qint64 unites, Cadence &cadence, double part)
 {
     std::lock_guard verrou(mVerrouEtape);
     mJalonDebut = std::chrono::steady_clock::now();
@@ -131,7 +144,7 @@ void ConversionService::Jalonner(qint64 fin, qint64 unites, Cadence &cadence)
     mJalonFin = fin;
     mJalonUnites = unites;
     mJalonCadence = &cadence;
-    mJalonPart = -1;
+    mJalonPart = part;
 }
 
 void ConversionService::DefinirPreparation(Preparation preparation)
@@ -141,10 +154,8 @@ void ConversionService::DefinirPreparation(Preparation preparation)
 
 std::function<void(double)> ConversionService::SuivreJalon(qint64 fin)
 {
-    // The work tells its share itself: no rate to learn.
-    Jalonner(fin, 0, sSansCadence);
-    std::lock_guard verrou(mVerrouEtape);
-    mJalonPart = 0;
+    // The work tells its share itself, from none: no rate to learn.
+    Jalonner(fin, 0, sSansCadence, 0);
     return [this](double part) {
         std::lock_guard garde(mVerrouEtape);
         mJalonPart = std::max(mJalonPart, part);
