@@ -87,7 +87,7 @@ qint64 ConversionService::PourcentageAtteint() const
         return depart;
     // The points between the step's own percentage and the next step's, that one excluded: the share done
     // (told by the work, else measured by the time gone by) moves the percentage over them.
-    const qint64 debut = mPourcentage.load();
+    const qint64 debut = mJalonOrigine;
     const qint64 points = mJalonFin - debut - 1;
     const qint64 faits = mJalonPart >= 0
         ? static_cast<qint64>(std::min(mJalonPart, 1.0) * static_cast<double>(points))
@@ -142,9 +142,25 @@ void ConversionService::Jalonner(qint64 fin, qint64 unites, Cadence &cadence, do
     mJalonDuree = std::chrono::nanoseconds(
         static_cast<qint64>(cadence.NsParUnite.load() * static_cast<double>(std::max(unites, qint64(1)))));
     mJalonFin = fin;
+    mJalonOrigine = mPourcentage.load();
     mJalonUnites = unites;
     mJalonCadence = &cadence;
     mJalonPart = part;
+}
+
+void ConversionService::PoursuivreAuPas()
+{
+    std::lock_guard verrou(mVerrouEtape);
+    if (!mJalonCadence)
+        return;
+    mAtteint = PourcentageAtteint();
+    mJalonOrigine = mAtteint;
+    mJalonDebut = std::chrono::steady_clock::now();
+    // All the points over as many steps: one point at each kPasDepassement.
+    mJalonDuree = std::max(mJalonFin - mJalonOrigine - 1, qint64(0)) * kPasDepassement;
+    mJalonUnites = 0;
+    mJalonCadence = &sSansCadence;
+    mJalonPart = -1;
 }
 
 void ConversionService::DefinirPreparation(Preparation preparation)
@@ -417,7 +433,17 @@ bool ConversionService::Enregistrer()
     mLot = ConstruireLot(mEntree.fichier, mEntree.dossier, mEntree.journal, mEntree.format,
         mEntree.appliquerRegles, mEntree.sansCentralisation);
     LotRepository depotLots(mBase);
-    const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures, SuivreJalon(100));
+    // The lines written move the percentage up to 97; the commit, which tells nothing until it is done (for a
+    // million lines, a second or more on a busy machine), then moves it a point at each kPasDepassement.
+    const std::function<void(double)> lignes = SuivreJalon(100);
+    bool validation = false;
+    const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures, [&](double part) {
+        lignes(part * kPartLignesEnregistrement);
+        if (part >= 1.0 && !validation) {
+            validation = true;
+            PoursuivreAuPas();
+        }
+    });
     if (!enregistre)
         return Echouer(u"Le lot n'a pas pu être enregistré : "_s + depotLots.DerniereErreur());
     TerminerJalon();

@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -126,9 +124,6 @@ Connexion::Connexion(Cle, PoigneesSqlite::Connexion db, const QString &chemin)
 Connexion::~Connexion()
 {
     Fermer();
-    // Every statement holds a share of the connection: none is left, nor any lock of the engine's.
-    for (const int descripteur : mDescripteursDifferes)
-        ::close(descripteur);
 }
 
 bool Connexion::EstOuverte() const
@@ -142,7 +137,7 @@ void Connexion::Fermer()
     std::lock_guard verrou(mVerrou);
     // Statements still alive on this thread are finalised by their owners later and fail on their next use
     // because mDb is null.
-    FermerPoignee();
+    mDb.reset();
 }
 
 void Connexion::Rouvrir(const QString &chemin)
@@ -152,7 +147,6 @@ void Connexion::Rouvrir(const QString &chemin)
     if (mClesEtrangeres
         && sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw ErreurBaseDeDonnees(Message(db.get()));
-    FermerPoignee();
     mDb = std::move(db);
     mChemin = chemin;
 }
@@ -188,37 +182,6 @@ Requete Connexion::Preparer(const TexteSql &sql)
         }
     }
     return Requete(shared_from_this(), std::move(verrou), std::move(instruction));
-}
-
-void Connexion::EcrireSurDisque()
-{
-    std::lock_guard verrou(mVerrou);
-    sqlite3 *db = PoigneeOuverte();
-    // Both are hints: a page the engine may not write yet (another program reads the file) or a file system
-    // that does not take the request leaves the work to the COMMIT, as without them.
-    sqlite3_db_cacheflush(db);
-    if (mDescripteurDisque == kSansDescripteur) {
-        mDescripteurDisque = ::open(QFile::encodeName(mChemin).constData(), O_RDONLY | O_CLOEXEC);
-        if (mDescripteurDisque < 0)
-            mDescripteurDisque = kDescripteurImpossible;
-    }
-    if (mDescripteurDisque >= 0)
-        sync_file_range(mDescripteurDisque, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE);
-}
-
-void Connexion::FermerPoignee()
-{
-    if (!mDb)
-        return;
-    const bool instructionsFinies = sqlite3_next_stmt(mDb.get(), nullptr) == nullptr;
-    mDb.reset();
-    if (mDescripteurDisque >= 0) {
-        if (instructionsFinies)
-            ::close(mDescripteurDisque);
-        else
-            mDescripteursDifferes.push_back(mDescripteurDisque);
-    }
-    mDescripteurDisque = kSansDescripteur;
 }
 
 qint64 Connexion::DernierIdInsere() const

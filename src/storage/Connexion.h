@@ -7,7 +7,6 @@
 #include <QString>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 struct sqlite3;
 
@@ -121,14 +120,6 @@ public:
     qint64 DernierIdInsere() const;
     qint64 LignesModifiees() const;
 
-    // Hands the pages changed so far to the database file and starts the system writing the file to the disk,
-    // without waiting for it, after waiting for what the previous call started. A long write calls it now and
-    // then, inside its transaction, so that its COMMIT, which flushes whatever is still unwritten, is left
-    // little to do; the transaction stays all or nothing (the engine's journal still undoes every change). It
-    // only hurries the writing: whatever it cannot do, the COMMIT still does. Throws ErreurBaseDeDonnees only
-    // on a closed connection.
-    void EcrireSurDisque();
-
     // Holds the connection for the calling thread (recursive): for a short series of statements that must not
     // be interleaved with another thread's but need no transaction.
     std::unique_lock<std::recursive_mutex> Verrouiller() const { return std::unique_lock(mVerrou); }
@@ -147,17 +138,5 @@ private:
     mutable std::recursive_mutex mVerrou;
     PoigneesSqlite::Connexion mDb; // null once closed
     QString mChemin;
-    // A descriptor of the database file for EcrireSurDisque alone, opened on its first call. Closing any
-    // descriptor of the file drops the engine's locks on it, so this one is closed only with the engine's
-    // handle (FermerPoignee). kDescripteurImpossible: the file could not be opened (a database in memory).
-    static constexpr int kSansDescripteur = -1;
-    static constexpr int kDescripteurImpossible = -2;
-    int mDescripteurDisque = kSansDescripteur;
-    // Those of a handle closed while a statement was still alive (it kept its locks until that statement was
-    // finalised): closed with the connection.
-    std::vector<int> mDescripteursDifferes;
-    // Closes the engine's handle, then the descriptor above, or defers it while a statement left alive keeps
-    // the handle. Call with the mutex held.
-    void FermerPoignee();
     bool mClesEtrangeres = false;
 };

@@ -99,10 +99,6 @@ bool LotRepository::Enregistrer(
                                   "code_journal, compte, libelle, piece, debit_cts, credit_cts, "
                                   "ventilee) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             constexpr qsizetype kLignesParProgression = 4096;
-            // A million-line batch writes hundreds of megabytes: the disk is given them every so many lines
-            // (about ten megabytes) while the lines go on, rather than all at once by the COMMIT, which would
-            // hold the progress still meanwhile.
-            constexpr qsizetype kLignesParEcritureDisque = 8 * kLignesParProgression;
             const double nbLignes = static_cast<double>(lignes.size());
             for (qsizetype i = 0; i < lignes.size(); ++i) {
                 LigneEcriture &ligne = lignes[i];
@@ -111,11 +107,7 @@ bool LotRepository::Enregistrer(
                         ligne.Libelle, ligne.Piece, ligne.DebitCts, ligne.CreditCts, ligne.Ventilee)
                     .Executer();
                 ligne.LotId = lot->Id;
-                if ((i + 1) % kLignesParProgression != 0)
-                    continue;
-                if ((i + 1) % kLignesParEcritureDisque == 0)
-                    mBase->EcrireSurDisque();
-                if (progression)
+                if (progression && (i + 1) % kLignesParProgression == 0)
                     progression(static_cast<double>(i + 1) / nbLignes);
             }
             if (progression)

@@ -29,7 +29,6 @@ public:
     // as it was; when the database refuses, everything is rolled back and the batch's Id goes back to 0.
     // `progression`, when given, is told the share of the lines written (0 to 1, never going back) every few
     // thousand lines and once all are written (1), on the caller's thread; only the commit comes after that.
-    // A large batch is flushed to the disk by parts as its lines are written, so that its commit stays short.
     virtual bool Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes,
         const std::function<void(double)> &progression = {});
 

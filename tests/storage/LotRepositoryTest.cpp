@@ -4,7 +4,6 @@
 #include "storage/Connexion.h"
 #include "support/BaseTemporaire.h"
 
-#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -201,34 +200,6 @@ TEST_F(LotRepositoryTest, LaProgressionSuitLesLignesEcrites)
     EXPECT_EQ(parts, (QList<double> {0.4096, 0.8192, 1.0}));
     EXPECT_EQ(lignesEcrites, (QList<qint64> {4096, 8192, 10000}));
     EXPECT_EQ(LignesDuLot(lot.Id), 10000);
-}
-
-// A batch large enough to be flushed to the disk by parts while its lines are written stays all or nothing: a
-// refusal at its last line leaves none of the lines flushed before; saved again, it is whole.
-TEST_F(LotRepositoryTest, UnGrosLotEcritSurLeDisqueParPartiesResteToutOuRien)
-{
-    constexpr int kNombre = 70000;
-    LotTraitement lot = NouveauLot(u"G"_s);
-    QList<LigneEcriture> lignes;
-    for (int i = 1; i <= kNombre; ++i)
-        lignes.append(NouvelleLigne(i, i % 2 ? 100 : 0, i % 2 ? 0 : 100));
-    lot.TotalDebitCts = lot.TotalCreditCts = kNombre / 2 * 100;
-    mBase.FaireEchouer(u"ecriture_lot"_s, u"INSERT"_s, u"NEW.ligne = 70000"_s);
-    LotRepository repo(mBase.Base());
-    EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
-    EXPECT_EQ(repo.DerniereErreur(), u"Enregistrement du lot impossible : échec provoqué"_s);
-    EXPECT_EQ(lot.Id, 0);
-    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
-    EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 0);
-
-    mBase.Retablir();
-    QList<double> parts;
-    ASSERT_TRUE(repo.Enregistrer(&lot, lignes, [&](double part) { parts.append(part); }))
-        << repo.DerniereErreur().toStdString();
-    ASSERT_EQ(parts.size(), kNombre / 4096 + 1);
-    EXPECT_TRUE(std::is_sorted(parts.begin(), parts.end()));
-    EXPECT_EQ(parts.last(), 1.0);
-    EXPECT_EQ(LignesDuLot(lot.Id), kNombre);
 }
 
 TEST_F(LotRepositoryTest, LotSansLigneEstEnregistreSeul)
