@@ -409,7 +409,8 @@ public:
 // A run of `etat.range(0)` operations (1,000 rules, centralised) through the window, from "Lancer le
 // traitement" until "Traitement terminé" and every row of the preview list shown: the longest time the progress bar's value stood still
 // ("immobile_max_ms", read at every turn of the loop) and the longest stall ("blocage_traitement_ms"; from the
-// press of "Lancer le traitement" through the run's first second: "blocage_lancement_ms"); then the
+// press of "Lancer le traitement" through the run's first second: "blocage_lancement_ms", of which the press's
+// own handling, "blocage_appui_ms"); then the
 // preview built, shown and closed ("blocage_fermeture_apercu_ms", from the press of "Fermer"; before that, the
 // same closed 2 s after its showing, its temporary PDF still being written: "blocage_fermeture_pendant_ecriture_ms",
 // left out when the PDF was already written then); then
@@ -428,6 +429,7 @@ void BM_GrosTraitement(benchmark::State &etat)
     double immobileMax = 0;
     double blocageTraitement = 0;
     double blocageLancement = 0;
+    double blocageAppui = 0;
     double blocageFermeture = 0;
     double blocageFermeturePendantEcriture = 0;
     bool pendantEcriture = false;
@@ -454,6 +456,8 @@ void BM_GrosTraitement(benchmark::State &etat)
                 // The press and the run's first second: the longest time between two turns of the loop, the
                 // press itself counted from its start.
                 const qint64 tourNs = chrono.nsecsElapsed();
+                if (tourPrecedentNs == 0)
+                    blocageAppui = static_cast<double>(tourNs) / 1e6;
                 if (tourPrecedentNs < 1'000'000'000)
                     blocageLancement
                         = std::max(blocageLancement, static_cast<double>(tourNs - tourPrecedentNs) / 1e6);
@@ -513,6 +517,7 @@ void BM_GrosTraitement(benchmark::State &etat)
     etat.counters["immobile_max_ms"] = immobileMax;
     etat.counters["blocage_traitement_ms"] = blocageTraitement;
     etat.counters["blocage_lancement_ms"] = blocageLancement;
+    etat.counters["blocage_appui_ms"] = blocageAppui;
     etat.counters["traitement_ms"] = duree;
     etat.counters["blocage_fermeture_apercu_ms"] = blocageFermeture;
     if (pendantEcriture)
