@@ -101,7 +101,7 @@ qint64 ConversionService::PointsParLeTemps(
     if (points <= 0 || ecoule.count() <= 0)
         return 0;
     // Two thirds of the points over the expected time; the last third kept for a step that runs longer (a
-    // busier machine), one point at each kPasDepassement, so that the bar still moves well after the expected end.
+    // busier machine), one point at each kPasDepassement, so that the bar still moves after the expected end.
     const qint64 reserve = points / 3;
     const qint64 lineaires = points - reserve;
     if (ecoule < prevu)
@@ -436,11 +436,11 @@ bool ConversionService::Enregistrer()
     // The lines written move the percentage up to 97; the commit, which tells nothing until it is done (for a
     // million lines, a second or more on a busy machine), then moves it a point at each kPasDepassement.
     const std::function<void(double)> lignes = SuivreJalon(100);
-    bool validation = false;
+    bool validationEnCours = false;
     const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures, [&](double part) {
         lignes(part * kPartLignesEnregistrement);
-        if (part >= 1.0 && !validation) {
-            validation = true;
+        if (part >= 1.0 && !validationEnCours) {
+            validationEnCours = true;
             PoursuivreAuPas();
         }
     });

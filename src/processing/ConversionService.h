@@ -67,8 +67,9 @@ public:
     // 30, 45, 65, 80, 90, then 100 at the end); during the long steps the value moves on towards the next step's:
     // with the share of the file read and of the lines saved (97 once all are written), for the ventilation and
     // the production with the time they are expected to take, still moving for a while when they take longer
-    // (PointsParLeTemps), and during the save's commit a point at each kPasDepassement. It never reaches the next step's before the step ends,
-    // and never goes back, except to the start of its step when the run is refused.
+    // (PointsParLeTemps), and during the save's commit a point at each kPasDepassement. It never reaches the
+    // next step's before the step ends, and never goes back, except to the start of its step when the run is
+    // refused.
     virtual qint64 Pourcentage() const;
     virtual bool Reussi() const;
 
