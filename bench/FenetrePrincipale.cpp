@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
@@ -407,7 +408,9 @@ public:
 
 // A run of `etat.range(0)` operations (1,000 rules, centralised) through the window, from "Lancer le
 // traitement" until "Traitement terminé" and every row of the preview list shown: the longest time the progress bar's value stood still
-// ("immobile_max_ms", read at every turn of the loop) and the longest stall ("blocage_traitement_ms"); then the
+// ("immobile_max_ms", read at every turn of the loop) and the longest stall ("blocage_traitement_ms"; from the
+// press of "Lancer le traitement" through the run's first second: "blocage_lancement_ms", of which the press's
+// own handling, "blocage_appui_ms"); then the
 // preview built, shown and closed ("blocage_fermeture_apercu_ms", from the press of "Fermer"; before that, the
 // same closed 2 s after its showing, its temporary PDF still being written: "blocage_fermeture_pendant_ecriture_ms",
 // left out when the PDF was already written then); then
@@ -425,6 +428,8 @@ void BM_GrosTraitement(benchmark::State &etat)
     fabrique->Sonde = &sonde;
     double immobileMax = 0;
     double blocageTraitement = 0;
+    double blocageLancement = 0;
+    double blocageAppui = 0;
     double blocageFermeture = 0;
     double blocageFermeturePendantEcriture = 0;
     bool pendantEcriture = false;
@@ -444,9 +449,19 @@ void BM_GrosTraitement(benchmark::State &etat)
         QString etapeDebut;
         QElapsedTimer immobile;
         QElapsedTimer chrono;
+        qint64 tourPrecedentNs = 0;
         chrono.start();
         blocageTraitement = sonde.Mesurer([&] { suivant->click(); },
             [&] {
+                // The press and the run's first second: the longest time between two turns of the loop, the
+                // press itself counted from its start.
+                const qint64 tourNs = chrono.nsecsElapsed();
+                if (tourPrecedentNs == 0)
+                    blocageAppui = static_cast<double>(tourNs) / 1e6;
+                if (tourPrecedentNs < 1'000'000'000)
+                    blocageLancement
+                        = std::max(blocageLancement, static_cast<double>(tourNs - tourPrecedentNs) / 1e6);
+                tourPrecedentNs = tourNs;
                 if (barre->value() != valeur) {
                     if (immobile.isValid() && immobile.nsecsElapsed() / 1e6 > immobileMax) {
                         immobileMax = static_cast<double>(immobile.nsecsElapsed()) / 1e6;
@@ -501,6 +516,8 @@ void BM_GrosTraitement(benchmark::State &etat)
         static_cast<long long>(etat.range(0)), etapeImmobile.toLocal8Bit().constData());
     etat.counters["immobile_max_ms"] = immobileMax;
     etat.counters["blocage_traitement_ms"] = blocageTraitement;
+    etat.counters["blocage_lancement_ms"] = blocageLancement;
+    etat.counters["blocage_appui_ms"] = blocageAppui;
     etat.counters["traitement_ms"] = duree;
     etat.counters["blocage_fermeture_apercu_ms"] = blocageFermeture;
     if (pendantEcriture)

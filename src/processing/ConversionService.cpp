@@ -85,19 +85,32 @@ qint64 ConversionService::PourcentageAtteint() const
     const qint64 depart = std::max(mPourcentage.load(), mAtteint);
     if (!mJalonCadence || mJalonFin <= depart + 1)
         return depart;
-    // The share done (told by the work, else that of the expected time gone by), in whole points, stopping one
-    // point short of the next step.
-    double part = mJalonPart;
-    if (part < 0) {
-        part = mJalonDuree.count() <= 0
-            ? 0.0
-            : static_cast<double>((std::chrono::steady_clock::now() - mJalonDebut).count())
-                / static_cast<double>(mJalonDuree.count());
-    }
-    const qint64 debut = mPourcentage.load();
-    const auto points = static_cast<qint64>(part * static_cast<double>(mJalonFin - debut));
-    return std::max(depart, debut + std::clamp(points, qint64(0), mJalonFin - debut - 1));
+    // The points between the step's own percentage and the next step's, that one excluded: the share done
+    // (told by the work, else measured by the time gone by) moves the percentage over them.
+    const qint64 debut = mJalonOrigine;
+    const qint64 points = mJalonFin - debut - 1;
+    const qint64 faits = mJalonPart >= 0
+        ? static_cast<qint64>(std::min(mJalonPart, 1.0) * static_cast<double>(points))
+        : PointsParLeTemps(std::chrono::steady_clock::now() - mJalonDebut, mJalonDuree, points);
+    return std::max(depart, debut + std::clamp(faits, qint64(0), points));
 }
+
+qint64 ConversionService::PointsParLeTemps(
+    std::chrono::nanoseconds ecoule, std::chrono::nanoseconds prevu, qint64 points)
+{
+    if (points <= 0 || ecoule.count() <= 0)
+        return 0;
+    // Two thirds of the points over the expected time; the last third kept for a step that runs longer (a
+    // busier machine), one point at each kPasDepassement, so that the bar still moves after the expected end.
+    const qint64 reserve = points / 3;
+    const qint64 lineaires = points - reserve;
+    if (ecoule < prevu)
+        return static_cast<qint64>(static_cast<double>(lineaires) * static_cast<double>(ecoule.count())
+            / static_cast<double>(prevu.count()));
+    const qint64 depassement = (ecoule - std::max(prevu, std::chrono::nanoseconds(0))) / kPasDepassement;
+    return std::min(points, lineaires + depassement);
+}
+
 bool ConversionService::Reussi() const
 {
     return mReussi;
@@ -122,15 +135,31 @@ void ConversionService::Progresser(const QString &etape, qint64 pourcentage)
     mJalonCadence = nullptr;
 }
 
-void ConversionService::Jalonner(qint64 fin, qint64 unites, Cadence &cadence)
+void ConversionService::Jalonner(qint64 fin, qint64 unites, Cadence &cadence, double part)
 {
     std::lock_guard verrou(mVerrouEtape);
     mJalonDebut = std::chrono::steady_clock::now();
     mJalonDuree = std::chrono::nanoseconds(
         static_cast<qint64>(cadence.NsParUnite.load() * static_cast<double>(std::max(unites, qint64(1)))));
     mJalonFin = fin;
+    mJalonOrigine = mPourcentage.load();
     mJalonUnites = unites;
     mJalonCadence = &cadence;
+    mJalonPart = part;
+}
+
+void ConversionService::PoursuivreAuPas()
+{
+    std::lock_guard verrou(mVerrouEtape);
+    if (!mJalonCadence)
+        return;
+    mAtteint = PourcentageAtteint();
+    mJalonOrigine = mAtteint;
+    mJalonDebut = std::chrono::steady_clock::now();
+    // All the points over as many steps: one point at each kPasDepassement.
+    mJalonDuree = std::max(mJalonFin - mJalonOrigine - 1, qint64(0)) * kPasDepassement;
+    mJalonUnites = 0;
+    mJalonCadence = &sSansCadence;
     mJalonPart = -1;
 }
 
@@ -141,10 +170,8 @@ void ConversionService::DefinirPreparation(Preparation preparation)
 
 std::function<void(double)> ConversionService::SuivreJalon(qint64 fin)
 {
-    // The work tells its share itself: no rate to learn.
-    Jalonner(fin, 0, sSansCadence);
-    std::lock_guard verrou(mVerrouEtape);
-    mJalonPart = 0;
+    // The work tells its share itself, from none: no rate to learn.
+    Jalonner(fin, 0, sSansCadence, 0);
     return [this](double part) {
         std::lock_guard garde(mVerrouEtape);
         mJalonPart = std::max(mJalonPart, part);
@@ -406,7 +433,17 @@ bool ConversionService::Enregistrer()
     mLot = ConstruireLot(mEntree.fichier, mEntree.dossier, mEntree.journal, mEntree.format,
         mEntree.appliquerRegles, mEntree.sansCentralisation);
     LotRepository depotLots(mBase);
-    const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures, SuivreJalon(100));
+    // The lines written move the percentage up to 97; the commit, which tells nothing until it is done (for a
+    // million lines, a second or more on a busy machine), then moves it a point at each kPasDepassement.
+    const std::function<void(double)> lignes = SuivreJalon(100);
+    bool validationEnCours = false;
+    const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures, [&](double part) {
+        lignes(part * kPartLignesEnregistrement);
+        if (part >= 1.0 && !validationEnCours) {
+            validationEnCours = true;
+            PoursuivreAuPas();
+        }
+    });
     if (!enregistre)
         return Echouer(u"Le lot n'a pas pu être enregistré : "_s + depotLots.DerniereErreur());
     TerminerJalon();

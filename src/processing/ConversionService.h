@@ -65,14 +65,23 @@ public:
     virtual const QList<OperationBancaire> &Operations() const;
     // 0 to 100; safe to read while Executer runs on another thread. Each step starts at its own value (5, 15,
     // 30, 45, 65, 80, 90, then 100 at the end); during the long steps the value moves on towards the next step's:
-    // with the share of the file read and of the lines saved, and, for the ventilation and the production, with
-    // the time the step is expected to take. It never reaches the next step's before the step ends, and never
-    // goes back, except to the start of its step when the run is refused.
+    // with the share of the file read and of the lines saved (97 once all are written), for the ventilation and
+    // the production with the time they are expected to take, still moving for a while when they take longer
+    // (PointsParLeTemps), and during the save's commit a point at each kPasDepassement. It never reaches the
+    // next step's before the step ends, and never goes back, except to the start of its step when the run is
+    // refused.
     virtual qint64 Pourcentage() const;
     virtual bool Reussi() const;
 
     // Two digits of a number: negative counts as 0, one digit gets a leading 0, longer keeps the last two.
     static QString Deux(qint64 n);
+
+    // How many of a step's `points` a step measured by its time has made after `ecoule`, when it was expected
+    // to take `prevu`: two thirds of them spread over the expected time, then one more at each kPasDepassement
+    // beyond it until all are made; never going back as the time goes on.
+    static qint64 PointsParLeTemps(
+        std::chrono::nanoseconds ecoule, std::chrono::nanoseconds prevu, qint64 points);
+    static constexpr std::chrono::milliseconds kPasDepassement {750};
 
     // Work of the caller's that the run does on its own thread once the entry lines are balanced and before the
     // save, still in the step "Contrôle de l'équilibre": given the lines and a function to tell the share done
@@ -129,7 +138,13 @@ private:
     {
         std::atomic<double> NsParUnite;
     };
-    void Jalonner(qint64 fin, qint64 unites, Cadence &cadence);
+    // `part`: the share the work tells, from the start (0), or below 0 for a step measured by its time.
+    void Jalonner(qint64 fin, qint64 unites, Cadence &cadence, double part = -1);
+    // The rest of the step under way, from the percentage reached, moved a point at each kPasDepassement (the
+    // save's commit, after its lines).
+    void PoursuivreAuPas();
+    // The share of the save's points that its lines take: 7 of the 9 below 100; the commit has the other 2.
+    static constexpr double kPartLignesEnregistrement = 0.8;
     std::function<void(double)> SuivreJalon(qint64 fin);
     void TerminerJalon();
     // The percentage shown now. Call with mVerrouEtape held.
@@ -165,6 +180,7 @@ private:
     std::chrono::steady_clock::time_point mJalonDebut;
     std::chrono::nanoseconds mJalonDuree {0};
     qint64 mJalonFin = 0;
+    qint64 mJalonOrigine = 0; // the percentage the moving starts from
     qint64 mJalonUnites = 0;
     Cadence *mJalonCadence = nullptr;
     double mJalonPart = -1; // the share reported by the work itself; below 0, the share of the expected time

@@ -140,6 +140,8 @@ bool LotRepository::Enregistrer(
                 if (progression && (i + 1) % kLignesParProgression == 0)
                     progression(static_cast<double>(i + 1) / nbLignes);
             }
+            if (progression)
+                progression(1.0);
         });
         return true;
     } catch (const ErreurBaseDeDonnees &e) {

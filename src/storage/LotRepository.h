@@ -28,7 +28,7 @@ public:
     // row's id and every line's LotId equals it. When a check refuses, nothing is written and the batch is left
     // as it was; when the database refuses, everything is rolled back and the batch's Id goes back to 0.
     // `progression`, when given, is told the share of the lines written (0 to 1, never going back) every few
-    // thousand lines, on the caller's thread; the commit comes after the last.
+    // thousand lines and once all are written (1), on the caller's thread; only the commit comes after that.
     virtual bool Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes,
         const std::function<void(double)> &progression = {});
 

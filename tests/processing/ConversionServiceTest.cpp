@@ -18,7 +18,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <new>
 #include <thread>
@@ -502,8 +504,8 @@ TEST_F(ConversionServiceTest, ThePercentageFollowsTheRead)
         qif += "D15/01/2024\r\nT-" + QByteArray::number(1000 + i) + ",00\r\nPCB\r\n^\r\n";
     ConversionQuiGuette service(mBase.Base(), mLog);
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, qif))) << service.DerniereErreur().toStdString();
-    // 20,001 lines: told after 4,096, 8,192, 12,288 and 16,384 of them.
-    EXPECT_EQ(service.mVus, (QList<qint64> {18, 21, 24, 27}));
+    // 20,001 lines: told after 4,096, 8,192, 12,288 and 16,384 of them; 14 points from 15, 30 excluded.
+    EXPECT_EQ(service.mVus, (QList<qint64> {17, 20, 23, 26}));
     EXPECT_EQ(service.Pourcentage(), 100);
 }
 
@@ -529,7 +531,7 @@ TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
     EXPECT_EQ(lignesVues, service.Ecritures().size());
     EXPECT_EQ(lotsPendant, 0);
-    EXPECT_EQ(vus, (QList<qint64> {80, 85, 89, 89}));
+    EXPECT_EQ(vus, (QList<qint64> {80, 84, 89, 89}));
     EXPECT_EQ(service.Pourcentage(), 100);
     EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
 
@@ -542,4 +544,52 @@ TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
     EXPECT_EQ(service.EtapeCourante(), u"Interrompu"_s);
     EXPECT_EQ(service.Pourcentage(), 80);
     EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
+}
+
+// A step measured by its time (the ventilation, the production) moves over two thirds of its points during the
+// expected time and keeps moving, a point at a time, when it runs longer: on a clock walked by 10 ms, the
+// count never goes back, never passes the points, and never stands still a second before they are all made.
+TEST(ConversionServiceTemps, PointsMoveThroughAndBeyondTheExpectedTime)
+{
+    using namespace std::chrono_literals;
+    const auto pas = ConversionService::kPasDepassement;
+    struct Cas
+    {
+        std::chrono::nanoseconds ecoule, prevu;
+        qint64 points, attendus;
+    };
+    const Cas cas[] = {
+        {0ms, 2s, 14, 0},
+        {1s, 2s, 14, 5},
+        {2s, 2s, 14, 10},
+        {2s + pas - 1ms, 2s, 14, 10},
+        {2s + pas, 2s, 14, 11},
+        {2s + 4 * pas, 2s, 14, 14},
+        {1h, 2s, 14, 14},
+        {1h, 2s, 0, 0},
+        {1s, 2s, 1, 0},
+        {2s, 2s, 1, 1},
+        {pas, 0ms, 9, 7},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(ConversionService::PointsParLeTemps(c.ecoule, c.prevu, c.points), c.attendus)
+            << c.ecoule.count() << " ns of " << c.prevu.count() << " ns, " << c.points << " points";
+
+    for (const auto prevu : {std::chrono::nanoseconds(300ms), std::chrono::nanoseconds(5s)}) {
+        qint64 precedent = 0;
+        std::chrono::nanoseconds depuis {0};
+        std::chrono::nanoseconds immobileMax {0};
+        for (std::chrono::nanoseconds t {0}; t <= 30s; t += 10ms) {
+            const qint64 n = ConversionService::PointsParLeTemps(t, prevu, 14);
+            ASSERT_GE(n, precedent);
+            ASSERT_LE(n, 14);
+            if (n != precedent)
+                depuis = t;
+            else if (n < 14)
+                immobileMax = std::max(immobileMax, t - depuis);
+            precedent = n;
+        }
+        EXPECT_EQ(precedent, 14);
+        EXPECT_LT(immobileMax, 1s) << prevu.count();
+    }
 }

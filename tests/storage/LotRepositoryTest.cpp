@@ -183,7 +183,8 @@ TEST_F(LotRepositoryTest, EnregistreLeLotEtSesLignesPuisLesRelitDansLOrdreDesNum
 
 TEST_F(LotRepositoryTest, LaProgressionSuitLesLignesEcrites)
 {
-    // Told every 4,096 lines, in order, the share of the lines already in the table of the transaction.
+    // Told every 4,096 lines, in order, the share of the lines already in the table of the transaction, then
+    // 1 once all are there, before the commit.
     LotTraitement lot = NouveauLot(u"P"_s);
     QList<LigneEcriture> lignes;
     for (int i = 1; i <= 10000; ++i)
@@ -196,8 +197,8 @@ TEST_F(LotRepositoryTest, LaProgressionSuitLesLignesEcrites)
         parts.append(part);
         lignesEcrites.append(mBase.NombreLignes(u"ecriture_lot"_s));
     })) << repo.DerniereErreur().toStdString();
-    EXPECT_EQ(parts, (QList<double> {0.4096, 0.8192}));
-    EXPECT_EQ(lignesEcrites, (QList<qint64> {4096, 8192}));
+    EXPECT_EQ(parts, (QList<double> {0.4096, 0.8192, 1.0}));
+    EXPECT_EQ(lignesEcrites, (QList<qint64> {4096, 8192, 10000}));
     EXPECT_EQ(LignesDuLot(lot.Id), 10000);
 }
 
