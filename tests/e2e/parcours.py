@@ -293,8 +293,10 @@ class Parcours:
         self.touches("alt+b")
         self.touches("r")
         regles = self.fenetre("^Règles de ventilation$")
-        # A client file is chosen: the keyword field has the focus at once; then the account, and Enter in the
-        # account field adds the rule as "Ajouter" would, leaving the window open with empty fields.
+        # The window opens with the focus on its client-file menu (the only one here); one Tab leads to the keyword
+        # field, then the account, and Enter in the account field adds the rule as "Ajouter" would, leaving the
+        # window open with empty fields.
+        self.touches("Tab")
         self.taper("LOYER")
         self.touches("Tab")
         self.taper("613200")

@@ -379,7 +379,7 @@ TEST_F(WndImportVentilationsTest, FermerApresLaDerniereRegle)
     const qint64 cible = NouveauDossier(mEnv, u"Beta"_s);
     for (int i = 1; i <= 5; ++i)
         NouvelleRegle(mEnv, source, u"mot%1"_s.arg(i), u"60%1"_s.arg(i), i);
-    RalentirLesInsertions(mEnv, u"mot5"_s, 300);
+    RalentirLesInsertions(mEnv, u"mot5"_s, 500);
     const QString ligneCopie = u"Copie de règles : 5 créées, du dossier "_s % QString::number(source)
         % u" vers "_s % QString::number(cible) % u"."_s;
     const auto copiesJournal = [&] { return mEnv.LignesJournal().filter(ligneCopie).size(); };

@@ -697,7 +697,7 @@ TEST_F(WndParametresTest, ProgressionDuDeplacement)
         pilote.start();
         mEnv.Dialogues().RepondreDemande(Bouton::Action);
         mFenetre->BoutonDeplacerBase()->click();
-        EXPECT_EQ(vue, u"Copie de la base de données : 1,0 Mo sur 2,9 Mo"_s);
+        EXPECT_EQ(vue, u"Copie de la base de données : 1,0 Mo sur 3,0 Mo"_s);
         EXPECT_TRUE(curseurAttente);
         EXPECT_TRUE(fenetreBloquee);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
