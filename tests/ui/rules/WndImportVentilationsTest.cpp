@@ -261,7 +261,8 @@ TEST_F(WndImportVentilationsTest, CopieAnnuleeRefuseeOuEnEchec)
 }
 
 // Each insert of a rule (or only that of the keyword `seul`) takes a while (a join of three copies of a small table
-// of `lignes` rows, run by a trigger), so that a copy of a few rules is still under way when the test acts.
+// of `lignes` rows, run by a trigger), so that a copy of a few rules is still under way when the test acts. A single
+// slow insert takes 500 rows (about 2 s on a quiet machine), to outlast the delay before the bar shows.
 void RalentirLesInsertions(
     TestSupport::EnvironnementFenetres &env, const QString &seul = QString(), int lignes = 200)
 {
@@ -353,7 +354,7 @@ TEST_F(WndImportVentilationsTest, FermerPendantLaLectureOuLaCopie)
     }
 
     auto f = Ouvrir();
-    RalentirLesInsertions(mEnv, u"mot2"_s, 300);
+    RalentirLesInsertions(mEnv, u"mot2"_s, 500);
     const qsizetype lignesJournal = mEnv.LignesJournal().size();
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
     BoutonDe(*f, "BoutonCopier")->click();
