@@ -396,7 +396,7 @@ public:
             if (peint.elapsed() < 300)
                 return;
             attente.stop();
-            Pages = fenetre.Document()->pageCount();
+            Pages = fenetre.Document() ? fenetre.Document()->pageCount() : 0;
             Sonde->Demarrer();
             fenetre.BoutonFermer()->click();
         });
