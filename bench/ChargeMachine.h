@@ -1,0 +1,118 @@
+#pragma once
+// Load put beside a benchmark, so that its figures say what a busy workstation sees: twice as many busy loops as
+// processors, and two processes that write and flush 256 MB over and over. Each is a child process of its own
+// (not a thread of the benchmark), so the scheduler treats them as the other programs of a loaded machine would be.
+//
+//     ChargeMachine charge(ChargeMachine::DepuisEnvironnement()); // QUILLMARE_BANC_CHARGE=1 turns it on
+//     ... measures ...
+//     // the children are stopped when `charge` goes
+//
+// The load average is printed when the load starts and when it stops, so each figure can be stated with it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+class ChargeMachine
+{
+public:
+    // True when the environment asks for the load (QUILLMARE_BANC_CHARGE set and not "0").
+    static bool DepuisEnvironnement()
+    {
+        const char *valeur = std::getenv("QUILLMARE_BANC_CHARGE");
+        return valeur != nullptr && *valeur != '\0' && std::strcmp(valeur, "0") != 0;
+    }
+
+    // The one-minute load average, or -1 when /proc cannot be read.
+    static double ChargeMoyenne()
+    {
+        double charge = -1;
+        if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+            if (std::fscanf(f, "%lf", &charge) != 1)
+                charge = -1;
+            std::fclose(f);
+        }
+        return charge;
+    }
+
+    explicit ChargeMachine(bool active, std::string dossierEcriture = {})
+    {
+        if (!active)
+            return;
+        if (dossierEcriture.empty()) {
+            const char *tmp = std::getenv("TMPDIR");
+            dossierEcriture = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        }
+        const unsigned processeurs = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < 2 * processeurs; ++i)
+            Lancer([] {
+                volatile unsigned long long n = 0;
+                for (;;)
+                    n = n + 1;
+            });
+        for (int i = 0; i < 2; ++i) {
+            const std::string chemin = dossierEcriture + "/quillmare-banc-charge-" + std::to_string(getpid())
+                + "-" + std::to_string(i);
+            mFichiers.push_back(chemin);
+            Lancer([chemin] { EcrireEnBoucle(chemin); });
+        }
+        std::fprintf(stderr, "charge: %u boucles actives, 2 écrivains de 256 Mo ; charge moyenne %.2f\n",
+            2 * processeurs, ChargeMoyenne());
+    }
+
+    ChargeMachine(const ChargeMachine &) = delete;
+    ChargeMachine &operator=(const ChargeMachine &) = delete;
+
+    ~ChargeMachine()
+    {
+        if (mEnfants.empty())
+            return;
+        std::fprintf(stderr, "charge: arrêt ; charge moyenne %.2f\n", ChargeMoyenne());
+        for (pid_t enfant : mEnfants)
+            kill(enfant, SIGKILL);
+        for (pid_t enfant : mEnfants)
+            waitpid(enfant, nullptr, 0);
+        for (const std::string &chemin : mFichiers)
+            unlink(chemin.c_str());
+    }
+
+private:
+    template <typename Corps> void Lancer(Corps corps)
+    {
+        const pid_t enfant = fork();
+        if (enfant == 0) {
+            // The child only spins or writes: no Qt, no allocation shared with the parent's threads.
+            corps();
+            _exit(0);
+        }
+        if (enfant > 0)
+            mEnfants.push_back(enfant);
+    }
+
+    // Writes 256 MB in 1 MB blocks, flushes them to the disk, and starts again from the file's beginning.
+    static void EcrireEnBoucle(const std::string &chemin)
+    {
+        static char bloc[1 << 20];
+        std::memset(bloc, 'q', sizeof bloc);
+        const int fd = open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            _exit(1);
+        for (;;) {
+            for (int i = 0; i < 256; ++i)
+                if (pwrite(fd, bloc, sizeof bloc, static_cast<off_t>(i) * static_cast<off_t>(sizeof bloc))
+                    < 0)
+                    _exit(1);
+            fsync(fd);
+        }
+    }
+
+    std::vector<pid_t> mEnfants;
+    std::vector<std::string> mFichiers;
+};
