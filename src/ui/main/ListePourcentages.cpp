@@ -1,7 +1,9 @@
 #include "ui/main/ListePourcentages.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 ListePourcentages::ListePourcentages(QWidget *parent)
     : QTableView(parent)
@@ -60,4 +62,33 @@ void ListePourcentages::AppliquerLargeurs()
         horizontalHeader()->resizeSection(i, qMax(1, colonne));
         restant -= colonne;
     }
+}
+
+void ListePourcentages::currentChanged(const QModelIndex &courant, const QModelIndex &precedent)
+{
+    // The table view's own handling reports every new current cell as focused, before it scrolls to it and whether
+    // or not the list is shown or has the focus; it is left out, and the report made here once the cell is in view.
+    QAbstractItemView::currentChanged(courant, precedent);
+    if (!mParUtilisateur || !courant.isValid() || !hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleInterface *liste = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = liste ? liste->tableInterface() : nullptr;
+    QAccessibleInterface *cellule = table ? table->cellAt(courant.row(), courant.column()) : nullptr;
+    if (!cellule)
+        return;
+    QAccessibleEvent evenement(this, QAccessible::Focus);
+    evenement.setChild(liste->indexOfChild(cellule));
+    QAccessible::updateAccessibility(&evenement);
+}
+
+void ListePourcentages::keyPressEvent(QKeyEvent *evenement)
+{
+    const QScopedValueRollback utilisateur(mParUtilisateur, true);
+    QTableView::keyPressEvent(evenement);
+}
+
+void ListePourcentages::mousePressEvent(QMouseEvent *evenement)
+{
+    const QScopedValueRollback utilisateur(mParUtilisateur, true);
+    QTableView::mousePressEvent(evenement);
 }

@@ -194,7 +194,9 @@ private:
 
     // Choice page.
     void OuvrirAssistantSiNecessaire();
-    void ChargerReferentiels();
+    // Both lists read again, the client file mDernierDossierId and the journal mDernierJournalId chosen in them when
+    // still active. The client files are read on a thread while the event loop turns, unless `surFil` is false.
+    void ChargerReferentiels(bool surFil = true);
     void RechargerEnGardantChoix();
     void ChargerJournaux();
     std::optional<Dossier> DossierChoisi() const;
@@ -210,6 +212,14 @@ private:
 
     // Options page.
     void PreparerOptions();
+    // The options page brought up to date with the database after a window opened from it has closed: the
+    // recapitulation, "Ventiler les écritures" and the help line as PreparerOptions sets them, except that the
+    // user's choice of ventilation stays while the client file still has rules. Nothing on another page.
+    void ActualiserOptions();
+    // The recapitulation, the ventilation option and its help line for the chosen client file and journal;
+    // answers the statement's format, detected again. With `garderChoix`, see ActualiserOptions.
+    FormatReleve::Formats AfficherRecapitulatif(
+        const Dossier &dossier, const JournalBanque &journal, bool garderChoix);
     void CompterOperations(FormatReleve::Formats format);
     // The count of a finished read on NbOperations, and "Lancer le traitement" enabled accordingly.
     void AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k);
@@ -259,10 +269,12 @@ private:
     void OuvrirJournaux(QWidget *depuis = nullptr);
     void OuvrirRegles(QWidget *depuis = nullptr);
     void OuvrirParametres();
-    // After a window that may have changed the client files or journals has closed: the lists read again, then the
-    // focus (PlacerFocusApres). On the options page a chosen client file or journal that is no longer active sends
-    // the window back to the choice page, where that choice is missing and has the focus; the statement stays.
-    void ApresGestion(QWidget *depuis);
+    // After a window that may have changed what the pages show has closed: the lists read again when
+    // `relireListes` (the client files and journals may have changed), the options page prepared again, then the
+    // focus (PlacerFocusApres), moved once. On the options page a chosen client file or journal that is no longer
+    // active sends the window back to the choice page, where that choice is missing and has the focus; the
+    // statement stays.
+    void ApresGestion(QWidget *depuis, bool relireListes = true);
 
     // Menus.
     void ConstruireMenus();

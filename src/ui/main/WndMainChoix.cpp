@@ -97,18 +97,22 @@ void WndMain::OuvrirAssistantSiNecessaire()
     FabriqueFenetres::Courante().OuvrirPremierLancement(this);
 }
 
-void WndMain::ChargerReferentiels()
+void WndMain::ChargerReferentiels(bool surFil)
 {
     // The client files are read, and their names made displayable, on a thread while the window keeps turning:
     // 20,000 of them take tens of milliseconds, more when the database's pages are not in memory yet.
     QList<Dossier> dossiers;
     QStringList lignes {u"— Choisissez un dossier —"_s};
-    TacheFond::AttendreSurFil(this, [&dossiers, &lignes] {
+    const auto lire = [&dossiers, &lignes] {
         dossiers = DossierRepository(Environnement::Base).ListerActifs();
         lignes.reserve(dossiers.size() + 1);
         for (const Dossier &dossier : std::as_const(dossiers))
             lignes.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
-    });
+    };
+    if (surFil)
+        TacheFond::AttendreSurFil(this, lire);
+    else
+        lire();
     mDossiers = std::move(dossiers);
     int ligne = 0;
     {
@@ -318,36 +322,56 @@ void WndMain::PreparerOptions()
     const std::optional<JournalBanque> journal = JournalChoisi();
     if (!dossier || !journal || !mFichier)
         return;
-    qint64 nbRegles = VentilationRepository(Environnement::Base).Compter(dossier->Id);
+    const FormatReleve::Formats format = AfficherRecapitulatif(*dossier, *journal, false);
+    NbOperations->setText(u"Lecture du fichier…"_s);
+    CompterOperations(format);
+}
+
+void WndMain::ActualiserOptions()
+{
+    // The statement is not read again: no window opened from here changes it, and a read under way goes on.
+    const std::optional<Dossier> dossier = DossierChoisi();
+    const std::optional<JournalBanque> journal = JournalChoisi();
+    if (mPageCourante != 1 || !dossier || !journal || !mFichier)
+        return;
+    AfficherRecapitulatif(*dossier, *journal, true);
+}
+
+FormatReleve::Formats WndMain::AfficherRecapitulatif(
+    const Dossier &dossier, const JournalBanque &journal, bool garderChoix)
+{
+    qint64 nbRegles = VentilationRepository(Environnement::Base).Compter(dossier.Id);
     if (nbRegles < 0)
         nbRegles = 0;
     const FormatReleve::Formats format = FormatReleve::DetecterFormat(*mFichier);
 
     QString recapitulatif = Ligne(u"Type du fichier"_s, FormatReleve::LibelleFormat(format));
-    recapitulatif += Ligne(u"Dossier"_s, dossier->RaisonSociale);
-    recapitulatif += Ligne(u"Journal de banque"_s, journal->CodeJournal);
-    recapitulatif += Ligne(u"Compte de banque"_s, journal->CompteBanque);
-    recapitulatif += Ligne(u"Compte d'attente"_s, dossier->CompteAttente);
+    recapitulatif += Ligne(u"Dossier"_s, dossier.RaisonSociale);
+    recapitulatif += Ligne(u"Journal de banque"_s, journal.CodeJournal);
+    recapitulatif += Ligne(u"Compte de banque"_s, journal.CompteBanque);
+    recapitulatif += Ligne(u"Compte d'attente"_s, dossier.CompteAttente);
     recapitulatif += Ligne(u"Nb ventilations"_s, nbRegles > 0 ? QString::number(nbRegles) : u"Aucune"_s);
     // The last line break would leave an empty last line in the label.
     Recapitulatif->setText(recapitulatif.chopped(1));
 
     if (nbRegles > 0) {
+        // Rules that were there already keep the user's choice; rules that have just appeared are applied.
+        const bool choixValable = garderChoix && CaseVentiler->isEnabled();
         CaseVentiler->setEnabled(true);
-        CaseVentiler->setChecked(true);
+        if (!choixValable)
+            CaseVentiler->setChecked(true);
         CaseVentiler->setToolTip(QString());
         AideVentilation->setText(u"Les opérations qu'aucune règle ne reconnaît iront au compte d'attente "_s
-            + dossier->CompteAttente + u"."_s);
+            + dossier.CompteAttente + u"."_s);
     } else {
         CaseVentiler->setChecked(false);
         CaseVentiler->setEnabled(false);
         CaseVentiler->setToolTip(u"Aucune règle de ventilation pour ce dossier."_s);
         AideVentilation->setText(
             u"Ce dossier n'a aucune règle de ventilation : toutes les opérations iront au compte d'attente "_s
-            + dossier->CompteAttente + u".\nVous pouvez en créer par le menu « Bases »."_s);
+            + dossier.CompteAttente + u".\nVous pouvez en créer par le menu « Bases »."_s);
     }
-    NbOperations->setText(u"Lecture du fichier…"_s);
-    CompterOperations(format);
+    return format;
 }
 
 void WndMain::CompterOperations(FormatReleve::Formats format)

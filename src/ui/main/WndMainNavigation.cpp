@@ -50,7 +50,8 @@ void WndMain::AllerA(qint64 page)
 {
     // The focus moves once per page change, straight from where it was to where the user continues. Held while
     // the page is made ready (the pressed button may be hidden or disabled meanwhile), it is put in the new page
-    // before the old one is hidden: the page panel would otherwise hand it to a control of the new page first.
+    // once that page is shown and before the old one is hidden: the page panel would otherwise hand it to a
+    // control of the new page first, and a control still hidden would be announced to a screen reader.
     const RetenueFocus retenue(*this);
     const auto montrer = qScopeGuard([this, page] {
         if (page >= 0 && page < PanneauPages->count())
@@ -102,6 +103,11 @@ void WndMain::AllerA(qint64 page)
     }
     IconePage->update();
     MettreAJourEtat();
+    // Shown over the old page, which the page panel hides right after; nothing is painted in between.
+    if (page >= 0 && page < PanneauPages->count()) {
+        mPages[page]->show();
+        mPages[page]->raise();
+    }
     PlacerFocus();
 }
 
@@ -317,15 +323,23 @@ void WndMain::OuvrirJournaux(QWidget *depuis)
     ApresGestion(depuis);
 }
 
-void WndMain::ApresGestion(QWidget *depuis)
+void WndMain::ApresGestion(QWidget *depuis, bool relireListes)
 {
-    RechargerEnGardantChoix();
-    // The options page shows the choices carried from the choice page, and "Lancer le traitement" would run on
-    // them: a client file or journal deleted or deactivated meanwhile can only fail there, so the user is taken
-    // back to choose again, the statement kept.
-    if (mPageCourante == 1 && (!DossierChoisi() || !JournalChoisi())) {
-        AllerA(0);
-        return;
+    // The reloads may disable or hide the focused control: the focus is held until it is placed, so that it moves
+    // once, straight to where the user goes on.
+    const RetenueFocus retenue(*this);
+    if (relireListes)
+        RechargerEnGardantChoix();
+    if (mPageCourante == 1) {
+        // The options page shows the choices carried from the choice page, and "Lancer le traitement" would run
+        // on them: a client file or journal deleted or deactivated meanwhile can only fail there, so the user is
+        // taken back to choose again, the statement kept. Otherwise the page shows again what the run will do
+        // with the rules, client file and journal as they are now stored.
+        if (!DossierChoisi() || !JournalChoisi()) {
+            AllerA(0);
+            return;
+        }
+        ActualiserOptions();
     }
     PlacerFocusApres(depuis);
 }
@@ -341,7 +355,11 @@ void WndMain::RechargerEnGardantChoix()
         mDernierDossierId = dossier->Id;
     if (const std::optional<JournalBanque> journal = JournalChoisi())
         mDernierJournalId = journal->Id;
-    ChargerReferentiels();
+    // Once a window over this one has closed, the window system gives the activation back at a later turn of the
+    // event loop, and with it the focus to the control that had it before: a screen reader would announce that
+    // control, then the one where the focus is placed next. Until then the lists are read without turning the
+    // loop, so that the focus is placed first and announced once, where it lands.
+    ChargerReferentiels(isActiveWindow());
     mDernierDossierId = dossierRetenu;
     mDernierJournalId = journalRetenu;
 }
@@ -349,7 +367,8 @@ void WndMain::RechargerEnGardantChoix()
 void WndMain::OuvrirRegles(QWidget *depuis)
 {
     FabriqueFenetres::Courante().OuvrirVentilations(this);
-    PlacerFocusApres(depuis);
+    // The lists hold no rule: only the options page, which counts the rules, is prepared again.
+    ApresGestion(depuis, false);
 }
 
 void WndMain::OuvrirParametres()

@@ -8,6 +8,7 @@
 #include "storage/VentilationRepository.h"
 #include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/MoletteMenus.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -227,6 +229,10 @@ void WndImportVentilations::ConstruireFenetre()
 
     connect(choixSource, &QComboBox::currentIndexChanged, this, [this] { ChoixSource_SelectionChanged(); });
     connect(choixCible, &QComboBox::currentIndexChanged, this, [this] { ChoixCible_SelectionChanged(); });
+    // The wheel scrolls the list of rules: turned over a menu on its way, it would change a client file (and drop
+    // the checks) or the policy.
+    for (QComboBox *menu : std::initializer_list<QComboBox *> {choixSource, choixCible, choixPolitique})
+        MoletteMenus::SeulementAvecFocus(menu);
     connect(toutCocher, &QPushButton::clicked, this, [this] { BoutonToutCocher_Pressed(); });
     connect(toutDecocher, &QPushButton::clicked, this, [this] { BoutonToutDecocher_Pressed(); });
     connect(liste, &QAbstractItemView::doubleClicked, this, [this] { Liste_DoublePressed(); });

@@ -11,6 +11,7 @@
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/ImpressionFond.h"
 #include "ui/common/ListeClavier.h"
+#include "ui/common/MoletteMenus.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
@@ -200,6 +201,9 @@ void WndVentilations::ConstruireFenetre()
     // closed menu, tell a choice made in the list from one made with the arrows or first letters.
     choixDossier->view()->window()->installEventFilter(this);
     choixDossier->installEventFilter(this);
+    // A wheel turned over the menu while a rule is typed beside it would change the client file and empty the
+    // fields.
+    MoletteMenus::SeulementAvecFocus(choixDossier);
     connect(boutonValider, &QPushButton::clicked, this, [this] { BoutonValider_Pressed(); });
     connect(boutonAnnuler, &QPushButton::clicked, this, [this] { BoutonAnnulerEdition_Pressed(); });
     connect(champMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });

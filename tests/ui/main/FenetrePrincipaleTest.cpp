@@ -60,11 +60,13 @@ qint64 ServiceFactice::Pourcentage() const
     return mPilote->Pourcentage;
 }
 
-bool ServiceFactice::Executer(
-    const QString &fichier, const Dossier *, const JournalBanque *, const Parametre *, bool, bool)
+bool ServiceFactice::Executer(const QString &fichier, const Dossier *, const JournalBanque *,
+    const Parametre *, bool appliquerRegles, bool sansCentralisation)
 {
     ++mPilote->Executions;
     mPilote->FichierRecu = fichier;
+    mPilote->VentilationRecue = appliquerRegles;
+    mPilote->SansCentralisationRecue = sansCentralisation;
     for (const auto &[etape, pourcentage] : mPilote->Script) {
         {
             std::lock_guard verrou(mPilote->Verrou);

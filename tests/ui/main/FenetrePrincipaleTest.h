@@ -74,6 +74,8 @@ struct PiloteService
     std::atomic<int> Executions = 0;
     std::atomic<bool> Termine = false; // Executer has returned or raised
     QString FichierRecu;
+    bool VentilationRecue = false; // the options of the last run
+    bool SansCentralisationRecue = false;
 
     // Lets the run pass one more step (or finish, after its last step).
     void Avancer(int n = 1);

@@ -6,11 +6,14 @@
 #include "storage/IniFile.h"
 #include "storage/JournalBanqueRepository.h"
 #include "storage/ParametreRepository.h"
+#include "storage/VentilationRepository.h"
 #include "support/DossierTemporaire.h"
+#include "support/Molette.h"
 #include "support/Remplacements.h"
 #include "ui/common/Theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -105,6 +109,31 @@ TEST_F(WndMainChoixTest, LesChoixMontrentLesControlesNeutralises)
     EXPECT_TRUE(
         Texte(u"Recapitulatif"_s).contains(u"Dossier          :  exe.pdf7\nJournal de banque : B P\n"_s))
         << Texte(u"Recapitulatif"_s).toStdString();
+}
+
+// A wheel turned over the menus of the choice page on the pointer's way changes neither the client file nor the
+// journal that the next run would store into, and takes no focus; a menu that has the focus still turns.
+TEST_F(WndMainChoixTest, LaMoletteNeChangeUnChoixQueSiLeMenuALeFocus)
+{
+    const Dossier a = AjouterDossier(u"Alpha"_s);
+    AjouterJournal(a.Id, u"Banque"_s, u"BQ"_s);
+    AjouterJournal(a.Id, u"Caisse"_s, u"CA"_s);
+    AjouterDossier(u"Beta"_s);
+    Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    Choisir(1, 1, Releve(u"qif_simple.qif"_s));
+    auto *parcourir = C<QPushButton>(u"BoutonParcourir"_s);
+    parcourir->setFocus(Qt::TabFocusReason);
+    for (const QString &nom : {u"ChoixDossier"_s, u"ChoixJournal"_s}) {
+        SCOPED_TRACE(nom.toStdString());
+        TestSupport::TournerMolette(C<QComboBox>(nom));
+        EXPECT_EQ(C<QComboBox>(nom)->currentIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), parcourir);
+    }
+    C<QComboBox>(u"ChoixJournal"_s)->setFocus(Qt::TabFocusReason);
+    TestSupport::TournerMolette(C<QComboBox>(u"ChoixJournal"_s));
+    EXPECT_EQ(C<QComboBox>(u"ChoixJournal"_s)->currentText(), u"Caisse  (CA)"_s);
 }
 
 TEST_F(WndMainChoixTest, LeMessageDitCeQuiManqueEncore)
@@ -391,6 +420,100 @@ TEST_F(WndMainChoixTest, LeRecapitulatifEtLesReglesDuDossier)
         u"Ce dossier n'a aucune règle de ventilation : toutes les opérations iront au compte d'attente "
         u"471999.\n"
         u"Vous pouvez en créer par le menu « Bases »."_s);
+}
+
+// A window opened from the options page (through the "Bases" menu) may change what the page shows: once it has
+// closed, the recapitulation, "Ventiler les écritures" and the help line follow the database, and the run does
+// what the page shows. What the user set on the page stays while it still holds; the statement is not read again.
+TEST_F(WndMainChoixTest, LaPageDesOptionsSuitLaBaseApresChaqueFenetre)
+{
+    struct Cas
+    {
+        const char *Nom;
+        int ReglesAvant;
+        bool DecocherVentiler; // the user unticks "Ventiler les écritures" before opening the window
+        const char *Menu;
+        std::function<void(const Dossier &, const JournalBanque &)> Changement;
+        QString FinRecapitulatif;
+        bool Ventiler;
+        bool VentilerActif;
+        QString Aide;
+    };
+    const QString aideAvecRegles
+        = u"Les opérations qu'aucune règle ne reconnaît iront au compte d'attente "_s;
+    const QString aideSansRegle
+        = u"Ce dossier n'a aucune règle de ventilation : toutes les opérations iront au compte d'attente "_s;
+    const auto ajouterRegle
+        = [this](const Dossier &d, const JournalBanque &) { AjouterRegle(d.Id, u"EDF"_s, u"606100"_s); };
+    const Cas cas[] = {
+        {"règle créée pour un dossier qui n'en avait pas", 0, false, "MenuRegles", ajouterRegle,
+            u"Nb ventilations  : 1"_s, true, true, aideAvecRegles + u"471000."_s},
+        {"règle ajoutée, ventilation décochée par l'utilisateur", 2, true, "MenuRegles", ajouterRegle,
+            u"Nb ventilations  : 3"_s, false, true, aideAvecRegles + u"471000."_s},
+        {"règles toutes supprimées", 1, false, "MenuRegles",
+            [this](const Dossier &d, const JournalBanque &) {
+                EXPECT_EQ(VentilationRepository(mEnv.Base().Base()).SupprimerParDossier(d.Id), 1);
+            },
+            u"Nb ventilations  : Aucune"_s, false, false,
+            aideSansRegle + u"471000.\nVous pouvez en créer par le menu « Bases »."_s},
+        {"compte d'attente du dossier changé", 1, true, "MenuDossiers",
+            [this](const Dossier &d, const JournalBanque &) {
+                Dossier change = d;
+                change.CompteAttente = u"471500"_s;
+                EXPECT_TRUE(DossierRepository(mEnv.Base().Base()).Enregistrer(&change));
+            },
+            u"Compte d'attente : 471500\nNb ventilations  : 1"_s, false, true, aideAvecRegles + u"471500."_s},
+        {"compte de banque du journal changé", 0, false, "MenuJournaux",
+            [this](const Dossier &, const JournalBanque &j) {
+                JournalBanque change = j;
+                change.CompteBanque = u"512900"_s;
+                EXPECT_TRUE(JournalBanqueRepository(mEnv.Base().Base()).Enregistrer(&change));
+            },
+            u"Compte de banque : 512900\nCompte d'attente : 471000\nNb ventilations  : Aucune"_s, false,
+            false, aideSansRegle + u"471000.\nVous pouvez en créer par le menu « Bases »."_s},
+    };
+    const auto pilote = InstallerServiceFactice();
+    const QString releve = Releve(u"qif_simple.qif"_s);
+    int numero = 0;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const Dossier d = AjouterDossier(u"Dossier %1"_s.arg(++numero), u"471000"_s);
+        const JournalBanque j = AjouterJournal(d.Id, u"Banque"_s, u"BQ"_s);
+        for (int i = 0; i < c.ReglesAvant; ++i)
+            AjouterRegle(d.Id, u"MOT%1"_s.arg(i), u"6%1"_s.arg(i));
+        Ouvrir();
+        Choisir(C<QComboBox>(u"ChoixDossier"_s)->findText(d.RaisonSociale), 1, releve);
+        AllerAuxOptions();
+        C<QCheckBox>(u"CaseSansCentralisation"_s)->setChecked(true);
+        if (c.DecocherVentiler)
+            C<QCheckBox>(u"CaseVentiler"_s)->setChecked(false);
+        const auto fenetre = [&c, d, j](QWidget *) { c.Changement(d, j); };
+        mEnv.Fabrique().QuandOuvrirVentilations = fenetre;
+        mEnv.Fabrique().QuandOuvrirDossiers = fenetre;
+        mEnv.Fabrique().QuandOuvrirJournaux = fenetre;
+        mFenetre->findChild<QAction *>(QString::fromLatin1(c.Menu))->trigger();
+
+        ASSERT_EQ(Page(), 1);
+        EXPECT_TRUE(Texte(u"Recapitulatif"_s).endsWith(c.FinRecapitulatif))
+            << Texte(u"Recapitulatif"_s).toStdString();
+        auto *ventiler = C<QCheckBox>(u"CaseVentiler"_s);
+        EXPECT_EQ(ventiler->isChecked(), c.Ventiler);
+        EXPECT_EQ(ventiler->isEnabled(), c.VentilerActif);
+        EXPECT_EQ(ventiler->toolTip().isEmpty(), c.VentilerActif);
+        EXPECT_EQ(Texte(u"AideVentilation"_s), c.Aide);
+        EXPECT_TRUE(C<QCheckBox>(u"CaseSansCentralisation"_s)->isChecked());
+        // The count of the statement read when the page was shown stays, and so does the way to the run.
+        EXPECT_FALSE(mFenetre->LectureEnCours());
+        EXPECT_EQ(Texte(u"NbOperations"_s), u"4 opération(s) détectée(s) dans le fichier."_s);
+        ASSERT_TRUE(SuivantActif());
+
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        pilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        EXPECT_EQ(pilote->VentilationRecue, c.Ventiler);
+        EXPECT_TRUE(pilote->SansCentralisationRecue);
+        mFenetre.reset();
+    }
 }
 
 TEST_F(WndMainChoixTest, LeDecompteDesOperations)

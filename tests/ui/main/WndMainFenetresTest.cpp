@@ -7,6 +7,7 @@
 #include "platform/DossierExecutable.h"
 #include "storage/DossierRepository.h"
 #include "storage/JournalBanqueRepository.h"
+#include "support/AnnoncesFocus.h"
 #include "support/ClavierFenetres.h"
 #include "support/DialoguesModaux.h"
 #include "ui/common/CadreFocus.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -114,6 +116,10 @@ protected:
         ++mOuvertures;
         if (mOuvertures > 1)
             return;
+        // Only what follows the window counts: the work that some buttons run before they open it moves the
+        // focus of its own.
+        if (mAnnonces)
+            mAnnonces->Effacer();
         QDialog fenetre(parent);
         fenetre.setObjectName(u"FenetreOuverte"_s);
         auto *champ = new QLineEdit(&fenetre);
@@ -255,6 +261,7 @@ protected:
     JournalBanque mBanque;
     QString mReleve;
     int mOuvertures = 0;
+    std::optional<TestSupport::AnnoncesFocus> mAnnonces;
 };
 
 TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntreeNeQuittePas)
@@ -307,13 +314,17 @@ TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntre
     if (QString::fromLatin1(cas.Declencheur) == u"MenuOuvrir"_s)
         dialogues->RepondreFichier(QString());
 
+    // What a screen reader is told of the main window's focus, from the window's opening on.
     const QString declencheur = QString::fromLatin1(cas.Declencheur);
     if (cas.Origine == Depuis::Menu || cas.Origine == Depuis::MenuPage1 || cas.Origine == Depuis::MenuPage2) {
         auto *action = mFenetre->findChild<QAction *>(declencheur);
         ASSERT_NE(action, nullptr) << cas.Declencheur;
+        mAnnonces.emplace();
         action->trigger();
     } else {
-        Presser(declencheur);
+        ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(declencheur)));
+        mAnnonces.emplace();
+        TestSupport::Taper(TestSupport::Retour);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return (mOuvertures > 0 || cas.Dialogue || declencheur == u"MenuOuvrir"_s)
@@ -329,6 +340,11 @@ TEST_P(WndMainFenetresTest, ApresLaFenetreLeFocusVaOuLUtilisateurContinueEtEntre
     EXPECT_EQ(Page(), PageAttendue(page));
     EXPECT_EQ(Focus(), FocusAttendu());
     EXPECT_NE(Focus(), u"BoutonQuitter"_s);
+    // One report once the window has gone, on the control that has the focus then, whatever the reloads and the
+    // return of the activation passed through; none when no window opened and the focus stayed.
+    const QStringList unique = declencheur == u"MenuOuvrir"_s ? QStringList() : QStringList {FocusAttendu()};
+    EXPECT_EQ(mAnnonces->Annonces(mFenetre.get()), unique);
+    mAnnonces.reset();
     // The statement stays chosen whatever the window took away.
     EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), QFileInfo(mReleve).fileName());
 

@@ -4,10 +4,12 @@
 #include "FenetrePrincipaleTest.h"
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
+#include "support/AnnoncesFocus.h"
 #include "support/ClavierFenetres.h"
 #include "support/DialoguesModaux.h"
 #include "support/DossierTemporaire.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <functional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -310,6 +313,8 @@ TEST_F(WndMainFocusTest, ChaqueChangementDePageDeplaceLeFocusUneSeuleFois)
             = QObject::connect(qApp, &QApplication::focusChanged, [&annonces](QWidget *, QWidget *focus) {
                   annonces << (focus ? focus->objectName() : u"(aucun)"_s);
               });
+        // The toolkit's own reports to assistive technology, which the signal above misses for list cells.
+        const TestSupport::AnnoncesFocus accessibles;
         c.Touche();
         // The options page's read ends later and enables the bottom row again: that moves no focus either.
         if (c.Page == 1) {
@@ -320,11 +325,48 @@ TEST_F(WndMainFocusTest, ChaqueChangementDePageDeplaceLeFocusUneSeuleFois)
         EXPECT_EQ(Page(), c.Page);
         EXPECT_EQ(Focus(), c.Focus);
         EXPECT_EQ(annonces, QStringList {c.Focus});
+        EXPECT_EQ(accessibles.Annonces(), QStringList {c.Focus});
         if (mFenetre->TraitementEnCours()) {
             mPilote->Avancer();
             ASSERT_TRUE(AttendreFinTraitement());
         }
         mFenetre.reset();
+    }
+}
+
+// The run's log grows under the focus: the rows that the program selects as they come move no focus, even when
+// they come by dozens past the bottom of the list; the arrows of the user do, one cell in view each.
+TEST_F(WndMainFocusTest, LeJournalQuiSAllongeNAnnonceQueLesDeplacementsDeLUtilisateur)
+{
+    OuvrirActive();
+    VersOptions();
+    mPilote->Script
+        = {{u"Lecture du relevé"_s, 15}, {u"Ventilation"_s, 40}, {u"Enregistrement du lot"_s, 80}};
+    for (int i = 1; i <= 40; ++i)
+        mPilote->Avertissements << u"Ligne %1 écartée : date illisible."_s.arg(i);
+    ASSERT_TRUE(TestSupport::DonnerFocus(C<QPushButton>(u"BoutonSuivant"_s)));
+    TestSupport::AnnoncesFocus accessibles;
+    TestSupport::Taper(TestSupport::Retour);
+    for (int etape = 0; etape < 3; ++etape) {
+        mPilote->Avancer();
+        QTest::qWait(100);
+    }
+    mPilote->Avancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(accessibles.Annonces(), QStringList {u"JournalTraitement"_s});
+
+    auto *journal = C<QAbstractItemView>(u"JournalTraitement"_s);
+    ASSERT_GT(journal->model()->rowCount(), 40);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> touches[] = {{Qt::Key_Home, Qt::ControlModifier},
+        {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_End, Qt::ControlModifier}};
+    for (const auto &[touche, modificateurs] : touches) {
+        accessibles.Effacer();
+        QTest::keyClick(journal, touche, modificateurs);
+        const QModelIndex courant = journal->currentIndex();
+        EXPECT_EQ(accessibles.Annonces(),
+            QStringList {
+                u"JournalTraitement ligne %1, colonne %2"_s.arg(courant.row()).arg(courant.column())});
     }
 }
 

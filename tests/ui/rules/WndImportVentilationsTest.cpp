@@ -1,8 +1,10 @@
 #include "ui/rules/WndImportVentilations.h"
 
 #include "OutilsRegles.h"
+#include "support/Molette.h"
 #include "ui/common/Theme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -112,6 +115,36 @@ TEST_F(WndImportVentilationsTest, OuvertureSourcePremiereCibleSecondeToutCoche)
     Choix(*f, "ChoixCible")->setCurrentIndex(0);
     EXPECT_EQ(Compteur(*f), u"Ce dossier ne contient aucune règle."_s);
     EXPECT_FALSE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+}
+
+// The wheel that scrolls the list of rules changes no menu it passes over; a menu given the focus still turns.
+TEST_F(WndImportVentilationsTest, LaMoletteNeChangeUnMenuQueSIlALeFocus)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouveauDossier(mEnv, u"Beta"_s);
+    NouveauDossier(mEnv, u"Gamma"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    NouvelleRegle(mEnv, alpha, u"loyer"_s, u"613"_s, 2);
+    auto f = Ouvrir();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    DoubleCliquer(*f, 0); // unchecks the first rule
+    ASSERT_EQ(Coches(*f), u".X"_s);
+    auto *liste = Controle<QTreeView>(*f, "Liste");
+    liste->setFocus(Qt::TabFocusReason);
+    for (const char *nom : {"ChoixSource", "ChoixCible", "ChoixPolitique"}) {
+        SCOPED_TRACE(nom);
+        const int avant = Choix(*f, nom)->currentIndex();
+        TestSupport::TournerMolette(Choix(*f, nom));
+        Attendre(*f);
+        EXPECT_EQ(Choix(*f, nom)->currentIndex(), avant);
+        EXPECT_EQ(QApplication::focusWidget(), liste);
+    }
+    EXPECT_EQ(Coches(*f), u".X"_s);
+
+    Choix(*f, "ChoixCible")->setFocus(Qt::TabFocusReason);
+    TestSupport::TournerMolette(Choix(*f, "ChoixCible"));
+    EXPECT_EQ(Choix(*f, "ChoixCible")->currentText(), u"Gamma"_s);
 }
 
 TEST_F(WndImportVentilationsTest, UnSeulDossierOuAucun)

@@ -2,10 +2,12 @@
 
 #include "OutilsRegles.h"
 #include "storage/Transaction.h"
+#include "support/Molette.h"
 #include "support/PolicesPdf.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/FenetresRegles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -482,6 +484,37 @@ TEST_F(WndVentilationsTest, ChangerDeDossierQuitteLaModificationEtGardeLeFiltre)
     EXPECT_TRUE(Texte(*f, "MessageErreur").isEmpty());
     EXPECT_EQ(Champ(*f, "ChampRecherche")->text(), u"edf"_s);
     EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf beta|606"_s}));
+}
+
+// A wheel turned over the client-file menu while a rule is being typed changes nothing: not the client file, not
+// the focus, not what was typed. The menu that has the focus still goes through the client files with the wheel.
+TEST_F(WndVentilationsTest, LaMoletteNeChangeLeDossierQueSiLeMenuALeFocus)
+{
+    NouveauDossier(mEnv, u"Alpha"_s);
+    NouveauDossier(mEnv, u"Beta"_s);
+    auto f = Ouvrir();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    auto *choix = Controle<QComboBox>(*f, "ChoixDossier");
+    ASSERT_EQ(QApplication::focusWidget(), choix);
+    QTest::keyClick(choix, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), u"edf"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), u"606"_s);
+    auto *compte = Champ(*f, "ChampCompte");
+    ASSERT_EQ(QApplication::focusWidget(), compte);
+
+    TestSupport::TournerMolette(choix);
+    EXPECT_EQ(choix->currentText(), u"Alpha"_s);
+    EXPECT_EQ(QApplication::focusWidget(), compte);
+    EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"edf"_s);
+    EXPECT_EQ(compte->text(), u"606"_s);
+
+    // Given the focus by the user, the menu turns with the wheel as before.
+    choix->setFocus(Qt::TabFocusReason);
+    TestSupport::TournerMolette(choix);
+    EXPECT_EQ(choix->currentText(), u"Beta"_s);
+    EXPECT_EQ(QApplication::focusWidget(), choix);
 }
 
 TEST_F(WndVentilationsTest, SuppressionDeLaRegleEnModification)
