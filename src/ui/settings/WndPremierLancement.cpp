@@ -110,6 +110,8 @@ void WndPremierLancement::_CreateControls0()
     for (qint64 i = 0; i < NombreEtapes; ++i) {
         pages[i] = new QWidget(panneau);
         pages[i]->setObjectName(u"Page"_s + QString::number(i));
+        // A step without a field (the recapitulation) holds the focus itself: it is named by its title.
+        pages[i]->setAccessibleName(Textes(i).Titre);
         panneau->addWidget(pages[i]);
     }
     // Positions below are the window's; each page starts at the panel's corner.
