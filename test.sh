@@ -9,8 +9,11 @@ etape() { printf '\n=== %s (%d s)\n' "$1" $((SECONDS - debut)); }
 
 # Test-only: fonts that fuller desktops have (the URW fonts that come with printing, Noto). With them installed,
 # the tests prove that the documents and the windows do not depend on their absence. Python's Xlib runs the
-# stand-in clipboard manager of the X11 tests.
-tools/installer-dependances.sh fonts-urw-base35 fonts-noto-mono fonts-noto-core python3-xlib
+# stand-in clipboard manager of the X11 tests. The end-to-end walk listens to the accessibility bus as a screen
+# reader does: a session bus of its own (dbus-run-session), the accessibility bus and its registry (at-spi2-core)
+# and Python's binding to read it (Atspi through GObject introspection).
+tools/installer-dependances.sh fonts-urw-base35 fonts-noto-mono fonts-noto-core python3-xlib \
+  dbus-daemon dbus-session-bus-common at-spi2-core python3-gi gir1.2-atspi-2.0
 
 etape "Format"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -12,6 +12,12 @@ processed again by Return alone -> quit: the entries are handed to the desktop's
 both batches are still stored -> an administration password applied by Enter in the settings. No update site is
 set: the log has no update line.
 
+The walk also listens to the accessibility bus as a screen reader does (ecoute_accessibilite.py): at each page
+change and at each window's opening and closing, exactly one focus change is reported, on a control that is on
+screen and named as the user sees it beside it ("Dossier client", "Mot-clé recherché dans le libellé"…). Every
+difference is listed at the end and fails the walk. Without the bus (no dbus-run-session, no at-spi2-core, or no
+Atspi binding for Python) these checks are skipped with a message and the rest of the walk runs.
+
 Usage: parcours.py <built quillmare executable> <project source folder>
 Re-runs itself under `xvfb-run -a` when it is not yet on its own display. Exits 77 (skipped) when a tool is
 missing, 1 with the failed step named on the standard error, 0 when every step passed.
@@ -19,6 +25,7 @@ missing, 1 with the failed step named on the standard error, 0 when every step p
 
 import ast
 import glob
+import json
 import select
 import os
 import shutil
@@ -30,6 +37,8 @@ import time
 import zlib
 
 ATTENTE = 60.0  # seconds; generous for the sanitizer build
+# Once a focus change is reported, the quiet time after which no other one belongs to the same step.
+CALME_FOCUS = 2.5
 MOT_DE_PASSE = "Secret-E2E-2024"
 OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext"]
 
@@ -75,6 +84,8 @@ class Parcours:
         self.base = os.path.join(self.home, "MARBELOT", "QUILLMARE", "DATA", "quillmare.sqlite")
         self.processus = None
         self.gestionnaire = None
+        self.ecoute = None
+        self.ecarts_focus = []
         self.etape = "préparation"
 
     # --- tools -------------------------------------------------------------------------------------------
@@ -162,10 +173,75 @@ class Parcours:
         self.sorties_gestionnaire.append(ligne)
         return ligne
 
+    def lancer_ecoute(self):
+        """Starts the listener of the accessibility bus. Answers False, after saying why, when there is no bus."""
+        if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+            print("Contrôles d'accessibilité ignorés : pas de bus de session D-Bus (dbus-run-session absent).",
+                  file=sys.stderr)
+            return False
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ecoute_accessibilite.py")
+        self.ecoute = subprocess.Popen([sys.executable, script], stdout=subprocess.PIPE, bufsize=0,
+                                       stderr=open(os.path.join(self.racine, "ecoute.log"), "ab"))
+        pret, _, _ = select.select([self.ecoute.stdout], [], [], ATTENTE)
+        ligne = self.ecoute.stdout.readline().decode("utf-8").strip() if pret else ""
+        if ligne == "PRET":
+            return True
+        print("Contrôles d'accessibilité ignorés : %s." % (ligne[len("ABSENT "):] if ligne.startswith("ABSENT ")
+              else "l'écoute du bus d'accessibilité ne répond pas"), file=sys.stderr)
+        self.ecoute.kill()
+        self.ecoute.wait()
+        self.ecoute = None
+        return False
+
+    def evenement_focus(self, delai):
+        """The next focus change reported within the delay, or None (always None when the bus is not listened
+        to)."""
+        if self.ecoute is None:
+            return None
+        pret, _, _ = select.select([self.ecoute.stdout], [], [], delai)
+        ligne = self.ecoute.stdout.readline().decode("utf-8") if pret else ""
+        return json.loads(ligne) if ligne else None
+
+    def marquer_focus(self):
+        """Forgets the focus changes reported so far: the next check counts those that follow."""
+        while self.evenement_focus(CALME_FOCUS) is not None:
+            pass
+
+    def verifier_focus(self, quoi, nom, geste=(), un_seul=True):
+        """After a page change or a window's opening or closing: exactly one focus change is reported, on a control
+        on screen named `nom`. `geste` names, in order, the controls that the user's own gesture focuses before
+        that (the button clicked, the menu item chosen and the control the menu gives the focus back to as it
+        closes, before its command runs): they are left out. With `un_seul` false, the step's changes must end on
+        that control, all of them named, however many they are. A difference is kept for the end of the walk."""
+        if self.ecoute is None:
+            return
+        evenements = []
+        evenement = self.evenement_focus(ATTENTE)
+        # The step is over once the bus has stayed quiet for a while.
+        while evenement is not None:
+            evenements.append(evenement)
+            evenement = self.evenement_focus(CALME_FOCUS)
+        decrits = ["« %s » (%s%s)" % (e["nom"], e["role"], "" if e["visible"] else ", hors de l'écran")
+                   for e in evenements]
+        if os.environ.get("QUILLMARE_E2E_RELEVE_FOCUS") == "1":
+            print("Focus, %s : %s" % (quoi, ", ".join(decrits) if decrits else "aucun"), file=sys.stderr)
+        restants = list(evenements)
+        for controle in geste:
+            if len(restants) > 1 and restants[0]["nom"] == controle:
+                restants.pop(0)
+        juste = (restants and restants[-1]["nom"] == nom and all(e["visible"] and e["nom"] for e in restants)
+                 and (len(restants) == 1 or not un_seul))
+        if not juste:
+            self.ecarts_focus.append("%s : attendu %s « %s » ; reçu %s" % (
+                quoi, "un seul changement de focus, sur" if un_seul else "le focus, après des contrôles nommés, sur",
+                nom, ", ".join(decrits) if decrits else "aucun"))
+
     def lancer(self):
         env = dict(os.environ)
         env["HOME"] = self.home
         env["QT_QPA_PLATFORM"] = "xcb"
+        # The toolkit speaks to the accessibility bus as soon as it starts, as with a screen reader running.
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["LC_ALL"] = "C.UTF-8"
         for variable in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QT_STYLE_OVERRIDE"):
             env.pop(variable, None)
@@ -197,11 +273,20 @@ class Parcours:
 
     def assistant(self):
         assistant = self.fenetre("^Bienvenue dans Quillmare$")
+        self.verifier_focus("ouverture de l'assistant", "Répertoire où seront rangées les données du cabinet")
+        # Each step puts the focus on its first field (the recapitulation, without one, on itself), through the
+        # button "Configurer plus tard" as the step before it is hidden.
         # Step 1, data folder: the one proposed (the usual one, in the home folder). Step 2: no password.
-        self.touches("Return", "Return")
+        self.touches("Return")
+        self.verifier_focus("assistant, étape du mot de passe", "Mot de passe d'administration (facultatif)",
+                            un_seul=False)
+        self.touches("Return")
+        self.verifier_focus("assistant, étape du dossier", "Raison sociale du premier dossier client",
+                            un_seul=False)
         # Step 3: the first client file (the waiting account keeps 471000).
         self.taper("SARL Test E2E")
         self.touches("Return")
+        self.verifier_focus("assistant, étape du journal", "Nom du journal de banque", un_seul=False)
         # Step 4: its bank journal; the code is typed in lower case and stored in upper case.
         self.taper("Banque Test")
         self.touches("Tab")
@@ -209,7 +294,10 @@ class Parcours:
         self.touches("Tab", "ctrl+a")
         self.taper("512100")
         # Step 5, the recapitulation, then "Terminer".
-        self.touches("Return", "Return")
+        self.marquer_focus()
+        self.touches("Return")
+        self.verifier_focus("assistant, récapitulatif", "Tout est prêt", un_seul=False)
+        self.touches("Return")
         self.attendre_fermeture(assistant, "^Bienvenue dans Quillmare$")
         lignes = self.sql("SELECT d.raison_sociale || '|' || d.compte_attente || '|' || j.code_journal || '|' "
                           "|| j.compte_banque FROM dossier d JOIN journal_banque j ON j.dossier_id = d.id")
@@ -221,8 +309,10 @@ class Parcours:
         # "Options", on the bottom row of the first page.
         geometrie = self.xdotool("getwindowgeometry", "--shell", principale).stdout
         hauteur = int(dict(l.split("=") for l in geometrie.split())["HEIGHT"])
+        self.marquer_focus()
         self.xdotool("mousemove", "--window", principale, "234", str(hauteur - 21), "click", "1")
         parametres = self.fenetre("^Paramètres$")
+        self.verifier_focus("ouverture des paramètres", "Raison sociale du cabinet", geste=("Options",))
         # The firm's name has the focus; Tab to the new password, Tab to its confirmation: Enter there applies
         # the password at once, and the window stays open.
         self.touches("Tab")
@@ -234,8 +324,26 @@ class Parcours:
                                        "FROM parametre") == "64|32", "le mot de passe appliqué par Entrée")
         if parametres not in self.fenetres("^Paramètres$"):
             self.echouer("Entrée dans la confirmation du mot de passe a fermé les paramètres")
+        self.marquer_focus()
         self.touches("Escape")
         self.attendre_fermeture(parametres, "^Paramètres$")
+        self.focaliser(principale)
+        self.verifier_focus("fermeture des paramètres", "Dossier client")
+
+    def a_propos(self, principale):
+        """"À propos de Quillmare" in the "Aide" menu: the box opens on its button and closes by Return."""
+        self.focaliser(principale)
+        self.touches("alt+a")
+        avant = self.fenetres("^Quillmare$")
+        self.marquer_focus()
+        self.touches("p")
+        boite = self.fenetre("^Quillmare$", nouvelle_que=avant)
+        self.verifier_focus("ouverture de la boîte « À propos »", "OK",
+                            geste=("À propos de Quillmare", "Dossier client"))
+        self.touches("Return")
+        self.attendre_fermeture(boite, "^Quillmare$")
+        self.focaliser(principale)
+        self.verifier_focus("fermeture de la boîte « À propos »", "Dossier client")
 
     def choix(self, principale):
         self.focaliser(principale)
@@ -244,8 +352,11 @@ class Parcours:
         self.touches("ctrl+o")
         dialogue = self.fenetre("^Choisissez le relevé bancaire$")
         self.taper(self.releve)
+        self.marquer_focus()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        self.focaliser(principale)
+        self.verifier_focus("fermeture du choix du relevé", "Étape suivante")
 
     def suppression_journal(self, principale):
         """The chosen journal deleted in "Bases" > "Journaux de banque…", the window closed by Escape: back on the
@@ -253,8 +364,10 @@ class Parcours:
         page."""
         self.focaliser(principale)
         self.touches("alt+b")
+        self.marquer_focus()
         self.touches("j")
         journaux = self.fenetre("^Journaux de banque$")
+        self.verifier_focus("ouverture des journaux", "Dossier", geste=("Journaux de banque…", "Étape suivante"))
         # The only row of the list (below its header), then "Supprimer", both clicked.
         self.xdotool("mousemove", "--window", journaux, "200", "162", "click", "1")
         self.xdotool("mousemove", "--window", journaux, "382", "527", "click", "1")
@@ -264,9 +377,11 @@ class Parcours:
         self.attendre_fermeture(question, "^Quillmare$")
         self.attendre(lambda: self.sql("SELECT COUNT(*) FROM journal_banque") == "0", "le journal supprimé")
         self.focaliser(journaux)
+        self.marquer_focus()
         self.touches("Escape")
         self.attendre_fermeture(journaux, "^Journaux de banque$")
         self.focaliser(principale)
+        self.verifier_focus("fermeture des journaux, journal choisi supprimé", "Journal de banque")
         self.touches("Return")
         time.sleep(2)
         if self.processus.poll() is not None:
@@ -276,23 +391,31 @@ class Parcours:
             self.echouer("une Entrée après la suppression du journal choisi a fermé la fenêtre principale")
         # The client file stays chosen and its journal is gone: the focus is on the journal list, and "Créer un
         # journal" is the next stop.
-        self.touches("Tab", "Return")
+        self.touches("Tab")
+        self.marquer_focus()
+        self.touches("Return")
         saisie = self.fenetre("^Nouveau journal de banque$")
+        self.verifier_focus("ouverture du nouveau journal", "Nom du journal")
         self.taper("Banque Test")
         self.touches("Tab")
         self.taper("bq")
         self.touches("Tab", "ctrl+a")
         self.taper("512100")
+        self.marquer_focus()
         self.touches("Return")
         self.attendre_fermeture(saisie, "^Nouveau journal de banque$")
+        self.focaliser(principale)
+        self.verifier_focus("fermeture du nouveau journal", "Créer un journal")
         self.attendre(lambda: self.sql("SELECT code_journal || '|' || compte_banque FROM journal_banque")
                       == "BQ|512100", "le journal créé de nouveau")
 
     def regle(self, principale):
         self.focaliser(principale)
         self.touches("alt+b")
+        self.marquer_focus()
         self.touches("r")
         regles = self.fenetre("^Règles de ventilation$")
+        self.verifier_focus("ouverture des règles", "Dossier", geste=("Règles de ventilation…", "Créer un journal"))
         # The window opens with the focus on its client-file menu (the only one here); one Tab leads to the keyword
         # field, then the account, and Enter in the account field adds the rule as "Ajouter" would, leaving the
         # window open with empty fields.
@@ -306,17 +429,23 @@ class Parcours:
         if regles not in self.fenetres("^Règles de ventilation$"):
             self.echouer("Entrée dans le champ du compte a fermé la fenêtre des règles")
         # The keyword field has the focus again, empty: Enter now closes the window.
+        self.marquer_focus()
         self.touches("Return")
         self.attendre_fermeture(regles, "^Règles de ventilation$")
+        self.focaliser(principale)
+        self.verifier_focus("fermeture des règles", "Étape suivante")
 
     def traitement(self, principale, lots=1):
         self.focaliser(principale)
         # The statement was chosen last: the focus is on "Étape suivante". Return there shows the options, with
         # the focus on their first check box; once the options page has counted the statement's operations on
         # its worker, Return from there presses "Lancer le traitement".
+        self.marquer_focus()
         self.touches("Return")
+        self.verifier_focus("page des options", "Ventiler les écritures")
         time.sleep(1)
         self.touches("Return")
+        self.verifier_focus("lancement du traitement", "Journal du traitement")
         self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots), "le lot enregistré")
         # The text is complete once it has as many lines as expected; then it must be the same, byte for byte.
         fin = time.monotonic() + ATTENTE
@@ -400,8 +529,11 @@ class Parcours:
     def apercu_pdf(self, principale):
         self.focaliser(principale)
         # The focus is still on "Exporter en Excel": Tab to "Aperçu avant impression".
-        self.touches("Tab", "space")
+        self.touches("Tab")
+        self.marquer_focus()
+        self.touches("space")
         apercu = self.fenetre("lot [0-9]")
+        self.verifier_focus("ouverture de l'aperçu", "Pages du document")
         # The page shown has the focus first; Tab to "Enregistrer en PDF".
         self.touches("Tab", "space")
         dialogue = self.fenetre("^Enregistrer le document$")
@@ -415,8 +547,11 @@ class Parcours:
         self.touches("Return")
         self.attendre_fermeture(message, "^Quillmare$")
         self.focaliser(apercu)
+        self.marquer_focus()
         self.touches("Escape")
         self.attendre_fermeture(apercu, "lot [0-9]")
+        self.focaliser(principale)
+        self.verifier_focus("fermeture de l'aperçu", "Aperçu avant impression")
         r = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, timeout=60)
         if r.returncode != 0:
             self.echouer("pdftotext : %s" % r.stderr.decode("utf-8", "replace"))
@@ -432,12 +567,15 @@ class Parcours:
     def executer(self):
         self.etape = "gestionnaire de presse-papiers"
         self.lancer_gestionnaire()
+        self.etape = "écoute du bus d'accessibilité"
+        self.lancer_ecoute()
         self.etape = "premier démarrage"
         self.lancer()
         self.etape = "assistant de premier lancement"
         self.assistant()
         self.etape = "fenêtre principale"
         principale = self.fenetre("^Quillmare [0-9.]+$")
+        self.verifier_focus("ouverture de la fenêtre principale", "Dossier client")
         self.etape = "choix du dossier, du journal et du relevé"
         self.choix(principale)
         self.etape = "journal choisi supprimé (menu Bases), puis Entrée"
@@ -476,6 +614,8 @@ class Parcours:
         attendu = "\n".join("%s|10" % r for r in references)
         if len(references) != 2 or stocke != attendu:
             self.echouer("lots stockés après redémarrage : %r au lieu de %r" % (stocke, attendu))
+        self.etape = "boîte « À propos »"
+        self.a_propos(principale)
         self.etape = "mot de passe des paramètres (Entrée)"
         self.parametres(principale)
         self.etape = "seconde sortie"
@@ -486,6 +626,9 @@ class Parcours:
             lignes = [l.rstrip() for l in f if "Mise à jour" in l]
         if lignes:
             self.echouer("lignes de mise à jour au journal sans site défini : %r" % lignes)
+        self.etape = "focus et noms lus sur le bus d'accessibilité"
+        if self.ecarts_focus:
+            self.echouer("%d écart(s) :\n- %s" % (len(self.ecarts_focus), "\n- ".join(self.ecarts_focus)))
 
     def capturer_ecran(self):
         """Writes the virtual screen to a PNG beside the run's files, for the failure report."""
@@ -522,6 +665,13 @@ class Parcours:
         if self.gestionnaire is not None and self.gestionnaire.poll() is None:
             self.gestionnaire.terminate()
             self.gestionnaire.wait()
+        if self.ecoute is not None and self.ecoute.poll() is None:
+            self.ecoute.terminate()
+            try:
+                self.ecoute.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.ecoute.kill()
+                self.ecoute.wait()
 
 
 LECTURE_XLSX = r"""
@@ -550,9 +700,12 @@ def main():
         # On a display of its own, whose screen is also written to a file for the failure report.
         tampon = tempfile.mkdtemp(prefix="quillmare-e2e-ecran-")
         env = dict(os.environ, QUILLMARE_E2E_AFFICHAGE="1", QUILLMARE_E2E_TAMPON=tampon)
+        # With a session bus of its own, where the accessibility bus is started on demand.
+        bus = ["dbus-run-session", "--"] if shutil.which("dbus-run-session") else []
         try:
-            return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp -fbdir " + tampon,
-                                   sys.executable, os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
+            return subprocess.run(bus + ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp -fbdir "
+                                         + tampon, sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                                  env=env).returncode
         finally:
             shutil.rmtree(tampon, ignore_errors=True)
 

@@ -6,6 +6,7 @@
 #include "ui/clients/ModeleTableau.h"
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/clients/VueListe.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/ImpressionFond.h"
 #include "ui/common/ListeClavier.h"
 #include "ui/common/StylesControles.h"
@@ -42,11 +43,14 @@ void CadreListe::CreerControles(QWidget *premier)
     const QRect &r = d.Recherche;
     ChampRecherche = CreerChamp(this, u"ChampRecherche"_s, r.x(), r.y(), r.width(), r.height());
     ChampRecherche->setPlaceholderText(d.IndiceRecherche);
+    // No label beside the search field: its name says what it holds.
+    ChampRecherche->setAccessibleName(u"Recherche"_s);
     const QRect &c = d.Compteur;
     Compteur = CreerLibelle(this, u"Compteur"_s, QString(), c.x(), c.y(), c.width(), c.height());
     Liste = new VueListe(this);
     Liste->setObjectName(u"Liste"_s);
     Liste->setGeometry(d.Liste);
+    Liste->setAccessibleName(d.Titre);
     // Reached from the keyboard with nothing selected, the list selects a row that the buttons can act on.
     ListeClavier::ChoisirALArrivee(Liste);
     const QRect &v = d.MessageVide;

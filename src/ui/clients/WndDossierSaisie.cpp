@@ -3,6 +3,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "ui/clients/OutilsFenetres.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 
@@ -26,9 +27,11 @@ WndDossierSaisie::WndDossierSaisie(QWidget *parent)
 
     LibelleRaison = CreerLibelle(this, u"LibelleRaison"_s, u"Raison sociale"_s, 16, 14, 508, 26);
     ChampRaison = CreerChamp(this, u"ChampRaison"_s, 16, 40, 508, 30);
+    Accessibilite::LierLibelle(LibelleRaison, ChampRaison);
     ErreurRaison = CreerLibelle(this, u"ErreurRaison"_s, QString(), 16, 74, 508, 22);
     LibelleCompte = CreerLibelle(this, u"LibelleCompte"_s, u"Compte d'attente"_s, 16, 104, 508, 26);
     ChampCompte = CreerChamp(this, u"ChampCompte"_s, 16, 130, 140, 30);
+    Accessibilite::LierLibelle(LibelleCompte, ChampCompte);
     AideCompte = CreerLibelle(
         this, u"AideCompte"_s, u"Reçoit les opérations non reconnues"_s, 164, 136, 360, 28, true);
     ErreurCompte = CreerLibelle(this, u"ErreurCompte"_s, QString(), 16, 164, 508, 22);

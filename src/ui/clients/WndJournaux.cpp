@@ -4,6 +4,7 @@
 #include "storage/Environnement.h"
 #include "storage/JournalBanqueRepository.h"
 #include "ui/clients/OutilsFenetres.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/Theme.h"
@@ -53,6 +54,7 @@ WndJournaux::WndJournaux(QWidget *parent)
     FiltreDossier = new QComboBox(this);
     FiltreDossier->setObjectName(u"FiltreDossier"_s);
     FiltreDossier->setGeometry(96, 54, 246, 30);
+    Accessibilite::LierLibelle(LibelleFiltre, FiltreDossier);
     CreerControles(FiltreDossier);
     connect(
         FiltreDossier, &QComboBox::currentIndexChanged, this, &WndJournaux::FiltreDossier_SelectionChanged);

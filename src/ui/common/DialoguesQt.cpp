@@ -171,6 +171,7 @@ Dialogues::Bouton DemanderAvecDefilement(QWidget *parent, const Dialogues::Messa
             ? dialogue.ExplicationEnLignes
             : TexteEnLignes::Preparer(dialogue.Explication, QGuiApplication::font()));
     zone->setObjectName(u"ExplicationDefilante"_s);
+    zone->setAccessibleName(u"Explication"_s);
     mise->addWidget(zone, 1);
 
     auto *boutons = new QDialogButtonBox(&boite);

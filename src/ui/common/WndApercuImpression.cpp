@@ -69,6 +69,7 @@ WndApercuImpression::WndApercuImpression(QWidget *parent)
 
     mVuePdf = new VuePagesPdf(this);
     mVuePdf->setObjectName(u"VuePdf"_s);
+    mVuePdf->setAccessibleName(u"Pages du document"_s);
 
     mMessageVue = new QLabel(this);
     mMessageVue->setObjectName(u"MessageVue"_s);

@@ -67,6 +67,7 @@ WndRapportErreur::WndRapportErreur(QWidget *parent)
 
     mZoneDetail = new QPlainTextEdit(this);
     mZoneDetail->setObjectName(u"ZoneDetail"_s);
+    mZoneDetail->setAccessibleName(u"Détail technique"_s);
     mZoneDetail->setReadOnly(true);
     mZoneDetail->setFrameShape(QFrame::StyledPanel);
     mZoneDetail->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

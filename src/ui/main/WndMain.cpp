@@ -2,6 +2,7 @@
 
 #include "processing/ConversionService.h"
 #include "storage/Environnement.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/MoletteMenus.h"
 #include "ui/common/StylesControles.h"
@@ -158,6 +159,7 @@ void WndMain::_CreateControls0()
     LibelleDossier
         = CreerLibelle(u"LibelleDossier"_s, 0, QRect(28, 122, 954, 24), true, false, u"Dossier client"_s);
     ChoixDossier = Creer<QComboBox>(u"ChoixDossier"_s, 0, QRect(28, 146, 600, 30), true, true, true, false);
+    Accessibilite::LierLibelle(LibelleDossier, ChoixDossier);
     connect(ChoixDossier, &QComboBox::currentIndexChanged, this, [this] { ChoixDossier_SelectionChanged(); });
     BoutonCreerDossier = CreerBouton(
         u"BoutonCreerDossier"_s, 0, QRect(640, 144, 180, 34), false, true, false, u"Créer un dossier"_s);
@@ -165,6 +167,7 @@ void WndMain::_CreateControls0()
     LibelleJournal
         = CreerLibelle(u"LibelleJournal"_s, 0, QRect(28, 192, 954, 24), true, false, u"Journal de banque"_s);
     ChoixJournal = Creer<QComboBox>(u"ChoixJournal"_s, 0, QRect(28, 216, 600, 30), true, true, true, false);
+    Accessibilite::LierLibelle(LibelleJournal, ChoixJournal);
     connect(ChoixJournal, &QComboBox::currentIndexChanged, this, [this] { MettreAJourEtat(); });
     BoutonCreerJournal = CreerBouton(
         u"BoutonCreerJournal"_s, 0, QRect(640, 214, 180, 34), false, true, false, u"Créer un journal"_s);
@@ -172,6 +175,7 @@ void WndMain::_CreateControls0()
     LibelleFichier = CreerLibelle(
         u"LibelleFichier"_s, 0, QRect(28, 262, 954, 24), true, false, u"Relevé bancaire (OFX ou QIF)"_s);
     ChampFichier = Creer<QLineEdit>(u"ChampFichier"_s, 0, QRect(28, 286, 600, 30), true, true, true, false);
+    Accessibilite::LierLibelle(LibelleFichier, ChampFichier);
     {
         QPalette palette = ChampFichier->palette();
         palette.setColor(QPalette::Base, QColor(255, 255, 255));
@@ -217,9 +221,11 @@ void WndMain::_CreateControls0()
     JournalTraitement = Creer<ListePourcentages>(
         u"JournalTraitement"_s, 2, QRect(28, 200, 954, 150), true, true, true, false);
     JournalTraitement->horizontalHeader()->hide();
+    Accessibilite::LierLibelle(LibelleJournalTraitement, JournalTraitement);
     LibelleApercu = CreerLibelle(
         u"LibelleApercu"_s, 2, QRect(28, 362, 954, 24), true, false, u"Aperçu des écritures produites"_s);
     Apercu = Creer<ListePourcentages>(u"Apercu"_s, 2, QRect(28, 386, 954, 150), true, true, true, false);
+    Accessibilite::LierLibelle(LibelleApercu, Apercu);
     ApercuVide = CreerLibelle(u"ApercuVide"_s, 2, QRect(325, 450, 360, 24), false, false, QString());
     ApercuVide->setAlignment(Qt::AlignCenter);
     ApercuVide->hide();

@@ -6,6 +6,7 @@
 #include "storage/Logger.h"
 #include "storage/PolitiqueDoublon.h"
 #include "storage/VentilationRepository.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/MoletteMenus.h"
@@ -179,20 +180,25 @@ void WndImportVentilations::ConstruireFenetre()
     setFixedSize(850, 630);
     StylesControles::DefinirCouleurFond(this, Qt::white);
 
-    NouveauLibelle(this, u"LibelleSource"_s, {16, 16, 300, 22}, u"Copier les règles de"_s);
-    NouveauLibelle(this, u"LibelleCible"_s, {392, 16, 300, 22}, u"vers le dossier"_s);
+    auto *libelleSource
+        = NouveauLibelle(this, u"LibelleSource"_s, {16, 16, 300, 22}, u"Copier les règles de"_s);
+    auto *libelleCible = NouveauLibelle(this, u"LibelleCible"_s, {392, 16, 300, 22}, u"vers le dossier"_s);
     // Long company names are cut with "…" in the closed menus and shown whole in their tooltips.
     auto *choixSource = NouveauControle<ChoixAbrege>(this, u"ChoixSource"_s, {16, 38, 360, 30});
     auto *choixCible = NouveauControle<ChoixAbrege>(this, u"ChoixCible"_s, {392, 38, 360, 30});
-    NouveauLibelle(this, u"LibellePolitique"_s, {16, 80, 818, 22},
+    Accessibilite::LierLibelle(libelleSource, choixSource);
+    Accessibilite::LierLibelle(libelleCible, choixCible);
+    auto *libellePolitique = NouveauLibelle(this, u"LibellePolitique"_s, {16, 80, 818, 22},
         u"Si un mot-clé existe déjà dans le dossier de destination"_s);
     auto *choixPolitique = NouveauControle<QComboBox>(this, u"ChoixPolitique"_s, {16, 102, 315, 30});
+    Accessibilite::LierLibelle(libellePolitique, choixPolitique);
     auto *toutCocher = NouveauBouton(this, u"BoutonToutCocher"_s, {16, 144, 150, 30}, u"Tout cocher"_s);
     auto *toutDecocher
         = NouveauBouton(this, u"BoutonToutDecocher"_s, {174, 144, 150, 30}, u"Tout décocher"_s);
     NouveauLibelle(this, u"Compteur"_s, {336, 150, 498, 28}, QString());
 
     auto *liste = NouveauControle<QTreeView>(this, u"Liste"_s, {16, 182, 818, 386});
+    liste->setAccessibleName(u"Règles à copier"_s);
     liste->setRootIsDecorated(false);
     liste->setItemsExpandable(false);
     liste->setUniformRowHeights(true);

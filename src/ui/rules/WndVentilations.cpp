@@ -7,6 +7,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/VentilationRepository.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/ImpressionFond.h"
@@ -112,13 +113,18 @@ void WndVentilations::ConstruireFenetre()
     setFixedSize(1010, 690);
     StylesControles::DefinirCouleurFond(this, Qt::white);
 
-    NouveauLibelle(this, u"LibelleDossier"_s, {16, 22, 60, 28}, u"Dossier"_s);
+    auto *libelleDossier = NouveauLibelle(this, u"LibelleDossier"_s, {16, 22, 60, 28}, u"Dossier"_s);
     auto *choixDossier = NouveauControle<QComboBox>(this, u"ChoixDossier"_s, {80, 16, 282, 30});
+    Accessibilite::LierLibelle(libelleDossier, choixDossier);
     NouveauLibelle(this, u"Compteur"_s, {374, 22, 620, 28}, QString());
-    NouveauLibelle(this, u"LibelleMotCle"_s, {16, 62, 260, 22}, u"Mot-clé recherché dans le libellé"_s);
-    NouveauLibelle(this, u"LibelleCompte"_s, {284, 62, 200, 22}, u"Compte d'affectation"_s);
+    auto *libelleMotCle
+        = NouveauLibelle(this, u"LibelleMotCle"_s, {16, 62, 260, 22}, u"Mot-clé recherché dans le libellé"_s);
+    auto *libelleCompte
+        = NouveauLibelle(this, u"LibelleCompte"_s, {284, 62, 200, 22}, u"Compte d'affectation"_s);
     auto *champMotCle = NouveauChamp(this, u"ChampMotCle"_s, {16, 84, 260, 30}, QString());
     auto *champCompte = NouveauChamp(this, u"ChampCompte"_s, {284, 84, 140, 30}, QString());
+    Accessibilite::LierLibelle(libelleMotCle, champMotCle);
+    Accessibilite::LierLibelle(libelleCompte, champCompte);
     auto *boutonValider = NouveauBouton(this, u"BoutonValider"_s, {436, 84, 140, 30}, u"Ajouter"_s);
     auto *boutonAnnuler = NouveauBouton(this, u"BoutonAnnulerEdition"_s, {584, 84, 140, 30}, u"Annuler"_s);
     // Two lines of the 12-point interface font instead of the one line first drawn (22 high at 118): the
@@ -129,12 +135,15 @@ void WndVentilations::ConstruireFenetre()
     messageErreur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *champRecherche
         = NouveauChamp(this, u"ChampRecherche"_s, {16, 162, 290, 30}, u"Filtrer les règles"_s);
+    // No label beside the filter: its hint says what it is, and its name too.
+    champRecherche->setAccessibleName(u"Filtre"_s);
     auto *boutonConflits
         = NouveauBouton(this, u"BoutonConflits"_s, {318, 162, 230, 30}, u"Détecter les conflits"_s);
     auto *boutonCopierVers
         = NouveauBouton(this, u"BoutonCopierVers"_s, {560, 162, 304, 30}, u"Copier vers un autre dossier"_s);
 
     auto *liste = NouveauControle<QTreeView>(this, u"Liste"_s, {16, 200, 848, 362});
+    liste->setAccessibleName(u"Règles du dossier"_s);
     liste->setRootIsDecorated(false);
     liste->setItemsExpandable(false);
     liste->setUniformRowHeights(true);
@@ -156,9 +165,11 @@ void WndVentilations::ConstruireFenetre()
     auto *messageVide = NouveauLibelle(this, u"MessageVide"_s, {160, 345, 560, 72}, QString());
     messageVide->setWordWrap(true);
     messageVide->hide();
-    NouveauLibelle(this, u"LibelleTest"_s, {16, 574, 300, 22}, u"Tester sur un libellé"_s);
+    auto *libelleTest
+        = NouveauLibelle(this, u"LibelleTest"_s, {16, 574, 300, 22}, u"Tester sur un libellé"_s);
     auto *champTest = NouveauChamp(
         this, u"ChampTest"_s, {16, 596, 430, 30}, u"Collez ici un libellé d'opération bancaire"_s);
+    Accessibilite::LierLibelle(libelleTest, champTest);
     NouveauLibelle(this, u"ResultatTest"_s, {458, 602, 536, 28}, QString());
     auto *boutonModifier = NouveauBouton(this, u"BoutonModifier"_s, {16, 640, 140, 34}, u"Modifier"_s);
     auto *boutonSupprimer = NouveauBouton(this, u"BoutonSupprimer"_s, {164, 640, 140, 34}, u"Supprimer"_s);

@@ -3,6 +3,7 @@
 #include "security/MotDePasse.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
@@ -26,8 +27,10 @@ WndMotDePasse::WndMotDePasse(QWidget *parent)
         u"Ces réglages engagent l'ensemble du cabinet : emplacement des données, durée de conservation, "
         u"règles de traitement."_s,
         16, 50, 488, 66, true);
-    CreerLibelle(this, u"LibelleSaisie"_s, u"Mot de passe d'administration"_s, 16, 122, 488, 24);
-    QLineEdit *saisie = CreerChamp(this, u"ChampSaisie"_s, 16, 146, 488, 30);
+    QLabel *libelleSaisie
+        = CreerLibelle(this, u"LibelleSaisie"_s, u"Mot de passe d'administration"_s, 16, 122, 488, 24);
+    QLineEdit *saisie
+        = Accessibilite::Lier(libelleSaisie, CreerChamp(this, u"ChampSaisie"_s, 16, 146, 488, 30));
     saisie->setEchoMode(QLineEdit::Password);
     // The explanation and the message line are given the lines their texts need in the interface font.
     CreerLibelle(this, u"MessageErreur"_s, QString(), 16, 182, 488, 44, true);

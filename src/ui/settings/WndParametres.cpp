@@ -12,6 +12,7 @@
 #include "storage/IniFile.h"
 #include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
@@ -76,17 +77,22 @@ void WndParametres::_CreateControls0()
 {
     using namespace ControlesFenetre;
     CreerLibelle(this, u"TitreCabinet"_s, u"Cabinet"_s, 16, 16, 446, 26);
-    CreerLibelle(this, u"LibelleRaisonSociale"_s, u"Raison sociale du cabinet"_s, 16, 50, 446, 24);
-    CreerChamp(this, u"ChampRaisonSociale"_s, 16, 74, 446, 30);
+    QLabel *libelleRaisonSociale
+        = CreerLibelle(this, u"LibelleRaisonSociale"_s, u"Raison sociale du cabinet"_s, 16, 50, 446, 24);
+    Accessibilite::Lier(libelleRaisonSociale, CreerChamp(this, u"ChampRaisonSociale"_s, 16, 74, 446, 30));
     CreerLibelle(this, u"TitreSecurite"_s, u"Sécurité"_s, 16, 120, 446, 26);
     // The wrapped texts are taller than first drawn (the state 52 from 4 pixels higher rather than 44, the
     // diagnosis 66 from 2 pixels higher rather than 58, the password help 88 rather than 80): two, three and four
     // lines of Noto Sans, the interface font of many desktops, need that much.
     CreerLibelle(this, u"EtatMotDePasse"_s, QString(), 16, 148, 446, 52, true);
-    CreerLibelle(this, u"LibelleNouveauMdp"_s, u"Nouveau mot de passe"_s, 16, 200, 446, 24);
-    CreerChamp(this, u"ChampNouveauMdp"_s, 16, 224, 446, 30)->setEchoMode(QLineEdit::Password);
-    CreerLibelle(this, u"LibelleConfirmationMdp"_s, u"Confirmation"_s, 16, 258, 446, 24);
-    CreerChamp(this, u"ChampConfirmationMdp"_s, 16, 282, 446, 30)->setEchoMode(QLineEdit::Password);
+    QLabel *libelleNouveauMdp
+        = CreerLibelle(this, u"LibelleNouveauMdp"_s, u"Nouveau mot de passe"_s, 16, 200, 446, 24);
+    Accessibilite::Lier(libelleNouveauMdp, CreerChamp(this, u"ChampNouveauMdp"_s, 16, 224, 446, 30))
+        ->setEchoMode(QLineEdit::Password);
+    QLabel *libelleConfirmationMdp
+        = CreerLibelle(this, u"LibelleConfirmationMdp"_s, u"Confirmation"_s, 16, 258, 446, 24);
+    Accessibilite::Lier(libelleConfirmationMdp, CreerChamp(this, u"ChampConfirmationMdp"_s, 16, 282, 446, 30))
+        ->setEchoMode(QLineEdit::Password);
     CreerLibelle(this, u"ErreurMdp"_s, QString(), 16, 316, 446, 40, true);
     QPushButton *appliquer
         = CreerBouton(this, u"BoutonAppliquerMdp"_s, u"Appliquer le mot de passe"_s, 16, 360, 300, 34);
@@ -104,8 +110,11 @@ void WndParametres::_CreateControls0()
         connect(champ, &QLineEdit::textEdited, ErreurMdp(), &QLabel::clear);
 
     CreerLibelle(this, u"TitreDonnees"_s, u"Données"_s, 474, 16, 510, 26);
-    CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 474, 50, 510, 24);
-    CreerChamp(this, u"ChampRepertoireDonnees"_s, 474, 74, 392, 30)->setReadOnly(true);
+    QLabel *libelleRepertoireDonnees
+        = CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 474, 50, 510, 24);
+    Accessibilite::Lier(
+        libelleRepertoireDonnees, CreerChamp(this, u"ChampRepertoireDonnees"_s, 474, 74, 392, 30))
+        ->setReadOnly(true);
     QPushButton *choisirDonnees
         = CreerBouton(this, u"BoutonChoisirDonnees"_s, u"Choisir…"_s, 874, 72, 110, 34);
     connect(choisirDonnees, &QPushButton::clicked, this,
@@ -118,15 +127,17 @@ void WndParametres::_CreateControls0()
         deplacer, &QPushButton::clicked, this, [this, deplacer] { BoutonDeplacerBase_Pressed(deplacer); });
 
     CreerLibelle(this, u"TitreTraitement"_s, u"Traitement"_s, 474, 224, 510, 26);
-    CreerLibelle(this, u"LibelleRepertoireExport"_s, u"Répertoire d'export Excel"_s, 474, 258, 510, 24);
-    CreerChamp(this, u"ChampRepertoireExport"_s, 474, 282, 392, 30);
+    QLabel *libelleRepertoireExport
+        = CreerLibelle(this, u"LibelleRepertoireExport"_s, u"Répertoire d'export Excel"_s, 474, 258, 510, 24);
+    Accessibilite::Lier(
+        libelleRepertoireExport, CreerChamp(this, u"ChampRepertoireExport"_s, 474, 282, 392, 30));
     QPushButton *choisirExport
         = CreerBouton(this, u"BoutonChoisirExport"_s, u"Choisir…"_s, 874, 280, 110, 34);
     connect(choisirExport, &QPushButton::clicked, this,
         [this, choisirExport] { BoutonChoisirExport_Pressed(choisirExport); });
-    CreerLibelle(this, u"LibelleRetention"_s,
+    QLabel *libelleRetention = CreerLibelle(this, u"LibelleRetention"_s,
         u"Conservation du détail des écritures, en mois (0 = sans limite)"_s, 474, 320, 510, 24);
-    CreerChamp(this, u"ChampRetention"_s, 474, 344, 120, 30);
+    Accessibilite::Lier(libelleRetention, CreerChamp(this, u"ChampRetention"_s, 474, 344, 120, 30));
     auto *accents = new QCheckBox(u"Ignorer les accents dans les règles de ventilation"_s, this);
     accents->setObjectName(u"CaseIgnorerAccents"_s);
     accents->setGeometry(474, 382, 510, 30);
@@ -134,9 +145,10 @@ void WndParametres::_CreateControls0()
     nuls->setObjectName(u"CaseIgnorerNuls"_s);
     nuls->setGeometry(474, 416, 510, 30);
     nuls->setEnabled(false);
-    CreerLibelle(
+    QLabel *libelleCentralisation = CreerLibelle(
         this, u"LibelleCentralisation"_s, u"Libellé des lignes de centralisation"_s, 474, 454, 510, 24);
-    CreerChamp(this, u"ChampLibelleCentralisation"_s, 474, 478, 510, 30);
+    Accessibilite::Lier(
+        libelleCentralisation, CreerChamp(this, u"ChampLibelleCentralisation"_s, 474, 478, 510, 30));
 
     // Several lines above the buttons, so that the longer outcomes of a save are read whole. The columns and the
     // rows are those of the design, widened or doubled where a text in the interface font would be cut.

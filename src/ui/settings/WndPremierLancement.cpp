@@ -16,6 +16,7 @@
 #include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
 #include "storage/Transaction.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
@@ -109,6 +110,8 @@ void WndPremierLancement::_CreateControls0()
     for (qint64 i = 0; i < NombreEtapes; ++i) {
         pages[i] = new QWidget(panneau);
         pages[i]->setObjectName(u"Page"_s + QString::number(i));
+        // A step without a field (the recapitulation) holds the focus itself: it is named by its title.
+        pages[i]->setAccessibleName(Textes(i).Titre);
         panneau->addWidget(pages[i]);
     }
     // Positions below are the window's; each page starts at the panel's corner.
@@ -116,9 +119,10 @@ void WndPremierLancement::_CreateControls0()
     const auto y = [](int haut) { return haut - PanneauY; };
 
     QWidget *page = pages[0];
-    CreerLibelle(page, u"LibelleChemin"_s, u"Répertoire où seront rangées les données du cabinet"_s, x(28),
-        y(112), 704, 24);
-    CreerChamp(page, u"ChampChemin"_s, x(28), y(136), 586, 30)->setReadOnly(true);
+    QLabel *libelleChemin = CreerLibelle(page, u"LibelleChemin"_s,
+        u"Répertoire où seront rangées les données du cabinet"_s, x(28), y(112), 704, 24);
+    Accessibilite::Lier(libelleChemin, CreerChamp(page, u"ChampChemin"_s, x(28), y(136), 586, 30))
+        ->setReadOnly(true);
     QPushButton *choisir
         = CreerBouton(page, u"BoutonChoisirChemin"_s, u"Choisir…"_s, x(622), y(134), 110, 34);
     connect(choisir, &QPushButton::clicked, this, [this, choisir] { BoutonChoisirChemin_Pressed(choisir); });
@@ -130,29 +134,39 @@ void WndPremierLancement::_CreateControls0()
         x(28), y(262), 704, 76, true);
 
     page = pages[1];
-    CreerLibelle(
+    QLabel *libelleMdp = CreerLibelle(
         page, u"LibelleMdp"_s, u"Mot de passe d'administration (facultatif)"_s, x(28), y(112), 704, 24);
-    CreerChamp(page, u"ChampMdp"_s, x(28), y(136), 280, 30)->setEchoMode(QLineEdit::Password);
-    CreerLibelle(page, u"LibelleConfirmation"_s, u"Confirmation"_s, x(28), y(174), 704, 24);
-    CreerChamp(page, u"ChampConfirmation"_s, x(28), y(198), 280, 30)->setEchoMode(QLineEdit::Password);
+    Accessibilite::Lier(libelleMdp, CreerChamp(page, u"ChampMdp"_s, x(28), y(136), 280, 30))
+        ->setEchoMode(QLineEdit::Password);
+    QLabel *libelleConfirmation
+        = CreerLibelle(page, u"LibelleConfirmation"_s, u"Confirmation"_s, x(28), y(174), 704, 24);
+    Accessibilite::Lier(libelleConfirmation, CreerChamp(page, u"ChampConfirmation"_s, x(28), y(198), 280, 30))
+        ->setEchoMode(QLineEdit::Password);
     CreerLibelle(page, u"AideMdp"_s, QString(), x(28), y(234), 704, 242, true);
 
     page = pages[2];
-    CreerLibelle(page, u"LibelleRaisonSociale"_s, u"Raison sociale du premier dossier client"_s, x(28),
-        y(112), 704, 24);
-    CreerChamp(page, u"ChampRaisonSociale"_s, x(28), y(136), 704, 30);
-    CreerLibelle(page, u"LibelleCompteAttente"_s, u"Compte d'attente"_s, x(28), y(178), 704, 24);
-    CreerChamp(page, u"ChampCompteAttente"_s, x(28), y(202), 160, 30);
+    QLabel *libelleRaisonSociale = CreerLibelle(page, u"LibelleRaisonSociale"_s,
+        u"Raison sociale du premier dossier client"_s, x(28), y(112), 704, 24);
+    Accessibilite::Lier(
+        libelleRaisonSociale, CreerChamp(page, u"ChampRaisonSociale"_s, x(28), y(136), 704, 30));
+    QLabel *libelleCompteAttente
+        = CreerLibelle(page, u"LibelleCompteAttente"_s, u"Compte d'attente"_s, x(28), y(178), 704, 24);
+    Accessibilite::Lier(
+        libelleCompteAttente, CreerChamp(page, u"ChampCompteAttente"_s, x(28), y(202), 160, 30));
     CreerLibelle(page, u"AideDossier"_s, QString(), x(28), y(244), 704, 96, true);
 
     page = pages[3];
     CreerLibelle(page, u"RappelDossier"_s, QString(), x(28), y(112), 704, 24);
-    CreerLibelle(page, u"LibelleNomJournal"_s, u"Nom du journal de banque"_s, x(28), y(144), 704, 24);
-    CreerChamp(page, u"ChampNomJournal"_s, x(28), y(168), 704, 30);
-    CreerLibelle(page, u"LibelleCodeJournal"_s, u"Code journal"_s, x(28), y(210), 704, 24);
-    CreerChamp(page, u"ChampCodeJournal"_s, x(28), y(234), 160, 30);
-    CreerLibelle(page, u"LibelleCompteBanque"_s, u"Compte comptable de banque"_s, x(28), y(276), 704, 24);
-    CreerChamp(page, u"ChampCompteBanque"_s, x(28), y(300), 160, 30);
+    QLabel *libelleNomJournal
+        = CreerLibelle(page, u"LibelleNomJournal"_s, u"Nom du journal de banque"_s, x(28), y(144), 704, 24);
+    Accessibilite::Lier(libelleNomJournal, CreerChamp(page, u"ChampNomJournal"_s, x(28), y(168), 704, 30));
+    QLabel *libelleCodeJournal
+        = CreerLibelle(page, u"LibelleCodeJournal"_s, u"Code journal"_s, x(28), y(210), 704, 24);
+    Accessibilite::Lier(libelleCodeJournal, CreerChamp(page, u"ChampCodeJournal"_s, x(28), y(234), 160, 30));
+    QLabel *libelleCompteBanque = CreerLibelle(
+        page, u"LibelleCompteBanque"_s, u"Compte comptable de banque"_s, x(28), y(276), 704, 24);
+    Accessibilite::Lier(
+        libelleCompteBanque, CreerChamp(page, u"ChampCompteBanque"_s, x(28), y(300), 160, 30));
     CreerLibelle(page, u"AideJournal"_s,
         u"Le code journal est celui de Coala : il figurera dans chaque écriture produite. Le compte de "
         u"banque "

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Listens to the accessibility bus as a screen reader does and writes, one line each, the focus changes that the
+applications on it report: a JSON object with the control's name, role and application, and whether the control
+is on screen.
+
+Writes "PRET" once it listens, "ABSENT <reason>" and ends when the bus or Python's Atspi binding is missing.
+Runs until it is ended (SIGTERM), or until the program that reads it goes."""
+
+import json
+import os
+import signal
+import sys
+
+
+def ecrire(ligne):
+    sys.stdout.write(ligne + "\n")
+    sys.stdout.flush()
+
+
+def main():
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+    except (ImportError, ValueError) as e:
+        ecrire("ABSENT le module Atspi de Python manque (%s)" % e)
+        return 0
+    if Atspi.init() not in (0, 1):
+        ecrire("ABSENT le bus d'accessibilité ne répond pas")
+        return 0
+    try:
+        Atspi.get_desktop(0).get_child_count()
+    except Exception as e:  # noqa: BLE001 - the binding raises GLib errors of many kinds
+        ecrire("ABSENT le bus d'accessibilité ne répond pas (%s)" % e)
+        return 0
+
+    def texte(appel):
+        try:
+            return appel() or ""
+        except Exception:  # noqa: BLE001 - the control may already be gone
+            return ""
+
+    def evenement(e):
+        if e.detail1 != 1:
+            return
+        source = e.source
+        etats = source.get_state_set() if source is not None else None
+        ecrire(json.dumps({
+            "nom": texte(source.get_name) if source is not None else "",
+            "role": texte(source.get_role_name) if source is not None else "",
+            "application": texte(lambda: source.get_application().get_name()) if source is not None else "",
+            "visible": bool(etats and etats.contains(Atspi.StateType.SHOWING)),
+        }, ensure_ascii=False))
+
+    ecouteur = Atspi.EventListener.new(evenement)
+    ecouteur.register("object:state-changed:focused")
+    # The bus's loop runs outside Python: the end is asked for through it.
+    from gi.repository import GLib
+    GLib.unix_signal_add(GLib.PRIORITY_HIGH, signal.SIGTERM, lambda: Atspi.event_quit() or False)
+    parent = os.getppid()
+
+    def orphelin():
+        if os.getppid() != parent:
+            Atspi.event_quit()
+            return False
+        return True
+
+    GLib.timeout_add_seconds(1, orphelin)
+    ecrire("PRET")
+    Atspi.event_main()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,40 @@
+// What a screen reader reads on the main window's pages: each field, list and menu named by the label above it.
+#include "FenetrePrincipaleTest.h"
+#include "support/NomsAccessibles.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using TestSupport::ControlesSansNom;
+using TestSupport::NomAccessible;
+using TestSupport::NomDuFocus;
+
+namespace {
+
+class AccessibiliteFenetrePrincipale : public FenetrePrincipaleTest
+{
+};
+
+TEST_F(AccessibiliteFenetrePrincipale, PagesNameTheirControls)
+{
+    PreparerDeuxDossiers();
+    WndMain &fenetre = Ouvrir();
+    fenetre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    // Every page's controls, those of the pages not shown too.
+    EXPECT_EQ(ControlesSansNom(&fenetre), QStringList());
+    const std::pair<const char *, QString> noms[] = {
+        {"ChoixDossier", u"Dossier client"_s},
+        {"ChoixJournal", u"Journal de banque"_s},
+        {"ChampFichier", u"Relevé bancaire (OFX ou QIF)"_s},
+        {"JournalTraitement", u"Journal du traitement"_s},
+        {"Apercu", u"Aperçu des écritures produites"_s},
+    };
+    for (const auto &[objet, nom] : noms)
+        EXPECT_EQ(NomAccessible(C<QWidget>(QString::fromLatin1(objet))), nom) << objet;
+    // The client-file menu is named by its label, not by the client file it shows.
+    EXPECT_TRUE(QTest::qWaitFor([] { return NomDuFocus() == u"Dossier client (ComboBox)"_s; }, 10000))
+        << NomDuFocus().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "OutilsRegles.h"
+#include "support/NomsAccessibles.h"
+#include "ui/rules/WndImportVentilations.h"
+#include "ui/rules/WndVentilations.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace OutilsRegles;
+using TestSupport::ControlesSansNom;
+using TestSupport::NomAccessible;
+using TestSupport::NomDuFocus;
+
+namespace {
+
+class AccessibiliteRegles : public ::testing::Test
+{
+protected:
+    // The names a screen reader reads for the window's controls, by objectName.
+    static void VerifierNoms(QWidget &fenetre, const QList<std::pair<const char *, QString>> &noms)
+    {
+        EXPECT_EQ(ControlesSansNom(&fenetre), QStringList());
+        for (const auto &[objet, nom] : noms)
+            EXPECT_EQ(NomAccessible(Controle<QWidget>(fenetre, objet)), nom) << objet;
+    }
+
+    TestSupport::EnvironnementFenetres mEnv;
+};
+
+// Every field, list and menu named by the text beside it; the window opens on its client-file menu, named
+// "Dossier" and not by the client file it shows.
+TEST_F(AccessibiliteRegles, RulesWindowNamesEveryControl)
+{
+    const qint64 dossier = NouveauDossier(mEnv, u"Atelier Martin"_s);
+    NouvelleRegle(mEnv, dossier, u"LOYER"_s, u"613200"_s, 1);
+    WndVentilations fenetre;
+    fenetre.show();
+    fenetre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    VerifierNoms(fenetre,
+        {{"ChoixDossier", u"Dossier"_s}, {"ChampMotCle", u"Mot-clé recherché dans le libellé"_s},
+            {"ChampCompte", u"Compte d'affectation"_s}, {"ChampRecherche", u"Filtre"_s},
+            {"Liste", u"Règles du dossier"_s}, {"ChampTest", u"Tester sur un libellé"_s}});
+    EXPECT_TRUE(QTest::qWaitFor([] { return NomDuFocus() == u"Dossier (ComboBox)"_s; }, 10000))
+        << NomDuFocus().toStdString();
+}
+
+TEST_F(AccessibiliteRegles, CopyWindowNamesEveryControl)
+{
+    const qint64 source = NouveauDossier(mEnv, u"Atelier Martin"_s);
+    NouveauDossier(mEnv, u"SARL Durand"_s);
+    NouvelleRegle(mEnv, source, u"LOYER"_s, u"613200"_s, 1);
+    WndImportVentilations fenetre;
+    fenetre.show();
+    fenetre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 60000));
+    VerifierNoms(fenetre,
+        {{"ChoixSource", u"Copier les règles de"_s}, {"ChoixCible", u"vers le dossier"_s},
+            {"ChoixPolitique", u"Si un mot-clé existe déjà dans le dossier de destination"_s},
+            {"Liste", u"Règles à copier"_s}});
+    const QString focus = NomDuFocus();
+    EXPECT_FALSE(focus.isEmpty() || focus.startsWith(u" ("_s)) << focus.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "records/Parametre.h"
+#include "storage/Environnement.h"
+#include "storage/IniFile.h"
+#include "support/DossierTemporaire.h"
+#include "support/EnvironnementFenetres.h"
+#include "support/NomsAccessibles.h"
+#include "ui/settings/WndMotDePasse.h"
+#include "ui/settings/WndParametres.h"
+#include "ui/settings/WndPremierLancement.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using TestSupport::ControlesSansNom;
+using TestSupport::NomAccessible;
+using TestSupport::NomDuFocus;
+
+namespace {
+
+class AccessibiliteParametres : public ::testing::Test
+{
+protected:
+    AccessibiliteParametres()
+    {
+        Environnement::Configuration = std::make_shared<IniFile>(mDossierIni.Fichier(u"quillmare.ini"_s));
+    }
+    ~AccessibiliteParametres() override { Environnement::Configuration.reset(); }
+
+    // Every field named by its label (the wizard's later pages too), and the window opened on a named control.
+    static void VerifierNoms(QWidget &fenetre, const QList<std::pair<const char *, QString>> &noms)
+    {
+        fenetre.show();
+        fenetre.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+        EXPECT_EQ(ControlesSansNom(&fenetre), QStringList());
+        for (const auto &[objet, nom] : noms) {
+            auto *controle = fenetre.findChild<QWidget *>(QString::fromLatin1(objet));
+            ASSERT_NE(controle, nullptr) << objet;
+            EXPECT_EQ(NomAccessible(controle), nom) << objet;
+        }
+        const QString focus = NomDuFocus();
+        EXPECT_FALSE(focus.isEmpty() || focus.startsWith(u" ("_s)) << focus.toStdString();
+    }
+
+    TestSupport::EnvironnementFenetres mEnv;
+    TestSupport::DossierTemporaire mDossierIni;
+};
+
+TEST_F(AccessibiliteParametres, SettingsNameTheirSevenFields)
+{
+    WndParametres fenetre;
+    VerifierNoms(fenetre,
+        {{"ChampRaisonSociale", u"Raison sociale du cabinet"_s},
+            {"ChampNouveauMdp", u"Nouveau mot de passe"_s}, {"ChampConfirmationMdp", u"Confirmation"_s},
+            {"ChampRepertoireDonnees", u"Répertoire des données"_s},
+            {"ChampRepertoireExport", u"Répertoire d'export Excel"_s},
+            {"ChampRetention", u"Conservation du détail des écritures, en mois (0 = sans limite)"_s},
+            {"ChampLibelleCentralisation", u"Libellé des lignes de centralisation"_s}});
+}
+
+TEST_F(AccessibiliteParametres, WizardNamesEveryPagesFields)
+{
+    WndPremierLancement fenetre;
+    VerifierNoms(fenetre,
+        {{"ChampChemin", u"Répertoire où seront rangées les données du cabinet"_s},
+            {"ChampMdp", u"Mot de passe d'administration (facultatif)"_s},
+            {"ChampConfirmation", u"Confirmation"_s},
+            {"ChampRaisonSociale", u"Raison sociale du premier dossier client"_s},
+            {"ChampCompteAttente", u"Compte d'attente"_s}, {"ChampNomJournal", u"Nom du journal de banque"_s},
+            {"ChampCodeJournal", u"Code journal"_s}, {"ChampCompteBanque", u"Compte comptable de banque"_s}});
+}
+
+TEST_F(AccessibiliteParametres, PasswordDialogNamesItsField)
+{
+    WndMotDePasse fenetre;
+    fenetre.Preparer(Parametre());
+    VerifierNoms(fenetre, {{"ChampSaisie", u"Mot de passe d'administration"_s}});
+}
+
+} // namespace
