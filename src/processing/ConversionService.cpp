@@ -94,10 +94,22 @@ qint64 ConversionService::AvancementAtteint() const
     // (told by the work, else measured by the time gone by) moves the percentage over them.
     const qint64 debut = mJalonOrigine;
     const qint64 points = mJalonFin - debut - 1;
+    const auto maintenant = std::chrono::steady_clock::now();
     const qint64 faits = mJalonPart >= 0
         ? static_cast<qint64>(std::min(mJalonPart, 1.0) * static_cast<double>(points))
-        : PointsParLeTemps(std::chrono::steady_clock::now() - mJalonDebut, mJalonDuree, points);
-    return std::max(depart, debut + std::clamp(faits, qint64(0), points));
+            + PointsSansNouvelles(maintenant - mJalonPartLe)
+        : PointsParLeTemps(maintenant - mJalonDebut, mJalonDuree, points);
+    // What was shown stays shown: a share told after some thousandths made while the work said nothing may be
+    // below them.
+    mJalonMontre = std::max({mJalonMontre, depart, debut + std::clamp(faits, qint64(0), points)});
+    return mJalonMontre;
+}
+
+qint64 ConversionService::PointsSansNouvelles(std::chrono::nanoseconds depuis)
+{
+    if (depuis.count() <= 0)
+        return 0;
+    return std::min(kPointsSansNouvelles, static_cast<qint64>(depuis / kPasDepassement));
 }
 
 qint64 ConversionService::PointsParLeTemps(
@@ -151,6 +163,8 @@ void ConversionService::Jalonner(qint64 fin, qint64 unites, Cadence &cadence, do
     mJalonUnites = unites;
     mJalonCadence = &cadence;
     mJalonPart = part;
+    mJalonPartLe = mJalonDebut;
+    mJalonMontre = 0;
 }
 
 void ConversionService::PoursuivreAuPas()
@@ -180,6 +194,7 @@ std::function<void(double)> ConversionService::SuivreJalon(qint64 fin)
     return [this](double part) {
         std::lock_guard garde(mVerrouEtape);
         mJalonPart = std::max(mJalonPart, part);
+        mJalonPartLe = std::chrono::steady_clock::now();
     };
 }
 

@@ -89,6 +89,12 @@ public:
         std::chrono::nanoseconds ecoule, std::chrono::nanoseconds prevu, qint64 points);
     static constexpr std::chrono::milliseconds kPasDepassement {250};
 
+    // The thousandths a step that tells its share moves on while it tells nothing more, after `depuis` since it
+    // last did: one at each kPasDepassement, at most kPointsSansNouvelles ahead of the share told (a large list
+    // growing in memory, a worker the machine leaves waiting), never up to the next step's value.
+    static qint64 PointsSansNouvelles(std::chrono::nanoseconds depuis);
+    static constexpr qint64 kPointsSansNouvelles = 8;
+
     // Work of the caller's that the run does on its own thread once the entry lines are balanced and before the
     // save, still in the step "Contrôle de l'équilibre": given the lines and a function to tell the share done
     // (0 to 1), which moves the percentage on towards the save's. The main window builds its clipboard text
@@ -191,7 +197,9 @@ private:
     qint64 mJalonUnites = 0;
     Cadence *mJalonCadence = nullptr;
     double mJalonPart = -1; // the share reported by the work itself; below 0, the share of the expected time
-    qint64 mAtteint = 0;    // where the last long step brought the progress, kept until the next step
+    std::chrono::steady_clock::time_point mJalonPartLe; // when the work last told its share
+    mutable qint64 mJalonMontre = 0;                    // the most the step has shown: it never goes back
+    qint64 mAtteint = 0; // where the last long step brought the progress, kept until the next step
     bool mReussi = false;
     qint64 mTotalCreditCts = 0;
     qint64 mTotalDebitCts = 0;

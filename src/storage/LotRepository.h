@@ -54,7 +54,8 @@ public:
         qint64 derniere, std::chrono::nanoseconds duree, std::chrono::nanoseconds budget);
     static constexpr std::chrono::milliseconds kBudgetTranche {20};
     static constexpr qint64 kTranchePremiere = 500;
-    static constexpr qint64 kTrancheMinimum = 50;
+    // Below a few hundred lines a slice's time is mostly its commit's flush, which fewer lines do not shorten.
+    static constexpr qint64 kTrancheMinimum = 500;
     static constexpr qint64 kTrancheMaximum = 8000;
 
     // The same purge in slices, each deleted by a transaction of its own, its size in lines given by `taille`,

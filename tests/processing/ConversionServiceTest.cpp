@@ -547,6 +547,41 @@ TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
     EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
 }
 
+// A step that tells its share keeps moving while it tells nothing (a list growing in memory, a worker the machine
+// leaves waiting): a thousandth at each quarter second, a few at most ahead of the share told, never back when the
+// share told next is behind what was shown, never up to the next step's value.
+TEST_F(ConversionServiceTest, AStepThatSaysNothingStillMovesALittle)
+{
+    using namespace std::chrono_literals;
+    ConversionService service(mBase.Base(), mLog);
+    QList<qint64> vus;
+    service.DefinirPreparation(
+        [&](const QList<LigneEcriture> &, const std::function<void(double)> &progression) {
+            progression(0.5);
+            vus.append(service.Avancement());
+            std::this_thread::sleep_for(ConversionService::kPasDepassement + 50ms);
+            vus.append(service.Avancement());
+            progression(0.5);
+            vus.append(service.Avancement());
+            progression(1.0);
+            std::this_thread::sleep_for(2 * ConversionService::kPasDepassement + 50ms);
+            vus.append(service.Avancement());
+        });
+    ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
+    ASSERT_EQ(vus.size(), 4);
+    EXPECT_EQ(vus[0], 849);
+    EXPECT_GT(vus[1], vus[0]);
+    EXPECT_LE(vus[1], vus[0] + ConversionService::kPointsSansNouvelles);
+    EXPECT_EQ(vus[2], vus[1]);
+    EXPECT_EQ(vus[3], 899);
+
+    const std::pair<std::chrono::nanoseconds, qint64> cas[] = {{-1s, 0}, {0ms, 0},
+        {ConversionService::kPasDepassement - 1ms, 0}, {ConversionService::kPasDepassement, 1},
+        {4 * ConversionService::kPasDepassement, 4}, {1h, ConversionService::kPointsSansNouvelles}};
+    for (const auto &[depuis, points] : cas)
+        EXPECT_EQ(ConversionService::PointsSansNouvelles(depuis), points) << depuis.count();
+}
+
 // A step measured by its time (the ventilation, the production) moves over two thirds of its points during the
 // expected time and keeps moving, a point at a time, when it runs longer: on a clock walked by 10 ms, the
 // count never goes back, never passes the points, and never stands still a second before they are all made.

@@ -530,7 +530,7 @@ TEST(TaillesDePurge, SuiventLeTempsDeLaDerniereTranche)
         {1000, 10ms, 2000}, // twice as fast as the budget
         {1000, 5ms, 2000},  // four times: no more than doubled
         {1000, 20ms, 1000}, // on budget
-        {1000, 80ms, 250},  // a machine four times busier
+        {4000, 80ms, 1000}, // a machine four times busier
         {1000, 10s, LotRepository::kTrancheMinimum},
         {6000, 1ms, LotRepository::kTrancheMaximum},
         {10, 0ns, LotRepository::kTrancheMinimum},
