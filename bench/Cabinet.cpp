@@ -19,10 +19,14 @@
 //   BM_Regles          the rules window on the client file of 20,000 rules;
 //   BM_CopieRegles     the rules copy window, its source the client file of 20,000 rules;
 //   BM_DemarragePurge  the start-up to the main window shown, then the purge behind it while the window's thread
-//                      reads the client files every 20 ms (the longest of those reads: "lecture_max_ms").
+//                      reads the client files every 20 ms (the longest of those reads: "lecture_max_ms"); beside
+//                      the load of bench/ChargeMachine.h when QUILLMARE_BANC_CHARGE=1 asks for it (its load
+//                      average at the end: "charge_moyenne");
+//   BM_DemarragePurgeTranchesFixes  the same with the purge's earlier slices of 5,000 lines, for reference.
 //
 //     build-rel/bench/bench_cabinet --benchmark_filter=PageZero
 
+#include "ChargeMachine.h"
 #include "DialoguesBanc.h"
 #include "SondeBoucle.h"
 #include "app/Demarrage.h"
@@ -31,6 +35,7 @@
 #include "records/NormalisationTexte.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
+#include "storage/LotRepository.h"
 #include "storage/MigrationRunner.h"
 #include "ui/clients/WndDossiers.h"
 #include "ui/clients/WndJournaux.h"
@@ -49,11 +54,13 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -449,12 +456,35 @@ QString PreparerDemarrage(const QString &cabinet)
     return racine;
 }
 
+// The start-up's purge as it was run before its slices were bounded by time: slices of a fixed number of lines,
+// each followed by a pause as long as it took (5 to 200 ms), on a connection of its own; `enCours` goes false at
+// the end.
+void PurgerParTranchesFixes(const QString &chemin, qint64 tranche, std::atomic<bool> &enCours)
+{
+    {
+        std::shared_ptr<Connexion> base = Connexion::Ouvrir(chemin, false);
+        base->ActiverClesEtrangeres();
+        LotRepository lots(base);
+        QElapsedTimer duree;
+        duree.start();
+        lots.PurgerEcrituresAnciennes(12, tranche, [&duree] {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::clamp<qint64>(duree.elapsed(), 5, 200)));
+            duree.restart();
+            return true;
+        });
+    }
+    enCours = false;
+}
+
 // The start-up as the application runs it: the main window created and shown ("fenetre_ms"), then the purge behind
 // it, the window's thread reading the client files every 20 ms meanwhile: the longest stall from the window shown
-// until the purge has ended, the purge's whole time, the longest of those reads and the lines it deleted.
-void BM_DemarragePurge(benchmark::State &etat)
+// until the purge has ended, the purge's whole time, the longest of those reads and the lines it deleted. With
+// `trancheFixe` above 0, the purge is the earlier one, of slices of that many lines (PurgerParTranchesFixes).
+void MesurerDemarragePurge(benchmark::State &etat, qint64 trancheFixe)
 {
     const QString cabinet = Cabinet(etat.range(0), etat.range(1));
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     double blocageMax = 0;
     double fenetreMs = 0;
     double purgeMs = 0;
@@ -491,16 +521,24 @@ void BM_DemarragePurge(benchmark::State &etat)
             lectureMax = std::max(lectureMax, Ms(lecture));
         });
         SondeBoucle sonde;
+        std::thread purgeFixe;
+        std::atomic<bool> purgeFixeEnCours = trancheFixe > 0;
         chrono.restart();
         const double blocage = sonde.Mesurer(
             [&] {
-                Demarrage::LancerPurgeHistorique();
+                if (trancheFixe > 0)
+                    purgeFixe = std::thread(PurgerParTranchesFixes, Environnement::Base->Chemin(),
+                        trancheFixe, std::ref(purgeFixeEnCours));
+                else
+                    Demarrage::LancerPurgeHistorique();
                 lecteur.start();
             },
-            [] { return !Demarrage::PurgeHistoriqueEnCours(); });
+            [&] { return trancheFixe > 0 ? !purgeFixeEnCours : !Demarrage::PurgeHistoriqueEnCours(); });
         purgeMs = std::max(purgeMs, Ms(chrono));
         lecteur.stop();
         Demarrage::AttendrePurgeHistorique();
+        if (purgeFixe.joinable())
+            purgeFixe.join();
         blocageMax = std::max(blocageMax, blocage);
         {
             auto q = Environnement::Base->Selectionner("SELECT COUNT(*) AS n FROM ecriture_lot");
@@ -522,8 +560,23 @@ void BM_DemarragePurge(benchmark::State &etat)
     etat.counters["purge_ms"] = purgeMs;
     etat.counters["lecture_max_ms"] = lectureMax;
     etat.counters["lignes_purgees"] = static_cast<double>(purgees);
+    etat.counters["charge_moyenne"] = ChargeMachine::ChargeMoyenne();
 }
-BENCHMARK(BM_DemarragePurge)->Apply(Tailles)->Iterations(2);
+
+void BM_DemarragePurge(benchmark::State &etat)
+{
+    MesurerDemarragePurge(etat, 0);
+}
+// One purge a repetition: run with --benchmark_repetitions=3 for a minimum, median and maximum of three.
+BENCHMARK(BM_DemarragePurge)->Apply(Tailles)->Iterations(1);
+
+// The same with the purge's earlier slices, a fixed 5,000 lines each whatever the time they take: the reference
+// on the same databases, in the same sitting.
+void BM_DemarragePurgeTranchesFixes(benchmark::State &etat)
+{
+    MesurerDemarragePurge(etat, 5000);
+}
+BENCHMARK(BM_DemarragePurgeTranchesFixes)->Apply(Tailles)->Iterations(1);
 
 } // namespace
 

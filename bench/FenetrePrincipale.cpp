@@ -3,8 +3,10 @@
 // operations with 1,000 keyword rules goes on and its 200,000 entry lines are shown, while the options page
 // counts a statement of 600,000 operations, and while 300,000 entry lines are exported to Excel; and a big run
 // through the window (up to 1,000,000 operations): the longest time its progress bar stands still, the longest
-// stall while its "Aperçu avant impression" closes, and after "Nouveau traitement".
+// stall while its "Aperçu avant impression" closes, and after "Nouveau traitement"; and the same big run alone,
+// on a machine as quiet as it gets and then loaded (bench/ChargeMachine.h, QUILLMARE_BANC_CHARGE=1).
 
+#include "ChargeMachine.h"
 #include "GenerateurReleves.h"
 #include "SondeBoucle.h"
 #include "storage/Connexion.h"
@@ -532,5 +534,95 @@ BENCHMARK(BM_GrosTraitement)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A run of `etat.range(0)` operations (1,000 rules, centralised) through the window, from "Lancer le traitement"
+// until "Traitement terminé" and every row of the preview list shown, beside the load of bench/ChargeMachine.h when
+// QUILLMARE_BANC_CHARGE asks for it (twice as many busy loops as processors, two processes writing and flushing
+// 256 MB): the longest time the progress bar's value stood still until it reached its end ("immobile_max_ms",
+// read at every turn of the loop; "immobile_pourcent_max_ms" for the whole percents of the same value, as a bar of
+// 100 points would have moved), the longest stall of the window's event loop through the whole run
+// ("blocage_max_ms", bench/SondeBoucle.h), the run's time and the load average at its end ("charge_moyenne").
+// Run it three times for a minimum, median and maximum:
+//
+//     build-rel/bench/bench_fenetre_principale --benchmark_filter=BM_ProgressionFenetre --benchmark_repetitions=3
+void BM_ProgressionFenetre(benchmark::State &etat)
+{
+    Donnees donnees;
+    if (!PreparerReleve(donnees, etat.range(0))) {
+        etat.SkipWithError("statement not written");
+        return;
+    }
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
+    SondeBoucle sonde;
+    double immobileMax = 0;
+    double immobilePourcentMax = 0;
+    double blocageMax = 0;
+    double duree = 0;
+    QString ouImmobile;
+    for (auto _ : etat) {
+        auto fenetre = FenetreAvecChoix();
+        auto *suivant = fenetre->findChild<QPushButton *>(u"BoutonSuivant"_s);
+        suivant->click();
+        SondeBoucle::TournerJusqua([&] { return !fenetre->LectureEnCours(); });
+        auto *etape = fenetre->findChild<QLabel *>(u"EtapeTexte"_s);
+        auto *barre = fenetre->findChild<QProgressBar *>(u"Progression"_s);
+        const auto *apercu = qobject_cast<const ModeleApercu *>(
+            fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model());
+        int valeur = -1;
+        int pourcent = -1;
+        QString etapeDebut;
+        QElapsedTimer immobile;
+        QElapsedTimer immobilePourcent;
+        QElapsedTimer chrono;
+        chrono.start();
+        const auto noterPourcent = [&] {
+            if (immobilePourcent.isValid())
+                immobilePourcentMax = std::max(
+                    immobilePourcentMax, static_cast<double>(immobilePourcent.nsecsElapsed()) / 1e6);
+        };
+        const auto noter = [&] {
+            const double ms = static_cast<double>(immobile.nsecsElapsed()) / 1e6;
+            if (immobile.isValid() && ms > immobileMax) {
+                immobileMax = ms;
+                ouImmobile = etapeDebut + u" (à "_s + QString::number(valeur) + u" ‰)"_s;
+            }
+        };
+        const double blocage = sonde.Mesurer([&] { suivant->click(); },
+            [&] {
+                if (valeur < barre->maximum() && barre->value() != valeur) {
+                    noter();
+                    valeur = barre->value();
+                    etapeDebut = etape->text();
+                    immobile.start();
+                    if (valeur * 100 / barre->maximum() != pourcent) {
+                        noterPourcent();
+                        pourcent = valeur * 100 / barre->maximum();
+                        immobilePourcent.start();
+                    }
+                }
+                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s)
+                    && !apercu->EnCours();
+            });
+        duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+        if (valeur < barre->maximum()) {
+            noter();
+            noterPourcent();
+        }
+        if (blocage < 0 || etape->text() != u"Traitement terminé"_s) {
+            etat.SkipWithError("the run failed");
+            return;
+        }
+        blocageMax = std::max(blocageMax, blocage);
+        fenetre->close();
+    }
+    std::fprintf(stderr, "%lld opérations : barre immobile le plus longtemps pendant « %s »\n",
+        static_cast<long long>(etat.range(0)), ouImmobile.toLocal8Bit().constData());
+    etat.counters["immobile_max_ms"] = immobileMax;
+    etat.counters["immobile_pourcent_max_ms"] = immobilePourcentMax;
+    etat.counters["blocage_max_ms"] = blocageMax;
+    etat.counters["traitement_ms"] = duree;
+    etat.counters["charge_moyenne"] = ChargeMachine::ChargeMoyenne();
+}
+BENCHMARK(BM_ProgressionFenetre)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

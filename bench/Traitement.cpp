@@ -1,8 +1,10 @@
 // One whole processing run, end to end: a generated statement read, 1,000 keyword rules applied, entries
 // produced and the batch saved to a database file on disk. Reports operations per second and the process's
 // peak resident memory against the statement's size; and, polled from another thread as the main window does,
-// the longest time the run's percentage stands still.
+// the longest time the run's progress (the thousandths the main window's bar shows) stands still, beside the load of
+// bench/ChargeMachine.h when QUILLMARE_BANC_CHARGE=1 asks for it.
 
+#include "ChargeMachine.h"
 #include "GenerateurReleves.h"
 #include "processing/ConversionService.h"
 #include "records/Dossier.h"
@@ -115,8 +117,8 @@ struct Banc
     }
 };
 
-// One centralised run on a worker, its percentage read every millisecond from this thread: the longest time it
-// stood still ("immobile_max_ms"), at which percentage, and the whole run's time.
+// One centralised run on a worker, its progress read every millisecond from this thread: the longest time it
+// stood still ("immobile_max_ms"), at which thousandth, and the load average at the end ("charge_moyenne").
 void BM_ProgressionTraitement(benchmark::State &etat)
 {
     Banc banc(FormatGenere::Qif, etat.range(0));
@@ -124,6 +126,7 @@ void BM_ProgressionTraitement(benchmark::State &etat)
         etat.SkipWithError(banc.Erreur.toStdString().c_str());
         return;
     }
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     double immobileMax = 0;
     qint64 valeurImmobile = 0;
     QString etapeImmobile;
@@ -151,7 +154,7 @@ void BM_ProgressionTraitement(benchmark::State &etat)
             }
         };
         while (!fini) {
-            const qint64 p = service.Pourcentage();
+            const qint64 p = service.Avancement();
             if (const QString vue = service.EtapeCourante(); vue != etapeVue) {
                 etapeVue = vue;
                 etapes += u" « "_s + vue + u" » à "_s + QString::number(depuisDebut.elapsed()) + u" ms ;"_s;
@@ -173,11 +176,12 @@ void BM_ProgressionTraitement(benchmark::State &etat)
             return;
         }
     }
-    std::fprintf(stderr, "%lld opérations : pourcentage immobile le plus longtemps à %lld %% (« %s »)\n",
+    std::fprintf(stderr, "%lld opérations : avancement immobile le plus longtemps à %lld ‰ (« %s »)\n",
         static_cast<long long>(etat.range(0)), static_cast<long long>(valeurImmobile),
         etapeImmobile.toLocal8Bit().constData());
     etat.counters["immobile_max_ms"] = immobileMax;
-    etat.counters["immobile_a_pourcent"] = static_cast<double>(valeurImmobile);
+    etat.counters["immobile_a_milliemes"] = static_cast<double>(valeurImmobile);
+    etat.counters["charge_moyenne"] = ChargeMachine::ChargeMoyenne();
 }
 void BM_Traitement(benchmark::State &etat, FormatGenere format)
 {

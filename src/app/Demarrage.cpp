@@ -474,21 +474,22 @@ void PurgerHistorique(const std::shared_ptr<Connexion> &base)
             journal->Info(u"Purge non applicable : conservation sans limite de durée."_s);
         return;
     }
-    // In slices of 5,000 lines, each followed by a pause as long as it took (5 to 200 ms): the window's connection,
-    // whose reads wait only while a slice is committed, finds the lock free at least half the time. Asked to stop
-    // (the application ends), it stops after its slice; the next start goes on from there.
+    // In slices sized to hold the write lock about 20 ms each (fewer lines when the machine is busy), each followed
+    // by a pause as long as it took (5 to 200 ms): the window's connection, whose reads wait only while a slice
+    // is committed, finds the lock free at least half the time and never waits long for it. Asked to stop (the
+    // application ends), it stops after its slice; the next start goes on from there.
     LotRepository lots(base);
     QElapsedTimer tranche;
     tranche.start();
-    const qint64 supprimees
-        = lots.PurgerEcrituresAnciennes(parametre->RetentionEcrituresMois, 5000, [&tranche] {
-              if (gArretPurge)
-                  return false;
-              std::this_thread::sleep_for(
-                  std::chrono::milliseconds(std::clamp<qint64>(tranche.elapsed(), 5, 200)));
-              tranche.restart();
-              return !gArretPurge;
-          });
+    const qint64 supprimees = lots.PurgerEcrituresAnciennes(
+        parametre->RetentionEcrituresMois, LotRepository::TranchesAuTemps(), [&tranche] {
+            if (gArretPurge)
+                return false;
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::clamp<qint64>(tranche.elapsed(), 5, 200)));
+            tranche.restart();
+            return !gArretPurge;
+        });
     if (!journal)
         return;
     if (supprimees < 0)

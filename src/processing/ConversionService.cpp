@@ -74,25 +74,42 @@ const QList<OperationBancaire> &ConversionService::Operations() const
     return mOperations;
 }
 
-qint64 ConversionService::Pourcentage() const
+qint64 ConversionService::Avancement() const
 {
     std::lock_guard verrou(mVerrouEtape);
-    return PourcentageAtteint();
+    return AvancementAtteint();
 }
 
-qint64 ConversionService::PourcentageAtteint() const
+qint64 ConversionService::Pourcentage() const
 {
-    const qint64 depart = std::max(mPourcentage.load(), mAtteint);
+    return Avancement() * 100 / kAvancementTotal;
+}
+
+qint64 ConversionService::AvancementAtteint() const
+{
+    const qint64 depart = std::max(mAvancement.load(), mAtteint);
     if (!mJalonCadence || mJalonFin <= depart + 1)
         return depart;
-    // The points between the step's own percentage and the next step's, that one excluded: the share done
+    // The thousandths between the step's own value and the next step's, that one excluded: the share done
     // (told by the work, else measured by the time gone by) moves the percentage over them.
     const qint64 debut = mJalonOrigine;
     const qint64 points = mJalonFin - debut - 1;
+    const auto maintenant = std::chrono::steady_clock::now();
     const qint64 faits = mJalonPart >= 0
         ? static_cast<qint64>(std::min(mJalonPart, 1.0) * static_cast<double>(points))
-        : PointsParLeTemps(std::chrono::steady_clock::now() - mJalonDebut, mJalonDuree, points);
-    return std::max(depart, debut + std::clamp(faits, qint64(0), points));
+            + PointsSansNouvelles(maintenant - mJalonPartLe)
+        : PointsParLeTemps(maintenant - mJalonDebut, mJalonDuree, points);
+    // What was shown stays shown: a share told after some thousandths made while the work said nothing may be
+    // below them.
+    mJalonMontre = std::max({mJalonMontre, depart, debut + std::clamp(faits, qint64(0), points)});
+    return mJalonMontre;
+}
+
+qint64 ConversionService::PointsSansNouvelles(std::chrono::nanoseconds depuis)
+{
+    if (depuis.count() <= 0)
+        return 0;
+    return std::min(kPointsSansNouvelles, static_cast<qint64>(depuis / kPasDepassement));
 }
 
 qint64 ConversionService::PointsParLeTemps(
@@ -130,7 +147,7 @@ void ConversionService::Progresser(const QString &etape, qint64 pourcentage)
 {
     std::lock_guard verrou(mVerrouEtape);
     mEtape = etape;
-    mPourcentage.store(pourcentage);
+    mAvancement.store(pourcentage * kAvancementTotal / 100);
     mAtteint = 0;
     mJalonCadence = nullptr;
 }
@@ -141,11 +158,13 @@ void ConversionService::Jalonner(qint64 fin, qint64 unites, Cadence &cadence, do
     mJalonDebut = std::chrono::steady_clock::now();
     mJalonDuree = std::chrono::nanoseconds(
         static_cast<qint64>(cadence.NsParUnite.load() * static_cast<double>(std::max(unites, qint64(1)))));
-    mJalonFin = fin;
-    mJalonOrigine = mPourcentage.load();
+    mJalonFin = fin * kAvancementTotal / 100;
+    mJalonOrigine = mAvancement.load();
     mJalonUnites = unites;
     mJalonCadence = &cadence;
     mJalonPart = part;
+    mJalonPartLe = mJalonDebut;
+    mJalonMontre = 0;
 }
 
 void ConversionService::PoursuivreAuPas()
@@ -153,10 +172,10 @@ void ConversionService::PoursuivreAuPas()
     std::lock_guard verrou(mVerrouEtape);
     if (!mJalonCadence)
         return;
-    mAtteint = PourcentageAtteint();
+    mAtteint = AvancementAtteint();
     mJalonOrigine = mAtteint;
     mJalonDebut = std::chrono::steady_clock::now();
-    // All the points over as many steps: one point at each kPasDepassement.
+    // All the thousandths left over as many steps: one at each kPasDepassement.
     mJalonDuree = std::max(mJalonFin - mJalonOrigine - 1, qint64(0)) * kPasDepassement;
     mJalonUnites = 0;
     mJalonCadence = &sSansCadence;
@@ -175,6 +194,7 @@ std::function<void(double)> ConversionService::SuivreJalon(qint64 fin)
     return [this](double part) {
         std::lock_guard garde(mVerrouEtape);
         mJalonPart = std::max(mJalonPart, part);
+        mJalonPartLe = std::chrono::steady_clock::now();
     };
 }
 
@@ -199,8 +219,8 @@ void ConversionService::TerminerJalon()
         mJalonCadence->NsParUnite.store(
             1.5 * static_cast<double>(duree.count()) / static_cast<double>(mJalonUnites));
     }
-    // The percentage stays where the step has brought it until the next step starts, unless the run is refused.
-    mAtteint = PourcentageAtteint();
+    // The progress stays where the step has brought it until the next step starts, unless the run is refused.
+    mAtteint = AvancementAtteint();
     mJalonCadence = nullptr;
 }
 
@@ -236,7 +256,7 @@ void ConversionService::Reinitialiser()
     {
         std::lock_guard verrou(mVerrouEtape);
         mEtape.clear();
-        mPourcentage.store(0);
+        mAvancement.store(0);
         mAtteint = 0;
         mJalonCadence = nullptr;
     }
@@ -433,8 +453,8 @@ bool ConversionService::Enregistrer()
     mLot = ConstruireLot(mEntree.fichier, mEntree.dossier, mEntree.journal, mEntree.format,
         mEntree.appliquerRegles, mEntree.sansCentralisation);
     LotRepository depotLots(mBase);
-    // The lines written move the percentage up to 97; the commit, which tells nothing until it is done (for a
-    // million lines, a second or more on a busy machine), then moves it a point at each kPasDepassement.
+    // The lines written move the progress up to 960; the commit, which tells nothing until it is done (for a
+    // million lines, seconds on a busy machine), then moves it a thousandth at each kPasDepassement.
     const std::function<void(double)> lignes = SuivreJalon(100);
     bool validationEnCours = false;
     const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures, [&](double part) {

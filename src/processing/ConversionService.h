@@ -36,8 +36,9 @@ enum class Formats : qint64;
 // other error that a called service raises instead of reporting passes through Executer unchanged; the caller
 // catches it. Nothing is written to the database before the save.
 //
-// Threads: Executer runs on a worker thread. While it runs, only Pourcentage and EtapeCourante may be read from
-// another thread (each is safe to read at any moment); every other result is read once Executer has returned.
+// Threads: Executer runs on a worker thread. While it runs, only Avancement, Pourcentage and EtapeCourante may be
+// read from another thread (each is safe to read at any moment); every other result is read once Executer has
+// returned.
 class ConversionService
 {
 public:
@@ -63,25 +64,36 @@ public:
     virtual qint64 NbEnAttente() const;
     virtual qint64 NbVentilees() const;
     virtual const QList<OperationBancaire> &Operations() const;
-    // 0 to 100; safe to read while Executer runs on another thread. Each step starts at its own value (5, 15,
-    // 30, 45, 65, 80, 90, then 100 at the end); during the long steps the value moves on towards the next step's:
-    // with the share of the file read and of the lines saved (97 once all are written), for the ventilation and
-    // the production with the time they are expected to take, still moving for a while when they take longer
-    // (PointsParLeTemps), and during the save's commit a point at each kPasDepassement. It never reaches the
+    // The run's progress in thousandths, 0 to kAvancementTotal; safe to read while Executer runs on another
+    // thread. Each step starts at its own value (50, 150, 300, 450, 650, 800, 900, then 1000 at the end); during
+    // the long steps the value moves on towards the next step's a thousandth at a time: with the share of the file
+    // read, of the clipboard text built and of the lines saved (960 once all are written), for the ventilation
+    // and the production with the time they are expected to take, still moving when they take longer
+    // (PointsParLeTemps), and during the save's commit a thousandth at each kPasDepassement. It never reaches the
     // next step's before the step ends, and never goes back, except to the start of its step when the run is
     // refused.
+    virtual qint64 Avancement() const;
+    static constexpr qint64 kAvancementTotal = 1000;
+    // The same in whole percent, 0 to 100 (the thousandths divided by 10, rounded down).
     virtual qint64 Pourcentage() const;
     virtual bool Reussi() const;
 
     // Two digits of a number: negative counts as 0, one digit gets a leading 0, longer keeps the last two.
     static QString Deux(qint64 n);
 
-    // How many of a step's `points` a step measured by its time has made after `ecoule`, when it was expected
-    // to take `prevu`: two thirds of them spread over the expected time, then one more at each kPasDepassement
-    // beyond it until all are made; never going back as the time goes on.
+    // How many of a step's `points` (thousandths) a step measured by its time has made after `ecoule`, when it
+    // was expected to take `prevu`: two thirds of them spread over the expected time, then one more at each
+    // kPasDepassement beyond it until all are made; never going back as the time goes on. A quarter of a second
+    // keeps a progress bar moving well within each second when its poll comes late on a busy machine.
     static qint64 PointsParLeTemps(
         std::chrono::nanoseconds ecoule, std::chrono::nanoseconds prevu, qint64 points);
-    static constexpr std::chrono::milliseconds kPasDepassement {750};
+    static constexpr std::chrono::milliseconds kPasDepassement {250};
+
+    // The thousandths a step that tells its share moves on while it tells nothing more, after `depuis` since it
+    // last did: one at each kPasDepassement, at most kPointsSansNouvelles ahead of the share told (a large list
+    // growing in memory, a worker the machine leaves waiting), never up to the next step's value.
+    static qint64 PointsSansNouvelles(std::chrono::nanoseconds depuis);
+    static constexpr qint64 kPointsSansNouvelles = 8;
 
     // Work of the caller's that the run does on its own thread once the entry lines are balanced and before the
     // save, still in the step "Contrôle de l'équilibre": given the lines and a function to tell the share done
@@ -140,15 +152,16 @@ private:
     };
     // `part`: the share the work tells, from the start (0), or below 0 for a step measured by its time.
     void Jalonner(qint64 fin, qint64 unites, Cadence &cadence, double part = -1);
-    // The rest of the step under way, from the percentage reached, moved a point at each kPasDepassement (the
-    // save's commit, after its lines).
+    // The rest of the step under way, from the thousandth reached, moved one at each kPasDepassement (the save's
+    // commit, after its lines).
     void PoursuivreAuPas();
-    // The share of the save's points that its lines take: 7 of the 9 below 100; the commit has the other 2.
-    static constexpr double kPartLignesEnregistrement = 0.8;
+    // The share of the save's thousandths that its lines take: 60 of the 99 below 1000; the commit, which tells
+    // nothing until it is done (seconds for a million lines on a busy disk), has the other 39, ten seconds' worth.
+    static constexpr double kPartLignesEnregistrement = 60.0 / 99.0;
     std::function<void(double)> SuivreJalon(qint64 fin);
     void TerminerJalon();
-    // The percentage shown now. Call with mVerrouEtape held.
-    qint64 PourcentageAtteint() const;
+    // The thousandth reached now. Call with mVerrouEtape held.
+    qint64 AvancementAtteint() const;
     // Runs the caller's preparation, if any, its share of the work moving the percentage towards `fin`.
     void Preparer(qint64 fin);
     // What one operation of the ventilation and of the production costs, in nanoseconds: first a release
@@ -174,17 +187,19 @@ private:
     qint64 mNbVentilees = 0;
     QString mNomFormat;
     QList<OperationBancaire> mOperations;
-    std::atomic<qint64> mPourcentage = 0;
+    std::atomic<qint64> mAvancement = 0; // thousandths, where the step under way started
     // The long step under way (guarded by mVerrouEtape): its start, its expected length, the percentage it moves
     // towards, and the rate to learn once it ends; no step when mJalonCadence is null.
     std::chrono::steady_clock::time_point mJalonDebut;
     std::chrono::nanoseconds mJalonDuree {0};
-    qint64 mJalonFin = 0;
-    qint64 mJalonOrigine = 0; // the percentage the moving starts from
+    qint64 mJalonFin = 0;     // thousandths
+    qint64 mJalonOrigine = 0; // the thousandth the moving starts from
     qint64 mJalonUnites = 0;
     Cadence *mJalonCadence = nullptr;
     double mJalonPart = -1; // the share reported by the work itself; below 0, the share of the expected time
-    qint64 mAtteint = 0;    // where the last long step brought the percentage, kept until the next step
+    std::chrono::steady_clock::time_point mJalonPartLe; // when the work last told its share
+    mutable qint64 mJalonMontre = 0;                    // the most the step has shown: it never goes back
+    qint64 mAtteint = 0; // where the last long step brought the progress, kept until the next step
     bool mReussi = false;
     qint64 mTotalCreditCts = 0;
     qint64 mTotalDebitCts = 0;

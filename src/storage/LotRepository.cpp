@@ -1,5 +1,6 @@
 #include "storage/LotRepository.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -186,14 +187,48 @@ qint64 LotRepository::PurgerEcrituresAnciennes(qint64 mois)
     }
 }
 
+qint64 LotRepository::TailleSelonLeTemps(
+    qint64 derniere, std::chrono::nanoseconds duree, std::chrono::nanoseconds budget)
+{
+    if (derniere <= 0)
+        return kTranchePremiere;
+    const qint64 plafond = std::min(2 * derniere, kTrancheMaximum);
+    if (duree.count() <= 0)
+        return std::max(plafond, kTrancheMinimum);
+    const double voulue = static_cast<double>(derniere) * static_cast<double>(budget.count())
+        / static_cast<double>(duree.count());
+    return std::clamp(static_cast<qint64>(voulue), kTrancheMinimum, std::max(plafond, kTrancheMinimum));
+}
+
+LotRepository::TailleTranche LotRepository::TranchesAuTemps(std::chrono::nanoseconds budget)
+{
+    return [budget](qint64 derniere, std::chrono::nanoseconds duree) {
+        return TailleSelonLeTemps(derniere, duree, budget);
+    };
+}
+
 qint64 LotRepository::PurgerEcrituresAnciennes(
     qint64 mois, qint64 tranche, const std::function<bool()> &entreTranches)
+{
+    const qint64 taille = std::max<qint64>(tranche, 1);
+    return PurgerEcrituresAnciennes(
+        mois, [taille](qint64, std::chrono::nanoseconds) { return taille; }, entreTranches);
+}
+
+qint64 LotRepository::PurgerEcrituresAnciennes(
+    qint64 mois, const TailleTranche &tailleTranche, const std::function<bool()> &entreTranches)
 {
     EffacerErreur();
     if (mois < 1)
         return 0;
     const QString decalage = u"-"_s + QString::number(mois) + u" months"_s;
-    const qint64 taille = std::max<qint64>(tranche, 1);
+    // The size of each slice, from what the last one took.
+    qint64 taille = 0;
+    std::chrono::nanoseconds duree {0};
+    const auto tailleSuivante = [&] {
+        taille = std::max<qint64>(tailleTranche ? tailleTranche(taille, duree) : kTranchePremiere, 1);
+        return taille;
+    };
     qint64 total = 0;
     try {
         // The limit is taken once, so that every slice deletes from the same batches.
@@ -219,6 +254,7 @@ qint64 LotRepository::PurgerEcrituresAnciennes(
                 curseur = {q.Texte("traite_le"), q.Entier("lot_id")};
         }
         bool premiereTranche = true;
+        tailleSuivante();
         while (curseur.TraiteLe < limite) {
             // The next batches past the mark and older than the limit, at most a slice's worth of them.
             PositionLot fin;
@@ -237,17 +273,22 @@ qint64 LotRepository::PurgerEcrituresAnciennes(
                     return total;
                 premiereTranche = false;
                 EnTransaction([&] {
+                    // The slice's work, timed: the commit after it writes what the work changed and waits for
+                    // the disk's flush, whose time the slice's size does not decide.
+                    const auto debut = std::chrono::steady_clock::now();
                     const qint64 supprimees
                         = mBase
                               ->Executer(kSqlPurgeGroupe, curseur.TraiteLe, curseur.Id,
                                   memeMoment ? fin.Id : kIdMax, curseur.TraiteLe, fin.TraiteLe, fin.TraiteLe,
                                   memeMoment ? kIdMax : 0, fin.Id, taille)
                               .LignesModifiees;
+                    duree = std::chrono::steady_clock::now() - debut;
                     total += supprimees;
                     groupeVide = supprimees < taille;
                     if (groupeVide)
                         mBase->Executer(kSqlEcrireReprise, fin.TraiteLe, fin.Id);
                 });
+                tailleSuivante();
             }
             curseur = fin;
         }

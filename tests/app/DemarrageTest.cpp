@@ -8,6 +8,7 @@
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
+#include "storage/LotRepository.h"
 #include "storage/MigrationRunner.h"
 
 #include <QDir>
@@ -456,10 +457,12 @@ TEST_F(DemarrageTest, PurgeArreteeParLaFinPuisTermineeAuDemarrageSuivant)
     ASSERT_TRUE(Demarrage::Demarrer());
     Demarrage::LancerPurgeHistorique();
     Demarrage::ArreterPurgeHistorique();
-    EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM ecriture_lot"), 12002 - 5000);
+    // Stopped after its first slice, of the first size of the slices bounded by time.
+    constexpr qint64 kPremiere = LotRepository::kTranchePremiere;
+    EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM ecriture_lot"), 12002 - kPremiere);
     QStringList purge = MachineFactice::Journal(dossier).filter(u"Purge"_s);
     ASSERT_EQ(purge.size(), 1) << purge.join(u'\n').toStdString();
-    EXPECT_TRUE(purge[0].endsWith(ligne.arg(5000))) << purge[0].toStdString();
+    EXPECT_TRUE(purge[0].endsWith(ligne.arg(kPremiere))) << purge[0].toStdString();
 
     TestApp::ViderEnvironnement();
     ASSERT_TRUE(Demarrage::Demarrer());
@@ -469,7 +472,7 @@ TEST_F(DemarrageTest, PurgeArreteeParLaFinPuisTermineeAuDemarrageSuivant)
     EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM lot_traitement"), 12002);
     purge = MachineFactice::Journal(dossier).filter(u"Purge"_s);
     ASSERT_EQ(purge.size(), 2) << purge.join(u'\n').toStdString();
-    EXPECT_TRUE(purge[1].endsWith(ligne.arg(7001))) << purge[1].toStdString();
+    EXPECT_TRUE(purge[1].endsWith(ligne.arg(12001 - kPremiere))) << purge[1].toStdString();
 }
 
 TEST_F(DemarrageTest, LaPurgeSuitLesIndexSansParcourirLHistorique)

@@ -370,10 +370,10 @@ TEST_F(ConversionServiceTest, ProgressIsPolledFromAnotherThread)
         u"Contrôle de l'équilibre"_s, u"Enregistrement"_s, u"Terminé"_s};
     qint64 dernier = 0;
     while (!fini.load()) {
-        const qint64 p = service.Pourcentage();
-        EXPECT_GE(p, dernier);
-        EXPECT_LE(p, 100);
-        dernier = p;
+        const qint64 a = service.Avancement();
+        EXPECT_GE(a, dernier);
+        EXPECT_LE(a, 1000);
+        dernier = a;
         EXPECT_TRUE(etapesConnues.contains(service.EtapeCourante()));
         std::this_thread::yield();
     }
@@ -451,7 +451,7 @@ TEST(ConversionServiceDeux, TwoDigits)
 
 namespace {
 
-// A QIF reader that keeps the percentage of the service it reads for each time it tells its progress.
+// A QIF reader that keeps the progress (thousandths) of the service it reads for each time it tells its own.
 class LecteurQuiGuette : public IReleveParser
 {
 public:
@@ -470,7 +470,7 @@ public:
     {
         mLecteur->DefinirProgression([this, progression = std::move(progression)](double part) {
             progression(part);
-            mVus.append(mService.Pourcentage());
+            mVus.append(mService.Avancement());
         });
     }
 
@@ -495,8 +495,8 @@ protected:
 
 } // namespace
 
-// The reader tells the share of the file read: the percentage moves with it from 15 towards the next step's
-// 30, never back and never up to 30 before the read has ended.
+// The reader tells the share of the file read: the progress moves with it a thousandth at a time from 150
+// towards the next step's 300, never back and never up to 300 before the read has ended.
 TEST_F(ConversionServiceTest, ThePercentageFollowsTheRead)
 {
     QByteArray qif = "!Type:Bank\r\n";
@@ -504,13 +504,14 @@ TEST_F(ConversionServiceTest, ThePercentageFollowsTheRead)
         qif += "D15/01/2024\r\nT-" + QByteArray::number(1000 + i) + ",00\r\nPCB\r\n^\r\n";
     ConversionQuiGuette service(mBase.Base(), mLog);
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, qif))) << service.DerniereErreur().toStdString();
-    // 20,001 lines: told after 4,096, 8,192, 12,288 and 16,384 of them; 14 points from 15, 30 excluded.
-    EXPECT_EQ(service.mVus, (QList<qint64> {17, 20, 23, 26}));
+    // 20,001 lines: told after 4,096, 8,192, 12,288 and 16,384 of them (a fifth of the file each); 149
+    // thousandths from 150, 300 excluded.
+    EXPECT_EQ(service.mVus, (QList<qint64> {180, 211, 241, 272}));
     EXPECT_EQ(service.Pourcentage(), 100);
 }
 
 // The caller's preparation (the main window's clipboard text) runs after the balance check and before the save,
-// on the balanced lines; the share it tells moves the percentage from 80 towards 90, never back, never to 90.
+// on the balanced lines; the share it tells moves the progress from 800 towards 900, never back, never to 900.
 TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
 {
     ConversionService service(mBase.Base(), mLog);
@@ -521,17 +522,17 @@ TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
         [&](const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression) {
             lignesVues = lignes.size();
             lotsPendant = mBase.NombreLignes(u"lot_traitement"_s);
-            vus.append(service.Pourcentage());
+            vus.append(service.Avancement());
             for (const double part : {0.5, 1.0, 0.2}) {
                 progression(part);
-                vus.append(service.Pourcentage());
+                vus.append(service.Avancement());
             }
             EXPECT_EQ(service.EtapeCourante(), u"Contrôle de l'équilibre"_s);
         });
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
     EXPECT_EQ(lignesVues, service.Ecritures().size());
     EXPECT_EQ(lotsPendant, 0);
-    EXPECT_EQ(vus, (QList<qint64> {80, 84, 89, 89}));
+    EXPECT_EQ(vus, (QList<qint64> {800, 849, 899, 899}));
     EXPECT_EQ(service.Pourcentage(), 100);
     EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
 
@@ -544,6 +545,41 @@ TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
     EXPECT_EQ(service.EtapeCourante(), u"Interrompu"_s);
     EXPECT_EQ(service.Pourcentage(), 80);
     EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
+}
+
+// A step that tells its share keeps moving while it tells nothing (a list growing in memory, a worker the machine
+// leaves waiting): a thousandth at each quarter second, a few at most ahead of the share told, never back when the
+// share told next is behind what was shown, never up to the next step's value.
+TEST_F(ConversionServiceTest, AStepThatSaysNothingStillMovesALittle)
+{
+    using namespace std::chrono_literals;
+    ConversionService service(mBase.Base(), mLog);
+    QList<qint64> vus;
+    service.DefinirPreparation(
+        [&](const QList<LigneEcriture> &, const std::function<void(double)> &progression) {
+            progression(0.5);
+            vus.append(service.Avancement());
+            std::this_thread::sleep_for(ConversionService::kPasDepassement + 50ms);
+            vus.append(service.Avancement());
+            progression(0.5);
+            vus.append(service.Avancement());
+            progression(1.0);
+            std::this_thread::sleep_for(2 * ConversionService::kPasDepassement + 50ms);
+            vus.append(service.Avancement());
+        });
+    ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
+    ASSERT_EQ(vus.size(), 4);
+    EXPECT_EQ(vus[0], 849);
+    EXPECT_GT(vus[1], vus[0]);
+    EXPECT_LE(vus[1], vus[0] + ConversionService::kPointsSansNouvelles);
+    EXPECT_EQ(vus[2], vus[1]);
+    EXPECT_EQ(vus[3], 899);
+
+    const std::pair<std::chrono::nanoseconds, qint64> cas[] = {{-1s, 0}, {0ms, 0},
+        {ConversionService::kPasDepassement - 1ms, 0}, {ConversionService::kPasDepassement, 1},
+        {4 * ConversionService::kPasDepassement, 4}, {1h, ConversionService::kPointsSansNouvelles}};
+    for (const auto &[depuis, points] : cas)
+        EXPECT_EQ(ConversionService::PointsSansNouvelles(depuis), points) << depuis.count();
 }
 
 // A step measured by its time (the ventilation, the production) moves over two thirds of its points during the

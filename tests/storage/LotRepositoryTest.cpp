@@ -4,6 +4,7 @@
 #include "storage/Connexion.h"
 #include "support/BaseTemporaire.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -424,9 +425,9 @@ TEST_F(LotRepositoryTest, PurgeParTranchesMemesLignes)
 }
 
 // A purge stopped after any of its slices and run again ends with the lines that one uninterrupted purge leaves,
-// the two runs together counting every line once. The batches' ids do not follow their times, several share a
-// time (the slices' groups end inside such a run), one has no line, and a mark left by a clock since set back is
-// not trusted.
+// the two runs together counting every line once, whether its slices keep one size or change size from one slice
+// to the next. The batches' ids do not follow their times, several share a time (the slices' groups end inside
+// such a run), one has no line, and a mark left by a clock since set back is not trusted.
 TEST_F(LotRepositoryTest, PurgeArreteeRepriseAuDemarrageSuivant)
 {
     struct Lot
@@ -453,41 +454,91 @@ TEST_F(LotRepositoryTest, PurgeArreteeRepriseAuDemarrageSuivant)
             ids << q.Entier("id");
         return ids;
     };
-    // Slices of two lines: the run stops after the 1st, the 2nd, … slice, until one runs to its end unstopped.
-    for (int arret = 1;; ++arret) {
-        SCOPED_TRACE(arret);
-        mBase.Base()->Executer("DELETE FROM lot_traitement");
-        mBase.Base()->Executer("DROP TABLE IF EXISTS reprise_purge");
-        int numero = 0;
-        for (const Lot &lot : histoire) {
-            const qint64 id = Stocker(u"L%1-%2"_s.arg(arret).arg(++numero), lot.Lignes);
-            DaterLot(id, lot.Date);
-        }
-        QList<qint64> attendues;
-        {
-            auto q = mBase.Base()->Selectionner(
-                "SELECT e.id FROM ecriture_lot e JOIN lot_traitement l ON l.id = e.lot_id "
-                "WHERE l.traite_le >= datetime('now', '-12 months') ORDER BY e.id");
-            while (q.Suivante())
-                attendues << q.Entier("id");
-        }
+    // Dozens of purges of a few lines, each slice a commit: not flushed to the disk, which would only slow them.
+    mBase.Base()->Executer("PRAGMA synchronous = OFF");
+    // The sizes the slices take in turn: two lines each; sizes that grow and shrink, groups of batches started
+    // by a large slice and emptied by smaller ones.
+    const QList<QList<qint64>> suitesDeTailles {{2}, {1, 4, 2, 7, 1, 3}};
+    for (const QList<qint64> &suite : suitesDeTailles) {
+        // The run stops after the 1st, the 2nd, … slice, until one runs to its end unstopped.
+        for (int arret = 1;; ++arret) {
+            SCOPED_TRACE(testing::Message() << "tailles " << suite.size() << ", arrêt " << arret);
+            mBase.Base()->Executer("DELETE FROM lot_traitement");
+            mBase.Base()->Executer("DROP TABLE IF EXISTS reprise_purge");
+            int numero = 0;
+            for (const Lot &lot : histoire) {
+                const qint64 id = Stocker(u"L%1-%2"_s.arg(arret).arg(++numero), lot.Lignes);
+                DaterLot(id, lot.Date);
+            }
+            QList<qint64> attendues;
+            {
+                auto q = mBase.Base()->Selectionner(
+                    "SELECT e.id FROM ecriture_lot e JOIN lot_traitement l ON l.id = e.lot_id "
+                    "WHERE l.traite_le >= datetime('now', '-12 months') ORDER BY e.id");
+                while (q.Suivante())
+                    attendues << q.Entier("id");
+            }
+            // Each slice is told the size it was given and a time; the sizes of the slices done add up.
+            qsizetype rang = 0;
+            QList<qint64> donnees;
+            const LotRepository::TailleTranche taille = [&](qint64 derniere, std::chrono::nanoseconds duree) {
+                EXPECT_EQ(derniere, donnees.isEmpty() ? 0 : donnees.last());
+                EXPECT_EQ(duree.count() > 0, !donnees.isEmpty());
+                donnees << suite[rang++ % suite.size()];
+                return donnees.last();
+            };
 
-        LotRepository repo(mBase.Base());
-        int tranches = 1;
-        const qint64 premiere = repo.PurgerEcrituresAnciennes(12, 2, [&] { return tranches++ < arret; });
-        ASSERT_GE(premiere, 0) << repo.DerniereErreur().toStdString();
-        EXPECT_LE(premiere, 2 * arret);
-        const bool arretee = tranches > arret;
-        // Written as a clock set back a year since would leave it: not trusted, the walk starts over.
-        if (arretee && arret == 3)
-            mBase.Base()->Executer("UPDATE reprise_purge SET traite_le = datetime('now', '+1 year')");
-        const qint64 seconde = repo.PurgerEcrituresAnciennes(12, 2, [] { return true; });
-        EXPECT_EQ(premiere + seconde, kAnciennes);
-        EXPECT_EQ(restantes(), attendues);
-        EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 9);
-        EXPECT_EQ(repo.PurgerEcrituresAnciennes(12, 2, nullptr), 0);
-        if (!arretee)
-            break;
+            LotRepository repo(mBase.Base());
+            int tranches = 1;
+            const qint64 premiere
+                = repo.PurgerEcrituresAnciennes(12, taille, [&] { return tranches++ < arret; });
+            ASSERT_GE(premiere, 0) << repo.DerniereErreur().toStdString();
+            const bool arretee = tranches > arret;
+            qint64 plafond = 0;
+            for (qsizetype i = 0; i < std::min<qsizetype>(arret, donnees.size()); ++i)
+                plafond += donnees[i];
+            EXPECT_LE(premiere, plafond);
+            // Written as a clock set back a year since would leave it: not trusted, the walk starts over.
+            if (arretee && arret == 3)
+                mBase.Base()->Executer("UPDATE reprise_purge SET traite_le = datetime('now', '+1 year')");
+            rang = 0;
+            donnees.clear();
+            const qint64 seconde = repo.PurgerEcrituresAnciennes(12, taille, [] { return true; });
+            EXPECT_EQ(premiere + seconde, kAnciennes);
+            EXPECT_EQ(restantes(), attendues);
+            EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 9);
+            EXPECT_EQ(repo.PurgerEcrituresAnciennes(12, 2, nullptr), 0);
+            if (!arretee)
+                break;
+        }
+    }
+}
+
+// A slice's size follows the time the last one took: as many lines as its pace puts in the budget, never more
+// than twice the last one, within the bounds; the first has its fixed size.
+TEST(TaillesDePurge, SuiventLeTempsDeLaDerniereTranche)
+{
+    using namespace std::chrono_literals;
+    struct Cas
+    {
+        qint64 Derniere;
+        std::chrono::nanoseconds Duree;
+        qint64 Attendue;
+    };
+    const Cas cas[] = {
+        {0, 0ns, LotRepository::kTranchePremiere},
+        {1000, 10ms, 2000}, // twice as fast as the budget
+        {1000, 5ms, 2000},  // four times: no more than doubled
+        {1000, 20ms, 1000}, // on budget
+        {4000, 80ms, 1000}, // a machine four times busier
+        {1000, 10s, LotRepository::kTrancheMinimum},
+        {6000, 1ms, LotRepository::kTrancheMaximum},
+        {10, 0ns, LotRepository::kTrancheMinimum},
+    };
+    for (const Cas &c : cas) {
+        EXPECT_EQ(LotRepository::TailleSelonLeTemps(c.Derniere, c.Duree, 20ms), c.Attendue)
+            << c.Derniere << " lignes en " << c.Duree.count() << " ns";
+        EXPECT_EQ(LotRepository::TranchesAuTemps(20ms)(c.Derniere, c.Duree), c.Attendue);
     }
 }
 

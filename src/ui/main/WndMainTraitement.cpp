@@ -214,6 +214,9 @@ void WndMain::LancerTraitement()
     Totaux->clear();
     Equilibre->clear();
     RepositionnerTraitement();
+    // The bar counts the run's thousandths, so that it moves at least once a second through a long step (a
+    // million lines saved) where whole percents would stand still for seconds.
+    Progression->setRange(0, static_cast<int>(ConversionService::kAvancementTotal));
     Progression->setValue(0);
     EtapeTexte->setText(u"Préparation…"_s);
     StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());
@@ -311,7 +314,8 @@ void WndMain::CadenceAction()
     if (!mTraitement || !mTraitement->Service)
         return;
     const ConversionService &service = *mTraitement->Service;
-    Progression->setValue(static_cast<int>(qBound(qint64(0), service.Pourcentage(), qint64(100))));
+    Progression->setValue(
+        static_cast<int>(qBound(qint64(0), service.Avancement(), ConversionService::kAvancementTotal)));
     const QString etape = service.EtapeCourante();
     if (!etape.isEmpty() && etape.compare(mDerniereEtape, Qt::CaseInsensitive) != 0) {
         mDerniereEtape = etape;
@@ -349,7 +353,7 @@ void WndMain::AfficherResultat()
         Journaliser(u"Lot "_s + service.Lot()->Reference + u" enregistré."_s, 1);
     RemplirApercu(ecritures);
     AfficherTotaux(ecritures.size(), mTraitement->TotalDebitCts, mTraitement->TotalCreditCts);
-    Progression->setValue(100);
+    Progression->setValue(Progression->maximum());
     EtapeTexte->setText(u"Traitement terminé"_s);
     StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurSucces());
     ActiverSorties(true);

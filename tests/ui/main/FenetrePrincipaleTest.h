@@ -97,6 +97,7 @@ public:
     qint64 NbEnAttente() const override { return mNbEnAttente; }
     qint64 NbVentilees() const override { return mNbVentilees; }
     qint64 Pourcentage() const override;
+    qint64 Avancement() const override { return Pourcentage() * 10; }
     bool Reussi() const override { return mReussi; }
 
 private:

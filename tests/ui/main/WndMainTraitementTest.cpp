@@ -103,7 +103,9 @@ TEST_F(WndMainTraitementTest, UnTraitementReussiMontreChaqueEtapeUneFoisPuisLeRe
     EXPECT_FALSE(C<QPushButton>(u"BoutonQuitter"_s)->isEnabled());
     VerifierSorties(false);
     ASSERT_TRUE(AttendreEtape(u"Lecture du relevé"_s));
-    EXPECT_EQ(C<QProgressBar>(u"Progression"_s)->value(), 15);
+    // The bar counts thousandths: 15 % is 150 of 1,000.
+    EXPECT_EQ(C<QProgressBar>(u"Progression"_s)->maximum(), 1000);
+    EXPECT_EQ(C<QProgressBar>(u"Progression"_s)->value(), 150);
     QTest::qWait(250); // several ticks see the same step
     pilote->Avancer();
     ASSERT_TRUE(AttendreEtape(u"Ventilation"_s));
@@ -120,7 +122,7 @@ TEST_F(WndMainTraitementTest, UnTraitementReussiMontreChaqueEtapeUneFoisPuisLeRe
     EXPECT_EQ(pilote->FichierRecu, mReleve);
     EXPECT_EQ(C<QLabel>(u"EtapeTexte"_s)->text(), u"Traitement terminé"_s);
     EXPECT_EQ(CouleurTexte(u"EtapeTexte"_s), Theme::CouleurSucces().name());
-    EXPECT_EQ(C<QProgressBar>(u"Progression"_s)->value(), 100);
+    EXPECT_EQ(C<QProgressBar>(u"Progression"_s)->value(), 1000);
     VerifierSorties(true);
     EXPECT_TRUE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
     EXPECT_TRUE(C<QPushButton>(u"BoutonQuitter"_s)->isEnabled());
