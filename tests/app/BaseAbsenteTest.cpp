@@ -343,6 +343,36 @@ TEST_F(BaseAbsenteTest, DeplacementDefaitLaQuestionNommeLaBaseEnService)
         << MachineFactice::Journal(S).join(u'\n').toStdString();
 }
 
+// The marker leads to a database that the move's receipt shows is not its copy (another file, another content:
+// another firm's database put there since): the question never offers to follow it; it names it, and the source
+// the move set aside here, which holds the data.
+TEST_F(BaseAbsenteTest, MarqueVersUneBaseQueLeRecuDement)
+{
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    const QString ecartee = S + u"/"_s + DeplacementBase::NomSourceEcartee();
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(S), ecartee));
+    BaseAvecDossier(T, u"Autre cabinet"_s);
+    Marquer(T, u"m1"_s);
+    QString raison;
+    ASSERT_TRUE(
+        (MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, u"m1"_s, S, u"1:1"_s, 10, u"0123"_s})
+            .EcrireOrigine(T, raison));
+    const QStringList avant = Arborescence(machine.Chemin(u"partage"_s));
+
+    machine.Dialogues().RepondreDemande(Bouton::Annuler); // "Quitter"
+    EXPECT_FALSE(Demarrage::Demarrer());
+    const auto question = machine.Dialogues().Dernier();
+    EXPECT_NE(question.Dialogue.TexteAction, u"Utiliser le nouvel emplacement"_s);
+    EXPECT_EQ(question.Dialogue.TexteAlternative, u"Remettre la base d'origine"_s);
+    EXPECT_TRUE(question.Explication.contains(
+        u"« "_s + S + u" », sous le nom « "_s + DeplacementBase::NomSourceEcartee() + u" »"_s))
+        << question.Explication.toStdString();
+    EXPECT_TRUE(question.Explication.contains(
+        u"La base qui se trouve dans « "_s + T + u" » n'est pas la copie que ce déplacement y a faite"_s))
+        << question.Explication.toStdString();
+    EXPECT_EQ(Arborescence(machine.Chemin(u"partage"_s)), avant);
+}
+
 // A folder named on purpose without a database (the settings or the wizard) gets one at the next start without a
 // question, once.
 TEST_F(BaseAbsenteTest, DossierChoisiSansBaseCreeSansQuestion)
