@@ -119,7 +119,7 @@ bool ChoisirAutreDossier(QString &dossier, bool &creationAccordee, QList<LigneDi
     if (choisi.isEmpty())
         return false;
     creationAccordee = false;
-    const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(choisi);
+    const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(choisi, false);
     if (!etat.Base && DecisionDonnees::RaisonNePasCreer(etat, {}).isEmpty()) {
         Dialogues::MessageDialogue question;
         question.Message = u"Ce répertoire ne contient pas de base Quillmare."_s;
@@ -146,25 +146,73 @@ QString DossierPrecedent(IniFile &configuration)
     return CheminConfigure(ConfigurationDonnees::DonneesPrecedentes(configuration)).value_or(QString());
 }
 
-// The marker that describes the move the question speaks of: the folder's own, or the last of the later moves
-// that led to the folder where the data is.
-std::optional<MarqueDeplacement> MarqueSuivie(const QString &dossier)
+// "vers « B » le 13/12/2026 à 21:10 depuis le poste « W1 »": the move a plan's question speaks of, as the marker
+// the decision read describes it; the folder alone when the plan names none.
+QString DecrireDeplacement(const DecisionDonnees::Plan &plan)
 {
-    std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossier);
-    for (int saut = 0; marque && saut < 8; ++saut) {
-        if (DossierDonnees::ContientBase(marque->Vers)
-            || QFileInfo::exists(QDir(marque->Vers).filePath(DeplacementBase::NomCopieVerifiee())))
-            break;
-        const std::optional<MarqueDeplacement> suivante = MarqueDeplacement::Lire(marque->Vers);
-        if (!suivante)
-            break;
-        marque = suivante;
+    if (!plan.Deplacement)
+        return u"vers « "_s + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »"_s;
+    MarqueDeplacement marque;
+    marque.Vers = plan.Deplacement->Vers;
+    marque.Le = plan.Deplacement->Le;
+    marque.Poste = plan.Deplacement->Poste;
+    return marque.Description();
+}
+
+// What the user answered about a configuration file that exists but names no data folder.
+enum class ReponseIni { Reessayer, Habituel, Quitter };
+
+// Asks about the configuration file `fichier`, which exists but names no data folder: empty, cut short (no DONNEES
+// in [CHEMINS]), or a link whose target cannot be found. Nothing is chosen in its place without the user's word:
+// try again (the file put right, the share connected), work in the usual folder as on a first start (not offered
+// for a link, which that start's write would replace), or quit.
+ReponseIni DemanderIniSansDonnees(const QString &fichier)
+{
+    const QFileInfo info(fichier);
+    const bool lien = info.isSymLink() && !info.exists();
+    const QString habituel = Environnement::RepertoireDonneesHabituel();
+    Dialogues::MessageDialogue question;
+    question.Symbole = Dialogues::Icone::Attention;
+    question.ParDefaut = Dialogues::Bouton::Action;
+    question.Message = u"Le fichier de configuration n'indique aucun répertoire de données."_s;
+    question.Explication
+        = u"Le fichier de configuration « "_s + OutilsDonnees::CheminAffiche(fichier) + u" » "_s;
+    if (lien)
+        question.Explication += u"est un lien vers « "_s + OutilsDonnees::CheminAffiche(info.symLinkTarget())
+            + u" », qui est introuvable : s'il se trouve sur un partage réseau, celui-ci n'est peut-être pas "_s
+            + u"encore connecté."_s;
+    else if (info.size() == 0)
+        question.Explication += u"est vide."_s;
+    else
+        question.Explication += u"ne contient pas la clé "_s + kCle + u" de la section ["_s + kSection
+            + u"] : il a pu être tronqué."_s;
+    question.Explication += u"\n\n"_s
+        + u"Quillmare ne choisit pas de répertoire à sa place : les données de ce poste peuvent se trouver "_s
+        + u"ailleurs, sur un partage notamment."_s + u"\n\n"_s;
+    question.TexteAction = u"Réessayer"_s;
+    question.TexteAnnuler = u"Quitter"_s;
+    if (lien) {
+        question.Explication += u"Réessayez une fois le partage connecté, ou quittez."_s;
+    } else {
+        question.Explication += u"Réessayez une fois le fichier corrigé, travaillez dans le répertoire "_s
+            + u"habituel"_s
+            + (habituel.isEmpty() ? QString() : u", « "_s + OutilsDonnees::CheminAffiche(habituel) + u" »,"_s)
+            + u" comme au premier démarrage, ou quittez."_s;
+        question.TexteAlternative = u"Utiliser le répertoire habituel"_s;
     }
-    return marque;
+    switch (Dialogues::Courant().Demander(nullptr, question)) {
+    case Dialogues::Bouton::Action:
+        return ReponseIni::Reessayer;
+    case Dialogues::Bouton::Alternative:
+        return lien ? ReponseIni::Quitter : ReponseIni::Habituel;
+    case Dialogues::Bouton::Annuler:
+        break;
+    }
+    return ReponseIni::Quitter;
 }
 
 // What the user answered to a start-up question.
-enum class Reponse { Reessayer, Creer, Suivre, Choisir, Remettre, Utiliser, Quitter };
+enum class Reponse { Reessayer, Creer, Suivre, Choisir, Remettre, Utiliser, Revenir, Quitter };
 
 // "vers « B », commencé le 13/12/2026 à 21:10 depuis le poste « W1 »": the move at work, as the user reads it.
 QString DecrireEnCours(const DecisionDonnees::DeplacementEnCours &enCours)
@@ -195,23 +243,31 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
     Reponse alternative = Reponse::Creer;
     Reponse action = Reponse::Reessayer;
 
+    // The folder whose database the move's receipt shows is not its copy: named, never offered.
+    const QString dementie = plan.BaseDementie.isEmpty()
+        ? QString()
+        : u"\n\n"_s + u"La base qui se trouve dans « "_s + OutilsDonnees::CheminAffiche(plan.BaseDementie)
+            + u" » n'est pas la copie que ce déplacement y a faite : sa provenance désigne un autre fichier, "_s
+            + u"d'un autre contenu. Elle n'est pas proposée comme base de ce poste."_s;
     if (plan.Demande == Question::Suivre || plan.Demande == Question::SuivreIntrouvable) {
-        const std::optional<MarqueDeplacement> marque = MarqueSuivie(dossier);
         question.Message = u"La base de données a été déplacée."_s;
         const QString debut = ceDossier + u", ne contient plus la base : elle a été déplacée "_s
-            + (marque ? marque->Description()
-                      : u"vers « "_s + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »"_s)
-            + u"."_s;
+            + DecrireDeplacement(plan) + u"."_s;
         if (plan.Demande == Question::Suivre) {
             question.Explication
                 = debut + u"\n\n"_s + u"Travailler désormais sur ce nouvel emplacement depuis ce poste ?"_s;
             question.TexteAction = u"Utiliser le nouvel emplacement"_s;
             action = Reponse::Suivre;
         } else {
-            question.Explication = debut + u"\n\n"_s + u"Ce répertoire ne contient pas de base Quillmare : "_s
-                + u"s'il se trouve sur un partage réseau, celui-ci n'est peut-être pas encore connecté. Réessayez "_s
-                + u"une fois le partage connecté, choisissez le répertoire où se trouve désormais la base, ou "_s
-                + u"quittez."_s;
+            if (dementie.isEmpty())
+                question.Explication = debut + u"\n\n"_s
+                    + u"Ce répertoire ne contient pas de base Quillmare : "_s
+                    + u"s'il se trouve sur un partage réseau, celui-ci n'est peut-être pas encore connecté. "_s
+                    + u"Réessayez une fois le partage connecté, choisissez le répertoire où se trouve désormais la "_s
+                    + u"base, ou quittez."_s;
+            else
+                question.Explication = debut + dementie
+                    + u" Choisissez le répertoire où se trouve la base de ce poste, réessayez, ou quittez."_s;
             question.TexteAction = u"Réessayer"_s;
             question.TexteAlternative = u"Choisir un répertoire…"_s;
             alternative = Reponse::Choisir;
@@ -239,6 +295,21 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
             question.Explication += u"\n\n"_s + u"Les données de la base se trouvent dans « "_s
                 + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" », sous le nom « "_s
                 + plan.FichierDonnees + u" » : un déplacement de la base s'y est interrompu."_s;
+        }
+        if (plan.Deplacement && plan.Demande == Question::SansBase)
+            question.Explication += u" Ce déplacement menait "_s + DecrireDeplacement(plan) + u"."_s;
+        question.Explication += dementie;
+        if (plan.Revenir) {
+            // A live database elsewhere holds the data: going back to it is the only offer that makes no second one.
+            const QString vivant = OutilsDonnees::CheminAffiche(plan.DossierVivant);
+            question.Explication += u"\n\n"_s + u"Une base Quillmare est en service dans « "_s + vivant
+                + u" », où se trouvaient les données : un déplacement de la base vers ce répertoire n'a pas "_s
+                + u"abouti ou a été annulé."_s + u"\n\n"_s
+                + u"Réessayez une fois le déplacement terminé, revenez "_s + u"travailler dans « "_s + vivant
+                + u" » depuis ce poste, ou quittez."_s;
+            question.TexteAlternative = u"Revenir à l'emplacement précédent"_s;
+            alternative = Reponse::Revenir;
+        } else if (!plan.FichierDonnees.isEmpty()) {
             if (plan.Remettre) {
                 question.Explication += u"\n\n"_s
                     + u"Réessayez, remettez cette base à sa place d'origine et "_s
@@ -247,7 +318,8 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
                 alternative = Reponse::Remettre;
             } else if (plan.Utiliser) {
                 question.Explication += u"\n\n"_s
-                    + u"Rien ne prouve que cette copie soit la seule à jour, mais sa base d'origine a disparu. "_s
+                    + u"Rien ne prouve que cette copie soit la seule à jour, mais le répertoire d'où elle vient ne "_s
+                    + u"contient plus de base. "_s
                     + u"Réessayez, utilisez cette copie non prouvée comme base de ce répertoire, ou quittez."_s;
                 question.TexteAlternative = u"Utiliser la copie non prouvée"_s;
                 alternative = Reponse::Utiliser;
@@ -282,6 +354,16 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
 {
     const bool iniPresent = Environnement::Configuration->Existe();
     bool creationAccordee = false;
+    // This workstation works in `nouveau` from now on, its configuration naming it; `avant`: the folder it leaves
+    // whose leftovers the next snapshot still looks at (empty when none).
+    const auto travaillerDans = [&](const QString &nouveau, const QString &avant) {
+        NommerDonnees(nouveau, lignes);
+        precedent = avant;
+        dossier = QDir::cleanPath(nouveau);
+        choisi = false;
+        CheminAMemoriser = false;
+        creationAccordee = false;
+    };
     for (;;) {
         const DecisionDonnees::Instantane instantane = DossierDonnees::ReleverInstantane(dossier,
             MemeDossier(precedent, dossier) ? QString() : precedent, iniPresent, choisi,
@@ -309,17 +391,9 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
             lignes.append({false, u"Base vide créée à la demande dans le répertoire configuré."_s});
             continue;
         case Reponse::Suivre: {
-            const std::optional<MarqueDeplacement> marque = MarqueSuivie(dossier);
-            lignes.append({false,
-                u"Base déplacée "_s
-                    + (marque ? marque->Description() : u"vers « "_s + plan.DossierDonnees + u" »"_s)
-                    + u" : ce poste la suit."_s});
-            NommerDonnees(plan.DossierDonnees, lignes);
-            precedent = dossier;
-            dossier = QDir::cleanPath(plan.DossierDonnees);
-            choisi = false;
-            CheminAMemoriser = false;
-            creationAccordee = false;
+            lignes.append(
+                {false, u"Base déplacée "_s + DecrireDeplacement(plan) + u" : ce poste la suit."_s});
+            travaillerDans(plan.DossierDonnees, dossier);
             continue;
         }
         case Reponse::Choisir:
@@ -339,6 +413,12 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
                 u"Copie vérifiée non prouvée utilisée à la demande comme base dans "_s
                     + Natif(plan.DossierDonnees)});
             continue;
+        case Reponse::Revenir:
+            lignes.append({false,
+                u"Retour à la base en service dans "_s + Natif(plan.DossierVivant) + u" à la demande : "_s
+                    + Natif(dossier) + u" n'en contient pas."_s});
+            travaillerDans(plan.DossierVivant, QString());
+            continue;
         case Reponse::Remettre:
             if (!DeplacementBase::RemettreSource(plan.DossierDonnees)) {
                 Dialogues::Courant().Message(nullptr,
@@ -348,12 +428,7 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
             }
             lignes.append(
                 {false, u"Base d'origine remise en place à la demande dans "_s + Natif(plan.DossierDonnees)});
-            NommerDonnees(plan.DossierDonnees, lignes);
-            precedent.clear();
-            dossier = QDir::cleanPath(plan.DossierDonnees);
-            choisi = false;
-            CheminAMemoriser = false;
-            creationAccordee = false;
+            travaillerDans(plan.DossierDonnees, QString());
             continue;
         }
     }
@@ -560,17 +635,33 @@ bool Demarrer()
     auto configuration = std::make_shared<IniFile>(fichierConfiguration);
     Environnement::Configuration = configuration;
     // A configuration that exists but cannot be read may name a data folder elsewhere (a share): working in the
-    // usual folder instead would split the firm's data in two. The start stops before anything is created.
-    try {
-        configuration->Charger();
-    } catch (const ErreurEntreeSortie &e) {
-        ErreurDemarrage = NormalisationTexte::TexteAffichable(e.Message());
-        SignalerEchecDemarrage(u"Le fichier de configuration existe mais n'a pas pu être lu :"_s + u"\n"_s
-            + OutilsDonnees::CheminAffiche(fichierConfiguration) + u"\n\n"_s + u"Détail : "_s
-            + ErreurDemarrage + u"\n\n"_s
-            + u"Ce fichier indique où se trouvent les données de ce poste ; sans lui, Quillmare risquerait de "_s
-            + u"travailler sur une autre base. Vérifiez que ce compte peut le lire, puis relancez Quillmare."_s);
-        return false;
+    // usual folder instead would split the firm's data in two. The start stops before anything is created. One that
+    // exists but names no folder (empty, cut short, a link whose target is gone) is asked about, never taken for a
+    // first start.
+    QString avisIni;
+    for (;;) {
+        try {
+            configuration->Charger();
+        } catch (const ErreurEntreeSortie &e) {
+            ErreurDemarrage = NormalisationTexte::TexteAffichable(e.Message());
+            SignalerEchecDemarrage(u"Le fichier de configuration existe mais n'a pas pu être lu :"_s + u"\n"_s
+                + OutilsDonnees::CheminAffiche(fichierConfiguration) + u"\n\n"_s + u"Détail : "_s
+                + ErreurDemarrage + u"\n\n"_s
+                + u"Ce fichier indique où se trouvent les données de ce poste ; sans lui, Quillmare risquerait de "_s
+                + u"travailler sur une autre base. Vérifiez que ce compte peut le lire, puis relancez Quillmare."_s);
+            return false;
+        }
+        if (!ConfigurationDonnees::Donnees(*configuration).trimmed().isEmpty() || !configuration->Present())
+            break;
+        const ReponseIni reponse = DemanderIniSansDonnees(fichierConfiguration);
+        if (reponse == ReponseIni::Quitter)
+            return false;
+        if (reponse == ReponseIni::Habituel) {
+            avisIni
+                = u"quillmare.ini n'indique aucun répertoire de données : le répertoire habituel est utilisé "_s
+                + u"à la demande."_s;
+            break;
+        }
     }
 
     // The data directory: the configured one, else one chosen here.
@@ -656,12 +747,14 @@ bool Demarrer()
     }
     for (const DecisionDonnees::Ligne &ligne : std::as_const(plan.Journal))
         lignes.append({false, ligne.Texte, ligne.Avertissement});
+    if (!avisIni.isEmpty())
+        lignes.prepend({false, avisIni, true});
 
     // The log.
     Environnement::RepertoireDonnees = dossier;
     auto journal = std::make_shared<Logger>(dossier, u"quillmare"_s);
     Environnement::Journal = journal;
-    journal->Info(u"Démarrage de Quillmare version "_s + Environnement::VersionCourte() + u"."_s);
+    journal->Info(u"Démarrage de Quillmare version "_s + Environnement::VersionConstruction() + u"."_s);
     journal->Info(u"Répertoire de données : "_s + Natif(dossier));
     for (const LigneDiffere &ligne : std::as_const(lignes)) {
         if (ligne.Erreur)
@@ -707,7 +800,7 @@ bool Demarrer()
     if (configuration->EstAccessibleEnEcriture()) {
         try {
             if (const QString note = DossierPrecedent(*configuration); !note.isEmpty()) {
-                const DecisionDonnees::EtatDossier vu = DossierDonnees::Relever(note);
+                const DecisionDonnees::EtatDossier vu = DossierDonnees::Relever(note, false);
                 const bool sourceVers
                     = vu.SourceEcartee && vu.Marque && MemeDossier(vu.Marque->Vers, dossier);
                 if (MemeDossier(note, dossier) || (vu.Accessible && !sourceVers))

@@ -17,11 +17,15 @@ class Connexion;
 // pas démarrer." and Demarrer answers false. The purge of old entry lines, which can take seconds on a large
 // history, runs once the main window is shown, on a worker of its own (LancerPurgeHistorique).
 //
+// A configuration file that exists but names no data folder (empty, cut short, a link whose target is gone) is not
+// a first start: the user is asked (try again, the usual folder as on a first start, quit) before anything is made.
+//
 // Where the data is gets decided by DecisionDonnees over a snapshot of the folders that matter (the configured one,
 // or the usual one without configuration; the one named before it; the one its copy came from; the one its marker
-// leads to). When the plan asks, the question is shown (follow the marker; try again; create an empty database,
-// only where no data waits; put back a source that a move set aside; choose a folder; quit, and Demarrer then
-// answers false without a message), and the snapshot is taken again; nothing is created or removed before that.
+// leads to). When the plan asks, its question is shown, built from the plan alone and naming every folder that holds
+// the data (follow the marker; try again; create an empty database, only where no data waits; put back a source
+// that a move set aside; go back to a live database elsewhere; choose a folder; quit, and Demarrer then answers
+// false without a message), and the snapshot is taken again; nothing is created or removed before that.
 // The last plan is then carried out: a move's checked copy finished, the database opened (created only where the
 // plan says), and what interrupted moves left removed, each file checked again under its lock just before. A log
 // line says what went, and why what stays stays.

@@ -1,5 +1,9 @@
 #include "platform/VersionApplication.h"
 
+#include "platform/RevisionSource.h"
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace VersionApplication {
 
 namespace {
@@ -29,6 +33,16 @@ QString Courte()
 QString Complete()
 {
     return Courte() + u'.' + QString::number(Courants().NonPublication);
+}
+
+QString Revision()
+{
+    return QStringLiteral(QUILLMARE_REVISION_SOURCE);
+}
+
+QString Construction()
+{
+    return Courte() + u" (révision "_s + Revision() + u')';
 }
 
 void Remplacer(std::optional<Numeros> numeros)

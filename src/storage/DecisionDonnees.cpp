@@ -58,8 +58,14 @@ IdentiteFichier IdentiteFichier::DepuisTexte(const QString &texte)
 bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier)
 {
     if (!note.Empreinte.isEmpty())
-        return note.Taille >= 0 && fichier.Taille == note.Taille && fichier.Empreinte == note.Empreinte;
+        return ProuveParContenu(note, fichier);
     return note.Connue() && note == fichier;
+}
+
+bool ProuveParContenu(const IdentiteFichier &note, const IdentiteFichier &fichier)
+{
+    return !note.Empreinte.isEmpty() && note.Taille >= 0 && fichier.Taille == note.Taille
+        && fichier.Empreinte == note.Empreinte;
 }
 
 QString NomFichier(Genre genre)
@@ -85,7 +91,8 @@ QString NomAncienneVersion(Genre genre)
 
 bool AncienneCopieRedondante(const EtatDossier &dossier, const EtatDossier &origine)
 {
-    if (!dossier.Copie || !dossier.Recu || dossier.Recu->Fichier.Connue() || dossier.Recu->De.isEmpty())
+    if (!dossier.Copie || !dossier.Recu || !dossier.Recu->Fichier.Empreinte.isEmpty()
+        || dossier.Recu->De.isEmpty())
         return false;
     if (!Meme(origine.Chemin, dossier.Recu->De) || !origine.Accessible || !origine.Base)
         return false;
@@ -95,7 +102,8 @@ bool AncienneCopieRedondante(const EtatDossier &dossier, const EtatDossier &orig
 
 bool AncienneMarqueInutile(const EtatDossier &dossier)
 {
-    return dossier.Marque && !dossier.Marque->Fichier.Connue() && dossier.Base && !dossier.SourceEcartee;
+    return dossier.Marque && dossier.Marque->Fichier.Empreinte.isEmpty() && dossier.Base
+        && !dossier.SourceEcartee;
 }
 
 QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &dossierBase)
@@ -112,7 +120,10 @@ QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &doss
         return u"le répertoire de destination ne contient pas de base"_s;
     if (!dossierBase.Recu || dossierBase.Recu->Identifiant != identifiant)
         return u"rien ne prouve que la base de destination soit issue de ce déplacement"_s;
-    if (!Prouve(dossierBase.Recu->Fichier, *dossierBase.Base))
+    if (dossierBase.Recu->Fichier.Empreinte.isEmpty())
+        return u"la provenance de la base de destination, écrite par une version antérieure, ne dit pas son "
+               u"contenu : rien ne prouve que cette base soit le fichier que ce déplacement y a copié"_s;
+    if (!ProuveParContenu(dossierBase.Recu->Fichier, *dossierBase.Base))
         return u"la base de destination n'est pas le fichier que ce déplacement y a copié"_s;
     return {};
 }
@@ -127,7 +138,9 @@ QString RaisonGarderCopie(const EtatDossier &dossier, const EtatDossier &origine
     const std::optional<Note> &recu = dossier.Recu;
     if (!recu || recu->Identifiant.isEmpty() || recu->De.isEmpty())
         return u"aucune provenance ne dit de quel déplacement elle vient"_s;
-    if (!Prouve(recu->Fichier, *dossier.Copie))
+    if (recu->Fichier.Empreinte.isEmpty())
+        return u"sa provenance, écrite par une version antérieure, ne dit pas son contenu"_s;
+    if (!ProuveParContenu(recu->Fichier, *dossier.Copie))
         return u"sa provenance ne désigne pas ce fichier"_s;
     if (!Meme(origine.Chemin, recu->De) || !origine.Accessible)
         return u"son répertoire d'origine, « "_s + Natif(recu->De) + u" », est inaccessible"_s;
@@ -152,13 +165,15 @@ QString RaisonGarderMarque(const EtatDossier &dossier)
     // The database beside it came in by a later move, proved by its receipt: the data that left came back.
     if (dossier.Recu && !dossier.Recu->Identifiant.isEmpty()
         && dossier.Recu->Identifiant != dossier.Marque->Identifiant
-        && Prouve(dossier.Recu->Fichier, *dossier.Base))
+        && ProuveParContenu(dossier.Recu->Fichier, *dossier.Base))
         return {};
     if (dossier.SourceEcartee)
         return u"la base d'origine que ce déplacement a mise de côté est encore là"_s;
     if (!dossier.Marque->Fichier.Connue())
         return u"la marque ne dit pas quel fichier a été déplacé"_s;
-    if (!Prouve(dossier.Marque->Fichier, *dossier.Base))
+    if (dossier.Marque->Fichier.Empreinte.isEmpty())
+        return u"la marque, écrite par une version antérieure, ne dit pas le contenu du fichier déplacé"_s;
+    if (!ProuveParContenu(dossier.Marque->Fichier, *dossier.Base))
         return u"la base de ce répertoire n'est pas celle que la marque dit déplacée"_s;
     return {};
 }
@@ -199,12 +214,33 @@ bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine)
 
 bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine)
 {
-    if (dossier.Base || !dossier.Copie)
+    if (dossier.Base || !dossier.Copie || !dossier.Recu || dossier.Recu->De.isEmpty())
         return false;
-    if (!dossier.Recu || dossier.Recu->De.isEmpty())
-        return true;
     return Meme(origine.Chemin, dossier.Recu->De) && origine.Accessible && !origine.Base
         && !origine.SourceEcartee;
+}
+
+bool RecuSeul(const EtatDossier &dossier)
+{
+    if (!dossier.Recu || dossier.Copie)
+        return false;
+    if (!dossier.Base)
+        return true;
+    // The copy's own file keeps its inode once it is the database, whatever the firm wrote into it since.
+    const IdentiteFichier &decrit = dossier.Recu->Fichier;
+    return decrit.Connue() && !(*dossier.Base == decrit) && !Prouve(decrit, *dossier.Base);
+}
+
+bool BaseDementie(const Note &marque, const EtatDossier &suivi)
+{
+    if (!suivi.Base || !suivi.Recu || marque.Identifiant.isEmpty())
+        return false;
+    const Note &recu = *suivi.Recu;
+    // The database keeps the copy's file once it takes its name, and its content changes as the firm works in it:
+    // only a file that is neither the copy's nor of its content is shown not to be the copy.
+    return recu.Identifiant == marque.Identifiant && recu.Fichier.Connue()
+        && !recu.Fichier.Empreinte.isEmpty() && !(*suivi.Base == recu.Fichier)
+        && !ProuveParContenu(recu.Fichier, *suivi.Base);
 }
 
 QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
@@ -239,12 +275,10 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
     case Genre::Marque:
         return RaisonGarderMarque(dossier);
     case Genre::Recu:
-        // Carried out once the start has created its database beside it: a database the receipt does not prove.
+        // Carried out once the start has created its database beside it: a database the receipt does not describe.
         if (!dossier.Recu)
             return u"aucune provenance"_s;
-        if (dossier.Copie || (dossier.Base && Prouve(dossier.Recu->Fichier, *dossier.Base)))
-            return u"elle décrit un fichier de ce répertoire"_s;
-        return {};
+        return RecuSeul(dossier) ? QString() : u"elle décrit un fichier de ce répertoire"_s;
     }
     return {};
 }
@@ -349,17 +383,33 @@ Plan Decider(const Instantane &instantane)
 
     if (!apres.Base) {
         if (dossier.Marque) {
-            const QString fichier = FichierEntier(instantane.Suivi);
+            const EtatDossier &suivi = instantane.Suivi;
+            plan.Deplacement = instantane.MarqueSuivie ? instantane.MarqueSuivie : dossier.Marque;
+            // The folder the move led to holds a database that its receipt shows is not the move's copy: it is never
+            // offered as the firm's; the source the move set aside here is.
+            if (Meme(suivi.Chemin, dossier.Marque->Vers) && BaseDementie(*dossier.Marque, suivi)) {
+                plan.BaseDementie = suivi.Chemin;
+                if (dossier.SourceEcartee) {
+                    plan.Demande = Question::SansBase;
+                    plan.DossierDonnees = dossier.Chemin;
+                    plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
+                    plan.Remettre = true;
+                    return plan;
+                }
+                plan.Demande = Question::SuivreIntrouvable;
+                plan.DossierDonnees = suivi.Chemin;
+                return plan;
+            }
+            const QString fichier = FichierEntier(suivi);
             plan.Demande = fichier.isEmpty() ? Question::SuivreIntrouvable : Question::Suivre;
-            plan.DossierDonnees
-                = instantane.Suivi.Chemin.isEmpty() ? dossier.Marque->Vers : instantane.Suivi.Chemin;
+            plan.DossierDonnees = suivi.Chemin.isEmpty() ? dossier.Marque->Vers : suivi.Chemin;
             plan.FichierDonnees = fichier;
             return plan;
         }
         // A receipt whose copy never came (its move stopped before checking it in) describes nothing: it goes with
         // the creation it would otherwise refuse for ever.
         EtatDossier sansRecuSeul = dossier;
-        const bool recuSeul = dossier.Recu && !dossier.Copie;
+        const bool recuSeul = RecuSeul(dossier);
         if (recuSeul)
             sansRecuSeul.Recu.reset();
         const QString refus = RaisonNePasCreer(sansRecuSeul, instantane.Precedent);
@@ -392,8 +442,22 @@ Plan Decider(const Instantane &instantane)
             plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
             plan.Remettre = true;
         }
-        // An empty database never goes where data waits; a lone receipt or an old marker holds none.
-        plan.Creation = plan.FichierDonnees.isEmpty();
+        // A live database in the folder named before, or in the one the copy here came from: a move into this
+        // folder that never ended, or was undone (an earlier version's move puts its source back on its own). The
+        // question names it and offers to work there again; putting a source back or using a copy beside it would
+        // make a second live database.
+        for (const EtatDossier *autre : {&instantane.Precedent, &instantane.Origine}) {
+            if (autre->Accessible && autre->Base && !Meme(autre->Chemin, dossier.Chemin)) {
+                plan.DossierVivant = autre->Chemin;
+                plan.Revenir = true;
+                plan.Remettre = false;
+                plan.Utiliser = false;
+                break;
+            }
+        }
+        // An empty database never goes where data waits, nor beside a live one; a lone receipt or an old marker
+        // holds none.
+        plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty();
         return plan;
     }
 

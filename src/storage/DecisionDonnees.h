@@ -22,7 +22,8 @@
 // content when the move read it: where they do, a note proves a file only when its content matches (Prouve), whatever
 // its inode, so that a database overwritten or re-created in place proves nothing and a share whose inode numbers
 // change still proves. Notes written by earlier versions carry no content, and the oldest no file identity: those
-// prove by the inode, or not at all. A move at work on a folder (its lock, VerrouDeplacement) is part of the
+// never prove a removal (an inode alone does not tell a database overwritten in place), and the files they
+// describe stay, logged, or are set aside under a name of their own. A move at work on a folder (its lock, VerrouDeplacement) is part of the
 // snapshot: nothing of it is finished, put back or removed while it runs.
 namespace DecisionDonnees {
 
@@ -49,6 +50,9 @@ struct IdentiteFichier
 // True when `fichier` is the file `note` describes: by its content (size and digest) when the note records it,
 // whatever its inode (inode numbers are not stable on every share); by its inode for the notes of earlier versions.
 bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier);
+// True when the note records a content (size and digest) and `fichier` has it: the only proof that lets a file go.
+// An inode alone never does: a database overwritten in place keeps its inode.
+bool ProuveParContenu(const IdentiteFichier &note, const IdentiteFichier &fichier);
 
 // A database move at work on a folder, as its lock file describes it (VerrouDeplacement).
 struct DeplacementEnCours
@@ -65,6 +69,8 @@ struct Note
     QString Vers;            // marker: the folder the data went to
     QString De;              // receipt: the folder the data came from
     IdentiteFichier Fichier; // marker: the database file moved; receipt: the copy's file
+    QDateTime Le {};         // when the move wrote it, local time (invalid when unknown)
+    QString Poste {};        // host name of the workstation that moved the database (empty when unknown)
 };
 
 // What a folder holds, seen at one moment. `Chemin` empty: no such folder in the snapshot.
@@ -94,6 +100,8 @@ struct Instantane
         Origine; // the folder the receipt of `Dossier` says its copy came from (Chemin empty when none)
     EtatDossier
         Suivi; // the folder the marker of `Dossier` leads to, through the markers of later moves (empty when none)
+    // The marker of the last move on the way to `Suivi`: the one of `Dossier` itself when it leads there at once.
+    std::optional<Note> MarqueSuivie {};
 };
 
 enum class Question {
@@ -104,8 +112,9 @@ enum class Question {
     SuivreIntrouvable,
     // The configured folder is missing or out of reach: try again, create it with an empty database, or quit.
     Introuvable,
-    // The folder holds no database: try again, create an empty one (when Creation allows it) or put the set-aside
-    // source back (when Remettre), or quit. The question names where the data is when it is somewhere.
+    // The folder holds no database: try again, create an empty one (when Creation allows it), put the set-aside
+    // source back (when Remettre), use an unproven copy (when Utiliser), go back to the live database of
+    // DossierVivant (when Revenir), or quit. The question names every folder where the data is.
     SansBase,
     // A move at work decides where the data will be: try again, or quit. EnCours says which move.
     DeplacementEnCours,
@@ -162,6 +171,15 @@ struct Plan
     // The question may offer to use the checked copy of DossierDonnees, which nothing proves but whose source has
     // gone.
     bool Utiliser = false;
+    // A folder other than Dossier whose database is live (the folder named before, or the one the copy came from):
+    // the question names it, and may offer to work there again (Revenir). Empty when none.
+    QString DossierVivant;
+    bool Revenir = false;
+    // Suivre, SuivreIntrouvable: the move the question speaks of (its marker: where, when, from which workstation).
+    std::optional<Note> Deplacement {};
+    // A folder whose database the receipt of the move shows is not the copy that move made there: the question
+    // names it and never offers it as the firm's. Empty when none.
+    QString BaseDementie;
 
     std::optional<DeplacementEnCours>
         EnCours; // the move at work the start leaves alone (DeplacementEnCours asks)
@@ -190,11 +208,11 @@ QString RaisonGarderCopie(const EtatDossier &dossier, const EtatDossier &origine
 // Why the marker of `dossier` must stay (empty: it may go): it goes only when the database beside it is the very
 // file it says was moved and no source of it is set aside: the move stopped, or was undone, before the data left.
 QString RaisonGarderMarque(const EtatDossier &dossier);
-// True when the checked copy of `dossier` comes from an earlier version's move (its receipt names no file) whose
+// True when the checked copy of `dossier` comes from an earlier version's move (its receipt records no content) whose
 // source, in `origine`, is still the live database and was never set aside by that move: the copy holds nothing the
 // source lacks, and is set aside rather than left to refuse every later move into the folder.
 bool AncienneCopieRedondante(const EtatDossier &dossier, const EtatDossier &origine);
-// True when the marker of `dossier` is an earlier version's (it names no file) and stands beside a live database
+// True when the marker of `dossier` is an earlier version's (it records no content) and stands beside a live database
 // with no source set aside: it proves nothing, and is set aside rather than logged at every start.
 bool AncienneMarqueInutile(const EtatDossier &dossier);
 // Why no empty database may be created in `dossier` (empty: it may): a marker, a checked copy or a receipt waits
@@ -204,9 +222,18 @@ QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &preceden
 // its source aside in `origine` (or left nothing there), so that no other database of that data is live.
 bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine);
 // True when the checked copy of `dossier`, which no receipt proves, may still be used at the user's word: no
-// database stands beside it, and the folder it came from is reachable and holds neither a database nor a set-aside
-// source (or nothing says where it came from).
+// database stands beside it, and its receipt names the folder it came from, which is reachable and holds neither a
+// database nor a set-aside source. Without a receipt, or one that says no folder, the source may well be live.
 bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine);
+// True when the receipt of `dossier` describes no file there: no checked copy stands beside it, and the database
+// beside it (if any) is neither the copy's file nor of its content; an earlier version's receipt that names no file
+// is taken to describe any database beside it. Its move stopped before its copy was checked in: it proves nothing
+// and would refuse every database or move into the folder. A copy still being written under its temporary name is
+// not in the snapshot: whoever removes the receipt looks for it first.
+bool RecuSeul(const EtatDossier &dossier);
+// True when the receipt of `suivi` shows that its database is not the copy the move of `marque` made there: the
+// receipt is that move's and names the copy by its file and content, and the database has neither.
+bool BaseDementie(const Note &marque, const EtatDossier &suivi);
 
 // The start-up's plan.
 Plan Decider(const Instantane &instantane);

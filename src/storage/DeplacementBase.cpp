@@ -773,10 +773,7 @@ QStringList DeplacementBase::RetirerRestes(
     if (!etat.Copie) {
         // A receipt that describes no file here (its move stopped before its copy was checked in) would refuse every
         // later move into the folder; one whose copy is still being written (locked, so still there) stays.
-        // A receipt of an earlier version names no file: with no database beside it, it describes nothing either.
-        const bool decritLaBase
-            = etat.Base && (!etat.Recu || !etat.Recu->Fichier.Connue() || etat.Recu->Fichier == *etat.Base);
-        if (etat.Recu && !decritLaBase) {
+        if (DecisionDonnees::RecuSeul(etat)) {
             const QDir repertoire(dossier);
             bool decrit = false;
             for (const QString &nom :

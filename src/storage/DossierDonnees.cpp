@@ -71,7 +71,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         decrit.Taille = lue->Taille;
         decrit.Empreinte = lue->Empreinte.toLatin1();
         return Note {lue->Identifiant, QDir::cleanPath(lue->Vers),
-            lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit};
+            lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit, lue->Le, lue->Poste};
     };
     etat.Marque = note(MarqueDeplacement::Lire(etat.Chemin));
     etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
@@ -114,9 +114,13 @@ DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QStr
         instantane.Origine = Relever(instantane.Dossier.Recu->De);
     if (instantane.Dossier.Marque && !instantane.Dossier.Marque->Vers.isEmpty()) {
         DecisionDonnees::EtatDossier suivi = Relever(instantane.Dossier.Marque->Vers);
+        instantane.MarqueSuivie = instantane.Dossier.Marque;
         for (int saut = 0;
-             saut < 8 && !suivi.Base && !suivi.Copie && suivi.Marque && !suivi.Marque->Vers.isEmpty(); ++saut)
+             saut < 8 && !suivi.Base && !suivi.Copie && suivi.Marque && !suivi.Marque->Vers.isEmpty();
+             ++saut) {
+            instantane.MarqueSuivie = suivi.Marque;
             suivi = Relever(suivi.Marque->Vers);
+        }
         instantane.Suivi = suivi;
     }
     return instantane;

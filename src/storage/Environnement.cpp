@@ -95,6 +95,11 @@ QString VersionComplete()
     return VersionApplication::Complete();
 }
 
+QString VersionConstruction()
+{
+    return VersionApplication::Construction();
+}
+
 void JournaliserInfo(const QString &message)
 {
     if (Journal)

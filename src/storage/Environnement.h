@@ -31,6 +31,8 @@ QString RacineVolumeSysteme();
 // VersionApplication::Courte ("2.0.0") and VersionApplication::Complete ("2.0.0.1").
 QString VersionCourte();
 QString VersionComplete();
+// VersionApplication::Construction: the version and the source revision ("2.0.0 (révision 3cd0665a1b2c)").
+QString VersionConstruction();
 
 // Write to Journal at level Info / Erreur; do nothing while Journal is null.
 void JournaliserInfo(const QString &message);

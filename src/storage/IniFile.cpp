@@ -37,6 +37,12 @@ bool IniFile::Existe() const
     return QFileInfo::exists(mFichier);
 }
 
+bool IniFile::Present() const
+{
+    struct stat etat;
+    return ::lstat(QFile::encodeName(mFichier).constData(), &etat) == 0;
+}
+
 void IniFile::ChargerSiBesoin()
 {
     if (!mCharge)

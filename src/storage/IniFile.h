@@ -37,6 +37,9 @@ public:
     // before it takes the old one's place). Leaves no probe file behind on success.
     bool EstAccessibleEnEcriture() const;
     bool Existe() const;
+    // True when an entry of that name exists, a link whose target is gone included: a file that may hold a
+    // configuration (on a share not connected yet, say), unlike one that is surely absent.
+    bool Present() const;
     const QString &Fichier() const { return mFichier; }
 
 private:

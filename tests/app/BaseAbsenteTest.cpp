@@ -95,27 +95,42 @@ protected:
     ~BaseAbsenteTest() override { Horloge::Remplacer(std::nullopt); }
 
     // The marker of a move from S to `vers` (naming the file of S's database, or of the source it set aside); with
-    // an identifier, the same one in the receipt beside its copy (naming the copy's file, or the database's).
+    // an identifier, the same one in the receipt beside its copy (naming the copy's file, or the database's), both
+    // with the file's content as this version records it. Without one, an earlier version's marker: no content.
     void Marquer(const QString &vers, const QString &identifiant = {})
     {
         QString raison;
-        ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, {},
-                         Identite(S, DeplacementBase::NomSourceEcartee())})
-                        .Ecrire(S, raison))
-            << raison.toStdString();
+        MarqueDeplacement marque {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, {},
+            Identite(S, DeplacementBase::NomSourceEcartee())};
+        if (!identifiant.isEmpty())
+            Decrire(marque, Fichier(S, DeplacementBase::NomSourceEcartee()));
+        ASSERT_TRUE(marque.Ecrire(S, raison)) << raison.toStdString();
         if (!identifiant.isEmpty()) {
-            ASSERT_TRUE((MarqueDeplacement {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, S,
-                             Identite(vers, DeplacementBase::NomCopieVerifiee())})
-                            .EcrireOrigine(vers, raison))
-                << raison.toStdString();
+            MarqueDeplacement recu {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, S,
+                Identite(vers, DeplacementBase::NomCopieVerifiee())};
+            Decrire(recu, Fichier(vers, DeplacementBase::NomCopieVerifiee()));
+            ASSERT_TRUE(recu.EcrireOrigine(vers, raison)) << raison.toStdString();
         }
     }
 
-    // The identity of the folder's database, else of the file `autre` there, as the notes name it.
-    static QString Identite(const QString &dossier, const QString &autre)
+    // The folder's database, else the file `autre` there.
+    static QString Fichier(const QString &dossier, const QString &autre)
     {
         const QString base = Connexion::CheminBase(dossier);
-        return DossierDonnees::Identite(QFile::exists(base) ? base : QDir(dossier).filePath(autre)).Texte();
+        return QFile::exists(base) ? base : QDir(dossier).filePath(autre);
+    }
+
+    // Its identity, as the notes name it.
+    static QString Identite(const QString &dossier, const QString &autre)
+    {
+        return DossierDonnees::Identite(Fichier(dossier, autre)).Texte();
+    }
+
+    // The size and content of a file, as this version's notes record them.
+    static void Decrire(MarqueDeplacement &note, const QString &fichier)
+    {
+        note.Taille = QFileInfo(fichier).size();
+        note.Empreinte = QString::fromLatin1(DossierDonnees::Empreinte(fichier));
     }
 
     MachineFactice machine;
@@ -302,6 +317,62 @@ TEST_F(BaseAbsenteTest, MarqueSansBaseChoisirUnAutreDossier)
     EXPECT_FALSE(QFile::exists(Connexion::CheminBase(S)));
 }
 
+// A move that this workstation had followed into T was undone (the previous version puts its source back on its
+// own): T holds nothing, the folder named before holds the live database. The question names it and goes back to
+// it; nothing is created in T.
+TEST_F(BaseAbsenteTest, DeplacementDefaitLaQuestionNommeLaBaseEnService)
+{
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    QDir().mkpath(T);
+    machine.EcrireIni(
+        "[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\nDONNEES_PRECEDENTES=" + S.toUtf8() + "\r\n");
+
+    machine.Dialogues().RepondreDemande(Bouton::Alternative);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    const auto question = machine.Dialogues().Dernier();
+    EXPECT_EQ(question.Texte, u"Aucune base de données dans le répertoire configuré."_s);
+    EXPECT_TRUE(question.Explication.contains(u"Une base Quillmare est en service dans « "_s + S + u" »"_s))
+        << question.Explication.toStdString();
+    EXPECT_EQ(question.Dialogue.TexteAlternative, u"Revenir à l'emplacement précédent"_s);
+    EXPECT_EQ(Environnement::RepertoireDonnees, S);
+    EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+    EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), S);
+    EXPECT_FALSE(QFile::exists(Connexion::CheminBase(T)));
+    EXPECT_TRUE(MachineFactice::Journal(S).contains(u"INFO Retour à la base en service dans "_s + S
+        + u" à la demande : "_s + T + u" n'en contient pas."_s))
+        << MachineFactice::Journal(S).join(u'\n').toStdString();
+}
+
+// The marker leads to a database that the move's receipt shows is not its copy (another file, another content:
+// another firm's database put there since): the question never offers to follow it; it names it, and the source
+// the move set aside here, which holds the data.
+TEST_F(BaseAbsenteTest, MarqueVersUneBaseQueLeRecuDement)
+{
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    const QString ecartee = S + u"/"_s + DeplacementBase::NomSourceEcartee();
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(S), ecartee));
+    BaseAvecDossier(T, u"Autre cabinet"_s);
+    Marquer(T, u"m1"_s);
+    QString raison;
+    ASSERT_TRUE(
+        (MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, u"m1"_s, S, u"1:1"_s, 10, u"0123"_s})
+            .EcrireOrigine(T, raison));
+    const QStringList avant = Arborescence(machine.Chemin(u"partage"_s));
+
+    machine.Dialogues().RepondreDemande(Bouton::Annuler); // "Quitter"
+    EXPECT_FALSE(Demarrage::Demarrer());
+    const auto question = machine.Dialogues().Dernier();
+    EXPECT_NE(question.Dialogue.TexteAction, u"Utiliser le nouvel emplacement"_s);
+    EXPECT_EQ(question.Dialogue.TexteAlternative, u"Remettre la base d'origine"_s);
+    EXPECT_TRUE(question.Explication.contains(
+        u"« "_s + S + u" », sous le nom « "_s + DeplacementBase::NomSourceEcartee() + u" »"_s))
+        << question.Explication.toStdString();
+    EXPECT_TRUE(question.Explication.contains(
+        u"La base qui se trouve dans « "_s + T + u" » n'est pas la copie que ce déplacement y a faite"_s))
+        << question.Explication.toStdString();
+    EXPECT_EQ(Arborescence(machine.Chemin(u"partage"_s)), avant);
+}
+
 // A folder named on purpose without a database (the settings or the wizard) gets one at the next start without a
 // question, once.
 TEST_F(BaseAbsenteTest, DossierChoisiSansBaseCreeSansQuestion)
@@ -348,13 +419,16 @@ TEST_F(BaseAbsenteTest, DeplacementInacheveVersLeDossierConfigure)
         if (!c.Copie)
             QFile::remove(copie);
         QString raison;
-        ASSERT_TRUE((MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdMarque, {},
-                         c.IdMarque.isEmpty() ? QString() : Identite(S, DeplacementBase::NomSourceEcartee())})
-                        .Ecrire(S, raison));
+        MarqueDeplacement marque {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdMarque, {},
+            c.IdMarque.isEmpty() ? QString() : Identite(S, DeplacementBase::NomSourceEcartee())};
+        if (!c.IdMarque.isEmpty())
+            Decrire(marque, Fichier(S, DeplacementBase::NomSourceEcartee()));
+        ASSERT_TRUE(marque.Ecrire(S, raison));
         if (!c.IdRecu.isEmpty()) {
-            ASSERT_TRUE((MarqueDeplacement {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdRecu, S,
-                             Identite(T, DeplacementBase::NomCopieVerifiee())})
-                            .EcrireOrigine(T, raison));
+            MarqueDeplacement recu {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdRecu, S,
+                Identite(T, DeplacementBase::NomCopieVerifiee())};
+            Decrire(recu, Fichier(T, DeplacementBase::NomCopieVerifiee()));
+            ASSERT_TRUE(recu.EcrireOrigine(T, raison));
         }
         machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\nNOUVELLE_BASE=" + T.toUtf8()
             + "\r\nDONNEES_PRECEDENTES=" + S.toUtf8() + "\r\n");
@@ -402,10 +476,11 @@ TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
     // The verified copy of a move from T, which still holds its database: a leftover.
     BaseAvecDossier(T, u"Garage Dupuis"_s);
     QString raison;
-    ASSERT_TRUE((MarqueDeplacement {S, Horloge::Maintenant(), u"POSTE-A"_s, u"c1"_s, T,
-                     DossierDonnees::Identite(S + u"/"_s + DeplacementBase::NomCopieVerifiee()).Texte()})
-                    .EcrireOrigine(S, raison));
-    Marquer(T);
+    MarqueDeplacement recu {S, Horloge::Maintenant(), u"POSTE-A"_s, u"c1"_s, T,
+        DossierDonnees::Identite(S + u"/"_s + DeplacementBase::NomCopieVerifiee()).Texte()};
+    Decrire(recu, S + u"/"_s + DeplacementBase::NomCopieVerifiee());
+    ASSERT_TRUE(recu.EcrireOrigine(S, raison));
+    Marquer(T, u"m0"_s);
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
     EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});

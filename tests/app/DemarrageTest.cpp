@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
+#include "platform/VersionApplication.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
@@ -21,6 +22,7 @@
 #include <QThread>
 #include <QWidget>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -76,8 +78,9 @@ TEST_F(DemarrageTest, PremierDemarrageChoisitLeDossierHabituelEtLeMemorise)
 
     const QStringList journal = MachineFactice::Journal(machine.Habituel());
     ASSERT_GE(journal.size(), 4);
-    EXPECT_EQ(
-        journal[0], u"INFO Démarrage de Quillmare version "_s + Environnement::VersionCourte() + u"."_s);
+    EXPECT_EQ(journal[0],
+        u"INFO Démarrage de Quillmare version "_s + Environnement::VersionCourte() + u" (révision "_s
+            + VersionApplication::Revision() + u")."_s);
     EXPECT_EQ(journal[1], u"INFO Répertoire de données : "_s + machine.Habituel());
     EXPECT_EQ(journal[2], u"INFO Chemin des données mémorisé dans quillmare.ini : "_s + machine.Habituel());
     EXPECT_EQ(journal[3], u"INFO Base ouverte : quillmare.sqlite"_s);
@@ -202,6 +205,8 @@ TEST_F(DemarrageTest, CheminsConfiguresInutilisables)
         << machine.Dialogues().Messages()[0].toStdString();
 }
 
+// A read-only configuration that names no data folder: the usual folder once the user has chosen it, the path
+// not written back, the read-only warning and box, then a normal start.
 TEST_F(DemarrageTest, FichierDeConfigurationEnLectureSeule)
 {
     machine.EcrireIni("[AUTRE]\r\nCle=1\r\n");
@@ -210,7 +215,10 @@ TEST_F(DemarrageTest, FichierDeConfigurationEnLectureSeule)
     if (!verrou.Obtenue())
         GTEST_SKIP() << "ce système ne permet pas de protéger un fichier en écriture";
 
+    machine.Dialogues().RepondreDemande(Dialogues::Bouton::Alternative); // "Utiliser le répertoire habituel"
     ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(machine.Dialogues().Affichages().value(0).Dialogue.TexteAlternative,
+        u"Utiliser le répertoire habituel"_s);
 
     const QStringList journal = MachineFactice::Journal(machine.Habituel());
     const qsizetype nonMemorise = journal.indexOf(
@@ -226,6 +234,80 @@ TEST_F(DemarrageTest, FichierDeConfigurationEnLectureSeule)
             u"perdue à la fermeture."_s});
     EXPECT_EQ(Lire(machine.Ini()), avant);
     EXPECT_TRUE(Environnement::Base);
+}
+
+// A configuration file that exists but names no data folder is not a first start: the start says so, names the
+// file, and makes nothing on disk until the user chooses; "Quitter" leaves the disk as it was (a link included).
+// The usual folder, once chosen, serves as on a first start, and the file then names it.
+TEST_F(DemarrageTest, IniSansRepertoireDeDonneesNEstPasUnPremierDemarrage)
+{
+    const QString cible = machine.Chemin(u"partage-deconnecte/quillmare.ini"_s);
+    const struct
+    {
+        const char *Cas;
+        std::function<void()> Preparer;
+        QString Extrait;
+        bool Habituel; // "Utiliser le répertoire habituel" is offered
+    } cas[] = {
+        {"vide", [&] { machine.EcrireIni(QByteArray()); }, u"» est vide."_s, true},
+        {"tronque", [&] { machine.EcrireIni("[CHEMINS]\r\nDONN"); },
+            u"» ne contient pas la clé DONNEES de la section [CHEMINS] : il a pu être tronqué."_s, true},
+        {"lien_vers_un_partage_deconnecte",
+            [&] {
+                ASSERT_EQ(::symlink(QFile::encodeName(cible).constData(),
+                              QFile::encodeName(machine.Ini()).constData()),
+                    0);
+            },
+            u"» est un lien vers « "_s + cible + u" », qui est introuvable"_s, false},
+    };
+    const auto entrees = [](const QString &dossier) {
+        return QDir(dossier).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        QFile::remove(machine.Ini());
+        c.Preparer();
+        const QFileInfo avant(machine.Ini());
+        const QByteArray contenu = Lire(machine.Ini());
+
+        machine.Dialogues().Effacer();
+        machine.Dialogues().RepondreDemande(Dialogues::Bouton::Annuler); // "Quitter"
+        EXPECT_FALSE(Demarrage::Demarrer());
+        const auto question = machine.Dialogues().Dernier();
+        EXPECT_EQ(question.Texte, u"Le fichier de configuration n'indique aucun répertoire de données."_s);
+        EXPECT_TRUE(question.Explication.startsWith(
+            u"Le fichier de configuration « "_s + machine.Ini() + u" "_s + c.Extrait))
+            << question.Explication.toStdString();
+        EXPECT_EQ(question.Dialogue.TexteAction, u"Réessayer"_s);
+        EXPECT_EQ(question.Dialogue.TexteAlternative,
+            c.Habituel ? u"Utiliser le répertoire habituel"_s : QString());
+        EXPECT_EQ(question.Dialogue.TexteAnnuler, u"Quitter"_s);
+        EXPECT_EQ(machine.Dialogues().Messages(), QStringList());
+        EXPECT_TRUE(Environnement::RepertoireDonnees.isEmpty());
+        EXPECT_FALSE(Environnement::Journal);
+        EXPECT_FALSE(Environnement::Base);
+        EXPECT_EQ(entrees(machine.Maison()), QStringList());
+        EXPECT_EQ(entrees(machine.Partage()), QStringList());
+        EXPECT_EQ(QFileInfo(machine.Ini()).isSymLink(), avant.isSymLink());
+        EXPECT_EQ(Lire(machine.Ini()), contenu);
+        TestApp::ViderEnvironnement();
+        if (!c.Habituel)
+            continue;
+
+        machine.Dialogues().RepondreDemande(Dialogues::Bouton::Alternative);
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_EQ(Environnement::RepertoireDonnees, machine.Habituel());
+        EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), machine.Habituel());
+        EXPECT_TRUE(
+            MachineFactice::Journal(machine.Habituel())
+                .contains(u"AVERT quillmare.ini n'indique aucun répertoire de données : le répertoire "
+                          u"habituel est utilisé à la demande."_s))
+            << MachineFactice::Journal(machine.Habituel()).join(u'\n').toStdString();
+        TestApp::ViderEnvironnement();
+        QDir(machine.Habituel()).removeRecursively();
+        QDir(machine.Maison()).removeRecursively();
+        QDir().mkpath(machine.Maison());
+    }
 }
 
 // A configuration file that exists, or may exist, but cannot be read: how each case is made, and the system's reason

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -102,4 +103,20 @@ TEST(VersionApplication, BuildNumbersAreTwoZeroZeroOne)
     EXPECT_EQ(v.Mineur, 0);
     EXPECT_EQ(v.Revision, 0);
     EXPECT_EQ(v.NonPublication, 1);
+}
+
+// The build names the revision it comes from: the hash git gives for the checkout it was configured in (CI builds
+// from a fresh clone), one word without blanks that a log line or the About box shows whole.
+TEST(VersionApplication, RevisionDesSourcesDeLaConstruction)
+{
+    const QString revision = VersionApplication::Revision();
+    EXPECT_TRUE(QRegularExpression(u"^[0-9A-Za-z._+-]+$"_s).match(revision).hasMatch())
+        << revision.toStdString();
+    if (QFileInfo::exists(QStringLiteral(QUILLMARE_SOURCES) + u"/.git"_s)) {
+        EXPECT_NE(revision, u"inconnue"_s);
+        EXPECT_TRUE(QRegularExpression(u"[0-9a-f]{12}(-dirty)?$"_s).match(revision).hasMatch())
+            << revision.toStdString();
+    }
+    EXPECT_EQ(VersionApplication::Construction(),
+        VersionApplication::Courte() + u" (révision "_s + revision + u")"_s);
 }

@@ -12,13 +12,28 @@ const QString A = u"/partage/A"_s;                          // where the data wa
 const QString B = u"/partage/B"_s;                          // where a move takes it
 const QString U = u"/home/poste/MARBELOT/QUILLMARE/DATA"_s; // the usual folder
 
-// File identities: the database of A, the checked copy of the move (the database of B once it is named), a second
-// move's copy, a database created anew.
-const IdentiteFichier kBaseA {1, 10};
-const IdentiteFichier kCopie {1, 20};
-const IdentiteFichier kAutreCopie {1, 21};
-const IdentiteFichier kNeuve {1, 99};
+// File identities, each with a content of its own as this version's notes record it: the database of A, the checked
+// copy of the move (the database of B once it is named), a second move's copy, a database created anew.
+const IdentiteFichier kBaseA {1, 10, 4096, "a"};
+const IdentiteFichier kCopie {1, 20, 4096, "c"};
+const IdentiteFichier kAutreCopie {1, 21, 4096, "c2"};
+const IdentiteFichier kNeuve {1, 99, 4096, "n"};
 const IdentiteFichier kEcartee = kBaseA; // the set-aside source keeps the file of the database it was
+
+// The same file as an earlier version's note describes it: by its inode alone.
+IdentiteFichier SansContenu(IdentiteFichier identite)
+{
+    identite.Taille = -1;
+    identite.Empreinte.clear();
+    return identite;
+}
+
+// The same file once its content changed in place (worked in, or overwritten).
+IdentiteFichier Modifiee(IdentiteFichier identite, const QByteArray &contenu = "autre")
+{
+    identite.Empreinte = contenu;
+    return identite;
+}
 
 EtatDossier Dossier(const QString &chemin)
 {
@@ -145,6 +160,10 @@ QString Resume(const Plan &plan)
         texte += u" +remettre"_s;
     if (plan.Utiliser)
         texte += u" +utiliser"_s;
+    if (plan.Revenir)
+        texte += u" +revenir:"_s + Court(plan.DossierVivant);
+    if (!plan.BaseDementie.isEmpty())
+        texte += u" dementie:"_s + Court(plan.BaseDementie);
     texte += u" | "_s + Court(plan.Dossier);
     if (plan.Reprendre)
         texte += u" reprendre"_s;
@@ -231,7 +250,7 @@ TEST(DecisionDonnees, UnPlanParEtat)
                                       u.Recu = Note {u"m1"_s, {}, A, kCopie};
                                   }),
                 {}, AVivant())),
-            "SansBase U/quillmare.sqlite.copie-verifiee | U | -"},
+            "SansBase U/quillmare.sqlite.copie-verifiee +revenir:A | U | -"},
         {"sans_ini_recu_seul_dans_U",
             SansIni(Configure(Avec(Dossier(U),
                 [](auto &u) {
@@ -250,9 +269,9 @@ TEST(DecisionDonnees, UnPlanParEtat)
         {"reprise_source_ecartee", Configure(BCopie(), AEcarte(), AEcarte()), "- | B reprendre | source@A"},
         {"reprise_source_disparue", Configure(BCopie(), {}, Dossier(A)), "- | B reprendre | -"},
         {"copie_verifiee_source_vivante", Configure(BCopie(), AVivant(), AVivant()),
-            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+            "SansBase B/quillmare.sqlite.copie-verifiee +revenir:A | B | -"},
         {"copie_verifiee_source_marquee_pas_ecartee", Configure(BCopie(), aMarque, aMarque),
-            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+            "SansBase B/quillmare.sqlite.copie-verifiee +revenir:A | B | -"},
         {"copie_verifiee_origine_inaccessible",
             Configure(BCopie(), {}, Avec(Dossier(A), [](auto &a) { a.Accessible = false; })),
             "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
@@ -350,7 +369,7 @@ TEST(DecisionDonnees, UnPlanParEtat)
         // copy's check, its source still live in A: the copy is not the database (was: made the database, two
         // live databases).
         {"deux_postes_second_nomme_B_copie_verifiee", Configure(BCopie(), {}, AVivant()),
-            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+            "SansBase B/quillmare.sqlite.copie-verifiee +revenir:A | B | -"},
         // A second move into B: its copy under the name of the first one's, the receipt the first one's (was:
         // made the database, and the first move removed its source on the strength of the receipt).
         {"deux_postes_second_deplacement_copie_d_un_autre",
@@ -406,7 +425,56 @@ TEST(DecisionDonnees, UnPlanParEtat)
             "SansBase B/quillmare.sqlite.copie-verifiee +utiliser | B | -"},
         {"copie_non_prouvee_source_vivante",
             Configure(BCopie(AvecContenu(kNeuve, "autre"), AvecContenu(kCopie, "donnees")), {}, AVivant()),
+            "SansBase B/quillmare.sqlite.copie-verifiee +revenir:A | B | -"},
+
+        // Earlier versions' notes record no content: an inode alone proves no removal. The move killed, then the
+        // target's database overwritten in place (same inode): the set-aside source stays (was: removed, the only
+        // whole copy).
+        {"recu_ancienne_version_cible_ecrasee_sur_place",
+            Configure(
+                Avec(BArrivee(Modifiee(kCopie)), [](auto &b) { b.Recu->Fichier = SansContenu(kCopie); }),
+                AEcarte(), Dossier(A)),
+            "- | B | -"},
+        {"marque_ancienne_version_meme_inode",
+            Configure(Avec(aMarque, [](auto &a) { a.Marque->Fichier = SansContenu(kBaseA); })),
+            "- | A | ecarter:marque@A"},
+        {"copie_recu_ancienne_version_source_vivante",
+            Configure(
+                Avec(BCopie(kCopie, SansContenu(kCopie)), [](auto &b) { b.Base = kNeuve; }), {}, AVivant()),
+            "- | B | ecarter:copie@B"},
+
+        // A copy that no receipt ties to a source folder is never offered for use: its source may be live (was:
+        // "Utiliser la copie non prouvée", a second live database).
+        {"copie_sans_recu_source_vivante", Configure(Avec(BCopie(), [](auto &b) { b.Recu.reset(); })),
             "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+        {"copie_recu_sans_provenance_source_vivante",
+            Configure(Avec(BCopie(), [](auto &b) { b.Recu->De.clear(); })),
+            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+        // The copy waits in B while its source is live in A: the question names A and offers to go back to it.
+        {"copie_verifiee_source_vivante_nommee", Configure(BCopie(), {}, AVivant()),
+            "SansBase B/quillmare.sqlite.copie-verifiee +revenir:A | B | -"},
+        // A move undone by the previous version after this workstation had followed it into B: B holds nothing, A
+        // the data (was: "Créer une base vide" offered, A never named).
+        {"deplacement_defait_par_la_version_precedente", Configure(Dossier(B), AVivant()),
+            "SansBase +revenir:A | B | -"},
+        {"deplacement_defait_recu_seul_dans_B",
+            Configure(Avec(Dossier(B),
+                          [](auto &b) {
+                              b.Recu = Note {u"m1"_s, {}, A, kCopie};
+                          }),
+                AVivant(), AVivant()),
+            "SansBase +revenir:A | B | -"},
+        // The marker leads to a database that its receipt shows is not the move's copy (another file, another
+        // content): it is never offered to follow; the source the move set aside is (was: "Utiliser le nouvel
+        // emplacement" towards another firm's data).
+        {"suivre_base_dementie", Configure(AEcarte(), {}, {}, BArrivee(kNeuve)),
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre dementie:B | A | -"},
+        {"suivre_base_dementie_sans_source",
+            Configure(Avec(AEcarte(), [](auto &a) { a.SourceEcartee.reset(); }), {}, {}, BArrivee(kNeuve)),
+            "SuivreIntrouvable dementie:B | A | -"},
+        // The copy's own file, worked in since it became the database: still the firm's.
+        {"suivre_base_travaillee_depuis", Configure(AEcarte(), {}, {}, BArrivee(Modifiee(kCopie))),
+            "Suivre B/quillmare.sqlite | A | -"},
     };
     for (const Ligne &ligne : lignes) {
         SCOPED_TRACE(ligne.Nom);
@@ -451,6 +519,18 @@ TEST(DecisionDonnees, CeQuiResteEstDitUneFois)
     EXPECT_EQ(plan.Journal[0].Texte.toStdString(),
         "Base d'origine laissée par un déplacement interrompu non retirée : "
         "/partage/A/quillmare.sqlite.avant-deplacement (la base de destination n'est pas le fichier que ce "
+        "déplacement y a copié).");
+
+    // An earlier version's receipt: the source stays, and the log says that nothing proves the content.
+    const Plan ancien = Decider(Configure(
+        Avec(BArrivee(), [](auto &b) { b.Recu->Fichier = SansContenu(kCopie); }), AEcarte(), Dossier(A)));
+    EXPECT_TRUE(ancien.Retraits.isEmpty());
+    ASSERT_EQ(ancien.Journal.size(), 1);
+    EXPECT_EQ(ancien.Journal[0].Texte.toStdString(),
+        "Base d'origine laissée par un déplacement interrompu non retirée : "
+        "/partage/A/quillmare.sqlite.avant-deplacement (la provenance de la base de destination, écrite par "
+        "une "
+        "version antérieure, ne dit pas son contenu : rien ne prouve que cette base soit le fichier que ce "
         "déplacement y a copié).");
 }
 

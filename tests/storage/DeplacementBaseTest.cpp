@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QSysInfo>
@@ -239,7 +240,9 @@ TEST_F(DeplacementBaseTest, RetraitVerifieSousVerrou)
     ASSERT_TRUE((
         MarqueDeplacement {cible, QDateTime::currentDateTime(), u"A"_s, u"x1"_s, {},
             {}}).Ecrire(Source(), raison));
-    ASSERT_TRUE((MarqueDeplacement {cible, QDateTime::currentDateTime(), u"A"_s, u"x1"_s, Source(), id})
+    ASSERT_TRUE((MarqueDeplacement {cible, QDateTime::currentDateTime(), u"A"_s, u"x1"_s, Source(), id,
+                     QFileInfo(Connexion::CheminBase(cible)).size(),
+                     QString::fromLatin1(DossierDonnees::Empreinte(Connexion::CheminBase(cible)))})
                     .EcrireOrigine(cible, raison));
     const auto plan = [&] {
         const Plan decide = Decider(
@@ -264,9 +267,15 @@ TEST_F(DeplacementBaseTest, RetraitVerifieSousVerrou)
         EXPECT_TRUE(QFile::exists(ecartee));
         sqlite3_exec(ouverte, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    // The database of the target replaced meanwhile (another file under its name): the receipt proves nothing.
+    // The database of the target replaced meanwhile (another file, of another content, under its name): the
+    // receipt proves nothing.
     ASSERT_TRUE(QFile::rename(Connexion::CheminBase(cible), cible + u"/autre"_s));
     ASSERT_TRUE(QFile::copy(cible + u"/autre"_s, Connexion::CheminBase(cible)));
+    {
+        QFile remplacee(Connexion::CheminBase(cible));
+        ASSERT_TRUE(remplacee.open(QIODevice::Append));
+        ASSERT_EQ(remplacee.write("autre"), 5);
+    }
     QString pourquoi;
     EXPECT_FALSE(DeplacementBase::Executer(*retrait, pourquoi));
     EXPECT_EQ(pourquoi, u"la base de destination n'est pas le fichier que ce déplacement y a copié"_s);

@@ -1,6 +1,7 @@
 // Page navigation, menus, management windows and closing of the main window.
 #include "platform/DossierExecutable.h"
 #include "platform/OuvreurSysteme.h"
+#include "platform/VersionApplication.h"
 #include "processing/ConversionService.h"
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
@@ -470,7 +471,8 @@ void WndMain::MenuAideChoisi()
 void WndMain::MenuAProposChoisi()
 {
     Dialogues::Courant().Message(this,
-        u"Quillmare "_s + Environnement::VersionCourte()
+        u"Quillmare "_s + Environnement::VersionCourte() + u"\nRévision des sources : "_s
+            + VersionApplication::Revision()
             + u"\n\nConversion de relevés bancaires en écritures comptables.\n\nÉditeur : Marbelot"_s);
     PlacerFocusApres(nullptr);
 }

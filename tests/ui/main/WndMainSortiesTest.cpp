@@ -6,6 +6,7 @@
 #include "outputs/RapportPdf.h"
 #include "platform/DossierExecutable.h"
 #include "platform/OuvreurSysteme.h"
+#include "platform/VersionApplication.h"
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
 #include "support/DossierTemporaire.h"
@@ -216,7 +217,8 @@ TEST_F(WndMainSortiesTest, LaBarreDeMenusEtSesRaccourcis)
 
     Action(u"MenuAPropos"_s)->trigger();
     EXPECT_EQ(mEnv.Dialogues().Messages().value(0),
-        u"Quillmare "_s + Environnement::VersionCourte()
+        u"Quillmare "_s + Environnement::VersionCourte() + u"\nRévision des sources : "_s
+            + VersionApplication::Revision()
             + u"\n\nConversion de relevés bancaires en écritures comptables.\n\nÉditeur : Marbelot"_s);
 
     // The opening started one silent check; asking again while it is under way starts nothing more.
