@@ -481,12 +481,12 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     // The copy is held by the database's own lock from before the source is set aside until the move ends: a start
     // of an earlier version, which does not see the move lock, honours this one and finishes nothing meanwhile.
     if (ActesDonnees::Verrouiller(mVerrouCopie, Encode(verifiee), 5000) != SQLITE_OK)
-        return Defaire(Resultat::EchecMarque,
+        return Defaire(Resultat::EchecRenommage,
             u"la copie vérifiée n'a pas pu être verrouillée : "_s + Connexion::Message(mVerrouCopie.get()),
             false, false, ecrireConfiguration);
     // After the copy and that wait: still the source this move set out to move, and no other move's marker.
     if (const QString change = SourceChangee(); !change.isEmpty())
-        return Defaire(Resultat::EchecMarque, change, false, false, ecrireConfiguration);
+        return Defaire(Resultat::SourceAbsente, change, false, false, ecrireConfiguration);
 
     // Where the database goes, written before anything makes the source stop being the database; never in place of
     // another move's marker.
@@ -508,7 +508,7 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     // by the engine as a database that moved, even once this process has ended. Never in place of a source another
     // move set aside.
     if (const QString change = SourceChangee(); !change.isEmpty())
-        return Defaire(Resultat::EchecRenommage, change, false, false, ecrireConfiguration);
+        return Defaire(Resultat::SourceAbsente, change, false, false, ecrireConfiguration);
     int erreur = ActesDonnees::RenommerSansRemplacer(Encode(mSource), Encode(ecartee));
     if (erreur != 0)
         return Defaire(Resultat::EchecRenommage,

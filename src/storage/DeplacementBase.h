@@ -66,8 +66,9 @@ public:
                          // stands in the target folder: nothing done
         AncienDossierRefuse, // the source's folder refused the write probe (it could take neither the marker nor
                              // the source set aside): nothing done
-        SourceAbsente,       // no database file at the source: nothing done
-        Occupee,             // the write lock could not be had: nothing done
+        SourceAbsente, // no database file at the source, or no longer the file the move set out to move (another
+                       // move took it away; Raison says so): nothing done
+        Occupee,       // the write lock could not be had: nothing done
         DeplacementEnCours, // another move works on the source's folder (Raison names it): nothing done
         EchecCopie,         // copy or flush failed: no copy left, source untouched
         CopieIncomplete,    // the copy read back differs from the source: removed, source untouched
@@ -112,7 +113,8 @@ public:
     // `ecrireConfiguration(dossier, raison)` names the folder in the configuration (false with a reason stops the
     // move and puts everything back; it is called again with the source's folder when the failure came after a
     // write), `base` (may be null) is switched to the moved file, the set-aside source is removed and the locks
-    // released. Answers Deplacee, SourceConservee, EchecMarque, EchecConfiguration, EchecRenommage or Interrompu.
+    // released. Answers Deplacee, SourceConservee, SourceAbsente, EchecMarque, EchecConfiguration, EchecRenommage or
+    // Interrompu.
     Resultat Conclure(const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration,
         Connexion *base);
 

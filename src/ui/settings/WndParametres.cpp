@@ -733,6 +733,12 @@ void WndParametres::DeplacerBase()
     case DeplacementBase::Resultat::Deplacee:
         break;
     case DeplacementBase::Resultat::SourceAbsente:
+        // Another move took the database away while this one waited for it.
+        Dialogues::Courant().Message(this,
+            u"La base n'a pas été déplacée : elle n'est plus dans ce répertoire. Aucune copie n'a été "
+            u"laissée et rien n'a été supprimé."_s
+                + (raison.isEmpty() ? QString() : u"\n\n"_s + raison));
+        return;
     case DeplacementBase::Resultat::EnCours:
     case DeplacementBase::Resultat::CopieVerifiee:
         return;
