@@ -185,9 +185,11 @@ bool VerrouDeplacement::Partager(
     for (int essai = 0; essai < 100; ++essai) {
         const int fd = Ouvrir(chemin, true);
         if (fd < 0) {
-            // No lock file, and none can be made: no move can work on the folder either, as a move makes it.
+            // No lock file, and none can be made (a folder that refuses writing, or that is not there): no move can
+            // work on the folder either, as a move makes it.
             const int erreur = errno;
-            if ((erreur == EACCES || erreur == EROFS || erreur == EPERM)
+            if ((erreur == EACCES || erreur == EROFS || erreur == EPERM || erreur == ENOENT
+                    || erreur == ENOTDIR)
                 && !QFileInfo::exists(QFile::decodeName(chemin)))
                 return true;
             raison = TexteErreurVerrou(erreur);
