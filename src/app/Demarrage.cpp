@@ -1,9 +1,11 @@
 #include "app/Demarrage.h"
 
+#include "app/ProgressionVerification.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
+#include "storage/ActesDonnees.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DecisionDonnees.h"
@@ -403,7 +405,7 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
             }
             continue;
         case Reponse::Utiliser:
-            if (!DeplacementBase::Reprendre(plan.DossierDonnees, true)) {
+            if (!ActesDonnees::Reprendre(plan.DossierDonnees, true)) {
                 Dialogues::Courant().Message(nullptr,
                     u"La copie n'a pas pu devenir la base dans « "_s
                         + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »."_s);
@@ -420,10 +422,11 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
             travaillerDans(plan.DossierVivant, QString());
             continue;
         case Reponse::Remettre:
-            if (!DeplacementBase::RemettreSource(plan.DossierDonnees)) {
+            if (QString pourquoi; !ActesDonnees::RemettreSource(plan.DossierDonnees, &pourquoi)) {
                 Dialogues::Courant().Message(nullptr,
                     u"La base d'origine n'a pas pu être remise en place dans « "_s
-                        + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »."_s);
+                        + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »."_s
+                        + (pourquoi.isEmpty() ? QString() : u"\n\n"_s + u"Détail : "_s + pourquoi + u"."_s));
                 continue;
             }
             lignes.append(
@@ -731,6 +734,8 @@ bool Demarrer()
     const QString baseVideVoulue = ConfigurationDonnees::BaseVideVoulue(*configuration);
     bool choisi = CheminAMemoriser;
     DecisionDonnees::Plan plan;
+    // The proofs read data files whole: a long reading shows what it checks, until the start's acts are done.
+    ProgressionVerification progression;
     if (!ResoudreDossier(dossier, precedent, choisi, MemeDossier(baseVideVoulue, dossier), plan, lignes))
         return false;
     if ((absent || dossier != configureNettoye)
@@ -738,7 +743,7 @@ bool Demarrer()
         return false;
     // A move into this folder that stopped before its checked copy took the database's name is finished, checked
     // again under the copy's lock; an empty database never takes its place.
-    if (plan.Reprendre && !DeplacementBase::Reprendre(dossier)) {
+    if (plan.Reprendre && !ActesDonnees::Reprendre(dossier)) {
         SignalerEchecDemarrage(u"Le déplacement de la base n'a pas pu être achevé dans « "_s
             + OutilsDonnees::CheminAffiche(dossier) + u" » : la copie vérifiée n'a pas pu devenir "_s
             + u"quillmare.sqlite."_s + u"\n\n"_s
@@ -785,12 +790,12 @@ bool Demarrer()
     // What interrupted moves left, removed only as the plan allows, each checked again under its lock.
     for (const DecisionDonnees::Retrait &retrait : std::as_const(plan.Retraits)) {
         QString pourquoi;
-        if (DeplacementBase::Executer(retrait, pourquoi))
+        if (ActesDonnees::Executer(retrait, pourquoi))
             journal->Info(retrait.Journal);
         else
             journal->Avertissement(retrait.JournalGarde + u" ("_s + pourquoi + u")."_s);
     }
-    for (const QString &nom : DeplacementBase::RetirerTemporaires(dossier))
+    for (const QString &nom : ActesDonnees::RetirerTemporaires(dossier))
         journal->Info((nom.startsWith(MarqueDeplacement::NomFichierOrigine())
                               ? u"Provenance laissée par un déplacement interrompu retirée : "_s
                               : u"Copie laissée par un déplacement interrompu retirée : "_s)

@@ -1,6 +1,7 @@
 #include "storage/Connexion.h"
 
 #include "records/Erreurs.h"
+#include "storage/CacheEmpreintes.h"
 #include "storage/MarqueDeplacement.h"
 
 #include <QDir>
@@ -34,6 +35,8 @@ PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true
     PoigneesSqlite::Connexion db(ouverte);
     if (code != SQLITE_OK)
         throw ErreurBaseDeDonnees(Connexion::Message(db.get()));
+    // The engine's locks on the file would drop if this process opened and closed it by other means.
+    CacheEmpreintes::Tenir(db.get(), chemin);
     // The data folder may sit on a share used by several workstations: a lock held by another program is waited
     // for a few seconds instead of failing at once with "database is locked".
     sqlite3_busy_timeout(db.get(), 5000);
@@ -76,6 +79,8 @@ QString Connexion::Message(sqlite3 *db)
 void PoigneesSqlite::FermerConnexion::operator()(sqlite3 *db) const noexcept
 {
     // close_v2 tolerates statements still alive: the engine keeps the connection until the last is finalised.
+    // Before the close: the handle's address may be another connection's once it is freed.
+    CacheEmpreintes::Lacher(db);
     sqlite3_close_v2(db);
 }
 

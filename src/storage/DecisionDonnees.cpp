@@ -195,6 +195,17 @@ QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &preceden
     return {};
 }
 
+QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible)
+{
+    // The copy became a database there (finished by a start, perhaps of an earlier version, and maybe written to
+    // since): the source set aside back in place would make a second live database of the same data.
+    if (cible.Base && !Meme(cible.Chemin, dossier.Chemin))
+        return u"la base de données est désormais dans « "_s + Natif(cible.Chemin)
+            + u" » ; la base d'origine reste mise de côté dans « "_s
+            + Natif(QDir(dossier.Chemin).filePath(NomFichier(Genre::SourceEcartee))) + u" »"_s;
+    return {};
+}
+
 bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine)
 {
     if (dossier.Base || !dossier.Copie || !dossier.Recu || dossier.Recu->Identifiant.isEmpty())
@@ -257,7 +268,9 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
     case Acte::Remettre:
         if (dossier.Base)
             return u"une base est déjà en place"_s;
-        return dossier.SourceEcartee ? QString() : u"aucune base d'origine n'y est mise de côté"_s;
+        if (!dossier.SourceEcartee)
+            return u"aucune base d'origine n'y est mise de côté"_s;
+        return RaisonNePasRemettre(dossier, reference);
     case Acte::Ecarter:
         if (acte.Quoi == Genre::Copie)
             return AncienneCopieRedondante(dossier, reference)

@@ -135,7 +135,7 @@ enum class Acte {
     Ecarter, // a file of an earlier version's move, which proves nothing, is set aside under NomAncienneVersion
 };
 
-// An act of a plan on one file of a folder: carried out (DeplacementBase::Executer) only when the rule that allowed it
+// An act of a plan on one file of a folder: carried out (ActesDonnees::Executer) only when the rule that allowed it
 // allows it again on what the folders hold then, while the file still has the identity seen (for the notes, while the
 // folder's database still has it), and once the locks of VerrousActe show that no move is working on it.
 struct Retrait
@@ -218,6 +218,9 @@ bool AncienneMarqueInutile(const EtatDossier &dossier);
 // Why no empty database may be created in `dossier` (empty: it may): a marker, a checked copy or a receipt waits
 // there, or `precedent` holds a source set aside for a move into it.
 QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &precedent);
+// Why the source set aside in `dossier` may not take the database's name again (empty: it may): `cible`, the folder
+// its move sent the data to, holds a database by now. The text names both folders.
+QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible);
 // True when the checked copy of `dossier` may take the database's name: the receipt is that copy's, and its move set
 // its source aside in `origine` (or left nothing there), so that no other database of that data is live.
 bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine);

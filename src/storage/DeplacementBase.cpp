@@ -4,6 +4,8 @@
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
+#include "storage/ActesDonnees.h"
+#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
 #include "storage/DecisionDonnees.h"
 #include "storage/DossierDonnees.h"
@@ -40,81 +42,26 @@ std::function<int(DeplacementBase::Etape)> &Sonde()
     return sonde;
 }
 
-QString PrefixeCopie()
-{
-    return Connexion::NomFichierBase() + u".copie-"_s;
-}
-
 QByteArray Encode(const QString &chemin)
 {
     return QFile::encodeName(chemin);
 }
 
-// Flushes a folder's entries (a new name, a removed one) to the disk; 0 or the errno.
-int ViderDossier(const QString &dossier)
+// The identity of the file a name opens now (its inode); unknown when none.
+DecisionDonnees::IdentiteFichier IdentiteNom(const QString &chemin)
 {
-    const int fd = ::open(Encode(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int resultat = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    // EINVAL: a file system that cannot flush a folder, where there is nothing more to wait for.
-    return resultat == EINVAL ? 0 : resultat;
+    return DossierDonnees::Identite(chemin);
 }
 
-// Renames without replacing a file that stands under the new name; 0 or the errno.
-int RenommerSansRemplacer(const QByteArray &de, const QByteArray &vers)
+// True when the connection's database is in WAL mode.
+bool ModeWal(sqlite3 *db)
 {
-    if (::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, vers.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the flag: a hard link fails on an existing name just the same.
-    if (::link(de.constData(), vers.constData()) != 0)
-        return errno;
-    ::unlink(de.constData());
-    return 0;
-}
-
-// Sets a file of an earlier version's move aside under its name of DecisionDonnees::NomAncienneVersion (a number
-// follows when that name is taken); 0 or the errno.
-int MettreDeCote(const QString &dossier, DecisionDonnees::Genre genre)
-{
-    const QByteArray de = Encode(QDir(dossier).filePath(DecisionDonnees::NomFichier(genre)));
-    const QString vers = QDir(dossier).filePath(DecisionDonnees::NomAncienneVersion(genre));
-    int erreur = RenommerSansRemplacer(de, Encode(vers));
-    for (int n = 2; erreur == EEXIST && n < 100; ++n)
-        erreur = RenommerSansRemplacer(de, Encode(vers + u'.' + QString::number(n)));
-    return erreur;
-}
-
-// Opens the database file (never creating it) on a connection of its own and takes its write lock: IMMEDIATE waits
-// for a writer that is halfway through (up to `attenteMs`), then keeps every other writer out; the first read
-// replays a journal left by a writer that stopped, so the file is whole. SQLITE_OK or the engine's code; the handle
-// is kept in `poignee` either way, for its message.
-int Verrouiller(PoigneesSqlite::Connexion &poignee, const QByteArray &chemin, int attenteMs)
-{
-    sqlite3 *ouverte = nullptr;
-    const int code = sqlite3_open_v2(
-        chemin.constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    poignee.reset(ouverte);
-    if (code != SQLITE_OK)
-        return code;
-    sqlite3_busy_timeout(poignee.get(), attenteMs);
-    int resultat = sqlite3_exec(poignee.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (resultat == SQLITE_OK)
-        resultat
-            = sqlite3_exec(poignee.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    return resultat;
-}
-
-// Ends the lock's transaction, which changed nothing, and closes its connection.
-void Relacher(PoigneesSqlite::Connexion &poignee)
-{
-    if (!poignee)
-        return;
-    sqlite3_exec(poignee.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    poignee.reset();
+    sqlite3_stmt *instruction = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &instruction, nullptr) != SQLITE_OK)
+        return false;
+    PoigneesSqlite::Instruction tenue(instruction);
+    return sqlite3_step(instruction) == SQLITE_ROW
+        && qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(instruction, 0)), "wal") == 0;
 }
 
 } // namespace
@@ -157,12 +104,12 @@ void DeplacementBase::RetirerCopie()
 
 QString DeplacementBase::NomCopieVerifiee()
 {
-    return PrefixeCopie() + u"verifiee"_s;
+    return ActesDonnees::NomCopieVerifiee();
 }
 
 QString DeplacementBase::NomSourceEcartee()
 {
-    return Connexion::NomFichierBase() + u".avant-deplacement"_s;
+    return ActesDonnees::NomSourceEcartee();
 }
 
 void DeplacementBase::RemplacerSonde(std::function<int(Etape)> sonde)
@@ -177,8 +124,8 @@ void DeplacementBase::Annuler()
 
 void DeplacementBase::Liberer()
 {
-    Relacher(mVerrouCopie);
-    Relacher(mVerrou);
+    ActesDonnees::Relacher(mVerrouCopie);
+    ActesDonnees::Relacher(mVerrou);
     mVerrouDossier.Liberer();
 }
 
@@ -200,6 +147,43 @@ bool DeplacementBase::Sonder(Etape etape, Resultat siEchec, const QString &phras
 {
     const int erreur = Sonde() ? Sonde()(etape) : 0;
     return erreur == 0 || Echouer(siEchec, phrase, erreur);
+}
+
+bool DeplacementBase::QuitterWal(QString &raison)
+{
+    sqlite3 *ouverte = nullptr;
+    const int code = sqlite3_open_v2(
+        Encode(mSource).constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    PoigneesSqlite::Connexion db(ouverte);
+    if (code != SQLITE_OK || !ModeWal(db.get()))
+        return true; // the lock that follows says what is wrong with the file
+    sqlite3_busy_timeout(db.get(), 5000);
+    // The checkpoint writes every change of the "-wal" into the file; leaving WAL mode needs every other connection
+    // closed, and removes the "-wal".
+    sqlite3_exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (!ModeWal(db.get()))
+        return true;
+    raison
+        = u"la base est en mode WAL et un autre programme l'utilise : ses dernières écritures ne peuvent pas "
+          u"être intégrées au fichier avant la copie. Fermez Quillmare sur les autres postes, puis "
+          u"réessayez"_s;
+    return false;
+}
+
+QString DeplacementBase::SourceChangee() const
+{
+    const QString dossierSource = QFileInfo(mSource).absolutePath();
+    const DecisionDonnees::IdentiteFichier maintenant = IdentiteNom(mSource);
+    const DecisionDonnees::IdentiteFichier marque
+        = IdentiteNom(QDir(dossierSource).filePath(MarqueDeplacement::NomFichier()));
+    const std::optional<MarqueDeplacement> lue = MarqueDeplacement::Lire(dossierSource);
+    // Another move's marker: one that was not there when this move began, nor is this move's own.
+    if (marque.Connue() && !(marque == mMarqueAvant) && !(lue && lue->Identifiant == mIdentifiant))
+        return u"un autre déplacement a emporté la base"_s + (lue ? u" "_s + lue->Description() : QString());
+    if (!maintenant.Connue() || !(maintenant == mIdentiteSource))
+        return u"la base n'est plus le fichier que ce déplacement devait déplacer"_s;
+    return {};
 }
 
 bool DeplacementBase::Copier()
@@ -238,7 +222,7 @@ bool DeplacementBase::EssayerDossierSource()
     for (int tentative = 0; tentative < 100 && fd < 0; ++tentative) {
         essai = Encode(
             QDir(dossierSource)
-                .filePath(PrefixeCopie() + u"essai-"_s
+                .filePath(ActesDonnees::PrefixeCopie() + u"essai-"_s
                     + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)));
         fd = ::open(essai.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
@@ -286,8 +270,7 @@ bool DeplacementBase::CopierSousVerrou()
             mEtat = Resultat::DeplacementEnCours;
             return false;
         }
-        return Echouer(
-            Resultat::AncienDossierRefuse, u"l'ancien répertoire n'autorise pas l'écriture : "_s + refus);
+        return Echouer(Resultat::AncienDossierRefuse, refus);
     }
     if (!QFileInfo(mSource).isFile()) {
         Liberer();
@@ -303,18 +286,34 @@ bool DeplacementBase::CopierSousVerrou()
         return false;
     // A checked copy that may be the only whole one (its move set its source aside) is never replaced.
     if (QString gardee;
-        RetirerRestes(mDossierCible, &gardee, QFileInfo(mSource).absolutePath()), !gardee.isEmpty()) {
+        ActesDonnees::RetirerRestes(mDossierCible, &gardee, QFileInfo(mSource).absolutePath()),
+        !gardee.isEmpty()) {
         Liberer();
         mRaison = gardee;
         mEtat = Resultat::CibleExistante;
         return false;
     }
 
+    // What the move sets out to move: the source's file, and the marker that stands beside it (an older move's,
+    // which the move's own may replace; any other found later is another move's).
+    mIdentiteSource = IdentiteNom(mSource);
+    mMarqueAvant
+        = IdentiteNom(QDir(QFileInfo(mSource).absolutePath()).filePath(MarqueDeplacement::NomFichier()));
+    // A database in WAL mode keeps writes in its "-wal" beside it: they go into the file first, and the file leaves
+    // WAL mode, or nothing is copied.
+    if (QString refusWal; !QuitterWal(refusWal))
+        return Echouer(Resultat::Occupee, refusWal);
+
     // The lock: a connection of its own, so that nothing else of this program runs inside its transaction.
-    if (Verrouiller(mVerrou, Encode(mSource), 5000) != SQLITE_OK)
+    if (ActesDonnees::Verrouiller(mVerrou, Encode(mSource), 5000) != SQLITE_OK)
         return Echouer(Resultat::Occupee, Connexion::Message(mVerrou.get()));
     if (!Sonder(Etape::Verrou, Resultat::Occupee, u"verrouillage de la base impossible"_s))
         return false;
+    // The wait for the lock may have let another move take the source away.
+    if (const QString change = SourceChangee(); !change.isEmpty())
+        return Echouer(Resultat::SourceAbsente, change);
+    if (ModeWal(mVerrou.get()))
+        return Echouer(Resultat::Occupee, u"la base est repassée en mode WAL pendant le déplacement"_s);
 
     // The source is read through the engine's own file handle: opening and closing the file by other means
     // would drop the locks that this process holds on it.
@@ -334,7 +333,7 @@ bool DeplacementBase::CopierSousVerrou()
     for (int essai = 0; essai < 100 && fd < 0; ++essai) {
         mTemporaire = Encode(
             QDir(mDossierCible)
-                .filePath(PrefixeCopie()
+                .filePath(ActesDonnees::PrefixeCopie()
                     + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)));
         fd = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
@@ -395,7 +394,7 @@ bool DeplacementBase::CopierSousVerrou()
             Resultat::EchecCopie, u"écriture de la copie sur le disque impossible"_s, errno);
     if (::close(fd) != 0)
         return Echouer(Resultat::EchecCopie, u"écriture de la copie sur le disque impossible"_s, errno);
-    if (const int erreur = ViderDossier(mDossierCible))
+    if (const int erreur = ActesDonnees::ViderDossier(mDossierCible))
         return Echouer(Resultat::EchecCopie, u"écriture du répertoire de destination impossible"_s, erreur);
     if (!Sonder(Etape::Vidage, Resultat::EchecCopie, u"écriture de la copie sur le disque impossible"_s))
         return false;
@@ -429,6 +428,9 @@ bool DeplacementBase::CopierSousVerrou()
         return Echouer(Resultat::CopieIncomplete, u"la copie relue diffère de la base d'origine"_s);
     mTaille = taille;
     mEmpreinte = QString::fromLatin1(empreinteSource.result().toHex());
+    // Both files are known now, read once each: no act of the move reads them again.
+    CacheEmpreintes::Noter(mSource, mEmpreinte.toLatin1());
+    CacheEmpreintes::Noter(QFile::decodeName(mTemporaire), mEmpreinte.toLatin1());
     if (!Sonder(Etape::Verification, Resultat::CopieIncomplete, u"relecture de la copie impossible"_s))
         return false;
 
@@ -446,11 +448,11 @@ bool DeplacementBase::CopierSousVerrou()
     // the database's name once the configuration names the target (or the start-up's Reprendre, when the move
     // stopped in between).
     const QByteArray verifiee = Encode(QDir(mDossierCible).filePath(NomCopieVerifiee()));
-    if (const int erreur = RenommerSansRemplacer(mTemporaire, verifiee))
+    if (const int erreur = ActesDonnees::RenommerSansRemplacer(mTemporaire, verifiee))
         return Echouer(Resultat::EchecCopie, u"renommage de la copie impossible"_s, erreur);
     mTemporaire = verifiee;
     LibererTemporaire();
-    if (const int erreur = ViderDossier(mDossierCible))
+    if (const int erreur = ActesDonnees::ViderDossier(mDossierCible))
         return Echouer(Resultat::EchecCopie, u"écriture du répertoire de destination impossible"_s, erreur);
     if (!Sonder(Etape::Validation, Resultat::EchecCopie, u"renommage de la copie impossible"_s))
         return false;
@@ -461,38 +463,61 @@ bool DeplacementBase::CopierSousVerrou()
 DeplacementBase::Resultat DeplacementBase::Conclure(
     const std::function<bool(const QString &, QString &)> &ecrireConfiguration, Connexion *base)
 {
+    using namespace DecisionDonnees;
     if (mEtat != Resultat::CopieVerifiee)
         return mEtat;
     mRaison.clear();
     const QString dossierSource = QFileInfo(mSource).absolutePath();
-    const QByteArray ecartee = Encode(QDir(dossierSource).filePath(NomSourceEcartee()));
+    const QString ecartee = QDir(dossierSource).filePath(NomSourceEcartee());
+    const QString verifiee = QDir(mDossierCible).filePath(NomCopieVerifiee());
+    // What the move holds itself, which its acts do not lock again: its folder's move lock, the source's write lock
+    // (under either name), the copy's (under either name).
+    const QStringList tenus {dossierSource, mSource, ecartee, verifiee, mCible};
     const auto sonder = [](Etape etape) { return Sonde() ? Sonde()(etape) : 0; };
     const auto avecSysteme = [](const QString &phrase, int erreur) {
         return erreur == 0 ? phrase : phrase + u" : "_s + OutilsDonnees::MessageSysteme(erreur);
     };
 
-    // Where the database goes, written before anything makes the source stop being the database.
-    mIdentiteSource = DossierDonnees::Identite(mSource);
+    // The copy is held by the database's own lock from before the source is set aside until the move ends: a start
+    // of an earlier version, which does not see the move lock, honours this one and finishes nothing meanwhile.
+    if (ActesDonnees::Verrouiller(mVerrouCopie, Encode(verifiee), 5000) != SQLITE_OK)
+        return Defaire(Resultat::EchecRenommage,
+            u"la copie vérifiée n'a pas pu être verrouillée : "_s + Connexion::Message(mVerrouCopie.get()),
+            false, false, ecrireConfiguration);
+    // After the copy and that wait: still the source this move set out to move, and no other move's marker.
+    if (const QString change = SourceChangee(); !change.isEmpty())
+        return Defaire(Resultat::SourceAbsente, change, false, false, ecrireConfiguration);
+
+    // Where the database goes, written before anything makes the source stop being the database; never in place of
+    // another move's marker.
     const MarqueDeplacement marque {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
         mIdentifiant, QString(), mIdentiteSource.Texte(), mTaille, mEmpreinte};
     QString raison;
-    if (!marque.Ecrire(dossierSource, raison))
+    if (!(mMarqueAvant.Connue() ? marque.Ecrire(dossierSource, raison)
+                                : marque.EcrireSansRemplacer(dossierSource, raison)))
         return Defaire(Resultat::EchecMarque,
             u"écriture de la marque de déplacement impossible : "_s + raison, false, false,
             ecrireConfiguration);
+    mMarqueEcrite = true;
     if (const int erreur = sonder(Etape::Marque))
         return Defaire(Resultat::EchecMarque,
             avecSysteme(u"écriture de la marque de déplacement impossible"_s, erreur), false, false,
             ecrireConfiguration);
 
     // Set aside under the lock: another connection's next write finds the file gone from its name and is refused
-    // by the engine as a database that moved, even once this process has ended.
-    int erreur = ::rename(Encode(mSource).constData(), ecartee.constData()) == 0 ? 0 : errno;
+    // by the engine as a database that moved, even once this process has ended. Never in place of a source another
+    // move set aside.
+    if (const QString change = SourceChangee(); !change.isEmpty())
+        return Defaire(Resultat::SourceAbsente, change, false, false, ecrireConfiguration);
+    int erreur = ActesDonnees::RenommerSansRemplacer(Encode(mSource), Encode(ecartee));
     if (erreur != 0)
         return Defaire(Resultat::EchecRenommage,
-            avecSysteme(u"la base d'origine n'a pas pu être mise de côté"_s, erreur), false, false,
-            ecrireConfiguration);
-    erreur = ViderDossier(dossierSource);
+            erreur == EEXIST
+                ? u"la base d'origine n'a pas pu être mise de côté : une autre y est déjà mise de "_s
+                  u"côté"_s
+                : avecSysteme(u"la base d'origine n'a pas pu être mise de côté"_s, erreur),
+            false, false, ecrireConfiguration);
+    erreur = ActesDonnees::ViderDossier(dossierSource);
     if (erreur == 0)
         erreur = sonder(Etape::Retrait);
     if (erreur != 0)
@@ -500,27 +525,27 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
             avecSysteme(u"la base d'origine n'a pas pu être mise de côté"_s, erreur), true, false,
             ecrireConfiguration);
 
-    // The verified copy takes the database's name, locked first, so that no workstation can write into it before
-    // the configuration names it (or while it is taken away again should that fail).
-    erreur = Verrouiller(mVerrouCopie, mTemporaire, 5000) == SQLITE_OK ? 0 : EIO;
-    if (erreur == 0) {
-        erreur = RenommerSansRemplacer(mTemporaire, Encode(mCible));
-        if (erreur == 0) {
-            mTemporaire = Encode(mCible);
-            erreur = ViderDossier(mDossierCible);
-        }
-        if (erreur == 0)
-            erreur = sonder(Etape::Renommage);
-    }
-    if (erreur != 0)
-        return Defaire(Resultat::EchecRenommage,
-            avecSysteme(
-                u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase(), erreur),
-            true, false, ecrireConfiguration);
+    // The verified copy takes the database's name as any finished copy does: through the rule and under the locks,
+    // its receipt and this move's marker proving it.
+    const QString phraseRenommage
+        = u"la copie vérifiée n'a pas pu prendre le nom "_s + Connexion::NomFichierBase();
+    QString pourquoi;
+    if (!ActesDonnees::Executer({Acte::Reprendre, false, mDossierCible, dossierSource, Genre::Copie,
+                                    DossierDonnees::Identite(verifiee), {}, {}},
+            pourquoi, tenus))
+        return Defaire(Resultat::EchecRenommage, phraseRenommage + u" : "_s + pourquoi, true, false,
+            ecrireConfiguration);
+    mTemporaire = Encode(mCible);
+    mCopieEnPlace = true;
+    if (const int refus = sonder(Etape::Renommage))
+        return Defaire(
+            Resultat::EchecRenommage, avecSysteme(phraseRenommage, refus), true, false, ecrireConfiguration);
     // A marker there would tell of an older move out of the target folder: the database is back, proved by this
     // move's receipt.
-    if (DecisionDonnees::RaisonGarderMarque(ReleverSousVerrou(mDossierCible)).isEmpty())
-        MarqueDeplacement::Retirer(mDossierCible);
+    if (const EtatDossier cible = DossierDonnees::Relever(mDossierCible, false); cible.Marque && cible.Base)
+        ActesDonnees::Executer(
+            {Acte::Retirer, false, mDossierCible, QString(), Genre::Marque, *cible.Base, {}, {}}, pourquoi,
+            tenus);
 
     const bool ecrite = ecrireConfiguration(mDossierCible, raison);
     if (!ecrite)
@@ -541,22 +566,17 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
         }
     }
     // The source set aside goes only when the database of the target is this move's copy: its receipt carries
-    // this move's identity and the identity of the copy's file, and the marker beside the source this move's.
-    const DecisionDonnees::EtatDossier cible = ReleverSousVerrou(mDossierCible);
-    QString garde = DecisionDonnees::RaisonGarderSource(ReleverSousVerrou(dossierSource), cible);
-    if (garde.isEmpty()
-        && (cible.Recu->Identifiant != mIdentifiant
-            || cible.Recu->Fichier != DecisionDonnees::IdentiteFichier::DepuisTexte(mIdentiteCopie)))
+    // this move's identity and the identity of the copy's file, and the rule (the marker beside the source this
+    // move's, the receipt proving the database) lets it go.
+    QString garde;
+    const EtatDossier cible = DossierDonnees::Relever(mDossierCible, false);
+    if (!cible.Recu || cible.Recu->Identifiant != mIdentifiant
+        || !(cible.Recu->Fichier == IdentiteFichier::DepuisTexte(mIdentiteCopie)))
         garde = u"la base du répertoire de destination n'est pas la copie de ce déplacement"_s;
-    erreur = 0;
-    if (garde.isEmpty()) {
-        erreur = ::unlink(ecartee.constData()) == 0 ? 0 : errno;
-        if (erreur == 0) {
-            ViderDossier(dossierSource);
-            MarqueDeplacement::RetirerOrigine(mDossierCible);
-            erreur = sonder(Etape::Suppression);
-        }
-    }
+    else if (ActesDonnees::Executer({Acte::Retirer, false, dossierSource, mDossierCible, Genre::SourceEcartee,
+                                        DossierDonnees::Identite(ecartee), {}, {}},
+                 garde, tenus))
+        erreur = sonder(Etape::Suppression);
     Liberer();
     if (erreur != 0 || !garde.isEmpty()) {
         mRaison = u"l'original n'a pas pu être supprimé : "_s
@@ -568,238 +588,47 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     return mEtat;
 }
 
-DecisionDonnees::EtatDossier DeplacementBase::ReleverSousVerrou(const QString &dossier) const
-{
-    DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(dossier, false);
-    const DecisionDonnees::IdentiteFichier copie
-        = DecisionDonnees::IdentiteFichier::DepuisTexte(mIdentiteCopie);
-    for (std::optional<DecisionDonnees::IdentiteFichier> *vu :
-        {&etat.Base, &etat.Copie, &etat.SourceEcartee}) {
-        if (*vu && (**vu == copie || **vu == mIdentiteSource) && (*vu)->Taille == mTaille)
-            (*vu)->Empreinte = mEmpreinte.toLatin1();
-    }
-    return etat;
-}
-
 DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QString &raison,
     bool sourceEcartee, bool configurationEcrite,
     const std::function<bool(const QString &, QString &)> &ecrireConfiguration)
 {
+    using namespace DecisionDonnees;
     const QString dossierSource = QFileInfo(mSource).absolutePath();
+    const QString ecartee = QDir(dossierSource).filePath(NomSourceEcartee());
+    const QString verifiee = QDir(mDossierCible).filePath(NomCopieVerifiee());
     QString ignoree;
+    QString refus;
     bool remise = !configurationEcrite || ecrireConfiguration(dossierSource, ignoree);
     if (remise && sourceEcartee) {
-        remise
-            = RenommerSansRemplacer(Encode(QDir(dossierSource).filePath(NomSourceEcartee())), Encode(mSource))
-            == 0;
-        if (remise)
-            ViderDossier(dossierSource);
+        // The copy this move named as the database, still its own file under its lock, leaves that name first.
+        if (mCopieEnPlace && DossierDonnees::Identite(mCible) == IdentiteFichier::DepuisTexte(mIdentiteCopie)
+            && ActesDonnees::RenommerSansRemplacer(Encode(mCible), Encode(verifiee)) == 0) {
+            ActesDonnees::ViderDossier(mDossierCible);
+            mTemporaire = Encode(verifiee);
+            mCopieEnPlace = false;
+        }
+        // The source back, through the rule: never beside a database that the target folder holds by now.
+        remise = ActesDonnees::Executer({Acte::Remettre, false, dossierSource, mDossierCible,
+                                            Genre::SourceEcartee, DossierDonnees::Identite(ecartee), {}, {}},
+            refus, {dossierSource, mSource, ecartee, verifiee, mCible});
     }
     if (!remise) {
         // The source cannot serve again: the move stays described by the marker and the copy, which the next
         // start finishes and offers to follow.
         mTemporaire.clear();
         mOrigineEcrite = false;
-        mRaison = raison;
+        mRaison = refus.isEmpty() ? raison : raison + u" ; "_s + refus;
         Liberer();
         mEtat = Resultat::Interrompu;
         return mEtat;
     }
-    MarqueDeplacement::Retirer(dossierSource);
+    // Only this move's own marker goes.
+    if (mMarqueEcrite) {
+        const std::optional<MarqueDeplacement> lue = MarqueDeplacement::Lire(dossierSource);
+        if (lue && lue->Identifiant == mIdentifiant)
+            MarqueDeplacement::Retirer(dossierSource);
+        mMarqueEcrite = false;
+    }
     Echouer(resultat, raison);
     return mEtat;
-}
-
-bool DeplacementBase::Reprendre(const QString &dossier, bool accorde)
-{
-    using namespace DecisionDonnees;
-    const EtatDossier etat = DossierDonnees::Relever(dossier);
-    if (!etat.Copie)
-        return false;
-    QString pourquoi;
-    return Executer({Acte::Reprendre, accorde, etat.Chemin, etat.Recu ? etat.Recu->De : QString(),
-                        Genre::Copie, *etat.Copie, {}, {}},
-        pourquoi);
-}
-
-bool DeplacementBase::RemettreSource(const QString &dossier)
-{
-    using namespace DecisionDonnees;
-    const EtatDossier etat = DossierDonnees::Relever(dossier);
-    if (!etat.SourceEcartee)
-        return false;
-    QString pourquoi;
-    return Executer(
-        {Acte::Remettre, false, etat.Chemin, QString(), Genre::SourceEcartee, *etat.SourceEcartee, {}, {}},
-        pourquoi);
-}
-
-bool DeplacementBase::Executer(
-    const DecisionDonnees::Retrait &acte, QString &pourquoi, const QString &dossierTenu)
-{
-    using namespace DecisionDonnees;
-    pourquoi.clear();
-    // The file is the one seen when the plan was made: the same file (inode) of the same size.
-    const auto memeFichier = [&acte](const std::optional<IdentiteFichier> &vu) {
-        return vu && *vu == acte.Attendue && (acte.Attendue.Taille < 0 || vu->Taille == acte.Attendue.Taille);
-    };
-    // The rule again, on what the folders hold now.
-    const auto verifier = [&](const EtatDossier &dossier, const EtatDossier &reference) {
-        pourquoi = RaisonRefuser(acte, dossier, reference);
-        if (pourquoi.isEmpty() && !memeFichier(FichierVerifie(acte, dossier)))
-            pourquoi = u"le fichier a changé depuis qu'il a été examiné"_s;
-        return pourquoi.isEmpty();
-    };
-    const EtatDossier vuDossier = DossierDonnees::Relever(acte.Dossier);
-    const EtatDossier vuReference = DossierDonnees::Relever(acte.Reference);
-    if (!verifier(vuDossier, vuReference))
-        return false;
-
-    // The locks: no move may be at work on the folders, nor begin while the act is done.
-    const VerrousActe verrous = Verrous(acte, vuDossier, vuReference);
-    std::vector<std::unique_ptr<VerrouDeplacement>> dossiers;
-    for (const QString &dossier : verrous.Dossiers) {
-        if (!dossierTenu.isEmpty() && QDir::cleanPath(dossier) == QDir::cleanPath(dossierTenu))
-            continue;
-        std::optional<DeplacementEnCours> enCours;
-        dossiers.push_back(std::make_unique<VerrouDeplacement>());
-        if (!dossiers.back()->Partager(dossier, enCours)) {
-            pourquoi = u"un déplacement en cours y travaille"_s;
-            return false;
-        }
-    }
-    std::vector<PoigneesSqlite::Connexion> tenus(size_t(verrous.Fichiers.size()));
-    const auto relacher = [&tenus] {
-        for (auto &tenu : tenus)
-            Relacher(tenu);
-    };
-    for (qsizetype i = 0; i < verrous.Fichiers.size(); ++i) {
-        // No wait: a move that holds the lock is at work, and what it left is not left over.
-        if (QFileInfo::exists(verrous.Fichiers[i])
-            && Verrouiller(tenus[size_t(i)], Encode(verrous.Fichiers[i]), 0) != SQLITE_OK) {
-            pourquoi = u"un déplacement en cours le tient verrouillé"_s;
-            relacher();
-            return false;
-        }
-    }
-
-    // Under the locks: the rule and the identity once more, then the act.
-    const EtatDossier dossier = DossierDonnees::Relever(acte.Dossier);
-    if (!verifier(dossier, DossierDonnees::Relever(acte.Reference))) {
-        relacher();
-        return false;
-    }
-    const QString chemin = QDir(acte.Dossier).filePath(NomFichier(acte.Quoi));
-    int erreur = 0;
-    switch (acte.Faire) {
-    case Acte::Retirer:
-        if (::unlink(Encode(chemin).constData()) != 0 && errno != ENOENT)
-            erreur = errno;
-        break;
-    case Acte::Reprendre:
-    case Acte::Remettre:
-        erreur = RenommerSansRemplacer(Encode(chemin), Encode(Connexion::CheminBase(acte.Dossier)));
-        break;
-    case Acte::Ecarter:
-        erreur = MettreDeCote(acte.Dossier, acte.Quoi);
-        // The receipt goes with its copy: together they still tell what that move was.
-        if (erreur == 0 && acte.Quoi == Genre::Copie)
-            MettreDeCote(acte.Dossier, Genre::Recu);
-        break;
-    }
-    if (erreur == 0) {
-        ViderDossier(acte.Dossier);
-        // The receipt proved what went: it describes nothing any more.
-        if (acte.Faire == Acte::Retirer && acte.Quoi == Genre::SourceEcartee)
-            MarqueDeplacement::RetirerOrigine(acte.Reference);
-        else if (acte.Faire == Acte::Retirer && acte.Quoi == Genre::Copie
-            && !(dossier.Base && *dossier.Base == acte.Attendue))
-            MarqueDeplacement::RetirerOrigine(acte.Dossier);
-    }
-    relacher();
-    if (erreur != 0)
-        pourquoi = OutilsDonnees::MessageSysteme(erreur);
-    return erreur == 0;
-}
-
-QStringList DeplacementBase::RetirerTemporaires(const QString &dossier, const QString &dossierTenu)
-{
-    QStringList retires;
-    if (dossier.isEmpty())
-        return retires;
-    const QDir repertoire(dossier);
-    const QStringList restes
-        = repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &nom : restes) {
-        if (nom == NomCopieVerifiee())
-            continue;
-        // A copy being written, or a probe being tried, is locked by its move: it stays.
-        const QByteArray chemin = Encode(repertoire.filePath(nom));
-        const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(chemin.constData()) == 0)
-            retires << nom;
-        ::close(fd);
-    }
-    // A receipt still under its move's own name: the move stopped before giving it the receipt's name, unless it is
-    // at work now (its source folder's lock is held).
-    const QStringList recus = repertoire.entryList(
-        {MarqueDeplacement::NomFichierOrigine() + u".*"_s}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &nom : recus) {
-        QFile fichier(repertoire.filePath(nom));
-        const QString de = fichier.open(QIODevice::ReadOnly)
-            ? QJsonDocument::fromJson(fichier.read(64 * 1024)).object().value(u"de"_s).toString()
-            : QString();
-        fichier.close();
-        const bool tenuParLAppelant
-            = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
-        if (!de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de))
-            continue;
-        if (QFile::remove(repertoire.filePath(nom)))
-            retires << nom;
-    }
-    return retires;
-}
-
-QStringList DeplacementBase::RetirerRestes(
-    const QString &dossier, QString *pourquoiGardee, const QString &dossierTenu)
-{
-    using namespace DecisionDonnees;
-    if (pourquoiGardee)
-        pourquoiGardee->clear();
-    QStringList retires = RetirerTemporaires(dossier, dossierTenu);
-    const EtatDossier etat = DossierDonnees::Relever(dossier);
-    if (!etat.Copie) {
-        // A receipt that describes no file here (its move stopped before its copy was checked in) would refuse every
-        // later move into the folder; one whose copy is still being written (locked, so still there) stays.
-        if (DecisionDonnees::RecuSeul(etat)) {
-            const QDir repertoire(dossier);
-            bool decrit = false;
-            for (const QString &nom :
-                repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System))
-                decrit = decrit
-                    || (etat.Recu->Fichier.Connue()
-                        && DossierDonnees::Identite(repertoire.filePath(nom)) == etat.Recu->Fichier);
-            if (!decrit && MarqueDeplacement::RetirerOrigine(dossier))
-                retires << MarqueDeplacement::NomFichierOrigine();
-        }
-        return retires;
-    }
-    const QString reference = etat.Recu ? etat.Recu->De : QString();
-    const EtatDossier origine = DossierDonnees::Relever(reference);
-    QString pourquoi = RaisonGarderCopie(etat, origine);
-    // The copy of an earlier version's move whose source is still live is set aside, never left to refuse every
-    // later move into the folder.
-    const Acte acte
-        = pourquoi.isEmpty() || !AncienneCopieRedondante(etat, origine) ? Acte::Retirer : Acte::Ecarter;
-    if (acte == Acte::Ecarter)
-        pourquoi.clear();
-    if (pourquoi.isEmpty()
-        && Executer(
-            {acte, false, etat.Chemin, reference, Genre::Copie, *etat.Copie, {}, {}}, pourquoi, dossierTenu))
-        retires << (acte == Acte::Ecarter ? NomAncienneVersion(Genre::Copie) : NomCopieVerifiee());
-    else if (pourquoiGardee)
-        *pourquoiGardee = pourquoi;
-    return retires;
 }

@@ -20,21 +20,28 @@ class Connexion;
 // then be missing from the copy.
 //
 // The copy is written under a temporary name in the target folder, flushed with the folder, read back once and
-// compared with the digest of the locked source taken while copying (each file is read once), then renamed to
+// compared with the digest of the locked source taken while copying (each file is read once; both digests are kept
+// in CacheEmpreintes, so that no act of the move reads them again), then renamed to
 // "quillmare.sqlite.copie-verifiee", beside a receipt that carries the move's random identifier and the identity of
-// the copy's file (MarqueDeplacement::EcrireOrigineSansRemplacer). Conclure then, still under the lock: leaves in the
-// source's folder the marker naming the target and carrying the same identifier and the identity of the source's
-// file, flushed; sets the source aside under a name that nobody opens ("quillmare.sqlite.avant-deplacement"), so
-// that every other connection's write is refused from then on as a database that moved; gives the verified copy,
-// locked in its turn, the name "quillmare.sqlite"; has the configuration name the target; switches the caller's
-// connection to it; removes the set-aside source, then the receipt, and releases the locks. Wherever the move stops, no write can be acknowledged in a database that the
-// configuration no longer names: before the marker the source is whole and live; after it, the marker and the
-// verified copy describe the move, which the start-up of any workstation offers to follow and finishes (Reprendre).
-// The source set aside is removed at the end only when the receipt beside the new database is still this move's.
+// the copy's file (MarqueDeplacement::EcrireOrigineSansRemplacer). Conclure then: locks the copy with the database's
+// own lock, the one earlier versions honour, held until the move ends; checks that the source is still the file
+// it set out to move and that no other move's marker stands beside it (as Copier does after waiting for the
+// source's lock); leaves in the source's folder the marker naming the target and carrying the same identifier and
+// the identity of the source's file, flushed, never in place of another move's; sets the source aside under a name
+// that nobody opens ("quillmare.sqlite.avant-deplacement"), never in place of a file there, so that every other
+// connection's write is refused from then on as a database that moved; checks the copy in under the database's
+// name; has the configuration name the target; switches the caller's connection to it; removes the set-aside
+// source, then the receipt, and releases the locks. The check-in, the put-back of the source when a step fails and
+// the removals are acts of ActesDonnees::Executer, under the rule the start-up's acts follow: a source is never put
+// back once the target holds a database (both then stay, and the text says where each is), and the move removes no
+// marker but its own. Wherever the move stops, no write can be acknowledged in a database that the configuration
+// no longer names: before the marker the source is whole and live; after it, the marker and the verified copy
+// describe the move, which the start-up of any workstation offers to follow and finishes (ActesDonnees::Reprendre).
 // Whether a file may be the last whole copy is DecisionDonnees's rule alone: nothing is removed unless the receipt
-// proves, by the move's identity and the identity of the database file itself, that the database in place is that
+// proves, by the move's identity and the content of the database file itself, that the database in place is that
 // move's result. The receipt is written only where none stands and the copy is checked in without replacing a file,
-// so that a second move into the same folder is refused instead of taking the first one's copy.
+// so that a second move into the same folder is refused instead of taking the first one's copy. A database in WAL
+// mode has its changes written into the file and leaves that mode before it is copied, or the move is refused.
 //
 // Before it takes the lock, Copier checks that the source's folder accepts what Conclure will do there (a probe file
 // created, renamed and removed): a folder that refuses is reported at once, before a byte is copied.
@@ -59,8 +66,9 @@ public:
                          // stands in the target folder: nothing done
         AncienDossierRefuse, // the source's folder refused the write probe (it could take neither the marker nor
                              // the source set aside): nothing done
-        SourceAbsente,       // no database file at the source: nothing done
-        Occupee,             // the write lock could not be had: nothing done
+        SourceAbsente, // no database file at the source, or no longer the file the move set out to move (another
+                       // move took it away; Raison says so): nothing done
+        Occupee,       // the write lock could not be had: nothing done
         DeplacementEnCours, // another move works on the source's folder (Raison names it): nothing done
         EchecCopie,         // copy or flush failed: no copy left, source untouched
         CopieIncomplete,    // the copy read back differs from the source: removed, source untouched
@@ -105,7 +113,8 @@ public:
     // `ecrireConfiguration(dossier, raison)` names the folder in the configuration (false with a reason stops the
     // move and puts everything back; it is called again with the source's folder when the failure came after a
     // write), `base` (may be null) is switched to the moved file, the set-aside source is removed and the locks
-    // released. Answers Deplacee, SourceConservee, EchecMarque, EchecConfiguration, EchecRenommage or Interrompu.
+    // released. Answers Deplacee, SourceConservee, SourceAbsente, EchecMarque, EchecConfiguration, EchecRenommage or
+    // Interrompu.
     Resultat Conclure(const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration,
         Connexion *base);
 
@@ -118,30 +127,6 @@ public:
     static QString NomCopieVerifiee();
     // Name of the source, set aside in its folder until the move ends.
     static QString NomSourceEcartee();
-    // At start-up, on a folder without a database whose checked copy DecisionDonnees::PeutReprendre lets finish
-    // (through Executer): the copy takes the database's name. With `accorde`, the user chose to use a copy that
-    // nothing proves (DecisionDonnees::PeutUtiliser). True when it did.
-    static bool Reprendre(const QString &dossier, bool accorde = false);
-    // At start-up, when the user asks for it: the source that a move set aside in `dossier` takes the database's
-    // name again (through Executer, never replacing a file). True when it did.
-    static bool RemettreSource(const QString &dossier);
-    // Carries out one act of a plan, the only way any is carried out: the folders are seen again, the rule that
-    // allowed the act is asked again, the locks DecisionDonnees::Verrous names are taken without waiting (the move
-    // locks of the folders shared, the write locks of the database files) and held until the act is done, the rule
-    // and the file's identity are checked once more under them, and only then is the file removed or renamed (never
-    // replacing one). `dossierTenu`: a folder whose move lock the caller holds itself. True when done; false with
-    // `pourquoi`.
-    static bool Executer(
-        const DecisionDonnees::Retrait &acte, QString &pourquoi, const QString &dossierTenu = {});
-    // Removes the temporary copies and write probes that interrupted moves left in the folder
-    // ("quillmare.sqlite.copie-…" but the checked copy), except those a move at work still holds locked, and the
-    // receipts left under their move's own name ("quillmare.sqlite.origine.<id>") unless their move is at work;
-    // answers the names removed. `dossierTenu`: a folder whose move lock the caller holds itself.
-    static QStringList RetirerTemporaires(const QString &dossier, const QString &dossierTenu = {});
-    // RetirerTemporaires, then the checked copy when DecisionDonnees::RaisonGarderCopie lets it go (through Retirer);
-    // otherwise it stays, and `pourquoiGardee` (when given) says why. Answers the names removed.
-    static QStringList RetirerRestes(
-        const QString &dossier, QString *pourquoiGardee = nullptr, const QString &dossierTenu = {});
 
     // For tests: called after each step with the step; a non-zero answer is an errno that fails the step as the
     // system would (nullptr puts back the default, which answers 0).
@@ -150,6 +135,12 @@ public:
 private:
     bool CopierSousVerrou();
     bool EssayerDossierSource();
+    // Writes the changes of a database in WAL mode into its file and leaves that mode; false with the reason when
+    // another program keeps it in use.
+    bool QuitterWal(QString &raison);
+    // Why the source is no longer what this move set out to move (empty: it still is): its file under its name is
+    // another, or another move's marker stands beside it.
+    QString SourceChangee() const;
     Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite,
         const std::function<bool(const QString &, QString &)> &ecrireConfiguration);
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);
@@ -157,9 +148,6 @@ private:
     void Liberer();
     void RetirerCopie();
     void LibererTemporaire();
-    // What a folder holds, the content of the files this move holds locked (its source, its copy) known without
-    // reading them again.
-    DecisionDonnees::EtatDossier ReleverSousVerrou(const QString &dossier) const;
 
     QString mSource;
     QString mDossierCible;
@@ -175,6 +163,9 @@ private:
     qint64 mTaille = -1; // size and digest of the locked source, in the marker and the receipt
     QString mEmpreinte;
     DecisionDonnees::IdentiteFichier mIdentiteSource; // the source's file, as its marker names it
+    DecisionDonnees::IdentiteFichier mMarqueAvant;    // the marker beside the source when the move began
+    bool mMarqueEcrite = false;                       // this move's marker stands beside the source
+    bool mCopieEnPlace = false; // the copy bears the database's name in the target folder (mCible)
     std::atomic<Resultat> mEtat {Resultat::EnCours};
     std::atomic<bool> mAnnule {false};
     std::atomic<qint64> mOctetsFaits {0};

@@ -1,11 +1,11 @@
 #include "storage/DossierDonnees.h"
 
 #include "platform/OutilsDonnees.h"
+#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/VerrouDeplacement.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,11 +37,7 @@ DecisionDonnees::IdentiteFichier Identite(const QString &fichier)
 
 QByteArray Empreinte(const QString &fichier)
 {
-    QFile lu(fichier);
-    QCryptographicHash empreinte(QCryptographicHash::Sha256);
-    if (!lu.open(QIODevice::ReadOnly) || !empreinte.addData(&lu))
-        return {};
-    return empreinte.result().toHex();
+    return CacheEmpreintes::Lire(fichier);
 }
 
 DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
@@ -79,11 +75,12 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
     // that nothing of a move describes is never read.
     const auto contenu = [&repertoire, lireContenu](std::optional<IdentiteFichier> &vu, const QString &nom,
                              std::initializer_list<const std::optional<Note> *> notes) {
-        if (!lireContenu || !vu || vu->Taille < 0)
+        if (!vu || vu->Taille < 0)
             return;
         for (const std::optional<Note> *lue : notes) {
             if (*lue && !(*lue)->Fichier.Empreinte.isEmpty() && (*lue)->Fichier.Taille == vu->Taille) {
-                vu->Empreinte = Empreinte(repertoire.filePath(nom));
+                const QString chemin = repertoire.filePath(nom);
+                vu->Empreinte = lireContenu ? Empreinte(chemin) : CacheEmpreintes::Connue(chemin);
                 return;
             }
         }

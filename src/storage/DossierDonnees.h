@@ -17,7 +17,8 @@ QString TextePlein(int erreur);
 // it was. True for a folder that exists already.
 bool CreerDossier(const QString &dossier, QString &raison);
 // What the folder holds of a database and of the moves into and out of it, seen now, for DecisionDonnees. An empty
-// path gives an empty state. `lireContenu` false: no file's content is read (the caller knows it).
+// path gives an empty state. A file's content is read at most once per run (CacheEmpreintes), never while this
+// process holds it locked; `lireContenu` false: none is read, the digests are those kept for unchanged files.
 DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu = true);
 // The start-up's snapshot: the folder it works in, the one named before it (`precedent`, empty when none), the one
 // its copy's receipt came from, and the one its marker leads to (through the markers of later moves, a few at most).
@@ -25,7 +26,7 @@ DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QStr
     bool iniPresent, bool dossierChoisi, bool baseVideVoulue);
 // The identity and size of a file (not following a link at its name); unknown when it cannot be read.
 DecisionDonnees::IdentiteFichier Identite(const QString &fichier);
-// The hexadecimal SHA-256 digest of a file's content; empty when it cannot be read.
+// The hexadecimal SHA-256 digest of a file's content (CacheEmpreintes::Lire); empty when it cannot be read.
 QByteArray Empreinte(const QString &fichier);
 // Why a path cannot be written into quillmare.ini (a control character, or blanks at either end); empty when it can.
 QString RaisonCheminRefuse(const QString &chemin);

@@ -135,12 +135,28 @@ bool MarqueDeplacement::EcrireOrigine(const QString &dossier, QString &raison) c
 
 bool MarqueDeplacement::EcrireOrigineSansRemplacer(const QString &dossier, QString &raison) const
 {
-    // Written whole under a name of this move's own, then given the receipt's name only where none stands.
-    const QString propre = NomFichierOrigine() + u'.' + (Identifiant.isEmpty() ? u"x"_s : Identifiant);
+    return EcrireSansRemplacerSous(dossier, NomFichierOrigine(),
+        NomFichierOrigine() + u'.' + (Identifiant.isEmpty() ? u"x"_s : Identifiant),
+        u"la copie d'un autre déplacement attend déjà dans ce répertoire"_s, raison);
+}
+
+bool MarqueDeplacement::EcrireSansRemplacer(const QString &dossier, QString &raison) const
+{
+    // Named as a move's temporary copy while it is written: one left by a move killed there goes with the other
+    // leftovers at the next start.
+    return EcrireSansRemplacerSous(dossier, NomFichier(),
+        Connexion::NomFichierBase() + u".copie-marque-"_s + (Identifiant.isEmpty() ? u"x"_s : Identifiant),
+        u"un autre déplacement a laissé sa marque dans ce répertoire"_s, raison);
+}
+
+bool MarqueDeplacement::EcrireSansRemplacerSous(const QString &dossier, const QString &nom,
+    const QString &propre, const QString &siPris, QString &raison) const
+{
+    // Written whole under a name of this move's own, then given the note's name only where none stands.
     if (!EcrireFichier(*this, dossier, propre, raison))
         return false;
     const QByteArray de = QFile::encodeName(Chemin(dossier, propre));
-    const QByteArray vers = QFile::encodeName(Chemin(dossier, NomFichierOrigine()));
+    const QByteArray vers = QFile::encodeName(Chemin(dossier, nom));
     int erreur = ::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, vers.constData(), RENAME_NOREPLACE) == 0
         ? 0
         : errno;
@@ -151,8 +167,7 @@ bool MarqueDeplacement::EcrireOrigineSansRemplacer(const QString &dossier, QStri
     }
     if (erreur != 0) {
         ::unlink(de.constData());
-        raison = erreur == EEXIST ? u"la copie d'un autre déplacement attend déjà dans ce répertoire"_s
-                                  : OutilsDonnees::MessageSysteme(erreur);
+        raison = erreur == EEXIST ? siPris : OutilsDonnees::MessageSysteme(erreur);
         return false;
     }
     const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -50,8 +50,15 @@ struct MarqueDeplacement
     // Writes the receipt only when the folder holds none: the receipt of another move's copy is never replaced.
     // False with the reason otherwise.
     bool EcrireOrigineSansRemplacer(const QString &dossier, QString &raison) const;
+    // Writes the marker only when the folder holds none: another move's marker is never replaced.
+    bool EcrireSansRemplacer(const QString &dossier, QString &raison) const;
 
     // "vers « T » le 13/12/2026 à 02:10 depuis le poste « A »", the folder and the host name shown as the lists
     // show names (no control or bidirectional characters), for the user's messages.
     QString Description() const;
+
+private:
+    // Writes the note whole under `propre`, then gives it the name `nom` where none stands (`siPris` otherwise).
+    bool EcrireSansRemplacerSous(const QString &dossier, const QString &nom, const QString &propre,
+        const QString &siPris, QString &raison) const;
 };

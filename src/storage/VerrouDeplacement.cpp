@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
@@ -66,6 +67,22 @@ DecisionDonnees::DeplacementEnCours Lire(int fd)
     return enCours;
 }
 
+// Puts a new, empty lock file writable by all under the lock's name in place of the one there; true when done.
+bool Remplacer(const QByteArray &chemin)
+{
+    QByteArray nouveau = chemin + ".nouveau-" + QByteArray::number(::getpid());
+    const int fd = ::open(nouveau.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    (void)::fchmod(fd, 0666);
+    ::close(fd);
+    if (::rename(nouveau.constData(), chemin.constData()) != 0) {
+        ::unlink(nouveau.constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 VerrouDeplacement::~VerrouDeplacement()
@@ -78,6 +95,33 @@ QString VerrouDeplacement::NomFichier()
     return u"quillmare.deplacement-en-cours"_s;
 }
 
+QString VerrouDeplacement::TexteErreurVerrou(int erreur)
+{
+    // A share mounted without byte-range locks (nobrl, nolock) answers so: nothing there can keep two moves apart.
+    if (erreur == ENOLCK || erreur == EOPNOTSUPP || erreur == ENOSYS || erreur == EINVAL)
+        return u"le partage ne gère pas les verrous"_s;
+    return u"le verrou de déplacement n'a pas pu être pris : "_s + OutilsDonnees::MessageSysteme(erreur);
+}
+
+int VerrouDeplacement::Ouvrir(const QByteArray &chemin, bool creer)
+{
+    for (;;) {
+        int fd = ::open(chemin.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT || !creer)
+            return fd >= 0 || errno != EACCES ? fd
+                                              : ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Made once for the folder and never removed: writable by every account that shares the folder, whatever
+        // the umask of the one that made it.
+        fd = ::open(chemin.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            (void)::fchmod(fd, 0666);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+}
+
 bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
     std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
 {
@@ -86,16 +130,25 @@ bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
     raison.clear();
     const QByteArray chemin = QFile::encodeName(QDir(dossier).filePath(NomFichier()));
     for (int essai = 0; essai < 100; ++essai) {
-        const int fd = ::open(chemin.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = Ouvrir(chemin, true);
         if (fd < 0) {
-            raison = OutilsDonnees::MessageSysteme(errno);
+            raison = u"l'ancien répertoire n'autorise pas l'écriture : "_s
+                + OutilsDonnees::MessageSysteme(errno);
             return false;
         }
         if (const int erreur = Verrou(fd, F_OFD_SETLK, F_WRLCK)) {
-            if (erreur == EAGAIN || erreur == EACCES)
+            // A file that opens for reading only, left by another account's move before it was made writable by
+            // all: when no move holds it, a writable one takes its name, and the lock is asked again.
+            short tenu = F_UNLCK;
+            if (erreur == EBADF && Verrou(fd, F_OFD_GETLK, F_WRLCK, &tenu) == 0 && tenu == F_UNLCK
+                && Remplacer(chemin)) {
+                ::close(fd);
+                continue;
+            }
+            if (erreur == EAGAIN || erreur == EACCES || (erreur == EBADF && tenu == F_WRLCK))
                 enCours = Lire(fd);
             else
-                raison = OutilsDonnees::MessageSysteme(erreur);
+                raison = TexteErreurVerrou(erreur);
             ::close(fd);
             return false;
         }
@@ -104,12 +157,11 @@ bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
             continue;
         }
         mFd = fd;
-        mExclusif = true;
         mChemin = QDir(dossier).filePath(NomFichier());
         break;
     }
     if (mFd < 0) {
-        raison = OutilsDonnees::MessageSysteme(EAGAIN);
+        raison = TexteErreurVerrou(EAGAIN);
         return false;
     }
     // The description, for the other workstations' messages. The lock holds without it.
@@ -124,50 +176,58 @@ bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
 }
 
 bool VerrouDeplacement::Partager(
-    const QString &dossier, std::optional<DecisionDonnees::DeplacementEnCours> &enCours)
+    const QString &dossier, std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
 {
     Liberer();
     enCours.reset();
+    raison.clear();
     const QByteArray chemin = QFile::encodeName(QDir(dossier).filePath(NomFichier()));
     for (int essai = 0; essai < 100; ++essai) {
-        const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        // No lock file: no move works on the folder; one that begins now takes the database's own lock, which the
-        // act takes too.
-        if (fd < 0)
-            return true;
+        const int fd = Ouvrir(chemin, true);
+        if (fd < 0) {
+            // No lock file, and none can be made (a folder that refuses writing, or that is not there): no move can
+            // work on the folder either, as a move makes it.
+            const int erreur = errno;
+            if ((erreur == EACCES || erreur == EROFS || erreur == EPERM || erreur == ENOENT
+                    || erreur == ENOTDIR)
+                && !QFileInfo::exists(QFile::decodeName(chemin)))
+                return true;
+            raison = TexteErreurVerrou(erreur);
+            return false;
+        }
         if (const int erreur = Verrou(fd, F_OFD_SETLK, F_RDLCK)) {
-            if (erreur == EAGAIN || erreur == EACCES) {
+            if (erreur == EAGAIN || erreur == EACCES)
                 enCours = Lire(fd);
-                ::close(fd);
-                return false;
-            }
-            // A file system without such locks: nothing more to learn from it.
+            else
+                raison = TexteErreurVerrou(erreur);
             ::close(fd);
-            return true;
+            return false;
         }
         if (!MemeFichier(fd, chemin)) {
             ::close(fd);
             continue;
         }
         mFd = fd;
-        mExclusif = false;
         mChemin = QDir(dossier).filePath(NomFichier());
         return true;
     }
-    return true;
+    raison = TexteErreurVerrou(EAGAIN);
+    return false;
+}
+
+bool VerrouDeplacement::Intact() const
+{
+    return mFd >= 0 && MemeFichier(mFd, QFile::encodeName(mChemin));
 }
 
 void VerrouDeplacement::Liberer()
 {
     if (mFd < 0)
         return;
-    // Removed while still locked: a move that opens the name afterwards finds the file gone (MemeFichier) and
-    // makes a new one.
-    if (mExclusif)
-        (void)::unlink(QFile::encodeName(mChemin).constData());
+    // The file stays: removing it would let a move that opened it before and one that makes it afresh both hold
+    // "the" lock.
     ::close(mFd);
     mFd = -1;
-    mExclusif = false;
     mChemin.clear();
 }
 

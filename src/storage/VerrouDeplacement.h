@@ -6,15 +6,17 @@
 #include <optional>
 
 // The lock that says a database move works on a data folder: "quillmare.deplacement-en-cours", in the folder the
-// database leaves, write-locked by the move from its first step to its last and removed when it ends. The lock is
-// an open-file-description byte-range lock (fcntl F_OFD_SETLK), the kind of lock the database engine itself takes
-// on a share: every workstation sees it, two opens conflict even within one process, closing another descriptor of
-// the file does not drop it, and it dies with the process that holds it. The file says which workstation moves the
-// database, into which folder, and since when; a file whose lock nobody holds is what a killed move left, and tells
-// of nothing.
+// database leaves, write-locked by the move from its first step to its last. The file is made once per folder,
+// writable by every account (mode 0666 whatever the umask), and never removed: two workstations can then never lock
+// two different files under that name. The lock is an open-file-description byte-range lock (fcntl F_OFD_SETLK), the
+// kind of lock the database engine itself takes on a share: every workstation of this version sees it (earlier
+// versions do not), two opens conflict even within one process, closing another descriptor of the file does not
+// drop it, and it dies with the process that holds it. The file says which workstation moves the database, into
+// which folder, and since when; a file whose lock nobody holds tells of nothing.
 //
-// The acts of the start-up (DeplacementBase::Executer) hold the same lock shared (a read lock): no move can begin on
-// the folder while they act, and none is at work when they get it.
+// The acts on data files (ActesDonnees::Executer) hold the same lock shared (a read lock): no move can begin on the
+// folder while they act, and none is at work when they get it. A lock that cannot be had for another reason than a
+// move at work (a share without locks) refuses, never lets through.
 class VerrouDeplacement
 {
 public:
@@ -31,18 +33,28 @@ public:
     // `raison`).
     bool Prendre(const QString &dossier, const QString &vers,
         std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison);
-    // Takes the lock of `dossier` shared, for an act of the start-up. True when it is held, or when no move can work
-    // on the folder (no lock file, and none can be made there); false when a move holds it (described in `enCours`).
-    bool Partager(const QString &dossier, std::optional<DecisionDonnees::DeplacementEnCours> &enCours);
-    // Releases the lock; a move's lock file is removed first.
+    // Takes the lock of `dossier` shared, for an act on its files. True when it is held, or when no move can work on
+    // the folder (no lock file, and none can be made there); false when a move holds it (described in `enCours`)
+    // or the lock cannot be had (the reason in `raison`).
+    bool Partager(
+        const QString &dossier, std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison);
+    // Releases the lock; the file stays.
     void Liberer();
+    // True while the lock held is on the file that bears the lock's name (nobody removed or replaced it).
+    bool Intact() const;
     bool Tenu() const { return mFd >= 0; }
 
     // The move at work on `dossier`: nothing when there is no lock file or nobody holds its lock.
     static std::optional<DecisionDonnees::DeplacementEnCours> EnCours(const QString &dossier);
 
+    // The text of a lock that could not be had for a reason (errno) other than a move at work.
+    static QString TexteErreurVerrou(int erreur);
+
 private:
+    // Opens the lock file for writing (for reading only where another account's older file allows no more),
+    // making it when `creer`; -1 with errno.
+    static int Ouvrir(const QByteArray &chemin, bool creer);
+
     int mFd = -1;
-    bool mExclusif = false;
     QString mChemin;
 };

@@ -1,6 +1,7 @@
 #include "OutilsDemarrage.h"
 #include "app/Demarrage.h"
 #include "records/Dossier.h"
+#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierDonnees.h"
@@ -249,7 +250,10 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
             dialogues->AvantQuestion
                 = [this] { EXPECT_FALSE(CopiesEntieres().isEmpty()) << "à la question"; };
             Dialogues::Installer(dialogues);
+            CacheEmpreintes::Oublier();
             const bool demarre = Demarrage::Demarrer();
+            // Each file's content read once at most, whatever the start checked, asked and did.
+            EXPECT_LE(CacheEmpreintes::LecturesMax(), 1);
             const QString nomme = QDir::cleanPath(IniFile(poste.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s));
             const QStringList entieres = CopiesEntieres();
             EXPECT_FALSE(entieres.isEmpty()) << "après le démarrage suivant";

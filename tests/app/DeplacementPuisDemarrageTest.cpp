@@ -1,14 +1,20 @@
 #include "OutilsDemarrage.h"
 #include "app/Demarrage.h"
+#include "app/ProgressionVerification.h"
 #include "platform/Relanceur.h"
 #include "records/Dossier.h"
+#include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
+#include "support/EnvironnementFenetres.h"
 #include "ui/settings/WndParametres.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -114,6 +120,57 @@ TEST(DeplacementPuisDemarrage, AncienDossierEnLectureSeuleRefuseAvantLaCopie)
     EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
     EXPECT_TRUE(fenetre.BoutonDeplacerBase()->isEnabled());
     fenetre.close();
+}
+
+// A start whose proof reads a database for longer than a moment (here at once: the delay is set to nothing) shows a
+// window that says which file it checks, with its progress, instead of a blank screen; the window is gone once the
+// start is done.
+TEST(DeplacementPuisDemarrage, LaPreuveMontreSaProgression)
+{
+    TestApp::MachineFactice machine;
+    const QString A = machine.Chemin(u"partage/A"_s);
+    const QString B = machine.Chemin(u"partage/B"_s);
+    ASSERT_TRUE(QDir().mkpath(A));
+    ASSERT_TRUE(QDir().mkpath(B));
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + A.toUtf8() + "\r\nNOUVELLE_BASE=" + A.toUtf8() + "\r\n");
+    ASSERT_EQ(DemarrerAvecUnClient(), A);
+    TestApp::ViderEnvironnement();
+    // The move killed once quillmare.ini names B: the next start proves B's database before removing A's source.
+    QProcess aide;
+    aide.start(QStringLiteral(QUILLMARE_AIDE_DEPLACEMENT),
+        {u"deplacer"_s, A, B, machine.Ini(),
+            QString::number(static_cast<int>(DeplacementBase::Etape::Configuration))});
+    ASSERT_TRUE(aide.waitForFinished(30000));
+    ASSERT_EQ(aide.exitCode(), 9);
+
+    QStringList textes;
+    QProgressDialog *vue = nullptr;
+    ProgressionVerification::RemplacerDelai(0);
+    ProgressionVerification::RemplacerSonde([&](QProgressDialog *fenetre) {
+        vue = fenetre;
+        textes << fenetre->labelText();
+        EXPECT_TRUE(fenetre->isVisible());
+        if (textes.size() == 1) {
+            for (const bool sombre : {false, true}) {
+                TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+                TestSupport::Capturer(fenetre, sombre ? u"progression-sombre"_s : u"progression-clair"_s);
+            }
+            TestSupport::EnvironnementFenetres::ModeSombre(false);
+        }
+    });
+    const bool demarre = Demarrage::Demarrer();
+    ProgressionVerification::RemplacerSonde(nullptr);
+    ProgressionVerification::RemplacerDelai(-1);
+    ASSERT_TRUE(demarre);
+    EXPECT_EQ(Environnement::RepertoireDonnees, B);
+    ASSERT_FALSE(textes.isEmpty());
+    EXPECT_TRUE(textes[0].startsWith(u"Vérification des données avant leur ouverture :\n"_s))
+        << textes[0].toStdString();
+    EXPECT_TRUE(textes.filter(B + u"/quillmare.sqlite"_s).size() == 1) << textes.join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(A + u"/"_s + DeplacementBase::NomSourceEcartee()));
+    ASSERT_TRUE(vue);
+    for (const QWidget *fenetre : QApplication::topLevelWidgets())
+        EXPECT_NE(fenetre->objectName(), u"ProgressionVerification"_s);
 }
 
 } // namespace

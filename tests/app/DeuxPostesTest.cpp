@@ -267,7 +267,7 @@ TEST(DeuxPostes, UnSecondPostePendantChaqueEtapeDUnDeplacement)
             EXPECT_FALSE(QFile::exists(Connexion::CheminBase(S)));
             EXPECT_FALSE(QFile::exists(S + u"/"_s + DeplacementBase::NomSourceEcartee()));
             EXPECT_FALSE(QFile::exists(T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
-            EXPECT_FALSE(QFile::exists(S + u"/"_s + VerrouDeplacement::NomFichier()));
+            EXPECT_FALSE(VerrouDeplacement::EnCours(S));
 
             poste.Dialogues().Effacer();
             if (!nommeT)

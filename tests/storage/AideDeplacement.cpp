@@ -12,7 +12,9 @@
 //                                          the configuration's folder fails once the configuration took the target's
 //                                          name, and the move goes on; with "tenir", the move stops right after that
 //                                          step, prints "TENU", and goes on once a line (or the end) is read on its
-//                                          standard input, as a long step would hold it there.
+//                                          standard input, as a long step would hold it there;
+//   verrouiller <fichier>                  asks the write lock of the database file once, without waiting: exits 0
+//                                          when it had it (then released), 5 when another holds it.
 #include "platform/EcritureAtomique.h"
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
@@ -21,13 +23,16 @@
 #include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
 #include "storage/IniFile.h"
+#include "storage/PoigneesSqlite.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QString>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
 
@@ -130,6 +135,19 @@ int Deplacer(const QString &source, const QString &cible, int etape, Arret arret
     }
 }
 
+int Verrouiller(const QString &fichier)
+{
+    sqlite3 *ouverte = nullptr;
+    const int code
+        = sqlite3_open_v2(QFile::encodeName(fichier).constData(), &ouverte, SQLITE_OPEN_READWRITE, nullptr);
+    PoigneesSqlite::Connexion db(ouverte);
+    if (code != SQLITE_OK)
+        return 2;
+    const int resultat = sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return resultat == SQLITE_OK ? 0 : (resultat & 0xFF) == SQLITE_BUSY ? 5 : 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -138,6 +156,8 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments[1] == u"ecrire"_s)
         return Ecrire(arguments[2]);
+    if (arguments.size() == 3 && arguments[1] == u"verrouiller"_s)
+        return Verrouiller(arguments[2]);
     if ((arguments.size() == 6 || arguments.size() == 7) && arguments[1] == u"deplacer"_s) {
         ini() = arguments[4];
         const QString mode = arguments.size() == 7 ? arguments[6] : QString();

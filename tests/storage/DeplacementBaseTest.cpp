@@ -2,6 +2,8 @@
 
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
+#include "storage/ActesDonnees.h"
+#include "storage/CacheEmpreintes.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DossierDonnees.h"
@@ -17,13 +19,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
 #include <cerrno>
+#include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using Etape = DeplacementBase::Etape;
@@ -262,7 +268,7 @@ TEST_F(DeplacementBaseTest, RetraitVerifieSousVerrou)
         verrou.reset(ouverte);
         ASSERT_EQ(sqlite3_exec(ouverte, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         QString pourquoi;
-        EXPECT_FALSE(DeplacementBase::Executer(*retrait, pourquoi));
+        EXPECT_FALSE(ActesDonnees::Executer(*retrait, pourquoi));
         EXPECT_EQ(pourquoi, u"un déplacement en cours le tient verrouillé"_s);
         EXPECT_TRUE(QFile::exists(ecartee));
         sqlite3_exec(ouverte, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -277,14 +283,14 @@ TEST_F(DeplacementBaseTest, RetraitVerifieSousVerrou)
         ASSERT_EQ(remplacee.write("autre"), 5);
     }
     QString pourquoi;
-    EXPECT_FALSE(DeplacementBase::Executer(*retrait, pourquoi));
+    EXPECT_FALSE(ActesDonnees::Executer(*retrait, pourquoi));
     EXPECT_EQ(pourquoi, u"la base de destination n'est pas le fichier que ce déplacement y a copié"_s);
     EXPECT_TRUE(QFile::exists(ecartee));
     EXPECT_FALSE(plan());
     // The very file again: it goes, and its receipt with it.
     QFile::remove(Connexion::CheminBase(cible));
     ASSERT_TRUE(QFile::rename(cible + u"/autre"_s, Connexion::CheminBase(cible)));
-    EXPECT_TRUE(DeplacementBase::Executer(*retrait, pourquoi)) << pourquoi.toStdString();
+    EXPECT_TRUE(ActesDonnees::Executer(*retrait, pourquoi)) << pourquoi.toStdString();
     EXPECT_FALSE(QFile::exists(ecartee));
     EXPECT_FALSE(MarqueDeplacement::LireOrigine(cible));
 }
@@ -315,7 +321,7 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
     // Its source still holds the database: the copy is a leftover.
     poser(Source(), u"x1"_s);
     QString pourquoi;
-    EXPECT_EQ(DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi).size(), 2);
+    EXPECT_EQ(ActesDonnees::RetirerRestes(dossier.Chemin(), &pourquoi).size(), 2);
     EXPECT_TRUE(pourquoi.isEmpty()) << pourquoi.toStdString();
 
     // A temporary copy that a move at work holds locked stays.
@@ -324,7 +330,7 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
         QFile tenu(dossier.Fichier(u"quillmare.sqlite.copie-k3x9"_s));
         ASSERT_TRUE(tenu.open(QIODevice::ReadOnly));
         ASSERT_EQ(::flock(tenu.handle(), LOCK_EX | LOCK_NB), 0);
-        DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi);
+        ActesDonnees::RetirerRestes(dossier.Chemin(), &pourquoi);
         EXPECT_TRUE(QFile::exists(tenu.fileName()));
     }
 
@@ -334,7 +340,7 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
             {}}).Ecrire(Source(), raison));
     poser(Source(), u"x1"_s);
     ASSERT_TRUE(QFile::rename(mBase.Chemin(), ecartee));
-    EXPECT_EQ(DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi),
+    EXPECT_EQ(ActesDonnees::RetirerRestes(dossier.Chemin(), &pourquoi),
         QStringList {u"quillmare.sqlite.copie-k3x9"_s});
     EXPECT_FALSE(pourquoi.isEmpty());
     EXPECT_TRUE(QFile::exists(copie));
@@ -343,7 +349,7 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
     for (const std::optional<QString> &de :
         {std::optional<QString>(), std::optional<QString>(u"/nulle/part"_s)}) {
         poser(de, u"x1"_s);
-        DeplacementBase::RetirerRestes(dossier.Chemin(), &pourquoi);
+        ActesDonnees::RetirerRestes(dossier.Chemin(), &pourquoi);
         EXPECT_FALSE(pourquoi.isEmpty());
         EXPECT_TRUE(QFile::exists(copie));
     }
@@ -456,7 +462,7 @@ TEST_F(DeplacementBaseTest, ReprendreUneCopieVerifiee)
 {
     TestSupport::DossierTemporaire dossier;
     mBase.Base()->Fermer();
-    EXPECT_FALSE(DeplacementBase::Reprendre(dossier.Chemin()));
+    EXPECT_FALSE(ActesDonnees::Reprendre(dossier.Chemin()));
     const QString copie = dossier.Fichier(DeplacementBase::NomCopieVerifiee());
     ASSERT_TRUE(QFile::copy(mBase.Chemin(), copie));
     QString raison;
@@ -464,15 +470,15 @@ TEST_F(DeplacementBaseTest, ReprendreUneCopieVerifiee)
                      DossierDonnees::Identite(copie).Texte()})
                     .EcrireOrigine(dossier.Chemin(), raison));
     // The source live: two databases would be.
-    EXPECT_FALSE(DeplacementBase::Reprendre(dossier.Chemin()));
+    EXPECT_FALSE(ActesDonnees::Reprendre(dossier.Chemin()));
     ASSERT_TRUE((
         MarqueDeplacement {dossier.Chemin(), QDateTime::currentDateTime(), u"A"_s, u"x1"_s, {},
             {}}).Ecrire(Source(), raison));
     ASSERT_TRUE(QFile::rename(mBase.Chemin(), Source() + u"/"_s + DeplacementBase::NomSourceEcartee()));
     dossier.Ecrire(u"quillmare.sqlite"_s, "base");
-    EXPECT_FALSE(DeplacementBase::Reprendre(dossier.Chemin()));
+    EXPECT_FALSE(ActesDonnees::Reprendre(dossier.Chemin()));
     QFile::remove(dossier.Fichier(u"quillmare.sqlite"_s));
-    EXPECT_TRUE(DeplacementBase::Reprendre(dossier.Chemin()));
+    EXPECT_TRUE(ActesDonnees::Reprendre(dossier.Chemin()));
     EXPECT_FALSE(QFile::exists(copie));
     EXPECT_TRUE(QFile::exists(dossier.Fichier(u"quillmare.sqlite"_s)));
 }
@@ -509,7 +515,7 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
             const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossier);
             ASSERT_TRUE(marque);
             dossier = marque->Vers;
-            DeplacementBase::Reprendre(dossier);
+            ActesDonnees::Reprendre(dossier);
         }
         EXPECT_EQ(Noms(dossier).size(), 3) << dossier.toStdString();
         if (QDir(dossier) == QDir(source.Dossier().Chemin())) {
@@ -519,8 +525,8 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
             EXPECT_EQ(perimee, etape == static_cast<int>(Etape::Marque));
             QString pourquoi;
             if (perimee) {
-                EXPECT_TRUE(DeplacementBase::Executer({DecisionDonnees::Acte::Retirer, false, dossier, {},
-                                                          DecisionDonnees::Genre::Marque, *etat.Base, {}, {}},
+                EXPECT_TRUE(ActesDonnees::Executer({DecisionDonnees::Acte::Retirer, false, dossier, {},
+                                                       DecisionDonnees::Genre::Marque, *etat.Base, {}, {}},
                     pourquoi));
             }
             EXPECT_FALSE(MarqueDeplacement::Lire(dossier));
@@ -584,8 +590,8 @@ TEST_F(DeplacementBaseTest, DeuxPostes)
 // One move at a time out of a folder, seen through its lock (two opens of the lock file conflict even in one
 // process, as two workstations): while a move works at any of its steps, a second move of the folder is refused
 // naming it, and no act of a start-up touches its files; the copy is not finished under it even once its source is
-// set aside and before the copy is locked. Its end releases the lock and removes the lock file; a lock file whose
-// lock nobody holds (a killed move's) stops nothing.
+// set aside and before the copy is locked. Its end releases the lock; the lock file stays, writable by every account
+// whatever the umask; a lock file whose lock nobody holds (a killed move's) stops nothing.
 TEST_F(DeplacementBaseTest, UnSeulDeplacementALaFois)
 {
     TestSupport::DossierTemporaire autre;
@@ -604,26 +610,32 @@ TEST_F(DeplacementBaseTest, UnSeulDeplacementALaFois)
             << second.Raison().toStdString();
         // The acts a start-up could plan now: each refused while the move works.
         if (etape == Etape::Retrait) {
-            EXPECT_FALSE(DeplacementBase::Reprendre(cible));
+            EXPECT_FALSE(ActesDonnees::Reprendre(cible));
         }
         if (etape == Etape::Marque) {
             const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(source);
             QString pourquoi;
-            EXPECT_FALSE(DeplacementBase::Executer({DecisionDonnees::Acte::Retirer, false, source, {},
-                                                       DecisionDonnees::Genre::Marque, *etat.Base, {}, {}},
+            EXPECT_FALSE(ActesDonnees::Executer({DecisionDonnees::Acte::Retirer, false, source, {},
+                                                    DecisionDonnees::Genre::Marque, *etat.Base, {}, {}},
                 pourquoi));
             EXPECT_EQ(pourquoi, u"un déplacement en cours y travaille"_s);
         }
         vues << QString::number(static_cast<int>(etape));
         return 0;
     });
+    const mode_t umask = ::umask(022);
     DeplacementBase deplacement(mBase.Chemin(), cible);
     EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee)
         << deplacement.Raison().toStdString();
+    ::umask(umask);
     DeplacementBase::RemplacerSonde(nullptr);
     EXPECT_EQ(vues.size(), static_cast<int>(Etape::Suppression) + 1);
     EXPECT_EQ(Noms(cible).size(), 2);
-    EXPECT_FALSE(QFile::exists(fichierVerrou));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(fichierVerrou).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u);
     EXPECT_FALSE(VerrouDeplacement::EnCours(source));
 
     // What a killed move leaves: the file and its description, but no lock.
@@ -640,15 +652,22 @@ TEST_F(DeplacementBaseTest, UnSeulDeplacementALaFois)
 
 // What earlier versions' moves and killed moves leave never refuses a move for ever: an earlier version's checked
 // copy and receipt (no file named) whose source is still live are set aside under names that say so, and a receipt
-// left under its move's own name goes, unless that move is at work.
+// left under its move's own name goes, unless that move is at work. Such files are set aside once: a later one takes
+// the same name, and the name given is the file made.
 TEST_F(DeplacementBaseTest, RestesAnciensNeBloquentPas)
 {
     const QString cible = mCible.Chemin();
     QString raison;
-    mCible.Ecrire(DeplacementBase::NomCopieVerifiee(), "ancienne copie");
-    ASSERT_TRUE((
-        MarqueDeplacement {cible, QDateTime::currentDateTime(), u"A"_s, u"v1"_s, Source(),
-            {}}).EcrireOrigine(cible, raison));
+    const auto poserAncienneCopie = [&](const QByteArray &contenu) {
+        mCible.Ecrire(DeplacementBase::NomCopieVerifiee(), contenu);
+        ASSERT_TRUE((
+            MarqueDeplacement {cible, QDateTime::currentDateTime(), u"A"_s, u"v1"_s, Source(),
+                {}}).EcrireOrigine(cible, raison));
+    };
+    poserAncienneCopie("première copie");
+    EXPECT_EQ(ActesDonnees::RetirerRestes(cible),
+        QStringList {u"quillmare.sqlite.ancienne-version.copie-verifiee"_s});
+    poserAncienneCopie("ancienne copie");
     const QString propre = MarqueDeplacement::NomFichierOrigine() + u".abc"_s;
     mCible.Ecrire(
         propre, QByteArray("{\"vers\":\"" + cible.toUtf8() + "\",\"de\":\"" + Source().toUtf8() + "\"}"));
@@ -658,7 +677,7 @@ TEST_F(DeplacementBaseTest, RestesAnciensNeBloquentPas)
         VerrouDeplacement tenu;
         std::optional<DecisionDonnees::DeplacementEnCours> enCours;
         ASSERT_TRUE(tenu.Prendre(Source(), cible, enCours, raison));
-        EXPECT_TRUE(DeplacementBase::RetirerTemporaires(cible).isEmpty());
+        EXPECT_TRUE(ActesDonnees::RetirerTemporaires(cible).isEmpty());
         EXPECT_TRUE(QFile::exists(mCible.Fichier(propre)));
     }
     DeplacementBase deplacement(mBase.Chemin(), cible);
@@ -669,4 +688,247 @@ TEST_F(DeplacementBaseTest, RestesAnciensNeBloquentPas)
     EXPECT_EQ(
         Octets(mCible.Fichier(u"quillmare.sqlite.ancienne-version.copie-verifiee"_s)), "ancienne copie");
     EXPECT_TRUE(QFile::exists(mCible.Fichier(u"quillmare.sqlite.ancienne-version.origine"_s)));
+    EXPECT_TRUE(
+        Restes(cible).filter(u"ancienne-version"_s).filter(QRegularExpression(u"\\.\\d+$"_s)).isEmpty())
+        << Restes(cible).join(u' ').toStdString();
+}
+
+namespace {
+
+const QString kAide = QStringLiteral(QUILLMARE_AIDE_DEPLACEMENT);
+
+// Moves `source` into `cible` in another process, killed right after the step `arret`.
+void DeplacerTue(const QString &source, const QString &cible, Etape arret)
+{
+    QProcess aide;
+    aide.start(
+        kAide, {u"deplacer"_s, source, cible, cible + u".ini"_s, QString::number(static_cast<int>(arret))});
+    ASSERT_TRUE(aide.waitForFinished(30000));
+    ASSERT_EQ(aide.exitCode(), 9) << aide.readAllStandardError().toStdString();
+}
+
+// Asks, from another process, the write lock of a database file without waiting: true when it had it.
+bool AutreProcessusVerrouille(const QString &fichier)
+{
+    QProcess aide;
+    aide.start(kAide, {u"verrouiller"_s, fichier});
+    return aide.waitForFinished(30000) && aide.exitCode() == 0;
+}
+
+} // namespace
+
+// Another workstation's move enters while the first is at work, its lock file removed, then replaced, behind its
+// back: the second move waits for the database's lock and then finds the source gone, or another move's marker
+// beside it, and copies nothing. The first move's data is whole in its target; the old folder keeps its marker.
+TEST_F(DeplacementBaseTest, VerrouRemplacePendantUnDeplacement)
+{
+    mBase.Base()->Fermer();
+    const QString source = Source();
+    const QString B = mCible.Chemin();
+    TestSupport::DossierTemporaire C;
+    QProcess premier;
+    premier.start(kAide,
+        {u"deplacer"_s, source, B, B + u".ini"_s, QString::number(static_cast<int>(Etape::Validation)),
+            u"tenir"_s});
+    ASSERT_TRUE(premier.waitForStarted(10000));
+    QByteArray sortie;
+    while (!sortie.contains("TENU") && premier.waitForReadyRead(30000))
+        sortie += premier.readAllStandardOutput();
+    ASSERT_TRUE(sortie.contains("TENU"));
+    const QString fichierVerrou = QDir(source).filePath(VerrouDeplacement::NomFichier());
+    ASSERT_TRUE(QFile::remove(fichierVerrou));
+    {
+        QFile remis(fichierVerrou);
+        ASSERT_TRUE(remis.open(QIODevice::WriteOnly));
+    }
+
+    // The second move, past its first checks, goes on to wait for the database's lock when the first goes on.
+    std::promise<void> pret;
+    DeplacementBase::RemplacerSonde([&pret](Etape etape) {
+        if (etape == Etape::Essai)
+            pret.set_value();
+        return 0;
+    });
+    DeplacementBase second(Connexion::CheminBase(source), C.Chemin());
+    std::thread poste([&second] { second.Copier(); });
+    pret.get_future().wait();
+    premier.write("\n");
+    premier.closeWriteChannel();
+    ASSERT_TRUE(premier.waitForFinished(30000));
+    poste.join();
+    DeplacementBase::RemplacerSonde(nullptr);
+    EXPECT_EQ(premier.exitCode(), 0) << premier.readAllStandardError().toStdString();
+
+    EXPECT_NE(second.Etat(), Resultat::CopieVerifiee) << second.Raison().toStdString();
+    EXPECT_EQ(Noms(B).size(), 2);
+    EXPECT_FALSE(QFile::exists(mBase.Chemin()));
+    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(source);
+    ASSERT_TRUE(marque);
+    EXPECT_EQ(marque->Vers, B);
+    EXPECT_TRUE(QDir(C.Chemin()).entryList({u"quillmare.sqlite*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A start of an earlier version, which does not see the move lock, finishes a checked copy once it has its database
+// lock. From before the source is set aside until the move ends, the move holds that lock: such a start finishes
+// nothing, and one database only is ever live.
+TEST_F(DeplacementBaseTest, CopieTenueAvantLaMiseDeCote)
+{
+    const QString verifiee = QDir(mCible.Chemin()).filePath(DeplacementBase::NomCopieVerifiee());
+    int vues = 0;
+    DeplacementBase::RemplacerSonde([&](Etape etape) {
+        if (etape != Etape::Marque && etape != Etape::Retrait)
+            return 0;
+        ++vues;
+        // What the earlier version's start does with the copy once it has its lock.
+        sqlite3 *ouverte = nullptr;
+        sqlite3_open_v2(QFile::encodeName(verifiee).constData(), &ouverte, SQLITE_OPEN_READWRITE, nullptr);
+        PoigneesSqlite::Connexion ancienne(ouverte);
+        const int verrou = sqlite3_exec(ouverte, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        EXPECT_NE(verrou, SQLITE_OK);
+        if (verrou == SQLITE_OK) {
+            QFile::rename(verifiee, Connexion::CheminBase(mCible.Chemin()));
+            sqlite3_exec(ouverte, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        return 0;
+    });
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    const Resultat resultat = Deplacer(deplacement, mBase.Base().get());
+    DeplacementBase::RemplacerSonde(nullptr);
+    EXPECT_EQ(vues, 2);
+    EXPECT_EQ(resultat, Resultat::Deplacee) << deplacement.Raison().toStdString();
+    EXPECT_FALSE(QFile::exists(mBase.Chemin()) && QFile::exists(Connexion::CheminBase(mCible.Chemin())));
+    EXPECT_EQ(Noms(mCible.Chemin()).size(), 2);
+}
+
+// A set-aside source is never put back once the folder its move sent the data to holds a database, by the start-up's
+// "Remettre" nor by the move's own undo: both files stay, and the text says where each is.
+TEST_F(DeplacementBaseTest, RemiseRefuseeQuandLaCibleEstUneBase)
+{
+    const QString source = Source();
+    const QString cible = mCible.Chemin();
+    const QString ecartee = QDir(source).filePath(DeplacementBase::NomSourceEcartee());
+
+    // The move's undo: the configuration refused once the target's database was replaced by another file.
+    DeplacementBase::RemplacerSonde([&](Etape etape) {
+        if (etape == Etape::Renommage) {
+            const QString base = Connexion::CheminBase(cible);
+            EXPECT_TRUE(QFile::copy(base, base + u".autre"_s));
+            EXPECT_TRUE(QFile::remove(base));
+            EXPECT_TRUE(QFile::rename(base + u".autre"_s, base));
+        }
+        return 0;
+    });
+    mIniRefusee = true;
+    DeplacementBase deplacement(mBase.Chemin(), cible);
+    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Interrompu);
+    DeplacementBase::RemplacerSonde(nullptr);
+    const QString texte = deplacement.Raison();
+    EXPECT_TRUE(texte.contains(u"« "_s + cible + u" »"_s) && texte.contains(ecartee)) << texte.toStdString();
+    EXPECT_TRUE(QFile::exists(ecartee));
+    EXPECT_FALSE(QFile::exists(mBase.Chemin()));
+    EXPECT_EQ(Noms(cible).size(), 2);
+
+    // The start-up's "Remettre" on that folder: refused the same way.
+    QString pourquoi;
+    EXPECT_FALSE(ActesDonnees::RemettreSource(source, &pourquoi));
+    EXPECT_TRUE(pourquoi.contains(u"« "_s + cible + u" »"_s) && pourquoi.contains(ecartee))
+        << pourquoi.toStdString();
+    EXPECT_TRUE(QFile::exists(ecartee));
+    EXPECT_FALSE(QFile::exists(mBase.Chemin()));
+    // Without that database it goes back.
+    ASSERT_TRUE(QFile::remove(Connexion::CheminBase(cible)));
+    EXPECT_TRUE(ActesDonnees::RemettreSource(source, &pourquoi)) << pourquoi.toStdString();
+    EXPECT_EQ(Noms(source).size(), 2);
+}
+
+// An act of the start-up on what a killed move left: another workstation changing the file between the executor's
+// first look and its locks has it refused; under its locks the executor reads no file, so that another process
+// asking the database's write lock is refused until the act is done.
+TEST_F(DeplacementBaseTest, ExecuteurEntreSonRegardEtSesVerrous)
+{
+    mBase.Base()->Fermer();
+    using Point = ActesDonnees::Point;
+    for (const Point point : {Point::AvantVerrous, Point::SousVerrous}) {
+        SCOPED_TRACE(static_cast<int>(point));
+        TestSupport::BaseTemporaire A;
+        for (const QString &nom : {u"Boulangerie Martin"_s, u"Garage Dupuis"_s})
+            Ajouter(A.Base(), nom);
+        A.Base()->Fermer();
+        TestSupport::DossierTemporaire B;
+        DeplacerTue(A.Dossier().Chemin(), B.Chemin(), Etape::Configuration);
+        CacheEmpreintes::Oublier();
+        const DecisionDonnees::Plan plan = DecisionDonnees::Decider({true, false, false,
+            DossierDonnees::Relever(B.Chemin()), DossierDonnees::Relever(A.Dossier().Chemin()), {}, {}});
+        ASSERT_EQ(plan.Retraits.size(), 1);
+        const DecisionDonnees::Retrait retrait = plan.Retraits[0];
+        ASSERT_EQ(retrait.Quoi, DecisionDonnees::Genre::SourceEcartee);
+        const QString ecartee = QDir(A.Dossier().Chemin()).filePath(DeplacementBase::NomSourceEcartee());
+
+        bool libre = true;
+        ActesDonnees::RemplacerSonde([&](Point vu) {
+            if (vu != point)
+                return;
+            if (point == Point::AvantVerrous) {
+                // The other workstation puts another file of the same content in its place.
+                EXPECT_TRUE(QFile::copy(ecartee, ecartee + u".autre"_s));
+                EXPECT_TRUE(QFile::remove(ecartee));
+                EXPECT_TRUE(QFile::rename(ecartee + u".autre"_s, ecartee));
+            } else {
+                libre = AutreProcessusVerrouille(ecartee);
+            }
+        });
+        QString pourquoi;
+        const bool fait = ActesDonnees::Executer(retrait, pourquoi);
+        ActesDonnees::RemplacerSonde(nullptr);
+        if (point == Point::AvantVerrous) {
+            EXPECT_FALSE(fait);
+            EXPECT_EQ(pourquoi, u"le fichier a changé depuis qu'il a été examiné"_s);
+            EXPECT_TRUE(QFile::exists(ecartee));
+        } else {
+            EXPECT_TRUE(fait) << pourquoi.toStdString();
+            EXPECT_FALSE(libre);
+            EXPECT_FALSE(QFile::exists(ecartee));
+        }
+        // Each file was read once at most: the under-lock look reads none.
+        EXPECT_LE(CacheEmpreintes::Lectures(), 2);
+    }
+}
+
+// A database in WAL mode: its changes still in the "-wal" reach the copy, and the moved database is no longer in that
+// mode; while another program keeps it open, the move is refused before anything changes.
+TEST_F(DeplacementBaseTest, BaseEnModeWal)
+{
+    mBase.Base()->Fermer();
+    const auto ecrireEnWal = [this](const char *insertion, bool fermer) {
+        sqlite3 *ouverte = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(mBase.Chemin()).constData(), &ouverte,
+                      SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        PoigneesSqlite::Connexion db(ouverte);
+        sqlite3_db_config(ouverte, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(ouverte, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(ouverte, insertion, nullptr, nullptr, nullptr), SQLITE_OK);
+        if (fermer)
+            db.reset();
+        return db;
+    };
+    {
+        const PoigneesSqlite::Connexion ouverte = ecrireEnWal(
+            "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Pharmacie Lenoir', '471000')",
+            false);
+        DeplacementBase refuse(mBase.Chemin(), mCible.Chemin());
+        EXPECT_FALSE(refuse.Copier());
+        EXPECT_TRUE(refuse.Raison().startsWith(u"la base est en mode WAL et un autre programme l'utilise"_s))
+            << refuse.Raison().toStdString();
+        EXPECT_TRUE(QFile::exists(mBase.Chemin()));
+        EXPECT_TRUE(QDir(mCible.Chemin()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    ecrireEnWal(
+        "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Garage Petit', '471000')", true);
+    ASSERT_GT(QFileInfo(mBase.Chemin() + u"-wal"_s).size(), 0);
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    EXPECT_EQ(Deplacer(deplacement, nullptr), Resultat::Deplacee) << deplacement.Raison().toStdString();
+    EXPECT_FALSE(QFile::exists(mBase.Chemin() + u"-wal"_s));
+    EXPECT_EQ(Noms(mCible.Chemin()).size(), 4);
+    EXPECT_EQ(Octets(Connexion::CheminBase(mCible.Chemin())).at(18), 1); // the file's format: not WAL
 }

@@ -4,6 +4,7 @@
 #include "platform/Relanceur.h"
 #include "records/Erreurs.h"
 #include "security/MotDePasse.h"
+#include "storage/ActesDonnees.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
@@ -15,6 +16,7 @@
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/settings/ControlesFenetre.h"
@@ -743,6 +745,12 @@ void WndParametres::DeplacerBase()
     case DeplacementBase::Resultat::Deplacee:
         break;
     case DeplacementBase::Resultat::SourceAbsente:
+        // Another move took the database away while this one waited for it.
+        Dialogues::Courant().Message(this,
+            u"La base n'a pas été déplacée : elle n'est plus dans ce répertoire. Aucune copie n'a été "
+            u"laissée et rien n'a été supprimé."_s
+                + (raison.isEmpty() ? QString() : u"\n\n"_s + raison));
+        return;
     case DeplacementBase::Resultat::EnCours:
     case DeplacementBase::Resultat::CopieVerifiee:
         return;
@@ -830,8 +838,9 @@ void WndParametres::EnregistrerParametres()
     // still pending; the fields are empty here, so nothing typed is left to speak of.
     ErreurMdp()->clear();
     // Copies that an interrupted move left there would otherwise be taken for a move to finish at the next start.
+    // They are read for their proof: off the window's thread, which keeps painting.
     if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial))
-        DeplacementBase::RetirerRestes(chemin);
+        TacheFond::AttendreSurFil(this, [&chemin] { ActesDonnees::RetirerRestes(chemin); });
     // A folder named without a database gets an empty one at the next start, as its diagnosis announced.
     const bool baseVide
         = !OutilsDonnees::MemeChemin(chemin, mCheminInitial) && !DossierDonnees::ContientBase(chemin);

@@ -5,6 +5,7 @@
 #include "records/Erreurs.h"
 #include "records/JournalBanque.h"
 #include "security/MotDePasse.h"
+#include "storage/ActesDonnees.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
@@ -19,6 +20,7 @@
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/ProgressionDeplacement.h"
@@ -694,8 +696,9 @@ void WndPremierLancement::Terminer()
     // Another folder without a database: the records just stored go there with the database itself.
     const bool transporter = change && !mCheminInitial.isEmpty() && !DossierDonnees::ContientBase(chemin)
         && DossierDonnees::ContientBase(mCheminInitial);
+    // Read for their proof off the window's thread, which keeps painting.
     if (change && !transporter)
-        DeplacementBase::RetirerRestes(chemin);
+        TacheFond::AttendreSurFil(this, [&chemin] { ActesDonnees::RetirerRestes(chemin); });
     QString raisonConfiguration;
     const bool configurationEcrite = !transporter
         && EcrireCheminDonnees(chemin, &raisonConfiguration, change && !DossierDonnees::ContientBase(chemin));

@@ -455,7 +455,10 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
     EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(
         u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé.\n\n"_s))
         << mEnv.Dialogues().Dernier().Texte.toStdString();
-    EXPECT_TRUE(QDir(mAutre.Chemin()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    // Nothing of the database there (the move lock file an earlier attempt's acts made in the folder stays).
+    EXPECT_TRUE(QDir(mAutre.Chemin())
+                    .entryList({u"quillmare.sqlite*"_s}, QDir::AllEntries | QDir::Hidden | QDir::System)
+                    .isEmpty());
     EXPECT_TRUE(QFile::exists(source));
 }
 

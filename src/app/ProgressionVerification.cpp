@@ -1,0 +1,88 @@
+#include "app/ProgressionVerification.h"
+
+#include "platform/OutilsDonnees.h"
+#include "storage/CacheEmpreintes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// About what a disk reads in a second: a bigger file shows the window at once.
+constexpr qint64 kOctetsParSeconde = qint64(256) << 20;
+constexpr int kDelaiMs = 1000;
+
+int &Delai()
+{
+    static int delai = kDelaiMs;
+    return delai;
+}
+
+std::function<void(QProgressDialog *)> &Sonde()
+{
+    static std::function<void(QProgressDialog *)> sonde;
+    return sonde;
+}
+
+} // namespace
+
+ProgressionVerification::ProgressionVerification()
+{
+    CacheEmpreintes::RemplacerSuivi(
+        [this](const QString &fichier, qint64 faits, qint64 total) { Suivre(fichier, faits, total); });
+}
+
+ProgressionVerification::~ProgressionVerification()
+{
+    CacheEmpreintes::RemplacerSuivi(nullptr);
+}
+
+void ProgressionVerification::RemplacerDelai(int millisecondes)
+{
+    Delai() = millisecondes < 0 ? kDelaiMs : millisecondes;
+}
+
+void ProgressionVerification::RemplacerSonde(std::function<void(QProgressDialog *)> sonde)
+{
+    Sonde() = std::move(sonde);
+}
+
+void ProgressionVerification::Suivre(const QString &fichier, qint64 faits, qint64 total)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    if (faits == 0)
+        mLecture.start();
+    const bool finie = faits >= total;
+    if (finie) {
+        if (mFenetre)
+            mFenetre->hide();
+        return;
+    }
+    if (!mFenetre || !mFenetre->isVisible()) {
+        if (total < kOctetsParSeconde && (!mLecture.isValid() || mLecture.elapsed() < Delai()))
+            return;
+        if (!mFenetre) {
+            mFenetre = std::make_unique<QProgressDialog>();
+            mFenetre->setObjectName(u"ProgressionVerification"_s);
+            mFenetre->setWindowTitle(u"Quillmare"_s);
+            mFenetre->setCancelButton(nullptr);
+            mFenetre->setMinimumDuration(0);
+            mFenetre->setRange(0, 1000);
+            mFenetre->setMinimumWidth(480);
+        }
+        mFenetre->setLabelText(u"Vérification des données avant leur ouverture :"_s + u"\n"_s
+            + OutilsDonnees::CheminAffiche(fichier));
+        mFenetre->setValue(0);
+        mFenetre->show();
+        if (Sonde())
+            Sonde()(mFenetre.get());
+    }
+    mFenetre->setValue(total > 0 ? int(faits * 1000 / total) : 0);
+    // The window repaints; nothing the user does acts before the start goes on.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,339 @@
+#include "storage/ActesDonnees.h"
+
+#include "platform/OutilsDonnees.h"
+#include "storage/CacheEmpreintes.h"
+#include "storage/Connexion.h"
+#include "storage/DossierDonnees.h"
+#include "storage/MarqueDeplacement.h"
+#include "storage/VerrouDeplacement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::function<void(ActesDonnees::Point)> &Sonde()
+{
+    static std::function<void(ActesDonnees::Point)> sonde;
+    return sonde;
+}
+
+void Sonder(ActesDonnees::Point point)
+{
+    if (Sonde())
+        Sonde()(point);
+}
+
+QByteArray Encode(const QString &chemin)
+{
+    return QFile::encodeName(chemin);
+}
+
+// Sets a file of an earlier version's move aside under its name of DecisionDonnees::NomAncienneVersion, in place of
+// one set aside before (which held nothing the data lacks either): one such file at most, under the name the log
+// gives. 0 or the errno.
+int MettreDeCote(const QString &dossier, DecisionDonnees::Genre genre)
+{
+    const QByteArray de = Encode(QDir(dossier).filePath(DecisionDonnees::NomFichier(genre)));
+    const QByteArray vers = Encode(QDir(dossier).filePath(DecisionDonnees::NomAncienneVersion(genre)));
+    return ::rename(de.constData(), vers.constData()) == 0 ? 0 : errno;
+}
+
+// True when `chemin` is one of the paths the caller holds.
+bool Tenu(const QStringList &tenus, const QString &chemin)
+{
+    const QString propre = QDir::cleanPath(chemin);
+    for (const QString &tenu : tenus) {
+        if (!tenu.isEmpty() && QDir::cleanPath(tenu) == propre)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString ActesDonnees::PrefixeCopie()
+{
+    return Connexion::NomFichierBase() + u".copie-"_s;
+}
+
+QString ActesDonnees::NomCopieVerifiee()
+{
+    return PrefixeCopie() + u"verifiee"_s;
+}
+
+QString ActesDonnees::NomSourceEcartee()
+{
+    return Connexion::NomFichierBase() + u".avant-deplacement"_s;
+}
+
+void ActesDonnees::RemplacerSonde(std::function<void(Point)> sonde)
+{
+    Sonde() = std::move(sonde);
+}
+
+int ActesDonnees::ViderDossier(const QString &dossier)
+{
+    const int fd = ::open(Encode(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int resultat = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // EINVAL: a file system that cannot flush a folder, where there is nothing more to wait for.
+    return resultat == EINVAL ? 0 : resultat;
+}
+
+int ActesDonnees::RenommerSansRemplacer(const QByteArray &de, const QByteArray &vers)
+{
+    if (::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, vers.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a hard link fails on an existing name just the same.
+    if (::link(de.constData(), vers.constData()) != 0)
+        return errno;
+    ::unlink(de.constData());
+    return 0;
+}
+
+int ActesDonnees::Verrouiller(PoigneesSqlite::Connexion &poignee, const QByteArray &chemin, int attenteMs)
+{
+    sqlite3 *ouverte = nullptr;
+    const int code = sqlite3_open_v2(
+        chemin.constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    poignee.reset(ouverte);
+    if (code != SQLITE_OK)
+        return code;
+    CacheEmpreintes::Tenir(poignee.get(), QFile::decodeName(chemin));
+    sqlite3_busy_timeout(poignee.get(), attenteMs);
+    int resultat = sqlite3_exec(poignee.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (resultat == SQLITE_OK)
+        resultat
+            = sqlite3_exec(poignee.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return resultat;
+}
+
+void ActesDonnees::Relacher(PoigneesSqlite::Connexion &poignee)
+{
+    if (!poignee)
+        return;
+    sqlite3_exec(poignee.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    poignee.reset();
+}
+
+bool ActesDonnees::Reprendre(const QString &dossier, bool accorde)
+{
+    using namespace DecisionDonnees;
+    const EtatDossier etat = DossierDonnees::Relever(dossier);
+    if (!etat.Copie)
+        return false;
+    QString pourquoi;
+    return Executer({Acte::Reprendre, accorde, etat.Chemin, etat.Recu ? etat.Recu->De : QString(),
+                        Genre::Copie, *etat.Copie, {}, {}},
+        pourquoi);
+}
+
+bool ActesDonnees::RemettreSource(const QString &dossier, QString *pourquoi)
+{
+    using namespace DecisionDonnees;
+    const EtatDossier etat = DossierDonnees::Relever(dossier);
+    QString raison;
+    bool fait = false;
+    if (!etat.SourceEcartee)
+        raison = u"aucune base d'origine n'y est mise de côté"_s;
+    else
+        // The folder the marker names is read too: the source never comes back beside a database it became.
+        fait = Executer({Acte::Remettre, false, etat.Chemin, etat.Marque ? etat.Marque->Vers : QString(),
+                            Genre::SourceEcartee, *etat.SourceEcartee, {}, {}},
+            raison);
+    if (pourquoi)
+        *pourquoi = raison;
+    return fait;
+}
+
+bool ActesDonnees::Executer(
+    const DecisionDonnees::Retrait &acte, QString &pourquoi, const QStringList &tenusParLAppelant)
+{
+    using namespace DecisionDonnees;
+    pourquoi.clear();
+    // The file is the one seen when the plan was made: the same file (inode) of the same size.
+    const auto memeFichier = [&acte](const std::optional<IdentiteFichier> &vu) {
+        return vu && *vu == acte.Attendue && (acte.Attendue.Taille < 0 || vu->Taille == acte.Attendue.Taille);
+    };
+    // The rule again, on what the folders hold now.
+    const auto verifier = [&](const EtatDossier &dossier, const EtatDossier &reference) {
+        pourquoi = RaisonRefuser(acte, dossier, reference);
+        if (pourquoi.isEmpty() && !memeFichier(FichierVerifie(acte, dossier)))
+            pourquoi = u"le fichier a changé depuis qu'il a été examiné"_s;
+        return pourquoi.isEmpty();
+    };
+    const EtatDossier vuDossier = DossierDonnees::Relever(acte.Dossier);
+    const EtatDossier vuReference = DossierDonnees::Relever(acte.Reference);
+    if (!verifier(vuDossier, vuReference))
+        return false;
+    Sonder(Point::AvantVerrous);
+
+    // The locks: no move may be at work on the folders, nor begin while the act is done.
+    const VerrousActe verrous = Verrous(acte, vuDossier, vuReference);
+    std::vector<std::unique_ptr<VerrouDeplacement>> dossiers;
+    for (const QString &dossier : verrous.Dossiers) {
+        if (Tenu(tenusParLAppelant, dossier))
+            continue;
+        std::optional<DeplacementEnCours> enCours;
+        QString refus;
+        dossiers.push_back(std::make_unique<VerrouDeplacement>());
+        if (!dossiers.back()->Partager(dossier, enCours, refus)) {
+            pourquoi = enCours ? u"un déplacement en cours y travaille"_s : refus;
+            return false;
+        }
+    }
+    std::vector<PoigneesSqlite::Connexion> tenus(size_t(verrous.Fichiers.size()));
+    const auto relacher = [&tenus] {
+        for (auto &tenu : tenus)
+            Relacher(tenu);
+    };
+    for (qsizetype i = 0; i < verrous.Fichiers.size(); ++i) {
+        // No wait: a move that holds the lock is at work, and what it left is not left over.
+        if (!Tenu(tenusParLAppelant, verrous.Fichiers[i]) && QFileInfo::exists(verrous.Fichiers[i])
+            && Verrouiller(tenus[size_t(i)], Encode(verrous.Fichiers[i]), 0) != SQLITE_OK) {
+            pourquoi = u"un déplacement en cours le tient verrouillé"_s;
+            relacher();
+            return false;
+        }
+    }
+
+    // Under the locks: the rule and the identity once more, then the act. No file is read here: opening one that
+    // this process holds locked would drop its locks; the digests are those kept from the first look, for files
+    // whose identity, size and time have not changed since.
+    const EtatDossier dossier = DossierDonnees::Relever(acte.Dossier, false);
+    if (!verifier(dossier, DossierDonnees::Relever(acte.Reference, false))) {
+        relacher();
+        return false;
+    }
+    Sonder(Point::SousVerrous);
+    const QString chemin = QDir(acte.Dossier).filePath(NomFichier(acte.Quoi));
+    int erreur = 0;
+    switch (acte.Faire) {
+    case Acte::Retirer:
+        if (::unlink(Encode(chemin).constData()) != 0 && errno != ENOENT)
+            erreur = errno;
+        break;
+    case Acte::Reprendre:
+    case Acte::Remettre:
+        erreur = RenommerSansRemplacer(Encode(chemin), Encode(Connexion::CheminBase(acte.Dossier)));
+        break;
+    case Acte::Ecarter:
+        erreur = MettreDeCote(acte.Dossier, acte.Quoi);
+        // The receipt goes with its copy: together they still tell what that move was.
+        if (erreur == 0 && acte.Quoi == Genre::Copie)
+            MettreDeCote(acte.Dossier, Genre::Recu);
+        break;
+    }
+    if (erreur == 0) {
+        ViderDossier(acte.Dossier);
+        // The receipt proved what went: it describes nothing any more.
+        if (acte.Faire == Acte::Retirer && acte.Quoi == Genre::SourceEcartee)
+            MarqueDeplacement::RetirerOrigine(acte.Reference);
+        else if (acte.Faire == Acte::Retirer && acte.Quoi == Genre::Copie
+            && !(dossier.Base && *dossier.Base == acte.Attendue))
+            MarqueDeplacement::RetirerOrigine(acte.Dossier);
+    }
+    relacher();
+    if (erreur != 0)
+        pourquoi = OutilsDonnees::MessageSysteme(erreur);
+    return erreur == 0;
+}
+
+QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QString &dossierTenu)
+{
+    QStringList retires;
+    if (dossier.isEmpty())
+        return retires;
+    const QDir repertoire(dossier);
+    const QStringList restes
+        = repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &nom : restes) {
+        if (nom == NomCopieVerifiee())
+            continue;
+        // A copy being written, or a probe being tried, is locked by its move: it stays.
+        const QByteArray chemin = Encode(repertoire.filePath(nom));
+        const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(chemin.constData()) == 0)
+            retires << nom;
+        ::close(fd);
+    }
+    // A receipt still under its move's own name: the move stopped before giving it the receipt's name, unless it is
+    // at work now (its source folder's lock is held).
+    const QStringList recus = repertoire.entryList(
+        {MarqueDeplacement::NomFichierOrigine() + u".*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &nom : recus) {
+        QFile fichier(repertoire.filePath(nom));
+        const QString de = fichier.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(fichier.read(64 * 1024)).object().value(u"de"_s).toString()
+            : QString();
+        fichier.close();
+        const bool tenuParLAppelant
+            = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
+        if (!de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de))
+            continue;
+        if (QFile::remove(repertoire.filePath(nom)))
+            retires << nom;
+    }
+    return retires;
+}
+
+QStringList ActesDonnees::RetirerRestes(
+    const QString &dossier, QString *pourquoiGardee, const QString &dossierTenu)
+{
+    using namespace DecisionDonnees;
+    if (pourquoiGardee)
+        pourquoiGardee->clear();
+    QStringList retires = RetirerTemporaires(dossier, dossierTenu);
+    const EtatDossier etat = DossierDonnees::Relever(dossier);
+    if (!etat.Copie) {
+        // A receipt that describes no file here (its move stopped before its copy was checked in) would refuse every
+        // later move into the folder; one whose copy is still being written (locked, so still there) stays.
+        if (DecisionDonnees::RecuSeul(etat)) {
+            const QDir repertoire(dossier);
+            bool decrit = false;
+            for (const QString &nom :
+                repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System))
+                decrit = decrit
+                    || (etat.Recu->Fichier.Connue()
+                        && DossierDonnees::Identite(repertoire.filePath(nom)) == etat.Recu->Fichier);
+            if (!decrit && MarqueDeplacement::RetirerOrigine(dossier))
+                retires << MarqueDeplacement::NomFichierOrigine();
+        }
+        return retires;
+    }
+    const QString reference = etat.Recu ? etat.Recu->De : QString();
+    const EtatDossier origine = DossierDonnees::Relever(reference);
+    QString pourquoi = RaisonGarderCopie(etat, origine);
+    // The copy of an earlier version's move whose source is still live is set aside, never left to refuse every
+    // later move into the folder.
+    const Acte acte
+        = pourquoi.isEmpty() || !AncienneCopieRedondante(etat, origine) ? Acte::Retirer : Acte::Ecarter;
+    if (acte == Acte::Ecarter)
+        pourquoi.clear();
+    if (pourquoi.isEmpty()
+        && Executer({acte, false, etat.Chemin, reference, Genre::Copie, *etat.Copie, {}, {}}, pourquoi,
+            QStringList {dossierTenu}))
+        retires << (acte == Acte::Ecarter ? NomAncienneVersion(Genre::Copie) : NomCopieVerifiee());
+    else if (pourquoiGardee)
+        *pourquoiGardee = pourquoi;
+    return retires;
+}

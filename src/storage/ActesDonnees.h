@@ -1,0 +1,75 @@
+#pragma once
+
+#include "storage/DecisionDonnees.h"
+#include "storage/PoigneesSqlite.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The acts on the files of a data folder, the start-up's and the database move's alike: a checked copy finished,
+// a set-aside source put back, what interrupted moves left removed or set aside. Each act is carried out by
+// Executer alone: the folders are seen again, the rule of DecisionDonnees that allowed the act is asked again, the
+// locks it names are taken (the move locks of the folders, the write locks of the database files) and held until
+// the act is done, the rule and the file's identity are checked once more under them, and only then is the file
+// removed or renamed, never replacing one. Under the locks no file is opened for its content: the digests come from
+// CacheEmpreintes, kept from the first look when the file has not changed since (identity, size and time).
+//
+// Also the file operations the move shares with them: flushing a folder, renaming without replacing, taking and
+// releasing a database file's write lock.
+class ActesDonnees
+{
+public:
+    // The points a test seam sees during Executer.
+    enum class Point {
+        AvantVerrous, // the first look is done, no lock is taken yet
+        SousVerrous,  // every lock is held and the rule checked again: the act follows
+    };
+
+    // At start-up, on a folder without a database whose checked copy DecisionDonnees::PeutReprendre lets finish:
+    // the copy takes the database's name. With `accorde`, the user chose to use a copy that nothing proves
+    // (DecisionDonnees::PeutUtiliser). True when it did.
+    static bool Reprendre(const QString &dossier, bool accorde = false);
+    // At start-up, when the user asks for it: the source that a move set aside in `dossier` takes the database's
+    // name again, unless the folder its marker names has a database of its own by now. False with the reason in
+    // `pourquoi` (when given), which names both folders in that case.
+    static bool RemettreSource(const QString &dossier, QString *pourquoi = nullptr);
+    // Carries out one act of a plan, the only way any is carried out (see above). `tenus`: folders whose move lock
+    // and database files whose write lock the caller holds itself (a move's own acts). True when done; false with
+    // `pourquoi`.
+    static bool Executer(
+        const DecisionDonnees::Retrait &acte, QString &pourquoi, const QStringList &tenus = {});
+    // Removes the temporary copies, write probes and half-written notes that interrupted moves left in the folder
+    // ("quillmare.sqlite.copie-…" but the checked copy), except those a move at work still holds locked, and the
+    // receipts left under their move's own name ("quillmare.sqlite.origine.<id>") unless their move is at work;
+    // answers the names removed. `dossierTenu`: a folder whose move lock the caller holds itself.
+    static QStringList RetirerTemporaires(const QString &dossier, const QString &dossierTenu = {});
+    // RetirerTemporaires, then the checked copy when DecisionDonnees::RaisonGarderCopie lets it go (through
+    // Executer); otherwise it stays, and `pourquoiGardee` (when given) says why. Answers the names removed.
+    static QStringList RetirerRestes(
+        const QString &dossier, QString *pourquoiGardee = nullptr, const QString &dossierTenu = {});
+
+    // Name prefix of the temporary copies and probes of a move ("quillmare.sqlite.copie-").
+    static QString PrefixeCopie();
+    // Name of the checked copy in the target folder, until it takes the database's name.
+    static QString NomCopieVerifiee();
+    // Name of the source, set aside in its folder until the move ends.
+    static QString NomSourceEcartee();
+
+    // Flushes a folder's entries (a new name, a removed one) to the disk; 0 or the errno.
+    static int ViderDossier(const QString &dossier);
+    // Renames without replacing a file that stands under the new name; 0 or the errno (EEXIST then).
+    static int RenommerSansRemplacer(const QByteArray &de, const QByteArray &vers);
+    // Opens the database file (never creating it) on a connection of its own and takes its write lock: IMMEDIATE
+    // waits for a writer that is halfway through (up to `attenteMs`), then keeps every other writer out; the first
+    // read replays a journal left by a writer that stopped, so the file is whole. The file is declared held
+    // (CacheEmpreintes) until the handle closes. SQLITE_OK or the engine's code; the handle is kept in `poignee`
+    // either way, for its message.
+    static int Verrouiller(PoigneesSqlite::Connexion &poignee, const QByteArray &chemin, int attenteMs);
+    // Ends the lock's transaction, which changed nothing, and closes its connection.
+    static void Relacher(PoigneesSqlite::Connexion &poignee);
+
+    // For tests: called at each point of Executer (nullptr: none).
+    static void RemplacerSonde(std::function<void(Point)> sonde);
+};
