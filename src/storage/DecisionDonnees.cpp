@@ -198,8 +198,11 @@ QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &preceden
 QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible)
 {
     // The copy became a database there (finished by a start, perhaps of an earlier version, and maybe written to
-    // since): the source set aside back in place would make a second live database of the same data.
-    if (cible.Base && !Meme(cible.Chemin, dossier.Chemin))
+    // since): the source set aside back in place would make a second live database of the same data. A database
+    // there that the move's receipt shows is not its copy (another file of another content) holds other data: the
+    // source may come back beside it.
+    if (cible.Base && !Meme(cible.Chemin, dossier.Chemin)
+        && !(dossier.Marque && BaseDementie(*dossier.Marque, cible)))
         return u"la base de données est désormais dans « "_s + Natif(cible.Chemin)
             + u" » ; la base d'origine reste mise de côté dans « "_s
             + Natif(QDir(dossier.Chemin).filePath(NomFichier(Genre::SourceEcartee))) + u" »"_s;

@@ -371,6 +371,18 @@ TEST_F(BaseAbsenteTest, MarqueVersUneBaseQueLeRecuDement)
         u"La base qui se trouve dans « "_s + T + u" » n'est pas la copie que ce déplacement y a faite"_s))
         << question.Explication.toStdString();
     EXPECT_EQ(Arborescence(machine.Chemin(u"partage"_s)), avant);
+
+    // "Remettre la base d'origine" acts: the other firm's database is not this move's copy, so putting the source
+    // back makes no second database of the same data. Both firms' databases stay, each in its folder.
+    TestApp::ViderEnvironnement();
+    machine.Dialogues().Effacer();
+    machine.Dialogues().RepondreDemande(Bouton::Alternative);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().ReponsesEpuisees());
+    EXPECT_EQ(Environnement::RepertoireDonnees, S);
+    EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+    EXPECT_FALSE(QFile::exists(ecartee));
+    EXPECT_TRUE(QFile::exists(Connexion::CheminBase(T)));
 }
 
 // A folder named on purpose without a database (the settings or the wizard) gets one at the next start without a
