@@ -34,6 +34,7 @@
 #include <QWidget>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <thread>
@@ -292,6 +293,12 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
         fermeture.push_back(ferme);
         if (dialogues->Messages != QStringList {u"Le document a été enregistré.\n\n"_s + dialogues->Fichier})
             echec = u"the save left at the close was not said once"_s;
+        // Each iteration takes minutes: its figures are written as it ends.
+        std::fprintf(stderr,
+            "iteration: blocage_apercu_ms %.1f duree_apercu_ms %.0f blocage_enregistrer_ms %.1f "
+            "duree_enregistrer_ms %.0f blocage_fermer_ms %.1f fermeture_ms %.1f charge_moyenne %.2f\n",
+            blocageApercu.back(), dureeApercu.back(), blocageEnregistrer.back(), dureeEnregistrer.back(),
+            blocageFermer.back(), fermeture.back(), ChargeMachine::ChargeMoyenne());
     }
     Dialogues::Installer(nullptr);
     DossierTemporairePrive::Remplacer(std::nullopt);
