@@ -11,13 +11,16 @@
 // both parts, which the machine's load does not stretch. And from the press of "Enregistrer en PDF" until the
 // outcome is shown.
 
+#include "ChargeMachine.h"
 #include "DialoguesBanc.h"
 #include "EcrituresBanc.h"
 #include "MemoireProcessus.h"
+#include "MesuresRepetees.h"
 #include "SondeBoucle.h"
 #include "outputs/ApercuEcritures.h"
 #include "outputs/RapportPdf.h"
 #include "ui/common/DossierTemporairePrive.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/VuePagesPdf.h"
 #include "ui/common/WndApercuImpression.h"
 
@@ -28,9 +31,15 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <ctime>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -98,6 +107,7 @@ std::function<bool()> FiniPuisPeint(const WndApercuImpression &fenetre)
 
 void BM_ApercuOuverture(benchmark::State &etat)
 {
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     QTemporaryDir temporaire;
     DossierTemporairePrive::Remplacer(temporaire.path());
     const std::shared_ptr<RapportPdf> rapport = Apercu(etat.range(0));
@@ -157,12 +167,14 @@ void BM_ApercuOuverture(benchmark::State &etat)
     etat.counters["pages"] = pages;
     etat.counters["pic_mo"] = pic / (1024.0 * 1024.0);
     etat.counters["pic_affichage_mo"] = picAffichage / (1024.0 * 1024.0);
+    MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(BM_ApercuOuverture)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ApercuOuverture)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ApercuEnregistrerPdf(benchmark::State &etat)
 {
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     QTemporaryDir temporaire;
     DossierTemporairePrive::Remplacer(temporaire.path());
     auto dialogues = std::make_shared<DialoguesBanc>();
@@ -193,7 +205,123 @@ void BM_ApercuEnregistrerPdf(benchmark::State &etat)
     etat.counters["blocage_max_ms"] = blocageMax;
     etat.counters["duree_ms"] = duree;
     etat.counters["octets"] = static_cast<double>(QFileInfo(dialogues->Fichier).size());
+    MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(BM_ApercuEnregistrerPdf)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The preview of a large batch as the user meets it, once per iteration, each figure given as min / median / max
+// of the iterations: from the press of "Aperçu avant impression" (the report built on a worker, as the main window
+// builds it) until the window is shown, its PDF written and loaded, its first pages painted and browsed to the
+// middle and the end (blocage_apercu_ms, duree_apercu_ms); "Enregistrer en PDF" from the press until the outcome
+// is said (blocage_enregistrer_ms, duree_enregistrer_ms); then "Enregistrer en PDF" pressed again and "Fermer"
+// pressed a second (second argument, in milliseconds) into that save, from the press of "Fermer" until the save
+// left to its thread has ended and its outcome has been said over the window beneath (blocage_fermer_ms; the
+// close itself, from the press until the window is gone, fermeture_ms). Every stall is the longest gap of the
+// window's event loop (SondeBoucle). With QUILLMARE_BANC_CHARGE=1 the machine is loaded (ChargeMachine).
+void BM_ApercuGrandParcours(benchmark::State &etat)
+{
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
+    QTemporaryDir temporaire;
+    DossierTemporairePrive::Remplacer(temporaire.path());
+    auto dialogues = std::make_shared<DialoguesBanc>();
+    Dialogues::Installer(dialogues);
+    const QList<LigneEcriture> ecritures = EcrituresBanc::Lignes(etat.range(0));
+    const LotTraitement lot = EcrituresBanc::Lot(ecritures);
+    QWidget dessous;
+    dessous.resize(400, 300);
+    dessous.show();
+    SondeBoucle sonde;
+    std::vector<double> blocageApercu, dureeApercu, blocageEnregistrer, dureeEnregistrer, blocageFermer,
+        fermeture;
+    int pages = 0;
+    QString echec;
+    for (auto _ : etat) {
+        dialogues->Messages.clear();
+        QElapsedTimer chrono;
+        chrono.start();
+        sonde.Demarrer();
+        std::shared_ptr<RapportPdf> rapport;
+        std::atomic<bool> construit {false};
+        std::thread construction([&] {
+            rapport = ApercuEcritures::ConstruireApercu(&lot, ecritures, u"SARL Dupont"_s, u"Banque"_s);
+            construit = true;
+        });
+        SondeBoucle::TournerJusqua([&] { return construit.load(); });
+        auto fenetre = std::make_unique<WndApercuImpression>(&dessous);
+        fenetre->Preparer(rapport, u"État des écritures — lot REF-BENCH"_s, u"lot.pdf"_s);
+        TacheFond::Liberer(std::exchange(rapport, nullptr));
+        fenetre->show();
+        SondeBoucle::TournerJusqua(FiniPuisPeint(*fenetre));
+        pages = fenetre->Document() ? fenetre->Document()->pageCount() : 0;
+        VuePagesPdf *vue = fenetre->VuePdf();
+        QScrollBar *barre = vue->verticalScrollBar();
+        for (const int place : {barre->maximum() / 2, barre->maximum()}) {
+            barre->setValue(place);
+            SondeBoucle::TournerJusqua([vue] { return vue->PagesEnVueRendues(); });
+        }
+        sonde.Arreter();
+        construction.join();
+        blocageApercu.push_back(sonde.BlocageMaxMs());
+        dureeApercu.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6 - 300);
+
+        dialogues->Fichier = temporaire.filePath(u"lot.pdf"_s);
+        chrono.restart();
+        blocageEnregistrer.push_back(sonde.Mesurer([&] { fenetre->BoutonEnregistrer()->click(); },
+            [&] { return !fenetre->TravailEnCours() && !dialogues->Messages.isEmpty(); }));
+        dureeEnregistrer.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+        if (dialogues->Messages.value(0) != u"Le document a été enregistré.\n\n"_s + dialogues->Fichier)
+            echec = u"the document was not saved"_s;
+
+        dialogues->Messages.clear();
+        dialogues->Fichier = temporaire.filePath(u"lot-ferme.pdf"_s);
+        fenetre->BoutonEnregistrer()->click();
+        QElapsedTimer attente;
+        attente.start();
+        SondeBoucle::TournerJusqua([&] { return attente.elapsed() >= etat.range(1); });
+        if (!fenetre->TravailEnCours())
+            echec = u"the save was over before the close"_s;
+        double ferme = 0;
+        blocageFermer.push_back(sonde.Mesurer(
+            [&] {
+                QElapsedTimer duree;
+                duree.start();
+                fenetre->BoutonFermer()->click();
+                fenetre.reset();
+                ferme = static_cast<double>(duree.nsecsElapsed()) / 1e6;
+            },
+            [&] { return !dialogues->Messages.isEmpty(); }));
+        fermeture.push_back(ferme);
+        if (dialogues->Messages != QStringList {u"Le document a été enregistré.\n\n"_s + dialogues->Fichier})
+            echec = u"the save left at the close was not said once"_s;
+        // Each iteration takes minutes: its figures are written as it ends.
+        std::fprintf(stderr,
+            "iteration: blocage_apercu_ms %.1f duree_apercu_ms %.0f blocage_enregistrer_ms %.1f "
+            "duree_enregistrer_ms %.0f blocage_fermer_ms %.1f fermeture_ms %.1f charge_moyenne %.2f\n",
+            blocageApercu.back(), dureeApercu.back(), blocageEnregistrer.back(), dureeEnregistrer.back(),
+            blocageFermer.back(), fermeture.back(), ChargeMachine::ChargeMoyenne());
+    }
+    Dialogues::Installer(nullptr);
+    DossierTemporairePrive::Remplacer(std::nullopt);
+    if (pages < 400)
+        echec = u"the preview was not shown"_s;
+    if (!echec.isEmpty()) {
+        etat.SkipWithError(echec.toStdString().c_str());
+        return;
+    }
+    MesuresRepetees::Resumer(etat, "blocage_apercu_ms", blocageApercu);
+    MesuresRepetees::Resumer(etat, "duree_apercu_ms", dureeApercu);
+    MesuresRepetees::Resumer(etat, "blocage_enregistrer_ms", blocageEnregistrer);
+    MesuresRepetees::Resumer(etat, "duree_enregistrer_ms", dureeEnregistrer);
+    MesuresRepetees::Resumer(etat, "blocage_fermer_ms", blocageFermer);
+    MesuresRepetees::Resumer(etat, "fermeture_ms", fermeture);
+    etat.counters["pages"] = pages;
+    MesuresRepetees::NoterCharge(etat);
+}
+BENCHMARK(BM_ApercuGrandParcours)
+    ->Args({1000000, 1000})
+    ->ArgNames({"lignes", "fermer_apres_ms"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace

@@ -1,10 +1,20 @@
 // Writing the workbook of a large batch: the worksheet text, the archive with its CRC, and the file.
 #include "outputs/ExportXlsx.h"
 
+#include "ChargeMachine.h"
+#include "MesuresRepetees.h"
+#include "SondeBoucle.h"
 #include "outputs/ExportEcritures.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QTemporaryDir>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,8 +68,75 @@ void BM_EcrireXlsx(benchmark::State &etat)
     etat.SetItemsProcessed(etat.iterations() * etat.range(0));
 }
 
+// The export as "Exporter en Excel" runs it: the workbook written on a worker thread from the run's lines (shared,
+// not copied), its end handed back to the event loop by a queued notice, the thread joined off the loop (second
+// argument 1: joined on the loop when the notice comes, as the windows' workers were before, which waits for the
+// thread's exit). Once per iteration, each figure min / median / max: the longest stall of the event loop from the
+// start until the end has run (blocage_ms, SondeBoucle) and the whole time (duree_ms). With
+// QUILLMARE_BANC_CHARGE=1 the machine is loaded (ChargeMachine).
+void BM_ExportXlsxBoucle(benchmark::State &etat)
+{
+    int argc = 1;
+    char nom[] = "bench_export_xlsx";
+    char *argv[] = {nom, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    const QList<LigneEcriture> lignes = Lignes(etat.range(0));
+    const QStringList titres = ExportEcritures::EntetesColonnes();
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(u"export.xlsx"_s);
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
+    SondeBoucle sonde;
+    QObject fenetre;
+    std::vector<double> blocages, durees;
+    bool ecrit = true;
+    std::vector<std::thread> fils;
+    const bool joindre = etat.range(1) != 0;
+    for (auto _ : etat) {
+        QElapsedTimer chrono;
+        chrono.start();
+        auto fini = std::make_shared<std::atomic<bool>>(false);
+        blocages.push_back(sonde.Mesurer(
+            [&] {
+                fils.emplace_back(
+                    [&fenetre, &ecrit, &fils, joindre, chemin, titres, copie = lignes, fini]() mutable {
+                        const bool ok = ExportXlsx::EcrireXlsx(chemin, titres, copie);
+                        copie.clear();
+                        QMetaObject::invokeMethod(
+                            &fenetre,
+                            [&ecrit, &fils, joindre, ok, fini] {
+                                ecrit = ecrit && ok;
+                                if (joindre)
+                                    fils.back().join();
+                                fini->store(true);
+                            },
+                            Qt::QueuedConnection);
+                    });
+            },
+            [&] { return fini->load(); }));
+        durees.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+    }
+    for (std::thread &fil : fils)
+        if (fil.joinable())
+            fil.join();
+    if (!ecrit) {
+        etat.SkipWithError("the workbook was not written");
+        return;
+    }
+    MesuresRepetees::Resumer(etat, "blocage_ms", blocages);
+    MesuresRepetees::Resumer(etat, "duree_ms", durees);
+    MesuresRepetees::NoterCharge(etat);
+}
+
 } // namespace
 
+BENCHMARK(BM_ExportXlsxBoucle)
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->ArgNames({"lignes", "joindre"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_XmlFeuille)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EcrireXlsx)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -3,8 +3,10 @@
 // printed list (the window's event loop from the press until it is saved) and the copy of rules between client
 // files (the repository's alone, and the copy window's event loop).
 
+#include "ChargeMachine.h"
 #include "DialoguesBanc.h"
 #include "MemoireProcessus.h"
+#include "MesuresRepetees.h"
 #include "SondeBoucle.h"
 #include "production/AnalyseRegles.h"
 #include "records/NormalisationTexte.h"
@@ -37,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -511,6 +514,8 @@ void BM_CopieFenetre(benchmark::State &etat)
 {
     const qint64 nombre = etat.range(0);
     FenetreOuverte f(nombre, etat.range(1) ? MotCleAuHasard : MotCle, false);
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
+    std::vector<double> blocagesCopie;
     auto dialogues = std::make_shared<DialoguesBanc>();
     Dialogues::Installer(dialogues);
     SondeBoucle sonde;
@@ -525,6 +530,8 @@ void BM_CopieFenetre(benchmark::State &etat)
               duree[rang] += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
               echec = echec || b < 0;
               blocage[rang] = std::max(blocage[rang], b);
+              if (rang == 2)
+                  blocagesCopie.push_back(b);
           };
     for (auto _ : etat) {
         WndImportVentilations fenetre;
@@ -575,6 +582,8 @@ void BM_CopieFenetre(benchmark::State &etat)
     etat.counters["ouverture_ms"] = duree[0] / fois;
     etat.counters["source_ms"] = duree[1] / (2 * fois);
     etat.counters["copie_ms"] = duree[2] / fois;
+    MesuresRepetees::Resumer(etat, "blocage_copie_ms", blocagesCopie);
+    MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(BM_CopieFenetre)
     ->ArgsProduct({{20000}, {0, 1}})

@@ -1,6 +1,7 @@
 #include "DialoguesFactices.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,10 +43,11 @@ void DialoguesFactices::NoterCurseur()
         ++mSousCurseurAttente;
 }
 
-void DialoguesFactices::Message(QWidget *, const QString &texte, const QString &titre)
+void DialoguesFactices::Message(QWidget *parent, const QString &texte, const QString &titre)
 {
     NoterCurseur();
     mAffichages.append({u"message"_s, titre, texte, {}, {}, {}, {}, {}});
+    mParentsMessages.append(parent);
 }
 
 Dialogues::Bouton DialoguesFactices::Demander(QWidget *, const MessageDialogue &dialogue)

@@ -3,6 +3,7 @@
 #include "ui/common/Dialogues.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -36,13 +37,19 @@ public:
     void RepondreFichier(const QString &chemin);
 
     const QList<Affichage> &Affichages() const { return mAffichages; }
+    // The window each message box was shown over, in the order of Messages() (null for none, or once it has gone).
+    const QList<QPointer<QWidget>> &ParentsMessages() const { return mParentsMessages; }
     // Texts of the message boxes shown, in order.
     QStringList Messages() const;
     // The last dialog shown; fails the test when none was.
     Affichage Dernier() const;
     // True when every queued answer was used.
     bool ReponsesEpuisees() const { return mReponses.empty(); }
-    void Effacer() { mAffichages.clear(); }
+    void Effacer()
+    {
+        mAffichages.clear();
+        mParentsMessages.clear();
+    }
     // How many dialogs opened while the application showed an override cursor (a wait cursor left on).
     int SousCurseurAttente() const { return mSousCurseurAttente; }
 
@@ -61,6 +68,7 @@ private:
     void NoterCurseur();
 
     QList<Affichage> mAffichages;
+    QList<QPointer<QWidget>> mParentsMessages;
     std::deque<std::variant<Bouton, QString>> mReponses;
     int mSousCurseurAttente = 0;
 };

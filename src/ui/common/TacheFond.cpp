@@ -82,6 +82,17 @@ private:
     bool mFin = false;
 };
 
+// A worker that nobody waits for any more, joined where it is dropped (TacheFond::Liberer's thread).
+struct FilDelaisse
+{
+    std::thread Fil;
+    ~FilDelaisse()
+    {
+        if (Fil.joinable())
+            Fil.join();
+    }
+};
+
 } // namespace
 
 TacheFond::TacheFond(QObject *fenetre)
@@ -130,8 +141,10 @@ bool TacheFond::Lancer(std::function<void()> travail, std::function<void(std::ex
                 QMetaObject::invokeMethod(
                     fenetre,
                     [this, generation] {
-                        if (generation == mGeneration)
+                        if (generation == mGeneration) {
+                            LaisserFilFini();
                             Terminer();
+                        }
                     },
                     Qt::QueuedConnection);
             }
@@ -165,21 +178,6 @@ void TacheFond::Abandonner()
     mPartage->Erreur = nullptr;
 }
 
-namespace {
-
-// A worker that nobody waits for any more, joined where it is dropped (TacheFond::Liberer's thread).
-struct FilDelaisse
-{
-    std::thread Fil;
-    ~FilDelaisse()
-    {
-        if (Fil.joinable())
-            Fil.join();
-    }
-};
-
-} // namespace
-
 std::shared_future<void> TacheFond::Delaisser()
 {
     if (!mFil.joinable()) {
@@ -202,6 +200,15 @@ std::shared_future<void> TacheFond::Delaisser()
     mEnCours = false;
     mFin = nullptr;
     return std::exchange(mTravailFini, {});
+}
+
+void TacheFond::LaisserFilFini()
+{
+    if (!mFil.joinable())
+        return;
+    auto fil = std::make_shared<FilDelaisse>();
+    fil->Fil = std::move(mFil);
+    Liberer(std::move(fil));
 }
 
 void TacheFond::Joindre()
@@ -227,7 +234,11 @@ void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &tr
         QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
     });
     boucle.exec(QEventLoop::ExcludeUserInputEvents);
-    fil.join();
+    // The work is over and the thread touches nothing of this call any more: only its exit is left, joined off
+    // the window's thread (see LaisserFilFini).
+    auto fini = std::make_shared<FilDelaisse>();
+    fini->Fil = std::move(fil);
+    Liberer(std::move(fini));
     if (erreur)
         std::rethrow_exception(erreur);
 }

@@ -70,6 +70,9 @@ private:
     };
 
     void Joindre();
+    // Once the worker's notice has come, its work has returned and only the thread's own exit is left; on a busy
+    // machine that exit may wait a while for a processor, so the thread is joined on Liberer's thread, not here.
+    void LaisserFilFini();
 
     QPointer<QObject> mFenetre;
     std::thread mFil;

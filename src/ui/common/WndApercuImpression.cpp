@@ -13,6 +13,7 @@
 #include "ui/common/ToucheEntree.h"
 #include "ui/common/VuePagesPdf.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -54,7 +55,57 @@ std::mutex &EcritureCopies()
     return verrou;
 }
 
+// The reason shown for an error the save raised (out of memory, typically).
+QString RaisonDe(const std::exception_ptr &erreur)
+{
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
 } // namespace
+
+// A save and its outcome, shared by the window and its worker. The worker writes the log line of a saved file
+// itself, so that it is written even when nobody is left to hear of the save. Once the window has closed
+// (Laissee), the outcome is said over the window beneath, by whichever of the worker and the close comes second.
+struct WndApercuImpression::EtatEnregistrement
+{
+    QString Fichier;
+    std::shared_ptr<Logger> Journal; // the log when the save started
+
+    std::mutex Verrou; // guards what follows
+    bool Finie = false;
+    bool Laissee = false;
+    bool Enregistre = false;
+    QString Erreur;
+    // The window the outcome is said over once the preview has closed; read and written on the windows' thread.
+    QPointer<QWidget> Dessous;
+
+    // Says the outcome of the left save at the next turn of the windows' event loop.
+    static void DireApresFermeture(const std::shared_ptr<EtatEnregistrement> &etat)
+    {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [etat] {
+                bool enregistre = false;
+                QString erreur;
+                {
+                    const std::lock_guard verrou(etat->Verrou);
+                    enregistre = etat->Enregistre;
+                    erreur = etat->Erreur;
+                }
+                ImpressionFond::SignalerEnregistrement(etat->Dessous, enregistre, etat->Fichier, erreur);
+            },
+            Qt::QueuedConnection);
+    }
+};
 
 WndApercuImpression::WndApercuImpression(QWidget *parent)
     : QDialog(parent)
@@ -97,6 +148,8 @@ WndApercuImpression::WndApercuImpression(QWidget *parent)
 
 WndApercuImpression::~WndApercuImpression()
 {
+    // A save is never waited for, nor its outcome lost, even by a window that goes without having been closed.
+    LaisserTravail(parentWidget());
     mTache->Abandonner();
     // A window destroyed without having been closed still leaves no temporary file behind. Once closed, the file
     // is gone already, and the same name may by now hold the copy of a newer preview.
@@ -330,16 +383,50 @@ void WndApercuImpression::BoutonEnregistrer_Pressed()
         = Dialogues::Courant().ChoisirFichierAEnregistrer(this, u"Enregistrer le document"_s, propose);
     if (fichier.isEmpty())
         return;
-    const bool lancee = ImpressionFond::Enregistrer(
-        *mTache, mEtat, fichier, [this, fichier](bool enregistre, const QString &erreur) {
+    auto enregistrement = std::make_shared<EtatEnregistrement>();
+    enregistrement->Fichier = fichier;
+    enregistrement->Journal = Environnement::Journal;
+    const bool lancee = mTache->Lancer(
+        [etat = mEtat, enregistrement] {
+            // No stop is given: a save the user asked for always ends, complete or failed.
+            bool enregistre = false;
+            QString raison;
+            std::exception_ptr exception;
+            try {
+                enregistre = etat->Enregistrer(enregistrement->Fichier);
+                if (!enregistre)
+                    raison = etat->DerniereErreur();
+            } catch (...) {
+                exception = std::current_exception();
+                raison = RaisonDe(exception);
+            }
+            if (enregistre && enregistrement->Journal)
+                enregistrement->Journal->Info(
+                    u"État enregistré : "_s % QFileInfo(enregistrement->Fichier).fileName());
+            bool laissee = false;
+            {
+                const std::lock_guard verrou(enregistrement->Verrou);
+                enregistrement->Enregistre = enregistre;
+                enregistrement->Erreur = raison;
+                enregistrement->Finie = true;
+                laissee = enregistrement->Laissee;
+            }
+            if (laissee)
+                EtatEnregistrement::DireApresFermeture(enregistrement);
+            // While the window is open, an error other than a failed write reaches the application's handler.
+            if (exception)
+                std::rethrow_exception(exception);
+        },
+        [this, enregistrement](std::exception_ptr erreur) {
+            mEnregistrement.reset();
             MettreAJourEtat();
-            if (enregistre && Environnement::Journal)
-                Environnement::Journal->Info(u"État enregistré : "_s % QFileInfo(fichier).fileName());
-            // A window closed during the save has waited for it; it shows nothing more.
-            if (!mFermee)
-                ImpressionFond::SignalerEnregistrement(this, enregistre, fichier, erreur);
+            if (erreur)
+                std::rethrow_exception(erreur);
+            ImpressionFond::SignalerEnregistrement(
+                this, enregistrement->Enregistre, enregistrement->Fichier, enregistrement->Erreur);
         });
     if (lancee) {
+        mEnregistrement = std::move(enregistrement);
         // However it was pressed, the button that started the save has the focus again once the save has ended.
         mFocusRendu = mBoutonEnregistrer;
         MettreAJourEtat();
@@ -374,17 +461,33 @@ void WndApercuImpression::done(int resultat)
 void WndApercuImpression::Event_Closing()
 {
     mFermee = true;
-    // The preview's own copy, still being written or read, is no longer wanted: its work stops between two pages
-    // and nothing of it stays; the window does not wait for it to end its page. A save that the user started ends
-    // first, so that the copy he asked for is complete where he chose it (and its log line is written).
-    if (mEcritureApercu) {
-        mTache->Delaisser();
-        mEcritureApercu = false;
-        unsetCursor();
-    } else {
-        mTache->Terminer();
-    }
+    LaisserTravail(parentWidget());
+    unsetCursor();
     SupprimerTemporaire();
+}
+
+void WndApercuImpression::LaisserTravail(QWidget *dessous)
+{
+    // The preview's own copy, still being written or read, is no longer wanted: its work stops between two pages
+    // and nothing of it stays. A save that the user started goes on to its end, so that the copy he asked for is
+    // complete where he chose it, and says its outcome over the window beneath. Neither is waited for here.
+    if (mTache->EnCours()) {
+        if (mEnregistrement) {
+            bool dire = false;
+            {
+                const std::lock_guard verrou(mEnregistrement->Verrou);
+                mEnregistrement->Dessous = dessous;
+                mEnregistrement->Laissee = true;
+                // Over already, its end not yet run: said as if it had ended after the close.
+                dire = mEnregistrement->Finie;
+            }
+            if (dire)
+                EtatEnregistrement::DireApresFermeture(mEnregistrement);
+        }
+        mTache->Delaisser();
+    }
+    mEnregistrement.reset();
+    mEcritureApercu = false;
 }
 
 void WndApercuImpression::SupprimerTemporaire()

@@ -19,9 +19,11 @@ class VuePagesPdf;
 //
 // Writing a report of hundreds of pages takes long: the temporary PDF and "Enregistrer en PDF" are written on the
 // window's worker (TacheFond) while the window shows a wait cursor, keeps repainting and keeps the two buttons
-// that would start a write disabled; the outcome is shown on the window's thread. Closing the window stops the
-// temporary PDF's write or read at once (nothing of it stays) but waits for a save the user started, so that a
-// saved file is always complete. The document shown and the report are freed off the window's thread.
+// that would start a write disabled; the outcome is shown on the window's thread. Closing the window never waits
+// for the worker: the temporary PDF's write or read stops (nothing of it stays); a save the user started is left
+// to end on its own thread, complete, and its outcome is then said once, in the usual words, over the window
+// beneath (the log line is written either way). The document shown and the report are freed off the window's
+// thread.
 //
 // A report of thousands of pages is shown without holding the window: its document is loaded on the worker and
 // then handed to the view (VuePagesPdf), whose own thread renders the pages in sight; the window's thread never
@@ -77,6 +79,8 @@ private:
     void SupprimerTemporaire();
     // Places the controls for the window's size: the view fills it, the buttons keep to the bottom corners.
     void Placer();
+    // Closing: the worker is left to end on its own thread, and a save is told where to say its outcome.
+    void LaisserTravail(QWidget *dessous);
 
     std::shared_ptr<RapportPdf> mEtat;
     QString mTitre;
@@ -86,6 +90,9 @@ private:
     bool mFermee = false;
     bool mEcritureApercu = false; // the worker writes or reads the temporary PDF (not a save of the user's)
     std::unique_ptr<TacheFond> mTache;
+    // The save the user started, shared with the worker; null otherwise.
+    struct EtatEnregistrement;
+    std::shared_ptr<EtatEnregistrement> mEnregistrement;
     // The button that started the worker's write or had the focus when the worker disabled it, given the focus
     // back once the write has ended; and where the disabling moved the focus meanwhile.
     QPointer<QWidget> mFocusRendu;

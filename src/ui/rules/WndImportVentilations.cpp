@@ -594,28 +594,44 @@ void WndImportVentilations::Copier()
         Dialogues::Courant().Message(this, u"Le dossier de destination doit être différent de la source."_s);
         return;
     }
-    QList<RegleVentilation> selection;
-    for (qsizetype i = 0; i < mRegles.size(); ++i) {
-        if (mCochees.value(i, false))
-            selection.append(mRegles[i]);
-    }
-    if (selection.isEmpty()) {
+    if (NombreCochees() == 0) {
         Dialogues::Courant().Message(this, u"Aucune règle n'est sélectionnée."_s);
         return;
     }
 
-    // The target's rules are counted on the worker too: with long keywords the count alone may take a while.
-    auto existantes = std::make_shared<qint64>(-1);
+    // The checked rules are gathered, and the target's rules counted, on the worker: copying 20,000 rules of long
+    // keywords touches every one of their texts, which takes a while, and so may the count. The worker is given
+    // the lists as they are now (shared, not copied).
+    struct Preparation
+    {
+        QList<RegleVentilation> Selection;
+        qint64 Existantes = -1;
+    };
+    auto preparation = std::make_shared<Preparation>();
     LancerTravail(
         u"Copie des règles…"_s,
-        [existantes, cibleId = cible->Id, base = Environnement::Base] {
-            VentilationRepository depot(base);
-            *existantes = depot.Compter(cibleId);
-        },
-        [this, existantes, source = *source, cible = *cible, selection = std::move(selection)](
-            std::exception_ptr erreur) mutable {
+        [preparation, regles = mRegles, cochees = mCochees, cibleId = cible->Id, base = Environnement::Base] {
+            for (qsizetype i = 0; i < regles.size(); ++i) {
+                if (cochees.value(i, false))
+                    preparation->Selection.append(regles.at(i));
+            }
             // A failed count only leaves its paragraph out of the question.
-            ConfirmerEtCopier(source, cible, std::move(selection), erreur ? -1 : *existantes);
+            try {
+                VentilationRepository depot(base);
+                preparation->Existantes = depot.Compter(cibleId);
+            } catch (...) {
+                preparation->Existantes = -1;
+            }
+        },
+        [this, preparation, source = *source, cible = *cible](std::exception_ptr erreur) {
+            // The rules could not all be gathered (out of memory): nothing is asked nor copied.
+            if (erreur) {
+                TacheFond::Liberer(std::make_shared<Preparation>(std::move(*preparation)));
+                Dialogues::Courant().Message(
+                    this, u"La copie a échoué.\n\n"_s % RaisonEchec(erreur, MemoireInsuffisante));
+            } else {
+                ConfirmerEtCopier(source, cible, std::move(preparation->Selection), preparation->Existantes);
+            }
             if (std::exchange(mRelireApresCopie, false))
                 ChargerRegles();
         });
@@ -640,8 +656,11 @@ void WndImportVentilations::ConfirmerEtCopier(
     question.TexteAction = u"Copier"_s;
     question.TexteAnnuler = u"Annuler"_s;
     question.ParDefaut = Dialogues::Bouton::Annuler;
-    if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action)
+    if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action) {
+        // The rules gathered for the copy are freed off the window's thread, as they took long to gather.
+        TacheFond::Liberer(std::make_shared<QList<RegleVentilation>>(std::move(selection)));
         return;
+    }
 
     // Copied on the worker in one transaction; the outcome is shown once it is over.
     const auto politique = static_cast<PolitiqueDoublon>(ChoixPolitique()->currentIndex());

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -352,10 +354,8 @@ TEST_F(WndApercuImpressionTest, WritesOnItsWorkerTheSameDocument)
     EXPECT_EQ(TextePdf(fenetre->Temporaire()), attendu);
 }
 
-// Closed while its worker writes: the window waits for it, then deletes the temporary copy; a saved copy is left
-// complete, with its log line and no message.
 // Closing while the preview's own copy is written leaves its work, stopped, to end on its own (the window goes at
-// once), and nothing of that copy stays; a save that the user started is waited for and kept.
+// once), and nothing of that copy stays.
 TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkKeepsOnlyFinishedFiles)
 {
     auto fenetre = std::make_unique<WndApercuImpression>();
@@ -368,19 +368,95 @@ TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkKeepsOnlyFinishedFiles)
     AttendreLesAbandons();
     EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
     EXPECT_TRUE(QDir(mTemporaire.Chemin()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
 
+// A report long enough to save that a close right after the press meets the save under way: 10,000 rows, about
+// 250 pages.
+std::shared_ptr<RapportPdf> RapportLongAEnregistrer()
+{
+    auto rapport = std::make_shared<RapportPdf>(u"État des écritures"_s, u"Lot 2024-003"_s);
+    rapport->DefinirColonnes({u"Date"_s, u"Compte"_s, u"Libellé"_s}, {20, 20, 60});
+    for (int i = 0; i < 10000; ++i)
+        rapport->AjouterLigne(
+            {u"05/01/2024"_s, u"512000"_s, u"PRLV SEPA FOURNISSEUR "_s + QString::number(i)});
+    return rapport;
+}
+
+// Closing during a save the user started never waits for it: the save goes on on its own thread and ends
+// complete, its log line written, and its outcome is said once, over the window beneath, whether the close came
+// while the file was written or once it was written but before the window heard of it. A save that fails says
+// its reason there the same way.
+TEST_F(WndApercuImpressionTest, ClosingDuringASaveLeavesItToEndAndSaysItOnceBeneath)
+{
+    const std::shared_ptr<RapportPdf> rapport = RapportLongAEnregistrer();
     TestSupport::DossierTemporaire destination;
-    const QString copie = destination.Fichier(u"copie.pdf"_s);
-    auto seconde = Ouvrir(GrandRapport());
-    mEnv.Dialogues().RepondreFichier(copie);
-    seconde->BoutonEnregistrer()->click();
-    ASSERT_TRUE(seconde->TravailEnCours());
-    seconde->close();
-    EXPECT_TRUE(TextePdf(copie).contains(u"PRLV SEPA FOURNISSEUR 2999"_s));
-    EXPECT_EQ(QDir(destination.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList {u"copie.pdf"_s});
-    EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
-    EXPECT_EQ(mEnv.LignesJournal().filter(u"État enregistré : copie.pdf"_s).size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
+    const QString reference = destination.Fichier(u"reference.pdf"_s);
+    ASSERT_TRUE(rapport->Enregistrer(reference));
+    const QString attendu = TextePdf(reference);
+    ASSERT_TRUE(attendu.contains(u"PRLV SEPA FOURNISSEUR 9999"_s));
+    QFile::remove(reference);
+
+    QWidget dessous;
+    dessous.show();
+    enum class Moment { PendantLEcriture, EcritureFinieSansQueLaFenetreLeSache, EchecPendantLEcriture };
+    for (const Moment moment : {Moment::PendantLEcriture, Moment::EcritureFinieSansQueLaFenetreLeSache,
+             Moment::EchecPendantLEcriture}) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        const bool echec = moment == Moment::EchecPendantLEcriture;
+        const QString copie
+            = echec ? destination.Fichier(u"absent/copie.pdf"_s) : destination.Fichier(u"copie.pdf"_s);
+        QFile::remove(destination.Fichier(u"copie.pdf"_s));
+        mEnv.Dialogues().Effacer();
+        const qsizetype lignesAvant = mEnv.LignesJournal().filter(u"État enregistré : copie.pdf"_s).size();
+
+        auto fenetre = std::make_unique<WndApercuImpression>(&dessous);
+        fenetre->Preparer(rapport, QString(), QString());
+        fenetre->show();
+        Attendre(*fenetre);
+        mEnv.Dialogues().RepondreFichier(copie);
+        fenetre->BoutonEnregistrer()->click();
+        ASSERT_TRUE(fenetre->TravailEnCours());
+        if (moment == Moment::EcritureFinieSansQueLaFenetreLeSache) {
+            // The save's worker ends while the window's thread does not turn its loop.
+            QElapsedTimer attente;
+            attente.start();
+            while (mEnv.LignesJournal().filter(u"État enregistré : copie.pdf"_s).size() == lignesAvant
+                && attente.elapsed() < 60000)
+                QThread::msleep(10);
+            QThread::msleep(50);
+        }
+        fenetre->BoutonFermer()->click();
+        EXPECT_FALSE(fenetre->isVisible());
+        EXPECT_FALSE(fenetre->TravailEnCours());
+        // The close did not wait: the save was still writing (its file is put in place at its very end).
+        if (moment == Moment::PendantLEcriture) {
+            EXPECT_FALSE(QFileInfo::exists(copie));
+        }
+        EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
+        fenetre.reset();
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !mEnv.Dialogues().Messages().isEmpty(); }, 120000));
+        AttendreLesAbandons();
+        QTest::qWait(50);
+        if (echec) {
+            ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
+            EXPECT_TRUE(
+                mEnv.Dialogues().Messages().constFirst().startsWith(u"L'enregistrement a échoué.\n\n"_s))
+                << mEnv.Dialogues().Messages().constFirst().toStdString();
+            EXPECT_EQ(mEnv.LignesJournal().filter(u"État enregistré : copie.pdf"_s).size(), lignesAvant);
+        } else {
+            EXPECT_EQ(
+                mEnv.Dialogues().Messages(), QStringList {u"Le document a été enregistré.\n\n"_s + copie});
+            EXPECT_EQ(TextePdf(copie), attendu);
+            EXPECT_EQ(mEnv.LignesJournal().filter(u"État enregistré : copie.pdf"_s).size(), lignesAvant + 1);
+        }
+        ASSERT_EQ(mEnv.Dialogues().ParentsMessages().size(), 1);
+        EXPECT_EQ(mEnv.Dialogues().ParentsMessages().constFirst(), &dessous);
+        // Only the saved copy is left in the folder, and no temporary copy of the preview.
+        EXPECT_EQ(QDir(destination.Chemin()).entryList(QDir::Files | QDir::Hidden),
+            echec ? QStringList() : QStringList {u"copie.pdf"_s});
+        EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
+    }
 }
 
 // After a save, however it ended, the focus is back on "Enregistrer en PDF": Return saves again and never closes
@@ -630,4 +706,44 @@ TEST(TacheFond, DelaisserNAttendPasLeTravail)
     QTest::qWait(20);
     EXPECT_TRUE(arretVu->load());
     EXPECT_FALSE(premiereFin);
+}
+
+// Holds its thread's exit until it is let go (or 30 s have passed): a thread's exit that waits for a processor on a
+// busy machine, made long on purpose.
+struct SortieLente
+{
+    std::shared_ptr<std::atomic<bool>> Lache;
+    ~SortieLente()
+    {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Lache && !Lache->load() && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// The end of a work runs once the work has returned, without waiting for its thread to exit; so does the return
+// of AttendreSurFil. The thread is joined elsewhere, and a next work starts at once.
+TEST(TacheFond, LaFinNAttendPasLaSortieDuFil)
+{
+    QWidget fenetre;
+    fenetre.show();
+    auto lache = std::make_shared<std::atomic<bool>>(false);
+    const auto sortieLente = [lache] {
+        thread_local SortieLente sortie;
+        sortie.Lache = lache;
+    };
+    TacheFond tache(&fenetre);
+    bool fin = false;
+    QElapsedTimer attente;
+    attente.start();
+    ASSERT_TRUE(tache.Lancer(sortieLente, [&](std::exception_ptr) { fin = true; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fin; }, 10000));
+    bool seconde = false;
+    ASSERT_TRUE(tache.Lancer([] {}, [&](std::exception_ptr) { seconde = true; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seconde; }, 10000));
+    TacheFond::AttendreSurFil(&fenetre, sortieLente);
+    // Each wait for an exit would have lasted the whole 30 s.
+    EXPECT_LT(attente.elapsed(), 20000);
+    lache->store(true);
+    AttendreLesAbandons();
 }
