@@ -225,16 +225,9 @@ private:
     void AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k);
     // The wait cursor over the window while a read, an export or a preview runs on its worker.
     void MettreAJourCurseur();
-    // A button about to be disabled while work runs on a worker: when it has the keyboard focus, which the
-    // toolkit then moves to the next control, Reprendre gives it back once the button is enabled again, unless
-    // the user has moved it since.
-    struct FocusSuspendu
-    {
-        QPushButton *Bouton = nullptr;
-        QPointer<QWidget> Ensuite;
-    };
-    FocusSuspendu Suspendre(QPushButton *bouton);
-    void Reprendre(const FocusSuspendu &suspendu);
+    // A button whose work runs on a worker: disabled meanwhile, unless it has the keyboard focus, which stays on it
+    // (its handler ignores a press while the work runs).
+    void Occuper(QPushButton *bouton);
     static QString Ligne(const QString &libelle, const QString &valeur);
 
     // Processing run.

@@ -460,19 +460,13 @@ bool WndMain::LectureEnCours() const
     return mLecture->EnCours();
 }
 
-WndMain::FocusSuspendu WndMain::Suspendre(QPushButton *bouton)
+void WndMain::Occuper(QPushButton *bouton)
 {
+    // Disabled with the focus, the button would hand it to the next control and take it back at the end, each
+    // move announced by a screen reader: a focused button stays enabled, and its handler ignores a press while
+    // its work runs.
     if (!bouton->hasFocus())
-        return {};
-    bouton->setEnabled(false);
-    return {bouton, QApplication::focusWidget()};
-}
-
-void WndMain::Reprendre(const FocusSuspendu &suspendu)
-{
-    if (suspendu.Bouton && suspendu.Bouton->isEnabled() && suspendu.Bouton->isVisible()
-        && QApplication::focusWidget() == suspendu.Ensuite)
-        suspendu.Bouton->setFocus(Qt::OtherFocusReason);
+        bouton->setEnabled(false);
 }
 
 void WndMain::MettreAJourCurseur()

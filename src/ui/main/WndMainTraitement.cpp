@@ -446,7 +446,6 @@ void WndMain::ExporterExcel()
     exportation->Titres = ExportEcritures::EntetesColonnes();
     exportation->Lignes = service->Ecritures();
     const auto ecriture = EcritureXlsx();
-    auto focus = std::make_shared<FocusSuspendu>();
     const auto lance = mExport->Lancer(
         [exportation, ecriture] {
             exportation->Ecrit = ecriture(exportation->Fichier, exportation->Titres, exportation->Lignes);
@@ -454,10 +453,9 @@ void WndMain::ExporterExcel()
                 exportation->Erreur = ExportXlsx::DerniereErreurXlsx();
             exportation->Lignes.clear();
         },
-        [this, exportation, focus](std::exception_ptr erreur) {
+        [this, exportation](std::exception_ptr erreur) {
             // The outputs may have been disabled meanwhile (a new run); the button follows them again.
             BoutonExcel->setEnabled(BoutonCopier->isEnabled());
-            Reprendre(*focus);
             MettreAJourCurseur();
             if (erreur)
                 std::rethrow_exception(erreur);
@@ -473,8 +471,7 @@ void WndMain::ExporterExcel()
         });
     if (!lance)
         return;
-    *focus = Suspendre(BoutonExcel);
-    BoutonExcel->setEnabled(false);
+    Occuper(BoutonExcel);
     MettreAJourCurseur();
 }
 
@@ -531,7 +528,6 @@ void WndMain::OuvrirApercuPdf()
     apercu->Lignes = service->Ecritures();
     apercu->RaisonSociale = mDossierTraite->RaisonSociale;
     apercu->NomJournal = mJournalTraite->NomJournal;
-    auto focus = std::make_shared<FocusSuspendu>();
     // Closing the window stops the building (Arret): a report built by then is freed here, on the worker.
     const std::atomic<bool> *arret = &mApercu->Arret();
     const auto lance = mApercu->Lancer(
@@ -542,12 +538,11 @@ void WndMain::OuvrirApercuPdf()
             if (arret->load())
                 apercu->Rapport.reset();
         },
-        [this, apercu, focus](std::exception_ptr erreur) {
+        [this, apercu](std::exception_ptr erreur) {
             // The report of a large batch takes long to free: however this ends, it is freed off the window's
             // thread once the preview has closed.
             const auto liberer = qScopeGuard([apercu] { TacheFond::Liberer(std::move(apercu->Rapport)); });
             BoutonApercuPdf->setEnabled(BoutonCopier->isEnabled());
-            Reprendre(*focus);
             MettreAJourCurseur();
             if (erreur)
                 std::rethrow_exception(erreur);
@@ -566,8 +561,7 @@ void WndMain::OuvrirApercuPdf()
         });
     if (!lance)
         return;
-    *focus = Suspendre(BoutonApercuPdf);
-    BoutonApercuPdf->setEnabled(false);
+    Occuper(BoutonApercuPdf);
     MettreAJourCurseur();
 }
 

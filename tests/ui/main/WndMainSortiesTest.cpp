@@ -293,7 +293,9 @@ TEST_F(WndMainSortiesTest, LExportExcelSeFaitSurUnFil)
 
     EXPECT_TRUE(loquet->SurUnFil);
     EXPECT_TRUE(mFenetre->ExportEnCours());
-    EXPECT_FALSE(C<QPushButton>(u"BoutonExcel"_s)->isEnabled());
+    // The focused button keeps the focus and stays enabled; a second press meanwhile starts nothing.
+    EXPECT_TRUE(C<QPushButton>(u"BoutonExcel"_s)->hasFocus());
+    C<QPushButton>(u"BoutonExcel"_s)->click();
     EXPECT_TRUE(C<QPushButton>(u"BoutonCopier"_s)->isEnabled());
     EXPECT_EQ(mFenetre->cursor().shape(), Qt::WaitCursor);
     EXPECT_FALSE(QFileInfo::exists(attendu));
@@ -307,7 +309,6 @@ TEST_F(WndMainSortiesTest, LExportExcelSeFaitSurUnFil)
     EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"L'export Excel est terminé."_s);
     EXPECT_TRUE(C<QPushButton>(u"BoutonExcel"_s)->isEnabled());
     EXPECT_EQ(mFenetre->cursor().shape(), Qt::ArrowCursor);
-    // The keyboard focus, moved off the button while it was disabled, is back on it.
     EXPECT_TRUE(C<QPushButton>(u"BoutonExcel"_s)->hasFocus());
 }
 
