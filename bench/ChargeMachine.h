@@ -1,7 +1,8 @@
 #pragma once
 // Load put beside a benchmark, so that its figures say what a busy workstation sees: twice as many busy loops as
-// processors, and two processes that write and flush 256 MB over and over. Each is a child process of its own
-// (not a thread of the benchmark), so the scheduler treats them as the other programs of a loaded machine would be.
+// processors, and two processes that write and flush 256 MB over and over. Each is a child process of its own (not
+// a thread of the benchmark) in a session of its own, so the scheduler treats them as it treats the other programs
+// of a loaded machine.
 //
 //     ChargeMachine charge(ChargeMachine::DepuisEnvironnement()); // QUILLMARE_BANC_CHARGE=1 turns it on
 //     ... measures ...
@@ -88,6 +89,10 @@ private:
     {
         const pid_t enfant = fork();
         if (enfant == 0) {
+            // A session of its own, as another program started on the machine has: the scheduler then shares the
+            // processors between the load and the benchmark's own session, as it does on a workstation where
+            // other programs run, instead of counting every loop as one more thread of the benchmark.
+            setsid();
             // The child only spins or writes: no Qt, no allocation shared with the parent's threads.
             corps();
             _exit(0);

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,6 +25,25 @@ struct DernierResultat
 };
 thread_local DernierResultat tDernierResultat;
 std::atomic<quint64> gNumeroConnexion {0};
+
+// How long a statement waits for a lock held by another connection before failing with "database is locked".
+constexpr std::chrono::milliseconds kAttenteVerrou {5000};
+// When this thread's current wait for a lock began (the engine calls the handler with 0 tries at each new wait).
+thread_local std::chrono::steady_clock::time_point tDebutAttente;
+
+// Waits for a lock by trying again every millisecond. The engine's own timeout sleeps longer and longer (up to
+// 100 ms between two tries), so a read could go on waiting up to 100 ms after the lock it waited for was let go;
+// a window reading while the start-up's purge commits a slice would feel each of those.
+int AttendreVerrou(void *, int essais)
+{
+    const auto maintenant = std::chrono::steady_clock::now();
+    if (essais == 0)
+        tDebutAttente = maintenant;
+    if (maintenant - tDebutAttente >= kAttenteVerrou)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
 
 // Opens the file read-write (created when missing, if asked), with the busy timeout, and reads the catalogue once.
 PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true)
@@ -39,7 +60,7 @@ PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true
     CacheEmpreintes::Tenir(db.get(), chemin);
     // The data folder may sit on a share used by several workstations: a lock held by another program is waited
     // for a few seconds instead of failing at once with "database is locked".
-    sqlite3_busy_timeout(db.get(), 5000);
+    sqlite3_busy_handler(db.get(), AttendreVerrou, nullptr);
     // The engine reads the file lazily: without this probe a file that is not a database would be accepted
     // here and fail only later, at the first statement.
     const int sonde = sqlite3_exec(db.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
