@@ -1,8 +1,8 @@
 #pragma once
 // Load put beside a benchmark, so that its figures say what a busy workstation sees: twice as many busy loops as
-// processors, and two processes that write and flush 256 MB over and over. Each is a child process of its own (not
-// a thread of the benchmark) in a session of its own, so the scheduler treats them as it treats the other programs
-// of a loaded machine.
+// processors, and two processes that write and flush 256 MB over and over. They are processes (not threads of the
+// benchmark) in a session of their own, so the scheduler treats them as it treats another program's work on a
+// loaded machine.
 //
 //     ChargeMachine charge(ChargeMachine::DepuisEnvironnement()); // QUILLMARE_BANC_CHARGE=1 turns it on
 //     ... measures ...
@@ -52,19 +52,44 @@ public:
             dossierEcriture = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
         }
         const unsigned processeurs = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < 2 * processeurs; ++i)
-            Lancer([] {
-                volatile unsigned long long n = 0;
-                for (;;)
-                    n = n + 1;
-            });
-        for (int i = 0; i < 2; ++i) {
-            const std::string chemin = dossierEcriture + "/quillmare-banc-charge-" + std::to_string(getpid())
-                + "-" + std::to_string(i);
-            mFichiers.push_back(chemin);
-            Lancer([chemin] { EcrireEnBoucle(chemin); });
+        for (int i = 0; i < 2; ++i)
+            mFichiers.push_back(dossierEcriture + "/quillmare-banc-charge-" + std::to_string(getpid()) + "-"
+                + std::to_string(i));
+        // One process leads the load in a session of its own, as another program's work (a build, say) runs on a
+        // workstation: the scheduler shares the processors between that session and the benchmark's, instead of
+        // counting each loop as one more thread of the benchmark's own session. The leader says once it has made
+        // its session and started every child, so that the load is whole when the measures begin.
+        int tube[2];
+        if (pipe(tube) != 0)
+            return;
+        const pid_t meneur = fork();
+        if (meneur == 0) {
+            close(tube[0]);
+            setsid();
+            for (unsigned i = 0; i < 2 * processeurs; ++i)
+                Lancer([] {
+                    volatile unsigned long long n = 0;
+                    for (;;)
+                        n = n + 1;
+                });
+            for (const std::string &chemin : mFichiers)
+                Lancer([chemin] { EcrireEnBoucle(chemin); });
+            const char pret = 1;
+            (void)!write(tube[1], &pret, 1);
+            close(tube[1]);
+            for (;;)
+                pause();
         }
-        std::fprintf(stderr, "charge: %u boucles actives, 2 écrivains de 256 Mo ; charge moyenne %.2f\n",
+        close(tube[1]);
+        if (meneur > 0) {
+            mMeneur = meneur;
+            char pret = 0;
+            (void)!read(tube[0], &pret, 1);
+        }
+        close(tube[0]);
+        std::fprintf(stderr,
+            "charge: %u boucles actives, 2 écrivains de 256 Mo, dans une session à part ; charge moyenne "
+            "%.2f\n",
             2 * processeurs, ChargeMoyenne());
     }
 
@@ -73,32 +98,25 @@ public:
 
     ~ChargeMachine()
     {
-        if (mEnfants.empty())
+        if (mMeneur <= 0)
             return;
         std::fprintf(stderr, "charge: arrêt ; charge moyenne %.2f\n", ChargeMoyenne());
-        for (pid_t enfant : mEnfants)
-            kill(enfant, SIGKILL);
-        for (pid_t enfant : mEnfants)
-            waitpid(enfant, nullptr, 0);
+        // The whole session's group: the leader and every child it started.
+        kill(-mMeneur, SIGKILL);
+        waitpid(mMeneur, nullptr, 0);
         for (const std::string &chemin : mFichiers)
             unlink(chemin.c_str());
     }
 
 private:
-    template <typename Corps> void Lancer(Corps corps)
+    // In the leader: starts a child that runs `corps` until it is killed.
+    template <typename Corps> static void Lancer(Corps corps)
     {
-        const pid_t enfant = fork();
-        if (enfant == 0) {
-            // A session of its own, as another program started on the machine has: the scheduler then shares the
-            // processors between the load and the benchmark's own session, as it does on a workstation where
-            // other programs run, instead of counting every loop as one more thread of the benchmark.
-            setsid();
+        if (fork() == 0) {
             // The child only spins or writes: no Qt, no allocation shared with the parent's threads.
             corps();
             _exit(0);
         }
-        if (enfant > 0)
-            mEnfants.push_back(enfant);
     }
 
     // Writes 256 MB in 1 MB blocks, flushes them to the disk, and starts again from the file's beginning.
@@ -118,6 +136,6 @@ private:
         }
     }
 
-    std::vector<pid_t> mEnfants;
+    pid_t mMeneur = -1;
     std::vector<std::string> mFichiers;
 };
