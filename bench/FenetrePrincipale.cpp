@@ -204,6 +204,31 @@ std::unique_ptr<WndMain> FenetreAvecChoix()
     return fenetre;
 }
 
+// The main window on its options page, its statement counted, with the controls a run's figures are read from:
+// the next press of `Suivant` starts the run.
+struct FenetreAvantTraitement
+{
+    std::unique_ptr<WndMain> Fenetre;
+    QPushButton *Suivant = nullptr;
+    QLabel *Etape = nullptr;
+    QProgressBar *Barre = nullptr;
+    const ModeleApercu *Apercu = nullptr;
+};
+
+FenetreAvantTraitement FenetreSurLesOptions()
+{
+    FenetreAvantTraitement prete;
+    prete.Fenetre = FenetreAvecChoix();
+    prete.Suivant = prete.Fenetre->findChild<QPushButton *>(u"BoutonSuivant"_s);
+    prete.Suivant->click();
+    SondeBoucle::TournerJusqua([&] { return !prete.Fenetre->LectureEnCours(); });
+    prete.Etape = prete.Fenetre->findChild<QLabel *>(u"EtapeTexte"_s);
+    prete.Barre = prete.Fenetre->findChild<QProgressBar *>(u"Progression"_s);
+    prete.Apercu = qobject_cast<const ModeleApercu *>(
+        prete.Fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model());
+    return prete;
+}
+
 // Turns of the event loop until the condition holds; the longest turn, in milliseconds, counting the action
 // that started the work as one turn of its own.
 double PlusLongTour(const std::function<void()> &action, const std::function<bool()> &fini)
@@ -439,14 +464,7 @@ void BM_GrosTraitement(benchmark::State &etat)
     double duree = 0;
     QString etapeImmobile;
     for (auto _ : etat) {
-        auto fenetre = FenetreAvecChoix();
-        auto *suivant = fenetre->findChild<QPushButton *>(u"BoutonSuivant"_s);
-        suivant->click();
-        SondeBoucle::TournerJusqua([&] { return !fenetre->LectureEnCours(); });
-        auto *etape = fenetre->findChild<QLabel *>(u"EtapeTexte"_s);
-        auto *barre = fenetre->findChild<QProgressBar *>(u"Progression"_s);
-        const auto *apercu = qobject_cast<const ModeleApercu *>(
-            fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model());
+        auto [fenetre, suivant, etape, barre, apercu] = FenetreSurLesOptions();
         int valeur = -1;
         QString etapeDebut;
         QElapsedTimer immobile;
@@ -560,14 +578,7 @@ void BM_ProgressionFenetre(benchmark::State &etat)
     double duree = 0;
     QString ouImmobile;
     for (auto _ : etat) {
-        auto fenetre = FenetreAvecChoix();
-        auto *suivant = fenetre->findChild<QPushButton *>(u"BoutonSuivant"_s);
-        suivant->click();
-        SondeBoucle::TournerJusqua([&] { return !fenetre->LectureEnCours(); });
-        auto *etape = fenetre->findChild<QLabel *>(u"EtapeTexte"_s);
-        auto *barre = fenetre->findChild<QProgressBar *>(u"Progression"_s);
-        const auto *apercu = qobject_cast<const ModeleApercu *>(
-            fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model());
+        auto [fenetre, suivant, etape, barre, apercu] = FenetreSurLesOptions();
         int valeur = -1;
         int pourcent = -1;
         QString etapeDebut;
