@@ -7,13 +7,13 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/DossierTemporairePrive.h"
 #include "ui/common/ImpressionFond.h"
+#include "ui/common/PassationTravail.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/common/VuePagesPdf.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -70,40 +70,21 @@ QString RaisonDe(const std::exception_ptr &erreur)
 } // namespace
 
 // A save and its outcome, shared by the window and its worker. The worker writes the log line of a saved file
-// itself, so that it is written even when nobody is left to hear of the save. Once the window has closed
-// (Laissee), the outcome is said over the window beneath, by whichever of the worker and the close comes second.
-struct WndApercuImpression::EtatEnregistrement
+// itself, so that it is written even when nobody is left to hear of the save. Once the window has closed, the
+// outcome is said over the window beneath, by whichever of the worker and the close comes second.
+struct WndApercuImpression::EtatEnregistrement : PassationTravail
 {
     QString Fichier;
     std::shared_ptr<Logger> Journal; // the log when the save started
 
-    std::mutex Verrou; // guards what follows
-    bool Finie = false;
-    bool Laissee = false;
+    // Stored by the worker as it ends.
     bool Enregistre = false;
     QString Erreur;
-    // The window the outcome is said over once the preview has closed; read and written on the windows' thread.
-    QPointer<QWidget> Dessous;
 
-    // Says the outcome of the left save at the next turn of the windows' event loop.
-    static void DireApresFermeture(const std::shared_ptr<EtatEnregistrement> &etat)
+protected:
+    void Dire(QWidget *dessous) override
     {
-        QCoreApplication *application = QCoreApplication::instance();
-        if (!application)
-            return;
-        QMetaObject::invokeMethod(
-            application,
-            [etat] {
-                bool enregistre = false;
-                QString erreur;
-                {
-                    const std::lock_guard verrou(etat->Verrou);
-                    enregistre = etat->Enregistre;
-                    erreur = etat->Erreur;
-                }
-                ImpressionFond::SignalerEnregistrement(etat->Dessous, enregistre, etat->Fichier, erreur);
-            },
-            Qt::QueuedConnection);
+        ImpressionFond::SignalerEnregistrement(dessous, Enregistre, Fichier, Erreur);
     }
 };
 
@@ -403,16 +384,10 @@ void WndApercuImpression::BoutonEnregistrer_Pressed()
             if (enregistre && enregistrement->Journal)
                 enregistrement->Journal->Info(
                     u"État enregistré : "_s % QFileInfo(enregistrement->Fichier).fileName());
-            bool laissee = false;
-            {
-                const std::lock_guard verrou(enregistrement->Verrou);
+            enregistrement->Finir([&] {
                 enregistrement->Enregistre = enregistre;
                 enregistrement->Erreur = raison;
-                enregistrement->Finie = true;
-                laissee = enregistrement->Laissee;
-            }
-            if (laissee)
-                EtatEnregistrement::DireApresFermeture(enregistrement);
+            });
             // While the window is open, an error other than a failed write reaches the application's handler.
             if (exception)
                 std::rethrow_exception(exception);
@@ -472,18 +447,8 @@ void WndApercuImpression::LaisserTravail(QWidget *dessous)
     // and nothing of it stays. A save that the user started goes on to its end, so that the copy he asked for is
     // complete where he chose it, and says its outcome over the window beneath. Neither is waited for here.
     if (mTache->EnCours()) {
-        if (mEnregistrement) {
-            bool dire = false;
-            {
-                const std::lock_guard verrou(mEnregistrement->Verrou);
-                mEnregistrement->Dessous = dessous;
-                mEnregistrement->Laissee = true;
-                // Over already, its end not yet run: said as if it had ended after the close.
-                dire = mEnregistrement->Finie;
-            }
-            if (dire)
-                EtatEnregistrement::DireApresFermeture(mEnregistrement);
-        }
+        if (mEnregistrement)
+            mEnregistrement->Laisser(dessous);
         mTache->Delaisser();
     }
     mEnregistrement.reset();

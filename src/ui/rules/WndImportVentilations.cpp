@@ -10,6 +10,7 @@
 #include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/MoletteMenus.h"
+#include "ui/common/PassationTravail.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -17,12 +18,10 @@
 #include "ui/rules/ModeleListeTexte.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -33,7 +32,6 @@
 #include <future>
 #include <initializer_list>
 #include <limits>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -80,41 +78,25 @@ QString TexteResultat(qint64 copiees, qint64 nombre)
 } // namespace
 
 // A copy and its outcome, shared by the window and its worker. The worker writes the log line of a committed copy
-// itself, so that it is written even when nobody is left to hear of the copy. Once the window has closed (Laissee),
-// the result of a copy committed all the same is said over the window beneath.
-struct WndImportVentilations::EtatCopie
+// itself, so that it is written even when nobody is left to hear of the copy. Once the window has closed, the
+// result of a copy committed all the same is said over the window beneath, by whichever of the worker and the
+// close comes second.
+struct WndImportVentilations::EtatCopie : PassationTravail
 {
     qint64 Nombre = 0;
     qint64 SourceId = 0;
     qint64 CibleId = 0;
     std::shared_ptr<Logger> Journal; // the log when the copy started
 
-    std::mutex Verrou; // guards what follows
-    bool Finie = false;
-    bool Laissee = false;
+    // Stored by the worker as it ends: the rules copied, -1 when the copy failed or was stopped.
     qint64 Copiees = -1;
     QString Erreur;
-    // The window the result is said over once the copy window has closed; read and written on the windows' thread.
-    QPointer<QWidget> Dessous;
 
-    // Says the result of the left copy, once it is committed, at the next turn of the windows' event loop.
-    static void DireApresFermeture(const std::shared_ptr<EtatCopie> &etat)
+protected:
+    void Dire(QWidget *dessous) override
     {
-        QCoreApplication *application = QCoreApplication::instance();
-        if (!application)
-            return;
-        QMetaObject::invokeMethod(
-            application,
-            [etat] {
-                qint64 copiees = -1;
-                {
-                    const std::lock_guard verrou(etat->Verrou);
-                    copiees = etat->Copiees;
-                }
-                if (copiees >= 0)
-                    Dialogues::Courant().Message(etat->Dessous, TexteResultat(copiees, etat->Nombre));
-            },
-            Qt::QueuedConnection);
+        if (Copiees >= 0)
+            Dialogues::Courant().Message(dessous, TexteResultat(Copiees, Nombre));
     }
 };
 
@@ -154,18 +136,8 @@ void WndImportVentilations::LaisserTravail(QWidget *dessous)
     if (mTache->EnCours()) {
         // A read stops at its next rule, a copy at its next rule and is rolled back; a copy past its last rule is
         // committed. Nothing of it waits here.
-        if (mCopie) {
-            bool dire = false;
-            {
-                const std::lock_guard verrou(mCopie->Verrou);
-                mCopie->Dessous = dessous;
-                mCopie->Laissee = true;
-                // Over already, its end not yet run: said as if it had ended after the close.
-                dire = mCopie->Finie;
-            }
-            if (dire)
-                EtatCopie::DireApresFermeture(mCopie);
-        }
+        if (mCopie)
+            mCopie->Laisser(dessous);
         std::shared_future<void> fin = mTache->Delaisser();
         TravauxLaissesRestants();
         TravauxLaisses().push_back(std::move(fin));
@@ -682,16 +654,10 @@ void WndImportVentilations::ConfirmerEtCopier(
                 copie->Journal->Info(u"Copie de règles : "_s % QString::number(copiees) % u" créées, du "_s
                     % u"dossier "_s % QString::number(copie->SourceId) % u" vers "_s
                     % QString::number(copie->CibleId) % u"."_s);
-            bool laissee = false;
-            {
-                const std::lock_guard verrou(copie->Verrou);
+            copie->Finir([&] {
                 copie->Copiees = copiees;
                 copie->Erreur = copieur.DerniereErreur();
-                copie->Finie = true;
-                laissee = copie->Laissee;
-            }
-            if (laissee)
-                EtatCopie::DireApresFermeture(copie);
+            });
         },
         [this, copie](std::exception_ptr erreur) {
             mCopie.reset();
