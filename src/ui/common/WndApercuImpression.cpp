@@ -15,12 +15,14 @@
 #include "ui/common/VuePagesPdf.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QScreen>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -457,10 +459,21 @@ void WndApercuImpression::LaisserTravail(QWidget *dessous)
 
 void WndApercuImpression::SupprimerTemporaire()
 {
-    // The view lets go of the document, which is closed and freed on the view's thread; the file goes at once
-    // (the document may still hold it open). No document is ever made or closed on the window's thread: the PDF
-    // library serves one thread at a time, and the window's thread would wait while a large one holds it.
+    // The view lets go of the document, which is closed and freed on the view's thread. No document is ever made
+    // or closed on the window's thread: the PDF library serves one thread at a time, and the window's thread would
+    // wait while a large one holds it.
     mVuePdf->Vider();
-    if (!mTemporaire.isEmpty() && QFileInfo::exists(mTemporaire))
+    if (mTemporaire.isEmpty() || !QFileInfo::exists(mTemporaire))
+        return;
+    // The copy's name is freed at once, for the next preview; the file itself goes on the freeing thread. Removing
+    // a copy of thousands of pages frees its blocks on the disk, which can wait a good part of a second while
+    // other programs flush their writes.
+    static std::atomic<quint64> numero {0};
+    const QString ecarte = mTemporaire % u".supprime-"_s % QString::number(QCoreApplication::applicationPid())
+        % u"-"_s % QString::number(++numero);
+    if (!QFile::rename(mTemporaire, ecarte)) {
         QFile::remove(mTemporaire);
+        return;
+    }
+    TacheFond::Liberer(std::shared_ptr<void>(nullptr, [ecarte](void *) { QFile::remove(ecarte); }));
 }

@@ -169,6 +169,9 @@ TEST_F(WndApercuImpressionTest, EveryWayOfClosingDeletesTheTemporaryCopy)
         EXPECT_FALSE(fenetre->isVisible()) << nom;
         EXPECT_FALSE(QFileInfo::exists(CheminApercu())) << nom;
     }
+    // Each copy's name is freed at the close and the file removed on the freeing thread: none is left behind.
+    AttendreLesAbandons();
+    EXPECT_EQ(QDir(mTemporaire.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(WndApercuImpressionTest, AClosedWindowLeavesTheNextPreviewsCopyAlone)
