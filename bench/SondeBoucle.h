@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 class SondeBoucle
@@ -80,8 +81,13 @@ private:
             return;
         const double ecart = static_cast<double>(mDepuisTic.nsecsElapsed()) / 1e6;
         mBlocageMaxMs = std::max(mBlocageMaxMs, ecart);
-        if (mTrace && ecart > 20)
-            std::fprintf(stderr, "SondeBoucle : %.1f ms sans tour de boucle\n", ecart);
+        if (mTrace && ecart > 20) {
+            // The monotonic clock's time of the gap's end, to set it beside a trace of the scheduler.
+            timespec maintenant {};
+            clock_gettime(CLOCK_MONOTONIC, &maintenant);
+            std::fprintf(stderr, "SondeBoucle : %.1f ms sans tour de boucle, fini à %ld.%06ld\n", ecart,
+                static_cast<long>(maintenant.tv_sec), maintenant.tv_nsec / 1000);
+        }
         mDepuisTic.restart();
     }
 
