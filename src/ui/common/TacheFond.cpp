@@ -231,8 +231,8 @@ void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &tr
     }
     std::exception_ptr erreur;
     QEventLoop boucle;
+    // At the window's own priority: the window waits for this work, so it must not pass after other work.
     std::thread fil([&travail, &erreur, &boucle] {
-        PrioriteFil::AbaisserFilCourant();
         try {
             travail();
         } catch (...) {
