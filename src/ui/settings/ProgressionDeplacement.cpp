@@ -1,6 +1,5 @@
 #include "ui/settings/ProgressionDeplacement.h"
 
-#include "platform/PrioriteFil.h"
 #include "storage/DeplacementBase.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
@@ -10,7 +9,9 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -81,7 +82,7 @@ void Deplacer(QWidget *parent, DeplacementBase &deplacement,
     };
     std::thread travail([&] {
         // The copy yields the processor to the windows.
-        PrioriteFil::AbaisserFilCourant();
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         if (deplacement.Copier())
             deplacement.Conclure(ecrireIci, base);
         QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
