@@ -19,6 +19,7 @@
 #include "SondeBoucle.h"
 #include "outputs/ApercuEcritures.h"
 #include "outputs/RapportPdf.h"
+#include "platform/PrioriteFil.h"
 #include "ui/common/DossierTemporairePrive.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/VuePagesPdf.h"
@@ -243,6 +244,8 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
         std::shared_ptr<RapportPdf> rapport;
         std::atomic<bool> construit {false};
         std::thread construction([&] {
+            // Below the window's priority, as the main window's worker builds it.
+            PrioriteFil::AbaisserFilCourant();
             rapport = ApercuEcritures::ConstruireApercu(&lot, ecritures, u"SARL Dupont"_s, u"Banque"_s);
             construit = true;
         });

@@ -5,6 +5,7 @@
 #include "MesuresRepetees.h"
 #include "SondeBoucle.h"
 #include "outputs/ExportEcritures.h"
+#include "platform/PrioriteFil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,6 +102,8 @@ void BM_ExportXlsxBoucle(benchmark::State &etat)
             [&] {
                 fils.emplace_back(
                     [&fenetre, &ecrit, &fils, joindre, chemin, titres, copie = lignes, fini]() mutable {
+                        // Below the loop's priority, as a window's worker runs.
+                        PrioriteFil::AbaisserFilCourant();
                         const bool ok = ExportXlsx::EcrireXlsx(chemin, titres, copie);
                         copie.clear();
                         QMetaObject::invokeMethod(

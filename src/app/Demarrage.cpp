@@ -3,6 +3,7 @@
 #include "app/ProgressionVerification.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
+#include "platform/PrioriteFil.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
 #include "storage/ActesDonnees.h"
@@ -586,6 +587,7 @@ void LancerPurgeHistorique()
     const std::shared_ptr<Logger> journal = Environnement::Journal;
     gPurgeEnCours = true;
     gPurge = std::thread([chemin, journal] {
+        PrioriteFil::AbaisserFilCourant();
         // Nothing leaves the worker: a failure is logged like a failed purge, and the program goes on.
         try {
             // Never created here: should another workstation have moved the database meanwhile, the purge fails

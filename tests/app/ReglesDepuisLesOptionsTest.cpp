@@ -88,6 +88,24 @@ protected:
     {
         QTest::keyClick(static_cast<QWidget *>(nullptr), touche, modificateurs);
     }
+    // A key to the control that has the focus in `fenetre`. The offscreen window system hands the activation over
+    // at later turns of the event loop: on a loaded machine a key sent to "the focused control" could reach the
+    // main window while it still had the activation, where the user's key would go to the window they see.
+    static void TaperDans(QWidget *fenetre, Qt::Key touche)
+    {
+        QWidget *cible = fenetre->focusWidget();
+        QTest::keyClick(cible ? cible : fenetre, touche);
+    }
+    static void EcrireDans(QWidget *fenetre, const QString &texte)
+    {
+        QWidget *cible = fenetre->focusWidget();
+        QTest::keyClicks(cible ? cible : fenetre, texte);
+    }
+    static QString FocusDans(QWidget *fenetre)
+    {
+        QWidget *focus = fenetre->focusWidget();
+        return focus ? focus->objectName() : u"(aucun)"_s;
+    }
     // Runs `action` on the modal window once it has opened and is active; the window system gives the activation
     // back to the main window once it has gone.
     void QuandModale(std::function<void(QWidget *)> action)
@@ -161,14 +179,14 @@ TEST_F(ReglesDepuisLesOptions, LaRegleCreeeParLeMenuBasesEstAppliqueeParLeTraite
     // Alt+B, Règles: the window opens on its client-file menu; Tab, keyword, Tab, account, Return adds the rule,
     // Escape closes the window.
     QuandModale([](QWidget *regles) {
-        EXPECT_EQ(Focus(), u"ChoixDossier"_s);
-        Taper(Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), u"EDF"_s);
-        Taper(Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), u"606100"_s);
-        Taper(Qt::Key_Return);
+        EXPECT_EQ(FocusDans(regles), u"ChoixDossier"_s);
+        TaperDans(regles, Qt::Key_Tab);
+        EcrireDans(regles, u"EDF"_s);
+        TaperDans(regles, Qt::Key_Tab);
+        EcrireDans(regles, u"606100"_s);
+        TaperDans(regles, Qt::Key_Return);
         EXPECT_TRUE(regles->isVisible());
-        Taper(Qt::Key_Escape);
+        TaperDans(regles, Qt::Key_Escape);
     });
     MenuBases(Qt::Key_R);
     ASSERT_EQ(mEnv.Fabrique().Appels, QStringList {u"OuvrirVentilations"_s});

@@ -1,5 +1,7 @@
 #include "ui/common/TacheFond.h"
 
+#include "platform/PrioriteFil.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -36,7 +38,10 @@ public:
                 return;
             }
             mFin = false;
-            mFil = std::thread([this] { Vider(); });
+            mFil = std::thread([this] {
+                PrioriteFil::AbaisserFilCourant();
+                Vider();
+            });
             qAddPostRoutine(&Corbeille::ArreterInstance);
         }
         mObjets.push_back(std::move(objet));
@@ -128,6 +133,7 @@ bool TacheFond::Lancer(std::function<void()> travail, std::function<void(std::ex
     // (Delaisser), after which no notice is sent.
     mFil = std::thread([this, partage = mPartage, fenetre, generation, travail = std::move(travail),
                            fini = std::move(fini)]() mutable {
+        PrioriteFil::AbaisserFilCourant();
         try {
             travail();
         } catch (...) {
@@ -225,6 +231,7 @@ void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &tr
     }
     std::exception_ptr erreur;
     QEventLoop boucle;
+    // At the window's own priority: the window waits for this work, so it must not pass after other work.
     std::thread fil([&travail, &erreur, &boucle] {
         try {
             travail();

@@ -1,5 +1,6 @@
 #include "ui/common/VuePagesPdf.h"
 
+#include "platform/PrioriteFil.h"
 #include "ui/common/TacheFond.h"
 
 #include <QMetaObject>
@@ -80,6 +81,7 @@ void VuePagesPdf::Afficher(std::unique_ptr<QPdfDocument> document, const QList<Q
     auto fil = std::make_shared<FilRendu>();
     fil->Fil = std::thread([rendu = mRendu, document = std::shared_ptr<QPdfDocument>(std::move(document)),
                                vue = this, generation]() mutable {
+        PrioriteFil::AbaisserFilCourant();
         std::unique_lock verrou(rendu->Verrou);
         for (;;) {
             rendu->Reveil.wait(verrou, [&] { return rendu->Fin || !rendu->Demandes.isEmpty(); });

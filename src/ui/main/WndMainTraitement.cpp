@@ -8,6 +8,7 @@
 #include "outputs/RapportPdf.h"
 #include "platform/OutilsDonnees.h"
 #include "platform/OuvreurSysteme.h"
+#include "platform/PrioriteFil.h"
 #include "processing/ConversionService.h"
 #include "records/Erreurs.h"
 #include "storage/Environnement.h"
@@ -267,7 +268,10 @@ void WndMain::LancerTraitement()
         connect(mCadence, &QTimer::timeout, this, [this] { CadenceAction(); });
     }
     mCadence->start();
-    mFil = std::thread(&WndMain::TraitementRun, traitement);
+    mFil = std::thread([traitement] {
+        PrioriteFil::AbaisserFilCourant();
+        WndMain::TraitementRun(traitement);
+    });
 }
 
 void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)

@@ -1,5 +1,6 @@
 #include "ui/settings/ProgressionDeplacement.h"
 
+#include "platform/PrioriteFil.h"
 #include "storage/DeplacementBase.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
@@ -9,9 +10,7 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -82,7 +81,7 @@ void Deplacer(QWidget *parent, DeplacementBase &deplacement,
     };
     std::thread travail([&] {
         // The copy yields the processor to the windows.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        PrioriteFil::AbaisserFilCourant();
         if (deplacement.Copier())
             deplacement.Conclure(ecrireIci, base);
         QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
