@@ -5,6 +5,7 @@
 // loaded machine.
 //
 //     ChargeMachine charge(ChargeMachine::DepuisEnvironnement()); // QUILLMARE_BANC_CHARGE=1 turns it on
+//                                                                  // (=processeurs: the busy loops alone)
 //     ... measures ...
 //     // the children are stopped when `charge` goes
 //
@@ -31,6 +32,14 @@ public:
         return valeur != nullptr && *valeur != '\0' && std::strcmp(valeur, "0") != 0;
     }
 
+    // False when QUILLMARE_BANC_CHARGE=processeurs asks for the busy loops alone, to tell the processors' share of
+    // a figure from the disk's.
+    static bool EcrivainsDemandes()
+    {
+        const char *valeur = std::getenv("QUILLMARE_BANC_CHARGE");
+        return valeur == nullptr || std::strcmp(valeur, "processeurs") != 0;
+    }
+
     // The one-minute load average, or -1 when /proc cannot be read.
     static double ChargeMoyenne()
     {
@@ -52,7 +61,8 @@ public:
             dossierEcriture = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
         }
         const unsigned processeurs = std::max(1u, std::thread::hardware_concurrency());
-        for (int i = 0; i < 2; ++i)
+        const int ecrivains = EcrivainsDemandes() ? 2 : 0;
+        for (int i = 0; i < ecrivains; ++i)
             mFichiers.push_back(dossierEcriture + "/quillmare-banc-charge-" + std::to_string(getpid()) + "-"
                 + std::to_string(i));
         // One process leads the load in a session of its own, as another program's work (a build, say) runs on a
@@ -88,9 +98,9 @@ public:
         }
         close(tube[0]);
         std::fprintf(stderr,
-            "charge: %u boucles actives, 2 écrivains de 256 Mo, dans une session à part ; charge moyenne "
+            "charge: %u boucles actives, %d écrivains de 256 Mo, dans une session à part ; charge moyenne "
             "%.2f\n",
-            2 * processeurs, ChargeMoyenne());
+            2 * processeurs, ecrivains, ChargeMoyenne());
     }
 
     ChargeMachine(const ChargeMachine &) = delete;
