@@ -229,6 +229,64 @@ FenetreAvantTraitement FenetreSurLesOptions()
     return prete;
 }
 
+// The run's progress bar read at each turn of the loop: the longest time its value stood still before it reached
+// its end, kept over every iteration in `immobileMax`, and the step text and value (in thousandths) it stood at, in
+// `ou`. Lire answers whether the value moved.
+class SuiviBarre
+{
+public:
+    SuiviBarre(const FenetreAvantTraitement &fenetre, double &immobileMax, QString &ou)
+        : mBarre(fenetre.Barre)
+        , mEtape(fenetre.Etape)
+        , mImmobileMax(immobileMax)
+        , mOu(ou)
+    {
+    }
+
+    bool Lire()
+    {
+        if (mValeur >= mBarre->maximum() || mBarre->value() == mValeur)
+            return false;
+        Noter(QString());
+        mValeur = mBarre->value();
+        mEtapeDebut = mEtape->text();
+        mImmobile.start();
+        return true;
+    }
+
+    // At the end of the run: a bar that never reached its end stood still from its last move; with
+    // `jusquAuResultat`, the time from reaching its end until the result counts as a stand too.
+    void Finir(bool jusquAuResultat)
+    {
+        if (mValeur < mBarre->maximum())
+            Noter(QString());
+        else if (jusquAuResultat)
+            Noter(u", jusqu'au résultat"_s);
+    }
+
+    int Valeur() const { return mValeur; }
+
+private:
+    void Noter(const QString &suite)
+    {
+        if (!mImmobile.isValid())
+            return;
+        const double ms = static_cast<double>(mImmobile.nsecsElapsed()) / 1e6;
+        if (ms > mImmobileMax) {
+            mImmobileMax = ms;
+            mOu = mEtapeDebut + u" (à "_s + QString::number(mValeur) + u" ‰"_s + suite + u")"_s;
+        }
+    }
+
+    QProgressBar *mBarre;
+    QLabel *mEtape;
+    double &mImmobileMax;
+    QString &mOu;
+    int mValeur = -1;
+    QString mEtapeDebut;
+    QElapsedTimer mImmobile;
+};
+
 // Turns of the event loop until the condition holds; the longest turn, in milliseconds, counting the action
 // that started the work as one turn of its own.
 double PlusLongTour(const std::function<void()> &action, const std::function<bool()> &fini)
@@ -464,10 +522,9 @@ void BM_GrosTraitement(benchmark::State &etat)
     double duree = 0;
     QString etapeImmobile;
     for (auto _ : etat) {
-        auto [fenetre, suivant, etape, barre, apercu] = FenetreSurLesOptions();
-        int valeur = -1;
-        QString etapeDebut;
-        QElapsedTimer immobile;
+        const FenetreAvantTraitement prete = FenetreSurLesOptions();
+        const auto &[fenetre, suivant, etape, barre, apercu] = prete;
+        SuiviBarre suivi(prete, immobileMax, etapeImmobile);
         QElapsedTimer chrono;
         qint64 tourPrecedentNs = 0;
         chrono.start();
@@ -482,23 +539,12 @@ void BM_GrosTraitement(benchmark::State &etat)
                     blocageLancement
                         = std::max(blocageLancement, static_cast<double>(tourNs - tourPrecedentNs) / 1e6);
                 tourPrecedentNs = tourNs;
-                if (barre->value() != valeur) {
-                    if (immobile.isValid() && immobile.nsecsElapsed() / 1e6 > immobileMax) {
-                        immobileMax = static_cast<double>(immobile.nsecsElapsed()) / 1e6;
-                        etapeImmobile = etapeDebut + u" (à "_s + QString::number(valeur) + u" %)"_s;
-                    }
-                    valeur = barre->value();
-                    etapeDebut = etape->text();
-                    immobile.start();
-                }
+                suivi.Lire();
                 return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s)
                     && !apercu->EnCours();
             });
         duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
-        if (immobile.nsecsElapsed() / 1e6 > immobileMax) {
-            immobileMax = static_cast<double>(immobile.nsecsElapsed()) / 1e6;
-            etapeImmobile = etapeDebut + u" (à 100 %, jusqu'au résultat)"_s;
-        }
+        suivi.Finir(true);
         if (etape->text() != u"Traitement terminé"_s) {
             etat.SkipWithError("the run failed");
             return;
@@ -578,11 +624,10 @@ void BM_ProgressionFenetre(benchmark::State &etat)
     double duree = 0;
     QString ouImmobile;
     for (auto _ : etat) {
-        auto [fenetre, suivant, etape, barre, apercu] = FenetreSurLesOptions();
-        int valeur = -1;
+        const FenetreAvantTraitement prete = FenetreSurLesOptions();
+        const auto &[fenetre, suivant, etape, barre, apercu] = prete;
+        SuiviBarre suivi(prete, immobileMax, ouImmobile);
         int pourcent = -1;
-        QString etapeDebut;
-        QElapsedTimer immobile;
         QElapsedTimer immobilePourcent;
         QElapsedTimer chrono;
         chrono.start();
@@ -591,34 +636,20 @@ void BM_ProgressionFenetre(benchmark::State &etat)
                 immobilePourcentMax = std::max(
                     immobilePourcentMax, static_cast<double>(immobilePourcent.nsecsElapsed()) / 1e6);
         };
-        const auto noter = [&] {
-            const double ms = static_cast<double>(immobile.nsecsElapsed()) / 1e6;
-            if (immobile.isValid() && ms > immobileMax) {
-                immobileMax = ms;
-                ouImmobile = etapeDebut + u" (à "_s + QString::number(valeur) + u" ‰)"_s;
-            }
-        };
         const double blocage = sonde.Mesurer([&] { suivant->click(); },
             [&] {
-                if (valeur < barre->maximum() && barre->value() != valeur) {
-                    noter();
-                    valeur = barre->value();
-                    etapeDebut = etape->text();
-                    immobile.start();
-                    if (valeur * 100 / barre->maximum() != pourcent) {
-                        noterPourcent();
-                        pourcent = valeur * 100 / barre->maximum();
-                        immobilePourcent.start();
-                    }
+                if (suivi.Lire() && suivi.Valeur() * 100 / barre->maximum() != pourcent) {
+                    noterPourcent();
+                    pourcent = suivi.Valeur() * 100 / barre->maximum();
+                    immobilePourcent.start();
                 }
                 return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s)
                     && !apercu->EnCours();
             });
         duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
-        if (valeur < barre->maximum()) {
-            noter();
+        if (suivi.Valeur() < barre->maximum())
             noterPourcent();
-        }
+        suivi.Finir(false);
         if (blocage < 0 || etape->text() != u"Traitement terminé"_s) {
             etat.SkipWithError("the run failed");
             return;
