@@ -493,6 +493,21 @@ protected:
     }
 };
 
+// The thousandths read against those expected: each as told, or up to the few the progress adds on its own while
+// the work says nothing, should the machine leave the test's thread waiting between a share told and its reading.
+testing::AssertionResult AvancementsTenus(const QList<qint64> &vus, const QList<qint64> &attendus)
+{
+    bool tenus = vus.size() == attendus.size();
+    for (qsizetype i = 0; tenus && i < vus.size(); ++i)
+        tenus = vus[i] >= attendus[i] && vus[i] <= attendus[i] + ConversionService::kPointsSansNouvelles;
+    if (tenus)
+        return testing::AssertionSuccess();
+    QStringList texte;
+    for (const qint64 vu : vus)
+        texte << QString::number(vu);
+    return testing::AssertionFailure() << "read " << texte.join(u", "_s).toStdString();
+}
+
 } // namespace
 
 // The reader tells the share of the file read: the progress moves with it a thousandth at a time from 150
@@ -506,7 +521,7 @@ TEST_F(ConversionServiceTest, ThePercentageFollowsTheRead)
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, qif))) << service.DerniereErreur().toStdString();
     // 20,001 lines: told after 4,096, 8,192, 12,288 and 16,384 of them (a fifth of the file each); 149
     // thousandths from 150, 300 excluded.
-    EXPECT_EQ(service.mVus, (QList<qint64> {180, 211, 241, 272}));
+    EXPECT_TRUE(AvancementsTenus(service.mVus, {180, 211, 241, 272}));
     EXPECT_EQ(service.Pourcentage(), 100);
 }
 
@@ -532,7 +547,7 @@ TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
     EXPECT_EQ(lignesVues, service.Ecritures().size());
     EXPECT_EQ(lotsPendant, 0);
-    EXPECT_EQ(vus, (QList<qint64> {800, 849, 899, 899}));
+    EXPECT_TRUE(AvancementsTenus(vus, {800, 849, 899, 899}));
     EXPECT_EQ(service.Pourcentage(), 100);
     EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
 
@@ -569,7 +584,7 @@ TEST_F(ConversionServiceTest, AStepThatSaysNothingStillMovesALittle)
         });
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
     ASSERT_EQ(vus.size(), 4);
-    EXPECT_EQ(vus[0], 849);
+    EXPECT_TRUE(AvancementsTenus({vus[0]}, {849}));
     EXPECT_GT(vus[1], vus[0]);
     EXPECT_LE(vus[1], vus[0] + ConversionService::kPointsSansNouvelles);
     EXPECT_EQ(vus[2], vus[1]);

@@ -252,6 +252,8 @@ void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &tr
 
 void TacheFond::Liberer(std::shared_ptr<void> objet)
 {
-    if (objet)
+    // A share that points at nothing may still own a deleter with work of its own (a file to remove): it goes to
+    // the thread too. Only an empty share has nothing to drop.
+    if (objet.use_count() > 0)
         Corbeille::Instance().Deposer(std::move(objet));
 }
