@@ -54,14 +54,6 @@ std::shared_ptr<RapportPdf> Apercu(qsizetype lignes)
     return ApercuEcritures::ConstruireApercu(&lot, ecritures, u"SARL Dupont"_s, u"Banque"_s);
 }
 
-// The processor time of the calling thread, in milliseconds.
-double TempsProcesseurFil()
-{
-    timespec temps {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &temps);
-    return static_cast<double>(temps.tv_sec) * 1e3 + static_cast<double>(temps.tv_nsec) / 1e6;
-}
-
 // Beside SondeBoucle: a 1 ms timer that notes the longest processor time of the loop's thread between two ticks.
 class SondeProcesseur
 {
@@ -71,11 +63,11 @@ public:
         mTic.setTimerType(Qt::PreciseTimer);
         mTic.setInterval(1);
         QObject::connect(&mTic, &QTimer::timeout, [this] { Noter(); });
-        mDernier = TempsProcesseurFil();
+        mDernier = SondeBoucle::TempsProcesseurMs();
         mTic.start();
     }
     // Starts counting afresh from now: what the benchmark itself did since the last tick is left out.
-    void Reprendre() { mDernier = TempsProcesseurFil(); }
+    void Reprendre() { mDernier = SondeBoucle::TempsProcesseurMs(); }
     double MaxMs()
     {
         Noter();
@@ -85,7 +77,7 @@ public:
 private:
     void Noter()
     {
-        const double maintenant = TempsProcesseurFil();
+        const double maintenant = SondeBoucle::TempsProcesseurMs();
         mMax = std::max(mMax, maintenant - mDernier);
         mDernier = maintenant;
     }

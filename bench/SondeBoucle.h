@@ -51,6 +51,14 @@ public:
     qint64 DebutBlocageMaxNs() const { return mFinBlocageMaxNs - static_cast<qint64>(mBlocageMaxMs * 1e6); }
     qint64 FinBlocageMaxNs() const { return mFinBlocageMaxNs; }
 
+    // The processor time of the calling thread, in milliseconds.
+    static double TempsProcesseurMs()
+    {
+        timespec temps {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &temps);
+        return static_cast<double>(temps.tv_sec) * 1e3 + static_cast<double>(temps.tv_nsec) / 1e6;
+    }
+
     // Turns the event loop until `fini` holds (true) or `delaiMs` passes (false). Waits for events between
     // turns rather than spinning; a 5 ms timer of its own wakes the loop when nothing else does.
     static bool TournerJusqua(const std::function<bool()> &fini, int delaiMs = 600000)
@@ -104,14 +112,6 @@ private:
         }
         mProcesseurTic = processeur;
         mDepuisTic.restart();
-    }
-
-    // The processor time of the calling thread, in milliseconds.
-    static double TempsProcesseurMs()
-    {
-        timespec temps {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &temps);
-        return static_cast<double>(temps.tv_sec) * 1e3 + static_cast<double>(temps.tv_nsec) / 1e6;
     }
 
     QTimer mTic;
