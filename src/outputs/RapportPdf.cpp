@@ -15,8 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
-#include <chrono>
-#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -238,20 +236,6 @@ RapportPdf::RapportPdf(const QString &titre, const QString &sousTitre)
     // The document starts with its first page.
     mDocument.append(PageRapport());
     NouvellePage();
-}
-
-RapportPdf::~RapportPdf()
-{
-    // The cuts kept for the rows share their texts with the pages: they go first, so that each page's texts are
-    // freed with the page.
-    mCellulesCoupees.clear();
-    constexpr qsizetype PagesParTranche = 512;
-    qsizetype liberees = 0;
-    while (!mDocument.isEmpty()) {
-        mDocument.removeLast();
-        if (++liberees % PagesParTranche == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 void RapportPdf::DefinirColonnes(const QStringList &entetes, const QList<double> &largeurs)

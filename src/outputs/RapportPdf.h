@@ -26,14 +26,6 @@ public:
     // A new document with page 1 and its title block; an empty subtitle is not drawn.
     RapportPdf(const QString &titre, const QString &sousTitre);
 
-    // A report of thousands of pages holds about a gigabyte in small blocks, which the allocator hands back to the
-    // system as whole regions of its heap once each is empty. Freed in the order they were made, the regions empty
-    // all together at the last block and go back in one burst, during which the system holds every thread of the
-    // process (the window's too) for over 100 ms on a busy machine. So the pages go from the last to the first,
-    // each region as soon as it is empty, with a short pause after every few hundred pages. Like the building of
-    // a large report, its end belongs off the window's thread (TacheFond::Liberer).
-    ~RapportPdf();
-
     RapportPdf(const RapportPdf &) = delete;
     RapportPdf &operator=(const RapportPdf &) = delete;
 
