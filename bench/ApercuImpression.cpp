@@ -17,6 +17,7 @@
 #include "MemoireProcessus.h"
 #include "MesuresRepetees.h"
 #include "SondeBoucle.h"
+#include "TemoinMachine.h"
 #include "outputs/ApercuEcritures.h"
 #include "outputs/RapportPdf.h"
 #include "platform/PrioriteFil.h"
@@ -53,14 +54,6 @@ std::shared_ptr<RapportPdf> Apercu(qsizetype lignes)
     return ApercuEcritures::ConstruireApercu(&lot, ecritures, u"SARL Dupont"_s, u"Banque"_s);
 }
 
-// The processor time of the calling thread, in milliseconds.
-double TempsProcesseurFil()
-{
-    timespec temps {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &temps);
-    return static_cast<double>(temps.tv_sec) * 1e3 + static_cast<double>(temps.tv_nsec) / 1e6;
-}
-
 // Beside SondeBoucle: a 1 ms timer that notes the longest processor time of the loop's thread between two ticks.
 class SondeProcesseur
 {
@@ -70,11 +63,11 @@ public:
         mTic.setTimerType(Qt::PreciseTimer);
         mTic.setInterval(1);
         QObject::connect(&mTic, &QTimer::timeout, [this] { Noter(); });
-        mDernier = TempsProcesseurFil();
+        mDernier = SondeBoucle::TempsProcesseurMs();
         mTic.start();
     }
     // Starts counting afresh from now: what the benchmark itself did since the last tick is left out.
-    void Reprendre() { mDernier = TempsProcesseurFil(); }
+    void Reprendre() { mDernier = SondeBoucle::TempsProcesseurMs(); }
     double MaxMs()
     {
         Noter();
@@ -84,7 +77,7 @@ public:
 private:
     void Noter()
     {
-        const double maintenant = TempsProcesseurFil();
+        const double maintenant = SondeBoucle::TempsProcesseurMs();
         mMax = std::max(mMax, maintenant - mDernier);
         mDernier = maintenant;
     }
@@ -218,7 +211,10 @@ BENCHMARK(BM_ApercuEnregistrerPdf)->Arg(20000)->Unit(benchmark::kMillisecond)->I
 // pressed a second (second argument, in milliseconds) into that save, from the press of "Fermer" until the save
 // left to its thread has ended and its outcome has been said over the window beneath (blocage_fermer_ms; the
 // close itself, from the press until the window is gone, fermeture_ms). Every stall is the longest gap of the
-// window's event loop (SondeBoucle). With QUILLMARE_BANC_CHARGE=1 the machine is loaded (ChargeMachine).
+// window's event loop (SondeBoucle). With QUILLMARE_BANC_CHARGE=1 the machine is loaded (ChargeMachine). Beside
+// each, a bare process notes the machine's own stalls (TemoinMachine): its longest during the measure
+// (temoin_apercu_ms, temoin_enregistrer_ms, temoin_fermer_ms) and, on the iteration's line, its longest at the
+// moment of the window's longest stall ("au blocage"), which tells a stall of the machine from one of the window.
 void BM_ApercuGrandParcours(benchmark::State &etat)
 {
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
@@ -232,14 +228,23 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
     dessous.resize(400, 300);
     dessous.show();
     SondeBoucle sonde;
+    TemoinMachine temoin;
     std::vector<double> blocageApercu, dureeApercu, blocageEnregistrer, dureeEnregistrer, blocageFermer,
-        fermeture;
+        fermeture, temoinApercu, temoinEnregistrer, temoinFermer;
+    // The witness's longest stall during the measure that began at `debut`, and at the probe's longest gap.
+    std::vector<double> temoinAuBlocage;
+    const auto noterTemoin = [&](std::vector<double> &pendant, qint64 debut) {
+        pendant.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
+        temoinAuBlocage.push_back(temoin.PlusLongEcartMs(sonde.DebutBlocageMaxNs(), sonde.FinBlocageMaxNs()));
+    };
     int pages = 0;
     QString echec;
     for (auto _ : etat) {
         dialogues->Messages.clear();
+        temoinAuBlocage.clear();
         QElapsedTimer chrono;
         chrono.start();
+        qint64 debut = TemoinMachine::Maintenant();
         sonde.Demarrer();
         std::shared_ptr<RapportPdf> rapport;
         std::atomic<bool> construit {false};
@@ -263,15 +268,18 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
             SondeBoucle::TournerJusqua([vue] { return vue->PagesEnVueRendues(); });
         }
         sonde.Arreter();
+        noterTemoin(temoinApercu, debut);
         construction.join();
         blocageApercu.push_back(sonde.BlocageMaxMs());
         dureeApercu.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6 - 300);
 
         dialogues->Fichier = temporaire.filePath(u"lot.pdf"_s);
         chrono.restart();
+        debut = TemoinMachine::Maintenant();
         blocageEnregistrer.push_back(sonde.Mesurer([&] { fenetre->BoutonEnregistrer()->click(); },
             [&] { return !fenetre->TravailEnCours() && !dialogues->Messages.isEmpty(); }));
         dureeEnregistrer.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+        noterTemoin(temoinEnregistrer, debut);
         if (dialogues->Messages.value(0) != u"Le document a été enregistré.\n\n"_s + dialogues->Fichier)
             echec = u"the document was not saved"_s;
 
@@ -284,6 +292,7 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
         if (!fenetre->TravailEnCours())
             echec = u"the save was over before the close"_s;
         double ferme = 0;
+        debut = TemoinMachine::Maintenant();
         blocageFermer.push_back(sonde.Mesurer(
             [&] {
                 QElapsedTimer duree;
@@ -294,14 +303,18 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
             },
             [&] { return !dialogues->Messages.isEmpty(); }));
         fermeture.push_back(ferme);
+        noterTemoin(temoinFermer, debut);
         if (dialogues->Messages != QStringList {u"Le document a été enregistré.\n\n"_s + dialogues->Fichier})
             echec = u"the save left at the close was not said once"_s;
         // Each iteration takes minutes: its figures are written as it ends.
         std::fprintf(stderr,
             "iteration: blocage_apercu_ms %.1f duree_apercu_ms %.0f blocage_enregistrer_ms %.1f "
-            "duree_enregistrer_ms %.0f blocage_fermer_ms %.1f fermeture_ms %.1f charge_moyenne %.2f\n",
+            "duree_enregistrer_ms %.0f blocage_fermer_ms %.1f fermeture_ms %.1f charge_moyenne %.2f\n"
+            "  témoin: pendant %.1f / %.1f / %.1f ms, au blocage %.1f / %.1f / %.1f ms\n",
             blocageApercu.back(), dureeApercu.back(), blocageEnregistrer.back(), dureeEnregistrer.back(),
-            blocageFermer.back(), fermeture.back(), ChargeMachine::ChargeMoyenne());
+            blocageFermer.back(), fermeture.back(), ChargeMachine::ChargeMoyenne(), temoinApercu.back(),
+            temoinEnregistrer.back(), temoinFermer.back(), temoinAuBlocage.at(0), temoinAuBlocage.at(1),
+            temoinAuBlocage.at(2));
     }
     Dialogues::Installer(nullptr);
     DossierTemporairePrive::Remplacer(std::nullopt);
@@ -317,6 +330,9 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
     MesuresRepetees::Resumer(etat, "duree_enregistrer_ms", dureeEnregistrer);
     MesuresRepetees::Resumer(etat, "blocage_fermer_ms", blocageFermer);
     MesuresRepetees::Resumer(etat, "fermeture_ms", fermeture);
+    MesuresRepetees::Resumer(etat, "temoin_apercu_ms", temoinApercu);
+    MesuresRepetees::Resumer(etat, "temoin_enregistrer_ms", temoinEnregistrer);
+    MesuresRepetees::Resumer(etat, "temoin_fermer_ms", temoinFermer);
     etat.counters["pages"] = pages;
     MesuresRepetees::NoterCharge(etat);
 }

@@ -32,6 +32,7 @@ public:
     void Demarrer()
     {
         mBlocageMaxMs = 0;
+        mProcesseurTic = mTrace ? TempsProcesseurMs() : 0;
         mDepuisTic.start();
         mTic.start();
     }
@@ -44,8 +45,19 @@ public:
         mDepuisTic.invalidate();
     }
 
-    // The longest gap of the last measure, in milliseconds.
+    // The longest gap of the last measure, in milliseconds, and when it began and ended (monotonic clock, in
+    // nanoseconds), to set it beside what else the machine did then.
     double BlocageMaxMs() const { return mBlocageMaxMs; }
+    qint64 DebutBlocageMaxNs() const { return mFinBlocageMaxNs - static_cast<qint64>(mBlocageMaxMs * 1e6); }
+    qint64 FinBlocageMaxNs() const { return mFinBlocageMaxNs; }
+
+    // The processor time of the calling thread, in milliseconds.
+    static double TempsProcesseurMs()
+    {
+        timespec temps {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &temps);
+        return static_cast<double>(temps.tv_sec) * 1e3 + static_cast<double>(temps.tv_nsec) / 1e6;
+    }
 
     // Turns the event loop until `fini` holds (true) or `delaiMs` passes (false). Waits for events between
     // turns rather than spinning; a 5 ms timer of its own wakes the loop when nothing else does.
@@ -80,20 +92,33 @@ private:
         if (!mDepuisTic.isValid())
             return;
         const double ecart = static_cast<double>(mDepuisTic.nsecsElapsed()) / 1e6;
-        mBlocageMaxMs = std::max(mBlocageMaxMs, ecart);
+        if (ecart > mBlocageMaxMs) {
+            mBlocageMaxMs = ecart;
+            timespec fin {};
+            clock_gettime(CLOCK_MONOTONIC, &fin);
+            mFinBlocageMaxNs = static_cast<qint64>(fin.tv_sec) * 1000000000 + fin.tv_nsec;
+        }
+        const double processeur = mTrace ? TempsProcesseurMs() : 0;
         if (mTrace && ecart > 20) {
-            // The monotonic clock's time of the gap's end, to set it beside a trace of the scheduler.
+            // The monotonic clock's time of the gap's end, to set it beside a trace of the scheduler, and the
+            // processor time the loop's thread spent in the gap: work of its own, or a wait (for a processor, a
+            // lock, the disk).
             timespec maintenant {};
             clock_gettime(CLOCK_MONOTONIC, &maintenant);
-            std::fprintf(stderr, "SondeBoucle : %.1f ms sans tour de boucle, fini à %ld.%06ld\n", ecart,
-                static_cast<long>(maintenant.tv_sec), maintenant.tv_nsec / 1000);
+            std::fprintf(stderr,
+                "SondeBoucle : %.1f ms sans tour de boucle (%.1f ms de processeur), fini à %ld.%06ld\n",
+                ecart, processeur - mProcesseurTic, static_cast<long>(maintenant.tv_sec),
+                maintenant.tv_nsec / 1000);
         }
+        mProcesseurTic = processeur;
         mDepuisTic.restart();
     }
 
     QTimer mTic;
     QElapsedTimer mDepuisTic;
+    double mProcesseurTic = 0;
     // With TRACE set in the environment, every gap over 20 ms is written to the error output as it ends.
     const bool mTrace = qEnvironmentVariableIsSet("TRACE");
     double mBlocageMaxMs = 0;
+    qint64 mFinBlocageMaxNs = 0;
 };

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -74,7 +75,9 @@ void VuePagesPdf::Afficher(std::unique_ptr<QPdfDocument> document, const QList<Q
     mDocument = document.get();
     mTailles = taillesPages;
     mLargeurMaxPoints = 0;
-    for (const QSizeF &taille : mTailles)
+    // Read through a const view: the sizes stay shared with the caller's list, whose copy (tens of thousands of
+    // pages) would otherwise be made here, on the window's thread.
+    for (const QSizeF &taille : std::as_const(mTailles))
         mLargeurMaxPoints = std::max(mLargeurMaxPoints, taille.width());
     mRendu = std::make_shared<Rendu>();
     const quint64 generation = ++mGeneration;
