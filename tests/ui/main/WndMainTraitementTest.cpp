@@ -5,6 +5,7 @@
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "storage/Requete.h"
 #include "ui/common/Theme.h"
 #include "ui/main/ModeleApercu.h"
 
@@ -482,4 +483,69 @@ TEST(ModeleApercu, LesRangeesArriventParTranchesAvecLesChampsDeLeurLigne)
     EXPECT_FALSE(modele.EnCours());
     modele.Remplacer({});
     EXPECT_EQ(modele.rowCount(), 0);
+}
+
+namespace {
+
+// Counts the paintings of a widget.
+class CompteurPeintures : public QObject
+{
+public:
+    explicit CompteurPeintures(QWidget *cible) { cible->installEventFilter(this); }
+    int Nombre = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::Paint)
+            ++Nombre;
+        return false;
+    }
+};
+
+} // namespace
+
+// The save's commit waits for another connection's read lock, as it waits for a busy disk: meanwhile the step line
+// says the batch is being saved and the bar shows its busy display, which paints by itself with nothing else
+// changing; once the commit is through, the bar counts again and the run ends as usual, the saving text never
+// logged.
+TEST_F(WndMainTraitementTest, LaBarreMontreLEnregistrementEnCoursPendantUneValidationLongue)
+{
+    Ouvrir();
+    // Another connection reads, and holds its read lock, from before the run: the run reads and writes its lines
+    // beside it, and only its commit waits (up to the connection's five seconds, so the test lets it go sooner).
+    const std::shared_ptr<Connexion> autre = Connexion::Ouvrir(mEnv.Base().Chemin(), false);
+    autre->Executer("BEGIN");
+    std::optional<Requete> lecture;
+    lecture.emplace(autre->Selectionner("SELECT COUNT(*) AS n FROM dossier"));
+    ASSERT_TRUE(lecture->Suivante());
+    Lancer();
+    auto *barre = C<QProgressBar>(u"Progression"_s);
+    auto *etape = C<QLabel>(u"EtapeTexte"_s);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return barre->maximum() == 0 || !mFenetre->TraitementEnCours(); }, 4000));
+    EXPECT_EQ(barre->maximum(), 0);
+    EXPECT_EQ(etape->text(), u"Enregistrement du lot…"_s);
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        TestSupport::Capturer(mFenetre.get(),
+            sombre ? u"traitement-enregistrement-sombre"_s : u"traitement-enregistrement-clair"_s);
+    }
+    TestSupport::EnvironnementFenetres::ModeSombre(false);
+    CompteurPeintures peintures(barre);
+    const QImage avant = barre->grab().toImage();
+    const bool anime
+        = QTest::qWaitFor([&] { return peintures.Nombre >= 3 && barre->grab().toImage() != avant; }, 2500);
+    const bool toujoursOccupee = barre->maximum() == 0;
+    lecture.reset();
+    autre->Executer("COMMIT");
+    EXPECT_TRUE(anime) << "the busy bar did not move by itself";
+    EXPECT_TRUE(toujoursOccupee);
+
+    ASSERT_TRUE(AttendreFinTraitement());
+    EXPECT_EQ(etape->text(), u"Traitement terminé"_s) << Journal().join(u'\n').toStdString();
+    EXPECT_EQ(barre->maximum(), 1000);
+    EXPECT_EQ(barre->value(), 1000);
+    EXPECT_FALSE(Journal().join(u'\n').contains(u"Enregistrement du lot…"_s));
+    EXPECT_TRUE(Journal().contains(u"•|Enregistrement"_s));
 }
