@@ -8,7 +8,6 @@
 #include "outputs/RapportPdf.h"
 #include "platform/OutilsDonnees.h"
 #include "platform/OuvreurSysteme.h"
-#include "platform/PrioriteFil.h"
 #include "processing/ConversionService.h"
 #include "records/Erreurs.h"
 #include "storage/Environnement.h"
@@ -290,10 +289,9 @@ void WndMain::LancerTraitement()
         connect(mCadence, &QTimer::timeout, this, [this] { CadenceAction(); });
     }
     mCadence->start();
-    mFil = std::thread([traitement] {
-        PrioriteFil::AbaisserFilCourant();
-        WndMain::TraitementRun(traitement);
-    });
+    // At the window's priority: the run's save holds the database's write lock until its commit, which a lowered
+    // thread beside busy processors would hold the longer.
+    mFil = std::thread([traitement] { WndMain::TraitementRun(traitement); });
 }
 
 void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
