@@ -21,8 +21,11 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <atomic>
 #include <limits>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -440,6 +443,45 @@ TEST_F(WndMainTraitementTest, LesResultatsDUnTraitementSontLiberesHorsDuFilDeLaF
     ASSERT_TRUE(liberee(0));
     EXPECT_NE(liberations[0]->Fil, std::this_thread::get_id());
     EXPECT_EQ(Lignes(u"Apercu"_s, 0).size(), 0);
+}
+
+namespace {
+
+// Notes the scheduling priority of the thread its run executes on.
+class ServiceQuiNoteSaPriorite : public ServiceFactice
+{
+public:
+    ServiceQuiNoteSaPriorite(std::shared_ptr<PiloteService> pilote, std::atomic<int> &priorite)
+        : ServiceFactice(std::move(pilote))
+        , mPriorite(priorite)
+    {
+    }
+    bool Executer(const QString &fichier, const Dossier *dossier, const JournalBanque *journal,
+        const Parametre *parametres, bool appliquerRegles, bool sansCentralisation) override
+    {
+        mPriorite = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        return ServiceFactice::Executer(
+            fichier, dossier, journal, parametres, appliquerRegles, sansCentralisation);
+    }
+
+private:
+    std::atomic<int> &mPriorite;
+};
+
+} // namespace
+
+// The run's save holds the database's write lock until its commit: its worker runs at the window's priority, never
+// lowered (a starved writer would hold the lock the longer).
+TEST_F(WndMainTraitementTest, LeFilDuTraitementGardeLaPrioriteDeLaFenetre)
+{
+    auto pilote = InstallerServiceFactice();
+    pilote->Script = {};
+    std::atomic<int> priorite = 100;
+    WndMain::RemplacerFabriqueService(
+        [pilote, &priorite] { return std::make_unique<ServiceQuiNoteSaPriorite>(pilote, priorite); });
+    Lancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    EXPECT_EQ(priorite.load(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
 }
 
 // A big batch's rows come in slices, the first at once and the others at the next turns of the event loop, each
