@@ -511,13 +511,16 @@ BENCHMARK(BM_FermerPendantConflits)->Apply(FermerPendantConflits)->Iterations(3)
 // The longest stall of its event loop (blocage_*_ms) and the time (*_ms): from show() until the source's rules are
 // listed and drawn (ouverture); from the choice of the other source until its rules are listed, then back
 // (source); from the press of "Copier", every rule copied under "Le copier quand même" into the other client file,
-// until the result is said (copie; the copies are removed again between two presses).
+// until the result is said (copie; the copies are removed again between two presses), beside the longest stall a
+// bare witness process noted during each copy ("temoin_copie_ms_*", bench/TemoinMachine.h).
 void BM_CopieFenetre(benchmark::State &etat)
 {
     const qint64 nombre = etat.range(0);
     FenetreOuverte f(nombre, etat.range(1) ? MotCleAuHasard : MotCle, false);
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     std::vector<double> blocagesCopie;
+    std::vector<double> temoinsCopie;
+    TemoinMachine temoin;
     auto dialogues = std::make_shared<DialoguesBanc>();
     Dialogues::Installer(dialogues);
     SondeBoucle sonde;
@@ -528,12 +531,15 @@ void BM_CopieFenetre(benchmark::State &etat)
         = [&](int rang, const std::function<void()> &action, const std::function<bool()> &fini) {
               QElapsedTimer chrono;
               chrono.start();
+              const qint64 debut = TemoinMachine::Maintenant();
               const double b = sonde.Mesurer(action, fini);
               duree[rang] += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
               echec = echec || b < 0;
               blocage[rang] = std::max(blocage[rang], b);
-              if (rang == 2)
+              if (rang == 2) {
                   blocagesCopie.push_back(b);
+                  temoinsCopie.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
+              }
           };
     for (auto _ : etat) {
         WndImportVentilations fenetre;
@@ -585,6 +591,7 @@ void BM_CopieFenetre(benchmark::State &etat)
     etat.counters["source_ms"] = duree[1] / (2 * fois);
     etat.counters["copie_ms"] = duree[2] / fois;
     MesuresRepetees::Resumer(etat, "blocage_copie_ms", blocagesCopie);
+    MesuresRepetees::Resumer(etat, "temoin_copie_ms", temoinsCopie);
     MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(BM_CopieFenetre)
