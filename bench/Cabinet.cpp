@@ -22,13 +22,16 @@
 //                      reads the client files every 20 ms (the longest of those reads: "lecture_max_ms"); beside
 //                      the load of bench/ChargeMachine.h when QUILLMARE_BANC_CHARGE=1 asks for it (its load
 //                      average at the end: "charge_moyenne");
-//   BM_DemarragePurgeTranchesFixes  the same with the purge's earlier slices of 5,000 lines, for reference.
+//   BM_DemarragePurgeTranchesFixes  the same with the purge's earlier slices of 5,000 lines, for reference;
+//   BM_DemarragePurgeChoix  the same purge while page 0's client-file choice changes every 50 ms;
+//   each purge beside the longest stall of a bare witness process ("temoin_max_ms", bench/TemoinMachine.h).
 //
 //     build-rel/bench/bench_cabinet --benchmark_filter=PageZero
 
 #include "ChargeMachine.h"
 #include "DialoguesBanc.h"
 #include "SondeBoucle.h"
+#include "TemoinMachine.h"
 #include "app/Demarrage.h"
 #include "app/FabriqueFenetresQt.h"
 #include "platform/DossierExecutable.h"
@@ -479,9 +482,12 @@ void PurgerParTranchesFixes(const QString &chemin, qint64 tranche, std::atomic<b
 
 // The start-up as the application runs it: the main window created and shown ("fenetre_ms"), then the purge behind
 // it, the window's thread reading the client files every 20 ms meanwhile: the longest stall from the window shown
-// until the purge has ended, the purge's whole time, the longest of those reads and the lines it deleted. With
-// `trancheFixe` above 0, the purge is the earlier one, of slices of that many lines (PurgerParTranchesFixes).
-void MesurerDemarragePurge(benchmark::State &etat, qint64 trancheFixe)
+// until the purge has ended, the purge's whole time, the longest of those reads and the lines it deleted, and the
+// longest stall a bare witness process noted meanwhile ("temoin_max_ms", bench/TemoinMachine.h). With
+// `trancheFixe` above 0, the purge is the earlier one, of slices of that many lines (PurgerParTranchesFixes). With
+// `choixPageZero`, the window's own reads stand in for the bare ones: page 0's client-file choice changes every
+// 50 ms (its journals read again each time), as a user's arrow keys would change it.
+void MesurerDemarragePurge(benchmark::State &etat, qint64 trancheFixe, bool choixPageZero = false)
 {
     const QString cabinet = Cabinet(etat.range(0), etat.range(1));
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
@@ -489,7 +495,9 @@ void MesurerDemarragePurge(benchmark::State &etat, qint64 trancheFixe)
     double fenetreMs = 0;
     double purgeMs = 0;
     double lectureMax = 0;
+    double temoinMax = 0;
     qint64 purgees = 0;
+    TemoinMachine temoin;
     for (auto _ : etat) {
         etat.PauseTiming();
         const QString racine = PreparerDemarrage(cabinet);
@@ -512,17 +520,28 @@ void MesurerDemarragePurge(benchmark::State &etat, qint64 trancheFixe)
                 avant = q.Entier("n");
         }
         QTimer lecteur;
-        lecteur.setInterval(20);
+        lecteur.setInterval(choixPageZero ? 50 : 20);
+        auto *choix = fenetre->findChild<QComboBox *>(u"ChoixDossier"_s);
+        if (choixPageZero && (!choix || choix->count() < 2)) {
+            etat.SkipWithError("the client files were not offered");
+            return;
+        }
+        int changement = 0;
         QObject::connect(&lecteur, &QTimer::timeout, [&] {
             QElapsedTimer lecture;
             lecture.start();
-            auto q = Environnement::Base->Selectionner("SELECT COUNT(*) AS n FROM dossier");
-            q.Suivante();
+            if (choixPageZero) {
+                choix->setCurrentIndex(1 + (++changement * 7919) % (choix->count() - 1));
+            } else {
+                auto q = Environnement::Base->Selectionner("SELECT COUNT(*) AS n FROM dossier");
+                q.Suivante();
+            }
             lectureMax = std::max(lectureMax, Ms(lecture));
         });
         SondeBoucle sonde;
         std::thread purgeFixe;
         std::atomic<bool> purgeFixeEnCours = trancheFixe > 0;
+        const qint64 debut = TemoinMachine::Maintenant();
         chrono.restart();
         const double blocage = sonde.Mesurer(
             [&] {
@@ -535,6 +554,7 @@ void MesurerDemarragePurge(benchmark::State &etat, qint64 trancheFixe)
             },
             [&] { return trancheFixe > 0 ? !purgeFixeEnCours : !Demarrage::PurgeHistoriqueEnCours(); });
         purgeMs = std::max(purgeMs, Ms(chrono));
+        temoinMax = std::max(temoinMax, temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
         lecteur.stop();
         Demarrage::AttendrePurgeHistorique();
         if (purgeFixe.joinable())
@@ -559,6 +579,7 @@ void MesurerDemarragePurge(benchmark::State &etat, qint64 trancheFixe)
     etat.counters["blocage_max_ms"] = blocageMax;
     etat.counters["purge_ms"] = purgeMs;
     etat.counters["lecture_max_ms"] = lectureMax;
+    etat.counters["temoin_max_ms"] = temoinMax;
     etat.counters["lignes_purgees"] = static_cast<double>(purgees);
     etat.counters["charge_moyenne"] = ChargeMachine::ChargeMoyenne();
 }
@@ -577,6 +598,15 @@ void BM_DemarragePurgeTranchesFixes(benchmark::State &etat)
     MesurerDemarragePurge(etat, 5000);
 }
 BENCHMARK(BM_DemarragePurgeTranchesFixes)->Apply(Tailles)->Iterations(1);
+
+// The purge behind the window while page 0's client-file choice changes every 50 ms: the window's longest stall
+// beside the witness's ("lecture_max_ms" is then the longest change of choice, its journals read on the window's
+// thread when they are).
+void BM_DemarragePurgeChoix(benchmark::State &etat)
+{
+    MesurerDemarragePurge(etat, 0, true);
+}
+BENCHMARK(BM_DemarragePurgeChoix)->Apply(Tailles)->Iterations(1);
 
 } // namespace
 

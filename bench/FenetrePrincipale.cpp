@@ -8,7 +8,9 @@
 
 #include "ChargeMachine.h"
 #include "GenerateurReleves.h"
+#include "MesuresRepetees.h"
 #include "SondeBoucle.h"
+#include "TemoinMachine.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
 #include "storage/MigrationRunner.h"
@@ -22,9 +24,11 @@
 #include "ui/main/WndMain.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,6 +44,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -232,7 +237,7 @@ FenetreAvantTraitement FenetreSurLesOptions()
 // The run's progress bar read at each turn of the loop: the longest time its value stood still before it reached
 // its end, kept over every iteration in `immobileMax`, and the step text and value (in thousandths) it stood at, in
 // `ou`. Lire answers whether the value moved.
-class SuiviBarre
+class SuiviBarre : public QObject
 {
 public:
     SuiviBarre(const FenetreAvantTraitement &fenetre, double &immobileMax, QString &ou)
@@ -241,10 +246,23 @@ public:
         , mImmobileMax(immobileMax)
         , mOu(ou)
     {
+        mBarre->installEventFilter(this);
     }
 
+    // Whether the value moved. In its busy display (a commit that tells nothing), the bar moves when the style's
+    // animation paints it: that counts as a move too, without a value.
     bool Lire()
     {
+        if (mBarre->maximum() == 0) {
+            if (mPeintures > mPeinturesVues) {
+                mPeinturesVues = mPeintures;
+                Noter(QString());
+                mEtapeDebut = mEtape->text();
+                mImmobile.start();
+            }
+            return false;
+        }
+        mPeinturesVues = mPeintures;
         if (mValeur >= mBarre->maximum() || mBarre->value() == mValeur)
             return false;
         Noter(QString());
@@ -278,8 +296,17 @@ private:
         }
     }
 
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::Paint)
+            ++mPeintures;
+        return false;
+    }
+
     QProgressBar *mBarre;
     QLabel *mEtape;
+    qint64 mPeintures = 0;
+    qint64 mPeinturesVues = 0;
     double &mImmobileMax;
     QString &mOu;
     int mValeur = -1;
@@ -444,7 +471,16 @@ public:
     {
         return {};
     }
-    void OuvrirDossiers(QWidget *) override { }
+    // The client-file list stands for any window opened from the main window: a modal dialog that closes after
+    // FenetreMs, after which the main window does what it does when such a window closes.
+    int FenetreMs = 0;
+    void OuvrirDossiers(QWidget *parent) override
+    {
+        QDialog fenetre(parent);
+        fenetre.setWindowTitle(u"Dossiers clients"_s);
+        QTimer::singleShot(FenetreMs, &fenetre, &QDialog::accept);
+        fenetre.exec();
+    }
     void OuvrirJournaux(QWidget *) override { }
     void OuvrirVentilations(QWidget *) override { }
     void OuvrirCopieVentilations(QWidget *, qint64) override { }
@@ -602,13 +638,17 @@ BENCHMARK(BM_GrosTraitement)
 // A run of `etat.range(0)` operations (1,000 rules, centralised) through the window, from "Lancer le traitement"
 // until "Traitement terminé" and every row of the preview list shown, beside the load of bench/ChargeMachine.h when
 // QUILLMARE_BANC_CHARGE asks for it (twice as many busy loops as processors, two processes writing and flushing
-// 256 MB): the longest time the progress bar's value stood still until it reached its end ("immobile_max_ms",
-// read at every turn of the loop; "immobile_pourcent_max_ms" for the whole percents of the same value, as a bar of
-// 100 points would have moved), the longest stall of the window's event loop through the whole run
-// ("blocage_max_ms", bench/SondeBoucle.h), the run's time and the load average at its end ("charge_moyenne").
-// Run it three times for a minimum, median and maximum:
+// 256 MB), with a window (the client-file list, from the menu) opened as the save starts and closed 300 ms later
+// (`fenetre:1`; none with `fenetre:0`): the
+// longest time the progress bar stood still until it reached its end ("immobile_max_ms", read at every turn of the
+// loop; in its busy display through the save's commit, each painting of its animation is a move;
+// "immobile_pourcent_max_ms" for the whole percents of the same value, as a bar of 100 points would have moved),
+// the longest stall of the window's event loop through the whole run ("blocage_max_ms", bench/SondeBoucle.h) and
+// from the window's opening until the save has ended ("blocage_fenetre_ms"), each beside the longest stall a bare
+// witness process noted meanwhile ("temoin_max_ms", bench/TemoinMachine.h), the run's time and the load average at
+// its end ("charge_moyenne"). Each figure min / median / max of the iterations (`*_min`, `*_med`, `*_max`):
 //
-//     build-rel/bench/bench_fenetre_principale --benchmark_filter=BM_ProgressionFenetre --benchmark_repetitions=3
+//     build-rel/bench/bench_fenetre_principale --benchmark_filter=BM_ProgressionFenetre
 void BM_ProgressionFenetre(benchmark::State &etat)
 {
     Donnees donnees;
@@ -616,28 +656,55 @@ void BM_ProgressionFenetre(benchmark::State &etat)
         etat.SkipWithError("statement not written");
         return;
     }
+    const bool avecFenetre = etat.range(1) != 0;
+    auto fabrique = std::make_shared<FabriqueApercu>();
+    fabrique->FenetreMs = 300;
+    FabriqueFenetres::Installer(fabrique);
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
+    TemoinMachine temoin;
     SondeBoucle sonde;
-    double immobileMax = 0;
-    double immobilePourcentMax = 0;
-    double blocageMax = 0;
-    double duree = 0;
+    std::vector<double> immobiles;
+    std::vector<double> immobilesPourcent;
+    std::vector<double> blocages;
+    std::vector<double> blocagesFenetre;
+    std::vector<double> temoins;
+    std::vector<double> durees;
     QString ouImmobile;
     for (auto _ : etat) {
         const FenetreAvantTraitement prete = FenetreSurLesOptions();
         const auto &[fenetre, suivant, etape, barre, apercu] = prete;
+        double immobileMax = 0;
+        double immobilePourcentMax = 0;
         SuiviBarre suivi(prete, immobileMax, ouImmobile);
         int pourcent = -1;
         QElapsedTimer immobilePourcent;
         QElapsedTimer chrono;
-        chrono.start();
         const auto noterPourcent = [&] {
             if (immobilePourcent.isValid())
                 immobilePourcentMax = std::max(
                     immobilePourcentMax, static_cast<double>(immobilePourcent.nsecsElapsed()) / 1e6);
         };
+        // The window's stall from the list's opening until the save has ended: the longest gap between two turns.
+        bool fenetreOuverte = false;
+        qint64 tourPrecedentNs = -1;
+        double blocageFenetre = 0;
+        const qint64 debut = TemoinMachine::Maintenant();
+        chrono.start();
         const double blocage = sonde.Mesurer([&] { suivant->click(); },
             [&] {
+                const qint64 tourNs = chrono.nsecsElapsed();
+                const bool sauvegarde
+                    = fenetre->TraitementEnCours() && etape->text().startsWith(u"Enregistrement"_s);
+                if (sauvegarde && !fenetreOuverte && avecFenetre) {
+                    fenetreOuverte = true;
+                    tourPrecedentNs = tourNs;
+                    QTimer::singleShot(0, fenetre.get(),
+                        [f = fenetre.get()] { f->findChild<QAction *>(u"MenuDossiers"_s)->trigger(); });
+                } else if (fenetreOuverte && tourPrecedentNs >= 0) {
+                    blocageFenetre
+                        = std::max(blocageFenetre, static_cast<double>(tourNs - tourPrecedentNs) / 1e6);
+                    tourPrecedentNs = fenetre->TraitementEnCours() ? tourNs : -1;
+                }
                 if (suivi.Lire() && suivi.Valeur() * 100 / barre->maximum() != pourcent) {
                     noterPourcent();
                     pourcent = suivi.Valeur() * 100 / barre->maximum();
@@ -646,25 +713,39 @@ void BM_ProgressionFenetre(benchmark::State &etat)
                 return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s)
                     && !apercu->EnCours();
             });
-        duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
-        if (suivi.Valeur() < barre->maximum())
+        durees.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+        temoins.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
+        if (barre->maximum() > 0 && suivi.Valeur() < barre->maximum())
             noterPourcent();
         suivi.Finir(false);
-        if (blocage < 0 || etape->text() != u"Traitement terminé"_s) {
-            etat.SkipWithError("the run failed");
+        if (blocage < 0 || etape->text() != u"Traitement terminé"_s || fenetreOuverte != avecFenetre) {
+            etat.SkipWithError("the run failed, or no window was opened during its save");
+            FabriqueFenetres::Installer(nullptr);
             return;
         }
-        blocageMax = std::max(blocageMax, blocage);
+        immobiles.push_back(immobileMax);
+        immobilesPourcent.push_back(immobilePourcentMax);
+        blocages.push_back(blocage);
+        blocagesFenetre.push_back(blocageFenetre);
         fenetre->close();
     }
+    FabriqueFenetres::Installer(nullptr);
     std::fprintf(stderr, "%lld opérations : barre immobile le plus longtemps pendant « %s »\n",
         static_cast<long long>(etat.range(0)), ouImmobile.toLocal8Bit().constData());
-    etat.counters["immobile_max_ms"] = immobileMax;
-    etat.counters["immobile_pourcent_max_ms"] = immobilePourcentMax;
-    etat.counters["blocage_max_ms"] = blocageMax;
-    etat.counters["traitement_ms"] = duree;
-    etat.counters["charge_moyenne"] = ChargeMachine::ChargeMoyenne();
+    MesuresRepetees::Resumer(etat, "immobile_max_ms", immobiles);
+    MesuresRepetees::Resumer(etat, "immobile_pourcent_max_ms", immobilesPourcent);
+    MesuresRepetees::Resumer(etat, "blocage_max_ms", blocages);
+    if (avecFenetre)
+        MesuresRepetees::Resumer(etat, "blocage_fenetre_ms", blocagesFenetre);
+    MesuresRepetees::Resumer(etat, "temoin_max_ms", temoins);
+    MesuresRepetees::Resumer(etat, "traitement_ms", durees);
+    MesuresRepetees::NoterCharge(etat);
 }
-BENCHMARK(BM_ProgressionFenetre)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProgressionFenetre)
+    ->ArgNames({"operations", "fenetre"})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "MemoireProcessus.h"
 #include "MesuresRepetees.h"
 #include "SondeBoucle.h"
+#include "TemoinMachine.h"
 #include "production/AnalyseRegles.h"
 #include "records/NormalisationTexte.h"
 #include "records/RegleVentilation.h"
@@ -17,6 +18,7 @@
 #include "storage/PolitiqueDoublon.h"
 #include "storage/Transaction.h"
 #include "storage/VentilationRepository.h"
+#include "ui/common/FabriqueFenetres.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
@@ -509,13 +511,16 @@ BENCHMARK(BM_FermerPendantConflits)->Apply(FermerPendantConflits)->Iterations(3)
 // The longest stall of its event loop (blocage_*_ms) and the time (*_ms): from show() until the source's rules are
 // listed and drawn (ouverture); from the choice of the other source until its rules are listed, then back
 // (source); from the press of "Copier", every rule copied under "Le copier quand même" into the other client file,
-// until the result is said (copie; the copies are removed again between two presses).
+// until the result is said (copie; the copies are removed again between two presses), beside the longest stall a
+// bare witness process noted during each copy ("temoin_copie_ms_*", bench/TemoinMachine.h).
 void BM_CopieFenetre(benchmark::State &etat)
 {
     const qint64 nombre = etat.range(0);
     FenetreOuverte f(nombre, etat.range(1) ? MotCleAuHasard : MotCle, false);
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     std::vector<double> blocagesCopie;
+    std::vector<double> temoinsCopie;
+    TemoinMachine temoin;
     auto dialogues = std::make_shared<DialoguesBanc>();
     Dialogues::Installer(dialogues);
     SondeBoucle sonde;
@@ -526,12 +531,15 @@ void BM_CopieFenetre(benchmark::State &etat)
         = [&](int rang, const std::function<void()> &action, const std::function<bool()> &fini) {
               QElapsedTimer chrono;
               chrono.start();
+              const qint64 debut = TemoinMachine::Maintenant();
               const double b = sonde.Mesurer(action, fini);
               duree[rang] += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
               echec = echec || b < 0;
               blocage[rang] = std::max(blocage[rang], b);
-              if (rang == 2)
+              if (rang == 2) {
                   blocagesCopie.push_back(b);
+                  temoinsCopie.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
+              }
           };
     for (auto _ : etat) {
         WndImportVentilations fenetre;
@@ -583,6 +591,7 @@ void BM_CopieFenetre(benchmark::State &etat)
     etat.counters["source_ms"] = duree[1] / (2 * fois);
     etat.counters["copie_ms"] = duree[2] / fois;
     MesuresRepetees::Resumer(etat, "blocage_copie_ms", blocagesCopie);
+    MesuresRepetees::Resumer(etat, "temoin_copie_ms", temoinsCopie);
     MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(BM_CopieFenetre)
@@ -674,6 +683,126 @@ void BM_CopieFenetreFermer(benchmark::State &etat)
 BENCHMARK(BM_CopieFenetreFermer)
     ->ArgNames({"regles", "longs", "attente_ms", "reouvrir"})
     ->ArgsProduct({{20000}, {1}, {1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// Opens the copy window as the application does (modal, from the rules window's "Copier vers un autre dossier"),
+// presses "Copier" once it lists its rules ("Le copier quand même"), and "Fermer" `FermerApresMs` later, the copy
+// under way, the probe started at that press.
+class FabriqueCopieFermee : public FabriqueFenetres
+{
+public:
+    SondeBoucle *Sonde = nullptr;
+    qint64 Nombre = 0;
+    int FermerApresMs = 1000;
+    bool CopieEnCours = false;
+
+    std::unique_ptr<QWidget> CreerFenetrePrincipale() override { return nullptr; }
+    std::optional<Dossier> SaisirDossier(QWidget *, const std::optional<Dossier> &) override { return {}; }
+    std::optional<JournalBanque> SaisirJournal(
+        QWidget *, const std::optional<JournalBanque> &, const std::optional<Dossier> &) override
+    {
+        return {};
+    }
+    void OuvrirDossiers(QWidget *) override { }
+    void OuvrirJournaux(QWidget *) override { }
+    void OuvrirVentilations(QWidget *) override { }
+    bool DemanderMotDePasse(QWidget *, const Parametre &) override { return true; }
+    void OuvrirParametres(QWidget *) override { }
+    void OuvrirPremierLancement(QWidget *) override { }
+    void OuvrirApercuImpression(
+        QWidget *, std::shared_ptr<RapportPdf>, const QString &, const QString &) override
+    {
+    }
+    void OuvrirAideImportCoala(QWidget *, const QList<LigneEcriture> &) override { }
+    void OuvrirRapportErreur(const QString &, const QString &) override { }
+
+    void OuvrirCopieVentilations(QWidget *parent, qint64) override
+    {
+        WndImportVentilations fenetre(parent);
+        QElapsedTimer copie;
+        QTimer pilote;
+        pilote.setInterval(5);
+        QObject::connect(&pilote, &QTimer::timeout, [&] {
+            if (!copie.isValid()) {
+                if (fenetre.TravailEnCours()
+                    || fenetre.findChild<QTreeView *>(u"Liste"_s)->model()->rowCount() != Nombre)
+                    return;
+                fenetre.findChild<QComboBox *>(u"ChoixPolitique"_s)->setCurrentIndex(1);
+                fenetre.findChild<QPushButton *>(u"BoutonCopier"_s)->click();
+                copie.start();
+                return;
+            }
+            if (copie.elapsed() < FermerApresMs)
+                return;
+            pilote.stop();
+            CopieEnCours = fenetre.TravailEnCours();
+            Sonde->Demarrer();
+            fenetre.findChild<QPushButton *>(u"BoutonFermer"_s)->click();
+        });
+        pilote.start();
+        fenetre.exec();
+    }
+};
+
+// The rules window over two client files of 20,000 rules each (second argument 1: every keyword of 1,000
+// characters), its copy window opened from it and closed 1 s into a copy of every rule: the rules window's longest
+// stall from the press of "Fermer" until it has read its rules again and the copy that the closed window left has
+// ended (rolled back), beside the longest stall a bare witness process noted meanwhile (bench/TemoinMachine.h),
+// min / median / max of the iterations ("blocage_max_ms_*", "temoin_max_ms_*"); copies_en_cours counts the closes
+// that met the copy under way.
+void BM_ReglesApresCopieFermee(benchmark::State &etat)
+{
+    const qint64 nombre = etat.range(0);
+    FenetreOuverte f(nombre, etat.range(1) ? MotCleAuHasard : MotCle);
+    auto dialogues = std::make_shared<DialoguesBanc>();
+    Dialogues::Installer(dialogues);
+    SondeBoucle sonde;
+    auto fabrique = std::make_shared<FabriqueCopieFermee>();
+    fabrique->Sonde = &sonde;
+    fabrique->Nombre = nombre;
+    FabriqueFenetres::Installer(fabrique);
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
+    TemoinMachine temoin;
+    std::vector<double> blocages;
+    std::vector<double> temoins;
+    int enCours = 0;
+    bool echec = false;
+    auto *liste = f.Controle<QTreeView>("Liste");
+    for (auto _ : etat) {
+        const qint64 debut = TemoinMachine::Maintenant();
+        f.Controle<QPushButton>("BoutonCopierVers")->click();
+        // Back from the copy window: the probe runs since "Fermer"; the rules window reads its rules again.
+        QElapsedTimer apres;
+        SondeBoucle::TournerJusqua([&] {
+            if (WndImportVentilations::TravauxLaissesEnCours() || f.Fenetre->TravailEnCours()
+                || liste->model()->rowCount() != nombre)
+                return false;
+            if (!apres.isValid())
+                apres.start();
+            return apres.elapsed() >= 50;
+        });
+        sonde.Arreter();
+        blocages.push_back(sonde.BlocageMaxMs());
+        temoins.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
+        enCours += fabrique->CopieEnCours ? 1 : 0;
+        echec = echec || liste->model()->rowCount() != nombre;
+    }
+    FabriqueFenetres::Installer(nullptr);
+    Dialogues::Installer(nullptr);
+    if (echec) {
+        etat.SkipWithError("the rules window did not list its rules again");
+        return;
+    }
+    MesuresRepetees::Resumer(etat, "blocage_max_ms", blocages);
+    MesuresRepetees::Resumer(etat, "temoin_max_ms", temoins);
+    etat.counters["copies_en_cours"] = enCours;
+    MesuresRepetees::NoterCharge(etat);
+}
+BENCHMARK(BM_ReglesApresCopieFermee)
+    ->ArgNames({"regles", "longs"})
+    ->Args({20000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -6,6 +6,7 @@
 
 #include "ChargeMachine.h"
 #include "GenerateurReleves.h"
+#include "MesuresRepetees.h"
 #include "processing/ConversionService.h"
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
@@ -24,8 +25,11 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using GenerateurReleves::FormatGenere;
@@ -219,6 +223,55 @@ BENCHMARK_CAPTURE(BM_Traitement, Qif, FormatGenere::Qif)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Centralised runs on a worker lowered 0, 2 and 5 steps of niceness below this thread (2 as the application lowers
+// a window's processor-bound workers, 5 as it lowered every long work before), in turns within each iteration so
+// that the three see the same machine, beside the load of bench/ChargeMachine.h when QUILLMARE_BANC_CHARGE asks for
+// it (=processeurs: the busy loops alone, where the scheduler's share is all that differs): each run's whole time,
+// min / median / max of the iterations ("pas0_ms_*", "pas2_ms_*", "pas5_ms_*"), and the lowered runs' time over the
+// unlowered one's of the same turn ("pas2_sur_pas0_*", "pas5_sur_pas0_*"). A lowering the window does not need must
+// not make the work much longer.
+void BM_TraitementPriorite(benchmark::State &etat)
+{
+    Banc banc(FormatGenere::Qif, etat.range(0));
+    if (!banc.Erreur.isEmpty()) {
+        etat.SkipWithError(banc.Erreur.toStdString().c_str());
+        return;
+    }
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
+    constexpr int kPas[] = {0, 2, 5};
+    std::vector<double> durees[3];
+    std::vector<double> rapports[3];
+    for (auto _ : etat) {
+        double tour[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            ConversionService service(banc.Base, nullptr);
+            bool reussi = false;
+            QElapsedTimer chrono;
+            chrono.start();
+            std::thread fil([&] {
+                const auto ici = static_cast<id_t>(gettid());
+                setpriority(PRIO_PROCESS, ici, getpriority(PRIO_PROCESS, ici) + kPas[i]);
+                reussi = service.Executer(
+                    banc.Fichier, &banc.DossierClient, &banc.Journal, &banc.Parametres, true, false);
+            });
+            fil.join();
+            tour[i] = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+            if (!reussi) {
+                etat.SkipWithError(service.DerniereErreur().toStdString().c_str());
+                return;
+            }
+            durees[i].push_back(tour[i]);
+            rapports[i].push_back(tour[i] / tour[0]);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        MesuresRepetees::Resumer(etat, "pas" + std::to_string(kPas[i]) + "_ms", durees[i]);
+    MesuresRepetees::Resumer(etat, "pas2_sur_pas0", rapports[1]);
+    MesuresRepetees::Resumer(etat, "pas5_sur_pas0", rapports[2]);
+    MesuresRepetees::NoterCharge(etat);
+}
+BENCHMARK(BM_TraitementPriorite)->Arg(300000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // Last: its million-operation run would otherwise count in the peak memory of the runs above.
 BENCHMARK(BM_ProgressionTraitement)
     ->Arg(100000)

@@ -3,7 +3,6 @@
 #include "app/ProgressionVerification.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
-#include "platform/PrioriteFil.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
 #include "storage/ActesDonnees.h"
@@ -586,8 +585,9 @@ void LancerPurgeHistorique()
     const QString chemin = Environnement::Base->Chemin();
     const std::shared_ptr<Logger> journal = Environnement::Journal;
     gPurgeEnCours = true;
+    // At the window's priority: what the window waits for during the purge is its commits, not the processor, and
+    // lowered beside busy processors the purge took two to three times as long, holding the write lock the longer.
     gPurge = std::thread([chemin, journal] {
-        PrioriteFil::AbaisserFilCourant();
         // Nothing leaves the worker: a failure is logged like a failed purge, and the program goes on.
         try {
             // Never created here: should another workstation have moved the database meanwhile, the purge fails

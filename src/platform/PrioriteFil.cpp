@@ -7,9 +7,10 @@
 
 namespace {
 
-// Five steps of niceness: the work gets about a third of the weight of the window's thread when both want the same
-// processor, and nothing is lost when the window has nothing to do.
-constexpr int kPasEnDessous = 5;
+// Two steps of niceness: the work weighs about two thirds of the window's thread when both want the same processor
+// (655 against 1024 in the kernel's table), and nothing is lost when the window has nothing to do. Beside twice as
+// many busy loops as processors it keeps 0.24 of a processor against 0.33 unlowered: its time grows by 1.4 at most.
+constexpr int kPasEnDessous = 2;
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "storage/VentilationRepository.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <new>
 
@@ -126,6 +127,11 @@ qint64 ConversionService::PointsParLeTemps(
             / static_cast<double>(prevu.count()));
     const qint64 depassement = (ecoule - std::max(prevu, std::chrono::nanoseconds(0))) / kPasDepassement;
     return std::min(points, lineaires + depassement);
+}
+
+bool ConversionService::ValidationEnCours() const
+{
+    return mValidation.load(std::memory_order_acquire);
 }
 
 bool ConversionService::Reussi() const
@@ -456,14 +462,16 @@ bool ConversionService::Enregistrer()
     // The lines written move the progress up to 960; the commit, which tells nothing until it is done (for a
     // million lines, seconds on a busy machine), then moves it a thousandth at each kPasDepassement.
     const std::function<void(double)> lignes = SuivreJalon(100);
-    bool validationEnCours = false;
+    // However the save ends (an error thrown through it included), its commit is no longer under way.
+    const auto finValidation = qScopeGuard([this] { mValidation.store(false, std::memory_order_release); });
     const bool enregistre = depotLots.Enregistrer(&*mLot, mEcritures, [&](double part) {
         lignes(part * kPartLignesEnregistrement);
-        if (part >= 1.0 && !validationEnCours) {
-            validationEnCours = true;
+        if (part >= 1.0 && !mValidation.load(std::memory_order_relaxed)) {
             PoursuivreAuPas();
+            mValidation.store(true, std::memory_order_release);
         }
     });
+    mValidation.store(false, std::memory_order_release);
     if (!enregistre)
         return Echouer(u"Le lot n'a pas pu être enregistré : "_s + depotLots.DerniereErreur());
     TerminerJalon();

@@ -76,6 +76,9 @@ public:
     static constexpr qint64 kAvancementTotal = 1000;
     // The same in whole percent, 0 to 100 (the thousandths divided by 10, rounded down).
     virtual qint64 Pourcentage() const;
+    // True while the save's lines are all written and its commit runs: a single call that tells nothing until it is
+    // done (seconds for a million lines behind a busy disk). Safe to read while Executer runs on another thread.
+    virtual bool ValidationEnCours() const;
     virtual bool Reussi() const;
 
     // Two digits of a number: negative counts as 0, one digit gets a leading 0, longer keeps the last two.
@@ -187,7 +190,8 @@ private:
     qint64 mNbVentilees = 0;
     QString mNomFormat;
     QList<OperationBancaire> mOperations;
-    std::atomic<qint64> mAvancement = 0; // thousandths, where the step under way started
+    std::atomic<qint64> mAvancement = 0;   // thousandths, where the step under way started
+    std::atomic<bool> mValidation = false; // the save's commit is under way
     // The long step under way (guarded by mVerrouEtape): its start, its expected length, the percentage it moves
     // towards, and the rate to learn once it ends; no step when mJalonCadence is null.
     std::chrono::steady_clock::time_point mJalonDebut;

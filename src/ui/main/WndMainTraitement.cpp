@@ -8,7 +8,6 @@
 #include "outputs/RapportPdf.h"
 #include "platform/OutilsDonnees.h"
 #include "platform/OuvreurSysteme.h"
-#include "platform/PrioriteFil.h"
 #include "processing/ConversionService.h"
 #include "records/Erreurs.h"
 #include "storage/Environnement.h"
@@ -66,6 +65,28 @@ std::unique_ptr<ConversionService> NouveauService()
     if (const auto &fabrique = FabriqueService())
         return fabrique();
     return std::make_unique<ConversionService>(Environnement::Base, Environnement::Journal);
+}
+
+// The text the step line shows while a run's save commits.
+const QString kTexteValidation = u"Enregistrement du lot…"_s;
+
+// The save's commit tells nothing until it is done, for seconds behind a busy disk: meanwhile the bar shows its
+// busy display, which the style animates by itself, and the step line says the batch is being saved (a text shown,
+// not logged). Back to counting thousandths, the step line shows the last step again. Does nothing when the bar
+// already shows what is asked.
+void MontrerValidation(QProgressBar *barre, QLabel *etape, bool validation, const QString &derniereEtape)
+{
+    const bool occupee = barre->maximum() == 0;
+    if (validation == occupee)
+        return;
+    if (validation) {
+        barre->setRange(0, 0);
+        etape->setText(kTexteValidation);
+    } else {
+        barre->setRange(0, static_cast<int>(ConversionService::kAvancementTotal));
+        if (etape->text() == kTexteValidation)
+            etape->setText(derniereEtape);
+    }
 }
 
 } // namespace
@@ -268,10 +289,9 @@ void WndMain::LancerTraitement()
         connect(mCadence, &QTimer::timeout, this, [this] { CadenceAction(); });
     }
     mCadence->start();
-    mFil = std::thread([traitement] {
-        PrioriteFil::AbaisserFilCourant();
-        WndMain::TraitementRun(traitement);
-    });
+    // At the window's priority: the run's save holds the database's write lock until its commit, which a lowered
+    // thread beside busy processors would hold the longer.
+    mFil = std::thread([traitement] { WndMain::TraitementRun(traitement); });
 }
 
 void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
@@ -326,7 +346,9 @@ void WndMain::CadenceAction()
         EtapeTexte->setText(etape);
         Journaliser(etape, 0);
     }
+    MontrerValidation(Progression, EtapeTexte, service.ValidationEnCours(), mDerniereEtape);
     if (mTraitement->Fini.load(std::memory_order_acquire)) {
+        MontrerValidation(Progression, EtapeTexte, false, mDerniereEtape);
         mCadence->stop();
         if (mFil.joinable())
             mFil.join();

@@ -7,6 +7,7 @@
 #include "storage/PolitiqueDoublon.h"
 #include "storage/VentilationRepository.h"
 #include "ui/common/Accessibilite.h"
+#include "ui/common/BarreActivite.h"
 #include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/MoletteMenus.h"
@@ -190,7 +191,7 @@ void WndImportVentilations::ConstruireFenetre()
     auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {694, 580, 140, 34}, u"Fermer"_s);
     boutonCopier->setDefault(true);
     // In place of the help line while the worker reads or copies for more than a moment.
-    auto *progression = NouveauControle<QProgressBar>(this, u"Progression"_s, {16, 576, 520, 25});
+    auto *progression = NouveauControle<BarreActivite>(this, u"Progression"_s, {16, 576, 520, 25});
     progression->setTextVisible(true);
     progression->hide();
     mSuivi = new QTimer(this);
@@ -687,6 +688,7 @@ bool WndImportVentilations::LancerTravail(
 {
     mAvancement->Faites = 0;
     mAvancement->Total = 0;
+    mFormat = texte;
     Progression()->setFormat(texte);
     const bool lance
         = mTache->Lancer(std::move(travail), [this, fin = std::move(fin)](std::exception_ptr erreur) {
@@ -717,13 +719,17 @@ void WndImportVentilations::SuivreProgression()
 {
     if (mDepuisDebut.elapsed() < kDelaiBarreMs)
         return;
-    QProgressBar *barre = Progression();
+    auto *barre = findChild<BarreActivite *>(u"Progression"_s);
     const qint64 total = std::min<qint64>(mAvancement->Total, std::numeric_limits<int>::max());
     if (total <= 0) {
         // Not counted yet: the bar says the work goes on.
-        barre->setRange(0, 0);
+        barre->Occuper(QString());
+    } else if (mCopie && mAvancement->Faites >= total) {
+        // Every rule is written: the copy's commit, which tells nothing until it is done (seconds behind a busy
+        // disk), is under way.
+        barre->Occuper(u"Enregistrement des règles…"_s);
     } else {
-        barre->setRange(0, static_cast<int>(total));
+        barre->Compter(static_cast<int>(total), mFormat);
         barre->setValue(static_cast<int>(std::clamp<qint64>(mAvancement->Faites, 0, total)));
     }
     if (!barre->isVisible()) {

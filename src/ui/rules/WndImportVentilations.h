@@ -131,6 +131,8 @@ private:
         std::atomic<qint64> Total {0};
     };
     std::shared_ptr<Avancement> mAvancement = std::make_shared<Avancement>();
+    // The bar's text while it counts the work under way.
+    QString mFormat;
     std::unique_ptr<TacheFond> mTache;
     // The copy on the worker, shared with it; null otherwise.
     struct EtatCopie;

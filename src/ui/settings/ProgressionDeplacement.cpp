@@ -57,7 +57,12 @@ void Deplacer(QWidget *parent, DeplacementBase &deplacement,
         const qint64 faits = deplacement.OctetsFaits();
         if (total <= 0)
             return;
-        dialogue.setValue(int(faits * 1000 / total));
+        // Once copied, the copy is checked and put in place, which tells nothing until it is done (reads and
+        // flushes of seconds behind a busy disk): the bar's busy display, which the style animates, says it goes on.
+        if (faits < total)
+            dialogue.setValue(int(faits * 1000 / total));
+        else
+            dialogue.setRange(0, 0);
         const QString texte = faits < total
             ? QString(
                 u"Copie de la base de données : "_s + Megaoctets(faits) + u" sur "_s + Megaoctets(total))

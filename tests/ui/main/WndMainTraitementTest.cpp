@@ -5,6 +5,7 @@
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "storage/Requete.h"
 #include "ui/common/Theme.h"
 #include "ui/main/ModeleApercu.h"
 
@@ -20,8 +21,11 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <atomic>
 #include <limits>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -441,6 +445,45 @@ TEST_F(WndMainTraitementTest, LesResultatsDUnTraitementSontLiberesHorsDuFilDeLaF
     EXPECT_EQ(Lignes(u"Apercu"_s, 0).size(), 0);
 }
 
+namespace {
+
+// Notes the scheduling priority of the thread its run executes on.
+class ServiceQuiNoteSaPriorite : public ServiceFactice
+{
+public:
+    ServiceQuiNoteSaPriorite(std::shared_ptr<PiloteService> pilote, std::atomic<int> &priorite)
+        : ServiceFactice(std::move(pilote))
+        , mPriorite(priorite)
+    {
+    }
+    bool Executer(const QString &fichier, const Dossier *dossier, const JournalBanque *journal,
+        const Parametre *parametres, bool appliquerRegles, bool sansCentralisation) override
+    {
+        mPriorite = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        return ServiceFactice::Executer(
+            fichier, dossier, journal, parametres, appliquerRegles, sansCentralisation);
+    }
+
+private:
+    std::atomic<int> &mPriorite;
+};
+
+} // namespace
+
+// The run's save holds the database's write lock until its commit: its worker runs at the window's priority, never
+// lowered (a starved writer would hold the lock the longer).
+TEST_F(WndMainTraitementTest, LeFilDuTraitementGardeLaPrioriteDeLaFenetre)
+{
+    auto pilote = InstallerServiceFactice();
+    pilote->Script = {};
+    std::atomic<int> priorite = 100;
+    WndMain::RemplacerFabriqueService(
+        [pilote, &priorite] { return std::make_unique<ServiceQuiNoteSaPriorite>(pilote, priorite); });
+    Lancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    EXPECT_EQ(priorite.load(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+}
+
 // A big batch's rows come in slices, the first at once and the others at the next turns of the event loop, each
 // with the same texts as the export's fields of its line; a new content stops the slices of the old one.
 TEST(ModeleApercu, LesRangeesArriventParTranchesAvecLesChampsDeLeurLigne)
@@ -482,4 +525,69 @@ TEST(ModeleApercu, LesRangeesArriventParTranchesAvecLesChampsDeLeurLigne)
     EXPECT_FALSE(modele.EnCours());
     modele.Remplacer({});
     EXPECT_EQ(modele.rowCount(), 0);
+}
+
+namespace {
+
+// Counts the paintings of a widget.
+class CompteurPeintures : public QObject
+{
+public:
+    explicit CompteurPeintures(QWidget *cible) { cible->installEventFilter(this); }
+    int Nombre = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::Paint)
+            ++Nombre;
+        return false;
+    }
+};
+
+} // namespace
+
+// The save's commit waits for another connection's read lock, as it waits for a busy disk: meanwhile the step line
+// says the batch is being saved and the bar shows its busy display, which paints by itself with nothing else
+// changing; once the commit is through, the bar counts again and the run ends as usual, the saving text never
+// logged.
+TEST_F(WndMainTraitementTest, LaBarreMontreLEnregistrementEnCoursPendantUneValidationLongue)
+{
+    Ouvrir();
+    // Another connection reads, and holds its read lock, from before the run: the run reads and writes its lines
+    // beside it, and only its commit waits (up to the connection's five seconds, so the test lets it go sooner).
+    const std::shared_ptr<Connexion> autre = Connexion::Ouvrir(mEnv.Base().Chemin(), false);
+    autre->Executer("BEGIN");
+    std::optional<Requete> lecture;
+    lecture.emplace(autre->Selectionner("SELECT COUNT(*) AS n FROM dossier"));
+    ASSERT_TRUE(lecture->Suivante());
+    Lancer();
+    auto *barre = C<QProgressBar>(u"Progression"_s);
+    auto *etape = C<QLabel>(u"EtapeTexte"_s);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return barre->maximum() == 0 || !mFenetre->TraitementEnCours(); }, 4000));
+    EXPECT_EQ(barre->maximum(), 0);
+    EXPECT_EQ(etape->text(), u"Enregistrement du lot…"_s);
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        TestSupport::Capturer(mFenetre.get(),
+            sombre ? u"traitement-enregistrement-sombre"_s : u"traitement-enregistrement-clair"_s);
+    }
+    TestSupport::EnvironnementFenetres::ModeSombre(false);
+    CompteurPeintures peintures(barre);
+    const QImage avant = barre->grab().toImage();
+    const bool anime
+        = QTest::qWaitFor([&] { return peintures.Nombre >= 3 && barre->grab().toImage() != avant; }, 2500);
+    const bool toujoursOccupee = barre->maximum() == 0;
+    lecture.reset();
+    autre->Executer("COMMIT");
+    EXPECT_TRUE(anime) << "the busy bar did not move by itself";
+    EXPECT_TRUE(toujoursOccupee);
+
+    ASSERT_TRUE(AttendreFinTraitement());
+    EXPECT_EQ(etape->text(), u"Traitement terminé"_s) << Journal().join(u'\n').toStdString();
+    EXPECT_EQ(barre->maximum(), 1000);
+    EXPECT_EQ(barre->value(), 1000);
+    EXPECT_FALSE(Journal().join(u'\n').contains(u"Enregistrement du lot…"_s));
+    EXPECT_TRUE(Journal().contains(u"•|Enregistrement"_s));
 }

@@ -310,11 +310,17 @@ void RalentirLesInsertions(
         % u"BEGIN SELECT count(*) FROM lent a, lent b, lent c; END"_s);
 }
 
-// Waits until the copy's worker is inserting rule `rang` (its progress bar shows it).
-void AttendreInsertion(const QWidget &f, int rang)
+// Waits until the copy's worker is inserting rule `rang` (its progress bar shows it); for the last rule, whose
+// insert the commit follows, until the bar says the rules are being saved.
+void AttendreInsertion(const QWidget &f, int rang, bool derniere = false)
 {
     auto *barre = Controle<QProgressBar>(f, "Progression");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return barre->isVisible() && barre->value() == rang; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return barre->isVisible()
+                && (derniere ? barre->text() == u"Enregistrement des règles…"_s : barre->value() == rang);
+        },
+        60000));
 }
 
 // A copy under way shows its progress in place of the help line, the bar following the rules copied; the result is
@@ -334,8 +340,11 @@ TEST_F(WndImportVentilationsTest, LaCopieSurLeFilMontreSonAvancement)
         auto *aide = Controle<QLabel>(*f, "AideListe");
         EXPECT_FALSE(barre->isVisible());
         QSet<int> valeurs;
-        QObject::connect(
-            barre, &QProgressBar::valueChanged, [&valeurs](int valeur) { valeurs.insert(valeur); });
+        int maximum = 0;
+        QObject::connect(barre, &QProgressBar::valueChanged, [&](int valeur) {
+            valeurs.insert(valeur);
+            maximum = std::max(maximum, barre->maximum());
+        });
 
         Choix(*f, "ChoixPolitique")->setCurrentIndex(1);
         mEnv.Dialogues().RepondreDemande(Bouton::Action);
@@ -355,7 +364,7 @@ TEST_F(WndImportVentilationsTest, LaCopieSurLeFilMontreSonAvancement)
 
         EXPECT_FALSE(barre->isVisible());
         EXPECT_TRUE(aide->isVisible());
-        EXPECT_EQ(barre->maximum(), 12);
+        EXPECT_EQ(maximum, 12);
         EXPECT_EQ(mEnv.Dialogues().Messages().last(), u"12 règle(s) copiée(s)."_s);
         const QStringList copiees = ReglesStockees(mEnv, cible);
         EXPECT_EQ(copiees.size(), sombre ? 24 : 12);
@@ -426,7 +435,16 @@ TEST_F(WndImportVentilationsTest, FermerApresLaDerniereRegle)
         auto f = Ouvrir();
         mEnv.Dialogues().RepondreDemande(Bouton::Action);
         BoutonDe(*f, "BoutonCopier")->click();
-        AttendreInsertion(*f, 5);
+        AttendreInsertion(*f, 5, true);
+        if (!copieFinie) {
+            // The commit to come tells nothing until it is done: the bar's busy display moves by itself.
+            auto *barre = Controle<QProgressBar>(*f, "Progression");
+            EXPECT_EQ(barre->maximum(), 0);
+            TestSupport::Capturer(f.get(), u"copie-enregistrement"_s);
+            const QImage avant = barre->grab().toImage();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !f->TravailEnCours() || barre->grab().toImage() != avant; }, 60000));
+        }
         if (copieFinie) {
             // The copy's worker ends while the window's thread does not turn its loop.
             QElapsedTimer attente;

@@ -712,6 +712,47 @@ TEST_F(WndParametresTest, ProgressionDuDeplacement)
     }
 }
 
+// Once copied, the copy is read back and checked, which tells nothing until it is done: the bar shows its busy
+// display meanwhile, and the move ends as usual.
+TEST_F(WndParametresTest, LaVerificationDuDeplacementMontreUneBarreOccupee)
+{
+    const QString source = Source();
+    Ouvrir();
+    Choisir(mAutre.Chemin());
+    std::atomic<bool> libere = false;
+    // Held until the dialog has been seen (a minute at most, should it never show).
+    DeplacementBase::RemplacerSonde([&libere](DeplacementBase::Etape e) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (
+            e == DeplacementBase::Etape::Verification && !libere && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    });
+    bool occupee = false;
+    QString texte;
+    QTimer pilote;
+    pilote.setInterval(20);
+    QObject::connect(&pilote, &QTimer::timeout, [&] {
+        auto *progression = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!progression || progression->objectName() != u"ProgressionDeplacement"_s
+            || !progression->labelText().startsWith(u"Copie terminée"_s))
+            return;
+        pilote.stop();
+        occupee = progression->minimum() == 0 && progression->maximum() == 0;
+        texte = progression->labelText();
+        libere = true;
+    });
+    pilote.start();
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);  // move
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler); // restart later
+    mFenetre->BoutonDeplacerBase()->click();
+    DeplacementBase::RemplacerSonde(nullptr);
+    EXPECT_TRUE(occupee);
+    EXPECT_TRUE(texte.endsWith(u" : vérification en cours…"_s)) << texte.toStdString();
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_TRUE(QFile::exists(mAutre.Fichier(u"quillmare.sqlite"_s)));
+}
+
 TEST_F(WndParametresTest, UnMotDePasseSaisiEstAppliqueOuRefuseEnToutesLettres)
 {
     const QString refus
