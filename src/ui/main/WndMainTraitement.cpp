@@ -15,6 +15,7 @@
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -226,8 +227,23 @@ void WndMain::LancerTraitement()
     BoutonSuivant->setEnabled(false);
     BoutonQuitter->setEnabled(false);
 
-    ParametreRepository depot(Environnement::Base);
-    mParametrage = depot.Charger();
+    // The settings are read on a worker while the database is held by a commit (the start-up's purge, another
+    // program's save): the run starts with the answer, the page showing "Préparation…" meanwhile.
+    mLectureParametre->Lire<std::optional<Parametre>>(
+        [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
+        [this](std::optional<Parametre> parametrage) {
+            if (LectureSansAttente::ReponseTardive() && (mPageCourante != 2 || TraitementEnCours())) {
+                // The page was left meanwhile (Ctrl+O): no run.
+                BoutonQuitter->setEnabled(true);
+                return;
+            }
+            mParametrage = std::move(parametrage);
+            DemarrerTraitement();
+        });
+}
+
+void WndMain::DemarrerTraitement()
+{
     if (!mParametrage) {
         Journaliser(u"Le paramétrage de l'application n'a pas pu être lu."_s, 3);
         TerminerEchec();
