@@ -245,12 +245,8 @@ bool WndMain::ChargerJournaux(qint64 journalVoulu, std::function<void()> ensuite
 
 void WndMain::ChoixDossier_SelectionChanged()
 {
-    ChargerJournaux(mDernierJournalId, [this] {
-        // The client file chosen while a page of choices waited for its lists: the focus goes on as the page
-        // wants it, where it was put before the answer came.
-        if (LectureSansAttente::ReponseTardive())
-            ReplacerFocus();
-    });
+    // The focus stays in the menu that the user is choosing in, whenever the journals come.
+    ChargerJournaux(mDernierJournalId);
     MettreAJourEtat();
 }
 
