@@ -258,7 +258,12 @@ private:
     void TerminerEchec();
     void NouveauTraitement();
     void OublierReleve();
+    // Waits for the run's worker (closing).
     void AttendreFil();
+    // Hands a finished run's worker to a thread that joins it: the window joins no worker while it is open.
+    void LaisserFil();
+    // A line of the application's log, written off the window's thread.
+    static void JournaliserHorsFil(const QString &message);
     ConversionService *Service() const;
 
     // Processing log, preview and totals.

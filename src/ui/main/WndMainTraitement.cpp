@@ -12,6 +12,7 @@
 #include "processing/ConversionService.h"
 #include "records/Erreurs.h"
 #include "storage/Environnement.h"
+#include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
@@ -101,6 +102,25 @@ void WndMain::AttendreFil()
         mCadence->stop();
     if (mFil.joinable())
         mFil.join();
+}
+
+void WndMain::LaisserFil()
+{
+    // The run's worker has published its end (Fini): only its thread's exit is left, which on a busy machine may
+    // wait a while for a processor. It is joined off the window's thread.
+    if (mFil.joinable())
+        TacheFond::Liberer(std::shared_ptr<void>(
+            nullptr, [fil = std::make_shared<std::thread>(std::move(mFil))](void *) { fil->join(); }));
+}
+
+void WndMain::JournaliserHorsFil(const QString &message)
+{
+    // The log's file is opened and appended to for each line, which beside a busy disk waits, and the run's
+    // worker and the start-up's purge write to it too: the line is written off the window's thread, after the
+    // lines handed over before it.
+    if (const std::shared_ptr<Logger> journal = Environnement::Journal)
+        TacheFond::Liberer(
+            std::shared_ptr<void>(nullptr, [journal, message](void *) { journal->Info(message); }));
 }
 
 void WndMain::PreparerListes()
@@ -263,8 +283,11 @@ void WndMain::DemarrerTraitement()
     Journaliser(u"Dossier : "_s + mDossierTraite->RaisonSociale, 0);
     Journaliser(u"Journal : "_s + mJournalTraite->CodeJournal, 0);
 
-    // The worker owns a copy of every input, taken now; the window's fields may change while it runs.
-    AttendreFil();
+    // The worker owns a copy of every input, taken now; the window's fields may change while it runs. The last
+    // run's worker has ended (one run at a time).
+    if (mCadence)
+        mCadence->stop();
+    LaisserFil();
     // An earlier run's results (a million operations and their lines) are freed off the window's thread; the
     // preview shares its lines and was emptied above.
     TacheFond::Liberer(std::move(mTraitement));
@@ -344,8 +367,7 @@ void WndMain::CadenceAction()
     }
     if (mTraitement->Fini.load(std::memory_order_acquire)) {
         mCadence->stop();
-        if (mFil.joinable())
-            mFil.join();
+        LaisserFil();
         AfficherResultat();
     }
 }
@@ -382,8 +404,7 @@ void WndMain::AfficherResultat()
     MettreAJourEtat();
     if (PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
         Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
-        Environnement::JournaliserInfo(
-            u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
+        JournaliserHorsFil(u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
     }
 }
 
@@ -402,7 +423,9 @@ void WndMain::NouveauTraitement()
 {
     if (TraitementEnCours())
         return;
-    AttendreFil();
+    if (mCadence)
+        mCadence->stop();
+    LaisserFil();
     // The run's results go, freed off the window's thread: the preview lets go of the lines it shares with the
     // service first (its rows are not shown again before the next run empties it anyway), then the run itself.
     mModeleApercu->Remplacer({});
@@ -431,7 +454,7 @@ void WndMain::CopierANouveau()
     if (PlacerDansPressePapiers(
             service->Ecritures().isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
         Journaliser(u"Écritures recopiées dans le presse-papiers."_s, 1);
-        Environnement::JournaliserInfo(u"Presse-papiers rempli à nouveau."_s);
+        JournaliserHorsFil(u"Presse-papiers rempli à nouveau."_s);
     } else {
         Journaliser(u"La copie dans le presse-papiers a échoué."_s, 3);
     }
