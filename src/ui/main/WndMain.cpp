@@ -58,6 +58,7 @@ WndMain::WndMain()
     , mLectureJournaux(std::make_unique<LectureSansAttente>(this))
     , mLectureRegles(std::make_unique<LectureSansAttente>(this))
     , mLectureParametre(std::make_unique<LectureSansAttente>(this))
+    , mLectureTraitement(std::make_unique<LectureSansAttente>(this))
 {
     _Layout();
     CreateControls();

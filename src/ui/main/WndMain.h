@@ -382,8 +382,10 @@ private:
     std::unique_ptr<LectureSansAttente> mLectureDossiers;
     std::unique_ptr<LectureSansAttente> mLectureJournaux;
     std::unique_ptr<LectureSansAttente> mLectureRegles;
-    // The settings' read, at the opening (the first-run wizard), before a run and before the settings window.
+    // The settings' read at the opening (the first-run wizard) and before the settings window, and the one before a
+    // run.
     std::unique_ptr<LectureSansAttente> mLectureParametre;
+    std::unique_ptr<LectureSansAttente> mLectureTraitement;
     qint64 mJournauxDe = 0; // the client file whose journals mJournaux holds
     // Where PlacerFocus or PlacerFocusApres last put the focus.
     QPointer<QWidget> mFocusPlace;

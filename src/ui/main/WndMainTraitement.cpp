@@ -249,7 +249,7 @@ void WndMain::LancerTraitement()
 
     // The settings are read on a worker while the database is held by a commit (the start-up's purge, another
     // program's save): the run starts with the answer, the page showing "Préparation…" meanwhile.
-    mLectureParametre->Lire<std::optional<Parametre>>(
+    mLectureTraitement->Lire<std::optional<Parametre>>(
         [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
         [this](std::optional<Parametre> parametrage) {
             if (LectureSansAttente::ReponseTardive() && (mPageCourante != 2 || TraitementEnCours())) {
