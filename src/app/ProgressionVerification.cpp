@@ -12,9 +12,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// About what a disk reads in a second: a bigger file shows the window at once.
+// About what a disk reads in a second: a bigger file shows the window at once, whatever the delay.
 constexpr qint64 kOctetsParSeconde = qint64(256) << 20;
-constexpr int kDelaiMs = 1000;
+// The window shows, and is painted, before the first byte is read: beside a busy disk the first read alone may
+// wait a second, and the screen would stay blank meanwhile. Files are read whole only after a move, where a note
+// describes them.
+constexpr int kDelaiMs = 0;
 
 int &Delai()
 {
@@ -64,7 +67,7 @@ void ProgressionVerification::Suivre(const QString &fichier, qint64 faits, qint6
         return;
     }
     if (!mFenetre || !mFenetre->isVisible()) {
-        if (total < kOctetsParSeconde && (!mLecture.isValid() || mLecture.elapsed() < Delai()))
+        if (Delai() > 0 && total < kOctetsParSeconde && (!mLecture.isValid() || mLecture.elapsed() < Delai()))
             return;
         if (!mFenetre) {
             mFenetre = std::make_unique<QProgressDialog>();

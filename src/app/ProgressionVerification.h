@@ -9,8 +9,8 @@ class QProgressDialog;
 
 // The window that says what the start-up checks while it reads a data file for its digest (CacheEmpreintes), so
 // that a long proof never leaves the screen blank: while an object of this class exists, a reading on the
-// application's thread that has lasted a second, or that is too big to last less, shows the file it reads and how
-// far it got; the window goes when the reading ends. Readings on other threads are not shown here.
+// application's thread shows, from before its first byte is read, the file it reads and how far it got; the window
+// goes when the reading ends. Readings on other threads are not shown here.
 class ProgressionVerification
 {
 public:
@@ -19,8 +19,8 @@ public:
     ProgressionVerification(const ProgressionVerification &) = delete;
     ProgressionVerification &operator=(const ProgressionVerification &) = delete;
 
-    // For tests: the time a reading lasts before the window shows (-1 puts back one second), and what sees the
-    // window each time it shows (nullptr: nothing).
+    // For tests: the time a reading lasts before the window shows (-1 puts back none), and what sees the window
+    // each time it shows (nullptr: nothing).
     static void RemplacerDelai(int millisecondes);
     static void RemplacerSonde(std::function<void(QProgressDialog *)> sonde);
 

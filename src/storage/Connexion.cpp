@@ -11,6 +11,7 @@
 #include <chrono>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,12 +31,26 @@ std::atomic<quint64> gNumeroConnexion {0};
 constexpr std::chrono::milliseconds kAttenteVerrou {5000};
 // When this thread's current wait for a lock began (the engine calls the handler with 0 tries at each new wait).
 thread_local std::chrono::steady_clock::time_point tDebutAttente;
+// Connexion::SansAttente objects alive on this thread, and whether a statement of this thread failed rather than
+// wait since the outermost one was made.
+thread_local int tSansAttente = 0;
+thread_local bool tAttenteEvitee = false;
+
+QString MessageOccupee()
+{
+    return u"la base de données est occupée par un autre poste (enregistrement ou déplacement en "
+           u"cours) ; rien n'a été enregistré. Réessayez dans un instant"_s;
+}
 
 // Waits for a lock by trying again every millisecond. The engine's own timeout sleeps longer and longer (up to
 // 100 ms between two tries), so a read could go on waiting up to 100 ms after the lock it waited for was let go;
 // a window reading while the start-up's purge commits a slice would feel each of those.
 int AttendreVerrou(void *, int essais)
 {
+    if (tSansAttente > 0) {
+        tAttenteEvitee = true;
+        return 0;
+    }
     const auto maintenant = std::chrono::steady_clock::now();
     if (essais == 0)
         tDebutAttente = maintenant;
@@ -92,8 +107,7 @@ QString Connexion::Message(sqlite3 *db)
                u"enregistré. Fermez puis rouvrez Quillmare pour travailler sur son nouvel emplacement"_s;
     }
     if ((code & 0xFF) == SQLITE_BUSY)
-        return u"la base de données est occupée par un autre poste (enregistrement ou déplacement en "
-               u"cours) ; rien n'a été enregistré. Réessayez dans un instant"_s;
+        return MessageOccupee();
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
@@ -185,7 +199,13 @@ void Connexion::ActiverClesEtrangeres()
 
 Requete Connexion::Preparer(const TexteSql &sql)
 {
-    std::unique_lock verrou(mVerrou);
+    std::unique_lock verrou(mVerrou, std::defer_lock);
+    if (tSansAttente == 0) {
+        verrou.lock();
+    } else if (!verrou.try_lock()) {
+        tAttenteEvitee = true;
+        throw ErreurBaseDeDonnees(MessageOccupee());
+    }
     sqlite3 *db = PoigneeOuverte();
     const std::string_view texte = sql.Vue();
     sqlite3_stmt *preparee = nullptr;
@@ -234,6 +254,23 @@ sqlite3 *Connexion::PoigneeOuverte() const
 QString Connexion::MessageMoteur() const
 {
     return Message(mDb.get());
+}
+
+Connexion::SansAttente::SansAttente()
+    : mAvant(std::exchange(tAttenteEvitee, false))
+{
+    ++tSansAttente;
+}
+
+Connexion::SansAttente::~SansAttente()
+{
+    --tSansAttente;
+    tAttenteEvitee = tAttenteEvitee || mAvant;
+}
+
+bool Connexion::SansAttente::Rencontree() const
+{
+    return tAttenteEvitee;
 }
 
 void Connexion::NoterResultat(qint64 lignes, qint64 id) const

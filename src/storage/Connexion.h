@@ -124,6 +124,26 @@ public:
     // be interleaved with another thread's but need no transaction.
     std::unique_lock<std::recursive_mutex> Verrouiller() const { return std::unique_lock(mVerrou); }
 
+    // While one lives, no statement prepared on the calling thread waits: where it would wait for another thread
+    // of this program that holds the connection (a statement or a whole transaction, up to its commit), or for a
+    // lock on the file that another connection holds (a commit, which waits on the disk's flushes), it fails at
+    // once with the busy error instead, and Rencontree() then answers true. For the window's thread, which tries a
+    // read in place and gives it to a worker when the database is held. Nested ones share what they met.
+    class SansAttente
+    {
+    public:
+        SansAttente();
+        ~SansAttente();
+        SansAttente(const SansAttente &) = delete;
+        SansAttente &operator=(const SansAttente &) = delete;
+
+        // True once a statement of this thread failed rather than wait, since this object was made.
+        bool Rencontree() const;
+
+    private:
+        bool mAvant; // what an enclosing one had met before this one
+    };
+
 private:
     friend class Requete;
     friend class Transaction;

@@ -4,6 +4,7 @@
 #include "storage/Environnement.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/MoletteMenus.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
@@ -53,6 +54,11 @@ WndMain::WndMain()
     : mLecture(std::make_unique<TacheFond>(this))
     , mExport(std::make_unique<TacheFond>(this))
     , mApercu(std::make_unique<TacheFond>(this))
+    , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
+    , mLectureJournaux(std::make_unique<LectureSansAttente>(this))
+    , mLectureRegles(std::make_unique<LectureSansAttente>(this))
+    , mLectureParametre(std::make_unique<LectureSansAttente>(this))
+    , mLectureTraitement(std::make_unique<LectureSansAttente>(this))
 {
     _Layout();
     CreateControls();
@@ -356,9 +362,20 @@ void WndMain::Event_Opening()
     PreparerListes();
     ConstruireMenus();
     DefinirOrdreTabulation();
-    OuvrirAssistantSiNecessaire();
-    ChargerReferentiels();
-    AllerA(0);
+    // While the database is held by a commit (the start-up's purge starts as the window shows), page 0 shows at
+    // once and its lists come with the answer.
+    const auto listes = [this] {
+        const bool tardive = LectureSansAttente::ReponseTardive();
+        const RetenueFocus retenue(*this);
+        ChargerReferentiels(true, [this] {
+            if (LectureSansAttente::ReponseTardive())
+                ReplacerFocus();
+        });
+        if (!tardive)
+            AllerA(0);
+    };
+    if (!OuvrirAssistantSiNecessaire(listes))
+        AllerA(0);
     VerifierMiseAJour(true);
 }
 

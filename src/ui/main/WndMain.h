@@ -33,6 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class LectureSansAttente;
 class TacheFond;
 namespace FormatReleve {
 enum class Formats : qint64;
@@ -181,6 +182,9 @@ private:
     // that one Return does again what the user did (for a menu item, the control of the page that had the focus);
     // otherwise, and on pages 0 and 1, where PlacerFocus puts it.
     void PlacerFocusApres(QWidget *controle);
+    // Once a read that the page waited for has answered: the focus goes where PlacerFocus now puts it, when it is
+    // still where PlacerFocus or PlacerFocusApres last put it (the user has not moved it since).
+    void ReplacerFocus();
     // Keeps the default frame on "Étape suivante" unless another push button has the focus (Return then
     // presses that one).
     void SuivreFocus(QWidget *focus);
@@ -193,12 +197,21 @@ private:
     void DessinerTuile(QPainter &peintre, int pictogramme);
 
     // Choice page.
-    void OuvrirAssistantSiNecessaire();
+    // The first-run wizard when the settings say it has not been completed, then `ensuite`; true when that ran
+    // before returning (the settings are read like the lists, see ChargerReferentiels).
+    bool OuvrirAssistantSiNecessaire(std::function<void()> ensuite);
     // Both lists read again, the client file mDernierDossierId and the journal mDernierJournalId chosen in them when
-    // still active. The client files are read on a thread while the event loop turns, unless `surFil` is false.
-    void ChargerReferentiels(bool surFil = true);
-    void RechargerEnGardantChoix();
-    void ChargerJournaux();
+    // still active, then `ensuite`. The client files are read on a thread while the event loop turns, unless
+    // `surFil` is false. While the database is held (a commit of this program's worker or of another program) the
+    // lists are read on a worker instead: the page shows what it showed until the answer, a client file or journal
+    // that the user chose meanwhile stays chosen when still active, and `ensuite` runs with the answer. True when
+    // the lists were shown, and `ensuite` run, before returning.
+    bool ChargerReferentiels(bool surFil = true, std::function<void()> ensuite = {});
+    bool ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, std::function<void()> ensuite);
+    bool RechargerEnGardantChoix(std::function<void()> ensuite);
+    // The chosen client file's active journals, `journalVoulu` chosen among them, then `ensuite`; read like the
+    // lists. Until they come no journal counts as chosen.
+    bool ChargerJournaux(qint64 journalVoulu, std::function<void()> ensuite = {});
     std::optional<Dossier> DossierChoisi() const;
     std::optional<JournalBanque> JournalChoisi() const;
     void MettreAJourEtat();
@@ -215,11 +228,16 @@ private:
     // The options page brought up to date with the database after a window opened from it has closed: the
     // recapitulation, "Ventiler les écritures" and the help line as PreparerOptions sets them, except that the
     // user's choice of ventilation stays while the client file still has rules. Nothing on another page.
-    void ActualiserOptions();
-    // The recapitulation, the ventilation option and its help line for the chosen client file and journal;
-    // answers the statement's format, detected again. With `garderChoix`, see ActualiserOptions.
-    FormatReleve::Formats AfficherRecapitulatif(
-        const Dossier &dossier, const JournalBanque &journal, bool garderChoix);
+    // Then `ensuite`, at once or with the rules' count (see AfficherRecapitulatif); true when it ran before returning.
+    bool ActualiserOptions(std::function<void()> ensuite = {});
+    // The recapitulation, the ventilation option and its help line for the chosen client file and journal, then
+    // `ensuite`; answers the statement's format, detected again. With `garderChoix`, see ActualiserOptions. While
+    // the database is held the rules are counted on a worker and the page shows what it showed until the count
+    // comes; a count that comes once the page or its choices have changed is dropped.
+    FormatReleve::Formats AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal,
+        bool garderChoix, std::function<void()> ensuite = {});
+    void AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,
+        FormatReleve::Formats format, qint64 nbRegles);
     void CompterOperations(FormatReleve::Formats format);
     // The count of a finished read on NbOperations, and "Lancer le traitement" enabled accordingly.
     void AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k);
@@ -231,14 +249,21 @@ private:
     static QString Ligne(const QString &libelle, const QString &valeur);
 
     // Processing run.
+    // Readies page 2 and reads the settings; DemarrerTraitement then starts the run on them.
     void LancerTraitement();
+    void DemarrerTraitement();
     static void TraitementRun(const std::shared_ptr<Traitement> &traitement);
     void CadenceAction();
     void AfficherResultat();
     void TerminerEchec();
     void NouveauTraitement();
     void OublierReleve();
+    // Waits for the run's worker (closing).
     void AttendreFil();
+    // Hands a finished run's worker to a thread that joins it: the window joins no worker while it is open.
+    void LaisserFil();
+    // A line of the application's log, written off the window's thread.
+    static void JournaliserHorsFil(const QString &message);
     ConversionService *Service() const;
 
     // Processing log, preview and totals.
@@ -353,6 +378,17 @@ private:
     std::unique_ptr<TacheFond> mLecture;
     std::unique_ptr<TacheFond> mExport;
     std::unique_ptr<TacheFond> mApercu;
+    // The reads of the client files, of the chosen client file's journals and of its rules' count.
+    std::unique_ptr<LectureSansAttente> mLectureDossiers;
+    std::unique_ptr<LectureSansAttente> mLectureJournaux;
+    std::unique_ptr<LectureSansAttente> mLectureRegles;
+    // The settings' read at the opening (the first-run wizard) and before the settings window, and the one before a
+    // run.
+    std::unique_ptr<LectureSansAttente> mLectureParametre;
+    std::unique_ptr<LectureSansAttente> mLectureTraitement;
+    qint64 mJournauxDe = 0; // the client file whose journals mJournaux holds
+    // Where PlacerFocus or PlacerFocusApres last put the focus.
+    QPointer<QWidget> mFocusPlace;
     // The application's focus changes, followed for the default frame until the window goes.
     QMetaObject::Connection mSuiviFocus;
     // The last control of this window that had the focus while the window was active: the one that the window

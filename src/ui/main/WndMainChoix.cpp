@@ -11,6 +11,7 @@
 #include "storage/VentilationRepository.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -88,95 +89,164 @@ void WndMain::RemplacerFabriqueLecteur(
     FabriqueLecteur() = std::move(fabrique);
 }
 
-void WndMain::OuvrirAssistantSiNecessaire()
+bool WndMain::OuvrirAssistantSiNecessaire(std::function<void()> ensuite)
 {
-    ParametreRepository depot(Environnement::Base);
-    const std::optional<Parametre> parametre = depot.Charger();
-    if (!parametre || parametre->AssistantTermine)
-        return;
-    FabriqueFenetres::Courante().OuvrirPremierLancement(this);
+    auto fait = std::make_shared<bool>(false);
+    mLectureParametre->Lire<std::optional<Parametre>>(
+        [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
+        [this, fait, ensuite = std::move(ensuite)](const std::optional<Parametre> &parametre) {
+            if (parametre && !parametre->AssistantTermine)
+                FabriqueFenetres::Courante().OuvrirPremierLancement(this);
+            *fait = true;
+            ensuite();
+        });
+    return *fait;
 }
 
-void WndMain::ChargerReferentiels(bool surFil)
+namespace {
+
+// The active client files and the lines of the client-file menu.
+struct ListeDossiers
 {
+    QList<Dossier> Dossiers;
+    QStringList Lignes;
+};
+
+} // namespace
+
+bool WndMain::ChargerReferentiels(bool surFil, std::function<void()> ensuite)
+{
+    return ChargerListes(mDernierDossierId, mDernierJournalId, surFil, std::move(ensuite));
+}
+
+bool WndMain::ChargerListes(
+    qint64 dossierVoulu, qint64 journalVoulu, bool surFil, std::function<void()> ensuite)
+{
+    // What the user chooses while the lists are read (they are read on a worker while the database is held by
+    // a commit) wins over what was wanted when the read began, when it is still there.
+    const std::optional<Dossier> dossierAvant = DossierChoisi();
+    const std::optional<JournalBanque> journalAvant = JournalChoisi();
+    const qint64 idDossierAvant = dossierAvant ? dossierAvant->Id : 0;
+    const qint64 idJournalAvant = journalAvant ? journalAvant->Id : 0;
+    auto fait = std::make_shared<bool>(false);
     // The client files are read, and their names made displayable, on a thread while the window keeps turning:
     // 20,000 of them take tens of milliseconds, more when the database's pages are not in memory yet.
-    QList<Dossier> dossiers;
-    QStringList lignes {u"— Choisissez un dossier —"_s};
-    const auto lire = [&dossiers, &lignes] {
-        dossiers = DossierRepository(Environnement::Base).ListerActifs();
-        lignes.reserve(dossiers.size() + 1);
-        for (const Dossier &dossier : std::as_const(dossiers))
-            lignes.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
-    };
-    if (surFil)
-        TacheFond::AttendreSurFil(this, lire);
-    else
-        lire();
-    mDossiers = std::move(dossiers);
-    int ligne = 0;
-    {
-        // The list is rebuilt without signals, then its selection announced once.
-        const QSignalBlocker bloqueur(ChoixDossier);
-        ChoixDossier->clear();
-        ChoixDossier->addItems(lignes);
-        ChoixDossier->setCurrentIndex(0);
-        if (mDernierDossierId > 0) {
-            for (qsizetype i = 0; i < mDossiers.size(); ++i) {
-                if (mDossiers[i].Id == mDernierDossierId) {
-                    ligne = static_cast<int>(i + 1);
-                    break;
-                }
+    mLectureDossiers->Lire<ListeDossiers>(
+        [base = Environnement::Base] {
+            ListeDossiers liste;
+            liste.Dossiers = DossierRepository(base).ListerActifs();
+            liste.Lignes.reserve(liste.Dossiers.size() + 1);
+            liste.Lignes.append(u"— Choisissez un dossier —"_s);
+            for (const Dossier &dossier : std::as_const(liste.Dossiers))
+                liste.Lignes.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
+            return liste;
+        },
+        [this, dossierVoulu, journalVoulu, idDossierAvant, idJournalAvant, fait,
+            ensuite = std::move(ensuite)](ListeDossiers liste) mutable {
+            const std::optional<Dossier> dossierChoisi = DossierChoisi();
+            const std::optional<JournalBanque> journalChoisi = JournalChoisi();
+            const qint64 idDossier = dossierChoisi ? dossierChoisi->Id : 0;
+            const qint64 idJournal = journalChoisi ? journalChoisi->Id : 0;
+            if (idDossier != idDossierAvant || idJournal != idJournalAvant) {
+                dossierVoulu = idDossier;
+                journalVoulu = idJournal;
             }
-        }
-        ChoixDossier->setCurrentIndex(ligne);
-    }
-    ChargerJournaux();
-    MettreAJourEtat();
+            mDossiers = std::move(liste.Dossiers);
+            int ligne = 0;
+            {
+                // The list is rebuilt without signals, then its selection announced once.
+                const QSignalBlocker bloqueur(ChoixDossier);
+                ChoixDossier->clear();
+                ChoixDossier->addItems(liste.Lignes);
+                ChoixDossier->setCurrentIndex(0);
+                if (dossierVoulu > 0) {
+                    for (qsizetype i = 0; i < mDossiers.size(); ++i) {
+                        if (mDossiers[i].Id == dossierVoulu) {
+                            ligne = static_cast<int>(i + 1);
+                            break;
+                        }
+                    }
+                }
+                ChoixDossier->setCurrentIndex(ligne);
+            }
+            ChargerJournaux(journalVoulu, [fait, ensuite = std::move(ensuite)] {
+                *fait = true;
+                if (ensuite)
+                    ensuite();
+            });
+        },
+        surFil);
+    return *fait;
 }
 
-void WndMain::ChargerJournaux()
+bool WndMain::ChargerJournaux(qint64 journalVoulu, std::function<void()> ensuite)
 {
-    const QSignalBlocker bloqueur(ChoixJournal);
-    ChoixJournal->clear();
     const std::optional<Dossier> dossier = DossierChoisi();
     if (!dossier) {
-        ChoixJournal->addItem(u"— Choisissez d'abord un dossier —"_s);
-        ChoixJournal->setCurrentIndex(0);
+        mLectureJournaux->Abandonner();
+        {
+            const QSignalBlocker bloqueur(ChoixJournal);
+            ChoixJournal->clear();
+            ChoixJournal->addItem(u"— Choisissez d'abord un dossier —"_s);
+            ChoixJournal->setCurrentIndex(0);
+        }
         mJournaux.clear();
-        return;
+        mJournauxDe = 0;
+        MettreAJourEtat();
+        if (ensuite)
+            ensuite();
+        return true;
     }
     // The same journals in the same order as the listing with counts, without the counts, which this page never
-    // shows: a count walks every batch of its journal, and this runs on the window's thread at each change of the
-    // client-file choice (each keystroke or arrow in it). Read through the index of the client file's journals,
-    // it costs the same whatever the history.
-    const QList<JournalBanque> tous
-        = JournalBanqueRepository(Environnement::Base).ListerParDossier(dossier->Id);
-    mJournaux.clear();
-    for (const JournalBanque &journal : tous) {
-        if (journal.Actif)
-            mJournaux.append(journal);
-    }
-    QStringList lignes {u"— Choisissez un journal —"_s};
-    for (const JournalBanque &journal : std::as_const(mJournaux))
-        lignes.append(NormalisationTexte::TexteAffichable(
-            journal.NomJournal + u"  ("_s + journal.CodeJournal + u")"_s));
-    ChoixJournal->addItems(lignes);
-    int ligne = 0;
-    if (mDernierJournalId > 0) {
-        for (qsizetype i = 0; i < mJournaux.size(); ++i) {
-            if (mJournaux[i].Id == mDernierJournalId) {
-                ligne = static_cast<int>(i + 1);
-                break;
+    // shows: a count walks every batch of its journal, and this runs at each change of the client-file choice
+    // (each keystroke or arrow in it). Read through the index of the client file's journals, it costs the same
+    // whatever the history. Until the answer the journals shown are not the chosen client file's: none counts as
+    // chosen (JournalChoisi).
+    const qint64 id = dossier->Id;
+    return mLectureJournaux->Lire<QList<JournalBanque>>(
+        [base = Environnement::Base, id] {
+            QList<JournalBanque> actifs;
+            for (const JournalBanque &journal : JournalBanqueRepository(base).ListerParDossier(id)) {
+                if (journal.Actif)
+                    actifs.append(journal);
             }
-        }
-    }
-    ChoixJournal->setCurrentIndex(ligne);
+            return actifs;
+        },
+        [this, id, journalVoulu, ensuite = std::move(ensuite)](QList<JournalBanque> journaux) {
+            const std::optional<Dossier> choisi = DossierChoisi();
+            if (!choisi || choisi->Id != id)
+                return; // another client file was chosen since: its own read follows
+            mJournaux = std::move(journaux);
+            mJournauxDe = id;
+            QStringList lignes {u"— Choisissez un journal —"_s};
+            for (const JournalBanque &journal : std::as_const(mJournaux))
+                lignes.append(NormalisationTexte::TexteAffichable(
+                    journal.NomJournal + u"  ("_s + journal.CodeJournal + u")"_s));
+            int ligne = 0;
+            if (journalVoulu > 0) {
+                for (qsizetype i = 0; i < mJournaux.size(); ++i) {
+                    if (mJournaux[i].Id == journalVoulu) {
+                        ligne = static_cast<int>(i + 1);
+                        break;
+                    }
+                }
+            }
+            {
+                const QSignalBlocker bloqueur(ChoixJournal);
+                ChoixJournal->clear();
+                ChoixJournal->addItems(lignes);
+                ChoixJournal->setCurrentIndex(ligne);
+            }
+            MettreAJourEtat();
+            if (ensuite)
+                ensuite();
+        });
 }
 
 void WndMain::ChoixDossier_SelectionChanged()
 {
-    ChargerJournaux();
+    // The focus stays in the menu that the user is choosing in, whenever the journals come.
+    ChargerJournaux(mDernierJournalId);
     MettreAJourEtat();
 }
 
@@ -190,6 +260,9 @@ std::optional<Dossier> WndMain::DossierChoisi() const
 
 std::optional<JournalBanque> WndMain::JournalChoisi() const
 {
+    const std::optional<Dossier> dossier = DossierChoisi();
+    if (!dossier || dossier->Id != mJournauxDe)
+        return std::nullopt;
     const int k = ChoixJournal->currentIndex();
     if (k <= 0 || k > mJournaux.size())
         return std::nullopt;
@@ -232,7 +305,7 @@ void WndMain::MettreAJourEtat()
     if (mDossiers.isEmpty()) {
         MessageManquant->setText(u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s);
         StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
-    } else if (dossier && mJournaux.isEmpty()) {
+    } else if (dossier && dossier->Id == mJournauxDe && mJournaux.isEmpty()) {
         MessageManquant->setText(u"Ce dossier n'a aucun journal de banque. Créez-en un pour continuer."_s);
         StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
     }
@@ -287,7 +360,10 @@ void WndMain::CreerDossier()
     if (!dossier)
         return;
     mDernierDossierId = dossier->Id;
-    ChargerReferentiels();
+    ChargerReferentiels(true, [this] {
+        if (LectureSansAttente::ReponseTardive())
+            ReplacerFocus();
+    });
     MettreAJourEtat();
 }
 
@@ -304,7 +380,10 @@ void WndMain::CreerJournal()
     if (!journal)
         return;
     mDernierJournalId = journal->Id;
-    ChargerJournaux();
+    ChargerJournaux(mDernierJournalId, [this] {
+        if (LectureSansAttente::ReponseTardive())
+            ReplacerFocus();
+    });
     MettreAJourEtat();
 }
 
@@ -327,24 +406,56 @@ void WndMain::PreparerOptions()
     CompterOperations(format);
 }
 
-void WndMain::ActualiserOptions()
+bool WndMain::ActualiserOptions(std::function<void()> ensuite)
 {
     // The statement is not read again: no window opened from here changes it, and a read under way goes on.
     const std::optional<Dossier> dossier = DossierChoisi();
     const std::optional<JournalBanque> journal = JournalChoisi();
-    if (mPageCourante != 1 || !dossier || !journal || !mFichier)
-        return;
-    AfficherRecapitulatif(*dossier, *journal, true);
+    if (mPageCourante != 1 || !dossier || !journal || !mFichier) {
+        if (ensuite)
+            ensuite();
+        return true;
+    }
+    auto fait = std::make_shared<bool>(false);
+    AfficherRecapitulatif(*dossier, *journal, true, [fait, ensuite = std::move(ensuite)] {
+        *fait = true;
+        if (ensuite)
+            ensuite();
+    });
+    return *fait;
 }
 
 FormatReleve::Formats WndMain::AfficherRecapitulatif(
-    const Dossier &dossier, const JournalBanque &journal, bool garderChoix)
+    const Dossier &dossier, const JournalBanque &journal, bool garderChoix, std::function<void()> ensuite)
 {
-    qint64 nbRegles = VentilationRepository(Environnement::Base).Compter(dossier.Id);
-    if (nbRegles < 0)
-        nbRegles = 0;
     const FormatReleve::Formats format = FormatReleve::DetecterFormat(*mFichier);
+    // The rules are counted on a worker while the database is held by a commit; the page shows what it showed
+    // until the count comes.
+    mLectureRegles->Lire<qint64>(
+        [base = Environnement::Base, id = dossier.Id] { return VentilationRepository(base).Compter(id); },
+        [this, dossier, journal, garderChoix, format, ensuite = std::move(ensuite)](qint64 nbRegles) {
+            const bool tardive = LectureSansAttente::ReponseTardive();
+            if (tardive) {
+                // Another page, or other choices, since the count was asked: it no longer says anything.
+                const std::optional<Dossier> choisi = DossierChoisi();
+                const std::optional<JournalBanque> journalChoisi = JournalChoisi();
+                if (mPageCourante != 1 || !choisi || choisi->Id != dossier.Id || !journalChoisi
+                    || journalChoisi->Id != journal.Id)
+                    return;
+            }
+            const RetenueFocus retenue(*this);
+            AfficherRecapitulatif(dossier, journal, garderChoix, format, std::max<qint64>(nbRegles, 0));
+            if (tardive)
+                ReplacerFocus();
+            if (ensuite)
+                ensuite();
+        });
+    return format;
+}
 
+void WndMain::AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,
+    FormatReleve::Formats format, qint64 nbRegles)
+{
     QString recapitulatif = Ligne(u"Type du fichier"_s, FormatReleve::LibelleFormat(format));
     recapitulatif += Ligne(u"Dossier"_s, dossier.RaisonSociale);
     recapitulatif += Ligne(u"Journal de banque"_s, journal.CodeJournal);
@@ -371,7 +482,6 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
             u"Ce dossier n'a aucune règle de ventilation : toutes les opérations iront au compte d'attente "_s
             + dossier.CompteAttente + u".\nVous pouvez en créer par le menu « Bases »."_s);
     }
-    return format;
 }
 
 void WndMain::CompterOperations(FormatReleve::Formats format)

@@ -7,6 +7,7 @@
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/MiseAJour.h"
 #include "ui/common/Pictogrammes.h"
 #include "ui/common/SurfaceDessin.h"
@@ -151,6 +152,13 @@ void WndMain::PlacerFocus()
     }
     if (cible)
         cible->setFocus(Qt::OtherFocusReason);
+    mFocusPlace = focusWidget();
+}
+
+void WndMain::ReplacerFocus()
+{
+    if (mFocusPlace && focusWidget() == mFocusPlace && (mPageCourante == 0 || mPageCourante == 1))
+        PlacerFocus();
 }
 
 WndMain::RetenueFocus::RetenueFocus(WndMain &fenetre)
@@ -197,6 +205,7 @@ void WndMain::PlacerFocusApres(QWidget *controle)
         && mPages[mPageCourante]->isAncestorOf(controle) && !EstBoutonRetour(controle);
     if (pageDuControle && controle->isEnabled() && controle->isVisible()) {
         controle->setFocus(Qt::OtherFocusReason);
+        mFocusPlace = focusWidget();
         return;
     }
     PlacerFocus();
@@ -281,7 +290,10 @@ void WndMain::RetourOuQuitter()
 void WndMain::RetourAccueil()
 {
     const RetenueFocus retenue(*this);
-    ChargerReferentiels();
+    ChargerReferentiels(true, [this] {
+        if (LectureSansAttente::ReponseTardive())
+            ReplacerFocus();
+    });
     AllerA(0);
 }
 
@@ -329,40 +341,52 @@ void WndMain::ApresGestion(QWidget *depuis, bool relireListes)
     // The reloads may disable or hide the focused control: the focus is held until it is placed, so that it moves
     // once, straight to where the user goes on.
     const RetenueFocus retenue(*this);
-    if (relireListes)
-        RechargerEnGardantChoix();
-    if (mPageCourante == 1) {
-        // The options page shows the choices carried from the choice page, and "Lancer le traitement" would run
-        // on them: a client file or journal deleted or deactivated meanwhile can only fail there, so the user is
-        // taken back to choose again, the statement kept. Otherwise the page shows again what the run will do
-        // with the rules, client file and journal as they are now stored.
-        if (!DossierChoisi() || !JournalChoisi()) {
-            AllerA(0);
+    // While the database is held by a commit, the lists and the rules' count come later, read on a worker: the
+    // focus is placed at once by what the page shows, then moved with the answer only where it changes what the
+    // page asks for, and only while the user has not moved it.
+    const auto placer = [this, depuis] {
+        if (!LectureSansAttente::ReponseTardive())
+            PlacerFocusApres(depuis);
+        else
+            ReplacerFocus();
+    };
+    const auto options = [this, placer, depuis] {
+        const RetenueFocus retenueOptions(*this);
+        if (mPageCourante == 1) {
+            // The options page shows the choices carried from the choice page, and "Lancer le traitement" would
+            // run on them: a client file or journal deleted or deactivated meanwhile can only fail there, so the
+            // user is taken back to choose again, the statement kept. Otherwise the page shows again what the run
+            // will do with the rules, client file and journal as they are now stored.
+            if (!DossierChoisi() || !JournalChoisi()) {
+                AllerA(0);
+                return;
+            }
+            if (!ActualiserOptions(placer) && !LectureSansAttente::ReponseTardive())
+                PlacerFocusApres(depuis);
             return;
         }
-        ActualiserOptions();
+        placer();
+    };
+    if (!relireListes) {
+        options();
+    } else if (!RechargerEnGardantChoix(options)) {
+        PlacerFocusApres(depuis);
     }
-    PlacerFocusApres(depuis);
 }
 
-void WndMain::RechargerEnGardantChoix()
+bool WndMain::RechargerEnGardantChoix(std::function<void()> ensuite)
 {
     // A management window may have renamed, added, deactivated or deleted records, so the lists are read again;
     // the client file and journal shown before it opened stay chosen while they are still active, even when the
     // user had not yet gone on to the next step with them.
-    const qint64 dossierRetenu = mDernierDossierId;
-    const qint64 journalRetenu = mDernierJournalId;
-    if (const std::optional<Dossier> dossier = DossierChoisi())
-        mDernierDossierId = dossier->Id;
-    if (const std::optional<JournalBanque> journal = JournalChoisi())
-        mDernierJournalId = journal->Id;
+    const std::optional<Dossier> dossier = DossierChoisi();
+    const std::optional<JournalBanque> journal = JournalChoisi();
     // Once a window over this one has closed, the window system gives the activation back at a later turn of the
     // event loop, and with it the focus to the control that had it before: a screen reader would announce that
     // control, then the one where the focus is placed next. Until then the lists are read without turning the
     // loop, so that the focus is placed first and announced once, where it lands.
-    ChargerReferentiels(isActiveWindow());
-    mDernierDossierId = dossierRetenu;
-    mDernierJournalId = journalRetenu;
+    return ChargerListes(dossier ? dossier->Id : mDernierDossierId, journal ? journal->Id : mDernierJournalId,
+        isActiveWindow(), std::move(ensuite));
 }
 
 void WndMain::OuvrirRegles(QWidget *depuis)
@@ -374,20 +398,35 @@ void WndMain::OuvrirRegles(QWidget *depuis)
 
 void WndMain::OuvrirParametres()
 {
-    ParametreRepository depot(Environnement::Base);
-    const std::optional<Parametre> parametre = depot.Charger();
-    if (!parametre) {
-        Dialogues::Courant().Message(
-            this, u"Le paramétrage n'a pas pu être lu.\n\n"_s + depot.DerniereErreur());
-        PlacerFocus();
-        return;
-    }
-    if (parametre->MotDePasseDefini() && !FabriqueFenetres::Courante().DemanderMotDePasse(this, *parametre)) {
-        PlacerFocus();
-        return;
-    }
-    FabriqueFenetres::Courante().OuvrirParametres(this);
-    ApresGestion(nullptr);
+    // Read on a worker while the database is held by a commit: the settings window opens with the answer.
+    struct Lecture
+    {
+        std::optional<Parametre> Parametrage;
+        QString Erreur;
+    };
+    mLectureParametre->Lire<Lecture>(
+        [base = Environnement::Base] {
+            ParametreRepository depot(base);
+            Lecture lecture;
+            lecture.Parametrage = depot.Charger();
+            lecture.Erreur = depot.DerniereErreur();
+            return lecture;
+        },
+        [this](const Lecture &lecture) {
+            if (!lecture.Parametrage) {
+                Dialogues::Courant().Message(
+                    this, u"Le paramétrage n'a pas pu être lu.\n\n"_s + lecture.Erreur);
+                PlacerFocus();
+                return;
+            }
+            if (lecture.Parametrage->MotDePasseDefini()
+                && !FabriqueFenetres::Courante().DemanderMotDePasse(this, *lecture.Parametrage)) {
+                PlacerFocus();
+                return;
+            }
+            FabriqueFenetres::Courante().OuvrirParametres(this);
+            ApresGestion(nullptr);
+        });
 }
 
 void WndMain::ConstruireMenus()

@@ -11,9 +11,11 @@
 #include "processing/ConversionService.h"
 #include "records/Erreurs.h"
 #include "storage/Environnement.h"
+#include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -121,6 +123,25 @@ void WndMain::AttendreFil()
         mCadence->stop();
     if (mFil.joinable())
         mFil.join();
+}
+
+void WndMain::LaisserFil()
+{
+    // The run's worker has published its end (Fini): only its thread's exit is left, which on a busy machine may
+    // wait a while for a processor. It is joined off the window's thread.
+    if (mFil.joinable())
+        TacheFond::Liberer(std::shared_ptr<void>(
+            nullptr, [fil = std::make_shared<std::thread>(std::move(mFil))](void *) { fil->join(); }));
+}
+
+void WndMain::JournaliserHorsFil(const QString &message)
+{
+    // The log's file is opened and appended to for each line, which beside a busy disk waits, and the run's
+    // worker and the start-up's purge write to it too: the line is written off the window's thread, after the
+    // lines handed over before it.
+    if (const std::shared_ptr<Logger> journal = Environnement::Journal)
+        TacheFond::Liberer(
+            std::shared_ptr<void>(nullptr, [journal, message](void *) { journal->Info(message); }));
 }
 
 void WndMain::PreparerListes()
@@ -247,8 +268,23 @@ void WndMain::LancerTraitement()
     BoutonSuivant->setEnabled(false);
     BoutonQuitter->setEnabled(false);
 
-    ParametreRepository depot(Environnement::Base);
-    mParametrage = depot.Charger();
+    // The settings are read on a worker while the database is held by a commit (the start-up's purge, another
+    // program's save): the run starts with the answer, the page showing "Préparation…" meanwhile.
+    mLectureTraitement->Lire<std::optional<Parametre>>(
+        [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
+        [this](std::optional<Parametre> parametrage) {
+            if (LectureSansAttente::ReponseTardive() && (mPageCourante != 2 || TraitementEnCours())) {
+                // The page was left meanwhile (Ctrl+O): no run.
+                BoutonQuitter->setEnabled(true);
+                return;
+            }
+            mParametrage = std::move(parametrage);
+            DemarrerTraitement();
+        });
+}
+
+void WndMain::DemarrerTraitement()
+{
     if (!mParametrage) {
         Journaliser(u"Le paramétrage de l'application n'a pas pu être lu."_s, 3);
         TerminerEchec();
@@ -268,8 +304,11 @@ void WndMain::LancerTraitement()
     Journaliser(u"Dossier : "_s + mDossierTraite->RaisonSociale, 0);
     Journaliser(u"Journal : "_s + mJournalTraite->CodeJournal, 0);
 
-    // The worker owns a copy of every input, taken now; the window's fields may change while it runs.
-    AttendreFil();
+    // The worker owns a copy of every input, taken now; the window's fields may change while it runs. The last
+    // run's worker has ended (one run at a time).
+    if (mCadence)
+        mCadence->stop();
+    LaisserFil();
     // An earlier run's results (a million operations and their lines) are freed off the window's thread; the
     // preview shares its lines and was emptied above.
     TacheFond::Liberer(std::move(mTraitement));
@@ -350,8 +389,7 @@ void WndMain::CadenceAction()
     if (mTraitement->Fini.load(std::memory_order_acquire)) {
         MontrerValidation(Progression, EtapeTexte, false, mDerniereEtape);
         mCadence->stop();
-        if (mFil.joinable())
-            mFil.join();
+        LaisserFil();
         AfficherResultat();
     }
 }
@@ -388,8 +426,7 @@ void WndMain::AfficherResultat()
     MettreAJourEtat();
     if (PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
         Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
-        Environnement::JournaliserInfo(
-            u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
+        JournaliserHorsFil(u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
     }
 }
 
@@ -408,7 +445,9 @@ void WndMain::NouveauTraitement()
 {
     if (TraitementEnCours())
         return;
-    AttendreFil();
+    if (mCadence)
+        mCadence->stop();
+    LaisserFil();
     // The run's results go, freed off the window's thread: the preview lets go of the lines it shares with the
     // service first (its rows are not shown again before the next run empties it anyway), then the run itself.
     mModeleApercu->Remplacer({});
@@ -437,7 +476,7 @@ void WndMain::CopierANouveau()
     if (PlacerDansPressePapiers(
             service->Ecritures().isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
         Journaliser(u"Écritures recopiées dans le presse-papiers."_s, 1);
-        Environnement::JournaliserInfo(u"Presse-papiers rempli à nouveau."_s);
+        JournaliserHorsFil(u"Presse-papiers rempli à nouveau."_s);
     } else {
         Journaliser(u"La copie dans le presse-papiers a échoué."_s, 3);
     }

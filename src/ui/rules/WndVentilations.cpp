@@ -11,6 +11,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/ImpressionFond.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/ListeClavier.h"
 #include "ui/common/MoletteMenus.h"
 #include "ui/common/StylesControles.h"
@@ -55,7 +56,9 @@ const QString TexteCompteManquant = u"Saisissez le compte d'affectation."_s;
 WndVentilations::WndVentilations(QWidget *parent)
     : QDialog(parent)
     , mTache(std::make_unique<TacheFond>(this))
+    , mLecture(std::make_unique<LectureSansAttente>(this))
 {
+    mLecture->DefinirAttente([this](const std::function<void()> &travail) { AttendreSurFil(travail); });
     ConstruireFenetre();
 }
 
@@ -586,7 +589,8 @@ void WndVentilations::CopierVersUnAutreDossier()
 {
     const std::optional<Dossier> dossier = DossierCourant();
     FabriqueFenetres::Courante().OuvrirCopieVentilations(this, dossier ? dossier->Id : 0);
-    Recharger();
+    // A copy stopped by the window's close may still be rolling back, holding the database.
+    Recharger(true);
 }
 
 void WndVentilations::ChargerDossiers()
@@ -614,37 +618,70 @@ std::optional<Dossier> WndVentilations::DossierCourant() const
     return mDossiers[ligne];
 }
 
-void WndVentilations::Recharger()
+namespace {
+
+// A client file's rules, with the accounts normalised for the filter, or why they could not be read.
+struct ReglesLues
+{
+    QList<RegleVentilation> Regles;
+    QList<QString> Comptes;
+    QString Erreur;
+};
+
+ReglesLues LireRegles(const std::shared_ptr<Connexion> &base, qint64 id)
+{
+    ReglesLues lues;
+    try {
+        VentilationRepository depot(base);
+        lues.Regles = depot.ListerParDossier(id);
+        lues.Erreur = depot.DerniereErreur();
+        lues.Comptes.reserve(lues.Regles.size());
+        for (const RegleVentilation &regle : std::as_const(lues.Regles))
+            lues.Comptes.append(NormalisationTexte::NormaliserTexte(regle.CompteAffectation));
+    } catch (const std::bad_alloc &) {
+        lues = ReglesLues();
+        lues.Erreur = u"La mémoire disponible ne suffit pas pour lire ces règles."_s;
+    }
+    return lues;
+}
+
+} // namespace
+
+void WndVentilations::Recharger(bool sansAttente)
 {
     const std::optional<Dossier> dossier = DossierCourant();
     if (!dossier) {
+        mLecture->Abandonner();
         mTous.clear();
         mComptesNormalises.clear();
-    } else {
-        // Read, with the accounts normalised for the filter, on a thread while the window keeps repainting.
-        QList<RegleVentilation> regles;
-        QList<QString> comptes;
-        QString erreur;
-        try {
-            AttendreSurFil([&regles, &comptes, &erreur, id = dossier->Id] {
-                VentilationRepository depot(Environnement::Base);
-                regles = depot.ListerParDossier(id);
-                erreur = depot.DerniereErreur();
-                comptes.reserve(regles.size());
-                for (const RegleVentilation &regle : std::as_const(regles))
-                    comptes.append(NormalisationTexte::NormaliserTexte(regle.CompteAffectation));
-            });
-        } catch (const std::bad_alloc &) {
-            erreur = u"La mémoire disponible ne suffit pas pour lire ces règles."_s;
-            regles.clear();
-            comptes.clear();
-        }
-        mTous = std::move(regles);
-        mComptesNormalises = std::move(comptes);
-        if (!erreur.isEmpty())
-            Dialogues::Courant().Message(this, u"Les règles n'ont pas pu être lues.\n\n"_s % erreur);
+        Rafraichir();
+        return;
     }
-    Rafraichir();
+    const auto montrer = [this, id = dossier->Id](ReglesLues lues) {
+        if (LectureSansAttente::ReponseTardive()) {
+            // Another client file chosen since: its own read has shown its rules.
+            const std::optional<Dossier> courant = DossierCourant();
+            if (!courant || courant->Id != id)
+                return;
+        }
+        mTous = std::move(lues.Regles);
+        mComptesNormalises = std::move(lues.Comptes);
+        if (!lues.Erreur.isEmpty())
+            Dialogues::Courant().Message(this, u"Les règles n'ont pas pu être lues.\n\n"_s % lues.Erreur);
+        Rafraichir();
+    };
+    const auto lire = [base = Environnement::Base, id = dossier->Id] { return LireRegles(base, id); };
+    if (sansAttente) {
+        // While the database is held (a stopped copy's rollback, a run's save), read on a worker: the window
+        // shows the rules it showed until the answer comes.
+        mLecture->Lire<ReglesLues>(lire, montrer, true);
+        return;
+    }
+    // Read on a thread while the window keeps repainting.
+    mLecture->Abandonner();
+    ReglesLues lues;
+    AttendreSurFil([&lues, &lire] { lues = lire(); });
+    montrer(std::move(lues));
 }
 
 void WndVentilations::AttendreSurFil(const std::function<void()> &travail)

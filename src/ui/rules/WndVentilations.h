@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QShowEvent;
 class QTreeView;
+class LectureSansAttente;
 class TacheFond;
 class TexteEnLignes;
 
@@ -110,7 +111,9 @@ private:
     void CopierVersUnAutreDossier();
     void ChargerDossiers();
     std::optional<Dossier> DossierCourant() const;
-    void Recharger();
+    // The chosen client file's rules read again, the list shown again. With `sansAttente`, while the database is
+    // held by a commit the rules are read on a worker and the list keeps what it shows until they come.
+    void Recharger(bool sansAttente = false);
     void Rafraichir();
     // Runs `travail` on a thread while the window repaints (TacheFond::AttendreSurFil); a close asked meanwhile is
     // done from the event loop once it is over. An error of the work is raised again here.
@@ -171,6 +174,7 @@ private:
     bool mChoixParLaListe = false;
     // The overlap analysis and the printed list run here, one at a time.
     std::unique_ptr<TacheFond> mTache;
+    std::unique_ptr<LectureSansAttente> mLecture;
     // True while the window waits for a thread (the rules read, a move saved); a close asked meanwhile waits for
     // its end.
     bool mAttenteEnCours = false;

@@ -92,7 +92,8 @@ TEST_F(WndMainSortiesTest, CopierPourCoalaRemetLesEcrituresDansLePressePapiers)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), ExportEcritures::TexteEcritures(mEcritures));
     EXPECT_EQ(DernierSymbole(), u"✔"_s);
     EXPECT_EQ(DerniereLigneJournal(), u"Écritures recopiées dans le presse-papiers."_s);
-    EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(u"Presse-papiers rempli à nouveau."_s));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return mEnv.LignesJournal().join(u'\n').contains(u"Presse-papiers rempli à nouveau."_s); }));
 }
 
 TEST_F(WndMainSortiesTest, LExportExcelPuisLesTroisChoixDOuverture)

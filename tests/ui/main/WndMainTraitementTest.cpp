@@ -141,7 +141,9 @@ TEST_F(WndMainTraitementTest, UnTraitementReussiMontreChaqueEtapeUneFoisPuisLeRe
     EXPECT_EQ(C<QLabel>(u"Equilibre"_s)->text(), u"Lot équilibré"_s);
     EXPECT_EQ(CouleurTexte(u"Equilibre"_s), Theme::CouleurSucces().name());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), ExportEcritures::TexteEcritures(pilote->Ecritures));
-    EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(u"Presse-papiers rempli : 6 lignes."_s));
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return mEnv.LignesJournal().join(u'\n').contains(u"Presse-papiers rempli : 6 lignes."_s);
+    }));
 
     // "Nouveau traitement": page 0 with the same choices and no statement file.
     C<QPushButton>(u"BoutonSuivant"_s)->click();

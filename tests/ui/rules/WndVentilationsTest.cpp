@@ -2,6 +2,9 @@
 
 #include "OutilsRegles.h"
 #include "storage/Transaction.h"
+#include "support/AnnoncesFocus.h"
+#include "support/BaseTenueAilleurs.h"
+#include "support/ClavierFenetres.h"
 #include "support/Molette.h"
 #include "support/PolicesPdf.h"
 #include "ui/common/Theme.h"
@@ -684,6 +687,39 @@ TEST_F(WndVentilationsTest, LaFenetreDeCopieOuverteParLaFabriqueEtLesCopiesAffic
     EXPECT_EQ(mEnv.Fabrique().Appels, QStringList {u"OuvrirCopieVentilations"_s});
     EXPECT_EQ(dossierTransmis, alpha);
     EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf|606"_s, u"2|copiée|607"_s}));
+}
+
+// Closed while the database's write lock is held elsewhere (a stopped copy's rollback, a commit behind a busy
+// disk), the copy window leaves the rules window turning: it keeps its list until the lock is let go, then shows
+// the rules as they are, its focus left where it was.
+TEST_F(WndVentilationsTest, ApresLaCopieLaRelectureNAttendPasLaBase)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    auto f = Ouvrir();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    mEnv.Fabrique().QuandOuvrirCopieVentilations = [&](QWidget *, qint64) {
+        ailleurs.Tenir();
+        ailleurs.Base().Executer("INSERT INTO ventilation_auto (dossier_id, declencheur, "
+                                 "declencheur_normalise, compte_affectation, "
+                                 "ordre) VALUES (?, 'copiée', 'COPIEE', '607', 2)",
+            alpha);
+    };
+    ASSERT_TRUE(TestSupport::DonnerFocus(BoutonDe(*f, "BoutonCopierVers")));
+    TestSupport::AnnoncesFocus annonces;
+    BoutonDe(*f, "BoutonCopierVers")->click();
+    ASSERT_TRUE(ailleurs.Tenue());
+    auto tourne = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [tourne] { *tourne = true; });
+    EXPECT_TRUE(QTest::qWaitFor([tourne] { return *tourne; }));
+    EXPECT_EQ(Lignes(*f), QStringList {u"1|edf|606"_s});
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Lignes(*f).size() == 2; }));
+    EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf|606"_s, u"2|copiée|607"_s}));
+    EXPECT_EQ(QApplication::focusWidget(), BoutonDe(*f, "BoutonCopierVers"));
+    EXPECT_EQ(annonces.Annonces(f.get()), QStringList());
 }
 
 TEST_F(WndVentilationsTest, ImpressionDesReglesAffichees)

@@ -1,0 +1,140 @@
+// The main window while the database's write lock is held elsewhere, as during a commit behind a busy disk (the
+// start-up's purge, a run's save, another workstation): its reads never hold up its thread.
+#include "FenetrePrincipaleTest.h"
+#include "support/AnnoncesFocus.h"
+#include "support/BaseTenueAilleurs.h"
+#include "support/ClavierFenetres.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// True once a timer set now has fired: the event loop turns.
+bool BoucleTourne()
+{
+    auto tourne = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [tourne] { *tourne = true; });
+    return QTest::qWaitFor([tourne] { return *tourne; });
+}
+
+QString Focus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : u"(aucun)"_s;
+}
+
+} // namespace
+
+class WndMainBaseTenueTest : public FenetrePrincipaleTest
+{
+protected:
+    int Page() { return C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(); }
+};
+
+// Each read returns while the lock is held, the window showing what it showed; once the lock is let go the window
+// shows what was written meanwhile, with one focus change at most, on the control that has the focus.
+TEST_F(WndMainBaseTenueTest, LesLecturesDeLaFenetreNAttendentPasLaBaseEtMontrentLaReponse)
+{
+    const DeuxDossiers donnees = PreparerDeuxDossiers();
+    qint64 dupontId = 0;
+    {
+        auto q = mEnv.Base().Base()->Selectionner(
+            "SELECT id FROM dossier WHERE raison_sociale = ?", u"Cabinet Dupont"_s);
+        ASSERT_TRUE(q.Suivante());
+        dupontId = q.Entier("id");
+    }
+    Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    auto *choixDossier = C<QComboBox>(u"ChoixDossier"_s);
+    auto *choixJournal = C<QComboBox>(u"ChoixJournal"_s);
+
+    // Page 0's choice of client file: its journals come once the lock is let go.
+    ASSERT_TRUE(TestSupport::DonnerFocus(choixDossier));
+    ailleurs.Tenir();
+    ailleurs.Base().Executer(
+        "INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+        "VALUES (?, 'Banque Neuve', 'BN', '512100')",
+        dupontId);
+    {
+        TestSupport::AnnoncesFocus annonces;
+        choixDossier->setCurrentIndex(choixDossier->findText(u"Cabinet Dupont"_s));
+        EXPECT_TRUE(BoucleTourne());
+        EXPECT_FALSE(ElementsCombo(u"ChoixJournal"_s).contains(u"Banque Neuve  (BN)"_s));
+        // Until they come, no journal counts as chosen.
+        EXPECT_FALSE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+        ailleurs.Relacher();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ElementsCombo(u"ChoixJournal"_s).contains(u"Banque Neuve  (BN)"_s); }));
+        EXPECT_EQ(Focus(), u"ChoixDossier"_s);
+        EXPECT_EQ(annonces.Annonces(mFenetre.get()), QStringList());
+    }
+
+    // A window's close: the lists read again keep the choices, and show the client file added meanwhile.
+    Choisir(choixDossier->findText(u"SARL Martin"_s), 1, donnees.Releve);
+    ASSERT_EQ(choixJournal->currentText(), u"Banque Populaire  (BP)"_s);
+    mEnv.Fabrique().QuandOuvrirDossiers = [&](QWidget *) {
+        ailleurs.Tenir();
+        ailleurs.Base().Executer(
+            "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Cabinet Neuf', '471000')");
+    };
+    ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonParcourir"_s)));
+    {
+        TestSupport::AnnoncesFocus annonces;
+        mFenetre->findChild<QAction *>(u"MenuDossiers"_s)->trigger();
+        ASSERT_TRUE(ailleurs.Tenue());
+        EXPECT_TRUE(BoucleTourne());
+        EXPECT_FALSE(ElementsCombo(u"ChoixDossier"_s).contains(u"Cabinet Neuf"_s));
+        EXPECT_EQ(choixDossier->currentText(), u"SARL Martin"_s);
+        ailleurs.Relacher();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return ElementsCombo(u"ChoixDossier"_s).contains(u"Cabinet Neuf"_s); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return C<QPushButton>(u"BoutonSuivant"_s)->isEnabled(); }));
+        EXPECT_EQ(choixDossier->currentText(), u"SARL Martin"_s);
+        EXPECT_EQ(choixJournal->currentText(), u"Banque Populaire  (BP)"_s);
+        EXPECT_EQ(Focus(), u"BoutonSuivant"_s);
+        EXPECT_EQ(annonces.Annonces(mFenetre.get()), QStringList {u"BoutonSuivant"_s});
+    }
+
+    // Page 1's preparation: the rules are counted once the lock is let go, the rule added meanwhile included.
+    ailleurs.Tenir();
+    ailleurs.Base().Executer(
+        "INSERT INTO ventilation_auto (dossier_id, declencheur, compte_affectation, ordre) "
+        "VALUES (?, 'GDF', '606100', 2)",
+        donnees.Martin.Id);
+    {
+        TestSupport::AnnoncesFocus annonces;
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        EXPECT_EQ(Page(), 1);
+        EXPECT_TRUE(BoucleTourne());
+        EXPECT_FALSE(C<QLabel>(u"Recapitulatif"_s)->text().contains(u"Nb ventilations  : 2"_s));
+        ailleurs.Relacher();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return C<QLabel>(u"Recapitulatif"_s)->text().contains(u"Nb ventilations  : 2"_s); }));
+        ASSERT_TRUE(AttendreDecompte());
+        EXPECT_EQ(Focus(), u"CaseVentiler"_s);
+        EXPECT_EQ(annonces.Annonces(mFenetre.get()), QStringList {u"CaseVentiler"_s});
+    }
+
+    // The run: its settings are read once the lock is let go, then it runs.
+    ailleurs.Tenir();
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_EQ(Page(), 2);
+    EXPECT_TRUE(BoucleTourne());
+    EXPECT_EQ(mPilote->Executions, 0);
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mPilote->Executions == 1; }));
+    mPilote->Avancer();
+    EXPECT_TRUE(AttendreFinTraitement());
+    EXPECT_EQ(C<QLabel>(u"EtapeTexte"_s)->text(), u"Traitement terminé"_s);
+}
