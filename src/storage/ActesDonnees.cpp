@@ -300,10 +300,10 @@ QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QStri
     const bool deplacementIci = QDir::cleanPath(dossier) != QDir::cleanPath(dossierTenu)
         && VerrouDeplacement::EnCours(dossier).has_value();
     if (!deplacementIci) {
-        for (const QString &nom : repertoire.entryList(
-                 {MarqueDeplacement::NomPreparation(MarqueDeplacement::NomFichier(), u"*"_s),
-                     u"."_s + Connexion::NomFichierBase() + u".*.tmp"_s},
-                 filtres))
+        for (const QString &nom :
+            repertoire.entryList({MarqueDeplacement::NomPreparation(MarqueDeplacement::NomFichier(), u"*"_s),
+                                     u"."_s + Connexion::NomFichierBase() + u".*.tmp"_s},
+                filtres))
             retirerLibre(nom);
     }
     // A receipt still under its move's own name: the move stopped before giving it the receipt's name, unless it is

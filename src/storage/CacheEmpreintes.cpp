@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -33,8 +33,8 @@ struct Cle
 
 size_t qHash(const Cle &cle, size_t graine = 0)
 {
-    return qHashMulti(
-        graine, cle.Peripherique, cle.Noeud, cle.Taille, cle.Seconde, cle.Nano, cle.ChangeSeconde, cle.ChangeNano);
+    return qHashMulti(graine, cle.Peripherique, cle.Noeud, cle.Taille, cle.Seconde, cle.Nano,
+        cle.ChangeSeconde, cle.ChangeNano);
 }
 
 // The size of SQLite's database header, and the text it begins with (with its NUL).
@@ -84,14 +84,15 @@ bool Ancien(const Cle &cle)
 {
     timespec maintenant {};
     ::clock_gettime(CLOCK_REALTIME, &maintenant);
-    const qint64 ecart = (qint64(maintenant.tv_sec) - cle.Seconde) * 1'000'000'000
-        + (qint64(maintenant.tv_nsec) - cle.Nano);
+    const qint64 ecart
+        = (qint64(maintenant.tv_sec) - cle.Seconde) * 1'000'000'000 + (qint64(maintenant.tv_nsec) - cle.Nano);
     return ecart >= kRecentNs;
 }
 
 bool DebutBase(const QByteArray &debut, qint64 taille)
 {
-    return taille >= kEnTete && debut.size() >= kDebut && std::memcmp(debut.constData(), kDebutBase, kDebut) == 0;
+    return taille >= kEnTete && debut.size() >= kDebut
+        && std::memcmp(debut.constData(), kDebutBase, kDebut) == 0;
 }
 
 // True when this process holds the file locked (Tenir).

@@ -222,7 +222,8 @@ QString RaisonNePasRendre(const EtatDossier &dossier)
     if (dossier.Copie)
         return u"une copie vérifiée attend déjà"_s + ici;
     if (!dossier.Recu || dossier.Recu->Identifiant.isEmpty() || !dossier.Recu->Fichier.Connue()
-        || !(*dossier.Base == dossier.Recu->Fichier) || !ProuveParContenu(dossier.Recu->Fichier, *dossier.Base))
+        || !(*dossier.Base == dossier.Recu->Fichier)
+        || !ProuveParContenu(dossier.Recu->Fichier, *dossier.Base))
         return u"la base qui se trouve"_s + ici
             + u" n'est pas la copie de ce déplacement : un autre programme l'y a mise, elle y reste"_s;
     return {};
@@ -230,7 +231,8 @@ QString RaisonNePasRendre(const EtatDossier &dossier)
 
 bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine)
 {
-    if (dossier.Base || dossier.NonBase || !dossier.Copie || !dossier.Recu || dossier.Recu->Identifiant.isEmpty())
+    if (dossier.Base || dossier.NonBase || !dossier.Copie || !dossier.Recu
+        || dossier.Recu->Identifiant.isEmpty())
         return false;
     const Note &recu = *dossier.Recu;
     const bool recuDeLaCopie = Prouve(recu.Fichier, *dossier.Copie);

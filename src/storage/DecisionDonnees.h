@@ -142,7 +142,7 @@ enum class Acte {
     Reprendre, // the checked copy takes the database's name
     Remettre,  // the set-aside source takes the database's name again
     Ecarter, // a file of an earlier version's move, which proves nothing, is set aside under NomAncienneVersion
-    Rendre,  // a move's undo: the database it has just checked in takes the checked copy's name again
+    Rendre, // a move's undo: the database it has just checked in takes the checked copy's name again
 };
 
 // An act of a plan on one file of a folder: carried out (ActesDonnees::Executer) only when the rule that allowed it

@@ -640,8 +640,8 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
             IdentiteFichier copie = IdentiteFichier::DepuisTexte(mIdentiteCopie);
             copie.Taille = mTaille;
             if (ActesDonnees::Executer(
-                    {Acte::Rendre, false, mDossierCible, dossierSource, Genre::Copie, copie, {}, {}}, etrangere,
-                    tenus)) {
+                    {Acte::Rendre, false, mDossierCible, dossierSource, Genre::Copie, copie, {}, {}},
+                    etrangere, tenus)) {
                 etrangere.clear();
                 mTemporaire = Encode(verifiee);
             } else {

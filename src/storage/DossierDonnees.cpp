@@ -101,7 +101,8 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
     // first bytes are read once (with its content when that was read above), never while this process holds it.
     if (etat.Base && TraceDeDeplacement(etat)) {
         if (!baseSqlite)
-            baseSqlite = CacheEmpreintes::EstBase(repertoire.filePath(Connexion::NomFichierBase()), lireContenu);
+            baseSqlite
+                = CacheEmpreintes::EstBase(repertoire.filePath(Connexion::NomFichierBase()), lireContenu);
         if (baseSqlite == false) {
             etat.NonBase = etat.Base;
             etat.Base.reset();
