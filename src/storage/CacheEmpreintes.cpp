@@ -44,7 +44,7 @@ constexpr qsizetype kDebut = sizeof kDebutBase;
 
 // A reading this close to the file's modification time may have missed a write of the same tick (up to two seconds
 // on some shares): what it found is not kept.
-constexpr qint64 kRecentNs = 0;
+constexpr qint64 kRecentNs = 2'000'000'000;
 
 struct Etat
 {

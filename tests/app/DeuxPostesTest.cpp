@@ -10,6 +10,7 @@
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
 #include "storage/VerrouDeplacement.h"
+#include "support/DossierTemporaire.h"
 #include "support/EcrituresAutrePoste.h"
 
 #include <QDir>
@@ -117,6 +118,7 @@ TEST(DeuxPostes, TueApresLaConfigurationRienNeResteAuDemarrageSuivant)
     ASSERT_TRUE(QFile::exists(ecartee));
     EXPECT_EQ(IniFile(poste.Ini()).Lire(u"CHEMINS"_s, u"DONNEES_PRECEDENTES"_s), S);
 
+    TestSupport::Vieillir({S, T});
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(poste.Dialogues().Affichages().isEmpty());
     EXPECT_EQ(Environnement::RepertoireDonnees, T);
@@ -166,6 +168,7 @@ TEST(DeuxPostes, DeplacementTueSousEcritures)
         sortie += autre.readAllStandardOutput();
 
         poste.Dialogues().RepondreDemande(Bouton::Action); // follow the marker, when asked
+        TestSupport::Vieillir({S, T});
         ASSERT_TRUE(Demarrage::Demarrer());
         const QSet<QString> enBase = Noms(Environnement::Base);
         EXPECT_GT(TestSupport::VerifierEcrituresAutrePoste(sortie, enBase, T).Acquittees, 0);

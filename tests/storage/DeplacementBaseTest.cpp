@@ -243,6 +243,7 @@ TEST_F(DeplacementBaseTest, RetraitVerifieSousVerrou)
     mBase.Base()->Fermer();
     ASSERT_TRUE(QFile::copy(mBase.Chemin(), Connexion::CheminBase(cible)));
     ASSERT_TRUE(QFile::rename(mBase.Chemin(), ecartee));
+    TestSupport::Vieillir({Source(), cible});
     QString raison;
     const QString id = DossierDonnees::Identite(Connexion::CheminBase(cible)).Texte();
     ASSERT_TRUE((
@@ -508,6 +509,7 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
             {u"deplacer"_s, source.Dossier().Chemin(), cible.Chemin(), ini, QString::number(etape)});
         ASSERT_TRUE(aide.waitForFinished(30000));
         EXPECT_EQ(aide.exitCode(), 9) << aide.readAllStandardError().toStdString();
+        TestSupport::Vieillir({source.Dossier().Chemin(), cible.Chemin()});
 
         IniFile configuration(ini);
         const QString nomme = ConfigurationDonnees::Donnees(configuration);
@@ -914,6 +916,7 @@ TEST_F(DeplacementBaseTest, ExecuteurEntreSonRegardEtSesVerrous)
         A.Base()->Fermer();
         TestSupport::DossierTemporaire B;
         DeplacerTue(A.Dossier().Chemin(), B.Chemin(), Etape::Configuration);
+        TestSupport::Vieillir({A.Dossier().Chemin(), B.Chemin()});
         CacheEmpreintes::Oublier();
         const DecisionDonnees::Plan plan = DecisionDonnees::Decider({true, false, false,
             DossierDonnees::Relever(B.Chemin()), DossierDonnees::Relever(A.Dossier().Chemin()), {}, {}});
