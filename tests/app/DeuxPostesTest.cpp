@@ -59,6 +59,16 @@ void Ajouter(const std::shared_ptr<Connexion> &base)
     }
 }
 
+// The folders S and T, S holding the firm's database with its two client files.
+void PreparerDossiers(const QString &S, const QString &T)
+{
+    QDir().mkpath(S);
+    QDir().mkpath(T);
+    auto base = Connexion::OuvrirBase(S);
+    ASSERT_TRUE(MigrationRunner(base).Appliquer());
+    Ajouter(base);
+}
+
 // Two workstations, each with its own quillmare.ini naming the shared folder S. A moves the database to T; B,
 // running, has its next save refused with a text that names T; B starts again (the real start-up sequence),
 // is asked, follows, and works on T with every record; it never sees an empty database.
@@ -105,13 +115,9 @@ TEST(DeuxPostes, TueApresLaConfigurationRienNeResteAuDemarrageSuivant)
     MachineFactice poste;
     const QString S = poste.Chemin(u"partage/S"_s);
     const QString T = poste.Chemin(u"partage/T"_s);
-    QDir().mkpath(S);
-    QDir().mkpath(T);
-    {
-        auto base = Connexion::OuvrirBase(S);
-        ASSERT_TRUE(MigrationRunner(base).Appliquer());
-        Ajouter(base);
-    }
+    PreparerDossiers(S, T);
+    if (::testing::Test::HasFatalFailure())
+        return;
     poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
     ASSERT_EQ(DeplacerAilleurs(S, T, poste.Ini(), static_cast<int>(Etape::Configuration)), 9);
     const QString ecartee = S + u"/"_s + DeplacementBase::NomSourceEcartee();
@@ -296,13 +302,9 @@ TEST(DeuxPostes, FichierQuiNestPasUneBaseAupresDUneMarque)
         MachineFactice poste;
         const QString S = poste.Chemin(u"partage/S"_s);
         const QString T = poste.Chemin(u"partage/T"_s);
-        QDir().mkpath(S);
-        QDir().mkpath(T);
-        {
-            auto base = Connexion::OuvrirBase(S);
-            ASSERT_TRUE(MigrationRunner(base).Appliquer());
-            Ajouter(base);
-        }
+        PreparerDossiers(S, T);
+        if (::testing::Test::HasFatalFailure())
+            return;
         QDir().mkpath(poste.Chemin(u"posteA"_s));
         ASSERT_EQ(DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), 99), 0);
         ASSERT_TRUE(MarqueDeplacement::Lire(S));
@@ -339,13 +341,9 @@ TEST(DeuxPostes, DemarrageDurantLaPreparationDeLaMarque)
     MachineFactice poste;
     const QString S = poste.Chemin(u"partage/S"_s);
     const QString T = poste.Chemin(u"partage/T"_s);
-    QDir().mkpath(S);
-    QDir().mkpath(T);
-    {
-        auto base = Connexion::OuvrirBase(S);
-        ASSERT_TRUE(MigrationRunner(base).Appliquer());
-        Ajouter(base);
-    }
+    PreparerDossiers(S, T);
+    if (::testing::Test::HasFatalFailure())
+        return;
     poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
     QDir().mkpath(poste.Chemin(u"posteW1"_s));
     const auto preparees = [&S] {
