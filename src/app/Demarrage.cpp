@@ -251,10 +251,22 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
         : u"\n\n"_s + u"La base qui se trouve dans « "_s + OutilsDonnees::CheminAffiche(plan.BaseDementie)
             + u" » n'est pas la copie que ce déplacement y a faite : sa provenance désigne un autre fichier, "_s
             + u"d'un autre contenu. Elle n'est pas proposée comme base de ce poste."_s;
+    // A file under the database's name that is not a database: named, left alone.
+    QString nonBase;
+    if (!plan.NonBase.isEmpty()) {
+        nonBase = u"\n\n"_s + u"Le fichier « quillmare.sqlite » qui se trouve dans « "_s
+            + OutilsDonnees::CheminAffiche(plan.NonBase)
+            + u" » n'est pas une base de données (il est vide ou d'un autre format) : Quillmare ne l'ouvre pas "_s
+            + u"et n'y touche pas."_s;
+        if (plan.Demande == Question::SansBase && !plan.FichierDonnees.isEmpty()
+            && plan.FichierDonnees != u"quillmare.sqlite"_s && MemeDossier(plan.NonBase, plan.DossierDonnees))
+            nonBase += u" Tant qu'il porte ce nom, la base de « "_s + plan.FichierDonnees
+                + u" » ne peut pas reprendre sa place : retirez-le ou renommez-le, puis réessayez."_s;
+    }
     if (plan.Demande == Question::Suivre || plan.Demande == Question::SuivreIntrouvable) {
         question.Message = u"La base de données a été déplacée."_s;
         const QString debut = ceDossier + u", ne contient plus la base : elle a été déplacée "_s
-            + DecrireDeplacement(plan) + u"."_s;
+            + DecrireDeplacement(plan) + u"."_s + nonBase;
         if (plan.Demande == Question::Suivre) {
             question.Explication
                 = debut + u"\n\n"_s + u"Travailler désormais sur ce nouvel emplacement depuis ce poste ?"_s;
@@ -300,7 +312,7 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
         }
         if (plan.Deplacement && plan.Demande == Question::SansBase)
             question.Explication += u" Ce déplacement menait "_s + DecrireDeplacement(plan) + u"."_s;
-        question.Explication += dementie;
+        question.Explication += dementie + nonBase;
         if (plan.Revenir) {
             // A live database elsewhere holds the data: going back to it is the only offer that makes no second one.
             const QString vivant = OutilsDonnees::CheminAffiche(plan.DossierVivant);
@@ -797,11 +809,16 @@ bool Demarrer()
         else
             journal->Avertissement(retrait.JournalGarde + u" ("_s + pourquoi + u")."_s);
     }
-    for (const QString &nom : ActesDonnees::RetirerTemporaires(dossier))
-        journal->Info((nom.startsWith(MarqueDeplacement::NomFichierOrigine())
-                              ? u"Provenance laissée par un déplacement interrompu retirée : "_s
-                              : u"Copie laissée par un déplacement interrompu retirée : "_s)
-            + nom);
+    for (const QString &nom : ActesDonnees::RetirerTemporaires(dossier)) {
+        QString quoi = u"Copie laissée par un déplacement interrompu retirée : "_s;
+        if (nom.startsWith(u'.'))
+            quoi = u"Fichier temporaire laissé par un déplacement interrompu retiré : "_s;
+        else if (nom.startsWith(MarqueDeplacement::NomFichierOrigine()))
+            quoi = u"Provenance laissée par un déplacement interrompu retirée : "_s;
+        else if (nom.startsWith(MarqueDeplacement::NomFichier()))
+            quoi = u"Marque inachevée laissée par un déplacement interrompu retirée : "_s;
+        journal->Info(quoi + nom);
+    }
     // The configuration's notes about this folder, now answered. The folder named before is forgotten once it has
     // been seen holding nothing of a move into this one; kept while it is out of reach or its source stays.
     if (configuration->EstAccessibleEnEcriture()) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -224,6 +225,15 @@ bool ActesDonnees::Executer(
     }
     Sonder(Point::SousVerrous);
     const QString chemin = QDir(acte.Dossier).filePath(NomFichier(acte.Quoi));
+    const QString cheminBase = Connexion::CheminBase(acte.Dossier);
+    // A rename changes the file's change time, not its content: the digest kept before it is kept after it.
+    const auto renommer = [](const QString &de, const QString &vers) {
+        const QByteArray empreinte = CacheEmpreintes::Connue(de);
+        const int resultat = RenommerSansRemplacer(Encode(de), Encode(vers));
+        if (resultat == 0)
+            CacheEmpreintes::Noter(vers, empreinte);
+        return resultat;
+    };
     int erreur = 0;
     switch (acte.Faire) {
     case Acte::Retirer:
@@ -232,7 +242,10 @@ bool ActesDonnees::Executer(
         break;
     case Acte::Reprendre:
     case Acte::Remettre:
-        erreur = RenommerSansRemplacer(Encode(chemin), Encode(Connexion::CheminBase(acte.Dossier)));
+        erreur = renommer(chemin, cheminBase);
+        break;
+    case Acte::Rendre:
+        erreur = renommer(cheminBase, chemin);
         break;
     case Acte::Ecarter:
         erreur = MettreDeCote(acte.Dossier, acte.Quoi);
@@ -262,24 +275,41 @@ QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QStri
     if (dossier.isEmpty())
         return retires;
     const QDir repertoire(dossier);
-    const QStringList restes
-        = repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &nom : restes) {
-        if (nom == NomCopieVerifiee())
-            continue;
-        // A copy being written, or a probe being tried, is locked by its move: it stays.
+    // A file that its writer still holds (flock) stays: a copy being written, a probe being tried, a note being
+    // staged. True when it went.
+    const auto retirerLibre = [&repertoire, &retires](const QString &nom) {
         const QByteArray chemin = Encode(repertoire.filePath(nom));
         const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(chemin.constData()) == 0)
+            return;
+        struct stat info
+        {
+        };
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::unlink(chemin.constData()) == 0)
             retires << nom;
         ::close(fd);
+    };
+    const QDir::Filters filtres = QDir::Files | QDir::Hidden | QDir::System;
+    for (const QString &nom : repertoire.entryList({PrefixeCopie() + u"*"_s}, filtres)) {
+        if (nom != NomCopieVerifiee())
+            retirerLibre(nom);
+    }
+    // A note staged by a move of this folder, or written under a hidden temporary name, that never took its name: the
+    // move was killed, unless one is at work on the folder now.
+    const bool deplacementIci = QDir::cleanPath(dossier) != QDir::cleanPath(dossierTenu)
+        && VerrouDeplacement::EnCours(dossier).has_value();
+    if (!deplacementIci) {
+        for (const QString &nom :
+            repertoire.entryList({MarqueDeplacement::NomPreparation(MarqueDeplacement::NomFichier(), u"*"_s),
+                                     u"."_s + Connexion::NomFichierBase() + u".*.tmp"_s},
+                filtres))
+            retirerLibre(nom);
     }
     // A receipt still under its move's own name: the move stopped before giving it the receipt's name, unless it is
     // at work now (its source folder's lock is held).
     const QStringList recus = repertoire.entryList(
-        {MarqueDeplacement::NomFichierOrigine() + u".*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+        {MarqueDeplacement::NomPreparation(MarqueDeplacement::NomFichierOrigine(), u"*"_s)}, filtres);
     for (const QString &nom : recus) {
         QFile fichier(repertoire.filePath(nom));
         const QString de = fichier.open(QIODevice::ReadOnly)
@@ -290,8 +320,7 @@ QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QStri
             = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
         if (!de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de))
             continue;
-        if (QFile::remove(repertoire.filePath(nom)))
-            retires << nom;
+        retirerLibre(nom);
     }
     return retires;
 }

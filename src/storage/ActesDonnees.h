@@ -41,9 +41,11 @@ public:
     static bool Executer(
         const DecisionDonnees::Retrait &acte, QString &pourquoi, const QStringList &tenus = {});
     // Removes the temporary copies, write probes and half-written notes that interrupted moves left in the folder
-    // ("quillmare.sqlite.copie-…" but the checked copy), except those a move at work still holds locked, and the
-    // receipts left under their move's own name ("quillmare.sqlite.origine.<id>") unless their move is at work;
-    // answers the names removed. `dossierTenu`: a folder whose move lock the caller holds itself.
+    // ("quillmare.sqlite.copie-…" but the checked copy), the markers staged under their move's own name
+    // ("quillmare.sqlite.deplacee.<id>") and the hidden temporary files of the notes (".quillmare.sqlite.….tmp")
+    // unless a move of the folder is at work, and the receipts left under their move's own name
+    // ("quillmare.sqlite.origine.<id>") unless their move is at work; a file its writer still holds locked always
+    // stays. Answers the names removed. `dossierTenu`: a folder whose move lock the caller holds itself.
     static QStringList RetirerTemporaires(const QString &dossier, const QString &dossierTenu = {});
     // RetirerTemporaires, then the checked copy when DecisionDonnees::RaisonGarderCopie lets it go (through
     // Executer); otherwise it stays, and `pourquoiGardee` (when given) says why. Answers the names removed.

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -23,18 +25,32 @@ struct Cle
     qint64 Taille = -1;
     qint64 Seconde = 0;
     qint64 Nano = 0;
+    // The change time: a write that keeps the modification time (set back, or within its tick) still changes it.
+    qint64 ChangeSeconde = 0;
+    qint64 ChangeNano = 0;
     bool operator==(const Cle &autre) const = default;
 };
 
 size_t qHash(const Cle &cle, size_t graine = 0)
 {
-    return qHashMulti(graine, cle.Peripherique, cle.Noeud, cle.Taille, cle.Seconde, cle.Nano);
+    return qHashMulti(graine, cle.Peripherique, cle.Noeud, cle.Taille, cle.Seconde, cle.Nano,
+        cle.ChangeSeconde, cle.ChangeNano);
 }
+
+// The size of SQLite's database header, and the text it begins with (with its NUL).
+constexpr qint64 kEnTete = 100;
+constexpr char kDebutBase[] = "SQLite format 3";
+constexpr qsizetype kDebut = sizeof kDebutBase;
+
+// A reading this close to the file's modification time may have missed a write of the same tick (up to two seconds
+// on some shares): what it found is not kept.
+constexpr qint64 kRecentNs = 2'000'000'000;
 
 struct Etat
 {
     std::mutex Garde;
     QHash<Cle, QByteArray> Empreintes;
+    QHash<Cle, bool> EnTetes;
     // Files held locked by this process (device, inode), by holder.
     QHash<const void *, QPair<quint64, quint64>> Tenus;
     CacheEmpreintes::Suivi Suivi;
@@ -59,7 +75,58 @@ std::optional<Cle> CleDe(const QString &fichier)
         || !S_ISREG(info.st_mode))
         return std::nullopt;
     return Cle {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
-        qint64(info.st_mtim.tv_nsec)};
+        qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
+}
+
+// True when what was read of the file with this key may be kept: its modification time is more than two seconds
+// before now.
+bool Ancien(const Cle &cle)
+{
+    timespec maintenant {};
+    ::clock_gettime(CLOCK_REALTIME, &maintenant);
+    const qint64 ecart
+        = (qint64(maintenant.tv_sec) - cle.Seconde) * 1'000'000'000 + (qint64(maintenant.tv_nsec) - cle.Nano);
+    return ecart >= kRecentNs;
+}
+
+bool DebutBase(const QByteArray &debut, qint64 taille)
+{
+    return taille >= kEnTete && debut.size() >= kDebut
+        && std::memcmp(debut.constData(), kDebutBase, kDebut) == 0;
+}
+
+// True when this process holds the file locked (Tenir).
+bool Tenu(const Etat &etat, const Cle &cle)
+{
+    for (const QPair<quint64, quint64> &tenu : std::as_const(etat.Tenus)) {
+        if (tenu == QPair<quint64, quint64>(cle.Peripherique, cle.Noeud))
+            return true;
+    }
+    return false;
+}
+
+// Opens the file whose key was taken, for reading; -1 when it cannot be, or when its name opens another file now.
+int OuvrirCle(const QString &fichier, const Cle &cle)
+{
+    const int fd = ::open(QFile::encodeName(fichier).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat ouvert
+    {
+    };
+    if (::fstat(fd, &ouvert) != 0 || quint64(ouvert.st_ino) != cle.Noeud
+        || quint64(ouvert.st_dev) != cle.Peripherique) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void CompterLecture(Etat &etat, const Cle &cle)
+{
+    const std::lock_guard garde(etat.Garde);
+    ++etat.Lectures;
+    ++etat.LecturesParFichier[{cle.Peripherique, cle.Noeud}];
 }
 
 } // namespace
@@ -82,9 +149,11 @@ void CacheEmpreintes::Noter(const QString &fichier, const QByteArray &empreinte)
     Etat &etat = Partage();
     const std::lock_guard garde(etat.Garde);
     etat.Empreintes.insert(*cle, empreinte);
+    // A holder's file is the database it holds.
+    etat.EnTetes.insert(*cle, cle->Taille >= kEnTete);
 }
 
-QByteArray CacheEmpreintes::Lire(const QString &fichier)
+QByteArray CacheEmpreintes::Lire(const QString &fichier, std::optional<bool> *estBase)
 {
     const std::optional<Cle> cle = CleDe(fichier);
     if (!cle)
@@ -93,33 +162,22 @@ QByteArray CacheEmpreintes::Lire(const QString &fichier)
     Suivi suivi;
     {
         const std::lock_guard garde(etat.Garde);
-        if (const auto trouvee = etat.Empreintes.constFind(*cle); trouvee != etat.Empreintes.cend())
+        if (const auto trouvee = etat.Empreintes.constFind(*cle); trouvee != etat.Empreintes.cend()) {
+            if (estBase && etat.EnTetes.contains(*cle))
+                *estBase = etat.EnTetes.value(*cle);
             return *trouvee;
-        for (const QPair<quint64, quint64> &tenu : std::as_const(etat.Tenus)) {
-            if (tenu == QPair<quint64, quint64>(cle->Peripherique, cle->Noeud))
-                return {};
         }
+        if (Tenu(etat, *cle))
+            return {};
         suivi = etat.Suivi;
     }
-    const int fd = ::open(QFile::encodeName(fichier).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OuvrirCle(fichier, *cle);
     if (fd < 0)
         return {};
-    struct stat ouvert
-    {
-    };
-    // The file opened must be the one whose key was taken.
-    if (::fstat(fd, &ouvert) != 0 || quint64(ouvert.st_ino) != cle->Noeud
-        || quint64(ouvert.st_dev) != cle->Peripherique) {
-        ::close(fd);
-        return {};
-    }
-    {
-        const std::lock_guard garde(etat.Garde);
-        ++etat.Lectures;
-        ++etat.LecturesParFichier[{cle->Peripherique, cle->Noeud}];
-    }
+    CompterLecture(etat, *cle);
     QCryptographicHash empreinte(QCryptographicHash::Sha256);
     std::vector<char> tampon(static_cast<size_t>(kBloc));
+    QByteArray debut;
     qint64 faits = 0;
     if (suivi)
         suivi(fichier, 0, cle->Taille);
@@ -134,6 +192,8 @@ QByteArray CacheEmpreintes::Lire(const QString &fichier)
         }
         if (r == 0)
             break;
+        if (debut.size() < kDebut)
+            debut.append(tampon.data(), std::min<qsizetype>(kDebut - debut.size(), r));
         empreinte.addData(QByteArrayView(tampon.data(), r));
         faits += r;
         if (suivi)
@@ -144,9 +204,51 @@ QByteArray CacheEmpreintes::Lire(const QString &fichier)
     if (!lu || CleDe(fichier) != cle)
         return {};
     const QByteArray resultat = empreinte.result().toHex();
-    const std::lock_guard garde(etat.Garde);
-    etat.Empreintes.insert(*cle, resultat);
+    if (estBase)
+        *estBase = DebutBase(debut, cle->Taille);
+    if (Ancien(*cle)) {
+        const std::lock_guard garde(etat.Garde);
+        etat.Empreintes.insert(*cle, resultat);
+        etat.EnTetes.insert(*cle, DebutBase(debut, cle->Taille));
+    }
     return resultat;
+}
+
+std::optional<bool> CacheEmpreintes::EstBase(const QString &fichier, bool lire)
+{
+    const std::optional<Cle> cle = CleDe(fichier);
+    if (!cle)
+        return std::nullopt;
+    // Shorter than the header: no need to open it.
+    if (cle->Taille < kEnTete)
+        return false;
+    Etat &etat = Partage();
+    {
+        const std::lock_guard garde(etat.Garde);
+        if (const auto trouve = etat.EnTetes.constFind(*cle); trouve != etat.EnTetes.cend())
+            return *trouve;
+        if (!lire || Tenu(etat, *cle))
+            return std::nullopt;
+    }
+    const int fd = OuvrirCle(fichier, *cle);
+    if (fd < 0)
+        return std::nullopt;
+    CompterLecture(etat, *cle);
+    QByteArray debut(kDebut, '\0');
+    ssize_t lus = 0;
+    do
+        lus = ::pread(fd, debut.data(), size_t(debut.size()), 0);
+    while (lus < 0 && errno == EINTR);
+    ::close(fd);
+    if (lus < 0 || CleDe(fichier) != cle)
+        return std::nullopt;
+    debut.truncate(qsizetype(lus));
+    const bool base = DebutBase(debut, cle->Taille);
+    if (Ancien(*cle)) {
+        const std::lock_guard garde(etat.Garde);
+        etat.EnTetes.insert(*cle, base);
+    }
+    return base;
 }
 
 void CacheEmpreintes::Tenir(const void *porteur, const QString &fichier)
@@ -195,6 +297,7 @@ void CacheEmpreintes::Oublier()
     Etat &etat = Partage();
     const std::lock_guard garde(etat.Garde);
     etat.Empreintes.clear();
+    etat.EnTetes.clear();
     etat.Lectures = 0;
     etat.LecturesParFichier.clear();
 }

@@ -3,9 +3,15 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The SHA-256 digests of the data files, each computed at most once per run of the program: a digest is kept under
-// the file's device, inode, size and modification time, and read again only when one of them changed.
+// the file's device, inode, size, modification time and change time, and read again only when one of them changed.
+// A file written again within one tick of its clock keeps its times: a digest read within two seconds of the file's
+// modification time (the coarsest clock of the shares) is therefore not kept, and the file is read again next time.
+// The digests its holder notes (Noter) are kept whatever their age: nobody else writes a file while it holds it.
+//
+// Whether a file begins as a SQLite database is kept the same way, from the same reading.
 //
 // A file this process holds database locks on is never opened here: closing any descriptor of a file drops every
 // POSIX lock the process holds on it, the database engine's included. The connections that lock a data file declare
@@ -18,13 +24,21 @@ public:
     using Suivi = std::function<void(const QString &fichier, qint64 faits, qint64 total)>;
 
     // The hexadecimal digest of the file, read when nothing kept matches it; empty when it cannot be read or is
-    // held locked by this process and nothing kept matches it.
-    static QByteArray Lire(const QString &fichier);
+    // held locked by this process and nothing kept matches it. `estBase` (when given) receives what EstBase would
+    // answer, from the same reading.
+    static QByteArray Lire(const QString &fichier, std::optional<bool> *estBase = nullptr);
     // The digest kept for the file as it stands now (identity, size and time compared); empty when none. Never
     // opens the file.
     static QByteArray Connue(const QString &fichier);
-    // Keeps the digest of the file as it stands now, read by its holder.
+    // Keeps the digest of the file as it stands now, read by its holder (or renamed by it, which changes its change
+    // time but not its content).
     static void Noter(const QString &fichier, const QByteArray &empreinte);
+
+    // Whether the file is a SQLite database by its first bytes: false for an empty file, one shorter than the
+    // engine's 100-byte header or one that does not begin with its "SQLite format 3"; nothing when that is not known
+    // (the file cannot be read, this process holds it locked, or `lire` is false and nothing is kept for it). Read
+    // at most once for each state of the file, or taken from the digest's reading.
+    static std::optional<bool> EstBase(const QString &fichier, bool lire = true);
 
     // `porteur` (a connection) holds the file locked from now on, whatever name the file takes later; until Lacher.
     static void Tenir(const void *porteur, const QString &fichier);

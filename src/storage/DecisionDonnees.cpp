@@ -209,9 +209,30 @@ QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible
     return {};
 }
 
+bool TraceDeDeplacement(const EtatDossier &etat)
+{
+    return etat.Marque || etat.SourceEcartee || etat.Copie || etat.Recu;
+}
+
+QString RaisonNePasRendre(const EtatDossier &dossier)
+{
+    const QString ici = u" dans « "_s + Natif(dossier.Chemin) + u" »"_s;
+    if (!dossier.Base)
+        return u"aucune base"_s + ici;
+    if (dossier.Copie)
+        return u"une copie vérifiée attend déjà"_s + ici;
+    if (!dossier.Recu || dossier.Recu->Identifiant.isEmpty() || !dossier.Recu->Fichier.Connue()
+        || !(*dossier.Base == dossier.Recu->Fichier)
+        || !ProuveParContenu(dossier.Recu->Fichier, *dossier.Base))
+        return u"la base qui se trouve"_s + ici
+            + u" n'est pas la copie de ce déplacement : un autre programme l'y a mise, elle y reste"_s;
+    return {};
+}
+
 bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine)
 {
-    if (dossier.Base || !dossier.Copie || !dossier.Recu || dossier.Recu->Identifiant.isEmpty())
+    if (dossier.Base || dossier.NonBase || !dossier.Copie || !dossier.Recu
+        || dossier.Recu->Identifiant.isEmpty())
         return false;
     const Note &recu = *dossier.Recu;
     const bool recuDeLaCopie = Prouve(recu.Fichier, *dossier.Copie);
@@ -228,7 +249,7 @@ bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine)
 
 bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine)
 {
-    if (dossier.Base || !dossier.Copie || !dossier.Recu || dossier.Recu->De.isEmpty())
+    if (dossier.Base || dossier.NonBase || !dossier.Copie || !dossier.Recu || dossier.Recu->De.isEmpty())
         return false;
     return Meme(origine.Chemin, dossier.Recu->De) && origine.Accessible && !origine.Base
         && !origine.SourceEcartee;
@@ -271,6 +292,9 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
     case Acte::Remettre:
         if (dossier.Base)
             return u"une base est déjà en place"_s;
+        if (dossier.NonBase)
+            return u"un fichier qui n'est pas une base de données porte le nom quillmare.sqlite dans « "_s
+                + Natif(dossier.Chemin) + u" » : retirez-le d'abord"_s;
         if (!dossier.SourceEcartee)
             return u"aucune base d'origine n'y est mise de côté"_s;
         return RaisonNePasRemettre(dossier, reference);
@@ -280,6 +304,8 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
                 ? QString()
                 : u"sa base d'origine n'est plus la base en place"_s;
         return AncienneMarqueInutile(dossier) ? QString() : u"elle peut encore dire où est la base"_s;
+    case Acte::Rendre:
+        return RaisonNePasRendre(dossier);
     case Acte::Retirer:
         break;
     }
@@ -301,6 +327,8 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
 
 std::optional<IdentiteFichier> FichierVerifie(const Retrait &acte, const EtatDossier &dossier)
 {
+    if (acte.Faire == Acte::Rendre)
+        return dossier.Base;
     switch (acte.Quoi) {
     case Genre::SourceEcartee:
         return dossier.SourceEcartee;
@@ -333,6 +361,9 @@ VerrousActe Verrous(const Retrait &acte, const EtatDossier &dossier, const EtatD
         return verrous;
     case Acte::Remettre:
         verrous.Fichiers << fichier(dossier, NomFichier(Genre::SourceEcartee));
+        return verrous;
+    case Acte::Rendre:
+        verrous.Fichiers << fichier(dossier, base);
         return verrous;
     case Acte::Ecarter:
     case Acte::Retirer:
@@ -386,6 +417,8 @@ Plan Decider(const Instantane &instantane)
         return plan;
     }
 
+    if (dossier.NonBase)
+        plan.NonBase = dossier.Chemin;
     // What the folder holds once the plan is carried out.
     EtatDossier apres = dossier;
     if (PeutReprendre(dossier, instantane.Origine)) {
@@ -409,7 +442,7 @@ Plan Decider(const Instantane &instantane)
                     plan.Demande = Question::SansBase;
                     plan.DossierDonnees = dossier.Chemin;
                     plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-                    plan.Remettre = true;
+                    plan.Remettre = !dossier.NonBase;
                     return plan;
                 }
                 plan.Demande = Question::SuivreIntrouvable;
@@ -448,7 +481,9 @@ Plan Decider(const Instantane &instantane)
         if (SourceEcarteeVers(instantane.Precedent, dossier) && !instantane.Precedent.Base) {
             plan.DossierDonnees = instantane.Precedent.Chemin;
             plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-            plan.Remettre = true;
+            plan.Remettre = !instantane.Precedent.NonBase;
+            if (instantane.Precedent.NonBase)
+                plan.NonBase = instantane.Precedent.Chemin;
         } else if (dossier.Copie) {
             plan.DossierDonnees = dossier.Chemin;
             plan.FichierDonnees = NomFichier(Genre::Copie);
@@ -456,7 +491,7 @@ Plan Decider(const Instantane &instantane)
         } else if (dossier.SourceEcartee) {
             plan.DossierDonnees = dossier.Chemin;
             plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-            plan.Remettre = true;
+            plan.Remettre = !dossier.NonBase;
         }
         // A live database in the folder named before, or in the one the copy here came from: a move into this
         // folder that never ended, or was undone (an earlier version's move puts its source back on its own). The

@@ -84,7 +84,16 @@ struct EtatDossier
     std::optional<Note> Marque;
     std::optional<Note> Recu;
     std::optional<DeplacementEnCours> EnCours; // a move out of this folder at work now
+    // A file under the database's name that is not a SQLite database, where TraceDeDeplacement says it is not the
+    // folder's database: `Base` is then empty. Never opened, migrated, removed or replaced by the start or a move.
+    std::optional<IdentiteFichier> NonBase {};
 };
+
+// True when the folder holds something of a move (a marker, a set-aside source, a checked copy or a receipt): a file
+// under the database's name that is not a SQLite database (empty, shorter than the engine's header, or without it)
+// is then not the folder's database, as the data may well be elsewhere; DossierDonnees::Relever reports it as
+// NonBase. Elsewhere such a file is left to the engine, which makes an empty one the new database of a first start.
+bool TraceDeDeplacement(const EtatDossier &etat);
 
 // The snapshot the start-up decides on.
 struct Instantane
@@ -133,6 +142,7 @@ enum class Acte {
     Reprendre, // the checked copy takes the database's name
     Remettre,  // the set-aside source takes the database's name again
     Ecarter, // a file of an earlier version's move, which proves nothing, is set aside under NomAncienneVersion
+    Rendre, // a move's undo: the database it has just checked in takes the checked copy's name again
 };
 
 // An act of a plan on one file of a folder: carried out (ActesDonnees::Executer) only when the rule that allowed it
@@ -180,6 +190,9 @@ struct Plan
     // A folder whose database the receipt of the move shows is not the copy that move made there: the question
     // names it and never offers it as the firm's. Empty when none.
     QString BaseDementie;
+    // A folder whose file under the database's name is not a database (EtatDossier::NonBase): the question says it
+    // is left alone, and that it keeps the set-aside source or the copy there from taking its name. Empty when none.
+    QString NonBase;
 
     std::optional<DeplacementEnCours>
         EnCours; // the move at work the start leaves alone (DeplacementEnCours asks)

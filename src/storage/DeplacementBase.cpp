@@ -171,6 +171,17 @@ bool DeplacementBase::QuitterWal(QString &raison)
     return false;
 }
 
+QString DeplacementBase::VerrouPerdu() const
+{
+    if (mVerrouDossier.Intact())
+        return {};
+    return u"le verrou de déplacement « "_s
+        + OutilsDonnees::CheminAffiche(
+            QDir(QFileInfo(mSource).absolutePath()).filePath(VerrouDeplacement::NomFichier()))
+        + u" » a été retiré ou remplacé pendant le déplacement : un autre déplacement de cette base a pu "_s
+          u"commencer"_s;
+}
+
 QString DeplacementBase::SourceChangee() const
 {
     const QString dossierSource = QFileInfo(mSource).absolutePath();
@@ -270,7 +281,7 @@ bool DeplacementBase::CopierSousVerrou()
             mEtat = Resultat::DeplacementEnCours;
             return false;
         }
-        return Echouer(Resultat::AncienDossierRefuse, refus);
+        return Echouer(mVerrouDossier.Occupe() ? Resultat::Occupee : Resultat::AncienDossierRefuse, refus);
     }
     if (!QFileInfo(mSource).isFile()) {
         Liberer();
@@ -451,6 +462,8 @@ bool DeplacementBase::CopierSousVerrou()
     if (const int erreur = ActesDonnees::RenommerSansRemplacer(mTemporaire, verifiee))
         return Echouer(Resultat::EchecCopie, u"renommage de la copie impossible"_s, erreur);
     mTemporaire = verifiee;
+    // Its change time changed with its name, not its content.
+    CacheEmpreintes::Noter(QFile::decodeName(verifiee), mEmpreinte.toLatin1());
     LibererTemporaire();
     if (const int erreur = ActesDonnees::ViderDossier(mDossierCible))
         return Echouer(Resultat::EchecCopie, u"écriture du répertoire de destination impossible"_s, erreur);
@@ -493,8 +506,18 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     const MarqueDeplacement marque {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
         mIdentifiant, QString(), mIdentiteSource.Texte(), mTaille, mEmpreinte};
     QString raison;
-    if (!(mMarqueAvant.Connue() ? marque.Ecrire(dossierSource, raison)
-                                : marque.EcrireSansRemplacer(dossierSource, raison)))
+    const auto preparee = [&sonder] { return sonder(Etape::MarquePreparee); };
+    bool marqueEcrite = false;
+    if (mMarqueAvant.Connue()) {
+        const int erreur = preparee();
+        if (erreur != 0)
+            raison = OutilsDonnees::MessageSysteme(erreur);
+        else
+            marqueEcrite = marque.Ecrire(dossierSource, raison);
+    } else {
+        marqueEcrite = marque.EcrireSansRemplacer(dossierSource, raison, preparee);
+    }
+    if (!marqueEcrite)
         return Defaire(Resultat::EchecMarque,
             u"écriture de la marque de déplacement impossible : "_s + raison, false, false,
             ecrireConfiguration);
@@ -509,7 +532,13 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     // move set aside.
     if (const QString change = SourceChangee(); !change.isEmpty())
         return Defaire(Resultat::SourceAbsente, change, false, false, ecrireConfiguration);
+    // The lock file still the one this move locked: removed or replaced, it would let another move of this folder
+    // begin beside this one.
+    if (const QString perdu = VerrouPerdu(); !perdu.isEmpty())
+        return Defaire(Resultat::EchecRenommage, perdu, false, false, ecrireConfiguration);
     int erreur = ActesDonnees::RenommerSansRemplacer(Encode(mSource), Encode(ecartee));
+    if (erreur == 0)
+        CacheEmpreintes::Noter(ecartee, mEmpreinte.toLatin1());
     if (erreur != 0)
         return Defaire(Resultat::EchecRenommage,
             erreur == EEXIST
@@ -568,9 +597,11 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     // The source set aside goes only when the database of the target is this move's copy: its receipt carries
     // this move's identity and the identity of the copy's file, and the rule (the marker beside the source this
     // move's, the receipt proving the database) lets it go.
-    QString garde;
+    QString garde = VerrouPerdu();
     const EtatDossier cible = DossierDonnees::Relever(mDossierCible, false);
-    if (!cible.Recu || cible.Recu->Identifiant != mIdentifiant
+    if (!garde.isEmpty())
+        garde += u" : la base d'origine reste mise de côté"_s;
+    else if (!cible.Recu || cible.Recu->Identifiant != mIdentifiant
         || !(cible.Recu->Fichier == IdentiteFichier::DepuisTexte(mIdentiteCopie)))
         garde = u"la base du répertoire de destination n'est pas la copie de ce déplacement"_s;
     else if (ActesDonnees::Executer({Acte::Retirer, false, dossierSource, mDossierCible, Genre::SourceEcartee,
@@ -599,25 +630,39 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
     QString ignoree;
     QString refus;
     bool remise = !configurationEcrite || ecrireConfiguration(dossierSource, ignoree);
+    const QStringList tenus {dossierSource, mSource, ecartee, verifiee, mCible};
+    QString etrangere;
     if (remise && sourceEcartee) {
-        // The copy this move named as the database, still its own file under its lock, leaves that name first.
-        if (mCopieEnPlace && DossierDonnees::Identite(mCible) == IdentiteFichier::DepuisTexte(mIdentiteCopie)
-            && ActesDonnees::RenommerSansRemplacer(Encode(mCible), Encode(verifiee)) == 0) {
-            ActesDonnees::ViderDossier(mDossierCible);
-            mTemporaire = Encode(verifiee);
+        // The copy this move named as the database leaves that name first, through the rule: only while it is still
+        // its own file with its content. A database that another program put there meanwhile stays, and is never
+        // removed as the copy.
+        if (mCopieEnPlace) {
+            IdentiteFichier copie = IdentiteFichier::DepuisTexte(mIdentiteCopie);
+            copie.Taille = mTaille;
+            if (ActesDonnees::Executer(
+                    {Acte::Rendre, false, mDossierCible, dossierSource, Genre::Copie, copie, {}, {}},
+                    etrangere, tenus)) {
+                etrangere.clear();
+                mTemporaire = Encode(verifiee);
+            } else {
+                mTemporaire.clear();
+            }
             mCopieEnPlace = false;
         }
         // The source back, through the rule: never beside a database that the target folder holds by now.
         remise = ActesDonnees::Executer({Acte::Remettre, false, dossierSource, mDossierCible,
                                             Genre::SourceEcartee, DossierDonnees::Identite(ecartee), {}, {}},
-            refus, {dossierSource, mSource, ecartee, verifiee, mCible});
+            refus, tenus);
     }
+    QString texte = raison;
+    if (!etrangere.isEmpty())
+        texte += u" ; "_s + etrangere;
     if (!remise) {
         // The source cannot serve again: the move stays described by the marker and the copy, which the next
         // start finishes and offers to follow.
         mTemporaire.clear();
         mOrigineEcrite = false;
-        mRaison = refus.isEmpty() ? raison : raison + u" ; "_s + refus;
+        mRaison = refus.isEmpty() ? texte : texte + u" ; "_s + refus;
         Liberer();
         mEtat = Resultat::Interrompu;
         return mEtat;
@@ -629,6 +674,9 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
             MarqueDeplacement::Retirer(dossierSource);
         mMarqueEcrite = false;
     }
-    Echouer(resultat, raison);
+    if (!etrangere.isEmpty())
+        texte += u" ; la base d'origine est de nouveau en place dans « "_s
+            + OutilsDonnees::CheminAffiche(dossierSource) + u" »"_s;
+    Echouer(resultat, texte);
     return mEtat;
 }

@@ -88,6 +88,7 @@ public:
         Vidage,
         Verification,
         Validation,
+        MarquePreparee, // the marker whole under its staging name, before it takes its own
         Marque,
         Retrait,
         Renommage,
@@ -141,6 +142,8 @@ private:
     // Why the source is no longer what this move set out to move (empty: it still is): its file under its name is
     // another, or another move's marker stands beside it.
     QString SourceChangee() const;
+    // Why the move no longer holds its folder's lock whole (empty: it does): its lock file was removed or replaced.
+    QString VerrouPerdu() const;
     Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite,
         const std::function<bool(const QString &, QString &)> &ecrireConfiguration);
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);

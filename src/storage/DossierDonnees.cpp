@@ -72,20 +72,23 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
     etat.Marque = note(MarqueDeplacement::Lire(etat.Chemin));
     etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
     // The content of a file is read only where a note of its size could be proved by it: the database of a folder
-    // that nothing of a move describes is never read.
+    // that nothing of a move describes is never read. What the reading of the database shows of its header is kept.
+    std::optional<bool> baseSqlite;
     const auto contenu = [&repertoire, lireContenu](std::optional<IdentiteFichier> &vu, const QString &nom,
-                             std::initializer_list<const std::optional<Note> *> notes) {
+                             std::initializer_list<const std::optional<Note> *> notes,
+                             std::optional<bool> *estBase = nullptr) {
         if (!vu || vu->Taille < 0)
             return;
         for (const std::optional<Note> *lue : notes) {
             if (*lue && !(*lue)->Fichier.Empreinte.isEmpty() && (*lue)->Fichier.Taille == vu->Taille) {
                 const QString chemin = repertoire.filePath(nom);
-                vu->Empreinte = lireContenu ? Empreinte(chemin) : CacheEmpreintes::Connue(chemin);
+                vu->Empreinte
+                    = lireContenu ? CacheEmpreintes::Lire(chemin, estBase) : CacheEmpreintes::Connue(chemin);
                 return;
             }
         }
     };
-    contenu(etat.Base, Connexion::NomFichierBase(), {&etat.Marque, &etat.Recu});
+    contenu(etat.Base, Connexion::NomFichierBase(), {&etat.Marque, &etat.Recu}, &baseSqlite);
     contenu(etat.Copie, NomFichier(Genre::Copie), {&etat.Recu});
     contenu(etat.SourceEcartee, NomFichier(Genre::SourceEcartee), {&etat.Marque});
     etat.EnCours = VerrouDeplacement::EnCours(etat.Chemin);
@@ -94,6 +97,17 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         etat.Marque = Note {};
     if (!etat.Recu && QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichierOrigine())))
         etat.Recu = Note {};
+    // Beside what a move left, a file under the database's name that is not a database is not the folder's: its
+    // first bytes are read once (with its content when that was read above), never while this process holds it.
+    if (etat.Base && TraceDeDeplacement(etat)) {
+        if (!baseSqlite)
+            baseSqlite
+                = CacheEmpreintes::EstBase(repertoire.filePath(Connexion::NomFichierBase()), lireContenu);
+        if (baseSqlite == false) {
+            etat.NonBase = etat.Base;
+            etat.Base.reset();
+        }
+    }
     return etat;
 }
 

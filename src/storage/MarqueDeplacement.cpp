@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -55,6 +56,15 @@ std::optional<MarqueDeplacement> LireFichier(const QString &dossier, const QStri
     return marque;
 }
 
+void ViderDossier(const QString &dossier)
+{
+    const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 bool RetirerFichier(const QString &dossier, const QString &nom)
 {
     const QString chemin = Chemin(dossier, nom);
@@ -62,16 +72,11 @@ bool RetirerFichier(const QString &dossier, const QString &nom)
         return true;
     if (!QFile::remove(chemin))
         return false;
-    const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    ViderDossier(dossier);
     return true;
 }
 
-bool EcrireFichier(
-    const MarqueDeplacement &marque, const QString &dossier, const QString &nom, QString &raison)
+QByteArray Texte(const MarqueDeplacement &marque)
 {
     QJsonObject objet;
     objet.insert(u"vers"_s, marque.Vers);
@@ -87,8 +92,14 @@ bool EcrireFichier(
         objet.insert(u"taille"_s, marque.Taille);
         objet.insert(u"empreinte"_s, marque.Empreinte);
     }
+    return QJsonDocument(objet).toJson();
+}
+
+bool EcrireFichier(
+    const MarqueDeplacement &marque, const QString &dossier, const QString &nom, QString &raison)
+{
     return EcritureAtomique::EcrireFichier(
-        Chemin(dossier, nom), QJsonDocument(objet).toJson(), raison, EcritureAtomique::Lien::Remplace);
+        Chemin(dossier, nom), Texte(marque), raison, EcritureAtomique::Lien::Remplace);
 }
 
 } // namespace
@@ -133,48 +144,71 @@ bool MarqueDeplacement::EcrireOrigine(const QString &dossier, QString &raison) c
     return EcrireFichier(*this, dossier, NomFichierOrigine(), raison);
 }
 
+QString MarqueDeplacement::NomPreparation(const QString &nom, const QString &identifiant)
+{
+    return nom + u'.' + (identifiant.isEmpty() ? u"x"_s : identifiant);
+}
+
 bool MarqueDeplacement::EcrireOrigineSansRemplacer(const QString &dossier, QString &raison) const
 {
     return EcrireSansRemplacerSous(dossier, NomFichierOrigine(),
-        NomFichierOrigine() + u'.' + (Identifiant.isEmpty() ? u"x"_s : Identifiant),
-        u"la copie d'un autre déplacement attend déjà dans ce répertoire"_s, raison);
+        u"la copie d'un autre déplacement attend déjà dans ce répertoire"_s, raison, {});
 }
 
-bool MarqueDeplacement::EcrireSansRemplacer(const QString &dossier, QString &raison) const
+bool MarqueDeplacement::EcrireSansRemplacer(
+    const QString &dossier, QString &raison, const std::function<int()> &avantNom) const
 {
-    // Named as a move's temporary copy while it is written: one left by a move killed there goes with the other
-    // leftovers at the next start.
     return EcrireSansRemplacerSous(dossier, NomFichier(),
-        Connexion::NomFichierBase() + u".copie-marque-"_s + (Identifiant.isEmpty() ? u"x"_s : Identifiant),
-        u"un autre déplacement a laissé sa marque dans ce répertoire"_s, raison);
+        u"un autre déplacement a laissé sa marque dans ce répertoire"_s, raison, avantNom);
 }
 
 bool MarqueDeplacement::EcrireSansRemplacerSous(const QString &dossier, const QString &nom,
-    const QString &propre, const QString &siPris, QString &raison) const
+    const QString &siPris, QString &raison, const std::function<int()> &avantNom) const
 {
-    // Written whole under a name of this move's own, then given the note's name only where none stands.
-    if (!EcrireFichier(*this, dossier, propre, raison))
-        return false;
-    const QByteArray de = QFile::encodeName(Chemin(dossier, propre));
+    // Written whole and flushed under a name of this move's own, locked (flock) from its creation until it has the
+    // note's name: the start-ups' clean-up of what killed moves left never takes it for a leftover. Then given the
+    // note's name only where none stands.
+    const QByteArray de = QFile::encodeName(Chemin(dossier, NomPreparation(nom, Identifiant)));
     const QByteArray vers = QFile::encodeName(Chemin(dossier, nom));
-    int erreur = ::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, vers.constData(), RENAME_NOREPLACE) == 0
-        ? 0
-        : errno;
-    if (erreur == EINVAL || erreur == ENOSYS) {
-        // A file system without the flag: a hard link fails on an existing name just the same.
-        erreur = ::link(de.constData(), vers.constData()) == 0 ? 0 : errno;
-        ::unlink(de.constData());
+    const int fd = ::open(de.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        raison = OutilsDonnees::MessageSysteme(errno);
+        return false;
     }
-    if (erreur != 0) {
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    const QByteArray texte = Texte(*this);
+    int erreur = 0;
+    for (qsizetype faits = 0; erreur == 0 && faits < texte.size();) {
+        const ssize_t r = ::write(fd, texte.constData() + faits, size_t(texte.size() - faits));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            erreur = r < 0 ? errno : EIO;
+        else
+            faits += r;
+    }
+    if (erreur == 0 && ::fsync(fd) != 0)
+        erreur = errno;
+    if (erreur == 0 && avantNom)
+        erreur = avantNom();
+    if (erreur == 0) {
+        erreur = ::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, vers.constData(), RENAME_NOREPLACE) == 0
+            ? 0
+            : errno;
+        if (erreur == EINVAL || erreur == ENOSYS) {
+            // A file system without the flag: a hard link fails on an existing name just the same.
+            erreur = ::link(de.constData(), vers.constData()) == 0 ? 0 : errno;
+            ::unlink(de.constData());
+        }
+    }
+    if (erreur != 0)
         ::unlink(de.constData());
+    ::close(fd);
+    if (erreur != 0) {
         raison = erreur == EEXIST ? siPris : OutilsDonnees::MessageSysteme(erreur);
         return false;
     }
-    const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    ViderDossier(dossier);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The note that a database move leaves in the folder it emptied, "quillmare.sqlite.deplacee": the folder that
@@ -50,15 +51,23 @@ struct MarqueDeplacement
     // Writes the receipt only when the folder holds none: the receipt of another move's copy is never replaced.
     // False with the reason otherwise.
     bool EcrireOrigineSansRemplacer(const QString &dossier, QString &raison) const;
-    // Writes the marker only when the folder holds none: another move's marker is never replaced.
-    bool EcrireSansRemplacer(const QString &dossier, QString &raison) const;
+    // Writes the marker only when the folder holds none: another move's marker is never replaced. `avantNom` (when
+    // given) runs once the marker is whole under its staging name, before it takes its own; an errno it answers
+    // fails the write as the system would.
+    bool EcrireSansRemplacer(
+        const QString &dossier, QString &raison, const std::function<int()> &avantNom = {}) const;
+    // The name a note (`nom`: NomFichier or NomFichierOrigine) is written under by the move `identifiant` before it
+    // takes its own ("quillmare.sqlite.deplacee.<id>"), locked by the writer meanwhile; never one that a start-up
+    // removes while it is so locked.
+    static QString NomPreparation(const QString &nom, const QString &identifiant);
 
     // "vers « T » le 13/12/2026 à 02:10 depuis le poste « A »", the folder and the host name shown as the lists
     // show names (no control or bidirectional characters), for the user's messages.
     QString Description() const;
 
 private:
-    // Writes the note whole under `propre`, then gives it the name `nom` where none stands (`siPris` otherwise).
-    bool EcrireSansRemplacerSous(const QString &dossier, const QString &nom, const QString &propre,
-        const QString &siPris, QString &raison) const;
+    // Writes the note whole under its staging name, then gives it the name `nom` where none stands (`siPris`
+    // otherwise).
+    bool EcrireSansRemplacerSous(const QString &dossier, const QString &nom, const QString &siPris,
+        QString &raison, const std::function<int()> &avantNom) const;
 };

@@ -67,22 +67,6 @@ DecisionDonnees::DeplacementEnCours Lire(int fd)
     return enCours;
 }
 
-// Puts a new, empty lock file writable by all under the lock's name in place of the one there; true when done.
-bool Remplacer(const QByteArray &chemin)
-{
-    QByteArray nouveau = chemin + ".nouveau-" + QByteArray::number(::getpid());
-    const int fd = ::open(nouveau.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    (void)::fchmod(fd, 0666);
-    ::close(fd);
-    if (::rename(nouveau.constData(), chemin.constData()) != 0) {
-        ::unlink(nouveau.constData());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 VerrouDeplacement::~VerrouDeplacement()
@@ -128,6 +112,7 @@ bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
     Liberer();
     enCours.reset();
     raison.clear();
+    mOccupe = false;
     const QByteArray chemin = QFile::encodeName(QDir(dossier).filePath(NomFichier()));
     for (int essai = 0; essai < 100; ++essai) {
         const int fd = Ouvrir(chemin, true);
@@ -137,15 +122,27 @@ bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
             return false;
         }
         if (const int erreur = Verrou(fd, F_OFD_SETLK, F_WRLCK)) {
-            // A file that opens for reading only, left by another account's move before it was made writable by
-            // all: when no move holds it, a writable one takes its name, and the lock is asked again.
+            // What holds it: a move at work (a write lock, described in the file), or an act on the folder's files
+            // (a start-up's or a move's, shared). A file that opens for reading only (EBADF), left by another
+            // account before it was made writable by all, is never replaced: two moves could then lock two files.
             short tenu = F_UNLCK;
-            if (erreur == EBADF && Verrou(fd, F_OFD_GETLK, F_WRLCK, &tenu) == 0 && tenu == F_UNLCK
-                && Remplacer(chemin)) {
+            const bool vu = Verrou(fd, F_OFD_GETLK, F_WRLCK, &tenu) == 0;
+            if (vu && tenu == F_WRLCK)
+                enCours = Lire(fd);
+            else if (vu && tenu == F_RDLCK) {
+                mOccupe = true;
+                raison = u"un autre poste range en ce moment les fichiers de ce répertoire (démarrage de "_s
+                         u"Quillmare ou fin d'un déplacement) : réessayez dans un instant"_s;
+            } else if (erreur == EBADF)
+                raison = u"le fichier de verrou « "_s
+                    + OutilsDonnees::CheminAffiche(QFile::decodeName(chemin))
+                    + u" » ne peut être ouvert qu'en lecture par ce compte : rendez-le accessible en écriture "_s
+                      u"à tous les postes, puis réessayez"_s;
+            else if (vu && (erreur == EAGAIN || erreur == EACCES)) {
+                // Released in between: asked again.
                 ::close(fd);
                 continue;
-            }
-            if (erreur == EAGAIN || erreur == EACCES || (erreur == EBADF && tenu == F_WRLCK))
+            } else if (erreur == EAGAIN || erreur == EACCES)
                 enCours = Lire(fd);
             else
                 raison = TexteErreurVerrou(erreur);

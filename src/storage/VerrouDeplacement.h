@@ -29,8 +29,9 @@ public:
     static QString NomFichier();
 
     // Takes the lock of `dossier` for a move into `vers` and writes the move's description into the file. False
-    // when another move holds it (its description in `enCours`) or the file cannot be had (the system's reason in
-    // `raison`).
+    // when another move holds it (its description in `enCours`), when acts on the folder's files hold it shared
+    // (Occupe() then, `raison` saying so), or the file cannot be had (the reason in `raison`). A lock file that this
+    // account may only read is never replaced: the refusal says so.
     bool Prendre(const QString &dossier, const QString &vers,
         std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison);
     // Takes the lock of `dossier` shared, for an act on its files. True when it is held, or when no move can work on
@@ -43,6 +44,8 @@ public:
     // True while the lock held is on the file that bears the lock's name (nobody removed or replaced it).
     bool Intact() const;
     bool Tenu() const { return mFd >= 0; }
+    // The last Prendre was refused because acts on the folder's files held the lock shared, for a moment.
+    bool Occupe() const { return mOccupe; }
 
     // The move at work on `dossier`: nothing when there is no lock file or nobody holds its lock.
     static std::optional<DecisionDonnees::DeplacementEnCours> EnCours(const QString &dossier);
@@ -57,4 +60,5 @@ private:
 
     int mFd = -1;
     QString mChemin;
+    bool mOccupe = false;
 };

@@ -11,6 +11,7 @@
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
+#include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "ui/common/DialoguesQt.h"
 
@@ -99,6 +100,7 @@ protected:
     // with the file's content as this version records it. Without one, an earlier version's marker: no content.
     void Marquer(const QString &vers, const QString &identifiant = {})
     {
+        TestSupport::Vieillir({S, vers});
         QString raison;
         MarqueDeplacement marque {vers, Horloge::Maintenant(), u"POSTE-A"_s, identifiant, {},
             Identite(S, DeplacementBase::NomSourceEcartee())};
@@ -430,6 +432,7 @@ TEST_F(BaseAbsenteTest, DeplacementInacheveVersLeDossierConfigure)
         ASSERT_TRUE(QFile::rename(Connexion::CheminBase(S), ecartee));
         if (!c.Copie)
             QFile::remove(copie);
+        TestSupport::Vieillir({S, T});
         QString raison;
         MarqueDeplacement marque {T, Horloge::Maintenant(), u"POSTE-A"_s, c.IdMarque, {},
             c.IdMarque.isEmpty() ? QString() : Identite(S, DeplacementBase::NomSourceEcartee())};

@@ -251,6 +251,7 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
                 = [this] { EXPECT_FALSE(CopiesEntieres().isEmpty()) << "à la question"; };
             Dialogues::Installer(dialogues);
             CacheEmpreintes::Oublier();
+            TestSupport::Vieillir({A, B, Z});
             const bool demarre = Demarrage::Demarrer();
             // Each file's content read once at most, whatever the start checked, asked and did.
             EXPECT_LE(CacheEmpreintes::LecturesMax(), 1);

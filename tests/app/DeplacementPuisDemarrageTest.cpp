@@ -7,6 +7,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
+#include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "ui/settings/WndParametres.h"
 
@@ -142,6 +143,7 @@ TEST(DeplacementPuisDemarrage, LaPreuveMontreSaProgression)
             QString::number(static_cast<int>(DeplacementBase::Etape::Configuration))});
     ASSERT_TRUE(aide.waitForFinished(30000));
     ASSERT_EQ(aide.exitCode(), 9);
+    TestSupport::Vieillir({A, B});
 
     QStringList textes;
     QProgressDialog *vue = nullptr;

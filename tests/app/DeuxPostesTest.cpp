@@ -10,6 +10,7 @@
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
 #include "storage/VerrouDeplacement.h"
+#include "support/DossierTemporaire.h"
 #include "support/EcrituresAutrePoste.h"
 
 #include <QDir>
@@ -58,6 +59,16 @@ void Ajouter(const std::shared_ptr<Connexion> &base)
     }
 }
 
+// The folders S and T, S holding the firm's database with its two client files.
+void PreparerDossiers(const QString &S, const QString &T)
+{
+    QDir().mkpath(S);
+    QDir().mkpath(T);
+    auto base = Connexion::OuvrirBase(S);
+    ASSERT_TRUE(MigrationRunner(base).Appliquer());
+    Ajouter(base);
+}
+
 // Two workstations, each with its own quillmare.ini naming the shared folder S. A moves the database to T; B,
 // running, has its next save refused with a text that names T; B starts again (the real start-up sequence),
 // is asked, follows, and works on T with every record; it never sees an empty database.
@@ -104,19 +115,16 @@ TEST(DeuxPostes, TueApresLaConfigurationRienNeResteAuDemarrageSuivant)
     MachineFactice poste;
     const QString S = poste.Chemin(u"partage/S"_s);
     const QString T = poste.Chemin(u"partage/T"_s);
-    QDir().mkpath(S);
-    QDir().mkpath(T);
-    {
-        auto base = Connexion::OuvrirBase(S);
-        ASSERT_TRUE(MigrationRunner(base).Appliquer());
-        Ajouter(base);
-    }
+    PreparerDossiers(S, T);
+    if (::testing::Test::HasFatalFailure())
+        return;
     poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
     ASSERT_EQ(DeplacerAilleurs(S, T, poste.Ini(), static_cast<int>(Etape::Configuration)), 9);
     const QString ecartee = S + u"/"_s + DeplacementBase::NomSourceEcartee();
     ASSERT_TRUE(QFile::exists(ecartee));
     EXPECT_EQ(IniFile(poste.Ini()).Lire(u"CHEMINS"_s, u"DONNEES_PRECEDENTES"_s), S);
 
+    TestSupport::Vieillir({S, T});
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(poste.Dialogues().Affichages().isEmpty());
     EXPECT_EQ(Environnement::RepertoireDonnees, T);
@@ -166,6 +174,7 @@ TEST(DeuxPostes, DeplacementTueSousEcritures)
         sortie += autre.readAllStandardOutput();
 
         poste.Dialogues().RepondreDemande(Bouton::Action); // follow the marker, when asked
+        TestSupport::Vieillir({S, T});
         ASSERT_TRUE(Demarrage::Demarrer());
         const QSet<QString> enBase = Noms(Environnement::Base);
         EXPECT_GT(TestSupport::VerifierEcrituresAutrePoste(sortie, enBase, T).Acquittees, 0);
@@ -279,6 +288,108 @@ TEST(DeuxPostes, UnSecondPostePendantChaqueEtapeDUnDeplacement)
             TestApp::ViderEnvironnement();
         }
     }
+}
+
+// After a finished move from S into T, a program that opens S's database path with "create" (a technician's
+// sqlite3, a sync tool) leaves there a file that is not a database: empty, a few bytes, or a file of another kind
+// with no SQLite header. The next start of a workstation whose quillmare.ini names S neither opens nor migrates it:
+// it asks to follow the marker, naming T and that file, and works in T with every record; the file stays as it was.
+TEST(DeuxPostes, FichierQuiNestPasUneBaseAupresDUneMarque)
+{
+    const QList<QByteArray> contenus {QByteArray(), QByteArray("abc\n"), QByteArray(4096, 'x')};
+    for (const QByteArray &contenu : contenus) {
+        SCOPED_TRACE(contenu.size());
+        MachineFactice poste;
+        const QString S = poste.Chemin(u"partage/S"_s);
+        const QString T = poste.Chemin(u"partage/T"_s);
+        PreparerDossiers(S, T);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        QDir().mkpath(poste.Chemin(u"posteA"_s));
+        ASSERT_EQ(DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), 99), 0);
+        ASSERT_TRUE(MarqueDeplacement::Lire(S));
+        {
+            QFile nonBase(Connexion::CheminBase(S));
+            ASSERT_TRUE(nonBase.open(QIODevice::WriteOnly));
+            ASSERT_EQ(nonBase.write(contenu), contenu.size());
+        }
+        poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+
+        poste.Dialogues().RepondreDemande(Bouton::Action);
+        ASSERT_TRUE(Demarrage::Demarrer());
+        const auto question = poste.Dialogues().Dernier();
+        EXPECT_EQ(question.Texte, u"La base de données a été déplacée."_s);
+        EXPECT_TRUE(question.Explication.contains(u"vers « "_s + T + u" »"_s))
+            << question.Explication.toStdString();
+        EXPECT_TRUE(question.Explication.contains(u"n'est pas une base de données"_s));
+        EXPECT_EQ(question.Dialogue.TexteAction, u"Utiliser le nouvel emplacement"_s);
+        EXPECT_EQ(Environnement::RepertoireDonnees, T);
+        EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+        TestApp::ViderEnvironnement();
+        QFile nonBase(Connexion::CheminBase(S));
+        ASSERT_TRUE(nonBase.open(QIODevice::ReadOnly));
+        EXPECT_EQ(nonBase.readAll(), contenu);
+        EXPECT_TRUE(MarqueDeplacement::Lire(S));
+    }
+}
+
+// A workstation starts on S while W1's move out of S holds its marker whole under its staging name: the start's
+// clean-up of what killed moves left never takes that file for a leftover, and W1's move then ends in T. Once a
+// move killed there leaves that file behind, the next start with no move at work removes it.
+TEST(DeuxPostes, DemarrageDurantLaPreparationDeLaMarque)
+{
+    MachineFactice poste;
+    const QString S = poste.Chemin(u"partage/S"_s);
+    const QString T = poste.Chemin(u"partage/T"_s);
+    PreparerDossiers(S, T);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    QDir().mkpath(poste.Chemin(u"posteW1"_s));
+    const auto preparees = [&S] {
+        return QDir(S).entryList({MarqueDeplacement::NomFichier() + u".*"_s}, QDir::Files | QDir::Hidden);
+    };
+
+    QProcess w1;
+    w1.start(kAide,
+        {u"deplacer"_s, S, T, poste.Chemin(u"posteW1/quillmare.ini"_s),
+            QString::number(static_cast<int>(Etape::MarquePreparee)), u"tenir"_s});
+    QByteArray sortie;
+    while (!sortie.contains("TENU") && w1.waitForReadyRead(30000))
+        sortie += w1.readAllStandardOutput();
+    ASSERT_TRUE(sortie.contains("TENU")) << w1.readAllStandardError().toStdString();
+    ASSERT_EQ(preparees().size(), 1);
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, S);
+    TestApp::ViderEnvironnement();
+    EXPECT_EQ(preparees().size(), 1);
+
+    w1.write("\n");
+    w1.closeWriteChannel();
+    ASSERT_TRUE(w1.waitForFinished(30000));
+    EXPECT_EQ(w1.exitCode(), 0) << w1.readAllStandardError().toStdString();
+    EXPECT_TRUE(preparees().isEmpty());
+    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(S);
+    ASSERT_TRUE(marque);
+    EXPECT_EQ(marque->Vers, T);
+
+    // A move of T killed with its marker staged: the next start on T, with no move at work, removes what it left.
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+    const QString U = poste.Chemin(u"partage/U"_s);
+    QDir().mkpath(U);
+    EXPECT_EQ(DeplacerAilleurs(
+                  T, U, poste.Chemin(u"posteW1/quillmare.ini"_s), static_cast<int>(Etape::MarquePreparee)),
+        9);
+    const QStringList laissees = QDir(T).entryList({MarqueDeplacement::NomFichier() + u".*"_s}, QDir::Files);
+    ASSERT_EQ(laissees.size(), 1);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, T);
+    EXPECT_TRUE(QDir(T).entryList({MarqueDeplacement::NomFichier() + u".*"_s}, QDir::Files).isEmpty());
+    EXPECT_TRUE(MachineFactice::Journal(T).contains(
+        u"INFO Marque inachevée laissée par un déplacement interrompu retirée : "_s + laissees.first()))
+        << MachineFactice::Journal(T).join(u'\n').toStdString();
+    TestApp::ViderEnvironnement();
 }
 
 // A button a question offers always acts. A checked copy that nothing proves (its receipt names another file) whose

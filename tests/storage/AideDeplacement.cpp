@@ -12,7 +12,8 @@
 //                                          the configuration's folder fails once the configuration took the target's
 //                                          name, and the move goes on; with "tenir", the move stops right after that
 //                                          step, prints "TENU", and goes on once a line (or the end) is read on its
-//                                          standard input, as a long step would hold it there;
+//                                          standard input, as a long step would hold it there; a move that does
+//                                          not end writes its reason on its standard error;
 //   verrouiller <fichier>                  asks the write lock of the database file once, without waiting: exits 0
 //                                          when it had it (then released), 5 when another holds it.
 #include "platform/EcritureAtomique.h"
@@ -124,6 +125,8 @@ int Deplacer(const QString &source, const QString &cible, int etape, Arret arret
             },
             nullptr);
     }
+    if (deplacement.Etat() != DeplacementBase::Resultat::Deplacee)
+        std::fprintf(stderr, "%s\n", deplacement.Raison().toUtf8().constData());
     switch (deplacement.Etat()) {
     case DeplacementBase::Resultat::Deplacee:
         return 0;

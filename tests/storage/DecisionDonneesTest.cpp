@@ -138,6 +138,8 @@ QString NomActe(Acte acte)
         return u"remettre:"_s;
     case Acte::Ecarter:
         return u"ecarter:"_s;
+    case Acte::Rendre:
+        return u"rendre:"_s;
     }
     return {};
 }

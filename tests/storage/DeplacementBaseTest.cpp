@@ -10,6 +10,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
+#include "storage/MigrationRunner.h"
 #include "storage/VerrouDeplacement.h"
 #include "support/BaseTemporaire.h"
 #include "support/DossierTemporaire.h"
@@ -23,6 +24,7 @@
 #include <QSet>
 #include <QSysInfo>
 #include <cerrno>
+#include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -241,6 +243,7 @@ TEST_F(DeplacementBaseTest, RetraitVerifieSousVerrou)
     mBase.Base()->Fermer();
     ASSERT_TRUE(QFile::copy(mBase.Chemin(), Connexion::CheminBase(cible)));
     ASSERT_TRUE(QFile::rename(mBase.Chemin(), ecartee));
+    TestSupport::Vieillir({Source(), cible});
     QString raison;
     const QString id = DossierDonnees::Identite(Connexion::CheminBase(cible)).Texte();
     ASSERT_TRUE((
@@ -506,6 +509,7 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
             {u"deplacer"_s, source.Dossier().Chemin(), cible.Chemin(), ini, QString::number(etape)});
         ASSERT_TRUE(aide.waitForFinished(30000));
         EXPECT_EQ(aide.exitCode(), 9) << aide.readAllStandardError().toStdString();
+        TestSupport::Vieillir({source.Dossier().Chemin(), cible.Chemin()});
 
         IniFile configuration(ini);
         const QString nomme = ConfigurationDonnees::Donnees(configuration);
@@ -718,8 +722,8 @@ bool AutreProcessusVerrouille(const QString &fichier)
 } // namespace
 
 // Another workstation's move enters while the first is at work, its lock file removed, then replaced, behind its
-// back: the second move waits for the database's lock and then finds the source gone, or another move's marker
-// beside it, and copies nothing. The first move's data is whole in its target; the old folder keeps its marker.
+// back, before the first sets its source aside: the first stops whole (its copy and marker removed, the database in
+// place) and says why; the second, which holds the new lock file, is the only move left and copies the database.
 TEST_F(DeplacementBaseTest, VerrouRemplacePendantUnDeplacement)
 {
     mBase.Base()->Fermer();
@@ -757,15 +761,71 @@ TEST_F(DeplacementBaseTest, VerrouRemplacePendantUnDeplacement)
     ASSERT_TRUE(premier.waitForFinished(30000));
     poste.join();
     DeplacementBase::RemplacerSonde(nullptr);
-    EXPECT_EQ(premier.exitCode(), 0) << premier.readAllStandardError().toStdString();
+    EXPECT_EQ(premier.exitCode(), 2);
+    const QString texte = QString::fromUtf8(premier.readAllStandardError());
+    EXPECT_TRUE(
+        texte.contains(u"le verrou de déplacement « "_s + fichierVerrou + u" » a été retiré ou remplacé"_s))
+        << texte.toStdString();
 
-    EXPECT_NE(second.Etat(), Resultat::CopieVerifiee) << second.Raison().toStdString();
-    EXPECT_EQ(Noms(B).size(), 2);
-    EXPECT_FALSE(QFile::exists(mBase.Chemin()));
-    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(source);
-    ASSERT_TRUE(marque);
-    EXPECT_EQ(marque->Vers, B);
-    EXPECT_TRUE(QDir(C.Chemin()).entryList({u"quillmare.sqlite*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(Noms(source).size(), 2);
+    EXPECT_FALSE(MarqueDeplacement::Lire(source));
+    EXPECT_FALSE(QFile::exists(Connexion::CheminBase(B)));
+    EXPECT_TRUE(Restes(B).isEmpty()) << Restes(B).join(u' ').toStdString();
+    EXPECT_EQ(second.Etat(), Resultat::CopieVerifiee) << second.Raison().toStdString();
+}
+
+// A move asked while an act on the folder's files holds its lock shared (a start-up, another move's removal) is
+// refused for that moment, saying so, never as a move at work nor with the system's bare reason.
+TEST_F(DeplacementBaseTest, VerrouPartageRefuseEnLeDisant)
+{
+    VerrouDeplacement acte;
+    std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+    QString raison;
+    ASSERT_TRUE(acte.Partager(Source(), enCours, raison)) << raison.toStdString();
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    EXPECT_FALSE(deplacement.Copier());
+    EXPECT_EQ(deplacement.Etat(), Resultat::Occupee);
+    EXPECT_TRUE(
+        deplacement.Raison().contains(u"un autre poste range en ce moment les fichiers de ce répertoire"_s))
+        << deplacement.Raison().toStdString();
+    acte.Liberer();
+    DeplacementBase apres(mBase.Chemin(), mCible.Chemin());
+    EXPECT_EQ(Deplacer(apres, mBase.Base().get()), Resultat::Deplacee) << apres.Raison().toStdString();
+}
+
+// Another program puts a database of its own under the target's name once the copy took it, then the configuration
+// is refused: the move's undo gives the name back only to its own copy, so that database stays whole, the source
+// comes back, and the text names both folders.
+TEST_F(DeplacementBaseTest, AnnulationLaisseLaBaseDUnAutreProgramme)
+{
+    const QString source = Source();
+    const QString cible = mCible.Chemin();
+    TestSupport::DossierTemporaire ailleurs;
+    {
+        auto autre = Connexion::OuvrirBase(ailleurs.Chemin());
+        ASSERT_TRUE(MigrationRunner(autre).Appliquer());
+        Ajouter(autre, u"Cabinet voisin"_s);
+    }
+    DeplacementBase::RemplacerSonde([&](Etape etape) {
+        if (etape == Etape::Renommage) {
+            // A rename over the name, as another program's "save as" does.
+            EXPECT_EQ(std::rename(QFile::encodeName(Connexion::CheminBase(ailleurs.Chemin())).constData(),
+                          QFile::encodeName(Connexion::CheminBase(cible)).constData()),
+                0);
+        }
+        return 0;
+    });
+    mIniRefusee = true;
+    DeplacementBase deplacement(mBase.Chemin(), cible);
+    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::EchecConfiguration);
+    DeplacementBase::RemplacerSonde(nullptr);
+    const QString texte = deplacement.Raison();
+    EXPECT_TRUE(texte.contains(u"« "_s + cible + u" » n'est pas la copie de ce déplacement"_s)
+        && texte.contains(u"de nouveau en place dans « "_s + source + u" »"_s))
+        << texte.toStdString();
+    EXPECT_EQ(Noms(cible), QStringList {u"Cabinet voisin"_s});
+    EXPECT_EQ(Noms(source).size(), 2);
+    EXPECT_FALSE(MarqueDeplacement::Lire(source));
 }
 
 // A start of an earlier version, which does not see the move lock, finishes a checked copy once it has its database
@@ -856,6 +916,7 @@ TEST_F(DeplacementBaseTest, ExecuteurEntreSonRegardEtSesVerrous)
         A.Base()->Fermer();
         TestSupport::DossierTemporaire B;
         DeplacerTue(A.Dossier().Chemin(), B.Chemin(), Etape::Configuration);
+        TestSupport::Vieillir({A.Dossier().Chemin(), B.Chemin()});
         CacheEmpreintes::Oublier();
         const DecisionDonnees::Plan plan = DecisionDonnees::Decider({true, false, false,
             DossierDonnees::Relever(B.Chemin()), DossierDonnees::Relever(A.Dossier().Chemin()), {}, {}});

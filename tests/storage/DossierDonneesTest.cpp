@@ -1,13 +1,19 @@
 #include "storage/DossierDonnees.h"
 
 #include "platform/OutilsDonnees.h"
+#include "storage/CacheEmpreintes.h"
+#include "storage/Connexion.h"
+#include "storage/MigrationRunner.h"
 #include "support/DossierTemporaire.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,4 +91,67 @@ TEST(DossierDonnees, CreatesTheFolderOrLeavesNothing)
         EXPECT_EQ(raison, OutilsDonnees::MessageSysteme(c.Erreur));
     }
     EXPECT_FALSE(QFileInfo::exists(racine.Fichier(u"neuf"_s)));
+}
+
+// A digest is kept under the file's times, its change time included: a file written again at the same size with its
+// modification time set back is read again. A file read within two seconds of its last write is read again each time.
+TEST(DossierDonnees, EmpreinteGardeeSelonLesTempsDuFichier)
+{
+    TestSupport::DossierTemporaire dossier;
+    const QString fichier = dossier.Ecrire(u"donnees"_s, "premier contenu");
+    TestSupport::Vieillir({dossier.Chemin()});
+    struct stat avant
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(fichier).constData(), &avant), 0);
+    CacheEmpreintes::Oublier();
+    const QByteArray premiere = CacheEmpreintes::Lire(fichier);
+    ASSERT_FALSE(premiere.isEmpty());
+    EXPECT_EQ(CacheEmpreintes::Lire(fichier), premiere);
+    EXPECT_EQ(CacheEmpreintes::Lectures(), 1);
+
+    // Written again, its modification time set back; its change time moves on (a later tick of the clock).
+    const timespec temps[2] = {avant.st_atim, avant.st_mtim};
+    struct stat apres = avant;
+    for (int essai = 0; essai < 1000 && apres.st_ctim.tv_sec == avant.st_ctim.tv_sec
+         && apres.st_ctim.tv_nsec == avant.st_ctim.tv_nsec;
+         ++essai) {
+        dossier.Ecrire(u"donnees"_s, "autre  contenu!");
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(fichier).constData(), temps, 0), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(fichier).constData(), &apres), 0);
+    }
+    ASSERT_EQ(apres.st_size, avant.st_size);
+    ASSERT_EQ(apres.st_mtim.tv_nsec, avant.st_mtim.tv_nsec);
+    EXPECT_TRUE(CacheEmpreintes::Connue(fichier).isEmpty());
+    const QByteArray seconde = CacheEmpreintes::Lire(fichier);
+    EXPECT_FALSE(seconde.isEmpty());
+    EXPECT_NE(seconde, premiere);
+
+    // Written last, as far as the clock tells: its modification time a minute ahead (a share's clock ahead of
+    // this one's, or a write of this very moment).
+    const QString recent = dossier.Ecrire(u"recent"_s, "ecrit a l'instant");
+    timespec maintenant {};
+    ::clock_gettime(CLOCK_REALTIME, &maintenant);
+    const timespec futur[2] = {{maintenant.tv_sec + 60, 0}, {maintenant.tv_sec + 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(recent).constData(), futur, 0), 0);
+    CacheEmpreintes::Oublier();
+    EXPECT_EQ(CacheEmpreintes::Lire(recent), CacheEmpreintes::Lire(recent));
+    EXPECT_EQ(CacheEmpreintes::Lectures(), 2);
+    EXPECT_TRUE(CacheEmpreintes::Connue(recent).isEmpty());
+}
+
+// Whether a file is a SQLite database, by its first bytes: not an empty file, one of a few bytes, nor one of another
+// kind; a migrated database is.
+TEST(DossierDonnees, FichierQuiNestPasUneBase)
+{
+    TestSupport::DossierTemporaire dossier;
+    EXPECT_EQ(CacheEmpreintes::EstBase(dossier.Ecrire(u"vide"_s, {})), false);
+    EXPECT_EQ(CacheEmpreintes::EstBase(dossier.Ecrire(u"court"_s, "abc")), false);
+    EXPECT_EQ(CacheEmpreintes::EstBase(dossier.Ecrire(u"autre"_s, QByteArray(4096, 'x'))), false);
+    {
+        auto base = Connexion::OuvrirBase(dossier.Chemin());
+        ASSERT_TRUE(MigrationRunner(base).Appliquer());
+    }
+    EXPECT_EQ(CacheEmpreintes::EstBase(Connexion::CheminBase(dossier.Chemin())), true);
+    EXPECT_EQ(CacheEmpreintes::EstBase(dossier.Fichier(u"absent"_s)), std::nullopt);
 }

@@ -2,13 +2,29 @@
 
 #include <QDir>
 #include <QFile>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace TestSupport {
 
 DossierTemporaire::DossierTemporaire()
 {
     EXPECT_TRUE(mDossier.isValid()) << "dossier temporaire impossible";
+}
+
+void Vieillir(const QStringList &dossiers)
+{
+    timespec maintenant {};
+    ::clock_gettime(CLOCK_REALTIME, &maintenant);
+    const timespec temps[2] = {{maintenant.tv_sec - 10, 0}, {maintenant.tv_sec - 10, 0}};
+    for (const QString &dossier : dossiers) {
+        const QDir repertoire(dossier);
+        for (const QString &nom : repertoire.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            ::utimensat(AT_FDCWD, QFile::encodeName(repertoire.filePath(nom)).constData(), temps,
+                AT_SYMLINK_NOFOLLOW);
+    }
 }
 
 QString DossierTemporaire::Chemin() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace TestSupport {
@@ -20,6 +21,11 @@ public:
 private:
     QTemporaryDir mDossier;
 };
+
+// Sets the modification time of every file of the folders (not of their subfolders) ten seconds back, as they stand
+// a while after their last write: the digests the start-up reads of them are then kept (CacheEmpreintes keeps none
+// read within two seconds of a write).
+void Vieillir(const QStringList &dossiers);
 
 // The folder where the tests write their captures (PNG renderings of windows and drawings) for checking by eye:
 // the folder named by the environment variable QUILLMARE_CAPTURES (created when missing), else a temporary folder

@@ -251,6 +251,7 @@ TEST_F(DeplacementFenetrePrincipaleTest, EnregistrerPlusTardPuisDeplacerArreteAu
             Restaurer(photo);
             RelierNotes(mDonnees.Chemin());
             RelierNotes(mAutre.Chemin());
+            TestSupport::Vieillir({mDonnees.Chemin(), mAutre.Chemin()});
             mDialogues->RepondreDemande(Dialogues::Bouton::Action); // "Utiliser le nouvel emplacement"
         }
         mDialogues->Effacer();
