@@ -4,7 +4,6 @@
 #include "storage/Environnement.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/MoletteMenus.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -92,10 +91,6 @@ void WndMain::CreateControls()
     _CreateControls0();
     _CreateControls1();
     AppliquerAncrages();
-    // A wheel turned over a menu of the choice page on the pointer's way would change the client file or the
-    // journal that the next run stores into.
-    MoletteMenus::SeulementAvecFocus(ChoixDossier);
-    MoletteMenus::SeulementAvecFocus(ChoixJournal);
 }
 
 template <typename T>

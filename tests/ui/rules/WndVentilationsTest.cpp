@@ -832,7 +832,7 @@ TEST_F(WndVentilationsTest, OuverturesModalesDesDeuxFenetres)
         attente->start();
     };
     fermerALOuverture();
-    FenetresRegles::OuvrirVentilations(nullptr);
+    FenetresRegles::OuvrirVentilations(nullptr, 0);
     fermerALOuverture();
     FenetresRegles::OuvrirCopieVentilations(nullptr, 0);
     EXPECT_EQ(
