@@ -400,7 +400,7 @@ void WndMain::TerminerEchec()
         if (!mModeleJournal->Texte(ligne, 0).isEmpty())
             break;
     }
-    Accessibilite::Annoncer(JournalTraitement, EtapeTexte->text() + u". "_s + raison.join(u' '));
+    Accessibilite::Annoncer(JournalTraitement, EtapeTexte->text() + u". "_s + raison.join(u' ').simplified());
 }
 
 void WndMain::NouveauTraitement()

@@ -2,6 +2,7 @@
 #include "FenetrePrincipaleTest.h"
 #include "support/NomsAccessibles.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,6 +33,10 @@ TEST_F(AccessibiliteFenetrePrincipale, PagesNameTheirControls)
     };
     for (const auto &[objet, nom] : noms)
         EXPECT_EQ(NomLu(C<QWidget>(QString::fromLatin1(objet))), nom) << objet;
+    // The log's header is not shown; its columns are still named for a reader.
+    QAbstractItemModel *journal = C<QAbstractItemView>(u"JournalTraitement"_s)->model();
+    EXPECT_EQ(journal->headerData(0, Qt::Horizontal).toString(), u"Niveau"_s);
+    EXPECT_EQ(journal->headerData(1, Qt::Horizontal).toString(), u"Message"_s);
     // The client-file menu is said by its label and the choice it shows.
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return NomDuFocus() == u"Dossier client : — Choisissez un dossier — (ComboBox)"_s; }, 10000))

@@ -3,6 +3,7 @@
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 #include <memory>
 
@@ -61,6 +62,10 @@ TEST_F(AccessibiliteRegles, CopyWindowNamesEveryControl)
             {"ChoixCible", u"vers le dossier : SARL Durand"_s},
             {"ChoixPolitique", u"Si un mot-clé existe déjà dans le dossier de destination : Ne pas le copier"_s},
             {"Liste", u"Règles à copier"_s}});
+    // The check column, without a title on screen, is named by what a check does.
+    QAbstractItemModel *modele = Controle<QAbstractItemView>(fenetre, "Liste")->model();
+    EXPECT_EQ(modele->headerData(0, Qt::Horizontal, Qt::AccessibleTextRole).toString(), u"À copier"_s);
+    EXPECT_TRUE(modele->headerData(0, Qt::Horizontal).toString().isEmpty());
     const QString focus = NomDuFocus();
     EXPECT_FALSE(focus.isEmpty() || focus.startsWith(u" ("_s)) << focus.toStdString();
 }
