@@ -46,8 +46,9 @@ protected:
         mReleve
             = mEnv.Base().Dossier().Ecrire(u"releve.qif"_s, TestSupport::LireFixture(u"qif_simple.qif"_s));
         // The rules window is the application's own.
-        mEnv.Fabrique().QuandOuvrirVentilations
-            = [this](QWidget *parent) { FenetresRegles::OuvrirVentilations(parent, mEnv.Fabrique().DossierVentilations); };
+        mEnv.Fabrique().QuandOuvrirVentilations = [this](QWidget *parent) {
+            FenetresRegles::OuvrirVentilations(parent, mEnv.Fabrique().DossierVentilations);
+        };
     }
 
     void TearDown() override

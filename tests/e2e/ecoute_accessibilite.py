@@ -75,8 +75,11 @@ def main():
         }, ensure_ascii=False))
 
     ecouteur = Atspi.EventListener.new(evenement)
+    # A screen reader listens to every object event; the toolkit reports a menu's new choice only to a listener
+    # of value changes (as a change of the menu's name), so those are listened to as well, and not written.
     for genre in ("object:state-changed:focused", "object:property-change:accessible-name",
-                  "object:property-change:accessible-description"):
+                  "object:property-change:accessible-description", "object:property-change:accessible-value",
+                  "object:value-changed"):
         ecouteur.register(genre)
     # The bus's loop runs outside Python: the end is asked for through it.
     from gi.repository import GLib

@@ -71,8 +71,8 @@ void NoterChangement(QAccessibleEvent *evenement)
     }
     QObject *objet = evenement->object();
     QAccessibleInterface *interface = evenement->accessibleInterface();
-    gChangements->append(u"%1 %2: %3"_s.arg(objet ? objet->objectName() : u"(aucun)"_s, genre,
-        interface ? interface->text(quoi) : QString()));
+    gChangements->append(u"%1 %2: %3"_s.arg(
+        objet ? objet->objectName() : u"(aucun)"_s, genre, interface ? interface->text(quoi) : QString()));
 }
 
 void Recevoir(QAccessibleEvent *evenement)

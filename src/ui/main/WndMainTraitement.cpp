@@ -367,7 +367,8 @@ void WndMain::AfficherResultat()
     BoutonSuivant->setEnabled(true);
     // A run left through Ctrl+O ends on the choice page: there the choice decides the forward button.
     MettreAJourEtat();
-    const bool copie = PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers);
+    const bool copie
+        = PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers);
     if (copie) {
         Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
         Environnement::JournaliserInfo(

@@ -15,8 +15,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::ControlesSansNom;
-using TestSupport::NomLu;
 using TestSupport::NomDuFocus;
+using TestSupport::NomLu;
 
 namespace {
 

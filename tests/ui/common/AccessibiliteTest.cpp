@@ -111,7 +111,8 @@ TEST(AccessibiliteNoms, AnnouncedThroughTheFocusedControl)
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
     Accessibilite::Annoncer(nullptr, u"Rien"_s);
-    const QStringList fois {u"Champ description: Saisissez le mot-clé."_s, u"Champ alerte: Saisissez le mot-clé."_s};
+    const QStringList fois {
+        u"Champ description: Saisissez le mot-clé."_s, u"Champ alerte: Saisissez le mot-clé."_s};
     EXPECT_EQ(annonces.Changements(), fois + fois);
     EXPECT_TRUE(annonces.Annonces().isEmpty());
     EXPECT_EQ(champ->accessibleName(), u"Mot-clé"_s);

@@ -140,7 +140,8 @@ TEST_F(WndMainTraitementTest, UnTraitementReussiMontreChaqueEtapeUneFoisPuisLeRe
     EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(u"Presse-papiers rempli : 6 lignes."_s));
     // What the page paints of the outcome is said to a screen reader through the log, which keeps the focus.
     EXPECT_EQ(C<QWidget>(u"JournalTraitement"_s)->accessibleDescription(),
-        u"Traitement terminé. Lot équilibré. Lot 20240131-0001 enregistré. 6 ligne(s) Débit 4500,00 Crédit 4500,00. "
+        u"Traitement terminé. Lot équilibré. Lot 20240131-0001 enregistré. 6 ligne(s) Débit 4500,00 Crédit "
+        u"4500,00. "
         u"Les écritures sont dans le presse-papiers."_s);
 
     // "Nouveau traitement": page 0 with the same choices and no statement file.

@@ -10,8 +10,8 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace OutilsRegles;
 using TestSupport::ControlesSansNom;
-using TestSupport::NomLu;
 using TestSupport::NomDuFocus;
+using TestSupport::NomLu;
 
 namespace {
 
@@ -40,10 +40,12 @@ TEST_F(AccessibiliteRegles, RulesWindowNamesEveryControl)
     fenetre.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
     VerifierNoms(fenetre,
-        {{"ChoixDossier", u"Dossier : Atelier Martin"_s}, {"ChampMotCle", u"Mot-clé recherché dans le libellé"_s},
+        {{"ChoixDossier", u"Dossier : Atelier Martin"_s},
+            {"ChampMotCle", u"Mot-clé recherché dans le libellé"_s},
             {"ChampCompte", u"Compte d'affectation"_s}, {"ChampRecherche", u"Filtre"_s},
             {"Liste", u"Règles du dossier"_s}, {"ChampTest", u"Tester sur un libellé"_s}});
-    EXPECT_TRUE(QTest::qWaitFor([] { return NomDuFocus() == u"Dossier : Atelier Martin (ComboBox)"_s; }, 10000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return NomDuFocus() == u"Dossier : Atelier Martin (ComboBox)"_s; }, 10000))
         << NomDuFocus().toStdString();
 }
 
@@ -60,7 +62,8 @@ TEST_F(AccessibiliteRegles, CopyWindowNamesEveryControl)
     VerifierNoms(fenetre,
         {{"ChoixSource", u"Copier les règles de : Atelier Martin"_s},
             {"ChoixCible", u"vers le dossier : SARL Durand"_s},
-            {"ChoixPolitique", u"Si un mot-clé existe déjà dans le dossier de destination : Ne pas le copier"_s},
+            {"ChoixPolitique",
+                u"Si un mot-clé existe déjà dans le dossier de destination : Ne pas le copier"_s},
             {"Liste", u"Règles à copier"_s}});
     // The check column, without a title on screen, is named by what a check does.
     QAbstractItemModel *modele = Controle<QAbstractItemView>(fenetre, "Liste")->model();
