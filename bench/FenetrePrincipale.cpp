@@ -482,7 +482,7 @@ public:
         fenetre.exec();
     }
     void OuvrirJournaux(QWidget *) override { }
-    void OuvrirVentilations(QWidget *) override { }
+    void OuvrirVentilations(QWidget *, qint64) override { }
     void OuvrirCopieVentilations(QWidget *, qint64) override { }
     bool DemanderMotDePasse(QWidget *, const Parametre &) override { return true; }
     void OuvrirParametres(QWidget *) override { }

@@ -6,10 +6,10 @@
 #include "app/TraductionsQt.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
-#include "ui/common/Accessibilite.h"
 #include "ui/common/CadreFocus.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/MoletteMenus.h"
 #include "ui/common/StyleCases.h"
 
 #include <QSocketNotifier>
@@ -46,8 +46,8 @@ App::App(int &argc, char **argv)
     StyleCases::Installer();
     // Every window shows where its focus is as it opens, without waiting for a first Tab.
     CadreFocus::Installer();
-    // Menus named by their label for screen readers, like the other controls.
-    Accessibilite::Installer();
+    // The wheel changes a menu only when the menu has the focus, in every window.
+    MoletteMenus::Installer();
     // Message boxes shown by the start-up must not end the application when they close.
     setQuitOnLastWindowClosed(false);
     mBarreMenus = std::make_unique<MainMenuBar>();

@@ -35,9 +35,9 @@ void FabriqueFenetresQt::OuvrirJournaux(QWidget *parent)
     FenetresClients::OuvrirJournaux(parent);
 }
 
-void FabriqueFenetresQt::OuvrirVentilations(QWidget *parent)
+void FabriqueFenetresQt::OuvrirVentilations(QWidget *parent, qint64 dossierId)
 {
-    FenetresRegles::OuvrirVentilations(parent);
+    FenetresRegles::OuvrirVentilations(parent, dossierId);
 }
 
 void FabriqueFenetresQt::OuvrirCopieVentilations(QWidget *parent, qint64 dossierId)

@@ -12,7 +12,7 @@ public:
         const std::optional<Dossier> &dossier) override;
     void OuvrirDossiers(QWidget *parent) override;
     void OuvrirJournaux(QWidget *parent) override;
-    void OuvrirVentilations(QWidget *parent) override;
+    void OuvrirVentilations(QWidget *parent, qint64 dossierId) override;
     void OuvrirCopieVentilations(QWidget *parent, qint64 dossierId) override;
     bool DemanderMotDePasse(QWidget *parent, const Parametre &parametre) override;
     void OuvrirParametres(QWidget *parent) override;

@@ -46,8 +46,9 @@ protected:
         mReleve
             = mEnv.Base().Dossier().Ecrire(u"releve.qif"_s, TestSupport::LireFixture(u"qif_simple.qif"_s));
         // The rules window is the application's own.
-        mEnv.Fabrique().QuandOuvrirVentilations
-            = [](QWidget *parent) { FenetresRegles::OuvrirVentilations(parent); };
+        mEnv.Fabrique().QuandOuvrirVentilations = [this](QWidget *parent) {
+            FenetresRegles::OuvrirVentilations(parent, mEnv.Fabrique().DossierVentilations);
+        };
     }
 
     void TearDown() override
@@ -176,11 +177,11 @@ TEST_F(ReglesDepuisLesOptions, LaRegleCreeeParLeMenuBasesEstAppliqueeParLeTraite
     EXPECT_TRUE(
         C<QLabel>(u"AideVentilation"_s)->text().endsWith(u"Vous pouvez en créer par le menu « Bases »."_s));
 
-    // Alt+B, Règles: the window opens on its client-file menu; Tab, keyword, Tab, account, Return adds the rule,
-    // Escape closes the window.
+    // Alt+B, Règles: the window opens on the client file at work, in its keyword field; keyword, Tab, account,
+    // Return adds the rule, Escape closes the window.
     QuandModale([](QWidget *regles) {
-        EXPECT_EQ(FocusDans(regles), u"ChoixDossier"_s);
-        TaperDans(regles, Qt::Key_Tab);
+        EXPECT_EQ(FocusDans(regles), u"ChampMotCle"_s);
+        EXPECT_EQ(regles->findChild<QComboBox *>(u"ChoixDossier"_s)->currentText(), u"SARL Martin"_s);
         EcrireDans(regles, u"EDF"_s);
         TaperDans(regles, Qt::Key_Tab);
         EcrireDans(regles, u"606100"_s);
@@ -190,6 +191,7 @@ TEST_F(ReglesDepuisLesOptions, LaRegleCreeeParLeMenuBasesEstAppliqueeParLeTraite
     });
     MenuBases(Qt::Key_R);
     ASSERT_EQ(mEnv.Fabrique().Appels, QStringList {u"OuvrirVentilations"_s});
+    EXPECT_EQ(mEnv.Fabrique().DossierVentilations, mMartin.Id);
     ASSERT_EQ(Page(), 1);
     EXPECT_TRUE(C<QLabel>(u"Recapitulatif"_s)->text().endsWith(u"Nb ventilations  : 1"_s));
     EXPECT_TRUE(C<QCheckBox>(u"CaseVentiler"_s)->isChecked());

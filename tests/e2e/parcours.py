@@ -57,6 +57,9 @@ PRESSE_PAPIERS = (
     "28/02/2024\tBQ\t512100\t\tCentralisation Banque\t0,00\t448,40\tE\r\n"
 ).encode("utf-8")
 
+# How a screen reader says the main window's client-file menu while it shows no client file.
+AUCUN_DOSSIER = "Dossier client : — Choisissez un dossier —"
+
 ENTETES_XLSX = ("Date", "Journal", "Compte", "Pièce", "Écriture", "Débit", "Crédit", "Monnaie")
 
 
@@ -86,6 +89,7 @@ class Parcours:
         self.gestionnaire = None
         self.ecoute = None
         self.ecarts_focus = []
+        self.changements = []
         self.etape = "préparation"
 
     # --- tools -------------------------------------------------------------------------------------------
@@ -193,25 +197,65 @@ class Parcours:
         self.ecoute = None
         return False
 
-    def evenement_focus(self, delai):
-        """The next focus change reported within the delay, or None (always None when the bus is not listened
-        to)."""
+    def evenement_bus(self, delai):
+        """The next report read on the bus within the delay (a focus change, a change of name or of
+        description), or None (always None when the bus is not listened to)."""
         if self.ecoute is None:
             return None
-        pret, _, _ = select.select([self.ecoute.stdout], [], [], delai)
+        pret, _, _ = select.select([self.ecoute.stdout], [], [], max(delai, 0))
         ligne = self.ecoute.stdout.readline().decode("utf-8") if pret else ""
         return json.loads(ligne) if ligne else None
 
+    def evenement_focus(self, delai):
+        """The next focus change reported within the delay, or None. The other reports read meanwhile are kept, in
+        order, in self.changements."""
+        fin = time.monotonic() + delai
+        while True:
+            evenement = self.evenement_bus(fin - time.monotonic())
+            if evenement is None or evenement.get("evenement", "focus") == "focus":
+                return evenement
+            self.changements.append(evenement)
+
     def marquer_focus(self):
-        """Forgets the focus changes reported so far: the next check counts those that follow."""
-        while self.evenement_focus(CALME_FOCUS) is not None:
+        """Forgets what was reported so far: the next check counts what follows."""
+        while self.evenement_bus(CALME_FOCUS) is not None:
             pass
+        self.changements = []
+
+    @staticmethod
+    def nom_lu(evenement):
+        """What a screen reader says to tell the control: its label, then its name when it is not the label's text
+        (a menu is named by its choice), as "label : name"."""
+        libelle = (evenement.get("libelle") or "").strip().rstrip(":").strip()
+        nom = evenement.get("nom") or ""
+        return libelle if libelle and nom in ("", libelle) else ("%s : %s" % (libelle, nom) if libelle else nom)
+
+    def attendre_changement(self, quoi, condition, delai=ATTENTE):
+        """Waits for a change of name or of description that meets `condition` (the ones already read included)
+        and answers it; a failure is kept for the end of the walk. Always None without the bus."""
+        if self.ecoute is None:
+            return None
+        fin = time.monotonic() + delai
+        while True:
+            for evenement in self.changements:
+                if condition(evenement):
+                    return evenement
+            if time.monotonic() > fin:
+                break
+            evenement = self.evenement_bus(min(1.0, fin - time.monotonic()))
+            if evenement is not None and evenement.get("evenement") != "focus":
+                self.changements.append(evenement)
+        self.ecarts_focus.append("%s : rien de tel sur le bus ; reçu %s" % (quoi, ", ".join(
+            "%s « %s » %r" % (e["evenement"], self.nom_lu(e), e.get("description", "")) for e in self.changements)
+            or "aucun changement"))
+        return None
 
     def verifier_focus(self, quoi, nom, geste=(), un_seul=True):
         """After a page change or a window's opening or closing: exactly one focus change is reported, on a control
         on screen named `nom`. `geste` names, in order, the controls that the user's own gesture focuses before
         that (the button clicked, the menu item chosen and the control the menu gives the focus back to as it
-        closes, before its command runs): they are left out. With `un_seul` false, the step's changes must end on
+        closes, before its command runs): they are left out. A control is named as a screen reader says it
+        (nom_lu: "Dossier client : SARL Test E2E" for a menu); `nom` None takes any name. With `un_seul` false, the step's changes must end on
         that control, all of them named, however many they are. A difference is kept for the end of the walk."""
         if self.ecoute is None:
             return
@@ -221,20 +265,21 @@ class Parcours:
         while evenement is not None:
             evenements.append(evenement)
             evenement = self.evenement_focus(CALME_FOCUS)
-        decrits = ["« %s » (%s%s)" % (e["nom"], e["role"], "" if e["visible"] else ", hors de l'écran")
+        decrits = ["« %s » (%s%s)" % (self.nom_lu(e), e["role"], "" if e["visible"] else ", hors de l'écran")
                    for e in evenements]
         if os.environ.get("QUILLMARE_E2E_RELEVE_FOCUS") == "1":
             print("Focus, %s : %s" % (quoi, ", ".join(decrits) if decrits else "aucun"), file=sys.stderr)
         restants = list(evenements)
         for controle in geste:
-            if len(restants) > 1 and restants[0]["nom"] == controle:
+            if len(restants) > 1 and self.nom_lu(restants[0]) == controle:
                 restants.pop(0)
-        juste = (restants and restants[-1]["nom"] == nom and all(e["visible"] and e["nom"] for e in restants)
+        juste = (restants and (nom is None or self.nom_lu(restants[-1]) == nom)
+                 and all(e["visible"] and e["nom"] for e in restants)
                  and (len(restants) == 1 or not un_seul))
         if not juste:
             self.ecarts_focus.append("%s : attendu %s « %s » ; reçu %s" % (
                 quoi, "un seul changement de focus, sur" if un_seul else "le focus, après des contrôles nommés, sur",
-                nom, ", ".join(decrits) if decrits else "aucun"))
+                nom or "un contrôle nommé", ", ".join(decrits) if decrits else "aucun"))
 
     def lancer(self):
         env = dict(os.environ)
@@ -328,7 +373,20 @@ class Parcours:
         self.touches("Escape")
         self.attendre_fermeture(parametres, "^Paramètres$")
         self.focaliser(principale)
-        self.verifier_focus("fermeture des paramètres", "Dossier client")
+        self.verifier_focus("fermeture des paramètres par Échap", AUCUN_DOSSIER)
+        # Opened again, now through the password asked first, and closed by "Fermer" (clicked, bottom right): one
+        # focus change too, on the same control.
+        self.xdotool("mousemove", "--window", principale, "234", str(hauteur - 21), "click", "1")
+        acces = self.fenetre("^Accès aux paramètres$")
+        self.taper(MOT_DE_PASSE)
+        self.touches("Return")
+        self.attendre_fermeture(acces, "^Accès aux paramètres$")
+        parametres = self.fenetre("^Paramètres$")
+        self.marquer_focus()
+        self.xdotool("mousemove", "--window", parametres, "914", "627", "click", "1")
+        self.attendre_fermeture(parametres, "^Paramètres$")
+        self.focaliser(principale)
+        self.verifier_focus("fermeture des paramètres par « Fermer »", AUCUN_DOSSIER, geste=("Fermer",))
 
     def a_propos(self, principale):
         """"À propos de Quillmare" in the "Aide" menu: the box opens on its button and closes by Return."""
@@ -339,11 +397,11 @@ class Parcours:
         self.touches("p")
         boite = self.fenetre("^Quillmare$", nouvelle_que=avant)
         self.verifier_focus("ouverture de la boîte « À propos »", "OK",
-                            geste=("À propos de Quillmare", "Dossier client"))
+                            geste=("À propos de Quillmare", AUCUN_DOSSIER))
         self.touches("Return")
         self.attendre_fermeture(boite, "^Quillmare$")
         self.focaliser(principale)
-        self.verifier_focus("fermeture de la boîte « À propos »", "Dossier client")
+        self.verifier_focus("fermeture de la boîte « À propos »", AUCUN_DOSSIER)
 
     def choix(self, principale):
         self.focaliser(principale)
@@ -367,7 +425,8 @@ class Parcours:
         self.marquer_focus()
         self.touches("j")
         journaux = self.fenetre("^Journaux de banque$")
-        self.verifier_focus("ouverture des journaux", "Dossier", geste=("Journaux de banque…", "Étape suivante"))
+        self.verifier_focus("ouverture des journaux", "Dossier : Tous les dossiers",
+                            geste=("Journaux de banque…", "Étape suivante"))
         # The only row of the list (below its header), then "Supprimer", both clicked.
         self.xdotool("mousemove", "--window", journaux, "200", "162", "click", "1")
         self.xdotool("mousemove", "--window", journaux, "382", "527", "click", "1")
@@ -381,7 +440,8 @@ class Parcours:
         self.touches("Escape")
         self.attendre_fermeture(journaux, "^Journaux de banque$")
         self.focaliser(principale)
-        self.verifier_focus("fermeture des journaux, journal choisi supprimé", "Journal de banque")
+        self.verifier_focus("fermeture des journaux, journal choisi supprimé",
+                            "Journal de banque : — Choisissez un journal —")
         self.touches("Return")
         time.sleep(2)
         if self.processus.poll() is not None:
@@ -415,11 +475,11 @@ class Parcours:
         self.marquer_focus()
         self.touches("r")
         regles = self.fenetre("^Règles de ventilation$")
-        self.verifier_focus("ouverture des règles", "Dossier", geste=("Règles de ventilation…", "Créer un journal"))
-        # The window opens with the focus on its client-file menu (the only one here); one Tab leads to the keyword
-        # field, then the account, and Enter in the account field adds the rule as "Ajouter" would, leaving the
+        self.verifier_focus("ouverture des règles", "Mot-clé recherché dans le libellé",
+                            geste=("Règles de ventilation…", "Créer un journal"))
+        # The window opens on the client file chosen in the main window, with the focus in its keyword field; Tab
+        # leads to the account, and Enter in the account field adds the rule as "Ajouter" would, leaving the
         # window open with empty fields.
-        self.touches("Tab")
         self.taper("LOYER")
         self.touches("Tab")
         self.taper("613200")
@@ -435,6 +495,75 @@ class Parcours:
         self.focaliser(principale)
         self.verifier_focus("fermeture des règles", "Étape suivante")
 
+    def regle_du_dossier_choisi(self, principale):
+        """Page 0 on a client file that is not the first; Alt+B R: the rules window opens on that client file with
+        the focus in its keyword field, and "GAZ" Tab "606100" Return stores the rule in that client file and
+        nowhere else. Shift+Tab leads to the client-file menu; Down there, the menu closed, is heard on the bus with
+        the new client file and the menu's label."""
+        self.focaliser(principale)
+        # The client-file menu has the focus: Down, Down, the second client file in the order of names.
+        self.marquer_focus()
+        self.touches("Down", "Down")
+        self.attendre_changement("Bas sur le menu des dossiers de la fenêtre principale",
+                                 lambda e: e["evenement"] == "nom" and e["nom"] == "Cafe du Port")
+        self.touches("alt+b")
+        self.marquer_focus()
+        self.touches("r")
+        regles = self.fenetre("^Règles de ventilation$")
+        self.verifier_focus("ouverture des règles sur « Cafe du Port »", "Mot-clé recherché dans le libellé",
+                            geste=("Règles de ventilation…", "Dossier client : Cafe du Port"))
+        self.taper("GAZ")
+        self.touches("Tab")
+        self.taper("606100")
+        self.touches("Return")
+        requete = ("SELECT d.raison_sociale FROM ventilation_auto v JOIN dossier d ON d.id = v.dossier_id "
+                   "WHERE v.declencheur = 'GAZ'")
+        self.attendre(lambda: self.sql(requete), "la règle GAZ → 606100 enregistrée")
+        if self.sql(requete) != "Cafe du Port":
+            self.echouer("la règle tapée à l'ouverture des règles est allée à : %r" % self.sql(requete))
+        # Shift+Tab: the menu, said by its label and the client file it shows; Down on it, closed.
+        self.marquer_focus()
+        self.touches("shift+Tab")
+        self.verifier_focus("retour au menu des dossiers des règles", "Dossier : Cafe du Port")
+        self.touches("Down")
+        self.attendre_changement("Bas sur le menu fermé des dossiers des règles",
+                                 lambda e: e["evenement"] == "nom" and self.nom_lu(e) == "Dossier : SARL Test E2E")
+        self.marquer_focus()
+        self.touches("Escape")
+        self.attendre_fermeture(regles, "^Règles de ventilation$")
+        self.focaliser(principale)
+        self.verifier_focus("fermeture des règles par Échap", None)
+
+    def molette_journaux(self, principale):
+        """In the journals window, the focus in "Recherche": three wheel notches over the client-file filter change
+        nothing, neither the filter's choice nor the focus."""
+        self.focaliser(principale)
+        self.touches("alt+b")
+        self.marquer_focus()
+        self.touches("j")
+        journaux = self.fenetre("^Journaux de banque$")
+        self.marquer_focus()
+        self.touches("Tab")
+        self.verifier_focus("« Recherche » des journaux", "Recherche")
+        # The filter lies at (96, 54), 246 × 30, in the window.
+        self.xdotool("mousemove", "--window", journaux, "219", "69")
+        self.xdotool("click", "--repeat", "3", "--delay", "200", "5")
+        changements = []
+        while True:
+            evenement = self.evenement_bus(CALME_FOCUS)
+            if evenement is None:
+                break
+            changements.append(evenement)
+        if changements:
+            self.ecarts_focus.append("molette sur le filtre des journaux, « Recherche » ayant le focus : attendu "
+                                     "aucun changement ; reçu %s" % ", ".join(
+                                         "%s « %s »" % (e["evenement"], self.nom_lu(e)) for e in changements))
+        self.focaliser(journaux)
+        self.touches("Escape")
+        self.attendre_fermeture(journaux, "^Journaux de banque$")
+        self.focaliser(principale)
+        self.marquer_focus()
+
     def traitement(self, principale, lots=1):
         self.focaliser(principale)
         # The statement was chosen last: the focus is on "Étape suivante". Return there shows the options, with
@@ -447,6 +576,13 @@ class Parcours:
         self.touches("Return")
         self.verifier_focus("lancement du traitement", "Journal du traitement")
         self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots), "le lot enregistré")
+        # The run's end is said to a screen reader through the log that has the focus: its outcome, the batch
+        # balanced and stored, the totals.
+        self.attendre_changement(
+            "fin du traitement dite au lecteur d'écran",
+            lambda e: e["evenement"] == "description" and e["nom"] == "Journal du traitement"
+            and e["description"].startswith("Traitement terminé. Lot équilibré. Lot ")
+            and " enregistré. 10 ligne(s) Débit 4205,60 Crédit 4205,60." in e["description"])
         # The text is complete once it has as many lines as expected; then it must be the same, byte for byte.
         fin = time.monotonic() + ATTENTE
         texte = b""
@@ -575,7 +711,7 @@ class Parcours:
         self.assistant()
         self.etape = "fenêtre principale"
         principale = self.fenetre("^Quillmare [0-9.]+$")
-        self.verifier_focus("ouverture de la fenêtre principale", "Dossier client")
+        self.verifier_focus("ouverture de la fenêtre principale", AUCUN_DOSSIER)
         self.etape = "choix du dossier, du journal et du relevé"
         self.choix(principale)
         self.etape = "journal choisi supprimé (menu Bases), puis Entrée"
@@ -605,6 +741,11 @@ class Parcours:
             self.echouer("après la sortie, le presse-papiers ne tient plus les écritures (gestionnaire : %r)\n"
                          "--- attendu\n%r\n--- obtenu\n%r" % (self.sorties_gestionnaire, PRESSE_PAPIERS, texte))
         self.etape = "redémarrage"
+        # Two more client files, one before and one after the first in the order of names.
+        self.sql("INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES "
+                 "('Atelier Martin', '471000', 1), ('Cafe du Port', '471000', 1)")
+        if self.sql("SELECT COUNT(*) FROM dossier") != "3":
+            self.echouer("les dossiers ajoutés ne sont pas dans la base")
         self.lancer()
         principale = self.fenetre("^Quillmare [0-9.]+$")
         if self.fenetres("^Bienvenue dans Quillmare$"):
@@ -618,6 +759,10 @@ class Parcours:
         self.a_propos(principale)
         self.etape = "mot de passe des paramètres (Entrée)"
         self.parametres(principale)
+        self.etape = "règle tapée à l'ouverture des règles, sur le dossier choisi"
+        self.regle_du_dossier_choisi(principale)
+        self.etape = "molette sur le filtre des journaux"
+        self.molette_journaux(principale)
         self.etape = "seconde sortie"
         self.quitter(principale)
         self.etape = "journal sans site de mise à jour"

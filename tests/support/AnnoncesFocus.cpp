@@ -31,6 +31,7 @@ namespace TestSupport {
 namespace {
 
 QList<AnnoncesFocus::Annonce> *gAnnonces = nullptr;
+QStringList *gChangements = nullptr;
 
 void Activer(bool actif)
 {
@@ -45,8 +46,39 @@ bool Visible(const QWidget *controle)
     return controle->isVisible() && controle->window()->isVisible() && !controle->rect().isEmpty();
 }
 
+void NoterChangement(QAccessibleEvent *evenement)
+{
+    QString genre;
+    QAccessible::Text quoi = QAccessible::Name;
+    switch (evenement->type()) {
+    case QAccessible::ValueChanged:
+        genre = u"valeur"_s;
+        quoi = QAccessible::Value;
+        break;
+    case QAccessible::NameChanged:
+        genre = u"nom"_s;
+        break;
+    case QAccessible::DescriptionChanged:
+        genre = u"description"_s;
+        quoi = QAccessible::Description;
+        break;
+    case QAccessible::Alert:
+        genre = u"alerte"_s;
+        quoi = QAccessible::Description;
+        break;
+    default:
+        return;
+    }
+    QObject *objet = evenement->object();
+    QAccessibleInterface *interface = evenement->accessibleInterface();
+    gChangements->append(u"%1 %2: %3"_s.arg(
+        objet ? objet->objectName() : u"(aucun)"_s, genre, interface ? interface->text(quoi) : QString()));
+}
+
 void Recevoir(QAccessibleEvent *evenement)
 {
+    if (gChangements && evenement->type() != QAccessible::Focus)
+        NoterChangement(evenement);
     if (!gAnnonces || evenement->type() != QAccessible::Focus)
         return;
     QObject *objet = evenement->object();
@@ -83,6 +115,7 @@ AnnoncesFocus::AnnoncesFocus()
     EXPECT_EQ(QGuiApplication::platformName(), u"offscreen"_s)
         << "l'accessibilité ne s'active ici qu'hors écran";
     gAnnonces = &mAnnonces;
+    gChangements = &mChangements;
     QAccessible::installUpdateHandler(Recevoir);
     QAccessible::installRootObjectHandler(Racine);
     Activer(true);
@@ -105,6 +138,7 @@ AnnoncesFocus::~AnnoncesFocus()
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::installRootObjectHandler(nullptr);
     gAnnonces = nullptr;
+    gChangements = nullptr;
 }
 
 } // namespace TestSupport

@@ -27,7 +27,16 @@ public:
 
     // The reports so far, in order; with `fenetre`, only those of its controls.
     QStringList Annonces(const QWidget *fenetre = nullptr) const;
-    void Effacer() { mAnnonces.clear(); }
+    void Effacer()
+    {
+        mAnnonces.clear();
+        mChangements.clear();
+    }
+
+    // The other reports that a screen reader says, in order: a change of value (a menu's new choice), of name or
+    // of description, and an alert, each as "objectName kind: text", the kind being "valeur", "nom",
+    // "description" or "alerte" and the text what the control then says for it (its value, name or description).
+    QStringList Changements() const { return mChangements; }
 
     struct Annonce
     {
@@ -37,6 +46,7 @@ public:
 
 private:
     QList<Annonce> mAnnonces;
+    QStringList mChangements;
 };
 
 } // namespace TestSupport

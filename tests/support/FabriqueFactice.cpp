@@ -41,9 +41,10 @@ void FabriqueFactice::OuvrirJournaux(QWidget *parent)
         QuandOuvrirJournaux(parent);
 }
 
-void FabriqueFactice::OuvrirVentilations(QWidget *parent)
+void FabriqueFactice::OuvrirVentilations(QWidget *parent, qint64 dossierId)
 {
     Appels.append(u"OuvrirVentilations"_s);
+    DossierVentilations = dossierId;
     if (QuandOuvrirVentilations)
         QuandOuvrirVentilations(parent);
 }

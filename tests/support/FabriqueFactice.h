@@ -22,6 +22,8 @@ public:
     std::function<void(QWidget *)> QuandOuvrirDossiers;
     std::function<void(QWidget *)> QuandOuvrirJournaux;
     std::function<void(QWidget *)> QuandOuvrirVentilations;
+    // The client file the last rules window was asked to open on (0 for none), -1 before any.
+    qint64 DossierVentilations = -1;
     std::function<void(QWidget *, qint64)> QuandOuvrirCopieVentilations;
     std::function<bool(QWidget *, const Parametre &)> QuandDemanderMotDePasse;
     std::function<void(QWidget *)> QuandOuvrirParametres;
@@ -37,7 +39,7 @@ public:
         const std::optional<Dossier> &dossier) override;
     void OuvrirDossiers(QWidget *parent) override;
     void OuvrirJournaux(QWidget *parent) override;
-    void OuvrirVentilations(QWidget *parent) override;
+    void OuvrirVentilations(QWidget *parent, qint64 dossierId) override;
     void OuvrirCopieVentilations(QWidget *parent, qint64 dossierId) override;
     bool DemanderMotDePasse(QWidget *parent, const Parametre &parametre) override;
     void OuvrirParametres(QWidget *parent) override;

@@ -1,4 +1,4 @@
-#include "ui/common/Accessibilite.h"
+#include "ui/common/MoletteMenus.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // As the application does: menus named by their label for screen readers.
-    Accessibilite::Installer();
+    // As the application does: the rule of the wheel over menus.
+    MoletteMenus::Installer();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

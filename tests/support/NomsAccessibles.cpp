@@ -80,6 +80,21 @@ QString NomAccessible(QWidget *controle)
     return interface ? interface->text(QAccessible::Name) : QString();
 }
 
+QString NomLu(QWidget *controle)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(controle);
+    if (!interface)
+        return QString();
+    const QString nom = interface->text(QAccessible::Name);
+    const auto libelles = interface->relations(QAccessible::Label);
+    if (libelles.isEmpty() || !libelles.first().first)
+        return nom;
+    QString libelle = libelles.first().first->text(QAccessible::Name).trimmed();
+    if (libelle.endsWith(u':'))
+        libelle = libelle.chopped(1).trimmed();
+    return nom == libelle || nom.isEmpty() ? libelle : libelle + u" : "_s + nom;
+}
+
 QString NomDuFocus()
 {
     QWidget *focus = QApplication::focusWidget();
@@ -88,7 +103,7 @@ QString NomDuFocus()
     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(focus);
     if (!interface)
         return QString();
-    return u"%1 (%2)"_s.arg(interface->text(QAccessible::Name), NomDuRole(interface->role()));
+    return u"%1 (%2)"_s.arg(NomLu(focus), NomDuRole(interface->role()));
 }
 
 } // namespace TestSupport

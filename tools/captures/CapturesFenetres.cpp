@@ -281,7 +281,7 @@ void CapturerListesEtSaisies(const Demo &demo)
         [&] { fabrique.SaisirJournal(nullptr, demo.JournalMartin, demo.Martin); },
         [](QWidget *fenetre) { Capturer(fenetre, u"journal-saisie"_s); });
     SurModal(
-        u"Les règles de ventilation"_s, [&] { fabrique.OuvrirVentilations(nullptr); },
+        u"Les règles de ventilation"_s, [&] { fabrique.OuvrirVentilations(nullptr, 0); },
         [](QWidget *fenetre) {
             if (auto *choix = Controle<QComboBox>(fenetre, u"ChoixDossier"_s)) {
                 const int i = choix->findText(u"Boulangerie Martin et Fils"_s, Qt::MatchContains);

@@ -22,9 +22,14 @@ template <typename T> T *Lier(QLabel *libelle, T *controle)
 // The label's text as a name: '&' marks removed ("&&" kept as one '&'), spaces and a closing colon trimmed.
 QString NomDuLibelle(const QString &texte);
 
-// Menus (combo boxes) are named like the other controls: by their accessible name, else by their label, and not
-// by the choice they show, which stays their value (the toolkit names them by their value on this platform).
-// Installed once for the application; does nothing when already installed.
-void Installer();
+// Menus (combo boxes) keep the toolkit's own accessibility, as screen readers expect it on this platform: a menu is
+// named by the choice it shows, its label reaches the reader through its relations (LierLibelle ties it), and a
+// change of choice sends its event, so that the reader says the new choice as the user moves through the menu.
+
+// Says `texte` to assistive technology through `porteur`, the named control that has (or is given) the keyboard
+// focus, for what a window only paints and the user must know: a run's outcome, a refusal. The text becomes the
+// control's description, whose change a screen reader says of the control it is on, and an alert is sent on the
+// control for the platforms that present alerts. No focus event: the focus stays where it is.
+void Annoncer(QWidget *porteur, const QString &texte);
 
 } // namespace Accessibilite

@@ -37,7 +37,8 @@ public:
     // List windows; each reads its own data and stores each change itself.
     virtual void OuvrirDossiers(QWidget *parent) = 0;
     virtual void OuvrirJournaux(QWidget *parent) = 0;
-    virtual void OuvrirVentilations(QWidget *parent) = 0;
+    // The rules window, on client file `dossierId` (the one the opener works on), or on none when 0.
+    virtual void OuvrirVentilations(QWidget *parent, qint64 dossierId) = 0;
     // The window that copies keyword rules between client files, opened from the rules window with the client
     // file it shows (0 when none).
     virtual void OuvrirCopieVentilations(QWidget *parent, qint64 dossierId) = 0;

@@ -19,6 +19,17 @@ QVariant ModeleJournalTraitement::data(const QModelIndex &index, int role) const
     return NormalisationTexte::TexteAffichable(Texte(index.row(), index.column()));
 }
 
+QVariant ModeleJournalTraitement::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == 0)
+        return QStringLiteral("Niveau");
+    if (section == 1)
+        return QStringLiteral("Message");
+    return {};
+}
+
 void ModeleJournalTraitement::Vider()
 {
     beginResetModel();

@@ -15,6 +15,9 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The columns' titles, "Niveau" and "Message": the header is not shown, but a screen reader names a cell's
+    // column by them.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void Vider();
     // Appends rows, one per element: (symbol, text).

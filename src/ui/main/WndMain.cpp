@@ -5,7 +5,6 @@
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/LectureSansAttente.h"
-#include "ui/common/MoletteMenus.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -98,10 +97,6 @@ void WndMain::CreateControls()
     _CreateControls0();
     _CreateControls1();
     AppliquerAncrages();
-    // A wheel turned over a menu of the choice page on the pointer's way would change the client file or the
-    // journal that the next run stores into.
-    MoletteMenus::SeulementAvecFocus(ChoixDossier);
-    MoletteMenus::SeulementAvecFocus(ChoixJournal);
 }
 
 template <typename T>

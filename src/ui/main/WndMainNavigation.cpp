@@ -391,7 +391,9 @@ bool WndMain::RechargerEnGardantChoix(std::function<void()> ensuite)
 
 void WndMain::OuvrirRegles(QWidget *depuis)
 {
-    FabriqueFenetres::Courante().OuvrirVentilations(this);
+    // On the client file chosen here (on either page), so that a rule typed at once goes to the firm at work.
+    const std::optional<Dossier> dossier = DossierChoisi();
+    FabriqueFenetres::Courante().OuvrirVentilations(this, dossier ? dossier->Id : 0);
     // The lists hold no rule: only the options page, which counts the rules, is prepared again.
     ApresGestion(depuis, false);
 }

@@ -13,6 +13,7 @@
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/LectureSansAttente.h"
@@ -264,6 +265,8 @@ void WndMain::LancerTraitement()
     EtapeTexte->setText(u"Préparation…"_s);
     StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());
     mDerniereEtape.clear();
+    // The last run's outcome, said through the log, is no longer the log's to say.
+    JournalTraitement->setAccessibleDescription(QString());
     ActiverSorties(false);
     BoutonSuivant->setEnabled(false);
     BoutonQuitter->setEnabled(false);
@@ -424,10 +427,21 @@ void WndMain::AfficherResultat()
     BoutonSuivant->setEnabled(true);
     // A run left through Ctrl+O ends on the choice page: there the choice decides the forward button.
     MettreAJourEtat();
-    if (PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
+    const bool copie
+        = PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers);
+    if (copie) {
         Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
         JournaliserHorsFil(u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
     }
+    // What the page paints of the outcome is also said to a screen reader, through the log that has had the
+    // focus since the run started.
+    QString fin = EtapeTexte->text() + u". "_s + Equilibre->text() + u". "_s;
+    if (service.Lot())
+        fin += u"Lot "_s + service.Lot()->Reference + u" enregistré. "_s;
+    fin += Totaux->text().simplified() + u"."_s;
+    if (copie)
+        fin += u" Les écritures sont dans le presse-papiers."_s;
+    Accessibilite::Annoncer(JournalTraitement, fin);
 }
 
 void WndMain::TerminerEchec()
@@ -439,6 +453,14 @@ void WndMain::TerminerEchec()
     BoutonSuivant->setEnabled(true);
     BoutonQuitter->setEnabled(true);
     MettreAJourEtat();
+    // Said to a screen reader with its reason, the last message of the log (its lines from its symbol on).
+    QStringList raison;
+    for (int ligne = mModeleJournal->rowCount() - 1; ligne >= 0; --ligne) {
+        raison.prepend(mModeleJournal->Texte(ligne, 1));
+        if (!mModeleJournal->Texte(ligne, 0).isEmpty())
+            break;
+    }
+    Accessibilite::Annoncer(JournalTraitement, EtapeTexte->text() + u". "_s + raison.join(u' ').simplified());
 }
 
 void WndMain::NouveauTraitement()

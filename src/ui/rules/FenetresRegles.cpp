@@ -5,9 +5,9 @@
 
 namespace FenetresRegles {
 
-void OuvrirVentilations(QWidget *parent)
+void OuvrirVentilations(QWidget *parent, qint64 dossierId)
 {
-    WndVentilations fenetre(parent);
+    WndVentilations fenetre(parent, dossierId);
     fenetre.exec();
 }
 

@@ -8,7 +8,7 @@ class QWidget;
 // application's window factory calls these.
 namespace FenetresRegles {
 
-void OuvrirVentilations(QWidget *parent);
+void OuvrirVentilations(QWidget *parent, qint64 dossierId);
 void OuvrirCopieVentilations(QWidget *parent, qint64 dossierId);
 
 } // namespace FenetresRegles

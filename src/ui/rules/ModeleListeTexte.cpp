@@ -66,5 +66,8 @@ QVariant ModeleListeTexte::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < mEntetes.size())
         return mEntetes[section];
+    if (orientation == Qt::Horizontal && role == Qt::AccessibleTextRole && section >= 0
+        && section < mNomsAccessibles.size() && !mNomsAccessibles[section].isEmpty())
+        return mNomsAccessibles[section];
     return QAbstractTableModel::headerData(section, orientation, role);
 }

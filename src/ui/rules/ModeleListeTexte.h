@@ -22,6 +22,10 @@ public:
     // One cell was rewritten: only that cell is drawn again, the selection stays.
     void CelluleModifiee(int ligne, int colonne);
 
+    // Names for assistive technology of the columns whose header shows no text (a column of checks), by position;
+    // an empty name leaves the header's own.
+    void DefinirNomsAccessibles(const QStringList &noms) { mNomsAccessibles = noms; }
+
     // Gives the view the columns' widths in percent of its width (the last column takes what is left), fixed
     // for the user, and a header that does not sort.
     static void AppliquerLargeurs(QTreeView *vue, const QList<int> &pourcents);
@@ -33,6 +37,7 @@ public:
 
 private:
     QStringList mEntetes;
+    QStringList mNomsAccessibles;
     int mHauteurLigne;
     Cellule mCellule;
     int mNombreLignes = 0;

@@ -10,7 +10,6 @@
 #include "ui/common/BarreActivite.h"
 #include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/MoletteMenus.h"
 #include "ui/common/PassationTravail.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
@@ -208,10 +207,6 @@ void WndImportVentilations::ConstruireFenetre()
 
     connect(choixSource, &QComboBox::currentIndexChanged, this, [this] { ChoixSource_SelectionChanged(); });
     connect(choixCible, &QComboBox::currentIndexChanged, this, [this] { ChoixCible_SelectionChanged(); });
-    // The wheel scrolls the list of rules: turned over a menu on its way, it would change a client file (and drop
-    // the checks) or the policy.
-    for (QComboBox *menu : std::initializer_list<QComboBox *> {choixSource, choixCible, choixPolitique})
-        MoletteMenus::SeulementAvecFocus(menu);
     connect(toutCocher, &QPushButton::clicked, this, [this] { BoutonToutCocher_Pressed(); });
     connect(toutDecocher, &QPushButton::clicked, this, [this] { BoutonToutDecocher_Pressed(); });
     connect(liste, &QAbstractItemView::doubleClicked, this, [this] { Liste_DoublePressed(); });
@@ -239,6 +234,8 @@ void WndImportVentilations::ConstruireFenetre()
             }
         },
         this);
+    // The check column shows no title; a screen reader names it by what a check does.
+    mModele->DefinirNomsAccessibles({u"À copier"_s});
     liste->setModel(mModele);
 }
 

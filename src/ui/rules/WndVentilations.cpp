@@ -13,7 +13,6 @@
 #include "ui/common/ImpressionFond.h"
 #include "ui/common/LectureSansAttente.h"
 #include "ui/common/ListeClavier.h"
-#include "ui/common/MoletteMenus.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
@@ -53,8 +52,9 @@ const QString TexteCompteManquant = u"Saisissez le compte d'affectation."_s;
 
 } // namespace
 
-WndVentilations::WndVentilations(QWidget *parent)
+WndVentilations::WndVentilations(QWidget *parent, qint64 dossierId)
     : QDialog(parent)
+    , mDossierDemande(dossierId)
     , mTache(std::make_unique<TacheFond>(this))
     , mLecture(std::make_unique<LectureSansAttente>(this))
 {
@@ -215,9 +215,6 @@ void WndVentilations::ConstruireFenetre()
     // closed menu, tell a choice made in the list from one made with the arrows or first letters.
     choixDossier->view()->window()->installEventFilter(this);
     choixDossier->installEventFilter(this);
-    // A wheel turned over the menu while a rule is typed beside it would change the client file and empty the
-    // fields.
-    MoletteMenus::SeulementAvecFocus(choixDossier);
     connect(boutonValider, &QPushButton::clicked, this, [this] { BoutonValider_Pressed(); });
     connect(boutonAnnuler, &QPushButton::clicked, this, [this] { BoutonAnnulerEdition_Pressed(); });
     connect(champMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
@@ -226,6 +223,12 @@ void WndVentilations::ConstruireFenetre()
     // longer stands. Other texts of the line (a refused save, the duplicate warning) stay.
     connect(champMotCle, &QLineEdit::textChanged, this, [this] { EffacerDemande(TexteMotCleManquant); });
     connect(champCompte, &QLineEdit::textChanged, this, [this] { EffacerDemande(TexteCompteManquant); });
+    // What was said of a field's last refusal no longer stands once the field changes.
+    for (QLineEdit *champ : {champMotCle, champCompte})
+        connect(champ, &QLineEdit::textChanged, champ, [champ] {
+            if (!champ->accessibleDescription().isEmpty())
+                champ->setAccessibleDescription(QString());
+        });
     connect(champRecherche, &QLineEdit::textChanged, this, [this] { ChampRecherche_TextChanged(); });
     connect(boutonConflits, &QPushButton::clicked, this, [this] { BoutonConflits_Pressed(); });
     connect(boutonCopierVers, &QPushButton::clicked, this, [this] { BoutonCopierVers_Pressed(); });
@@ -270,10 +273,14 @@ void WndVentilations::showEvent(QShowEvent *evenement)
     if (!mOuverte) {
         mOuverte = true;
         Event_Opening();
-        // The window opens on the first client file, whichever the user came from: the client file is what is
-        // read and changed first, so that a rule typed at once never goes to a client file the user did not
-        // choose. Letters typed here pick a client file in the menu, in view; the keyword field is one Tab away.
-        ChoixDossier()->setFocus(Qt::OtherFocusReason);
+        // Opened on the client file the user is working on, the window takes the rule at once: letters go into
+        // the keyword field, and the menu that shows the client file is one Shift+Tab away. Opened on none, the
+        // client file is what is chosen first, so that a rule typed at once never goes to a client file the user
+        // did not choose: letters pick a client file in the menu, in view, and the keyword field is one Tab away.
+        if (mDossierDemandeTrouve)
+            ChampMotCle()->setFocus(Qt::OtherFocusReason);
+        else
+            ChoixDossier()->setFocus(Qt::OtherFocusReason);
     }
     QDialog::showEvent(evenement);
 }
@@ -606,8 +613,18 @@ void WndVentilations::ChargerDossiers()
             choix->addItem(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
         choix->setCurrentIndex(-1);
     }
+    qsizetype ligne = 0;
+    if (mDossierDemande > 0) {
+        for (qsizetype i = 0; i < mDossiers.size(); ++i) {
+            if (mDossiers[i].Id == mDossierDemande) {
+                ligne = i;
+                mDossierDemandeTrouve = true;
+                break;
+            }
+        }
+    }
     if (!mDossiers.isEmpty())
-        choix->setCurrentIndex(0);
+        choix->setCurrentIndex(static_cast<int>(ligne));
 }
 
 std::optional<Dossier> WndVentilations::DossierCourant() const
@@ -788,21 +805,26 @@ std::optional<RegleVentilation> WndVentilations::RegleSelectionnee() const
 void WndVentilations::ValiderSaisie()
 {
     MessageErreur()->clear();
+    // A refusal is painted above the list and said to a screen reader through the control that takes the focus
+    // for it (or keeps it): said before the focus moves, it comes with the control's name, else on its own.
+    const auto refuser = [this](const QString &texte, QWidget *controle) {
+        MessageErreur()->setText(texte);
+        Accessibilite::Annoncer(controle, texte);
+        controle->setFocus();
+    };
     const std::optional<Dossier> dossier = DossierCourant();
     if (!dossier) {
-        MessageErreur()->setText(u"Choisissez d'abord un dossier."_s);
+        refuser(u"Choisissez d'abord un dossier."_s, ChoixDossier());
         return;
     }
     const QString motCle = ChampMotCle()->text().trimmed();
     const QString compte = ChampCompte()->text().trimmed();
     if (motCle.isEmpty()) {
-        MessageErreur()->setText(TexteMotCleManquant);
-        ChampMotCle()->setFocus();
+        refuser(TexteMotCleManquant, ChampMotCle());
         return;
     }
     if (compte.isEmpty()) {
-        MessageErreur()->setText(TexteCompteManquant);
-        ChampCompte()->setFocus();
+        refuser(TexteCompteManquant, ChampCompte());
         return;
     }
 

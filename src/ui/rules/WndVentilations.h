@@ -33,7 +33,10 @@ class TexteEnLignes;
 class WndVentilations : public QDialog
 {
 public:
-    explicit WndVentilations(QWidget *parent = nullptr);
+    // Opened on client file `dossierId` (the one the opener is working on) with the keyboard focus in the keyword
+    // field; without one (0, or a client file no longer listed), on the first client file with the focus on the
+    // client-file menu, so that the user chooses before typing.
+    explicit WndVentilations(QWidget *parent = nullptr, qint64 dossierId = 0);
     ~WndVentilations() override;
 
     // True while the overlap report or the printed list is worked out or saved on the window's worker.
@@ -157,6 +160,9 @@ private:
     int LigneSelectionnee() const;
 
     QList<Dossier> mDossiers;
+    // The client file asked for at the opening, 0 for none; whether the menu shows it once the list is read.
+    qint64 mDossierDemande = 0;
+    bool mDossierDemandeTrouve = false;
     // Every rule of the current client file in stored order; a rule's rank is its position here plus 1.
     QList<RegleVentilation> mTous;
     // NormaliserTexte of each rule's account, position for position with mTous, worked out once per reload.

@@ -119,6 +119,8 @@ void WndParametres::_CreateControls0()
         ->setReadOnly(true);
     QPushButton *choisirDonnees
         = CreerBouton(this, u"BoutonChoisirDonnees"_s, u"Choisir…"_s, 874, 72, 110, 34);
+    // Two buttons show "Choisir…": a screen reader tells them apart by what each chooses.
+    choisirDonnees->setAccessibleName(u"Choisir le répertoire des données"_s);
     connect(choisirDonnees, &QPushButton::clicked, this,
         [this, choisirDonnees] { BoutonChoisirDonnees_Pressed(choisirDonnees); });
     CreerLibelle(this, u"Diagnostic"_s, QString(), 474, 106, 510, 66, true);
@@ -135,6 +137,7 @@ void WndParametres::_CreateControls0()
         libelleRepertoireExport, CreerChamp(this, u"ChampRepertoireExport"_s, 474, 282, 392, 30));
     QPushButton *choisirExport
         = CreerBouton(this, u"BoutonChoisirExport"_s, u"Choisir…"_s, 874, 280, 110, 34);
+    choisirExport->setAccessibleName(u"Choisir le répertoire d'export Excel"_s);
     connect(choisirExport, &QPushButton::clicked, this,
         [this, choisirExport] { BoutonChoisirExport_Pressed(choisirExport); });
     QLabel *libelleRetention = CreerLibelle(this, u"LibelleRetention"_s,

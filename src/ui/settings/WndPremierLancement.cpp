@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -456,6 +457,14 @@ void WndPremierLancement::AllerA(qint64 etape)
         RemplirRecapitulatif();
     BoutonPrecedent()->setEnabled(etape > 0);
     BoutonSuivant()->setText(etape == PanneauEtapes()->count() - 1 ? u"Terminer"_s : u"Suivant"_s);
+    // The step's title, counter and help are only painted: once the focus has settled on the step's first
+    // control, they are said to a screen reader through it.
+    const QString annonce = Compteur()->text() + u" : "_s + textes.Titre + u". "_s + textes.SousTitre;
+    QTimer::singleShot(0, this, [this, etape, annonce] {
+        QWidget *focus = focusWidget();
+        if (mEtape == etape && focus && focus->isVisible())
+            Accessibilite::Annoncer(focus, annonce);
+    });
 }
 
 void WndPremierLancement::BoutonChoisirChemin_Pressed(QPushButton *)

@@ -15,8 +15,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::ControlesSansNom;
-using TestSupport::NomAccessible;
 using TestSupport::NomDuFocus;
+using TestSupport::NomLu;
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(AccessibiliteListes, EveryWindowNamesItsControls)
         {"WndDossiers", [] { return std::make_unique<WndDossiers>(); },
             {{"ChampRecherche", u"Recherche"_s}, {"Liste", u"Dossiers clients"_s}}},
         {"WndJournaux", [] { return std::make_unique<WndJournaux>(); },
-            {{"FiltreDossier", u"Dossier"_s}, {"ChampRecherche", u"Recherche"_s},
+            {{"FiltreDossier", u"Dossier : Tous les dossiers"_s}, {"ChampRecherche", u"Recherche"_s},
                 {"Liste", u"Journaux de banque"_s}}},
         {"WndDossierSaisie",
             [] {
@@ -75,7 +75,7 @@ TEST_F(AccessibiliteListes, EveryWindowNamesItsControls)
         for (const auto &[objet, nom] : c.Noms) {
             auto *controle = fenetre->findChild<QWidget *>(QString::fromLatin1(objet));
             ASSERT_NE(controle, nullptr) << objet;
-            EXPECT_EQ(NomAccessible(controle), nom) << objet;
+            EXPECT_EQ(NomLu(controle), nom) << objet;
         }
         const QString focus = NomDuFocus();
         EXPECT_FALSE(focus.isEmpty() || focus.startsWith(u" ("_s)) << focus.toStdString();

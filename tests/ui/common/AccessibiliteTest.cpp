@@ -5,6 +5,7 @@
 #include "platform/OuvreurSysteme.h"
 #include "records/LigneEcriture.h"
 #include "storage/Environnement.h"
+#include "support/AnnoncesFocus.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/NomsAccessibles.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,70 +61,61 @@ TEST(AccessibiliteNoms, TiedLabelNamesField)
     EXPECT_EQ(relations.first().first->object(), libelle);
 }
 
-// A menu is named by its name, else by its label, and only when it has neither by its choice; its choice stays
-// its value, and the toolkit's children and actions of a combo box are kept.
-TEST(AccessibiliteNoms, MenuNamedByLabelNotByChoice)
+// Menus keep the toolkit's convention on this platform: a menu is named by the choice it shows (by its own name
+// only while it shows none), its label is tied to it as its Label relation, and every change of choice, from the
+// keyboard on the closed menu too, is reported with the new choice.
+TEST(AccessibiliteNoms, MenuNamedByChoiceWithItsLabelTied)
 {
+    TestSupport::AnnoncesFocus annonces;
     QWidget fenetre;
     auto *mise = new QHBoxLayout(&fenetre);
     auto *libelle = new QLabel(u"Dossier"_s, &fenetre);
-    auto *parLibelle = new QComboBox(&fenetre);
-    parLibelle->addItems({u"Atelier Martin"_s, u"SARL Durand"_s});
-    libelle->setBuddy(parLibelle);
-    auto *parNom = new QComboBox(&fenetre);
-    parNom->addItem(u"Remplacer"_s);
-    parNom->setAccessibleName(u"Mots-clés existants"_s);
-    auto *sansNom = new QComboBox(&fenetre);
-    sansNom->addItem(u"Seul choix"_s);
-    auto *modifiable = new QComboBox(&fenetre);
-    modifiable->setEditable(true);
-    modifiable->setAccessibleName(u"Compte"_s);
-    modifiable->setEditText(u"512000"_s);
-    for (QWidget *w :
-        {static_cast<QWidget *>(libelle), static_cast<QWidget *>(parLibelle), static_cast<QWidget *>(parNom),
-            static_cast<QWidget *>(sansNom), static_cast<QWidget *>(modifiable)})
-        mise->addWidget(w);
+    auto *menu = Accessibilite::Lier(libelle, new QComboBox(&fenetre));
+    menu->setObjectName(u"Menu"_s);
+    auto *vide = Accessibilite::Lier(new QLabel(u"Journal :"_s, &fenetre), new QComboBox(&fenetre));
+    mise->addWidget(libelle);
+    mise->addWidget(menu);
+    mise->addWidget(vide);
+    menu->addItems({u"Atelier Martin"_s, u"Cafe du Port"_s, u"Menuiserie Blanc"_s});
     fenetre.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    QApplication::setActiveWindow(&fenetre);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    menu->setFocus(Qt::TabFocusReason);
 
-    struct Cas
-    {
-        QComboBox *Menu;
-        QString Nom;
-        QString Valeur;
-        int Enfants;
-    };
-    for (const Cas &c : {Cas {parLibelle, u"Dossier"_s, u"Atelier Martin"_s, 1},
-             Cas {parNom, u"Mots-clés existants"_s, u"Remplacer"_s, 1},
-             Cas {sansNom, u"Seul choix"_s, u"Seul choix"_s, 1},
-             Cas {modifiable, u"Compte"_s, u"512000"_s, 2}}) {
-        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(c.Menu);
-        ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(menu->role(), QAccessible::ComboBox);
-        EXPECT_EQ(menu->text(QAccessible::Name), c.Nom);
-        EXPECT_EQ(menu->text(QAccessible::Value), c.Valeur);
-        ASSERT_EQ(menu->childCount(), c.Enfants);
-        EXPECT_EQ(menu->child(0)->object(), c.Menu->view());
-        EXPECT_EQ(menu->indexOfChild(menu->child(0)), 0);
-        if (c.Enfants == 2) {
-            EXPECT_EQ(menu->indexOfChild(menu->child(1)), 1);
-        }
-    }
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(interface, nullptr);
+    EXPECT_EQ(interface->role(), QAccessible::ComboBox);
+    EXPECT_EQ(interface->text(QAccessible::Name), u"Atelier Martin"_s);
+    EXPECT_EQ(TestSupport::NomLu(menu), u"Dossier : Atelier Martin"_s);
+    EXPECT_EQ(TestSupport::NomLu(vide), u"Journal"_s);
 
-    parLibelle->setCurrentIndex(1);
-    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(parLibelle);
-    EXPECT_EQ(menu->text(QAccessible::Name), u"Dossier"_s);
-    EXPECT_EQ(menu->text(QAccessible::Value), u"SARL Durand"_s);
+    annonces.Effacer();
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_M);
+    EXPECT_EQ(annonces.Changements(),
+        (QStringList {u"Menu valeur: Cafe du Port"_s, u"Menu valeur: Menuiserie Blanc"_s}));
+    EXPECT_EQ(TestSupport::NomLu(menu), u"Dossier : Menuiserie Blanc"_s);
+}
 
-    // "showMenu" opens the list and closes it again, as the toolkit's combo box does.
-    QAccessibleActionInterface *actions = menu->actionInterface();
-    ASSERT_NE(actions, nullptr);
-    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
-    actions->doAction(QAccessibleActionInterface::showMenuAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return parLibelle->view()->isVisible(); }, 10000));
-    EXPECT_TRUE(menu->state().expanded);
-    actions->doAction(QAccessibleActionInterface::showMenuAction());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !parLibelle->view()->isVisible(); }, 10000));
+// What a window only paints is said through the focused control: its description and an alert, the same text
+// twice said twice, and no focus change.
+TEST(AccessibiliteNoms, AnnouncedThroughTheFocusedControl)
+{
+    TestSupport::AnnoncesFocus annonces;
+    QWidget fenetre;
+    auto *champ = new QLineEdit(&fenetre);
+    champ->setObjectName(u"Champ"_s);
+    champ->setAccessibleName(u"Mot-clé"_s);
+    fenetre.show();
+    annonces.Effacer();
+    Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
+    Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
+    Accessibilite::Annoncer(nullptr, u"Rien"_s);
+    const QStringList fois {
+        u"Champ description: Saisissez le mot-clé."_s, u"Champ alerte: Saisissez le mot-clé."_s};
+    EXPECT_EQ(annonces.Changements(), fois + fois);
+    EXPECT_TRUE(annonces.Annonces().isEmpty());
+    EXPECT_EQ(champ->accessibleName(), u"Mot-clé"_s);
 }
 
 // The walk itself: a field, a list and a menu without a name are each reported, and nothing once named.

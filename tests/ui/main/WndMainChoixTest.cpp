@@ -492,6 +492,10 @@ TEST_F(WndMainChoixTest, LaPageDesOptionsSuitLaBaseApresChaqueFenetre)
         mEnv.Fabrique().QuandOuvrirDossiers = fenetre;
         mEnv.Fabrique().QuandOuvrirJournaux = fenetre;
         mFenetre->findChild<QAction *>(QString::fromLatin1(c.Menu))->trigger();
+        // The rules window is opened on the client file of the page.
+        if (QLatin1StringView(c.Menu) == "MenuRegles"_L1) {
+            EXPECT_EQ(mEnv.Fabrique().DossierVentilations, d.Id);
+        }
 
         ASSERT_EQ(Page(), 1);
         EXPECT_TRUE(Texte(u"Recapitulatif"_s).endsWith(c.FinRecapitulatif))
@@ -585,9 +589,10 @@ TEST_F(WndMainChoixTest, LesFenetresDeGestionRechargentLesListes)
     EXPECT_EQ(Page(), 3);
     EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s), (QStringList {u"— Choisissez un dossier —"_s, u"Beta"_s}));
 
-    // The rules window reloads nothing.
+    // The rules window reloads nothing; opened with no client file chosen, it is given none.
     mEnv.Fabrique().QuandOuvrirVentilations = [&](QWidget *) { AjouterDossier(u"Gamma"_s); };
     C<QPushButton>(u"BoutonGestionRegles"_s)->click();
+    EXPECT_EQ(mEnv.Fabrique().DossierVentilations, 0);
     EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s).size(), 2);
     C<QPushButton>(u"BoutonGestionJournaux"_s)->click();
     EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s).size(), 3);

@@ -3,14 +3,15 @@
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace OutilsRegles;
 using TestSupport::ControlesSansNom;
-using TestSupport::NomAccessible;
 using TestSupport::NomDuFocus;
+using TestSupport::NomLu;
 
 namespace {
 
@@ -22,14 +23,14 @@ protected:
     {
         EXPECT_EQ(ControlesSansNom(&fenetre), QStringList());
         for (const auto &[objet, nom] : noms)
-            EXPECT_EQ(NomAccessible(Controle<QWidget>(fenetre, objet)), nom) << objet;
+            EXPECT_EQ(NomLu(Controle<QWidget>(fenetre, objet)), nom) << objet;
     }
 
     TestSupport::EnvironnementFenetres mEnv;
 };
 
-// Every field, list and menu named by the text beside it; the window opens on its client-file menu, named
-// "Dossier" and not by the client file it shows.
+// Every field and list named by the text beside it, every menu by the client file it shows with that text as its
+// label; the window opened on no client file opens on its client-file menu.
 TEST_F(AccessibiliteRegles, RulesWindowNamesEveryControl)
 {
     const qint64 dossier = NouveauDossier(mEnv, u"Atelier Martin"_s);
@@ -39,10 +40,12 @@ TEST_F(AccessibiliteRegles, RulesWindowNamesEveryControl)
     fenetre.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
     VerifierNoms(fenetre,
-        {{"ChoixDossier", u"Dossier"_s}, {"ChampMotCle", u"Mot-clé recherché dans le libellé"_s},
+        {{"ChoixDossier", u"Dossier : Atelier Martin"_s},
+            {"ChampMotCle", u"Mot-clé recherché dans le libellé"_s},
             {"ChampCompte", u"Compte d'affectation"_s}, {"ChampRecherche", u"Filtre"_s},
             {"Liste", u"Règles du dossier"_s}, {"ChampTest", u"Tester sur un libellé"_s}});
-    EXPECT_TRUE(QTest::qWaitFor([] { return NomDuFocus() == u"Dossier (ComboBox)"_s; }, 10000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return NomDuFocus() == u"Dossier : Atelier Martin (ComboBox)"_s; }, 10000))
         << NomDuFocus().toStdString();
 }
 
@@ -57,9 +60,15 @@ TEST_F(AccessibiliteRegles, CopyWindowNamesEveryControl)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 60000));
     VerifierNoms(fenetre,
-        {{"ChoixSource", u"Copier les règles de"_s}, {"ChoixCible", u"vers le dossier"_s},
-            {"ChoixPolitique", u"Si un mot-clé existe déjà dans le dossier de destination"_s},
+        {{"ChoixSource", u"Copier les règles de : Atelier Martin"_s},
+            {"ChoixCible", u"vers le dossier : SARL Durand"_s},
+            {"ChoixPolitique",
+                u"Si un mot-clé existe déjà dans le dossier de destination : Ne pas le copier"_s},
             {"Liste", u"Règles à copier"_s}});
+    // The check column, without a title on screen, is named by what a check does.
+    QAbstractItemModel *modele = Controle<QAbstractItemView>(fenetre, "Liste")->model();
+    EXPECT_EQ(modele->headerData(0, Qt::Horizontal, Qt::AccessibleTextRole).toString(), u"À copier"_s);
+    EXPECT_TRUE(modele->headerData(0, Qt::Horizontal).toString().isEmpty());
     const QString focus = NomDuFocus();
     EXPECT_FALSE(focus.isEmpty() || focus.startsWith(u" ("_s)) << focus.toStdString();
 }

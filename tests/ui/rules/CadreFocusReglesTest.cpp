@@ -188,6 +188,37 @@ TEST_F(CadreFocusReglesTest, CeQuiEstTapeALOuvertureDeLaCopieChoisitLaCible)
     EXPECT_EQ(Controle<QLabel>(fenetre, "Compteur")->text(), u"1 règle(s) sélectionnée(s)"_s);
 }
 
+// Opened on the client file the user works on (not the first), the window shows it with the focus in the keyword
+// field: the rule typed at once is that client file's and no other's, and the menu is one Shift+Tab away. A client
+// file no longer listed opens the window as if none were given.
+TEST_F(CadreFocusReglesTest, OuverteSurLeDossierEnCoursLeMotCleALeFocus)
+{
+    const qint64 atelier = NouveauDossier(mEnv, u"Atelier Martin"_s);
+    const qint64 port = NouveauDossier(mEnv, u"Cafe du Port"_s);
+    const qint64 menuiserie = NouveauDossier(mEnv, u"Menuiserie Blanc"_s);
+    {
+        WndVentilations fenetre(nullptr, port);
+        Afficher(fenetre);
+        auto *choix = Controle<QComboBox>(fenetre, "ChoixDossier");
+        EXPECT_EQ(choix->currentText(), u"Cafe du Port"_s);
+        EXPECT_EQ(QApplication::focusWidget(), Controle<QLineEdit>(fenetre, "ChampMotCle"));
+        QTest::keyClicks(QApplication::focusWidget(), u"GAZ"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), u"606100"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(ReglesStockees(mEnv, port), QStringList {u"GAZ|606100|1"_s});
+        EXPECT_TRUE(ReglesStockees(mEnv, atelier).isEmpty());
+        EXPECT_TRUE(ReglesStockees(mEnv, menuiserie).isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), Controle<QLineEdit>(fenetre, "ChampMotCle"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), choix);
+    }
+    WndVentilations fenetre(nullptr, menuiserie + 100);
+    Afficher(fenetre);
+    EXPECT_EQ(Controle<QComboBox>(fenetre, "ChoixDossier")->currentText(), u"Atelier Martin"_s);
+    EXPECT_EQ(QApplication::focusWidget(), Controle<QComboBox>(fenetre, "ChoixDossier"));
+}
+
 TEST_F(CadreFocusReglesTest, SansDossierLeMenuDesDossiersGardeLeFocus)
 {
     WndVentilations fenetre;

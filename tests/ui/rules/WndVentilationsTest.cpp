@@ -294,8 +294,13 @@ TEST_F(WndVentilationsTest, SaisieRefusee)
         Saisir(*f, c.MotCle, c.Compte);
         EXPECT_EQ(Texte(*f, "MessageErreur"), c.Message);
         EXPECT_EQ(f->focusWidget(), Champ(*f, c.Focus)) << c.Focus;
+        // Said to a screen reader through the field the focus is in.
+        EXPECT_EQ(Champ(*f, c.Focus)->accessibleDescription(), c.Message);
         EXPECT_EQ(mEnv.Base().NombreLignes(u"ventilation_auto"_s), 0);
     }
+    // Once the field changes, the request no longer stands, for the reader either.
+    Champ(*f, "ChampCompte")->setText(u"6"_s);
+    EXPECT_TRUE(Champ(*f, "ChampCompte")->accessibleDescription().isEmpty());
 
     // A refused insert shows the repository's text and keeps what was typed.
     mEnv.Base().FaireEchouer(u"ventilation_auto"_s);
@@ -868,7 +873,7 @@ TEST_F(WndVentilationsTest, OuverturesModalesDesDeuxFenetres)
         attente->start();
     };
     fermerALOuverture();
-    FenetresRegles::OuvrirVentilations(nullptr);
+    FenetresRegles::OuvrirVentilations(nullptr, 0);
     fermerALOuverture();
     FenetresRegles::OuvrirCopieVentilations(nullptr, 0);
     EXPECT_EQ(

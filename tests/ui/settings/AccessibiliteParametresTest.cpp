@@ -56,7 +56,10 @@ TEST_F(AccessibiliteParametres, SettingsNameTheirSevenFields)
             {"ChampRepertoireDonnees", u"Répertoire des données"_s},
             {"ChampRepertoireExport", u"Répertoire d'export Excel"_s},
             {"ChampRetention", u"Conservation du détail des écritures, en mois (0 = sans limite)"_s},
-            {"ChampLibelleCentralisation", u"Libellé des lignes de centralisation"_s}});
+            {"ChampLibelleCentralisation", u"Libellé des lignes de centralisation"_s},
+            // The two "Choisir…" buttons, told apart by what each chooses.
+            {"BoutonChoisirDonnees", u"Choisir le répertoire des données"_s},
+            {"BoutonChoisirExport", u"Choisir le répertoire d'export Excel"_s}});
 }
 
 TEST_F(AccessibiliteParametres, WizardNamesEveryPagesFields)

@@ -15,6 +15,7 @@
 #include "support/Remplacements.h"
 #include "ui/common/Theme.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -186,6 +187,25 @@ TEST_F(WndPremierLancementTest, NavigationEtRappels)
     EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"Configurer plus tard ?"_s);
     EXPECT_TRUE(mFenetre->isVisible());
     EXPECT_EQ(mFenetre->ChampRaisonSociale()->text(), u"Pâtisserie Martin"_s);
+}
+
+// A new step is only painted (its counter, title and help): once the focus has settled in the step, they are said
+// to a screen reader through the control that has it.
+TEST_F(WndPremierLancementTest, ChaqueEtapeEstDiteParLeControleQuiALeFocus)
+{
+    Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    Suivant();
+    const QString attendu = u"Étape 2 sur 5 : Protéger les paramètres. "
+                            u"Facultatif : laissez les champs vides pour vous en passer."_s;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget *focus = mFenetre->focusWidget();
+            return focus && focus->isVisible() && focus->accessibleDescription() == attendu;
+        },
+        10000))
+        << (mFenetre->focusWidget() ? mFenetre->focusWidget()->accessibleDescription().toStdString() : "");
 }
 
 TEST_F(WndPremierLancementTest, ControlesDesEtapes)
