@@ -707,7 +707,7 @@ public:
     }
     void OuvrirDossiers(QWidget *) override { }
     void OuvrirJournaux(QWidget *) override { }
-    void OuvrirVentilations(QWidget *) override { }
+    void OuvrirVentilations(QWidget *, qint64) override { }
     bool DemanderMotDePasse(QWidget *, const Parametre &) override { return true; }
     void OuvrirParametres(QWidget *) override { }
     void OuvrirPremierLancement(QWidget *) override { }
