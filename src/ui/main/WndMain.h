@@ -366,6 +366,7 @@ private:
 
     qint64 mPageCourante = 0;
     QList<Dossier> mDossiers;
+    bool mDossiersLus = false; // mDossiers holds the answer of a read of the client files
     QList<JournalBanque> mJournaux;
     std::optional<QString> mFichier;
     bool mFormatValide = false;

@@ -152,6 +152,7 @@ bool WndMain::ChargerListes(
                 journalVoulu = idJournal;
             }
             mDossiers = std::move(liste.Dossiers);
+            mDossiersLus = true;
             int ligne = 0;
             {
                 // The list is rebuilt without signals, then its selection announced once.
@@ -302,7 +303,12 @@ void WndMain::MettreAJourEtat()
         BoutonSuivant->setEnabled(false);
     }
 
-    if (mDossiers.isEmpty()) {
+    if (mDossiers.isEmpty() && (!mDossiersLus || mLectureDossiers->EnCours())) {
+        // The client files are not read yet (the database held by a commit at the opening, or the first-run
+        // settings still read): nothing tells yet that there is none.
+        MessageManquant->setText(u"Lecture des dossiers…"_s);
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
+    } else if (mDossiers.isEmpty()) {
         MessageManquant->setText(u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s);
         StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
     } else if (dossier && dossier->Id == mJournauxDe && mJournaux.isEmpty()) {

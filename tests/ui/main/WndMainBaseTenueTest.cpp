@@ -138,3 +138,46 @@ TEST_F(WndMainBaseTenueTest, LesLecturesDeLaFenetreNAttendentPasLaBaseEtMontrent
     EXPECT_TRUE(AttendreFinTraitement());
     EXPECT_EQ(C<QLabel>(u"EtapeTexte"_s)->text(), u"Traitement terminé"_s);
 }
+
+// Opened while the database is held, as the start-up's purge may hold it: until the client files are read, page 0
+// never says that none exists; once they come it guides as usual, the focus staying where the opening put it.
+TEST_F(WndMainBaseTenueTest, ALOuvertureLaPageNeDitPasQuAucunDossierNExisteAvantLaReponse)
+{
+    PreparerDeuxDossiers();
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    TestSupport::AnnoncesFocus annonces;
+    Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    auto *message = C<QLabel>(u"MessageManquant"_s);
+    EXPECT_TRUE(BoucleTourne());
+    EXPECT_EQ(Page(), 0);
+    EXPECT_FALSE(ElementsCombo(u"ChoixDossier"_s).contains(u"SARL Martin"_s));
+    EXPECT_EQ(message->text(), u"Lecture des dossiers…"_s);
+    EXPECT_FALSE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+    EXPECT_EQ(Focus(), u"ChoixDossier"_s);
+
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ElementsCombo(u"ChoixDossier"_s).contains(u"SARL Martin"_s); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return message->text().startsWith(u"Pour continuer, choisissez encore"_s);
+    })) << message->text().toStdString();
+    EXPECT_EQ(Focus(), u"ChoixDossier"_s);
+    EXPECT_EQ(annonces.Annonces(mFenetre.get()), QStringList {u"ChoixDossier"_s});
+}
+
+// An empty database opened while held: the absence of client files is said only once the read has told it.
+TEST_F(WndMainBaseTenueTest, ALOuvertureUneBaseVideNEstDiteVideQuApresLaReponse)
+{
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    Ouvrir();
+    auto *message = C<QLabel>(u"MessageManquant"_s);
+    EXPECT_TRUE(BoucleTourne());
+    EXPECT_EQ(message->text(), u"Lecture des dossiers…"_s);
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return message->text() == u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s;
+    })) << message->text().toStdString();
+}
