@@ -57,6 +57,7 @@ WndVentilations::WndVentilations(QWidget *parent, qint64 dossierId)
     , mDossierDemande(dossierId)
     , mTache(std::make_unique<TacheFond>(this))
     , mLecture(std::make_unique<LectureSansAttente>(this))
+    , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
 {
     mLecture->DefinirAttente([this](const std::function<void()> &travail) { AttendreSurFil(travail); });
     ConstruireFenetre();
@@ -277,7 +278,9 @@ void WndVentilations::showEvent(QShowEvent *evenement)
         // the keyword field, and the menu that shows the client file is one Shift+Tab away. Opened on none, the
         // client file is what is chosen first, so that a rule typed at once never goes to a client file the user
         // did not choose: letters pick a client file in the menu, in view, and the keyword field is one Tab away.
-        if (mDossierDemandeTrouve)
+        // While the client files are still read, the client file asked for is taken as found: a keyword typed
+        // meanwhile waits in its field, and goes nowhere before the menu shows a client file.
+        if (mDossierDemandeTrouve || (mDossiersEnLecture && mDossierDemande > 0))
             ChampMotCle()->setFocus(Qt::OtherFocusReason);
         else
             ChoixDossier()->setFocus(Qt::OtherFocusReason);
@@ -602,29 +605,48 @@ void WndVentilations::CopierVersUnAutreDossier()
 
 void WndVentilations::ChargerDossiers()
 {
-    DossierRepository depot(Environnement::Base);
-    mDossiers = depot.ListerTous();
-    QComboBox *choix = ChoixDossier();
-    {
-        // Filled silently: only the selection below counts as the user's choice.
-        const QSignalBlocker silence(choix);
-        choix->clear();
-        for (const Dossier &dossier : std::as_const(mDossiers))
-            choix->addItem(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
-        choix->setCurrentIndex(-1);
-    }
-    qsizetype ligne = 0;
-    if (mDossierDemande > 0) {
-        for (qsizetype i = 0; i < mDossiers.size(); ++i) {
-            if (mDossiers[i].Id == mDossierDemande) {
-                ligne = i;
-                mDossierDemandeTrouve = true;
-                break;
+    const auto montrer = [this](QList<Dossier> dossiers) {
+        const bool tardive = LectureSansAttente::ReponseTardive();
+        mDossiersEnLecture = false;
+        mDossiers = std::move(dossiers);
+        QComboBox *choix = ChoixDossier();
+        {
+            // Filled silently: only the selection below counts as the user's choice.
+            const QSignalBlocker silence(choix);
+            choix->clear();
+            for (const Dossier &dossier : std::as_const(mDossiers))
+                choix->addItem(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
+            choix->setCurrentIndex(-1);
+        }
+        qsizetype ligne = 0;
+        if (mDossierDemande > 0) {
+            for (qsizetype i = 0; i < mDossiers.size(); ++i) {
+                if (mDossiers[i].Id == mDossierDemande) {
+                    ligne = i;
+                    mDossierDemandeTrouve = true;
+                    break;
+                }
             }
         }
-    }
-    if (!mDossiers.isEmpty())
-        choix->setCurrentIndex(static_cast<int>(ligne));
+        if (!tardive) {
+            if (!mDossiers.isEmpty())
+                choix->setCurrentIndex(static_cast<int>(ligne));
+            return;
+        }
+        // Come after the opening: chosen silently, so that a keyword typed meanwhile stays in its field, the rules
+        // of the client file shown are read without waiting, and the focus placed meanwhile moves only where the
+        // opening would have placed it elsewhere (the client file asked for is gone).
+        if (!mDossiers.isEmpty()) {
+            const QSignalBlocker silence(choix);
+            choix->setCurrentIndex(static_cast<int>(ligne));
+        }
+        Recharger(true);
+        if (mDossierDemande > 0 && !mDossierDemandeTrouve && ChampMotCle()->hasFocus())
+            choix->setFocus(Qt::OtherFocusReason);
+    };
+    mDossiersEnLecture = true;
+    mLectureDossiers->Lire<QList<Dossier>>(
+        [base = Environnement::Base] { return DossierRepository(base).ListerTous(); }, montrer);
 }
 
 std::optional<Dossier> WndVentilations::DossierCourant() const
@@ -746,7 +768,9 @@ void WndVentilations::MettreAJourEtatVide()
         message->hide();
         return;
     }
-    if (mDossiers.isEmpty())
+    if (mDossiersEnLecture)
+        message->setText(u"Lecture des dossiers…"_s);
+    else if (mDossiers.isEmpty())
         message->setText(u"Aucun dossier n'existe encore.\nCréez d'abord un dossier client."_s);
     else if (mTous.isEmpty())
         message->setText(u"Aucune règle pour ce dossier.\nSaisissez un mot-clé et un compte ci-dessus."_s);

@@ -112,6 +112,8 @@ private:
     void AppliquerBouton(QPushButton *bouton);
     void PreparerListe();
     void CopierVersUnAutreDossier();
+    // The client files read into the menu, the asked one chosen. While a commit holds the database they are read
+    // on a worker: the window says so and places its opening focus where the answer will want it.
     void ChargerDossiers();
     std::optional<Dossier> DossierCourant() const;
     // The chosen client file's rules read again, the list shown again. With `sansAttente`, while the database is
@@ -163,6 +165,8 @@ private:
     // The client file asked for at the opening, 0 for none; whether the menu shows it once the list is read.
     qint64 mDossierDemande = 0;
     bool mDossierDemandeTrouve = false;
+    // True from the opening until the list of client files has come.
+    bool mDossiersEnLecture = false;
     // Every rule of the current client file in stored order; a rule's rank is its position here plus 1.
     QList<RegleVentilation> mTous;
     // NormaliserTexte of each rule's account, position for position with mTous, worked out once per reload.
@@ -181,6 +185,8 @@ private:
     // The overlap analysis and the printed list run here, one at a time.
     std::unique_ptr<TacheFond> mTache;
     std::unique_ptr<LectureSansAttente> mLecture;
+    // The client files' read, apart from the rules' own, which would drop its answer.
+    std::unique_ptr<LectureSansAttente> mLectureDossiers;
     // True while the window waits for a thread (the rules read, a move saved); a close asked meanwhile waits for
     // its end.
     bool mAttenteEnCours = false;

@@ -727,6 +727,50 @@ TEST_F(WndVentilationsTest, ApresLaCopieLaRelectureNAttendPasLaBase)
     EXPECT_EQ(annonces.Annonces(f.get()), QStringList());
 }
 
+// Opened while a commit holds the database: the client files are read on a worker, the window turns meanwhile and
+// never says that none exists; a keyword typed meanwhile waits in its field; once they come, the client file asked
+// for is shown with its rules and the focus is where the opening places it, placed once.
+TEST_F(WndVentilationsTest, ALOuvertureLaLectureDesDossiersNAttendPasLaBase)
+{
+    NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 beta = NouveauDossier(mEnv, u"Beta"_s);
+    NouvelleRegle(mEnv, beta, u"edf"_s, u"606"_s, 1);
+    struct Cas
+    {
+        qint64 Dossier;
+        const char *Focus;
+        QString Choix;
+    };
+    for (const Cas &cas : {Cas {beta, "ChampMotCle", u"Beta"_s}, Cas {0, "ChoixDossier", u"Alpha"_s}}) {
+        SCOPED_TRACE(cas.Focus);
+        TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+        ailleurs.Tenir();
+        TestSupport::AnnoncesFocus annonces;
+        auto f = std::make_unique<WndVentilations>(nullptr, cas.Dossier);
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        auto tourne = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [tourne] { *tourne = true; });
+        EXPECT_TRUE(QTest::qWaitFor([tourne] { return *tourne; }));
+        const QLabel *vide = Controle<QLabel>(*f, "MessageVide");
+        EXPECT_TRUE(vide->isVisible());
+        EXPECT_EQ(vide->text(), u"Lecture des dossiers…"_s);
+        ASSERT_EQ(QApplication::focusWidget(), Controle<QWidget>(*f, cas.Focus));
+        if (cas.Dossier > 0)
+            QTest::keyClicks(QApplication::focusWidget(), u"loyer"_s);
+        ailleurs.Relacher();
+        const QStringList regles = cas.Dossier > 0 ? QStringList {u"1|edf|606"_s} : QStringList();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return Controle<QComboBox>(*f, "ChoixDossier")->count() == 2 && Lignes(*f) == regles; }));
+        EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentText(), cas.Choix);
+        EXPECT_TRUE(!vide->isVisible() || vide->text().startsWith(u"Aucune règle pour ce dossier."_s));
+        EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), cas.Dossier > 0 ? u"loyer"_s : QString());
+        EXPECT_EQ(QApplication::focusWidget(), Controle<QWidget>(*f, cas.Focus));
+        EXPECT_EQ(annonces.Annonces(f.get()), QStringList {QString::fromLatin1(cas.Focus)});
+    }
+}
+
 TEST_F(WndVentilationsTest, ImpressionDesReglesAffichees)
 {
     const qint64 alpha = NouveauDossier(mEnv, u"Alpha SARL"_s, u"471000"_s);
