@@ -8,6 +8,7 @@
 #include "ui/clients/VueListe.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/ImpressionFond.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/ListeClavier.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
@@ -20,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
@@ -29,6 +32,7 @@ using namespace OutilsFenetres;
 CadreListe::CadreListe(Disposition disposition, QWidget *parent)
     : QDialog(parent)
     , mDisposition(std::move(disposition))
+    , mLecture(std::make_unique<LectureSansAttente>(this))
     , mImpression(std::make_unique<TacheFond>(this))
 {
     setObjectName(mDisposition.Nom);
@@ -96,9 +100,16 @@ bool CadreListe::ImpressionEnCours() const
     return mImpression->EnCours();
 }
 
+bool CadreListe::LectureEnCours() const
+{
+    return mLecture->EnCours();
+}
+
 void CadreListe::done(int resultat)
 {
     QDialog::done(resultat);
+    mLecture->Abandonner();
+    mSuite.reset();
     mImpression->Abandonner();
     MettreAJourImpression();
 }
@@ -126,7 +137,8 @@ bool CadreListe::Liste_HeaderPressed(qint64 colonne)
 
 void CadreListe::Liste_SelectionChanged()
 {
-    MettreAJourBoutons();
+    if (!mBoutonsSuspendus)
+        MettreAJourBoutons();
 }
 
 void CadreListe::Liste_DoublePressed()
@@ -163,6 +175,16 @@ void CadreListe::Agir(const std::function<void()> &action)
     action();
     if (mLectures == lectures)
         return; // cancelled, refused or failed: the rows, the selection and the focus stay as they were
+    if (mLecture->EnCours()) {
+        // The re-read waits on the database: the rows shown stay until the answer, which then selects the record
+        // acted on as below. The user goes on from the list meanwhile (the rows stay, the record may be stale:
+        // the actions handle a record gone).
+        QWidget *suite = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
+        suite->setFocus(Qt::OtherFocusReason);
+        mSuite = SuiteAction {enregistrements, ligne, mCree, IdChoisi(), ChampRecherche->text(), suite};
+        mCree.reset();
+        return;
+    }
     if (mCree)
         MontrerCree(*mCree);
     else
@@ -222,6 +244,13 @@ void CadreListe::ChoisirLigne(qsizetype ligne)
     ListeClavier::ChoisirLigne(Liste, static_cast<int>(ligne));
 }
 
+std::optional<qint64> CadreListe::IdChoisi() const
+{
+    if (!LigneChoisie())
+        return std::nullopt;
+    return IdLigne(Liste->LigneSelectionnee());
+}
+
 void CadreListe::BoutonImprimer_Pressed()
 {
     Imprimer();
@@ -239,8 +268,7 @@ void CadreListe::Event_Opening()
     RemettreTri();
     AppliquerTheme();
     PreparerListe();
-    AvantLecture();
-    Recharger();
+    LireALOuverture();
 }
 
 void CadreListe::AppliquerTheme()
@@ -279,11 +307,55 @@ void CadreListe::DetacherLignes()
 void CadreListe::Recharger()
 {
     ++mLectures;
-    const QString erreur = Lire();
+    // A read still under way answers for what the window showed before: this one replaces it, with its action's
+    // selection.
+    mLecture->Abandonner();
+    mSuite.reset();
+    Lire();
+}
+
+void CadreListe::Lue(const QString &erreur, std::optional<qint64> choisi)
+{
+    const bool tardive = LectureSansAttente::ReponseTardive();
+    mLu = true;
     if (!erreur.isEmpty())
         Dialogues::Courant().Message(
             this, u"Les "_s + mDisposition.Pluriel + u" n'ont pas pu être lus.\n\n"_s + erreur);
-    Rafraichir();
+    if (tardive)
+        MontrerReponseTardive(choisi);
+    else
+        Rafraichir();
+}
+
+void CadreListe::MontrerReponseTardive(std::optional<qint64> choisi)
+{
+    const std::optional<SuiteAction> suite = std::exchange(mSuite, std::nullopt);
+    // The rows are replaced and the selection made before the row buttons follow it: cleared on the way, they
+    // would be disabled a moment and hand a focus they hold on to the next button.
+    mBoutonsSuspendus = true;
+    const auto fin = qScopeGuard([this] { mBoutonsSuspendus = false; });
+    RafraichirLignes(ChampRecherche->text());
+    mModele->Recharger();
+    Liste->clearSelection();
+    MettreAJourEtatVide();
+    MettreAJourCompteur();
+    const bool actionSuivie = suite && suite->Choisi == choisi && suite->Recherche == ChampRecherche->text();
+    if (actionSuivie && suite->Cree)
+        MontrerCree(*suite->Cree);
+    else if (actionSuivie)
+        SelectionnerApres(suite->Enregistrements, suite->Ligne);
+    else if (choisi && EstAffiche(*choisi))
+        ChoisirLigne(PlaceEnregistrement(*choisi));
+    mBoutonsSuspendus = false;
+    // A row button that has the focus and now has no row to act on: the focus goes where an action leaves it,
+    // rather than on to "Imprimer", where the next Enter would print. After an action, the focus it placed and
+    // the user left there goes where the action would have placed it with the answer.
+    QWidget *focus = focusWidget();
+    QWidget *place = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
+    if (((focus == BoutonModifier || focus == BoutonSupprimer) && !LigneChoisie())
+        || (suite && focus == suite->Focus))
+        place->setFocus(Qt::OtherFocusReason);
+    MettreAJourBoutons();
 }
 
 void CadreListe::RechargerApresCreation(qint64 id)
@@ -320,7 +392,8 @@ void CadreListe::MettreAJourEtatVide()
         MessageVide->hide();
         return;
     }
-    MessageVide->setText(TexteAucuneLigne());
+    // Until the opening's read has answered, nothing tells that there is no record.
+    MessageVide->setText(mLu ? TexteAucuneLigne() : u"Lecture des "_s + mDisposition.Pluriel + u"…"_s);
     MessageVide->show();
 }
 
