@@ -210,7 +210,7 @@ private:
     quint64 mLectures = 0;       // how many times the records were read
     std::optional<qint64> mCree; // the record created by the current action, once it was read again
     std::optional<SuiteAction> mSuite;
-    bool mLu = false;            // the records' first answer has been shown
+    bool mLu = false; // the records' first answer has been shown
     bool mBoutonsSuspendus = false;
     std::unique_ptr<LectureSansAttente> mLecture;
     std::unique_ptr<TacheFond> mImpression;

@@ -99,7 +99,10 @@ public:
     // RangsConnus tells whether a column's ranks are there since the last Charger.
     bool RangsConnus(qint64 colonne) const { return mRangs.contains(colonne); }
     QList<qsizetype> PreparerRangs(qint64 colonne) const { return CalculerRangs(mTous, colonne); }
-    QList<qsizetype> PreparerRangs(const QList<T> &tous, qint64 colonne) const { return CalculerRangs(tous, colonne); }
+    QList<qsizetype> PreparerRangs(const QList<T> &tous, qint64 colonne) const
+    {
+        return CalculerRangs(tous, colonne);
+    }
     void AjouterRangs(qint64 colonne, QList<qsizetype> rangs)
     {
         if (rangs.size() == mTous.size())
