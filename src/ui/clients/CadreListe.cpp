@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -137,7 +138,7 @@ bool CadreListe::Liste_HeaderPressed(qint64 colonne)
 
 void CadreListe::Liste_SelectionChanged()
 {
-    if (!mBoutonsSuspendus)
+    if (!mReponseTardive)
         MettreAJourBoutons();
 }
 
@@ -241,7 +242,19 @@ void CadreListe::SelectionnerApres(const QList<qint64> &enregistrements, qsizety
 
 void CadreListe::ChoisirLigne(qsizetype ligne)
 {
-    ListeClavier::ChoisirLigne(Liste, static_cast<int>(ligne));
+    if (!mReponseTardive || Liste->hasFocus()) {
+        ListeClavier::ChoisirLigne(Liste, static_cast<int>(ligne));
+        return;
+    }
+    // The answer of a late read selects a row of a list that the user is not in: its current row moves with it
+    // unannounced, as a screen reader would otherwise say a row the user did not go to.
+    const QModelIndex index = Liste->model()->index(static_cast<int>(ligne), 0);
+    {
+        const QSignalBlocker silence(Liste->selectionModel());
+        Liste->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    Liste->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Liste->scrollTo(index);
 }
 
 std::optional<qint64> CadreListe::IdChoisi() const
@@ -269,6 +282,9 @@ void CadreListe::Event_Opening()
     AppliquerTheme();
     PreparerListe();
     LireALOuverture();
+    // Read on a worker while a commit holds the database: the window says that it reads until the answer comes.
+    if (!mLu)
+        Rafraichir();
 }
 
 void CadreListe::AppliquerTheme()
@@ -332,8 +348,8 @@ void CadreListe::MontrerReponseTardive(std::optional<qint64> choisi)
     const std::optional<SuiteAction> suite = std::exchange(mSuite, std::nullopt);
     // The rows are replaced and the selection made before the row buttons follow it: cleared on the way, they
     // would be disabled a moment and hand a focus they hold on to the next button.
-    mBoutonsSuspendus = true;
-    const auto fin = qScopeGuard([this] { mBoutonsSuspendus = false; });
+    mReponseTardive = true;
+    const auto fin = qScopeGuard([this] { mReponseTardive = false; });
     RafraichirLignes(ChampRecherche->text());
     mModele->Recharger();
     Liste->clearSelection();
@@ -346,7 +362,7 @@ void CadreListe::MontrerReponseTardive(std::optional<qint64> choisi)
         SelectionnerApres(suite->Enregistrements, suite->Ligne);
     else if (choisi && EstAffiche(*choisi))
         ChoisirLigne(PlaceEnregistrement(*choisi));
-    mBoutonsSuspendus = false;
+    mReponseTardive = false;
     // A row button that has the focus and now has no row to act on: the focus goes where an action leaves it,
     // rather than on to "Imprimer", where the next Enter would print. After an action, the focus it placed and
     // the user left there goes where the action would have placed it with the answer.

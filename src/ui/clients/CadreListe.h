@@ -211,7 +211,8 @@ private:
     std::optional<qint64> mCree; // the record created by the current action, once it was read again
     std::optional<SuiteAction> mSuite;
     bool mLu = false; // the records' first answer has been shown
-    bool mBoutonsSuspendus = false;
+    // A late answer is being shown: the row buttons wait for its selection, made unannounced (ChoisirLigne).
+    bool mReponseTardive = false;
     std::unique_ptr<LectureSansAttente> mLecture;
     std::unique_ptr<TacheFond> mImpression;
     QWidget *mFocusEnAttente = nullptr;
