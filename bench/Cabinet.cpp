@@ -195,7 +195,8 @@ void Remplir(const QString &fichier, qint64 dossiers, qint64 lots)
         const QString motCle = u"PRLV FOURNISSEUR %1"_s.arg(i, 5, 10, QLatin1Char('0'));
         const QByteArray brut = motCle.toUtf8();
         const QByteArray normalise = NormalisationTexte::NormaliserTexte(motCle).toUtf8();
-        const std::string compte = "6" + std::to_string(10000 + i % 9000);
+        // "6" then five digits, written as one number (GCC 12 at -O3 warns falsely on "6" + std::string).
+        const std::string compte = std::to_string(610000 + i % 9000);
         sqlite3_bind_text(regle, 1, brut.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(regle, 2, normalise.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(regle, 3, compte.c_str(), -1, SQLITE_TRANSIENT);

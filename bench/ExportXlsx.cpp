@@ -4,6 +4,7 @@
 #include "ChargeMachine.h"
 #include "MesuresRepetees.h"
 #include "SondeBoucle.h"
+#include "TemoinMachine.h"
 #include "outputs/ExportEcritures.h"
 #include "platform/PrioriteFil.h"
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -74,7 +76,9 @@ void BM_EcrireXlsx(benchmark::State &etat)
 // argument 1: joined on the loop when the notice comes, as the windows' workers were before, which waits for the
 // thread's exit). Once per iteration, each figure min / median / max: the longest stall of the event loop from the
 // start until the end has run (blocage_ms, SondeBoucle) and the whole time (duree_ms). With
-// QUILLMARE_BANC_CHARGE=1 the machine is loaded (ChargeMachine).
+// QUILLMARE_BANC_CHARGE=1 the machine is loaded (ChargeMachine). Beside each, a bare process notes the machine's own
+// stalls (TemoinMachine): its longest during the export (temoin_ms) and, on the iteration's line, its longest at the
+// moment of the loop's longest stall ("au blocage").
 void BM_ExportXlsxBoucle(benchmark::State &etat)
 {
     int argc = 1;
@@ -89,14 +93,16 @@ void BM_ExportXlsxBoucle(benchmark::State &etat)
     const QString chemin = dossier.filePath(u"export.xlsx"_s);
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     SondeBoucle sonde;
+    TemoinMachine temoin;
     QObject fenetre;
-    std::vector<double> blocages, durees;
+    std::vector<double> blocages, durees, temoins;
     bool ecrit = true;
     std::vector<std::thread> fils;
     const bool joindre = etat.range(1) != 0;
     for (auto _ : etat) {
         QElapsedTimer chrono;
         chrono.start();
+        const qint64 debut = TemoinMachine::Maintenant();
         auto fini = std::make_shared<std::atomic<bool>>(false);
         blocages.push_back(sonde.Mesurer(
             [&] {
@@ -119,6 +125,13 @@ void BM_ExportXlsxBoucle(benchmark::State &etat)
             },
             [&] { return fini->load(); }));
         durees.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+        temoins.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
+        std::fprintf(stderr,
+            "iteration: blocage_ms %.1f duree_ms %.0f charge_moyenne %.2f ; témoin : pendant %.1f ms, au "
+            "blocage "
+            "%.1f ms\n",
+            blocages.back(), durees.back(), ChargeMachine::ChargeMoyenne(), temoins.back(),
+            temoin.PlusLongEcartMs(sonde.DebutBlocageMaxNs(), sonde.FinBlocageMaxNs()));
     }
     for (std::thread &fil : fils)
         if (fil.joinable())
@@ -129,6 +142,7 @@ void BM_ExportXlsxBoucle(benchmark::State &etat)
     }
     MesuresRepetees::Resumer(etat, "blocage_ms", blocages);
     MesuresRepetees::Resumer(etat, "duree_ms", durees);
+    MesuresRepetees::Resumer(etat, "temoin_ms", temoins);
     MesuresRepetees::NoterCharge(etat);
 }
 

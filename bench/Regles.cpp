@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -512,7 +513,8 @@ BENCHMARK(BM_FermerPendantConflits)->Apply(FermerPendantConflits)->Iterations(3)
 // listed and drawn (ouverture); from the choice of the other source until its rules are listed, then back
 // (source); from the press of "Copier", every rule copied under "Le copier quand même" into the other client file,
 // until the result is said (copie; the copies are removed again between two presses), beside the longest stall a
-// bare witness process noted during each copy ("temoin_copie_ms_*", bench/TemoinMachine.h).
+// bare witness process noted during each copy ("temoin_copie_ms_*", bench/TemoinMachine.h); each copy's line on the
+// error output gives the stall with the witness's longest during it and at the moment of the stall ("au blocage").
 void BM_CopieFenetre(benchmark::State &etat)
 {
     const qint64 nombre = etat.range(0);
@@ -527,20 +529,26 @@ void BM_CopieFenetre(benchmark::State &etat)
     double blocage[3] = {0, 0, 0};
     double duree[3] = {0, 0, 0};
     bool echec = false;
-    const auto mesurer
-        = [&](int rang, const std::function<void()> &action, const std::function<bool()> &fini) {
-              QElapsedTimer chrono;
-              chrono.start();
-              const qint64 debut = TemoinMachine::Maintenant();
-              const double b = sonde.Mesurer(action, fini);
-              duree[rang] += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
-              echec = echec || b < 0;
-              blocage[rang] = std::max(blocage[rang], b);
-              if (rang == 2) {
-                  blocagesCopie.push_back(b);
-                  temoinsCopie.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
-              }
-          };
+    const auto mesurer = [&](int rang, const std::function<void()> &action,
+                             const std::function<bool()> &fini) {
+        QElapsedTimer chrono;
+        chrono.start();
+        const qint64 debut = TemoinMachine::Maintenant();
+        const double b = sonde.Mesurer(action, fini);
+        duree[rang] += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+        echec = echec || b < 0;
+        blocage[rang] = std::max(blocage[rang], b);
+        if (rang == 2) {
+            blocagesCopie.push_back(b);
+            temoinsCopie.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
+            std::fprintf(stderr,
+                "iteration: blocage_copie_ms %.1f copie_ms %.0f charge_moyenne %.2f ; témoin : pendant %.1f "
+                "ms, au blocage %.1f ms\n",
+                b, static_cast<double>(chrono.nsecsElapsed()) / 1e6, ChargeMachine::ChargeMoyenne(),
+                temoinsCopie.back(),
+                temoin.PlusLongEcartMs(sonde.DebutBlocageMaxNs(), sonde.FinBlocageMaxNs()));
+        }
+    };
     for (auto _ : etat) {
         WndImportVentilations fenetre;
         auto *liste = fenetre.findChild<QTreeView *>(u"Liste"_s);
