@@ -116,7 +116,7 @@ WndImportVentilations::~WndImportVentilations()
 
 bool WndImportVentilations::TravailEnCours() const
 {
-    return mTache->EnCours();
+    return mTache->EnCours() || mLectureDossiers->EnCours();
 }
 
 bool WndImportVentilations::TravauxLaissesEnCours()
