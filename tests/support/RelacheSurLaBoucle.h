@@ -2,9 +2,19 @@
 
 #include "support/BaseTenueAilleurs.h"
 
+#include <QTest>
 #include <QTimer>
+#include <memory>
 
 namespace TestSupport {
+
+// True once a timer set now has fired: the windows' event loop turns.
+inline bool BoucleTourne()
+{
+    auto tourne = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [tourne] { *tourne = true; });
+    return QTest::qWaitFor([tourne] { return *tourne; });
+}
 
 // Lets go of a lock held elsewhere from a timer of the windows' thread, once it has ticked a few times: it ticks
 // only while that thread's event loop turns. A write that the window runs on its own thread meanwhile would wait

@@ -4,6 +4,7 @@
 #include "support/AnnoncesFocus.h"
 #include "support/BaseTenueAilleurs.h"
 #include "support/Molette.h"
+#include "support/RelacheSurLaBoucle.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -533,9 +534,7 @@ TEST_F(WndImportVentilationsTest, ALOuvertureLaLectureDesDossiersNAttendPasLaBas
         f->show();
         QApplication::setActiveWindow(f.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        auto tourne = std::make_shared<bool>(false);
-        QTimer::singleShot(0, [tourne] { *tourne = true; });
-        EXPECT_TRUE(QTest::qWaitFor([tourne] { return *tourne; }));
+        EXPECT_TRUE(TestSupport::BoucleTourne());
         EXPECT_TRUE(f->TravailEnCours());
         EXPECT_EQ(Choix(*f, "ChoixSource")->count(), 0);
         EXPECT_EQ(Compteur(*f), u"Lecture des dossiers…"_s);

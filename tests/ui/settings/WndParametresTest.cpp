@@ -276,9 +276,7 @@ TEST_F(WndParametresTest, SousUnVerrouAilleursLaFenetreTourneEtSeRemplit)
         Ouvrir();
         QApplication::setActiveWindow(mFenetre.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
-        auto tourne = std::make_shared<bool>(false);
-        QTimer::singleShot(0, [tourne] { *tourne = true; });
-        EXPECT_TRUE(QTest::qWaitFor([tourne] { return *tourne; }));
+        EXPECT_TRUE(TestSupport::BoucleTourne());
         EXPECT_TRUE(mFenetre->ChampRaisonSociale()->text().isEmpty());
         EXPECT_TRUE(mFenetre->ChampRaisonSociale()->isReadOnly());
         EXPECT_EQ(mFenetre->MessagePied()->text(), u"Lecture du paramétrage…"_s);
