@@ -107,6 +107,15 @@ class Parcours:
     def touches(self, *touches):
         self.xdotool("key", "--delay", "40", *touches)
 
+    def ouvrir_menu(self, touche):
+        """Opens a menu of the menu bar by its Alt shortcut and waits until its list is on screen: a letter sent
+        before the list has taken the keyboard would reach the window beneath instead."""
+        def visibles():
+            return set(self.xdotool("search", "--onlyvisible", "--class", ".").stdout.split())
+        avant = visibles()
+        self.touches(touche)
+        self.attendre(lambda: visibles() - avant, "ouverture du menu par %s" % touche)
+
     def taper(self, texte):
         self.xdotool("type", "--delay", "30", texte)
 
@@ -391,7 +400,7 @@ class Parcours:
     def a_propos(self, principale):
         """"À propos de Quillmare" in the "Aide" menu: the box opens on its button and closes by Return."""
         self.focaliser(principale)
-        self.touches("alt+a")
+        self.ouvrir_menu("alt+a")
         avant = self.fenetres("^Quillmare$")
         self.marquer_focus()
         self.touches("p")
@@ -421,7 +430,7 @@ class Parcours:
         choice page one Return does not end the program. The journal is then created again from the choice
         page."""
         self.focaliser(principale)
-        self.touches("alt+b")
+        self.ouvrir_menu("alt+b")
         self.marquer_focus()
         self.touches("j")
         journaux = self.fenetre("^Journaux de banque$")
@@ -471,7 +480,7 @@ class Parcours:
 
     def regle(self, principale):
         self.focaliser(principale)
-        self.touches("alt+b")
+        self.ouvrir_menu("alt+b")
         self.marquer_focus()
         self.touches("r")
         regles = self.fenetre("^Règles de ventilation$")
@@ -506,7 +515,7 @@ class Parcours:
         self.touches("Down", "Down")
         self.attendre_changement("Bas sur le menu des dossiers de la fenêtre principale",
                                  lambda e: e["evenement"] == "nom" and e["nom"] == "Cafe du Port")
-        self.touches("alt+b")
+        self.ouvrir_menu("alt+b")
         self.marquer_focus()
         self.touches("r")
         regles = self.fenetre("^Règles de ventilation$")
@@ -538,7 +547,7 @@ class Parcours:
         """In the journals window, the focus in "Recherche": three wheel notches over the client-file filter change
         nothing, neither the filter's choice nor the focus."""
         self.focaliser(principale)
-        self.touches("alt+b")
+        self.ouvrir_menu("alt+b")
         self.marquer_focus()
         self.touches("j")
         journaux = self.fenetre("^Journaux de banque$")

@@ -8,6 +8,7 @@
 #include "ui/clients/VueListe.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/ImpressionFond.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/ListeClavier.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
@@ -20,8 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
@@ -29,6 +33,7 @@ using namespace OutilsFenetres;
 CadreListe::CadreListe(Disposition disposition, QWidget *parent)
     : QDialog(parent)
     , mDisposition(std::move(disposition))
+    , mLecture(std::make_unique<LectureSansAttente>(this))
     , mImpression(std::make_unique<TacheFond>(this))
 {
     setObjectName(mDisposition.Nom);
@@ -96,9 +101,16 @@ bool CadreListe::ImpressionEnCours() const
     return mImpression->EnCours();
 }
 
+bool CadreListe::LectureEnCours() const
+{
+    return mLecture->EnCours();
+}
+
 void CadreListe::done(int resultat)
 {
     QDialog::done(resultat);
+    mLecture->Abandonner();
+    mSuite.reset();
     mImpression->Abandonner();
     MettreAJourImpression();
 }
@@ -126,7 +138,8 @@ bool CadreListe::Liste_HeaderPressed(qint64 colonne)
 
 void CadreListe::Liste_SelectionChanged()
 {
-    MettreAJourBoutons();
+    if (!mReponseTardive)
+        MettreAJourBoutons();
 }
 
 void CadreListe::Liste_DoublePressed()
@@ -163,6 +176,16 @@ void CadreListe::Agir(const std::function<void()> &action)
     action();
     if (mLectures == lectures)
         return; // cancelled, refused or failed: the rows, the selection and the focus stay as they were
+    if (mLecture->EnCours()) {
+        // The re-read waits on the database: the rows shown stay until the answer, which then selects the record
+        // acted on as below. The user goes on from the list meanwhile (the rows stay, the record may be stale:
+        // the actions handle a record gone).
+        QWidget *suite = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
+        suite->setFocus(Qt::OtherFocusReason);
+        mSuite = SuiteAction {enregistrements, ligne, mCree, IdChoisi(), ChampRecherche->text(), suite};
+        mCree.reset();
+        return;
+    }
     if (mCree)
         MontrerCree(*mCree);
     else
@@ -219,7 +242,26 @@ void CadreListe::SelectionnerApres(const QList<qint64> &enregistrements, qsizety
 
 void CadreListe::ChoisirLigne(qsizetype ligne)
 {
-    ListeClavier::ChoisirLigne(Liste, static_cast<int>(ligne));
+    if (!mReponseTardive || Liste->hasFocus()) {
+        ListeClavier::ChoisirLigne(Liste, static_cast<int>(ligne));
+        return;
+    }
+    // The answer of a late read selects a row of a list that the user is not in: its current row moves with it
+    // unannounced, as a screen reader would otherwise say a row the user did not go to.
+    const QModelIndex index = Liste->model()->index(static_cast<int>(ligne), 0);
+    {
+        const QSignalBlocker silence(Liste->selectionModel());
+        Liste->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    Liste->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Liste->scrollTo(index);
+}
+
+std::optional<qint64> CadreListe::IdChoisi() const
+{
+    if (!LigneChoisie())
+        return std::nullopt;
+    return IdLigne(Liste->LigneSelectionnee());
 }
 
 void CadreListe::BoutonImprimer_Pressed()
@@ -239,8 +281,10 @@ void CadreListe::Event_Opening()
     RemettreTri();
     AppliquerTheme();
     PreparerListe();
-    AvantLecture();
-    Recharger();
+    LireALOuverture();
+    // Read on a worker while a commit holds the database: the window says that it reads until the answer comes.
+    if (!mLu)
+        Rafraichir();
 }
 
 void CadreListe::AppliquerTheme()
@@ -279,11 +323,55 @@ void CadreListe::DetacherLignes()
 void CadreListe::Recharger()
 {
     ++mLectures;
-    const QString erreur = Lire();
+    // A read still under way answers for what the window showed before: this one replaces it, with its action's
+    // selection.
+    mLecture->Abandonner();
+    mSuite.reset();
+    Lire();
+}
+
+void CadreListe::Lue(const QString &erreur, std::optional<qint64> choisi)
+{
+    const bool tardive = LectureSansAttente::ReponseTardive();
+    mLu = true;
     if (!erreur.isEmpty())
         Dialogues::Courant().Message(
             this, u"Les "_s + mDisposition.Pluriel + u" n'ont pas pu être lus.\n\n"_s + erreur);
-    Rafraichir();
+    if (tardive)
+        MontrerReponseTardive(choisi);
+    else
+        Rafraichir();
+}
+
+void CadreListe::MontrerReponseTardive(std::optional<qint64> choisi)
+{
+    const std::optional<SuiteAction> suite = std::exchange(mSuite, std::nullopt);
+    // The rows are replaced and the selection made before the row buttons follow it: cleared on the way, they
+    // would be disabled a moment and hand a focus they hold on to the next button.
+    mReponseTardive = true;
+    const auto fin = qScopeGuard([this] { mReponseTardive = false; });
+    RafraichirLignes(ChampRecherche->text());
+    mModele->Recharger();
+    Liste->clearSelection();
+    MettreAJourEtatVide();
+    MettreAJourCompteur();
+    const bool actionSuivie = suite && suite->Choisi == choisi && suite->Recherche == ChampRecherche->text();
+    if (actionSuivie && suite->Cree)
+        MontrerCree(*suite->Cree);
+    else if (actionSuivie)
+        SelectionnerApres(suite->Enregistrements, suite->Ligne);
+    else if (choisi && EstAffiche(*choisi))
+        ChoisirLigne(PlaceEnregistrement(*choisi));
+    mReponseTardive = false;
+    // A row button that has the focus and now has no row to act on: the focus goes where an action leaves it,
+    // rather than on to "Imprimer", where the next Enter would print. After an action, the focus it placed and
+    // the user left there goes where the action would have placed it with the answer.
+    QWidget *focus = focusWidget();
+    QWidget *place = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
+    if (((focus == BoutonModifier || focus == BoutonSupprimer) && !LigneChoisie())
+        || (suite && focus == suite->Focus))
+        place->setFocus(Qt::OtherFocusReason);
+    MettreAJourBoutons();
 }
 
 void CadreListe::RechargerApresCreation(qint64 id)
@@ -320,7 +408,8 @@ void CadreListe::MettreAJourEtatVide()
         MessageVide->hide();
         return;
     }
-    MessageVide->setText(TexteAucuneLigne());
+    // Until the opening's read has answered, nothing tells that there is no record.
+    MessageVide->setText(mLu ? TexteAucuneLigne() : u"Lecture des "_s + mDisposition.Pluriel + u"…"_s);
     MessageVide->show();
 }
 

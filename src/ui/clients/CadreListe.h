@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+class LectureSansAttente;
 class ModeleTableau;
 class TacheFond;
 class QLabel;
@@ -28,6 +29,12 @@ class VueListe;
 //
 // The window's records and their search and sort state live in FenetreListe<T>, which answers the questions on the
 // rows that this frame asks. Everything runs on the window's thread.
+//
+// The records are read without holding up the window (LectureSansAttente): while a commit holds the database
+// (another workstation's, or a worker of this program: the start-up's purge, a run's save, a copy of rules) the
+// read waits on a worker, and the window keeps the rows it shows and takes input meanwhile. The answer is then
+// shown with what the user did meanwhile: the search text typed, the sort chosen, the record selected (by its
+// identifier, when it is still shown), the focus left where the user put it.
 class CadreListe : public QDialog
 {
     Q_OBJECT
@@ -61,13 +68,15 @@ public:
 
     // True while the printed list is being built or saved on the window's worker.
     bool ImpressionEnCours() const;
+    // True while a read of the records waits on its worker for the database.
+    bool LectureEnCours() const;
 
 protected:
     CadreListe(Disposition disposition, QWidget *parent);
 
     void showEvent(QShowEvent *evenement) override;
     // Closing waits for the printed list's worker: a file being saved is finished whole, a document being built is
-    // dropped, and nothing more is shown.
+    // dropped, and nothing more is shown; the answer of a read still waiting on the database is not wanted.
     void done(int resultat) override;
 
     void ChampRecherche_TextChanged();
@@ -83,8 +92,9 @@ protected:
 
     virtual void AppliquerTheme();
     void PreparerListe();
-    // What the opening reads before the records (the journals' window: the client files of its filter).
-    virtual void AvantLecture() { }
+    // The opening's reading: the records (the journals' window reads the client files of its filter first).
+    virtual void LireALOuverture() { Recharger(); }
+    // Reads the records again, without waiting on the database; a read still under way is dropped.
     void Recharger();
     // Reads the records again after the record `id` was created: an action then selects its row (Agir).
     void RechargerApresCreation(qint64 id);
@@ -96,9 +106,14 @@ protected:
     virtual void Supprimer() = 0;
     void Imprimer();
 
-    // Reads the window's records (the rows before the search) and answers the repository's reason of a failed
-    // read, empty when the read succeeded.
-    virtual QString Lire() = 0;
+    // Reads the window's records (the rows before the search) through Lecteur(); once they are loaded, on the
+    // window's thread, calls Lue with the repository's reason of a failed read (empty when the read succeeded) and
+    // the record that was selected before they were loaded. True when that was done before returning.
+    virtual bool Lire() = 0;
+    void Lue(const QString &erreur, std::optional<qint64> choisi);
+    LectureSansAttente &Lecteur() { return *mLecture; }
+    // The record of the selected row, none when no row is selected.
+    std::optional<qint64> IdChoisi() const;
     // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning for all
     // but the user's input: the window repaints and its timers run during a long read, and no click or key acts
     // on the rows being replaced (they are handled once the read is over). Before the window is shown the work
@@ -172,13 +187,33 @@ private:
     // `ligne` (the last row when fewer are left); nothing when `ligne` is negative.
     void SelectionnerApres(const QList<qint64> &enregistrements, qsizetype ligne);
     void ChoisirLigne(qsizetype ligne);
+    // Shows the answer of a read that waited on the database, with what the user did meanwhile (see the class).
+    void MontrerReponseTardive(std::optional<qint64> choisi);
     // The wait cursor and "Imprimer" follow the printed list's worker; a focus on "Imprimer" waits on the list
     // meanwhile (disabled, the button would hand it on to "Fermer") and comes back once the work is over.
     void MettreAJourImpression();
 
+    // What an action whose re-read waits on the database does once the answer comes (Agir, MontrerReponseTardive):
+    // the selection it would have made, unless the user chose another row or searched meanwhile, and the focus it
+    // placed, moved on only when the user left it there.
+    struct SuiteAction
+    {
+        QList<qint64> Enregistrements;
+        qsizetype Ligne = -1;
+        std::optional<qint64> Cree;
+        std::optional<qint64> Choisi; // the record selected once the action was over
+        QString Recherche;
+        QWidget *Focus = nullptr;
+    };
+
     Disposition mDisposition;
     quint64 mLectures = 0;       // how many times the records were read
     std::optional<qint64> mCree; // the record created by the current action, once it was read again
+    std::optional<SuiteAction> mSuite;
+    bool mLu = false; // the records' first answer has been shown
+    // A late answer is being shown: the row buttons wait for its selection, made unannounced (ChoisirLigne).
+    bool mReponseTardive = false;
+    std::unique_ptr<LectureSansAttente> mLecture;
     std::unique_ptr<TacheFond> mImpression;
     QWidget *mFocusEnAttente = nullptr;
     ModeleTableau *mModele = nullptr;

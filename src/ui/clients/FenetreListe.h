@@ -3,6 +3,7 @@
 #include "ui/clients/CadreListe.h"
 #include "ui/clients/ListeAffichee.h"
 #include "ui/clients/VueListe.h"
+#include "ui/common/LectureSansAttente.h"
 
 #include <QList>
 #include <algorithm>
@@ -50,25 +51,40 @@ protected:
     virtual void SupprimerLigne(const T &element) = 0;
 
     // The reading of the window's records, made on the window's thread from what it shows (the filter) and run
-    // on a worker: it touches nothing of the window. It answers the records and puts the repository's reason of
-    // a failed read into `erreur`.
+    // on a worker, which may outlive the window: it holds nothing of the window. It answers the records and puts
+    // the repository's reason of a failed read into `erreur`.
     using Lecture = std::function<QList<T>(QString &erreur)>;
     virtual Lecture PreparerLecture() const = 0;
-    // The worker also ranks the records by the current sort column and normalises their searched fields: on long
-    // texts these are most of a refresh and of the first search keystroke, which then only compare on this thread.
-    // The window's part that the keys read (the client files' names of the journals' window) does not change
-    // while the worker runs: the window takes no input meanwhile.
-    QString Lire() override
+    // Read without waiting on the database (LectureSansAttente), the first try on a thread while the window
+    // repaints. Once read, the records are ranked by the current sort column and their searched fields
+    // normalised on a thread while the window waits (on long texts these are most of a refresh and of the first
+    // search keystroke, which then only compare on this thread): the keys read the window's part (the client
+    // files' names of the journals' window), which neither changes meanwhile nor may go away.
+    bool Lire() override
     {
-        const Lecture lecture = PreparerLecture();
-        const qint64 colonne = mListe.ColonneTri();
-        typename ListeAffichee<T>::Preparation preparation;
-        QString erreur;
-        AttendreSurFil([this, &lecture, &preparation, &erreur, colonne] {
-            preparation = mListe.Preparer(lecture(erreur), colonne, true);
-        });
-        mListe.Charger(std::move(preparation));
-        return erreur;
+        struct Lu
+        {
+            QList<T> Tous;
+            QString Erreur;
+        };
+        return Lecteur().Lire<Lu>(
+            [lecture = PreparerLecture()] {
+                Lu lu;
+                lu.Tous = lecture(lu.Erreur);
+                return lu;
+            },
+            [this](Lu lu) {
+                const std::optional<qint64> choisi = IdChoisi();
+                const qint64 colonne = mListe.ColonneTri();
+                typename ListeAffichee<T>::Preparation preparation;
+                AttendreSurFil([this, &lu, &preparation, colonne] {
+                    preparation = mListe.Preparer(std::move(lu.Tous), colonne, true);
+                });
+                mListe.Charger(std::move(preparation));
+                ++mChargements;
+                Lue(lu.Erreur, choisi);
+            },
+            true);
     }
 
     // The texts of a record's cells, in column order, as stored.
@@ -94,17 +110,21 @@ protected:
 
     void RafraichirLignes(const QString &recherche) override { mListe.Rafraichir(recherche); }
     // A click on a column the records were not ranked by since they were read ranks them on the worker: on long
-    // texts, case-folding every text of the column is most of that first sort. As for a read, the window takes
-    // no input meanwhile, so neither the records nor what the keys read change.
+    // texts, case-folding every text of the column is most of that first sort. The window takes no input
+    // meanwhile, but the answer of a read that waited on the database may come and replace the records: the
+    // worker ranks its own share of them, and its ranks are dropped when they no longer are the window's.
     void CliquerColonne(qint64 colonne) override
     {
         mListe.CliquerColonne(colonne);
         const qint64 tri = mListe.ColonneTri();
         if (mListe.RangsConnus(tri))
             return;
+        const QList<T> tous = mListe.Tous();
+        const quint64 chargements = mChargements;
         QList<qsizetype> rangs;
-        AttendreSurFil([this, &rangs, tri] { rangs = mListe.PreparerRangs(tri); });
-        mListe.AjouterRangs(tri, std::move(rangs));
+        AttendreSurFil([this, &tous, &rangs, tri] { rangs = mListe.PreparerRangs(tous, tri); });
+        if (mChargements == chargements)
+            mListe.AjouterRangs(tri, std::move(rangs));
     }
     void RemettreTri() override { mListe.DefinirTri(0, false); }
     qsizetype NombreAffiches() const override { return mListe.NombreAffiches(); }
@@ -128,4 +148,5 @@ protected:
 
 private:
     QList<int> mColonnesNumeriques;
+    quint64 mChargements = 0; // how many times records were loaded
 };

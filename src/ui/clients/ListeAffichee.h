@@ -95,9 +95,14 @@ public:
 
     // The ranks of the records read in the order of `colonne`, to be added by AjouterRangs: computed without
     // changing anything here, so that it may run on another thread while the window draws its rows, as long as
-    // nothing is loaded meanwhile. RangsConnus tells whether a column's ranks are there since the last Charger.
+    // nothing is loaded meanwhile; given a share of the records (Tous), while anything may be loaded meanwhile.
+    // RangsConnus tells whether a column's ranks are there since the last Charger.
     bool RangsConnus(qint64 colonne) const { return mRangs.contains(colonne); }
     QList<qsizetype> PreparerRangs(qint64 colonne) const { return CalculerRangs(mTous, colonne); }
+    QList<qsizetype> PreparerRangs(const QList<T> &tous, qint64 colonne) const
+    {
+        return CalculerRangs(tous, colonne);
+    }
     void AjouterRangs(qint64 colonne, QList<qsizetype> rangs)
     {
         if (rangs.size() == mTous.size())

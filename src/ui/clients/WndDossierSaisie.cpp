@@ -145,13 +145,15 @@ void WndDossierSaisie::Enregistrer()
         return;
     }
 
+    // The check and the save run on a thread while the window waits for them, repainting: the save completes
+    // before the window goes on, and a commit holding the database never freezes it.
     DossierRepository depot(Environnement::Base);
-    if (depot.RaisonSocialeExiste(saisi.RaisonSociale, saisi.Id)) {
+    if (AttendreResultat(this, [&] { return depot.RaisonSocialeExiste(saisi.RaisonSociale, saisi.Id); })) {
         AfficherErreur(ErreurRaison, u"Un dossier portant cette raison sociale existe déjà."_s);
         ChampRaison->setFocus();
         return;
     }
-    if (!depot.Enregistrer(&saisi)) {
+    if (!AttendreResultat(this, [&] { return depot.Enregistrer(&saisi); })) {
         AfficherRefus(ErreurRaison, depot.DerniereErreur());
         return;
     }

@@ -3,6 +3,7 @@
 #include "platform/OuvreurSysteme.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "ui/clients/OutilsFenetres.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace OutilsFenetres;
 
 namespace {
 
@@ -50,8 +52,8 @@ void WndDossiers::BoutonNouveau_Pressed()
 
 WndDossiers::Lecture WndDossiers::PreparerLecture() const
 {
-    return [](QString &erreur) {
-        DossierRepository depot(Environnement::Base);
+    return [base = Environnement::Base](QString &erreur) {
+        DossierRepository depot(base);
         QList<Dossier> dossiers = depot.ListerAvecComptages(true);
         erreur = depot.DerniereErreur();
         return dossiers;
@@ -66,8 +68,9 @@ void WndDossiers::ModifierLigne(const Dossier &dossier)
 
 void WndDossiers::SupprimerLigne(const Dossier &d)
 {
+    // The count and the deletion run on a thread while the window waits for them, repainting (AttendreResultat).
     DossierRepository depot(Environnement::Base);
-    const qint64 ecritures = depot.CompterEcrituresHistoriques(d.Id);
+    const qint64 ecritures = AttendreResultat(this, [&] { return depot.CompterEcrituresHistoriques(d.Id); });
 
     QStringList details;
     if (d.NbJournaux > 0)
@@ -91,7 +94,7 @@ void WndDossiers::SupprimerLigne(const Dossier &d)
             u"Supprimer ce dossier ?"_s, lignes.join(u'\n'), Dialogues::Icone::Attention, u"Supprimer"_s))
         return;
 
-    if (!depot.Supprimer(d.Id)) {
+    if (!AttendreResultat(this, [&] { return depot.Supprimer(d.Id); })) {
         Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s + depot.DerniereErreur());
         return;
     }

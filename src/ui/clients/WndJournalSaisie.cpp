@@ -215,8 +215,11 @@ void WndJournalSaisie::Enregistrer()
     if (saisi.NomJournal.isEmpty() || saisi.CodeJournal.isEmpty() || saisi.CompteBanque.isEmpty())
         return;
 
+    // The check and the save run on a thread while the window waits for them, repainting: the save completes
+    // before the window goes on, and a commit holding the database never freezes it.
     JournalBanqueRepository depot(Environnement::Base);
-    if (depot.CodeJournalExiste(saisi.DossierId, saisi.CodeJournal, saisi.Id)) {
+    if (AttendreResultat(
+            this, [&] { return depot.CodeJournalExiste(saisi.DossierId, saisi.CodeJournal, saisi.Id); })) {
         AfficherErreur(ErreurCode, u"Ce dossier possède déjà un journal portant ce code."_s);
         ChampCode->setFocus();
         return;
@@ -242,7 +245,7 @@ void WndJournalSaisie::Enregistrer()
         }
     }
 
-    if (!depot.Enregistrer(&saisi)) {
+    if (!AttendreResultat(this, [&] { return depot.Enregistrer(&saisi); })) {
         AfficherRefus(ErreurNom, depot.DerniereErreur());
         return;
     }

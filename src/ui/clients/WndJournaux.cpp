@@ -7,6 +7,7 @@
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/Theme.h"
 
 #include <QComboBox>
@@ -46,6 +47,7 @@ WndJournaux::WndJournaux(QWidget *parent)
             return QStringList {j.NomJournal, j.CodeJournal, j.CompteBanque};
         },
         parent)
+    , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
 {
     // The caption is wider than first drawn (50) and the pop-up menu starts further right (72), ending where it
     // was drawn: "Dossier" needs 71 pixels in the fonts used here. The caption also spans the pop-up menu's
@@ -59,6 +61,8 @@ WndJournaux::WndJournaux(QWidget *parent)
     connect(
         FiltreDossier, &QComboBox::currentIndexChanged, this, &WndJournaux::FiltreDossier_SelectionChanged);
 }
+
+WndJournaux::~WndJournaux() = default;
 
 void WndJournaux::FiltreDossier_SelectionChanged()
 {
@@ -86,25 +90,39 @@ void WndJournaux::AppliquerTheme()
     FiltreDossier->setFont(Theme::FonteInterface(14));
 }
 
-void WndJournaux::AvantLecture()
+void WndJournaux::done(int resultat)
+{
+    FenetreListe::done(resultat);
+    mLectureDossiers->Abandonner();
+}
+
+void WndJournaux::LireALOuverture()
 {
     ChargerDossiers();
 }
 
+namespace {
+
+// The client files of the filter, with what the journals' sort by client file needs.
+struct DossiersLus
+{
+    QList<Dossier> Dossiers;
+    QHash<qint64, QString> Noms;
+    QHash<qint64, qint64> Rangs;
+    qint64 RangSupprime = 0;
+};
+
+} // namespace
+
 void WndJournaux::ChargerDossiers()
 {
-    // Read and ranked on a worker, as the journals are: on many long names the case folding of the ranks takes a
-    // while. The worker touches nothing of the window.
-    struct Lus
-    {
-        QList<Dossier> Dossiers;
-        QHash<qint64, QString> Noms;
-        QHash<qint64, qint64> Rangs;
-        qint64 RangSupprime = 0;
-    };
-    Lus lus;
-    AttendreSurFil([&lus] {
-        DossierRepository depot(Environnement::Base);
+    // Read and ranked on a thread, as the journals are: on many long names the case folding of the ranks takes a
+    // while. Read without waiting on the database: while a commit holds it, the read waits on a worker, which
+    // holds nothing of the window, and the journals are read once the client files have come (their sort by
+    // client file ranks their names).
+    const auto lire = [base = Environnement::Base] {
+        DossiersLus lus;
+        DossierRepository depot(base);
         lus.Dossiers = depot.ListerTous();
         for (const Dossier &d : std::as_const(lus.Dossiers)) {
             if (!lus.Noms.contains(d.Id))
@@ -127,22 +145,28 @@ void WndJournaux::ChargerDossiers()
         for (auto it = plis.cbegin(); it != plis.cend(); ++it)
             lus.Rangs.insert(it.key(), rang(it.value()));
         lus.RangSupprime = rang(supprime);
-    });
-    mDossiers = std::move(lus.Dossiers);
-    mNomsDossiers = std::move(lus.Noms);
-    mRangsNoms = std::move(lus.Rangs);
-    mRangDossierSupprime = lus.RangSupprime;
-
-    // The opening reads the journals itself right after: choosing row 0 here need not read them too.
-    const QSignalBlocker blocage(FiltreDossier);
-    FiltreDossier->clear();
-    FiltreDossier->addItem(u"Tous les dossiers"_s);
-    for (const Dossier &d : std::as_const(mDossiers)) {
-        FiltreDossier->addItem(d.RaisonSociale);
-        // A name longer than the pop-up list is cut there; its tooltip shows it whole.
-        FiltreDossier->setItemData(FiltreDossier->count() - 1, d.RaisonSociale, Qt::ToolTipRole);
-    }
-    FiltreDossier->setCurrentIndex(0);
+        return lus;
+    };
+    const auto montrer = [this](DossiersLus lus) {
+        mDossiers = std::move(lus.Dossiers);
+        mNomsDossiers = std::move(lus.Noms);
+        mRangsNoms = std::move(lus.Rangs);
+        mRangDossierSupprime = lus.RangSupprime;
+        {
+            // The journals are read right after: choosing row 0 here need not read them too.
+            const QSignalBlocker blocage(FiltreDossier);
+            FiltreDossier->clear();
+            FiltreDossier->addItem(u"Tous les dossiers"_s);
+            for (const Dossier &d : std::as_const(mDossiers)) {
+                FiltreDossier->addItem(d.RaisonSociale);
+                // A name longer than the pop-up list is cut there; its tooltip shows it whole.
+                FiltreDossier->setItemData(FiltreDossier->count() - 1, d.RaisonSociale, Qt::ToolTipRole);
+            }
+            FiltreDossier->setCurrentIndex(0);
+        }
+        Recharger();
+    };
+    mLectureDossiers->Lire<DossiersLus>(lire, montrer, true);
 }
 
 std::optional<Dossier> WndJournaux::DossierFiltre() const
@@ -156,8 +180,8 @@ std::optional<Dossier> WndJournaux::DossierFiltre() const
 WndJournaux::Lecture WndJournaux::PreparerLecture() const
 {
     const std::optional<Dossier> d = DossierFiltre();
-    return [dossierId = d ? d->Id : 0](QString &erreur) {
-        JournalBanqueRepository depot(Environnement::Base);
+    return [base = Environnement::Base, dossierId = d ? d->Id : 0](QString &erreur) {
+        JournalBanqueRepository depot(base);
         QList<JournalBanque> journaux = depot.ListerAvecComptages(dossierId);
         erreur = depot.DerniereErreur();
         return journaux;
@@ -199,12 +223,14 @@ void WndJournaux::ModifierLigne(const JournalBanque &j)
 
 void WndJournaux::SupprimerLigne(const JournalBanque &j)
 {
+    // The counts, the deletion and the deactivation run on a thread while the window waits for them, repainting
+    // (AttendreResultat).
     JournalBanqueRepository depot(Environnement::Base);
     // The batches are counted when the button is pressed, and again once the deletion is confirmed: a batch may
     // have been saved on this journal meanwhile, and the delete would take it with the journal. A failed count
     // refuses the deletion; batches turn it into the offer to deactivate. True when the count stopped it.
     const auto arreteParDecompte = [this, &j, &depot] {
-        const qint64 lots = depot.CompterLots(j.Id);
+        const qint64 lots = AttendreResultat(this, [&] { return depot.CompterLots(j.Id); });
         if (lots < 0)
             Dialogues::Courant().Message(this,
                 u"Impossible de vérifier si ce journal a produit des traitements.\n\n"_s
@@ -223,7 +249,7 @@ void WndJournaux::SupprimerLigne(const JournalBanque &j)
     if (arreteParDecompte())
         return;
 
-    if (!depot.Supprimer(j.Id)) {
+    if (!AttendreResultat(this, [&] { return depot.Supprimer(j.Id); })) {
         Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s + depot.DerniereErreur());
         return;
     }
@@ -251,7 +277,7 @@ void WndJournaux::ProposerDesactivation(
             u"Ce journal ne peut pas être supprimé."_s, explication, Dialogues::Icone::Note, u"Désactiver"_s))
         return;
 
-    if (!depot.DefinirActif(journal.Id, false)) {
+    if (!AttendreResultat(this, [&] { return depot.DefinirActif(journal.Id, false); })) {
         Dialogues::Courant().Message(this, u"La désactivation a échoué.\n\n"_s + depot.DerniereErreur());
         return;
     }

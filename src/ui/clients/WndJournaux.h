@@ -5,9 +5,11 @@
 #include "ui/clients/FenetreListe.h"
 
 #include <QHash>
+#include <memory>
 #include <optional>
 
 class JournalBanqueRepository;
+class LectureSansAttente;
 class QComboBox;
 
 // The modal window listing the bank journals of one client file, chosen in a pop-up menu, or of all: live search
@@ -21,6 +23,7 @@ class WndJournaux : public FenetreListe<JournalBanque>
 
 public:
     explicit WndJournaux(QWidget *parent = nullptr);
+    ~WndJournaux() override;
 
 private:
     QLabel *LibelleFiltre = nullptr;
@@ -29,8 +32,10 @@ private:
     void FiltreDossier_SelectionChanged();
     void BoutonNouveau_Pressed() override;
 
+    void done(int resultat) override;
     void AppliquerTheme() override;
-    void AvantLecture() override;
+    void LireALOuverture() override;
+    // Reads the client files of the filter, then the journals.
     void ChargerDossiers();
     std::optional<Dossier> DossierFiltre() const;
     Lecture PreparerLecture() const override;
@@ -56,4 +61,5 @@ private:
     // sorting by client file then compares integers.
     QHash<qint64, qint64> mRangsNoms;
     qint64 mRangDossierSupprime = 0;
+    std::unique_ptr<LectureSansAttente> mLectureDossiers;
 };

@@ -562,41 +562,44 @@ protected:
 // logged.
 TEST_F(WndMainTraitementTest, LaBarreMontreLEnregistrementEnCoursPendantUneValidationLongue)
 {
-    Ouvrir();
-    // Another connection reads, and holds its read lock, from before the run: the run reads and writes its lines
-    // beside it, and only its commit waits (up to the connection's five seconds, so the test lets it go sooner).
-    const std::shared_ptr<Connexion> autre = Connexion::Ouvrir(mEnv.Base().Chemin(), false);
-    autre->Executer("BEGIN");
-    std::optional<Requete> lecture;
-    lecture.emplace(autre->Selectionner("SELECT COUNT(*) AS n FROM dossier"));
-    ASSERT_TRUE(lecture->Suivante());
-    Lancer();
-    auto *barre = C<QProgressBar>(u"Progression"_s);
-    auto *etape = C<QLabel>(u"EtapeTexte"_s);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return barre->maximum() == 0 || !mFenetre->TraitementEnCours(); }, 4000));
-    EXPECT_EQ(barre->maximum(), 0);
-    EXPECT_EQ(etape->text(), u"Enregistrement du lot…"_s);
+    // Once in each mode, the window opened in it (it takes its colours at its opening).
     for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        mFenetre.reset();
+        Ouvrir();
+        // Another connection reads, and holds its read lock, from before the run: the run reads and writes its lines
+        // beside it, and only its commit waits (up to the connection's five seconds, so the test lets it go sooner).
+        const std::shared_ptr<Connexion> autre = Connexion::Ouvrir(mEnv.Base().Chemin(), false);
+        autre->Executer("BEGIN");
+        std::optional<Requete> lecture;
+        lecture.emplace(autre->Selectionner("SELECT COUNT(*) AS n FROM dossier"));
+        ASSERT_TRUE(lecture->Suivante());
+        Lancer();
+        auto *barre = C<QProgressBar>(u"Progression"_s);
+        auto *etape = C<QLabel>(u"EtapeTexte"_s);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return barre->maximum() == 0 || !mFenetre->TraitementEnCours(); }, 4000));
+        EXPECT_EQ(barre->maximum(), 0);
+        EXPECT_EQ(etape->text(), u"Enregistrement du lot…"_s);
         TestSupport::Capturer(mFenetre.get(),
             sombre ? u"traitement-enregistrement-sombre"_s : u"traitement-enregistrement-clair"_s);
+        CompteurPeintures peintures(barre);
+        const QImage avant = barre->grab().toImage();
+        const bool anime = QTest::qWaitFor(
+            [&] { return peintures.Nombre >= 3 && barre->grab().toImage() != avant; }, 2500);
+        const bool toujoursOccupee = barre->maximum() == 0;
+        lecture.reset();
+        autre->Executer("COMMIT");
+        EXPECT_TRUE(anime) << "the busy bar did not move by itself";
+        EXPECT_TRUE(toujoursOccupee);
+
+        ASSERT_TRUE(AttendreFinTraitement());
+        EXPECT_EQ(etape->text(), u"Traitement terminé"_s) << Journal().join(u'\n').toStdString();
+        EXPECT_EQ(barre->maximum(), 1000);
+        EXPECT_EQ(barre->value(), 1000);
+        EXPECT_FALSE(Journal().join(u'\n').contains(u"Enregistrement du lot…"_s));
+        EXPECT_TRUE(Journal().contains(u"•|Enregistrement"_s));
     }
     TestSupport::EnvironnementFenetres::ModeSombre(false);
-    CompteurPeintures peintures(barre);
-    const QImage avant = barre->grab().toImage();
-    const bool anime
-        = QTest::qWaitFor([&] { return peintures.Nombre >= 3 && barre->grab().toImage() != avant; }, 2500);
-    const bool toujoursOccupee = barre->maximum() == 0;
-    lecture.reset();
-    autre->Executer("COMMIT");
-    EXPECT_TRUE(anime) << "the busy bar did not move by itself";
-    EXPECT_TRUE(toujoursOccupee);
-
-    ASSERT_TRUE(AttendreFinTraitement());
-    EXPECT_EQ(etape->text(), u"Traitement terminé"_s) << Journal().join(u'\n').toStdString();
-    EXPECT_EQ(barre->maximum(), 1000);
-    EXPECT_EQ(barre->value(), 1000);
-    EXPECT_FALSE(Journal().join(u'\n').contains(u"Enregistrement du lot…"_s));
-    EXPECT_TRUE(Journal().contains(u"•|Enregistrement"_s));
 }
