@@ -10,6 +10,7 @@
 #include "ui/common/BarreActivite.h"
 #include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/PassationTravail.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
@@ -103,6 +104,7 @@ protected:
 WndImportVentilations::WndImportVentilations(QWidget *parent)
     : QDialog(parent)
     , mTache(std::make_unique<TacheFond>(this))
+    , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
 {
     ConstruireFenetre();
 }
@@ -114,7 +116,7 @@ WndImportVentilations::~WndImportVentilations()
 
 bool WndImportVentilations::TravailEnCours() const
 {
-    return mTache->EnCours();
+    return mTache->EnCours() || mLectureDossiers->EnCours();
 }
 
 bool WndImportVentilations::TravauxLaissesEnCours()
@@ -125,6 +127,7 @@ bool WndImportVentilations::TravauxLaissesEnCours()
 void WndImportVentilations::done(int resultat)
 {
     LaisserTravail(parentWidget());
+    mLectureDossiers->Abandonner();
     mLectureEnCours = false;
     mRelireApresCopie = false;
     MettreAJourTravail();
@@ -429,31 +432,44 @@ void WndImportVentilations::PreparerPolitique()
 
 void WndImportVentilations::ChargerDossiers()
 {
-    // Read here, one short query, so that what is typed at opening finds the menus filled.
-    DossierRepository depot(Environnement::Base);
-    mDossiers = depot.ListerTous();
-    QComboBox *source = ChoixSource();
-    QComboBox *cible = ChoixCible();
-    {
-        // Filled silently: only the selections below count as choices.
-        const QSignalBlocker silenceSource(source);
-        const QSignalBlocker silenceCible(cible);
-        source->clear();
-        cible->clear();
-        for (const Dossier &dossier : std::as_const(mDossiers)) {
-            const QString nom = NormalisationTexte::TexteAffichable(dossier.RaisonSociale);
-            source->addItem(nom);
-            cible->addItem(nom);
+    // Read in place when nothing holds the database, so that what is typed at opening finds the menus filled.
+    // While a commit holds it (a run's save, the start-up's purge, another workstation), read on a worker: the
+    // menus stay empty and say so, and the policy chosen meanwhile and the focus are left as they are.
+    mDossiersEnLecture = true;
+    const auto montrer = [this](QList<Dossier> dossiers) {
+        mDossiersEnLecture = false;
+        mDossiers = std::move(dossiers);
+        QComboBox *source = ChoixSource();
+        QComboBox *cible = ChoixCible();
+        {
+            // Filled silently: only the selections below count as choices.
+            const QSignalBlocker silenceSource(source);
+            const QSignalBlocker silenceCible(cible);
+            source->clear();
+            cible->clear();
+            for (const Dossier &dossier : std::as_const(mDossiers)) {
+                const QString nom = NormalisationTexte::TexteAffichable(dossier.RaisonSociale);
+                source->addItem(nom);
+                cible->addItem(nom);
+            }
+            source->setCurrentIndex(-1);
+            cible->setCurrentIndex(-1);
         }
-        source->setCurrentIndex(-1);
-        cible->setCurrentIndex(-1);
-    }
-    if (!mDossiers.isEmpty())
-        source->setCurrentIndex(0);
-    if (mDossiers.size() >= 2)
-        cible->setCurrentIndex(1);
-    else if (mDossiers.size() == 1)
-        cible->setCurrentIndex(0);
+        if (!mDossiers.isEmpty())
+            source->setCurrentIndex(0);
+        if (mDossiers.size() >= 2)
+            cible->setCurrentIndex(1);
+        else if (mDossiers.size() == 1)
+            cible->setCurrentIndex(0);
+        // The choices above have counted the rules; without a client file the window is as it was built.
+        if (mDossiers.isEmpty()) {
+            Compteur()->clear();
+            BoutonCopier()->setEnabled(true);
+        }
+    };
+    if (!mLectureDossiers->Lire<QList<Dossier>>(
+            [base = Environnement::Base] { return DossierRepository(base).ListerTous(); }, montrer))
+        MettreAJourCompteur();
 }
 
 std::optional<Dossier> WndImportVentilations::DossierDe(const QComboBox *choix) const
@@ -522,6 +538,12 @@ void WndImportVentilations::MettreAJourCompteur()
     const std::optional<Dossier> source = DossierDe(ChoixSource());
     const std::optional<Dossier> cible = DossierDe(ChoixCible());
     QLabel *compteur = Compteur();
+    if (mDossiersEnLecture) {
+        compteur->setText(u"Lecture des dossiers…"_s);
+        StylesControles::DefinirCouleurTexte(compteur, Theme::CouleurTexteSecondaire());
+        BoutonCopier()->setEnabled(false);
+        return;
+    }
     if (source && cible && source->Id == cible->Id) {
         compteur->setText(u"Le dossier de destination doit être différent de la source."_s);
         StylesControles::DefinirCouleurTexte(compteur, Theme::CouleurErreur());

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class LectureSansAttente;
 class ModeleListeTexte;
 class QComboBox;
 class QLabel;
@@ -139,6 +140,10 @@ private:
     std::shared_ptr<EtatCopie> mCopie;
     QTimer *mSuivi = nullptr;
     QElapsedTimer mDepuisDebut;
+    // The client files' read at the opening, on a worker of its own while a commit holds the database.
+    std::unique_ptr<LectureSansAttente> mLectureDossiers;
+    // True until the client files are read: the menus are empty, and say why.
+    bool mDossiersEnLecture = false;
     // True while the worker reads the source's rules (a new choice of source drops that read).
     bool mLectureEnCours = false;
     // True when the source changed during a copy: its rules are read once the copy is over.

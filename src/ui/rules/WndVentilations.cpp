@@ -684,6 +684,48 @@ ReglesLues LireRegles(const std::shared_ptr<Connexion> &base, qint64 id)
     return lues;
 }
 
+// What saving the rule typed in the fields came to.
+struct RegleEnregistree
+{
+    bool Introuvable = false; // the rule under modification could not be read again
+    QString Erreur;           // the repository's text of a failure
+    RegleVentilation Regle;   // as saved
+    qsizetype Doublons = 0;   // other rules of the client file with the same keyword
+};
+
+// Saves a new rule after the client file's last one, or the rule under modification (`id` above 0) with its new
+// keyword and account. Given the connection and copies of the inputs, so that it runs off the window's thread.
+RegleEnregistree EnregistrerRegle(const std::shared_ptr<Connexion> &base, qint64 dossierId, qint64 id,
+    const QString &motCle, const QString &compte)
+{
+    RegleEnregistree resultat;
+    VentilationRepository depot(base);
+    RegleVentilation &regle = resultat.Regle;
+    if (id > 0) {
+        const std::optional<RegleVentilation> chargee = depot.ChargerParId(id);
+        if (!chargee) {
+            resultat.Introuvable = true;
+            return resultat;
+        }
+        regle = *chargee;
+    } else {
+        regle.DossierId = dossierId;
+        regle.Ordre = depot.ProchainOrdre(dossierId);
+        // Numbered 1 because the highest number could not be read, the rule would slip in among the first ones
+        // instead of coming last, and the save would still look successful: stop with the reason.
+        if (!depot.DerniereErreur().isEmpty()) {
+            resultat.Erreur = depot.DerniereErreur();
+            return resultat;
+        }
+    }
+    regle.Declencheur = motCle;
+    regle.CompteAffectation = compte;
+    resultat.Doublons = depot.ChercherDoublons(dossierId, motCle, regle.Id).size();
+    if (!depot.Enregistrer(&regle))
+        resultat.Erreur = depot.DerniereErreur();
+    return resultat;
+}
+
 } // namespace
 
 void WndVentilations::Recharger(bool sansAttente)
@@ -852,35 +894,22 @@ void WndVentilations::ValiderSaisie()
         return;
     }
 
-    VentilationRepository depot(Environnement::Base);
-    RegleVentilation regle;
-    if (mIdEnModification > 0) {
-        const std::optional<RegleVentilation> chargee = depot.ChargerParId(mIdEnModification);
-        if (!chargee) {
-            MessageErreur()->setText(u"La règle en cours de modification est introuvable."_s);
-            QuitterModeModification();
-            Recharger();
-            return;
-        }
-        regle = *chargee;
-    } else {
-        regle.DossierId = dossier->Id;
-        regle.Ordre = depot.ProchainOrdre(dossier->Id);
-        // Numbered 1 because the highest number could not be read, the rule would slip in among the first ones
-        // instead of coming last, and the save would still look successful: stop with the reason.
-        if (!depot.DerniereErreur().isEmpty()) {
-            MessageErreur()->setText(depot.DerniereErreur());
-            return;
-        }
-    }
-    regle.Declencheur = motCle;
-    regle.CompteAffectation = compte;
-
-    const qsizetype doublons = depot.ChercherDoublons(dossier->Id, motCle, regle.Id).size();
-    if (!depot.Enregistrer(&regle)) {
-        MessageErreur()->setText(depot.DerniereErreur());
+    RegleEnregistree resultat;
+    AttendreSurFil(
+        [&resultat, base = Environnement::Base, dossierId = dossier->Id, id = mIdEnModification, &motCle,
+            &compte] { resultat = EnregistrerRegle(base, dossierId, id, motCle, compte); });
+    if (resultat.Introuvable) {
+        MessageErreur()->setText(u"La règle en cours de modification est introuvable."_s);
+        QuitterModeModification();
+        Recharger();
         return;
     }
+    if (!resultat.Erreur.isEmpty()) {
+        MessageErreur()->setText(resultat.Erreur);
+        return;
+    }
+    const RegleVentilation &regle = resultat.Regle;
+    const qsizetype doublons = resultat.Doublons;
     if (doublons > 0)
         MessageErreur()->setText(u"Enregistré. Attention : "_s % QString::number(doublons)
             % u" autre(s) règle(s) de ce dossier utilisent déjà ce mot-clé. "_s
@@ -940,9 +969,15 @@ void WndVentilations::SupprimerRegle()
     if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action)
         return;
 
-    VentilationRepository depot(Environnement::Base);
-    if (!depot.Supprimer(regle->Id)) {
-        Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s % depot.DerniereErreur());
+    bool supprimee = false;
+    QString erreur;
+    AttendreSurFil([&supprimee, &erreur, base = Environnement::Base, id = regle->Id] {
+        VentilationRepository depot(base);
+        supprimee = depot.Supprimer(id);
+        erreur = depot.DerniereErreur();
+    });
+    if (!supprimee) {
+        Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s % erreur);
         return;
     }
     Environnement::JournaliserInfo(u"Règle supprimée, identifiant "_s % QString::number(regle->Id) % u"."_s);
@@ -1143,10 +1178,15 @@ void WndVentilations::Purger()
     if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action)
         return;
 
-    VentilationRepository depot(Environnement::Base);
-    const qint64 supprimees = depot.SupprimerParDossier(dossier->Id);
+    qint64 supprimees = -1;
+    QString erreur;
+    AttendreSurFil([&supprimees, &erreur, base = Environnement::Base, id = dossier->Id] {
+        VentilationRepository depot(base);
+        supprimees = depot.SupprimerParDossier(id);
+        erreur = depot.DerniereErreur();
+    });
     if (supprimees < 0) {
-        Dialogues::Courant().Message(this, u"La purge a échoué.\n\n"_s % depot.DerniereErreur());
+        Dialogues::Courant().Message(this, u"La purge a échoué.\n\n"_s % erreur);
         return;
     }
     Environnement::JournaliserInfo(u"Purge des règles du dossier "_s % QString::number(dossier->Id) % u" : "_s

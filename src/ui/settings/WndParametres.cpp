@@ -15,6 +15,7 @@
 #include "storage/ParametreRepository.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/LectureSansAttente.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -30,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
+#include <initializer_list>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,6 +44,7 @@ const QString TexteNonInscriptible
       u"ou un partage réseau."_s;
 const QString TexteInexistant = u"Ce répertoire n'existe pas."_s;
 const QString TexteEnregistres = u"Paramètres enregistrés."_s;
+const QString TexteLecture = u"Lecture du paramétrage…"_s;
 
 // The diagnosis of a folder that refused the probe: full, or closed to writing.
 QString TexteRefus(int erreur)
@@ -55,14 +59,33 @@ QString CheminNatif(const QString &chemin)
     return QDir::toNativeSeparators(chemin);
 }
 
+// A write of the settings row asked by the user, run off the window's thread: behind a commit that holds the
+// database (a busy disk, another workstation, this program's own workers) the window repaints meanwhile, the
+// user's input held until it is over. The write is given the repository and nothing of the window; false and the
+// repository's text in `erreur` when it failed.
+bool EcrireSurFil(
+    QWidget *fenetre, QString &erreur, const std::function<bool(ParametreRepository &)> &ecriture)
+{
+    bool reussi = false;
+    TacheFond::AttendreSurFil(fenetre, [&reussi, &erreur, &ecriture, base = Environnement::Base] {
+        ParametreRepository depot(base);
+        reussi = ecriture(depot);
+        erreur = depot.DerniereErreur();
+    });
+    return reussi;
+}
+
 } // namespace
 
 WndParametres::WndParametres(QWidget *parent)
     : QDialog(parent)
+    , mLecture(std::make_unique<LectureSansAttente>(this))
 {
     _Layout();
     CreateControls();
 }
+
+WndParametres::~WndParametres() = default;
 
 void WndParametres::_Layout()
 {
@@ -414,11 +437,55 @@ void WndParametres::Ecrire(QLabel *libelle, const QString &texte, const QColor &
 
 void WndParametres::Charger()
 {
-    ParametreRepository depot(Environnement::Base);
-    mParametrage = depot.Charger();
+    struct Lecture
+    {
+        std::optional<Parametre> Parametrage;
+        QString Erreur;
+    };
+    // Read in place when nothing holds the database, so that the window opens filled; while a commit holds it
+    // (the start-up's purge, a run's save, another workstation), read on a worker, the window turning meanwhile.
+    const bool montre = mLecture->Lire<Lecture>(
+        [base = Environnement::Base] {
+            ParametreRepository depot(base);
+            Lecture lecture;
+            lecture.Parametrage = depot.Charger();
+            lecture.Erreur = depot.DerniereErreur();
+            return lecture;
+        },
+        [this](Lecture lecture) {
+            MontrerLecture(false);
+            Montrer(lecture.Parametrage, lecture.Erreur);
+        });
+    if (!montre)
+        MontrerLecture(true);
+}
+
+void WndParametres::MontrerLecture(bool enCours)
+{
+    // Read-only rather than disabled: the field that holds the focus keeps it, and what is typed in the password
+    // fields meanwhile stays there. The buttons that need the settings row do nothing until it is read.
+    for (QLineEdit *champ :
+        {ChampRaisonSociale(), ChampRepertoireExport(), ChampRetention(), ChampLibelleCentralisation()})
+        champ->setReadOnly(enCours);
+    for (QWidget *controle : std::initializer_list<QWidget *> {CaseIgnorerAccents(), BoutonChoisirExport(),
+             BoutonChoisirDonnees(), BoutonEnregistrer(), BoutonAppliquerMdp(), BoutonSupprimerMdp()})
+        controle->setEnabled(!enCours);
+    if (enCours) {
+        Ecrire(EtatMotDePasse(), TexteLecture, Theme::CouleurTexteSecondaire());
+        Ecrire(MessagePied(), TexteLecture, Theme::CouleurTexteSecondaire());
+        return;
+    }
+    for (QLabel *libelle : {EtatMotDePasse(), MessagePied()}) {
+        if (libelle->text() == TexteLecture)
+            libelle->clear();
+    }
+}
+
+void WndParametres::Montrer(const std::optional<Parametre> &parametrage, const QString &erreur)
+{
+    mParametrage = parametrage;
     if (!mParametrage) {
-        Ecrire(MessagePied(), u"Le paramétrage n'a pas pu être lu : "_s + depot.DerniereErreur(),
-            Theme::CouleurErreur());
+        Ecrire(MessagePied(), u"Le paramétrage n'a pas pu être lu : "_s + erreur, Theme::CouleurErreur());
         BoutonEnregistrer()->setEnabled(false);
         return;
     }
@@ -485,9 +552,10 @@ void WndParametres::AppliquerMotDePasse()
         EchecMotDePasse(u"L'empreinte n'a pas pu être calculée."_s);
         return;
     }
-    ParametreRepository depot(Environnement::Base);
-    if (!depot.EnregistrerMotDePasse(hash, sel)) {
-        EchecMotDePasse(depot.DerniereErreur());
+    QString erreur;
+    if (!EcrireSurFil(this, erreur,
+            [hash, sel](ParametreRepository &depot) { return depot.EnregistrerMotDePasse(hash, sel); })) {
+        EchecMotDePasse(erreur);
         return;
     }
     mParametrage->MotDePasseHash = hash;
@@ -515,9 +583,9 @@ void WndParametres::SupprimerMotDePasse()
     question.TexteAnnuler = u"Conserver"_s;
     if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
         return;
-    ParametreRepository depot(Environnement::Base);
-    if (!depot.SupprimerMotDePasse()) {
-        Ecrire(ErreurMdp(), depot.DerniereErreur(), Theme::CouleurErreur());
+    if (QString erreur;
+        !EcrireSurFil(this, erreur, [](ParametreRepository &depot) { return depot.SupprimerMotDePasse(); })) {
+        Ecrire(ErreurMdp(), erreur, Theme::CouleurErreur());
         return;
     }
     mParametrage->MotDePasseHash.clear();
@@ -832,9 +900,13 @@ void WndParametres::EnregistrerParametres()
     mParametrage->RepertoireExport = ChampRepertoireExport()->text();
     mParametrage->IgnorerAccents = CaseIgnorerAccents()->isChecked();
     mParametrage->LibelleCentralisation = ChampLibelleCentralisation()->text();
-    ParametreRepository depot(Environnement::Base);
-    if (!depot.Enregistrer(&*mParametrage)) {
-        Ecrire(MessagePied(), depot.DerniereErreur(), Theme::CouleurErreur());
+    Parametre enregistre = *mParametrage;
+    QString erreur;
+    const bool reussi = EcrireSurFil(
+        this, erreur, [&enregistre](ParametreRepository &depot) { return depot.Enregistrer(&enregistre); });
+    *mParametrage = enregistre;
+    if (!reussi) {
+        Ecrire(MessagePied(), erreur, Theme::CouleurErreur());
         return;
     }
     // A refusal or a notice of an earlier password attempt would stand beside the footer's success as if it were

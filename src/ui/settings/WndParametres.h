@@ -3,8 +3,10 @@
 #include "records/Parametre.h"
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
+class LectureSansAttente;
 class QCheckBox;
 class QColor;
 class QLabel;
@@ -20,6 +22,7 @@ class WndParametres : public QDialog
 {
 public:
     explicit WndParametres(QWidget *parent = nullptr);
+    ~WndParametres() override;
 
     QLabel *TitreCabinet() const;
     QLabel *LibelleRaisonSociale() const;
@@ -84,6 +87,10 @@ private:
     void AppliquerLibelle(QLabel *libelle);
     void AppliquerBouton(QPushButton *bouton);
     void Charger();
+    // The settings row read (or why not): the fields filled, the buttons that need it usable.
+    void Montrer(const std::optional<Parametre> &parametrage, const QString &erreur);
+    // While the settings row is read on a worker: its fields and the buttons that need it wait, and say so.
+    void MontrerLecture(bool enCours);
     void Diagnostiquer(const QString &dossier);
     void DeplacerBase();
     void AfficherEtatMotDePasse();
@@ -107,6 +114,8 @@ private:
     bool MemeRepertoire(const QString &dossier) const;
 
     std::optional<Parametre> mParametrage;
+    // The settings row's read at the opening, on a worker while a commit holds the database.
+    std::unique_ptr<LectureSansAttente> mLecture;
     QString mCheminInitial;
     QString mRepertoireChoisi; // empty: no folder
     bool mOuverte = false;

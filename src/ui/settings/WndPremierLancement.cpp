@@ -2,6 +2,7 @@
 
 #include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
+#include "records/Dossier.h"
 #include "records/Erreurs.h"
 #include "records/JournalBanque.h"
 #include "security/MotDePasse.h"
@@ -34,6 +35,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -73,6 +76,65 @@ TextesEtape Textes(qint64 etape)
 QString CheminNatif(const QString &chemin)
 {
     return QDir::toNativeSeparators(chemin);
+}
+
+// What "Terminer" stores.
+struct Configuration
+{
+    QString Hash; // empty: no password
+    QString Sel;
+    Dossier Client;
+    JournalBanque Journal;
+};
+
+// Marks the wizard as completed; a failure is only logged.
+void MarquerAssistantTermine(const std::shared_ptr<Connexion> &base, const std::shared_ptr<Logger> &journal)
+{
+    ParametreRepository depot(base);
+    if (!depot.MarquerAssistantTermine() && journal)
+        journal->Avertissement(
+            u"L'assistant n'a pas pu être marqué comme terminé : "_s + depot.DerniereErreur());
+}
+
+// The password, the client file, its journal and the completion flag are stored all together or not at all: a
+// failure or a stop before the commit leaves no record, so a new attempt starts from a clean database. Answers
+// the failure's text, empty once committed. Run off the window's thread, on its own copies.
+QString EnregistrerConfiguration(const std::shared_ptr<Connexion> &base,
+    const std::shared_ptr<Logger> &journal, Configuration &configuration)
+{
+    std::optional<Transaction> transaction;
+    try {
+        if (!base)
+            throw ErreurBaseDeDonnees(u"la base de données est fermée"_s);
+        transaction.emplace(*base);
+    } catch (const ErreurBaseDeDonnees &e) {
+        return u"L'enregistrement n'a pas pu commencer : "_s + e.Message();
+    }
+    if (!configuration.Hash.isEmpty()) {
+        ParametreRepository depot(base);
+        if (!depot.EnregistrerMotDePasse(configuration.Hash, configuration.Sel))
+            return depot.DerniereErreur();
+    }
+
+    Dossier &dossier = configuration.Client;
+    DossierRepository depotDossiers(base);
+    if (!depotDossiers.Enregistrer(&dossier))
+        return u"Le dossier n'a pas pu être créé : "_s + depotDossiers.DerniereErreur();
+
+    JournalBanque &journalBanque = configuration.Journal;
+    journalBanque.DossierId = dossier.Id;
+    JournalBanqueRepository depotJournaux(base);
+    if (!depotJournaux.Enregistrer(&journalBanque))
+        return u"Le journal n'a pas pu être créé : "_s + depotJournaux.DerniereErreur() + u"\n"_s
+            + u"Le dossier « "_s + dossier.RaisonSociale + u" » n'a donc pas été enregistré non plus."_s;
+
+    MarquerAssistantTermine(base, journal);
+    try {
+        transaction->Valider();
+    } catch (const ErreurBaseDeDonnees &e) {
+        return u"L'enregistrement n'a pas pu être validé : "_s + e.Message();
+    }
+    return {};
 }
 
 } // namespace
@@ -649,56 +711,25 @@ void WndPremierLancement::Terminer()
         }
     }
 
-    // The password, the client file, its journal and the completion flag are stored all together or not at all:
-    // a failure or a stop before the commit leaves no record, so a new attempt starts from a clean database.
-    std::optional<Transaction> transaction;
-    try {
-        if (!Environnement::Base)
-            throw ErreurBaseDeDonnees(u"la base de données est fermée"_s);
-        transaction.emplace(*Environnement::Base);
-    } catch (const ErreurBaseDeDonnees &e) {
-        EchecFinal(u"L'enregistrement n'a pas pu commencer : "_s + e.Message());
+    Configuration configuration;
+    configuration.Hash = hash;
+    configuration.Sel = sel;
+    configuration.Client.RaisonSociale = ChampRaisonSociale()->text().trimmed();
+    configuration.Client.CompteAttente = ChampCompteAttente()->text().trimmed();
+    configuration.Client.Actif = true;
+    configuration.Journal.NomJournal = ChampNomJournal()->text().trimmed();
+    configuration.Journal.CodeJournal = ChampCodeJournal()->text().trimmed().toUpper();
+    configuration.Journal.CompteBanque = ChampCompteBanque()->text().trimmed();
+    configuration.Journal.Actif = true;
+    QString echec;
+    TacheFond::AttendreSurFil(
+        this, [&configuration, &echec, base = Environnement::Base, journal = Environnement::Journal] {
+            echec = EnregistrerConfiguration(base, journal, configuration);
+        });
+    if (!echec.isEmpty()) {
+        EchecFinal(echec);
         return;
     }
-    if (!mdp.isEmpty()) {
-        ParametreRepository depot(Environnement::Base);
-        if (!depot.EnregistrerMotDePasse(hash, sel)) {
-            EchecFinal(depot.DerniereErreur());
-            return;
-        }
-    }
-
-    Dossier dossier;
-    dossier.RaisonSociale = ChampRaisonSociale()->text().trimmed();
-    dossier.CompteAttente = ChampCompteAttente()->text().trimmed();
-    dossier.Actif = true;
-    DossierRepository depotDossiers(Environnement::Base);
-    if (!depotDossiers.Enregistrer(&dossier)) {
-        EchecFinal(u"Le dossier n'a pas pu être créé : "_s + depotDossiers.DerniereErreur());
-        return;
-    }
-
-    JournalBanque journal;
-    journal.DossierId = dossier.Id;
-    journal.NomJournal = ChampNomJournal()->text().trimmed();
-    journal.CodeJournal = ChampCodeJournal()->text().trimmed().toUpper();
-    journal.CompteBanque = ChampCompteBanque()->text().trimmed();
-    journal.Actif = true;
-    JournalBanqueRepository depotJournaux(Environnement::Base);
-    if (!depotJournaux.Enregistrer(&journal)) {
-        EchecFinal(u"Le journal n'a pas pu être créé : "_s + depotJournaux.DerniereErreur() + u"\n"_s
-            + u"Le dossier « "_s + dossier.RaisonSociale + u" » n'a donc pas été enregistré non plus."_s);
-        return;
-    }
-
-    MarquerTermine();
-    try {
-        transaction->Valider();
-    } catch (const ErreurBaseDeDonnees &e) {
-        EchecFinal(u"L'enregistrement n'a pas pu être validé : "_s + e.Message());
-        return;
-    }
-    transaction.reset();
 
     const QString chemin = CheminPropose();
     const bool change = !OutilsDonnees::MemeChemin(chemin, mCheminInitial);
@@ -818,17 +849,11 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     }
 }
 
-void WndPremierLancement::MarquerTermine()
-{
-    ParametreRepository depot(Environnement::Base);
-    if (!depot.MarquerAssistantTermine() && Environnement::Journal)
-        Environnement::Journal->Avertissement(
-            u"L'assistant n'a pas pu être marqué comme terminé : "_s + depot.DerniereErreur());
-}
-
 bool WndPremierLancement::MarquerAssistantFait(const QString &chemin)
 {
-    MarquerTermine();
+    TacheFond::AttendreSurFil(this, [base = Environnement::Base, journal = Environnement::Journal] {
+        MarquerAssistantTermine(base, journal);
+    });
     return EcrireCheminDonnees(chemin);
 }
 

@@ -82,8 +82,6 @@ private:
     void Terminer();
     // Marks the wizard as completed, then writes the data path; true when the path is in quillmare.ini.
     bool MarquerAssistantFait(const QString &chemin);
-    // Marks the wizard as completed; a failure is only logged.
-    void MarquerTermine();
     // Writes the data path into quillmare.ini (`baseVide`: a folder without a database, where the next start
     // creates one); false (with a warning in the log, and the reason in `raison` when given) when it could not.
     bool EcrireCheminDonnees(

@@ -1,7 +1,10 @@
 #include "ui/rules/WndImportVentilations.h"
 
 #include "OutilsRegles.h"
+#include "support/AnnoncesFocus.h"
+#include "support/BaseTenueAilleurs.h"
 #include "support/Molette.h"
+#include "support/RelacheSurLaBoucle.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -510,6 +513,47 @@ TEST_F(WndImportVentilationsTest, SourceChoisiePendantLeTravail)
     EXPECT_EQ(mEnv.Dialogues().Messages().last(), u"2 règle(s) copiée(s)."_s);
     EXPECT_EQ(Lignes(*f), QStringList {u"X|1|loyer|613"_s});
     EXPECT_EQ(Compteur(*f), u"1 règle(s) sélectionnée(s)"_s);
+}
+
+// Opened while a commit holds the database elsewhere: the client files are read on a worker, the window turning
+// meanwhile with empty menus that say so and "Copier" doing nothing; the policy chosen meanwhile stays, and once
+// they come the first two client files are chosen, the source's rules listed, the focus left where the opening put
+// it, placed once.
+TEST_F(WndImportVentilationsTest, ALOuvertureLaLectureDesDossiersNAttendPasLaBase)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouveauDossier(mEnv, u"Beta"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+        ailleurs.Tenir();
+        TestSupport::AnnoncesFocus annonces;
+        auto f = std::make_unique<WndImportVentilations>();
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        EXPECT_TRUE(TestSupport::BoucleTourne());
+        EXPECT_TRUE(f->TravailEnCours());
+        EXPECT_EQ(Choix(*f, "ChoixSource")->count(), 0);
+        EXPECT_EQ(Compteur(*f), u"Lecture des dossiers…"_s);
+        EXPECT_FALSE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), Choix(*f, "ChoixCible"));
+        Choix(*f, "ChoixPolitique")->setCurrentIndex(2);
+        TestSupport::Capturer(f.get(), sombre ? u"copie-lecture-sombre"_s : u"copie-lecture-clair"_s);
+
+        ailleurs.Relacher();
+        Attendre(*f);
+        EXPECT_EQ(Choix(*f, "ChoixSource")->currentText(), u"Alpha"_s);
+        EXPECT_EQ(Choix(*f, "ChoixCible")->currentText(), u"Beta"_s);
+        EXPECT_EQ(Lignes(*f), QStringList {u"X|1|edf|606"_s});
+        EXPECT_EQ(Compteur(*f), u"1 règle(s) sélectionnée(s)"_s);
+        EXPECT_TRUE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+        EXPECT_EQ(Choix(*f, "ChoixPolitique")->currentIndex(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), Choix(*f, "ChoixCible"));
+        EXPECT_EQ(annonces.Annonces(f.get()), QStringList {u"ChoixCible"_s});
+    }
 }
 
 TEST_F(WndImportVentilationsTest, Rendu)

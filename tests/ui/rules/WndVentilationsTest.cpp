@@ -7,6 +7,7 @@
 #include "support/ClavierFenetres.h"
 #include "support/Molette.h"
 #include "support/PolicesPdf.h"
+#include "support/RelacheSurLaBoucle.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/FenetresRegles.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -692,6 +694,49 @@ TEST_F(WndVentilationsTest, LaFenetreDeCopieOuverteParLaFabriqueEtLesCopiesAffic
     EXPECT_EQ(mEnv.Fabrique().Appels, QStringList {u"OuvrirCopieVentilations"_s});
     EXPECT_EQ(dossierTransmis, alpha);
     EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf|606"_s, u"2|copiée|607"_s}));
+}
+
+// A rule added, a rule removed and a client file's rules removed while a commit holds the database elsewhere:
+// each write waits off the window's thread, which turns meanwhile, then completes and is shown.
+TEST_F(WndVentilationsTest, LesEcrituresDesReglesLaissentTournerLaFenetre)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    auto f = Ouvrir();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    struct Cas
+    {
+        const char *Action;
+        std::function<void()> Faire;
+        QStringList Lignes;
+    };
+    const Cas cas[] = {
+        {"ajout", [&] { Saisir(*f, u"gdf"_s, u"607"_s); }, {u"1|edf|606"_s, u"2|gdf|607"_s}},
+        {"suppression",
+            [&] {
+                SelectionnerLigne(*f, 0);
+                mEnv.Dialogues().RepondreDemande(Bouton::Action);
+                Cliquer(*f, "BoutonSupprimer");
+            },
+            {u"1|gdf|607"_s}},
+        {"purge",
+            [&] {
+                mEnv.Dialogues().RepondreDemande(Bouton::Action);
+                Cliquer(*f, "BoutonPurger");
+            },
+            {}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Action);
+        ailleurs.Tenir();
+        const TestSupport::RelacheSurLaBoucle relache(ailleurs);
+        c.Faire();
+        EXPECT_FALSE(ailleurs.Tenue());
+        EXPECT_GE(relache.Tics(), 3);
+        EXPECT_EQ(Lignes(*f), c.Lignes);
+    }
+    EXPECT_EQ(mEnv.Base().NombreLignes(u"ventilation_auto"_s), 0);
 }
 
 // Closed while the database's write lock is held elsewhere (a stopped copy's rollback, a commit behind a busy

@@ -12,9 +12,12 @@
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
 #include "storage/ParametreRepository.h"
+#include "support/AnnoncesFocus.h"
+#include "support/BaseTenueAilleurs.h"
 #include "support/ClavierFenetres.h"
 #include "support/ContrasteCases.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/RelacheSurLaBoucle.h"
 #include "support/Remplacements.h"
 #include "ui/common/Theme.h"
 
@@ -34,6 +37,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -252,6 +256,81 @@ TEST_F(WndParametresTest, MotDePasseAppliqueRemplaceSupprime)
                           u"d'accès."_s)
                   .size(),
         1);
+}
+
+// Opened while a commit holds the database elsewhere (a run's save, the start-up's purge, another workstation): the
+// settings row is read on a worker, the window turning meanwhile with its fields waiting and saying so, and nothing
+// to save; once it comes the fields are filled, the focus left where it was, placed once. Then the password and the
+// settings saved under the lock: each waits off the window's thread, which turns, and completes.
+TEST_F(WndParametresTest, SousUnVerrouAilleursLaFenetreTourneEtSeRemplit)
+{
+    Parametre p = *Stocke();
+    p.RaisonSociale = u"Cabinet Dupré"_s;
+    ASSERT_TRUE(ParametreRepository(Environnement::Base).Enregistrer(&p));
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+        ailleurs.Tenir();
+        TestSupport::AnnoncesFocus annonces;
+        Ouvrir();
+        QApplication::setActiveWindow(mFenetre.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+        EXPECT_TRUE(TestSupport::BoucleTourne());
+        EXPECT_TRUE(mFenetre->ChampRaisonSociale()->text().isEmpty());
+        EXPECT_TRUE(mFenetre->ChampRaisonSociale()->isReadOnly());
+        EXPECT_EQ(mFenetre->MessagePied()->text(), u"Lecture du paramétrage…"_s);
+        EXPECT_EQ(mFenetre->EtatMotDePasse()->text(), u"Lecture du paramétrage…"_s);
+        for (QPushButton *bouton : {mFenetre->BoutonEnregistrer(), mFenetre->BoutonAppliquerMdp(),
+                 mFenetre->BoutonSupprimerMdp(), mFenetre->BoutonChoisirExport()})
+            EXPECT_FALSE(bouton->isEnabled()) << bouton->objectName().toStdString();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        TestSupport::Capturer(
+            mFenetre.get(), sombre ? u"parametres-lecture-sombre"_s : u"parametres-lecture-clair"_s);
+
+        ailleurs.Relacher();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return mFenetre->ChampRaisonSociale()->text() == u"Cabinet Dupré"_s; }));
+        EXPECT_FALSE(mFenetre->ChampRaisonSociale()->isReadOnly());
+        EXPECT_TRUE(mFenetre->BoutonEnregistrer()->isEnabled());
+        EXPECT_TRUE(mFenetre->MessagePied()->text().isEmpty());
+        EXPECT_EQ(mFenetre->EtatMotDePasse()->text(),
+            u"Aucun mot de passe : ces paramètres sont libres d'accès."_s);
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+        EXPECT_EQ(annonces.Annonces(mFenetre.get()), QStringList {focus->objectName()});
+    }
+
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    {
+        mFenetre->ChampNouveauMdp()->setText(u"Secret-2024"_s);
+        mFenetre->ChampConfirmationMdp()->setText(u"Secret-2024"_s);
+        ailleurs.Tenir();
+        const TestSupport::RelacheSurLaBoucle relache(ailleurs);
+        mFenetre->BoutonAppliquerMdp()->click();
+        EXPECT_FALSE(ailleurs.Tenue());
+        EXPECT_GE(relache.Tics(), 3);
+        EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Mot de passe enregistré."_s);
+        EXPECT_TRUE(Stocke()->MotDePasseDefini());
+    }
+    {
+        mFenetre->ChampRaisonSociale()->setText(u"Cabinet Lefèvre"_s);
+        ailleurs.Tenir();
+        const TestSupport::RelacheSurLaBoucle relache(ailleurs);
+        mFenetre->BoutonEnregistrer()->click();
+        EXPECT_FALSE(ailleurs.Tenue());
+        EXPECT_EQ(mFenetre->MessagePied()->text(), u"Paramètres enregistrés."_s);
+        EXPECT_EQ(Stocke()->RaisonSociale, u"Cabinet Lefèvre"_s);
+    }
+    {
+        mEnv.Dialogues().RepondreDemande(Bouton::Action);
+        ailleurs.Tenir();
+        const TestSupport::RelacheSurLaBoucle relache(ailleurs);
+        mFenetre->BoutonSupprimerMdp()->click();
+        EXPECT_FALSE(ailleurs.Tenue());
+        EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Mot de passe supprimé."_s);
+        EXPECT_FALSE(Stocke()->MotDePasseDefini());
+    }
 }
 
 TEST_F(WndParametresTest, MotDePasseSurBaseFermee)

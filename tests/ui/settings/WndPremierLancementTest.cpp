@@ -11,7 +11,9 @@
 #include "storage/IniFile.h"
 #include "storage/JournalBanqueRepository.h"
 #include "storage/ParametreRepository.h"
+#include "support/BaseTenueAilleurs.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/RelacheSurLaBoucle.h"
 #include "support/Remplacements.h"
 #include "ui/common/Theme.h"
 
@@ -348,6 +350,24 @@ TEST_F(WndPremierLancementTest, TerminerAvecMotDePasse)
     const Parametre p = Stocke();
     EXPECT_TRUE(MotDePasse::VerifierMotDePasse(u"Secret 2024"_s, p.MotDePasseHash, p.MotDePasseSel));
     EXPECT_TRUE(p.AssistantTermine);
+}
+
+// "Terminer" while a commit holds the database elsewhere: the records are stored off the window's thread, which
+// turns meanwhile, then all together.
+TEST_F(WndPremierLancementTest, TerminerSousUnVerrouAilleursLaisseTournerLaFenetre)
+{
+    Ouvrir();
+    ToutRemplir(u"Secret 2024"_s);
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    const TestSupport::RelacheSurLaBoucle relache(ailleurs);
+    Suivant();
+    EXPECT_FALSE(ailleurs.Tenue());
+    EXPECT_GE(relache.Tics(), 3);
+    EXPECT_TRUE(mFenetre->Termine());
+    EXPECT_TRUE(Stocke().AssistantTermine);
+    EXPECT_TRUE(Stocke().MotDePasseDefini());
+    EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
 }
 
 TEST_F(WndPremierLancementTest, DossierEnDoubleEtJournalEnEchec)
