@@ -2,11 +2,22 @@
 
 #include "records/ValidationTexte.h"
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 ParametreRepository::ParametreRepository(std::shared_ptr<Connexion> base)
     : RepositoryBase(std::move(base), u"ParametreRepository"_s)
 {
+}
+
+ParametreRepository::Lecture ParametreRepository::Lire(std::shared_ptr<Connexion> base)
+{
+    ParametreRepository depot(std::move(base));
+    Lecture lecture;
+    lecture.Parametrage = depot.Charger();
+    lecture.Erreur = depot.DerniereErreur();
+    return lecture;
 }
 
 std::optional<Parametre> ParametreRepository::Charger()

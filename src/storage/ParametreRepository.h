@@ -20,6 +20,14 @@ public:
 
     // The settings row, or std::nullopt when it is missing or cannot be read.
     virtual std::optional<Parametre> Charger();
+    // The settings row read through its own repository, with the reason of a failed read, as a window's read on
+    // a worker hands it back.
+    struct Lecture
+    {
+        std::optional<Parametre> Parametrage;
+        QString Erreur;
+    };
+    static Lecture Lire(std::shared_ptr<Connexion> base);
     // Stores the firm's settings (texts trimmed, a blank centralisation label stored as the default one); the
     // password columns and the wizard mark are left alone and the record itself is not changed. Refuses a null
     // record and an invalid one, writing nothing.

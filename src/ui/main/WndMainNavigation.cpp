@@ -401,20 +401,9 @@ void WndMain::OuvrirRegles(QWidget *depuis)
 void WndMain::OuvrirParametres()
 {
     // Read on a worker while the database is held by a commit: the settings window opens with the answer.
-    struct Lecture
-    {
-        std::optional<Parametre> Parametrage;
-        QString Erreur;
-    };
-    mLectureParametre->Lire<Lecture>(
-        [base = Environnement::Base] {
-            ParametreRepository depot(base);
-            Lecture lecture;
-            lecture.Parametrage = depot.Charger();
-            lecture.Erreur = depot.DerniereErreur();
-            return lecture;
-        },
-        [this](const Lecture &lecture) {
+    mLectureParametre->Lire<ParametreRepository::Lecture>(
+        [base = Environnement::Base] { return ParametreRepository::Lire(base); },
+        [this](const ParametreRepository::Lecture &lecture) {
             if (!lecture.Parametrage) {
                 Dialogues::Courant().Message(
                     this, u"Le paramétrage n'a pas pu être lu.\n\n"_s + lecture.Erreur);

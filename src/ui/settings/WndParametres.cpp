@@ -437,22 +437,11 @@ void WndParametres::Ecrire(QLabel *libelle, const QString &texte, const QColor &
 
 void WndParametres::Charger()
 {
-    struct Lecture
-    {
-        std::optional<Parametre> Parametrage;
-        QString Erreur;
-    };
     // Read in place when nothing holds the database, so that the window opens filled; while a commit holds it
     // (the start-up's purge, a run's save, another workstation), read on a worker, the window turning meanwhile.
-    const bool montre = mLecture->Lire<Lecture>(
-        [base = Environnement::Base] {
-            ParametreRepository depot(base);
-            Lecture lecture;
-            lecture.Parametrage = depot.Charger();
-            lecture.Erreur = depot.DerniereErreur();
-            return lecture;
-        },
-        [this](Lecture lecture) {
+    const bool montre = mLecture->Lire<ParametreRepository::Lecture>(
+        [base = Environnement::Base] { return ParametreRepository::Lire(base); },
+        [this](ParametreRepository::Lecture lecture) {
             MontrerLecture(false);
             Montrer(lecture.Parametrage, lecture.Erreur);
         });

@@ -6,6 +6,7 @@
 #include "support/BaseTenueAilleurs.h"
 #include "support/ClavierFenetres.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/RelacheSurLaBoucle.h"
 #include "ui/clients/WndDossiers.h"
 #include "ui/clients/WndJournaux.h"
 
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -28,13 +28,6 @@ using TestSupport::EnvironnementFenetres;
 namespace {
 
 // True once a timer set now has fired: the event loop turns.
-bool BoucleTourne()
-{
-    auto tourne = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [tourne] { *tourne = true; });
-    return QTest::qWaitFor([tourne] { return *tourne; });
-}
-
 template <typename T> T *C(QWidget *f, const char *nom)
 {
     T *c = f->findChild<T *>(QString::fromLatin1(nom));
@@ -132,7 +125,7 @@ TEST_F(ListesBaseTenueTest, ALOuvertureLaLectureNAttendPasLaBase)
             const std::unique_ptr<QWidget> f = c.Creer();
             f->show();
             Activer(f.get());
-            EXPECT_TRUE(BoucleTourne());
+            EXPECT_TRUE(TestSupport::BoucleTourne());
             auto *vide = C<QLabel>(f.get(), "MessageVide");
             EXPECT_TRUE(vide->isVisible());
             EXPECT_EQ(vide->text(), c.Lecture);
@@ -186,7 +179,7 @@ TEST_F(ListesBaseTenueTest, LeFiltreDesJournauxNAttendPasLaBase)
         mAlpha);
     filtre->setCurrentIndex(filtre->findText(u"gamma"_s));
     filtre->setCurrentIndex(filtre->findText(u"Alpha"_s));
-    EXPECT_TRUE(BoucleTourne());
+    EXPECT_TRUE(TestSupport::BoucleTourne());
     EXPECT_TRUE(f->LectureEnCours());
     EXPECT_EQ(Colonne(f.get(), 1), (QStringList {u"Banque Populaire"_s, u"Caisse"_s, u"Banque Postale"_s}));
     QTest::keyClicks(recherche, u"banque"_s);
@@ -230,7 +223,7 @@ TEST_F(ListesBaseTenueTest, ApresUneModificationLaRelectureNAttendPasLaBase)
     ASSERT_TRUE(TestSupport::DonnerFocus(C<QPushButton>(f.get(), "BoutonModifier")));
     TestSupport::Taper(TestSupport::Retour);
     ASSERT_TRUE(ailleurs.Tenue());
-    EXPECT_TRUE(BoucleTourne());
+    EXPECT_TRUE(TestSupport::BoucleTourne());
     EXPECT_TRUE(f->LectureEnCours());
     EXPECT_EQ(Colonne(f.get(), 0), (QStringList {u"Alpha"_s, u"Bêta Conseil"_s, u"gamma"_s}));
     EXPECT_EQ(Focus(), u"Liste"_s);

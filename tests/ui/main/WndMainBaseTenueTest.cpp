@@ -4,6 +4,7 @@
 #include "support/AnnoncesFocus.h"
 #include "support/BaseTenueAilleurs.h"
 #include "support/ClavierFenetres.h"
+#include "support/RelacheSurLaBoucle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,20 +13,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 // True once a timer set now has fired: the event loop turns.
-bool BoucleTourne()
-{
-    auto tourne = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [tourne] { *tourne = true; });
-    return QTest::qWaitFor([tourne] { return *tourne; });
-}
-
 QString Focus()
 {
     QWidget *focus = QApplication::focusWidget();
@@ -69,7 +62,7 @@ TEST_F(WndMainBaseTenueTest, LesLecturesDeLaFenetreNAttendentPasLaBaseEtMontrent
     {
         TestSupport::AnnoncesFocus annonces;
         choixDossier->setCurrentIndex(choixDossier->findText(u"Cabinet Dupont"_s));
-        EXPECT_TRUE(BoucleTourne());
+        EXPECT_TRUE(TestSupport::BoucleTourne());
         EXPECT_FALSE(ElementsCombo(u"ChoixJournal"_s).contains(u"Banque Neuve  (BN)"_s));
         // Until they come, no journal counts as chosen.
         EXPECT_FALSE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
@@ -93,7 +86,7 @@ TEST_F(WndMainBaseTenueTest, LesLecturesDeLaFenetreNAttendentPasLaBaseEtMontrent
         TestSupport::AnnoncesFocus annonces;
         mFenetre->findChild<QAction *>(u"MenuDossiers"_s)->trigger();
         ASSERT_TRUE(ailleurs.Tenue());
-        EXPECT_TRUE(BoucleTourne());
+        EXPECT_TRUE(TestSupport::BoucleTourne());
         EXPECT_FALSE(ElementsCombo(u"ChoixDossier"_s).contains(u"Cabinet Neuf"_s));
         EXPECT_EQ(choixDossier->currentText(), u"SARL Martin"_s);
         ailleurs.Relacher();
@@ -116,7 +109,7 @@ TEST_F(WndMainBaseTenueTest, LesLecturesDeLaFenetreNAttendentPasLaBaseEtMontrent
         TestSupport::AnnoncesFocus annonces;
         C<QPushButton>(u"BoutonSuivant"_s)->click();
         EXPECT_EQ(Page(), 1);
-        EXPECT_TRUE(BoucleTourne());
+        EXPECT_TRUE(TestSupport::BoucleTourne());
         EXPECT_FALSE(C<QLabel>(u"Recapitulatif"_s)->text().contains(u"Nb ventilations  : 2"_s));
         ailleurs.Relacher();
         EXPECT_TRUE(QTest::qWaitFor(
@@ -130,7 +123,7 @@ TEST_F(WndMainBaseTenueTest, LesLecturesDeLaFenetreNAttendentPasLaBaseEtMontrent
     ailleurs.Tenir();
     C<QPushButton>(u"BoutonSuivant"_s)->click();
     EXPECT_EQ(Page(), 2);
-    EXPECT_TRUE(BoucleTourne());
+    EXPECT_TRUE(TestSupport::BoucleTourne());
     EXPECT_EQ(mPilote->Executions, 0);
     ailleurs.Relacher();
     EXPECT_TRUE(QTest::qWaitFor([&] { return mPilote->Executions == 1; }));
@@ -151,7 +144,7 @@ TEST_F(WndMainBaseTenueTest, ALOuvertureLaPageNeDitPasQuAucunDossierNExisteAvant
     QApplication::setActiveWindow(mFenetre.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
     auto *message = C<QLabel>(u"MessageManquant"_s);
-    EXPECT_TRUE(BoucleTourne());
+    EXPECT_TRUE(TestSupport::BoucleTourne());
     EXPECT_EQ(Page(), 0);
     EXPECT_FALSE(ElementsCombo(u"ChoixDossier"_s).contains(u"SARL Martin"_s));
     EXPECT_EQ(message->text(), u"Lecture des dossiers…"_s);
@@ -174,7 +167,7 @@ TEST_F(WndMainBaseTenueTest, ALOuvertureUneBaseVideNEstDiteVideQuApresLaReponse)
     ailleurs.Tenir();
     Ouvrir();
     auto *message = C<QLabel>(u"MessageManquant"_s);
-    EXPECT_TRUE(BoucleTourne());
+    EXPECT_TRUE(TestSupport::BoucleTourne());
     EXPECT_EQ(message->text(), u"Lecture des dossiers…"_s);
     ailleurs.Relacher();
     EXPECT_TRUE(QTest::qWaitFor([&] {
