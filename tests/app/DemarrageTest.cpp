@@ -615,13 +615,14 @@ TEST_F(DemarrageTest, UnVerrouDunAutreProgrammeFaitAttendreEnregistrement)
     ASSERT_TRUE(Demarrage::Demarrer());
     const QString fichier = Connexion::CheminBase(Environnement::RepertoireDonnees);
 
-    // Another program (another workstation on the share) holds the write lock for about a second.
+    // Another program (another workstation on the share) holds the write lock for about two seconds: on a loaded
+    // machine the lock may be seen late, and the wait below must still be a real one, well within the busy timeout.
     QProcess autre;
     autre.start(cli, {fichier});
     ASSERT_TRUE(autre.waitForStarted());
     autre.write("BEGIN IMMEDIATE;\n"
                 "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Poste voisin', '471000');\n"
-                ".shell sleep 1.2\n"
+                ".shell sleep 2\n"
                 "COMMIT;\n");
     ASSERT_TRUE(autre.waitForBytesWritten(5000));
     autre.closeWriteChannel();
@@ -630,7 +631,7 @@ TEST_F(DemarrageTest, UnVerrouDunAutreProgrammeFaitAttendreEnregistrement)
     QElapsedTimer attente;
     attente.start();
     bool verrouille = false;
-    while (!verrouille && attente.elapsed() < 5000) {
+    while (!verrouille && attente.elapsed() < 10000) {
         sqlite3 *sonde = nullptr;
         sqlite3_open_v2(QFile::encodeName(fichier).constData(), &sonde, SQLITE_OPEN_READWRITE, nullptr);
         verrouille = sqlite3_exec(sonde, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
