@@ -531,20 +531,33 @@ void WndParametres::AppliquerMotDePasse()
         EchecMotDePasse(u"Les deux saisies ne correspondent pas."_s);
         return;
     }
-    const QString sel = MotDePasse::GenererSel();
-    if (sel.isEmpty()) {
-        EchecMotDePasse(u"Le générateur aléatoire du système n'a pas répondu."_s);
-        return;
-    }
-    const QString hash = MotDePasse::HacherMotDePasse(nouveau, sel);
-    if (hash.isEmpty()) {
-        EchecMotDePasse(u"L'empreinte n'a pas pu être calculée."_s);
-        return;
-    }
+    // The salt and the key derivation (a fifth of a second) are made off the window's thread with the store.
+    QString sel;
+    QString hash;
+    QString refus;
     QString erreur;
-    if (!EcrireSurFil(this, erreur,
-            [hash, sel](ParametreRepository &depot) { return depot.EnregistrerMotDePasse(hash, sel); })) {
-        EchecMotDePasse(erreur);
+    const bool stocke
+        = EcrireSurFil(this, erreur, [nouveau, &sel, &hash, &refus](ParametreRepository &depot) {
+              sel = MotDePasse::GenererSel();
+              if (sel.isEmpty()) {
+                  refus = u"Le générateur aléatoire du système n'a pas répondu."_s;
+                  return false;
+              }
+              hash = MotDePasse::HacherMotDePasse(nouveau, sel);
+              if (hash.isEmpty()) {
+                  refus = u"L'empreinte n'a pas pu être calculée."_s;
+                  return false;
+              }
+              return depot.EnregistrerMotDePasse(hash, sel);
+          });
+    if (!refus.isEmpty()) {
+        EchecMotDePasse(refus);
+        return;
+    }
+    if (!stocke) {
+        // Nothing typed was wrong (another workstation held the database past the wait, or it failed): the entry
+        // stays for another try, and "Enregistrer" meanwhile says that it is not applied.
+        Ecrire(ErreurMdp(), erreur, Theme::CouleurErreur());
         return;
     }
     mParametrage->MotDePasseHash = hash;
