@@ -27,10 +27,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <functional>
 #include <initializer_list>
 
@@ -73,6 +75,16 @@ bool EcrireSurFil(
         erreur = depot.DerniereErreur();
     });
     return reussi;
+}
+
+// An error of the password group. Its line holds two lines of text: a longer reason (the database held by another
+// workstation) is also shown whole in a message box.
+void EcrireErreurMdp(QLabel *libelle, const QString &message)
+{
+    ControlesFenetre::Ecrire(libelle, message, Theme::CouleurErreur());
+    const QRect place = libelle->contentsRect();
+    if (libelle->fontMetrics().boundingRect(place, Qt::TextWordWrap, message).height() > place.height())
+        Dialogues::Courant().Message(libelle->window(), message);
 }
 
 } // namespace
@@ -506,7 +518,7 @@ void WndParametres::AfficherEtatMotDePasse()
 
 void WndParametres::EchecMotDePasse(const QString &message)
 {
-    Ecrire(ErreurMdp(), message, Theme::CouleurErreur());
+    EcrireErreurMdp(ErreurMdp(), message);
     ChampNouveauMdp()->clear();
     ChampConfirmationMdp()->clear();
     ChampNouveauMdp()->setFocus();
@@ -557,7 +569,7 @@ void WndParametres::AppliquerMotDePasse()
     if (!stocke) {
         // Nothing typed was wrong (another workstation held the database past the wait, or it failed): the entry
         // stays for another try, and "Enregistrer" meanwhile says that it is not applied.
-        Ecrire(ErreurMdp(), erreur, Theme::CouleurErreur());
+        EcrireErreurMdp(ErreurMdp(), erreur);
         return;
     }
     mParametrage->MotDePasseHash = hash;
@@ -587,7 +599,7 @@ void WndParametres::SupprimerMotDePasse()
         return;
     if (QString erreur;
         !EcrireSurFil(this, erreur, [](ParametreRepository &depot) { return depot.SupprimerMotDePasse(); })) {
-        Ecrire(ErreurMdp(), erreur, Theme::CouleurErreur());
+        EcrireErreurMdp(ErreurMdp(), erreur);
         return;
     }
     mParametrage->MotDePasseHash.clear();

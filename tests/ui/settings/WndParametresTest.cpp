@@ -346,12 +346,15 @@ TEST_F(WndParametresTest, MotDePasseSousUnVerrouQuiDurePlusQueLAttente)
         ASSERT_TRUE(TestSupport::DonnerFocus(champ));
         QTest::keyClicks(champ, u"Secret-2024"_s);
     }
-    ailleurs.Tenir();
+    // A writer's lock: the window still reads, but cannot write.
+    ailleurs.Base().Executer("BEGIN IMMEDIATE");
     TestSupport::Taper(TestSupport::Retour);
     EXPECT_TRUE(mFenetre->ErreurMdp()->text().startsWith(
         u"Enregistrement du mot de passe impossible : la base de données est occupée par un autre poste"_s))
         << mFenetre->ErreurMdp()->text().toStdString();
     EXPECT_EQ(Couleur(mFenetre->ErreurMdp()), Theme::CouleurErreur());
+    // Longer than the line's two lines: shown whole in a message box as well.
+    EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList {mFenetre->ErreurMdp()->text()});
     EXPECT_EQ(mFenetre->ChampNouveauMdp()->text(), u"Secret-2024"_s);
     EXPECT_EQ(mFenetre->ChampConfirmationMdp()->text(), u"Secret-2024"_s);
     EXPECT_EQ(QApplication::focusWidget(), mFenetre->ChampConfirmationMdp());
@@ -359,12 +362,13 @@ TEST_F(WndParametresTest, MotDePasseSousUnVerrouQuiDurePlusQueLAttente)
         mFenetre->EtatMotDePasse()->text(), u"Aucun mot de passe : ces paramètres sont libres d'accès."_s);
     EXPECT_FALSE(mFenetre->BoutonSupprimerMdp()->isEnabled());
     EXPECT_TRUE(mEnv.LignesJournal().filter(u"Mot de passe d'administration modifié."_s).isEmpty());
+    TestSupport::Capturer(mFenetre.get(), u"parametres-mot-de-passe-base-occupee"_s);
 
     // "Enregistrer" meanwhile says that the typed password is not stored rather than reporting a success.
     mFenetre->BoutonEnregistrer()->click();
     EXPECT_TRUE(mFenetre->MessagePied()->text().startsWith(
         u"Rien n'a été enregistré : le mot de passe saisi n'a pas été appliqué."_s));
-    ailleurs.Relacher();
+    ailleurs.Base().Executer("COMMIT");
     EXPECT_FALSE(Stocke()->MotDePasseDefini());
 
     ASSERT_TRUE(TestSupport::DonnerFocus(mFenetre->ChampConfirmationMdp()));

@@ -400,6 +400,7 @@ TEST_F(WndPremierLancementTest, TerminerSousUnVerrouQuiDurePlusQueLAttenteGardeL
     EXPECT_FALSE(Stocke().MotDePasseDefini());
     EXPECT_FALSE(Stocke().AssistantTermine);
     EXPECT_EQ(mEnv.Base().NombreLignes(u"dossier"_s), 0);
+    TestSupport::Capturer(mFenetre.get(), u"assistant-base-occupee"_s);
 
     const auto saisie = [this] {
         return QStringList {mFenetre->ChampMdp()->text(), mFenetre->ChampConfirmation()->text(),
