@@ -707,6 +707,9 @@ void WndPremierLancement::EchecFinal(const QString &message)
 
 void WndPremierLancement::Terminer()
 {
+    // Disabled while the completion runs, the button hands its focus on to "Configurer plus tard": after a failure
+    // it takes it back, so that Return tries again rather than offering to leave.
+    const bool focusSurTerminer = BoutonSuivant()->hasFocus();
     BoutonSuivant()->setEnabled(false);
 
     Configuration configuration;
@@ -725,6 +728,8 @@ void WndPremierLancement::Terminer()
         });
     if (!echec.isEmpty()) {
         EchecFinal(echec);
+        if (focusSurTerminer)
+            BoutonSuivant()->setFocus();
         return;
     }
 

@@ -377,9 +377,9 @@ TEST_F(WndPremierLancementTest, TerminerSousUnVerrouAilleursLaisseTournerLaFenet
     EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
 }
 
-// Another workstation holds the database past the busy wait: "Terminer" stores nothing, says why and keeps every
-// entry. An Escape held meanwhile repeats: its repeats ask nothing (nor close the wizard), a press asks, and Return
-// in the question goes back to the wizard with everything typed.
+// Another workstation holds the database past the busy wait: "Terminer" stores nothing, says why, keeps every entry
+// and the focus. An Escape held meanwhile repeats: its repeats ask nothing (nor close the wizard), a press asks, and
+// Return in the question goes back to the wizard with everything typed.
 TEST_F(WndPremierLancementTest, TerminerSousUnVerrouQuiDurePlusQueLAttenteGardeLaSaisie)
 {
     Ouvrir();
@@ -389,13 +389,15 @@ TEST_F(WndPremierLancementTest, TerminerSousUnVerrouQuiDurePlusQueLAttenteGardeL
     {
         TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
         ailleurs.Tenir();
-        Suivant();
+        QTest::mouseClick(mFenetre->BoutonSuivant(), Qt::LeftButton);
     }
     EXPECT_TRUE(mFenetre->MessageErreur()->text().startsWith(
         u"L'enregistrement n'a pas pu commencer : la base de données est occupée par un autre poste"_s))
         << mFenetre->MessageErreur()->text().toStdString();
     EXPECT_EQ(Couleur(mFenetre->MessageErreur()), Theme::CouleurErreur());
     EXPECT_TRUE(mFenetre->BoutonSuivant()->isEnabled());
+    // The clicked "Terminer" keeps the focus: Return tries again.
+    EXPECT_EQ(QApplication::focusWidget(), mFenetre->BoutonSuivant());
     EXPECT_FALSE(mFenetre->Termine());
     EXPECT_FALSE(Stocke().MotDePasseDefini());
     EXPECT_FALSE(Stocke().AssistantTermine);
@@ -443,8 +445,9 @@ TEST_F(WndPremierLancementTest, TerminerSousUnVerrouQuiDurePlusQueLAttenteGardeL
     EXPECT_EQ(saisie(), tapee);
     EXPECT_FALSE(Stocke().AssistantTermine);
 
-    // The lock gone, the same "Terminer" stores everything.
-    Suivant();
+    // The lock gone, Return on the same "Terminer" stores everything.
+    ASSERT_EQ(mFenetre->focusWidget(), mFenetre->BoutonSuivant());
+    QTest::keyClick(mFenetre->BoutonSuivant(), Qt::Key_Return);
     EXPECT_TRUE(mFenetre->Termine());
     const Parametre p = Stocke();
     EXPECT_TRUE(MotDePasse::VerifierMotDePasse(u"Secret 2024"_s, p.MotDePasseHash, p.MotDePasseSel));
