@@ -77,7 +77,7 @@ bool EcrireSurFil(
     return reussi;
 }
 
-// An error of the password group. Its line holds two lines of text: a longer reason (the database held by another
+// An error of the password group. Its label shows two lines of text: a longer reason (the database held by another
 // workstation) is also shown whole in a message box.
 void EcrireErreurMdp(QLabel *libelle, const QString &message)
 {
