@@ -1,12 +1,15 @@
-// Setting the administration password in the settings window, and the first-run wizard's completion with a
-// password: the key derivation alone takes about a fifth of a second of processor. Measured: the longest gap of the
+// Setting the administration password in the settings window, the first-run wizard's completion with a password,
+// and the password prompt's check: the key derivation alone takes about a fifth of a second of processor. Measured: the longest gap of the
 // window's event loop (SondeBoucle) from the press until the outcome is shown ("blocage_max_ms"; target: under
 // 100 ms), and the whole time until then ("duree_ms").
+
+#include "security/MotDePasse.h"
 
 #include "SondeBoucle.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
 #include "storage/MigrationRunner.h"
+#include "ui/settings/WndMotDePasse.h"
 #include "ui/settings/WndParametres.h"
 #include "ui/settings/WndPremierLancement.h"
 
@@ -116,5 +119,30 @@ void BM_TerminerAssistantAvecMotDePasse(benchmark::State &etat)
     etat.counters["duree_ms"] = duree;
 }
 BENCHMARK(BM_TerminerAssistantAvecMotDePasse)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_VerifierMotDePasse(benchmark::State &etat)
+{
+    Parametre parametrage;
+    parametrage.MotDePasseSel = MotDePasse::GenererSel();
+    parametrage.MotDePasseHash = MotDePasse::HacherMotDePasse(u"Secret-2024"_s, parametrage.MotDePasseSel);
+    SondeBoucle sonde;
+    double blocageMax = 0;
+    bool autorise = true;
+    for (auto _ : etat) {
+        WndMotDePasse fenetre;
+        fenetre.Preparer(parametrage);
+        fenetre.show();
+        fenetre.ChampSaisie()->setText(u"Secret-2024"_s);
+        blocageMax = std::max(blocageMax,
+            sonde.Mesurer([&] { fenetre.BoutonValider()->click(); }, [&] { return !fenetre.isVisible(); }));
+        autorise = autorise && fenetre.Autorise();
+    }
+    if (!autorise) {
+        etat.SkipWithError("the password was not accepted");
+        return;
+    }
+    etat.counters["blocage_max_ms"] = blocageMax;
+}
+BENCHMARK(BM_VerifierMotDePasse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
