@@ -11,7 +11,10 @@ build=${QUILLMARE_RUN_BUILD_DIR:-build-app}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARE_BUILD_TESTS=OFF \
   -DQUILLMARE_BUILD_BENCH=OFF
 cibles=(quillmare)
-if cmake --build "$build" --target help | grep -q '^manuel_utilisateur:'; then
+# The list of targets is read whole before it is searched: a search that stops at its first match would end the
+# listing early, which pipefail takes for a failure (and the manual would then not be built).
+cibles_connues=$(cmake --build "$build" --target help)
+if grep -q '^manuel_utilisateur:' <<<"$cibles_connues"; then
   cibles+=(manuel_utilisateur)
 fi
 cmake --build "$build" --parallel "$(nproc)" --target "${cibles[@]}"

@@ -18,7 +18,9 @@ paquets+=("$@")
 
 manquants=()
 for p in "${paquets[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  # Read whole, then compared: no pipe whose early end pipefail would take for a missing package.
+  etat=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  if [ "$etat" != "install ok installed" ]; then
     manquants+=("$p")
   fi
 done

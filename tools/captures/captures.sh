@@ -11,7 +11,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target captures_fenetres --parallel "${PARALLELE:-3}"
 
-programme=$(find "$build" -type f -name captures_fenetres -perm -u+x | head -n 1)
+programme=$(find "$build" -type f -name captures_fenetres -perm -u+x -print -quit)
 if [ -z "$programme" ]; then
   echo "captures_fenetres introuvable dans $build" >&2
   exit 1

@@ -5,6 +5,7 @@
 #include "storage/Logger.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
 
@@ -157,8 +158,14 @@ void WndMotDePasse::Valider()
         Echouer(u"Aucun mot de passe n'est défini sur cette installation."_s);
         return;
     }
-    if (MotDePasse::VerifierMotDePasse(
-            ChampSaisie()->text(), mParametrage->MotDePasseHash, mParametrage->MotDePasseSel)) {
+    // The key derivation takes a fifth of a second of processor: off the window's thread, which keeps painting.
+    bool verifie = false;
+    TacheFond::AttendreSurFil(this,
+        [&verifie, saisie = ChampSaisie()->text(), hash = mParametrage->MotDePasseHash,
+            sel = mParametrage->MotDePasseSel] {
+            verifie = MotDePasse::VerifierMotDePasse(saisie, hash, sel);
+        });
+    if (verifie) {
         if (Environnement::Journal)
             Environnement::Journal->Info(u"Accès aux paramètres accordé."_s);
         ChampSaisie()->clear();

@@ -27,10 +27,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <functional>
 #include <initializer_list>
 
@@ -73,6 +75,16 @@ bool EcrireSurFil(
         erreur = depot.DerniereErreur();
     });
     return reussi;
+}
+
+// An error of the password group. Its label shows two lines of text: a longer reason (the database held by another
+// workstation) is also shown whole in a message box.
+void EcrireErreurMdp(QLabel *libelle, const QString &message)
+{
+    ControlesFenetre::Ecrire(libelle, message, Theme::CouleurErreur());
+    const QRect place = libelle->contentsRect();
+    if (libelle->fontMetrics().boundingRect(place, Qt::TextWordWrap, message).height() > place.height())
+        Dialogues::Courant().Message(libelle->window(), message);
 }
 
 } // namespace
@@ -506,7 +518,7 @@ void WndParametres::AfficherEtatMotDePasse()
 
 void WndParametres::EchecMotDePasse(const QString &message)
 {
-    Ecrire(ErreurMdp(), message, Theme::CouleurErreur());
+    EcrireErreurMdp(ErreurMdp(), message);
     ChampNouveauMdp()->clear();
     ChampConfirmationMdp()->clear();
     ChampNouveauMdp()->setFocus();
@@ -531,20 +543,33 @@ void WndParametres::AppliquerMotDePasse()
         EchecMotDePasse(u"Les deux saisies ne correspondent pas."_s);
         return;
     }
-    const QString sel = MotDePasse::GenererSel();
-    if (sel.isEmpty()) {
-        EchecMotDePasse(u"Le générateur aléatoire du système n'a pas répondu."_s);
-        return;
-    }
-    const QString hash = MotDePasse::HacherMotDePasse(nouveau, sel);
-    if (hash.isEmpty()) {
-        EchecMotDePasse(u"L'empreinte n'a pas pu être calculée."_s);
-        return;
-    }
+    // The salt and the key derivation (a fifth of a second) are made off the window's thread with the store.
+    QString sel;
+    QString hash;
+    QString refus;
     QString erreur;
-    if (!EcrireSurFil(this, erreur,
-            [hash, sel](ParametreRepository &depot) { return depot.EnregistrerMotDePasse(hash, sel); })) {
-        EchecMotDePasse(erreur);
+    const bool stocke
+        = EcrireSurFil(this, erreur, [nouveau, &sel, &hash, &refus](ParametreRepository &depot) {
+              sel = MotDePasse::GenererSel();
+              if (sel.isEmpty()) {
+                  refus = u"Le générateur aléatoire du système n'a pas répondu."_s;
+                  return false;
+              }
+              hash = MotDePasse::HacherMotDePasse(nouveau, sel);
+              if (hash.isEmpty()) {
+                  refus = u"L'empreinte n'a pas pu être calculée."_s;
+                  return false;
+              }
+              return depot.EnregistrerMotDePasse(hash, sel);
+          });
+    if (!refus.isEmpty()) {
+        EchecMotDePasse(refus);
+        return;
+    }
+    if (!stocke) {
+        // Nothing typed was wrong (another workstation held the database past the wait, or it failed): the entry
+        // stays for another try, and "Enregistrer" meanwhile says that it is not applied.
+        EcrireErreurMdp(ErreurMdp(), erreur);
         return;
     }
     mParametrage->MotDePasseHash = hash;
@@ -574,7 +599,7 @@ void WndParametres::SupprimerMotDePasse()
         return;
     if (QString erreur;
         !EcrireSurFil(this, erreur, [](ParametreRepository &depot) { return depot.SupprimerMotDePasse(); })) {
-        Ecrire(ErreurMdp(), erreur, Theme::CouleurErreur());
+        EcrireErreurMdp(ErreurMdp(), erreur);
         return;
     }
     mParametrage->MotDePasseHash.clear();

@@ -81,8 +81,7 @@ QString CheminNatif(const QString &chemin)
 // What "Terminer" stores.
 struct Configuration
 {
-    QString Hash; // empty: no password
-    QString Sel;
+    QString MotDePasseSaisi; // as typed; empty: no password
     Dossier Client;
     JournalBanque Journal;
 };
@@ -98,10 +97,22 @@ void MarquerAssistantTermine(const std::shared_ptr<Connexion> &base, const std::
 
 // The password, the client file, its journal and the completion flag are stored all together or not at all: a
 // failure or a stop before the commit leaves no record, so a new attempt starts from a clean database. Answers
-// the failure's text, empty once committed. Run off the window's thread, on its own copies.
+// the failure's text, empty once committed. Run off the window's thread, on its own copies: the password's key
+// derivation alone takes a fifth of a second, and is done before the database is held.
 QString EnregistrerConfiguration(const std::shared_ptr<Connexion> &base,
     const std::shared_ptr<Logger> &journal, Configuration &configuration)
 {
+    QString sel;
+    QString hash;
+    if (!configuration.MotDePasseSaisi.isEmpty()) {
+        sel = MotDePasse::GenererSel();
+        if (sel.isEmpty())
+            return u"Le générateur aléatoire du système n'a pas répondu."_s;
+        hash = MotDePasse::HacherMotDePasse(configuration.MotDePasseSaisi, sel);
+        if (hash.isEmpty())
+            return u"L'empreinte du mot de passe n'a pas pu être calculée."_s;
+    }
+
     std::optional<Transaction> transaction;
     try {
         if (!base)
@@ -110,9 +121,9 @@ QString EnregistrerConfiguration(const std::shared_ptr<Connexion> &base,
     } catch (const ErreurBaseDeDonnees &e) {
         return u"L'enregistrement n'a pas pu commencer : "_s + e.Message();
     }
-    if (!configuration.Hash.isEmpty()) {
+    if (!hash.isEmpty()) {
         ParametreRepository depot(base);
-        if (!depot.EnregistrerMotDePasse(configuration.Hash, configuration.Sel))
+        if (!depot.EnregistrerMotDePasse(hash, sel))
             return depot.DerniereErreur();
     }
 
@@ -412,7 +423,10 @@ void WndPremierLancement::showEvent(QShowEvent *evenement)
 void WndPremierLancement::keyPressEvent(QKeyEvent *evenement)
 {
     if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
-        BoutonPlusTard()->click();
+        // Only a press asks: the repeats of a held Escape would open the question again each time it closes, and
+        // must not close the wizard either (the dialog's own Escape would).
+        if (!evenement->isAutoRepeat())
+            BoutonPlusTard()->click();
         return;
     }
     QDialog::keyPressEvent(evenement);
@@ -693,27 +707,13 @@ void WndPremierLancement::EchecFinal(const QString &message)
 
 void WndPremierLancement::Terminer()
 {
+    // Disabled while the completion runs, the button hands its focus on to "Configurer plus tard": after a failure
+    // it takes it back, so that Return tries again rather than offering to leave.
+    const bool focusSurTerminer = BoutonSuivant()->hasFocus();
     BoutonSuivant()->setEnabled(false);
 
-    const QString mdp = ChampMdp()->text();
-    QString sel;
-    QString hash;
-    if (!mdp.isEmpty()) {
-        sel = MotDePasse::GenererSel();
-        if (sel.isEmpty()) {
-            EchecFinal(u"Le générateur aléatoire du système n'a pas répondu."_s);
-            return;
-        }
-        hash = MotDePasse::HacherMotDePasse(mdp, sel);
-        if (hash.isEmpty()) {
-            EchecFinal(u"L'empreinte du mot de passe n'a pas pu être calculée."_s);
-            return;
-        }
-    }
-
     Configuration configuration;
-    configuration.Hash = hash;
-    configuration.Sel = sel;
+    configuration.MotDePasseSaisi = ChampMdp()->text();
     configuration.Client.RaisonSociale = ChampRaisonSociale()->text().trimmed();
     configuration.Client.CompteAttente = ChampCompteAttente()->text().trimmed();
     configuration.Client.Actif = true;
@@ -728,6 +728,8 @@ void WndPremierLancement::Terminer()
         });
     if (!echec.isEmpty()) {
         EchecFinal(echec);
+        if (focusSurTerminer)
+            BoutonSuivant()->setFocus();
         return;
     }
 
@@ -917,6 +919,9 @@ void WndPremierLancement::ConfigurerPlusTard()
         + u"défini, les paramètres restent accessibles à tout utilisateur du poste."_s;
     question.TexteAction = u"Configurer plus tard"_s;
     question.TexteAnnuler = u"Revenir à l'assistant"_s;
+    // Return keeps what was typed: a key meant for the wizard (or still held) that reaches the question must not
+    // drop the entries.
+    question.ParDefaut = Dialogues::Bouton::Annuler;
     if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
         return;
     MarquerAssistantFait(mCheminInitial);

@@ -2,6 +2,7 @@
 
 #include "security/MotDePasse.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/TempsProcesseur.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -85,6 +86,24 @@ TEST_F(WndMotDePasseTest, OuvertureEtAccordImmediat)
     const QStringList journal = mEnv.LignesJournal();
     ASSERT_EQ(journal.size(), 1);
     EXPECT_TRUE(journal.last().endsWith(u"Accès aux paramètres accordé."_s));
+}
+
+// Checking a typed password costs a key derivation, a fifth of a second of processor: the window's thread does not
+// spend it, so the prompt keeps answering meanwhile.
+TEST_F(WndMotDePasseTest, LaVerificationSeFaitHorsDuFilDeLaFenetre)
+{
+    Ouvrir();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mFenetre.get()));
+    QApplication::processEvents();
+    const auto derivation
+        = TestSupport::TempsProcesseurDe([] { MotDePasse::VerifierMotDePasse(u"Secret-2024"_s, Hash, Sel); });
+    for (const bool juste : {false, true}) {
+        SCOPED_TRACE(juste ? "juste" : "faux");
+        EXPECT_LT(
+            TestSupport::TempsProcesseurDe([&] { Essayer(juste ? u"Secret-2024"_s : u"Secret-2025"_s); }),
+            derivation / 2);
+        EXPECT_EQ(mFenetre->Autorise(), juste);
+    }
 }
 
 TEST_F(WndMotDePasseTest, AttentesCroissantesPuisAccord)

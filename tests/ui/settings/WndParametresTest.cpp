@@ -19,6 +19,7 @@
 #include "support/EnvironnementFenetres.h"
 #include "support/RelacheSurLaBoucle.h"
 #include "support/Remplacements.h"
+#include "support/TempsProcesseur.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -331,6 +332,68 @@ TEST_F(WndParametresTest, SousUnVerrouAilleursLaFenetreTourneEtSeRemplit)
         EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Mot de passe supprimé."_s);
         EXPECT_FALSE(Stocke()->MotDePasseDefini());
     }
+}
+
+// Another workstation holds the database past the busy wait: the password is not stored, the window says why in
+// the password group, and what was typed stays for another Return, which stores it once the lock has gone.
+TEST_F(WndParametresTest, MotDePasseSousUnVerrouQuiDurePlusQueLAttente)
+{
+    Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    for (QLineEdit *champ : {mFenetre->ChampNouveauMdp(), mFenetre->ChampConfirmationMdp()}) {
+        ASSERT_TRUE(TestSupport::DonnerFocus(champ));
+        QTest::keyClicks(champ, u"Secret-2024"_s);
+    }
+    // A writer's lock: the window still reads, but cannot write.
+    ailleurs.Base().Executer("BEGIN IMMEDIATE");
+    TestSupport::Taper(TestSupport::Retour);
+    EXPECT_TRUE(mFenetre->ErreurMdp()->text().startsWith(
+        u"Enregistrement du mot de passe impossible : la base de données est occupée par un autre poste"_s))
+        << mFenetre->ErreurMdp()->text().toStdString();
+    EXPECT_EQ(Couleur(mFenetre->ErreurMdp()), Theme::CouleurErreur());
+    // Longer than the line's two lines: shown whole in a message box as well.
+    EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList {mFenetre->ErreurMdp()->text()});
+    EXPECT_EQ(mFenetre->ChampNouveauMdp()->text(), u"Secret-2024"_s);
+    EXPECT_EQ(mFenetre->ChampConfirmationMdp()->text(), u"Secret-2024"_s);
+    EXPECT_EQ(QApplication::focusWidget(), mFenetre->ChampConfirmationMdp());
+    EXPECT_EQ(
+        mFenetre->EtatMotDePasse()->text(), u"Aucun mot de passe : ces paramètres sont libres d'accès."_s);
+    EXPECT_FALSE(mFenetre->BoutonSupprimerMdp()->isEnabled());
+    EXPECT_TRUE(mEnv.LignesJournal().filter(u"Mot de passe d'administration modifié."_s).isEmpty());
+    TestSupport::Capturer(mFenetre.get(), u"parametres-mot-de-passe-base-occupee"_s);
+
+    // "Enregistrer" meanwhile says that the typed password is not stored rather than reporting a success.
+    mFenetre->BoutonEnregistrer()->click();
+    EXPECT_TRUE(mFenetre->MessagePied()->text().startsWith(
+        u"Rien n'a été enregistré : le mot de passe saisi n'a pas été appliqué."_s));
+    ailleurs.Base().Executer("COMMIT");
+    EXPECT_FALSE(Stocke()->MotDePasseDefini());
+
+    ASSERT_TRUE(TestSupport::DonnerFocus(mFenetre->ChampConfirmationMdp()));
+    TestSupport::Taper(TestSupport::Retour);
+    EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Mot de passe enregistré."_s);
+    const Parametre p = *Stocke();
+    EXPECT_TRUE(MotDePasse::VerifierMotDePasse(u"Secret-2024"_s, p.MotDePasseHash, p.MotDePasseSel));
+    EXPECT_TRUE(mFenetre->ChampNouveauMdp()->text().isEmpty());
+}
+
+// The key derivation of a new password takes a fifth of a second of processor: the window's thread does not spend
+// it, so the window keeps answering meanwhile.
+TEST_F(WndParametresTest, LeMotDePasseEstDeriveHorsDuFilDeLaFenetre)
+{
+    Ouvrir();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mFenetre.get()));
+    mFenetre->ChampNouveauMdp()->setText(u"Secret-2024"_s);
+    mFenetre->ChampConfirmationMdp()->setText(u"Secret-2024"_s);
+    QApplication::processEvents();
+    const auto derivation = TestSupport::TempsProcesseurDe(
+        [] { MotDePasse::HacherMotDePasse(u"Secret-2024"_s, MotDePasse::GenererSel()); });
+    const auto fenetre = TestSupport::TempsProcesseurDe([this] { mFenetre->BoutonAppliquerMdp()->click(); });
+    EXPECT_LT(fenetre, derivation / 2);
+    EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Mot de passe enregistré."_s);
+    EXPECT_TRUE(Stocke()->MotDePasseDefini());
 }
 
 TEST_F(WndParametresTest, MotDePasseSurBaseFermee)

@@ -15,16 +15,19 @@
 #include "support/EnvironnementFenetres.h"
 #include "support/RelacheSurLaBoucle.h"
 #include "support/Remplacements.h"
+#include "support/TempsProcesseur.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -341,12 +344,16 @@ TEST_F(WndPremierLancementTest, TerminerSansMotDePasse)
     EXPECT_EQ(mRelances, 0);
 }
 
+// The password's key derivation (a fifth of a second of processor) runs with the store, off the window's thread.
 TEST_F(WndPremierLancementTest, TerminerAvecMotDePasse)
 {
     Ouvrir();
     ToutRemplir(u"Secret 2024"_s);
     EXPECT_TRUE(mFenetre->Recapitulatif()->text().contains(u"Mot de passe       : défini\n"_s));
-    Suivant();
+    QApplication::processEvents();
+    const auto derivation = TestSupport::TempsProcesseurDe(
+        [] { MotDePasse::HacherMotDePasse(u"Secret 2024"_s, MotDePasse::GenererSel()); });
+    EXPECT_LT(TestSupport::TempsProcesseurDe([this] { Suivant(); }), derivation / 2);
     const Parametre p = Stocke();
     EXPECT_TRUE(MotDePasse::VerifierMotDePasse(u"Secret 2024"_s, p.MotDePasseHash, p.MotDePasseSel));
     EXPECT_TRUE(p.AssistantTermine);
@@ -368,6 +375,83 @@ TEST_F(WndPremierLancementTest, TerminerSousUnVerrouAilleursLaisseTournerLaFenet
     EXPECT_TRUE(Stocke().AssistantTermine);
     EXPECT_TRUE(Stocke().MotDePasseDefini());
     EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
+}
+
+// Another workstation holds the database past the busy wait: "Terminer" stores nothing, says why, keeps every entry
+// and the focus. An Escape held meanwhile repeats: its repeats ask nothing (nor close the wizard), a press asks, and
+// Return in the question goes back to the wizard with everything typed.
+TEST_F(WndPremierLancementTest, TerminerSousUnVerrouQuiDurePlusQueLAttenteGardeLaSaisie)
+{
+    Ouvrir();
+    ToutRemplir(u"Secret 2024"_s);
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    {
+        TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+        ailleurs.Tenir();
+        QTest::mouseClick(mFenetre->BoutonSuivant(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(mFenetre->MessageErreur()->text().startsWith(
+        u"L'enregistrement n'a pas pu commencer : la base de données est occupée par un autre poste"_s))
+        << mFenetre->MessageErreur()->text().toStdString();
+    EXPECT_EQ(Couleur(mFenetre->MessageErreur()), Theme::CouleurErreur());
+    EXPECT_TRUE(mFenetre->BoutonSuivant()->isEnabled());
+    // The clicked "Terminer" keeps the focus: Return tries again.
+    EXPECT_EQ(QApplication::focusWidget(), mFenetre->BoutonSuivant());
+    EXPECT_FALSE(mFenetre->Termine());
+    EXPECT_FALSE(Stocke().MotDePasseDefini());
+    EXPECT_FALSE(Stocke().AssistantTermine);
+    EXPECT_EQ(mEnv.Base().NombreLignes(u"dossier"_s), 0);
+    TestSupport::Capturer(mFenetre.get(), u"assistant-base-occupee"_s);
+
+    const auto saisie = [this] {
+        return QStringList {mFenetre->ChampMdp()->text(), mFenetre->ChampConfirmation()->text(),
+            mFenetre->ChampRaisonSociale()->text(), mFenetre->ChampNomJournal()->text(),
+            mFenetre->ChampCodeJournal()->text()};
+    };
+    const QStringList tapee = saisie();
+    EXPECT_EQ(tapee.first(), u"Secret 2024"_s);
+    const auto echap = [](bool repetee) {
+        QWidget *cible = QApplication::focusWidget();
+        ASSERT_NE(cible, nullptr);
+        QKeyEvent touche(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repetee);
+        QApplication::sendEvent(cible, &touche);
+    };
+    // No answer queued: a question opened by a repeat would fail here.
+    for (int i = 0; i < 5; ++i)
+        echap(true);
+    EXPECT_TRUE(mEnv.Dialogues().Affichages().isEmpty());
+    EXPECT_TRUE(mFenetre->isVisible());
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
+    echap(false);
+    ASSERT_EQ(mEnv.Dialogues().Affichages().size(), 1);
+    EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"Configurer plus tard ?"_s);
+    EXPECT_EQ(mEnv.Dialogues().Dernier().Dialogue.ParDefaut, Bouton::Annuler);
+
+    // The desktop's own question: Return, the only key pressed in it, keeps the wizard.
+    ::Dialogues::Installer(nullptr);
+    QString boutonParDefaut;
+    QTimer::singleShot(0, [&boutonParDefaut] {
+        QWidget *question = QApplication::activeModalWidget();
+        ASSERT_NE(question, nullptr);
+        if (const auto *bouton = qobject_cast<QPushButton *>(question->focusWidget()))
+            boutonParDefaut = bouton->text();
+        QTest::keyClick(question, Qt::Key_Return);
+    });
+    echap(false);
+    EXPECT_EQ(boutonParDefaut, u"Revenir à l'assistant"_s);
+    EXPECT_TRUE(mFenetre->isVisible());
+    EXPECT_EQ(saisie(), tapee);
+    EXPECT_FALSE(Stocke().AssistantTermine);
+
+    // The lock gone, Return on the same "Terminer" stores everything.
+    ASSERT_EQ(mFenetre->focusWidget(), mFenetre->BoutonSuivant());
+    QTest::keyClick(mFenetre->BoutonSuivant(), Qt::Key_Return);
+    EXPECT_TRUE(mFenetre->Termine());
+    const Parametre p = Stocke();
+    EXPECT_TRUE(MotDePasse::VerifierMotDePasse(u"Secret 2024"_s, p.MotDePasseHash, p.MotDePasseSel));
+    EXPECT_EQ(mEnv.Base().NombreLignes(u"dossier"_s), 1);
 }
 
 TEST_F(WndPremierLancementTest, DossierEnDoubleEtJournalEnEchec)
