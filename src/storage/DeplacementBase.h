@@ -142,6 +142,9 @@ private:
     // Why the source is no longer what this move set out to move (empty: it still is): its file under its name is
     // another, or another move's marker stands beside it.
     QString SourceChangee() const;
+    // Why the database of the target is no longer this move's copy (empty: it still is): another file took its
+    // name, or its content changed under the move's lock.
+    QString CopieChangee() const;
     // Why the move no longer holds its folder's lock whole (empty: it does): its lock file was removed or replaced.
     QString VerrouPerdu() const;
     Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite,
@@ -169,6 +172,8 @@ private:
     DecisionDonnees::IdentiteFichier mMarqueAvant;    // the marker beside the source when the move began
     bool mMarqueEcrite = false;                       // this move's marker stands beside the source
     bool mCopieEnPlace = false; // the copy bears the database's name in the target folder (mCible)
+    bool mCopieEtrangere
+        = false; // the target's database changed under the move's lock: not its copy any more
     std::atomic<Resultat> mEtat {Resultat::EnCours};
     std::atomic<bool> mAnnule {false};
     std::atomic<qint64> mOctetsFaits {0};

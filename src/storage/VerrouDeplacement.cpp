@@ -244,3 +244,18 @@ std::optional<DecisionDonnees::DeplacementEnCours> VerrouDeplacement::EnCours(co
     ::close(fd);
     return enCours;
 }
+
+std::optional<DecisionDonnees::DeplacementEnCours> VerrouDeplacement::Dernier(const QString &dossier)
+{
+    if (dossier.isEmpty())
+        return std::nullopt;
+    const int fd = ::open(QFile::encodeName(QDir(dossier).filePath(NomFichier())).constData(),
+        O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DecisionDonnees::DeplacementEnCours decrit = Lire(fd);
+    ::close(fd);
+    if (decrit.Vers.isEmpty() || !QDir::isAbsolutePath(decrit.Vers))
+        return std::nullopt;
+    return decrit;
+}

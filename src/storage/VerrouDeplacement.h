@@ -50,6 +50,10 @@ public:
     // The move at work on `dossier`: nothing when there is no lock file or nobody holds its lock.
     static std::optional<DecisionDonnees::DeplacementEnCours> EnCours(const QString &dossier);
 
+    // The last move that took the lock of `dossier`, as its file describes it, whether it is at work or not (a move
+    // killed keeps its description there); nothing when there is no lock file or it describes no move.
+    static std::optional<DecisionDonnees::DeplacementEnCours> Dernier(const QString &dossier);
+
     // The text of a lock that could not be had for a reason (errno) other than a move at work.
     static QString TexteErreurVerrou(int erreur);
 

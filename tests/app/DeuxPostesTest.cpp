@@ -15,10 +15,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QSysInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
@@ -420,9 +423,13 @@ TEST(DeuxPostes, ChaqueBoutonDUneQuestionAgit)
     EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
     TestApp::ViderEnvironnement();
 
+    // The copy used is the database: its receipt, which described another file, went with the answer.
     poste.Dialogues().Effacer();
     ASSERT_TRUE(QFile::remove(Connexion::CheminBase(T)));
-    ASSERT_TRUE(QFile::exists(T + u"/"_s + MarqueDeplacement::NomFichierOrigine()));
+    EXPECT_FALSE(QFile::exists(T + u"/"_s + MarqueDeplacement::NomFichierOrigine()));
+    ASSERT_TRUE(
+        (MarqueDeplacement {T, QDateTime::currentDateTime(), u"W1"_s, u"m1"_s, S, u"1:1"_s, 10, u"0123"_s})
+            .EcrireOrigine(T, raison));
     poste.Dialogues().RepondreDemande(Bouton::Alternative);
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_EQ(poste.Dialogues().Dernier().Dialogue.TexteAlternative, u"Créer une base vide"_s);
@@ -435,3 +442,167 @@ TEST(DeuxPostes, ChaqueBoutonDUneQuestionAgit)
 }
 
 } // namespace
+
+namespace {
+
+// The kinds of file that end up under the database's name beside a move's traces, written into `fichier`: the
+// empty Quillmare database that a workstation of the previous version makes of a zero-byte file, a SQLite file
+// without tables, another program's SQLite file, and a copy of the firm's database `firme` cut short.
+enum class Intrus { BaseVide, SansTables, AutreProgramme, CopieTronquee };
+
+void PoserIntrus(Intrus intrus, const QString &fichier, const QString &firme)
+{
+    TestSupport::DossierTemporaire atelier;
+    const QString fait = Connexion::CheminBase(atelier.Chemin());
+    switch (intrus) {
+    case Intrus::BaseVide:
+        ASSERT_TRUE(MigrationRunner(Connexion::OuvrirBase(atelier.Chemin())).Appliquer());
+        break;
+    case Intrus::SansTables:
+    case Intrus::AutreProgramme: {
+        sqlite3 *base = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(fait).constData(), &base), SQLITE_OK);
+        const char *requete = intrus == Intrus::SansTables
+            ? "PRAGMA user_version = 7"
+            : "CREATE TABLE notes(texte); INSERT INTO notes VALUES('courses')";
+        EXPECT_EQ(sqlite3_exec(base, requete, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(base);
+        break;
+    }
+    case Intrus::CopieTronquee: {
+        QFile source(firme);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QFile coupee(fait);
+        ASSERT_TRUE(coupee.open(QIODevice::WriteOnly));
+        coupee.write(source.read(source.size() / 2));
+        break;
+    }
+    }
+    // Under the database's name as another program puts it there: renamed over whatever stood there.
+    const QString pose = fichier + u".pose"_s;
+    QFile::remove(pose);
+    ASSERT_TRUE(QFile::copy(fait, pose));
+    ASSERT_EQ(::rename(QFile::encodeName(pose).constData(), QFile::encodeName(fichier).constData()), 0);
+}
+
+QByteArray Octets(const QString &fichier)
+{
+    QFile f(fichier);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Beside a move's traces, a database that they do not prove is never opened, migrated or written, whatever it is:
+// the start asks and names where the traces say the data is. After a finished move from S into T (the marker in S),
+// after a move killed once its source was set aside (marker and source in S, the copy in T), the file lies in S,
+// whose quillmare.ini names it: the start offers to follow into T and works there with every record. After a move
+// killed once the configuration named T (the receipt in T), the file lies in T, renamed over the copy: the start
+// names S, where the source is set aside, and quitting leaves everything as it was.
+TEST(DeuxPostes, FichierNonProuveAupresDesTracesDUnDeplacement)
+{
+    enum class Trace { Marque, SourceEcartee, Recu };
+    for (const Trace trace : {Trace::Marque, Trace::SourceEcartee, Trace::Recu}) {
+        for (const Intrus intrus :
+            {Intrus::BaseVide, Intrus::SansTables, Intrus::AutreProgramme, Intrus::CopieTronquee}) {
+            SCOPED_TRACE(static_cast<int>(trace) * 10 + static_cast<int>(intrus));
+            MachineFactice poste;
+            const QString S = poste.Chemin(u"partage/S"_s);
+            const QString T = poste.Chemin(u"partage/T"_s);
+            PreparerDossiers(S, T);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            TestSupport::DossierTemporaire modele;
+            const QString firme = Connexion::CheminBase(modele.Chemin());
+            ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), firme));
+            QDir().mkpath(poste.Chemin(u"posteA"_s));
+            const int arret = trace == Trace::Marque ? 99
+                : trace == Trace::SourceEcartee      ? static_cast<int>(Etape::Retrait)
+                                                     : static_cast<int>(Etape::Configuration);
+            DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), arret);
+            const QString fichier = Connexion::CheminBase(trace == Trace::Recu ? T : S);
+            PoserIntrus(intrus, fichier, firme);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const QByteArray avant = Octets(fichier);
+            poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + (trace == Trace::Recu ? T : S).toUtf8() + "\r\n");
+            TestSupport::Vieillir({S, T});
+
+            if (trace == Trace::Recu) {
+                poste.Dialogues().RepondreDemande(Bouton::Annuler);
+                EXPECT_FALSE(Demarrage::Demarrer());
+                const auto question = poste.Dialogues().Dernier();
+                EXPECT_EQ(question.Texte, u"Aucune base de données dans le répertoire configuré."_s);
+                EXPECT_TRUE(question.Explication.contains(u"Les données de la base se trouvent dans « "_s + S
+                    + u" », sous le nom « "_s + DeplacementBase::NomSourceEcartee() + u" »"_s))
+                    << question.Explication.toStdString();
+                EXPECT_TRUE(question.Explication.contains(
+                    u"Le fichier « quillmare.sqlite » qui se trouve dans « "_s + T + u" »"_s))
+                    << question.Explication.toStdString();
+                EXPECT_FALSE(Environnement::Base);
+            } else {
+                poste.Dialogues().RepondreDemande(Bouton::Action);
+                ASSERT_TRUE(Demarrage::Demarrer());
+                const auto question = poste.Dialogues().Dernier();
+                EXPECT_EQ(question.Texte, u"La base de données a été déplacée."_s);
+                EXPECT_TRUE(question.Explication.contains(u"vers « "_s + T + u" »"_s))
+                    << question.Explication.toStdString();
+                EXPECT_TRUE(question.Explication.contains(
+                    u"Le fichier « quillmare.sqlite » qui se trouve dans « "_s + S + u" »"_s))
+                    << question.Explication.toStdString();
+                EXPECT_EQ(Environnement::RepertoireDonnees, T);
+                EXPECT_EQ(
+                    Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+            }
+            TestApp::ViderEnvironnement();
+            EXPECT_EQ(Octets(fichier), avant);
+            EXPECT_TRUE(MarqueDeplacement::Lire(S));
+        }
+    }
+}
+
+// Beside a live database with no move at work, a start removes what killed moves left, known by its exact name
+// (which carries the move's identity) and by what it holds, and nothing else: a person's files named after the
+// database stay whole, a whole copy of it first.
+TEST(DeuxPostes, UnDemarrageNeRetireQueCeQueLeProgrammeAFait)
+{
+    MachineFactice poste;
+    const QString S = poste.Chemin(u"partage/S"_s);
+    const QString T = poste.Chemin(u"partage/T"_s);
+    PreparerDossiers(S, T);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QString identifiant = u"0123456789abcdef0123456789abcdef"_s;
+    const QByteArray note = R"({"vers": ")" + T.toUtf8() + R"(", "id": ")" + identifiant.toUtf8() + R"("})";
+    const QMap<QString, QByteArray> aGarder {
+        {u"quillmare.sqlite.copie-janvier"_s, Octets(Connexion::CheminBase(S))},
+        {u"quillmare.sqlite.origine.old"_s, note},
+        {u"quillmare.sqlite.deplacee.notes"_s, "à relire"},
+        {u".quillmare.sqlite.sauvegarde.tmp"_s, "sauvegarde"},
+        {u".quillmare.sqlite.deplacee.notes.tmp"_s, "brouillon"},
+        {u"quillmare.sqlite.copie-"_s + identifiant + u".bak"_s, "copie"},
+        // A note under a move's own name that holds what no move writes.
+        {u"quillmare.sqlite.deplacee."_s + identifiant, "mes notes"},
+    };
+    const QStringList aRetirer {u"quillmare.sqlite.copie-"_s + identifiant,
+        u"quillmare.sqlite.copie-essai-"_s + identifiant + u"-renomme"_s,
+        u"quillmare.sqlite.origine."_s + identifiant, u".quillmare.sqlite.deplacee.k3x9.tmp"_s};
+    const auto ecrire = [&S](const QString &nom, const QByteArray &octets) {
+        QFile fichier(QDir(S).filePath(nom));
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        fichier.write(octets);
+    };
+    for (auto it = aGarder.cbegin(); it != aGarder.cend(); ++it)
+        ecrire(it.key(), it.value());
+    for (const QString &nom : aRetirer)
+        ecrire(nom, nom.contains(u"origine"_s) ? note : QByteArray());
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, S);
+    TestApp::ViderEnvironnement();
+    for (auto it = aGarder.cbegin(); it != aGarder.cend(); ++it)
+        EXPECT_EQ(Octets(QDir(S).filePath(it.key())), it.value()) << it.key().toStdString();
+    for (const QString &nom : aRetirer)
+        EXPECT_FALSE(QFile::exists(QDir(S).filePath(nom))) << nom.toStdString();
+}
