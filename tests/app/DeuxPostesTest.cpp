@@ -1,6 +1,7 @@
 #include "OutilsDemarrage.h"
 #include "app/Demarrage.h"
 #include "records/Dossier.h"
+#include "storage/ActesDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierDonnees.h"
@@ -605,4 +606,60 @@ TEST(DeuxPostes, UnDemarrageNeRetireQueCeQueLeProgrammeAFait)
         EXPECT_EQ(Octets(QDir(S).filePath(it.key())), it.value()) << it.key().toStdString();
     for (const QString &nom : aRetirer)
         EXPECT_FALSE(QFile::exists(QDir(S).filePath(nom))) << nom.toStdString();
+}
+
+// A move killed during its copy or its check leaves its copy in the target folder, and one killed with its marker
+// staged leaves that in the old folder: the next start on the old folder removes the copy (its lock file names
+// the target), and a start that follows the marker away from the old folder still removes what was staged there.
+TEST(DeuxPostes, RestesDUnDeplacementTueRetiresDesDeuxDossiers)
+{
+    const auto copies = [](const QString &dossier) {
+        QStringList noms;
+        for (const QString &nom : QDir(dossier).entryList(QDir::Files | QDir::Hidden)) {
+            if (ActesDonnees::Reste(nom) != ActesDonnees::GenreReste::Aucun)
+                noms << nom;
+        }
+        return noms;
+    };
+    for (const Etape etape : {Etape::Copie, Etape::Verification}) {
+        SCOPED_TRACE(static_cast<int>(etape));
+        MachineFactice poste;
+        const QString S = poste.Chemin(u"partage/S"_s);
+        const QString T = poste.Chemin(u"partage/T"_s);
+        PreparerDossiers(S, T);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        QDir().mkpath(poste.Chemin(u"posteA"_s));
+        ASSERT_EQ(
+            DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), static_cast<int>(etape)), 9);
+        ASSERT_EQ(copies(T).size(), 1);
+        poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_EQ(Environnement::RepertoireDonnees, S);
+        TestApp::ViderEnvironnement();
+        EXPECT_TRUE(copies(T).isEmpty()) << copies(T).join(u' ').toStdString();
+    }
+
+    MachineFactice poste;
+    const QString S = poste.Chemin(u"partage/S"_s);
+    const QString T = poste.Chemin(u"partage/T"_s);
+    PreparerDossiers(S, T);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    QDir().mkpath(poste.Chemin(u"posteA"_s));
+    ASSERT_EQ(DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), 99), 0);
+    const QString identifiant = u"fedcba9876543210fedcba9876543210"_s;
+    {
+        QFile preparee(QDir(S).filePath(
+            MarqueDeplacement::NomPreparation(MarqueDeplacement::NomFichier(), identifiant)));
+        ASSERT_TRUE(preparee.open(QIODevice::WriteOnly));
+        preparee.write(R"({"vers": ")" + T.toUtf8() + R"(", "id": ")" + identifiant.toUtf8() + R"("})");
+    }
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    poste.Dialogues().RepondreDemande(Bouton::Action);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, T);
+    TestApp::ViderEnvironnement();
+    EXPECT_TRUE(copies(S).isEmpty()) << copies(S).join(u' ').toStdString();
+    EXPECT_TRUE(MarqueDeplacement::Lire(S));
 }

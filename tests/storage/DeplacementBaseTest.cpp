@@ -25,6 +25,7 @@
 #include <QSysInfo>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -1046,4 +1047,52 @@ TEST_F(DeplacementBaseTest, BaseEtrangereALaFinDuDeplacementJamaisOuverte)
             }
         }
     }
+}
+
+// The lock file is named so that it never reads as a move under way; where an earlier version made the file of its
+// own name, a move holds that one too, and a move held there by an earlier version is seen and refuses another.
+TEST_F(DeplacementBaseTest, VerrouSousSonNomEtSousLAncien)
+{
+    const QString ancien = QDir(Source()).filePath(u"quillmare.deplacement-en-cours"_s);
+    {
+        VerrouDeplacement verrou;
+        std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+        QString raison;
+        ASSERT_TRUE(verrou.Prendre(Source(), mCible.Chemin(), enCours, raison)) << raison.toStdString();
+        EXPECT_EQ(VerrouDeplacement::NomFichier(), u"quillmare.verrou-deplacement"_s);
+        EXPECT_TRUE(QFile::exists(QDir(Source()).filePath(VerrouDeplacement::NomFichier())));
+        EXPECT_FALSE(QFile::exists(ancien));
+    }
+
+    // An earlier version's move at work: its write lock on the file of its name.
+    QFile fichier(ancien);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
+    fichier.write(R"({"poste":"ANCIEN","vers":"/partage/X","depuis":"2026-12-14T20:00:00Z"})");
+    fichier.flush();
+    struct flock verrouAncien
+    {
+    };
+    verrouAncien.l_type = F_WRLCK;
+    verrouAncien.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fichier.handle(), F_OFD_SETLK, &verrouAncien), 0);
+    const std::optional<DecisionDonnees::DeplacementEnCours> vu = VerrouDeplacement::EnCours(Source());
+    ASSERT_TRUE(vu);
+    EXPECT_EQ(vu->Poste, u"ANCIEN"_s);
+    DeplacementBase refuse(mBase.Chemin(), mCible.Chemin());
+    EXPECT_FALSE(refuse.Copier());
+    EXPECT_EQ(refuse.Etat(), Resultat::DeplacementEnCours);
+    verrouAncien.l_type = F_UNLCK;
+    ASSERT_EQ(::fcntl(fichier.handle(), F_OFD_SETLK, &verrouAncien), 0);
+
+    // Once it ended, a move holds both, so that an earlier version sees it at work.
+    DeplacementBase::RemplacerSonde([&](Etape e) {
+        if (e == Etape::Copie) {
+            verrouAncien.l_type = F_RDLCK;
+            EXPECT_NE(::fcntl(fichier.handle(), F_OFD_SETLK, &verrouAncien), 0);
+        }
+        return 0;
+    });
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee)
+        << deplacement.Raison().toStdString();
 }
