@@ -598,7 +598,7 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     // Before anything opens it as the database: still the copy this move checked in, by its file and its content.
     if (const QString changee = CopieChangee(); !changee.isEmpty()) {
         mCopieEtrangere = true;
-        return Defaire(Resultat::EchecRenommage, changee, true, true, ecrireConfiguration);
+        return Defaire(Resultat::CibleEtrangere, changee, true, true, ecrireConfiguration);
     }
     mTemporaire.clear();
     // From here the copy is the database: its receipt stays until the source set aside is gone, as its proof.

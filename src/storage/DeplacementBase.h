@@ -76,6 +76,8 @@ public:
         EchecMarque, // the marker could not be written beside the source: copy removed, source untouched
         EchecConfiguration, // the configuration could not name the target: copy removed, source put back
         EchecRenommage, // the source could not be set aside or the copy take its name: everything put back
+        CibleEtrangere, // another program put or wrote a file under the database's name in the target folder during
+                        // the move: that file stays, the source is back in place (Raison names both)
         Interrompu, // a step failed and the source could not be put back: the marker and the copy describe the
                     // move, which the next start finishes and offers to follow
     };

@@ -1035,9 +1035,10 @@ TEST_F(DeplacementBaseTest, BaseEtrangereALaFinDuDeplacementJamaisOuverte)
                 DeplacementBase deplacement(mBase.Chemin(), cible.Chemin());
                 const Resultat resultat = Deplacer(deplacement, mBase.Base().get());
                 DeplacementBase::RemplacerSonde(nullptr);
-                EXPECT_NE(resultat, Resultat::Deplacee);
-                EXPECT_NE(resultat, Resultat::SourceConservee);
-                EXPECT_NE(resultat, Resultat::Interrompu) << deplacement.Raison().toStdString();
+                EXPECT_EQ(resultat, iniRefusee ? Resultat::EchecConfiguration : Resultat::CibleEtrangere)
+                    << deplacement.Raison().toStdString();
+                EXPECT_TRUE(deplacement.Raison().contains(cible.Chemin()))
+                    << deplacement.Raison().toStdString();
                 EXPECT_FALSE(deplacement.Raison().contains(u"désormais"_s))
                     << deplacement.Raison().toStdString();
                 EXPECT_EQ(mBase.Base()->Chemin(), mBase.Chemin());
