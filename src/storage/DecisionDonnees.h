@@ -110,8 +110,9 @@ bool TraceDeDeplacement(const EtatDossier &etat);
 // True when the database of `etat` (its `Base`, a SQLite database) is the folder's by what the moves' notes beside it
 // record: a receipt whose content it has (the copy that move checked in), a marker whose content it has while no
 // source is set aside (the file that move set out to move, still in place), or the checked copy's very file under
-// a second name. Notes of earlier versions record no content and prove nothing either way: beside them alone, and
-// where no move left anything, the database is the folder's as always. Otherwise it is not: a database made there
+// a second name. Notes of earlier versions record no content and prove nothing either way: beside them alone (and
+// no source set aside but the database file itself), and where no move left anything, the database is the folder's
+// as always. Otherwise it is not: a database made there
 // since (an empty one, another firm's, another program's) is never taken for the data the notes speak of.
 bool BaseProuvee(const EtatDossier &etat);
 // True when the file under the database's name that is not the folder's (NonBase) is a SQLite database all the

@@ -505,6 +505,16 @@ TEST(DecisionDonnees, UnPlanParEtat)
                     a.Base = kNeuve;
                 })),
             "SansBase A/quillmare.sqlite.avant-deplacement | A | -"},
+        // A move killed once its marker was written, its source never set aside: the firm worked on in that very
+        // file (same inode, another content), which is still its database while the target holds only the copy;
+        // the same inode beside a database in the target is a new file that took a freed inode number.
+        {"marque_ecrite_source_travaillee_depuis",
+            Configure(Avec(aMarque, [](auto &a) { a.Base = Modifiee(kBaseA); }), {}, {}, BCopie()),
+            "- | A | -"},
+        {"marque_inode_repris_apres_le_deplacement",
+            Configure(Avec(aMarque, [](auto &a) { a.Base = Modifiee(kBaseA); }), {}, {},
+                Avec(Dossier(B), [](auto &b) { b.Base = kCopie; })),
+            "Suivre B/quillmare.sqlite | A | -"},
         // B's database replaced by another firm's, the move undone since (its source back in A): never opened, A
         // named (was: opened as the firm's).
         {"recu_base_etrangere_source_remise", Configure(BArrivee(kNeuve), {}, AVivant()),
@@ -539,7 +549,7 @@ TEST(DecisionDonnees, UnPlanParEtat)
         }
         // A database that the traces do not prove is named as the file under the database's name that stays.
         if (ligne.Etat.Dossier.Base && TraceDeDeplacement(ligne.Etat.Dossier)
-            && !BaseProuvee(ligne.Etat.Dossier)) {
+            && !BaseProuvee(ligne.Etat.Dossier) && !MarqueTientBase(ligne.Etat.Dossier, ligne.Etat.Suivi)) {
             EXPECT_EQ(plan.NonBase, ligne.Etat.Dossier.Chemin);
         }
         // Each act is allowed again by the rule the executor asks, on the same snapshot (once the copy that the
