@@ -30,7 +30,9 @@ class Connexion;
 // the identity of the source's file, flushed, never in place of another move's; sets the source aside under a name
 // that nobody opens ("quillmare.sqlite.avant-deplacement"), never in place of a file there, so that every other
 // connection's write is refused from then on as a database that moved; checks the copy in under the database's
-// name; has the configuration name the target; switches the caller's connection to it; removes the set-aside
+// name; has the configuration name the target; checks, through the copy's own lock, that the target's database is
+// still its copy by file and content (another program's file written in place or renamed over it stays, and the
+// source comes back: CibleEtrangere); switches the caller's connection to it; removes the set-aside
 // source, then the receipt, and releases the locks. The check-in, the put-back of the source when a step fails and
 // the removals are acts of ActesDonnees::Executer, under the rule the start-up's acts follow: a source is never put
 // back once the target holds a database (both then stay, and the text says where each is), and the move removes no
