@@ -671,7 +671,10 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
                 etrangere.clear();
                 mTemporaire = Encode(verifiee);
             } else {
+                // Another program's file stays under the name: the receipt stays beside it, so that no start takes
+                // it for the data, and every start there names where the data is.
                 mTemporaire.clear();
+                mOrigineEcrite = false;
             }
             mCopieEnPlace = false;
         }

@@ -663,3 +663,81 @@ TEST(DeuxPostes, RestesDUnDeplacementTueRetiresDesDeuxDossiers)
     EXPECT_TRUE(copies(S).isEmpty()) << copies(S).join(u' ').toStdString();
     EXPECT_TRUE(MarqueDeplacement::Lire(S));
 }
+
+// Another program writes another firm's database over T's in the move's last steps (in place, or renamed over the
+// copy), the mover held there: the move puts S's database back and ends without naming T, the mover's quillmare.ini
+// names S; a workstation whose quillmare.ini names T is asked, S named, and T's file is never opened or written.
+TEST(DeuxPostes, BaseEtrangereALaFinDuDeplacementJamaisSuivie)
+{
+    for (const Etape etape : {Etape::Renommage, Etape::Configuration}) {
+        for (const bool enPlace : {true, false}) {
+            SCOPED_TRACE(static_cast<int>(etape) * 10 + int(enPlace));
+            MachineFactice poste;
+            const QString S = poste.Chemin(u"partage/S"_s);
+            const QString T = poste.Chemin(u"partage/T"_s);
+            PreparerDossiers(S, T);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            TestSupport::DossierTemporaire atelier;
+            {
+                auto autre = Connexion::OuvrirBase(atelier.Chemin());
+                ASSERT_TRUE(MigrationRunner(autre).Appliquer());
+                Dossier d;
+                d.RaisonSociale = u"Autre cabinet"_s;
+                d.CompteAttente = u"471000"_s;
+                ASSERT_TRUE(DossierRepository(autre).Enregistrer(&d));
+            }
+            const QByteArray etrangere = Octets(Connexion::CheminBase(atelier.Chemin()));
+            const QString iniA = poste.Chemin(u"posteA/quillmare.ini"_s);
+            QDir().mkpath(poste.Chemin(u"posteA"_s));
+
+            QProcess mover;
+            mover.start(
+                kAide, {u"deplacer"_s, S, T, iniA, QString::number(static_cast<int>(etape)), u"tenir"_s});
+            ASSERT_TRUE(mover.waitForStarted(10000));
+            QByteArray sortie;
+            while (!sortie.contains("TENU") && mover.waitForReadyRead(30000))
+                sortie += mover.readAllStandardOutput();
+            ASSERT_TRUE(sortie.contains("TENU"));
+            const QString fichier = Connexion::CheminBase(T);
+            if (enPlace) {
+                QFile ecrase(fichier);
+                ASSERT_TRUE(ecrase.open(QIODevice::WriteOnly));
+                ecrase.write(etrangere);
+            } else {
+                ASSERT_TRUE(QFile::copy(Connexion::CheminBase(atelier.Chemin()), T + u"/autre"_s));
+                ASSERT_EQ(::rename(QFile::encodeName(T + u"/autre"_s).constData(),
+                              QFile::encodeName(fichier).constData()),
+                    0);
+            }
+            mover.write("\n");
+            mover.closeWriteChannel();
+            ASSERT_TRUE(mover.waitForFinished(30000));
+            const QString raison = QString::fromUtf8(mover.readAllStandardError());
+            EXPECT_EQ(mover.exitCode(), 2) << raison.toStdString();
+            EXPECT_FALSE(raison.contains(u"désormais"_s)) << raison.toStdString();
+            EXPECT_EQ(QDir::cleanPath(IniFile(iniA).Lire(u"CHEMINS"_s, u"DONNEES"_s)), S);
+
+            poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+            TestSupport::Vieillir({S, T});
+            poste.Dialogues().RepondreDemande(Bouton::Annuler);
+            EXPECT_FALSE(Demarrage::Demarrer());
+            const auto question = poste.Dialogues().Dernier();
+            EXPECT_TRUE(
+                question.Explication.contains(u"Une base Quillmare est en service dans « "_s + S + u" »"_s))
+                << question.Explication.toStdString();
+            EXPECT_FALSE(Environnement::Base);
+            TestApp::ViderEnvironnement();
+            EXPECT_EQ(Octets(fichier), etrangere);
+
+            poste.Dialogues().Effacer();
+            poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+            ASSERT_TRUE(Demarrage::Demarrer());
+            EXPECT_EQ(Environnement::RepertoireDonnees, S);
+            EXPECT_EQ(
+                Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+            TestApp::ViderEnvironnement();
+            EXPECT_EQ(Octets(fichier), etrangere);
+        }
+    }
+}
