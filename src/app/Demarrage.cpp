@@ -18,6 +18,7 @@
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
 #include "storage/ParametreRepository.h"
+#include "storage/VerrouDeplacement.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 
@@ -249,15 +250,34 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
     const QString dementie = plan.BaseDementie.isEmpty()
         ? QString()
         : u"\n\n"_s + u"La base qui se trouve dans « "_s + OutilsDonnees::CheminAffiche(plan.BaseDementie)
-            + u" » n'est pas la copie que ce déplacement y a faite : sa provenance désigne un autre fichier, "_s
-            + u"d'un autre contenu. Elle n'est pas proposée comme base de ce poste."_s;
-    // A file under the database's name that is not a database: named, left alone.
+            + u" » n'est pas la copie que ce déplacement y a faite : son contenu n'est pas celui que sa provenance "_s
+            + u"décrit. Elle n'est pas proposée comme base de ce poste."_s;
+    // A file under the database's name that is not the folder's database: what it is, named, left alone.
     QString nonBase;
     if (!plan.NonBase.isEmpty()) {
         nonBase = u"\n\n"_s + u"Le fichier « quillmare.sqlite » qui se trouve dans « "_s
-            + OutilsDonnees::CheminAffiche(plan.NonBase)
-            + u" » n'est pas une base de données (il est vide ou d'un autre format) : Quillmare ne l'ouvre pas "_s
-            + u"et n'y touche pas."_s;
+            + OutilsDonnees::CheminAffiche(plan.NonBase) + u" » "_s;
+        switch (plan.NatureNonBase) {
+        case DecisionDonnees::Nature::PasUneBase:
+            nonBase += u"n'est pas une base de données (il est vide ou d'un autre format)"_s;
+            break;
+        case DecisionDonnees::Nature::Illisible:
+            nonBase += u"est une base de données illisible (incomplète ou endommagée)"_s;
+            break;
+        case DecisionDonnees::Nature::SansTables:
+            nonBase += u"est une base de données sans aucune table"_s;
+            break;
+        case DecisionDonnees::Nature::AutreProgramme:
+            nonBase += u"est la base de données d'un autre programme"_s;
+            break;
+        case DecisionDonnees::Nature::QuillmareVide:
+            nonBase += u"est une base Quillmare vide, sans aucun dossier client"_s;
+            break;
+        case DecisionDonnees::Nature::Quillmare:
+            nonBase += u"est une base Quillmare que rien ne relie aux données déplacées"_s;
+            break;
+        }
+        nonBase += u" : Quillmare ne l'ouvre pas et n'y touche pas."_s;
         if (plan.Demande == Question::SansBase && !plan.FichierDonnees.isEmpty()
             && plan.FichierDonnees != u"quillmare.sqlite"_s && MemeDossier(plan.NonBase, plan.DossierDonnees))
             nonBase += u" Tant qu'il porte ce nom, la base de « "_s + plan.FichierDonnees
@@ -330,6 +350,15 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
                     + u"travaillez-y depuis ce poste, ou quittez."_s;
                 question.TexteAlternative = u"Remettre la base d'origine"_s;
                 alternative = Reponse::Remettre;
+            } else if (!plan.BaseDementie.isEmpty()) {
+                // The copy's own file changed there: another program's doing, or another workstation's work.
+                question.Explication += u"\n\n"_s
+                    + u"Rien ne dit lequel, de cette base mise de côté ou du fichier "_s + u"de « "_s
+                    + OutilsDonnees::CheminAffiche(plan.BaseDementie)
+                    + u" », porte le dernier travail du cabinet : Quillmare ne choisit pas à votre place. "_s
+                    + u"Réessayez, choisissez le répertoire où se trouve la base de ce poste, ou quittez."_s;
+                question.TexteAlternative = u"Choisir un répertoire…"_s;
+                alternative = Reponse::Choisir;
             } else if (plan.Utiliser) {
                 question.Explication += u"\n\n"_s
                     + u"Rien ne prouve que cette copie soit la seule à jour, mais le répertoire d'où elle vient ne "_s
@@ -809,15 +838,37 @@ bool Demarrer()
         else
             journal->Avertissement(retrait.JournalGarde + u" ("_s + pourquoi + u")."_s);
     }
-    for (const QString &nom : ActesDonnees::RetirerTemporaires(dossier)) {
-        QString quoi = u"Copie laissée par un déplacement interrompu retirée : "_s;
-        if (nom.startsWith(u'.'))
-            quoi = u"Fichier temporaire laissé par un déplacement interrompu retiré : "_s;
-        else if (nom.startsWith(MarqueDeplacement::NomFichierOrigine()))
-            quoi = u"Provenance laissée par un déplacement interrompu retirée : "_s;
-        else if (nom.startsWith(MarqueDeplacement::NomFichier()))
-            quoi = u"Marque inachevée laissée par un déplacement interrompu retirée : "_s;
-        journal->Info(quoi + nom);
+    // What killed moves left, in this folder, in the configured one this start left for it, and in the folders the
+    // last moves out of them were copying into: removed only where its name proves it a move's own and nothing
+    // holds it.
+    QStringList nettoyes;
+    for (const QString &vu : {dossier, configureNettoye}) {
+        for (const QString &autre :
+            {vu, VerrouDeplacement::Dernier(vu).value_or(DecisionDonnees::DeplacementEnCours {}).Vers}) {
+            const QString propre = autre.isEmpty() ? QString() : QDir::cleanPath(autre);
+            if (propre.isEmpty() || nettoyes.contains(propre))
+                continue;
+            nettoyes << propre;
+            for (const QString &nom : ActesDonnees::RetirerTemporaires(propre)) {
+                QString quoi = u"Copie laissée par un déplacement interrompu retirée : "_s;
+                switch (ActesDonnees::Reste(nom)) {
+                case ActesDonnees::GenreReste::NoteTemporaire:
+                    quoi = u"Fichier temporaire laissé par un déplacement interrompu retiré : "_s;
+                    break;
+                case ActesDonnees::GenreReste::RecuPrepare:
+                    quoi = u"Provenance laissée par un déplacement interrompu retirée : "_s;
+                    break;
+                case ActesDonnees::GenreReste::MarquePreparee:
+                    quoi = u"Marque inachevée laissée par un déplacement interrompu retirée : "_s;
+                    break;
+                case ActesDonnees::GenreReste::Aucun:
+                case ActesDonnees::GenreReste::Copie:
+                case ActesDonnees::GenreReste::Essai:
+                    break;
+                }
+                journal->Info(quoi + (propre == dossier ? nom : Natif(QDir(propre).filePath(nom))));
+            }
+        }
     }
     // The configuration's notes about this folder, now answered. The folder named before is forgotten once it has
     // been seen holding nothing of a move into this one; kept while it is out of reach or its source stays.

@@ -193,6 +193,11 @@ void EcritureAtomique::RemplacerSondeVidage(std::function<int()> sonde)
     SondeVidage() = std::move(sonde);
 }
 
+bool EcritureAtomique::EstTemporaire(const QString &entree, const QString &nom)
+{
+    return EstTemporaireDe(QFile::encodeName(entree), QFile::encodeName(nom));
+}
+
 void EcritureAtomique::SupprimerTemporairesAbandonnes() const
 {
     // Only regular files whose name is exactly a temporary name of this file, which no running write holds

@@ -51,6 +51,10 @@ public:
     static bool EcrireFichier(
         const QString &destination, QByteArrayView octets, QString &raison, Lien lien = Lien::Suivi);
 
+    // True when `entree` is exactly a temporary name that a write of the file named `nom` (a name, not a path)
+    // gives its bytes before they take that name.
+    static bool EstTemporaire(const QString &entree, const QString &nom);
+
     // For tests: answers an errno that the flush of the folder after the rename fails with (nullptr: none).
     static void RemplacerSondeVidage(std::function<int()> sonde);
 

@@ -1,5 +1,6 @@
 #include "storage/ActesDonnees.h"
 
+#include "platform/EcritureAtomique.h"
 #include "platform/OutilsDonnees.h"
 #include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -63,7 +65,62 @@ bool Tenu(const QStringList &tenus, const QString &chemin)
     return false;
 }
 
+// True for a move's identity as its names carry it: 32 lower-case hexadecimal digits.
+bool EstIdentifiant(QStringView texte)
+{
+    if (texte.size() != 32)
+        return false;
+    for (const QChar c : texte) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+ActesDonnees::GenreReste ActesDonnees::Reste(const QString &nom, QString *identifiant)
+{
+    QString vu;
+    GenreReste genre = GenreReste::Aucun;
+    const QString copie = PrefixeCopie();
+    const QString essai = copie + u"essai-"_s;
+    const QString marque = MarqueDeplacement::NomFichier() + u'.';
+    const QString recu = MarqueDeplacement::NomFichierOrigine() + u'.';
+    if (nom.startsWith(essai)) {
+        vu = nom.mid(essai.size());
+        if (vu.endsWith(u"-renomme"_s))
+            vu.chop(8);
+        genre = GenreReste::Essai;
+    } else if (nom.startsWith(copie)) {
+        vu = nom.mid(copie.size());
+        genre = GenreReste::Copie;
+    } else if (nom.startsWith(marque)) {
+        vu = nom.mid(marque.size());
+        genre = GenreReste::MarquePreparee;
+    } else if (nom.startsWith(recu)) {
+        vu = nom.mid(recu.size());
+        genre = GenreReste::RecuPrepare;
+    } else if (EcritureAtomique::EstTemporaire(nom, MarqueDeplacement::NomFichier())
+        || EcritureAtomique::EstTemporaire(nom, MarqueDeplacement::NomFichierOrigine())) {
+        return GenreReste::NoteTemporaire;
+    }
+    if (genre == GenreReste::Aucun || !EstIdentifiant(vu))
+        return GenreReste::Aucun;
+    if (identifiant)
+        *identifiant = vu;
+    return genre;
+}
+
+QString ActesDonnees::NomCopieTemporaire(const QString &identifiant)
+{
+    return PrefixeCopie() + identifiant;
+}
+
+QString ActesDonnees::NomEssai(const QString &identifiant)
+{
+    return PrefixeCopie() + u"essai-"_s + identifiant;
+}
 
 QString ActesDonnees::PrefixeCopie()
 {
@@ -256,8 +313,11 @@ bool ActesDonnees::Executer(
     }
     if (erreur == 0) {
         ViderDossier(acte.Dossier);
-        // The receipt proved what went: it describes nothing any more.
-        if (acte.Faire == Acte::Retirer && acte.Quoi == Genre::SourceEcartee)
+        // The receipt proved what went: it describes nothing any more. A copy used at the user's word is the
+        // database although its receipt describes another file: the receipt goes, as it would disprove it.
+        if (acte.Faire == Acte::Reprendre && acte.Accorde)
+            MarqueDeplacement::RetirerOrigine(acte.Dossier);
+        else if (acte.Faire == Acte::Retirer && acte.Quoi == Genre::SourceEcartee)
             MarqueDeplacement::RetirerOrigine(acte.Reference);
         else if (acte.Faire == Acte::Retirer && acte.Quoi == Genre::Copie
             && !(dossier.Base && *dossier.Base == acte.Attendue))
@@ -276,8 +336,8 @@ QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QStri
         return retires;
     const QDir repertoire(dossier);
     // A file that its writer still holds (flock) stays: a copy being written, a probe being tried, a note being
-    // staged. True when it went.
-    const auto retirerLibre = [&repertoire, &retires](const QString &nom) {
+    // staged. A note goes only when it holds what a move writes there: nothing yet, or a note of that move.
+    const auto retirerLibre = [&repertoire, &retires](const QString &nom, const QString &identifiantNote) {
         const QByteArray chemin = Encode(repertoire.filePath(nom));
         const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -285,42 +345,60 @@ QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QStri
         struct stat info
         {
         };
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::unlink(chemin.constData()) == 0)
+        const bool libre
+            = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        bool ecrit = true;
+        if (libre && identifiantNote != u"-"_s && info.st_size > 0) {
+            QByteArray texte(qsizetype(std::min<off_t>(info.st_size, 64 * 1024)), '\0');
+            const ssize_t lus = ::pread(fd, texte.data(), size_t(texte.size()), 0);
+            const QJsonObject note
+                = QJsonDocument::fromJson(texte.left(qsizetype(std::max<ssize_t>(lus, 0)))).object();
+            ecrit = note.contains(u"vers"_s)
+                && (identifiantNote.isEmpty() || note.value(u"id"_s).toString() == identifiantNote);
+        }
+        if (libre && ecrit && ::unlink(chemin.constData()) == 0)
             retires << nom;
         ::close(fd);
     };
     const QDir::Filters filtres = QDir::Files | QDir::Hidden | QDir::System;
-    for (const QString &nom : repertoire.entryList({PrefixeCopie() + u"*"_s}, filtres)) {
-        if (nom != NomCopieVerifiee())
-            retirerLibre(nom);
-    }
+    const QStringList noms = repertoire.entryList(filtres);
     // A note staged by a move of this folder, or written under a hidden temporary name, that never took its name: the
     // move was killed, unless one is at work on the folder now.
     const bool deplacementIci = QDir::cleanPath(dossier) != QDir::cleanPath(dossierTenu)
         && VerrouDeplacement::EnCours(dossier).has_value();
-    if (!deplacementIci) {
-        for (const QString &nom :
-            repertoire.entryList({MarqueDeplacement::NomPreparation(MarqueDeplacement::NomFichier(), u"*"_s),
-                                     u"."_s + Connexion::NomFichierBase() + u".*.tmp"_s},
-                filtres))
-            retirerLibre(nom);
-    }
-    // A receipt still under its move's own name: the move stopped before giving it the receipt's name, unless it is
-    // at work now (its source folder's lock is held).
-    const QStringList recus = repertoire.entryList(
-        {MarqueDeplacement::NomPreparation(MarqueDeplacement::NomFichierOrigine(), u"*"_s)}, filtres);
-    for (const QString &nom : recus) {
-        QFile fichier(repertoire.filePath(nom));
-        const QString de = fichier.open(QIODevice::ReadOnly)
-            ? QJsonDocument::fromJson(fichier.read(64 * 1024)).object().value(u"de"_s).toString()
-            : QString();
-        fichier.close();
-        const bool tenuParLAppelant
-            = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
-        if (!de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de))
-            continue;
-        retirerLibre(nom);
+    for (const QString &nom : noms) {
+        QString identifiant;
+        switch (Reste(nom, &identifiant)) {
+        case GenreReste::Aucun:
+            break;
+        case GenreReste::Copie:
+        case GenreReste::Essai:
+            retirerLibre(nom, u"-"_s);
+            break;
+        case GenreReste::NoteTemporaire:
+            if (!deplacementIci)
+                retirerLibre(nom, QString());
+            break;
+        case GenreReste::MarquePreparee:
+            if (!deplacementIci)
+                retirerLibre(nom, identifiant);
+            break;
+        case GenreReste::RecuPrepare: {
+            // Still under its move's own name: the move stopped before giving it the receipt's name, unless it is
+            // at work now (its source folder's lock is held).
+            QFile fichier(repertoire.filePath(nom));
+            const QString de = fichier.open(QIODevice::ReadOnly)
+                ? QJsonDocument::fromJson(fichier.read(64 * 1024)).object().value(u"de"_s).toString()
+                : QString();
+            fichier.close();
+            const bool tenuParLAppelant
+                = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
+            if (!de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de))
+                break;
+            retirerLibre(nom, identifiant);
+            break;
+        }
+        }
     }
     return retires;
 }
@@ -339,10 +417,9 @@ QStringList ActesDonnees::RetirerRestes(
         if (DecisionDonnees::RecuSeul(etat)) {
             const QDir repertoire(dossier);
             bool decrit = false;
-            for (const QString &nom :
-                repertoire.entryList({PrefixeCopie() + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System))
+            for (const QString &nom : repertoire.entryList(QDir::Files | QDir::Hidden | QDir::System))
                 decrit = decrit
-                    || (etat.Recu->Fichier.Connue()
+                    || (Reste(nom) == GenreReste::Copie && etat.Recu->Fichier.Connue()
                         && DossierDonnees::Identite(repertoire.filePath(nom)) == etat.Recu->Fichier);
             if (!decrit && MarqueDeplacement::RetirerOrigine(dossier))
                 retires << MarqueDeplacement::NomFichierOrigine();

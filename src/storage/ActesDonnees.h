@@ -40,18 +40,28 @@ public:
     // `pourquoi`.
     static bool Executer(
         const DecisionDonnees::Retrait &acte, QString &pourquoi, const QStringList &tenus = {});
-    // Removes the temporary copies, write probes and half-written notes that interrupted moves left in the folder
-    // ("quillmare.sqlite.copie-…" but the checked copy), the markers staged under their move's own name
-    // ("quillmare.sqlite.deplacee.<id>") and the hidden temporary files of the notes (".quillmare.sqlite.….tmp")
-    // unless a move of the folder is at work, and the receipts left under their move's own name
-    // ("quillmare.sqlite.origine.<id>") unless their move is at work; a file its writer still holds locked always
-    // stays. Answers the names removed. `dossierTenu`: a folder whose move lock the caller holds itself.
+    // Removes what interrupted moves left in the folder, known by the exact shape of its name, which carries the
+    // move's identity (NomCopieTemporaire, NomEssai, MarqueDeplacement::NomPreparation) or is a temporary name of a
+    // note: a temporary copy or a write probe; a marker staged under its move's own name, or a note's hidden
+    // temporary file, unless a move of the folder is at work; a receipt staged under its move's own name, unless
+    // its move is at work. A note goes only when it holds what a move writes (nothing yet, or a note of that move);
+    // a file its writer still holds locked always stays, and no other file is ever touched (a person's
+    // "quillmare.sqlite.copie-janvier" stays). Answers the names removed. `dossierTenu`: a folder whose move lock the
+    // caller holds itself.
     static QStringList RetirerTemporaires(const QString &dossier, const QString &dossierTenu = {});
     // RetirerTemporaires, then the checked copy when DecisionDonnees::RaisonGarderCopie lets it go (through
     // Executer); otherwise it stays, and `pourquoiGardee` (when given) says why. Answers the names removed.
     static QStringList RetirerRestes(
         const QString &dossier, QString *pourquoiGardee = nullptr, const QString &dossierTenu = {});
 
+    // What a name is among the leftovers of a move (Aucun for any other name), with the move's identity it carries.
+    enum class GenreReste { Aucun, Copie, Essai, MarquePreparee, RecuPrepare, NoteTemporaire };
+    static GenreReste Reste(const QString &nom, QString *identifiant = nullptr);
+    // The name of the copy that the move `identifiant` writes in the target folder until it is checked
+    // ("quillmare.sqlite.copie-<identité>"), and of the probe it tries the source's folder with (followed by
+    // "-renomme" once renamed).
+    static QString NomCopieTemporaire(const QString &identifiant);
+    static QString NomEssai(const QString &identifiant);
     // Name prefix of the temporary copies and probes of a move ("quillmare.sqlite.copie-").
     static QString PrefixeCopie();
     // Name of the checked copy in the target folder, until it takes the database's name.

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -56,6 +59,8 @@ struct Etat
     CacheEmpreintes::Suivi Suivi;
     int Lectures = 0;
     QHash<QPair<quint64, quint64>, int> LecturesParFichier;
+    // The distance of each data folder's clock from this workstation's, in nanoseconds.
+    QHash<QString, qint64> Decalages;
 };
 
 Etat &Partage()
@@ -78,15 +83,49 @@ std::optional<Cle> CleDe(const QString &fichier)
         qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
 }
 
-// True when what was read of the file with this key may be kept: its modification time is more than two seconds
-// before now.
-bool Ancien(const Cle &cle)
+// The time on the clock of the folder that holds `fichier`, in nanoseconds: the data folder may be a share whose
+// server's clock runs ahead of or behind this workstation's, and the server stamps the files. Its distance from this
+// workstation's clock is measured once per folder and run, by the modification time of a byte written there (the
+// write probe's file, made and removed); this workstation's clock where the folder takes no file.
+qint64 HeureDossier(const QString &fichier)
 {
-    timespec maintenant {};
-    ::clock_gettime(CLOCK_REALTIME, &maintenant);
-    const qint64 ecart
-        = (qint64(maintenant.tv_sec) - cle.Seconde) * 1'000'000'000 + (qint64(maintenant.tv_nsec) - cle.Nano);
-    return ecart >= kRecentNs;
+    const auto local = [] {
+        timespec maintenant {};
+        ::clock_gettime(CLOCK_REALTIME, &maintenant);
+        return qint64(maintenant.tv_sec) * 1'000'000'000 + qint64(maintenant.tv_nsec);
+    };
+    const QString dossier = QFileInfo(fichier).absolutePath();
+    Etat &etat = Partage();
+    {
+        const std::lock_guard garde(etat.Garde);
+        if (const auto trouve = etat.Decalages.constFind(dossier); trouve != etat.Decalages.cend())
+            return local() + *trouve;
+    }
+    qint64 decalage = 0;
+    const QByteArray sonde = QFile::encodeName(dossier + u"/.quillmare_ecriture"_s);
+    const int fd = ::open(sonde.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct stat info
+        {
+        };
+        const qint64 avant = local();
+        if (::write(fd, "q", 1) == 1 && ::fsync(fd) == 0 && ::fstat(fd, &info) == 0)
+            decalage = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec) - avant;
+        ::close(fd);
+        ::unlink(sonde.constData());
+    }
+    const std::lock_guard garde(etat.Garde);
+    etat.Decalages.insert(dossier, decalage);
+    return local() + decalage;
+}
+
+// True when what was read of the file with this key may be kept: its modification time is more than two seconds
+// from now on its folder's clock. A time ahead of that clock counts as far as one behind it: the file's next write
+// stamps it with the folder's present time, which changes its key.
+bool Ancien(const Cle &cle, const QString &fichier)
+{
+    const qint64 ecart = HeureDossier(fichier) - (cle.Seconde * 1'000'000'000 + cle.Nano);
+    return ecart >= kRecentNs || ecart <= -kRecentNs;
 }
 
 bool DebutBase(const QByteArray &debut, qint64 taille)
@@ -206,7 +245,7 @@ QByteArray CacheEmpreintes::Lire(const QString &fichier, std::optional<bool> *es
     const QByteArray resultat = empreinte.result().toHex();
     if (estBase)
         *estBase = DebutBase(debut, cle->Taille);
-    if (Ancien(*cle)) {
+    if (Ancien(*cle, fichier)) {
         const std::lock_guard garde(etat.Garde);
         etat.Empreintes.insert(*cle, resultat);
         etat.EnTetes.insert(*cle, DebutBase(debut, cle->Taille));
@@ -244,11 +283,21 @@ std::optional<bool> CacheEmpreintes::EstBase(const QString &fichier, bool lire)
         return std::nullopt;
     debut.truncate(qsizetype(lus));
     const bool base = DebutBase(debut, cle->Taille);
-    if (Ancien(*cle)) {
+    if (Ancien(*cle, fichier)) {
         const std::lock_guard garde(etat.Garde);
         etat.EnTetes.insert(*cle, base);
     }
     return base;
+}
+
+bool CacheEmpreintes::EstTenu(const QString &fichier)
+{
+    const std::optional<Cle> cle = CleDe(fichier);
+    if (!cle)
+        return false;
+    Etat &etat = Partage();
+    const std::lock_guard garde(etat.Garde);
+    return Tenu(etat, *cle);
 }
 
 void CacheEmpreintes::Tenir(const void *porteur, const QString &fichier)
@@ -300,4 +349,5 @@ void CacheEmpreintes::Oublier()
     etat.EnTetes.clear();
     etat.Lectures = 0;
     etat.LecturesParFichier.clear();
+    etat.Decalages.clear();
 }

@@ -9,6 +9,8 @@
 // the file's device, inode, size, modification time and change time, and read again only when one of them changed.
 // A file written again within one tick of its clock keeps its times: a digest read within two seconds of the file's
 // modification time (the coarsest clock of the shares) is therefore not kept, and the file is read again next time.
+// That distance is taken on the clock of the file's folder (a share's server stamps its files), measured once per
+// run by a byte written there; a time ahead of that clock is as far from it as one behind.
 // The digests its holder notes (Noter) are kept whatever their age: nobody else writes a file while it holds it.
 //
 // Whether a file begins as a SQLite database is kept the same way, from the same reading.
@@ -39,6 +41,9 @@ public:
     // (the file cannot be read, this process holds it locked, or `lire` is false and nothing is kept for it). Read
     // at most once for each state of the file, or taken from the digest's reading.
     static std::optional<bool> EstBase(const QString &fichier, bool lire = true);
+
+    // True when this process holds the file locked (Tenir): it is then never opened but by its holder.
+    static bool EstTenu(const QString &fichier);
 
     // `porteur` (a connection) holds the file locked from now on, whatever name the file takes later; until Lacher.
     static void Tenir(const void *porteur, const QString &fichier);

@@ -116,6 +116,8 @@ QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &doss
     if (identifiant.isEmpty())
         return u"la marque de déplacement ne porte pas d'identifiant qui prouverait que la base "
                u"de destination en est issue"_s;
+    if (!dossierBase.Base && dossierBase.NonBase)
+        return u"la base de destination n'est pas le fichier que ce déplacement y a copié"_s;
     if (!dossierBase.Base)
         return u"le répertoire de destination ne contient pas de base"_s;
     if (!dossierBase.Recu || dossierBase.Recu->Identifiant != identifiant)
@@ -180,6 +182,8 @@ QString RaisonGarderMarque(const EtatDossier &dossier)
 
 QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &precedent)
 {
+    if (dossier.NonBase)
+        return u"un fichier qui n'est pas la base de ce répertoire y porte le nom quillmare.sqlite"_s;
     if (dossier.Marque)
         return u"une marque y indique que la base a été déplacée vers « "_s + Natif(dossier.Marque->Vers)
             + u" »"_s;
@@ -195,17 +199,26 @@ QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &preceden
     return {};
 }
 
-QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible)
+QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible, bool accorde)
 {
+    if (Meme(cible.Chemin, dossier.Chemin))
+        return {};
+    const QString resteEcartee = u" ; la base d'origine reste mise de côté dans « "_s
+        + Natif(QDir(dossier.Chemin).filePath(NomFichier(Genre::SourceEcartee))) + u" »"_s;
     // The copy became a database there (finished by a start, perhaps of an earlier version, and maybe written to
-    // since): the source set aside back in place would make a second live database of the same data. A database
-    // there that the move's receipt shows is not its copy (another file of another content) holds other data: the
-    // source may come back beside it.
-    if (cible.Base && !Meme(cible.Chemin, dossier.Chemin)
-        && !(dossier.Marque && BaseDementie(*dossier.Marque, cible)))
-        return u"la base de données est désormais dans « "_s + Natif(cible.Chemin)
-            + u" » ; la base d'origine reste mise de côté dans « "_s
-            + Natif(QDir(dossier.Chemin).filePath(NomFichier(Genre::SourceEcartee))) + u" »"_s;
+    // since): the source set aside back in place would make a second live database of the same data. A file there
+    // that the move's receipt shows is not its copy holds other data: the source may come back beside it.
+    const bool dementie = dossier.Marque && BaseDementie(*dossier.Marque, cible);
+    if (cible.Base && !dementie)
+        return u"la base de données est désormais dans « "_s + Natif(cible.Chemin) + u" »"_s + resteEcartee;
+    // Unless it is the copy's own file, whose content changed: another program wrote over it, or a workstation
+    // worked in it since, which nothing here tells apart. Only the move that saw it change under its own lock may
+    // put its source back.
+    const std::optional<IdentiteFichier> &fichier = cible.Base ? cible.Base : cible.NonBase;
+    if (dementie && !accorde && fichier && *fichier == cible.Recu->Fichier)
+        return u"le fichier « quillmare.sqlite » de « "_s + Natif(cible.Chemin)
+            + u" » est la copie de ce déplacement, modifiée depuis : un autre poste a pu y travailler"_s
+            + resteEcartee;
     return {};
 }
 
@@ -214,15 +227,60 @@ bool TraceDeDeplacement(const EtatDossier &etat)
     return etat.Marque || etat.SourceEcartee || etat.Copie || etat.Recu;
 }
 
+bool BaseProuvee(const EtatDossier &etat)
+{
+    if (!etat.Base)
+        return false;
+    const auto avecContenu
+        = [](const std::optional<Note> &note) { return note && !note->Fichier.Empreinte.isEmpty(); };
+    // The set-aside source itself under a second name (a rename through a hard link that stopped before removing
+    // the old one) is the database, as it was.
+    const bool sourceAilleurs = etat.SourceEcartee && !(*etat.SourceEcartee == *etat.Base);
+    if (!avecContenu(etat.Marque) && !avecContenu(etat.Recu) && !sourceAilleurs)
+        return true;
+    // Likewise the checked copy's file itself.
+    if (etat.Copie && *etat.Copie == *etat.Base)
+        return true;
+    if (avecContenu(etat.Recu) && ProuveParContenu(etat.Recu->Fichier, *etat.Base))
+        return true;
+    return avecContenu(etat.Marque) && !sourceAilleurs && ProuveParContenu(etat.Marque->Fichier, *etat.Base);
+}
+
+bool BaseSqliteNonProuvee(const EtatDossier &etat)
+{
+    return etat.NonBase && etat.NatureNonBase != Nature::PasUneBase;
+}
+
+bool MarqueTientBase(const EtatDossier &dossier, const EtatDossier &cible)
+{
+    const std::optional<IdentiteFichier> &fichier = dossier.Base ? dossier.Base : dossier.NonBase;
+    if (!fichier || (!dossier.Base && !BaseSqliteNonProuvee(dossier)) || !dossier.Marque
+        || dossier.Marque->Identifiant.isEmpty() || !dossier.Marque->Fichier.Connue()
+        || dossier.SourceEcartee)
+        return false;
+    return *fichier == dossier.Marque->Fichier && Meme(cible.Chemin, dossier.Marque->Vers) && cible.Accessible
+        && !cible.Base && !BaseSqliteNonProuvee(cible);
+}
+
+EtatDossier SansBaseNonProuvee(EtatDossier etat)
+{
+    if (etat.Base && TraceDeDeplacement(etat) && !BaseProuvee(etat)) {
+        etat.NonBase = etat.Base;
+        etat.NatureNonBase = Nature::Quillmare;
+        etat.Base.reset();
+    }
+    return etat;
+}
+
 QString RaisonNePasRendre(const EtatDossier &dossier)
 {
     const QString ici = u" dans « "_s + Natif(dossier.Chemin) + u" »"_s;
-    if (!dossier.Base)
+    if (!dossier.Base && !dossier.NonBase)
         return u"aucune base"_s + ici;
     if (dossier.Copie)
         return u"une copie vérifiée attend déjà"_s + ici;
-    if (!dossier.Recu || dossier.Recu->Identifiant.isEmpty() || !dossier.Recu->Fichier.Connue()
-        || !(*dossier.Base == dossier.Recu->Fichier)
+    if (!dossier.Base || !dossier.Recu || dossier.Recu->Identifiant.isEmpty()
+        || !dossier.Recu->Fichier.Connue() || !(*dossier.Base == dossier.Recu->Fichier)
         || !ProuveParContenu(dossier.Recu->Fichier, *dossier.Base))
         return u"la base qui se trouve"_s + ici
             + u" n'est pas la copie de ce déplacement : un autre programme l'y a mise, elle y reste"_s;
@@ -243,8 +301,9 @@ bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine)
         return false;
     if (origine.SourceEcartee)
         return origine.Marque && origine.Marque->Identifiant == recu.Identifiant;
-    // Nothing left at the source: the copy is the only data, and no other database of it is live.
-    return recuDeLaCopie;
+    // Nothing left at the source: the copy is the only data, and no other database of it is live (a database there
+    // that nothing proves may be the very source, worked in since).
+    return recuDeLaCopie && !BaseSqliteNonProuvee(origine);
 }
 
 bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine)
@@ -252,7 +311,13 @@ bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine)
     if (dossier.Base || dossier.NonBase || !dossier.Copie || !dossier.Recu || dossier.Recu->De.isEmpty())
         return false;
     return Meme(origine.Chemin, dossier.Recu->De) && origine.Accessible && !origine.Base
-        && !origine.SourceEcartee;
+        && !BaseSqliteNonProuvee(origine) && !origine.SourceEcartee;
+}
+
+bool RecuProuve(const EtatDossier &dossier)
+{
+    return dossier.Base && !dossier.Copie && dossier.Recu && !dossier.Recu->Identifiant.isEmpty()
+        && ProuveParContenu(dossier.Recu->Fichier, *dossier.Base);
 }
 
 bool RecuSeul(const EtatDossier &dossier)
@@ -268,14 +333,13 @@ bool RecuSeul(const EtatDossier &dossier)
 
 bool BaseDementie(const Note &marque, const EtatDossier &suivi)
 {
-    if (!suivi.Base || !suivi.Recu || marque.Identifiant.isEmpty())
+    const std::optional<IdentiteFichier> &fichier = suivi.Base ? suivi.Base : suivi.NonBase;
+    if (!fichier || !suivi.Recu || marque.Identifiant.isEmpty())
         return false;
+    // The copy that move checked in there, by its content: a database written in place keeps the copy's inode.
     const Note &recu = *suivi.Recu;
-    // The database keeps the copy's file once it takes its name, and its content changes as the firm works in it:
-    // only a file that is neither the copy's nor of its content is shown not to be the copy.
-    return recu.Identifiant == marque.Identifiant && recu.Fichier.Connue()
-        && !recu.Fichier.Empreinte.isEmpty() && !(*suivi.Base == recu.Fichier)
-        && !ProuveParContenu(recu.Fichier, *suivi.Base);
+    return recu.Identifiant == marque.Identifiant && !recu.Fichier.Empreinte.isEmpty()
+        && !ProuveParContenu(recu.Fichier, *fichier);
 }
 
 QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
@@ -297,7 +361,7 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
                 + Natif(dossier.Chemin) + u" » : retirez-le d'abord"_s;
         if (!dossier.SourceEcartee)
             return u"aucune base d'origine n'y est mise de côté"_s;
-        return RaisonNePasRemettre(dossier, reference);
+        return RaisonNePasRemettre(dossier, reference, acte.Accorde);
     case Acte::Ecarter:
         if (acte.Quoi == Genre::Copie)
             return AncienneCopieRedondante(dossier, reference)
@@ -320,7 +384,8 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
         // Carried out once the start has created its database beside it: a database the receipt does not describe.
         if (!dossier.Recu)
             return u"aucune provenance"_s;
-        return RecuSeul(dossier) ? QString() : u"elle décrit un fichier de ce répertoire"_s;
+        return RecuSeul(dossier) || RecuProuve(dossier) ? QString()
+                                                        : u"elle décrit un fichier de ce répertoire"_s;
     }
     return {};
 }
@@ -386,8 +451,25 @@ VerrousActe Verrous(const Retrait &acte, const EtatDossier &dossier, const EtatD
     return verrous;
 }
 
-Plan Decider(const Instantane &instantane)
+Plan Decider(const Instantane &vu)
 {
+    // A database beside a move's traces that they do not prove is not the folder's: never opened, followed or
+    // offered as the data.
+    Instantane instantane = vu;
+    for (EtatDossier *etat :
+        {&instantane.Dossier, &instantane.Precedent, &instantane.Origine, &instantane.Suivi})
+        *etat = SansBaseNonProuvee(std::move(*etat));
+    // Except the very file a move set out to move, still in place while its data never reached the target: the
+    // move stopped before setting it aside, and the firm worked on in it.
+    const auto tenue = [](EtatDossier &etat, const EtatDossier &cible) {
+        if (!etat.Base && MarqueTientBase(etat, cible)) {
+            etat.Base = etat.NonBase;
+            etat.NonBase.reset();
+        }
+    };
+    tenue(instantane.Dossier, instantane.Suivi);
+    tenue(instantane.Precedent, instantane.Dossier);
+    tenue(instantane.Origine, instantane.Dossier);
     Plan plan;
     const EtatDossier &dossier = instantane.Dossier;
     plan.Dossier = dossier.Chemin;
@@ -417,8 +499,10 @@ Plan Decider(const Instantane &instantane)
         return plan;
     }
 
-    if (dossier.NonBase)
+    if (dossier.NonBase) {
         plan.NonBase = dossier.Chemin;
+        plan.NatureNonBase = dossier.NatureNonBase;
+    }
     // What the folder holds once the plan is carried out.
     EtatDossier apres = dossier;
     if (PeutReprendre(dossier, instantane.Origine)) {
@@ -442,7 +526,7 @@ Plan Decider(const Instantane &instantane)
                     plan.Demande = Question::SansBase;
                     plan.DossierDonnees = dossier.Chemin;
                     plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-                    plan.Remettre = !dossier.NonBase;
+                    plan.Remettre = !dossier.NonBase && RaisonNePasRemettre(dossier, suivi).isEmpty();
                     return plan;
                 }
                 plan.Demande = Question::SuivreIntrouvable;
@@ -478,12 +562,23 @@ Plan Decider(const Instantane &instantane)
         plan.Demande = Question::SansBase;
         // Where the data is: a copy here that could not be finished, or the source a move into here set aside.
         // The source comes first: whole, and the user may put it back.
-        if (SourceEcarteeVers(instantane.Precedent, dossier) && !instantane.Precedent.Base) {
-            plan.DossierDonnees = instantane.Precedent.Chemin;
+        // It is in the folder named before, or in the one the receipt here says the copy came from.
+        const bool sourceDuRecu = dossier.Recu && instantane.Origine.Marque
+            && !dossier.Recu->Identifiant.isEmpty()
+            && instantane.Origine.Marque->Identifiant == dossier.Recu->Identifiant;
+        const EtatDossier &source = SourceEcarteeVers(instantane.Precedent, dossier) || !sourceDuRecu
+            ? instantane.Precedent
+            : instantane.Origine;
+        if (SourceEcarteeVers(source, dossier) && !source.Base) {
+            plan.DossierDonnees = source.Chemin;
             plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-            plan.Remettre = !instantane.Precedent.NonBase;
-            if (instantane.Precedent.NonBase)
-                plan.NonBase = instantane.Precedent.Chemin;
+            if (BaseDementie(*source.Marque, dossier))
+                plan.BaseDementie = dossier.Chemin;
+            plan.Remettre = !source.NonBase && RaisonNePasRemettre(source, dossier).isEmpty();
+            if (source.NonBase) {
+                plan.NonBase = source.Chemin;
+                plan.NatureNonBase = source.NatureNonBase;
+            }
         } else if (dossier.Copie) {
             plan.DossierDonnees = dossier.Chemin;
             plan.FichierDonnees = NomFichier(Genre::Copie);
@@ -508,7 +603,7 @@ Plan Decider(const Instantane &instantane)
         }
         // An empty database never goes where data waits, nor beside a live one; a lone receipt or an old marker
         // holds none.
-        plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty();
+        plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty() && !dossier.NonBase;
         return plan;
     }
 
@@ -548,7 +643,13 @@ Plan Decider(const Instantane &instantane)
                 u"Marque d'un déplacement non retirée : "_s + Natif(dossier.Chemin) + u" ("_s + raison
                     + u")."_s});
     }
-    const EtatDossier &precedent = instantane.Precedent;
+    // The source that a move into here set aside: in the folder named before, else in the one the receipt here
+    // says the copy came from.
+    const EtatDossier &precedent
+        = !SourceEcarteeVers(instantane.Precedent, apres) && SourceEcarteeVers(instantane.Origine, apres)
+        ? instantane.Origine
+        : instantane.Precedent;
+    const qsizetype retraitsAvant = plan.Retraits.size();
     if (SourceEcarteeVers(precedent, apres)) {
         const QString ecartee = Natif(QDir(precedent.Chemin).filePath(NomFichier(Genre::SourceEcartee)));
         if (const QString raison = RaisonGarderSource(precedent, apres); raison.isEmpty())
@@ -560,12 +661,23 @@ Plan Decider(const Instantane &instantane)
             plan.Journal.append({true,
                 u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee + u" ("_s
                     + raison + u")."_s});
-    } else if (precedent.SourceEcartee && !Meme(precedent.Chemin, dossier.Chemin)) {
+    }
+    const EtatDossier &avant = instantane.Precedent;
+    if (avant.SourceEcartee && !Meme(avant.Chemin, dossier.Chemin) && !SourceEcarteeVers(avant, apres))
         plan.Journal.append({true,
             u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
-                + Natif(QDir(precedent.Chemin).filePath(NomFichier(Genre::SourceEcartee)))
+                + Natif(QDir(avant.Chemin).filePath(NomFichier(Genre::SourceEcartee)))
                 + u" (elle appartient à un déplacement vers un autre répertoire)."_s});
-    }
+    // A receipt whose copy is proved the database here by its content has said what it had to: once the firm works
+    // in the database, that content is gone and the receipt would disprove its own copy. It goes with the source
+    // its move set aside, or alone when that source stays.
+    const bool sourceRetiree
+        = plan.Retraits.size() > retraitsAvant && plan.Retraits.constLast().Quoi == Genre::SourceEcartee;
+    if (!sourceRetiree && RecuProuve(apres))
+        plan.Retraits.append(
+            {Acte::Retirer, false, dossier.Chemin, apres.Recu->De, Genre::Recu, apres.Recu->Fichier,
+                u"Provenance d'une copie devenue la base retirée : "_s + NomFichier(Genre::Recu),
+                u"Provenance d'une copie devenue la base non retirée : "_s + NomFichier(Genre::Recu)});
     return plan;
 }
 

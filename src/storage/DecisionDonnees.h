@@ -73,6 +73,16 @@ struct Note
     QString Poste {};        // host name of the workstation that moved the database (empty when unknown)
 };
 
+// What a file under the database's name is when it is not the folder's database (EtatDossier::NonBase).
+enum class Nature {
+    PasUneBase,     // empty, or not a SQLite database (shorter than the engine's header, or without it)
+    Illisible,      // a SQLite database that cannot be read (cut short, damaged)
+    SansTables,     // a SQLite database without a table
+    AutreProgramme, // a SQLite database of another program (none of Quillmare's tables)
+    QuillmareVide,  // a Quillmare database without a client file
+    Quillmare,      // a Quillmare database that nothing proves is the one the move's traces describe
+};
+
 // What a folder holds, seen at one moment. `Chemin` empty: no such folder in the snapshot.
 struct EtatDossier
 {
@@ -84,9 +94,11 @@ struct EtatDossier
     std::optional<Note> Marque;
     std::optional<Note> Recu;
     std::optional<DeplacementEnCours> EnCours; // a move out of this folder at work now
-    // A file under the database's name that is not a SQLite database, where TraceDeDeplacement says it is not the
-    // folder's database: `Base` is then empty. Never opened, migrated, removed or replaced by the start or a move.
+    // A file under the database's name, beside what a move left (TraceDeDeplacement), that is not the folder's
+    // database: not a SQLite database, or one that the traces do not prove (BaseProuvee). `Base` is then empty.
+    // Never opened, migrated, removed or replaced by the start or a move; `NatureNonBase` says what it is.
     std::optional<IdentiteFichier> NonBase {};
+    Nature NatureNonBase = Nature::PasUneBase;
 };
 
 // True when the folder holds something of a move (a marker, a set-aside source, a checked copy or a receipt): a file
@@ -94,6 +106,25 @@ struct EtatDossier
 // is then not the folder's database, as the data may well be elsewhere; DossierDonnees::Relever reports it as
 // NonBase. Elsewhere such a file is left to the engine, which makes an empty one the new database of a first start.
 bool TraceDeDeplacement(const EtatDossier &etat);
+
+// True when the database of `etat` (its `Base`, a SQLite database) is the folder's by what the moves' notes beside it
+// record: a receipt whose content it has (the copy that move checked in), a marker whose content it has while no
+// source is set aside (the file that move set out to move, still in place), or the checked copy's very file under
+// a second name. Notes of earlier versions record no content and prove nothing either way: beside them alone (and
+// no source set aside but the database file itself), and where no move left anything, the database is the folder's
+// as always. Otherwise it is not: a database made there
+// since (an empty one, another firm's, another program's) is never taken for the data the notes speak of.
+bool BaseProuvee(const EtatDossier &etat);
+// True when the file under the database's name that is not the folder's (NonBase) is a SQLite database all the
+// same: it may be live data, and nothing becomes a second database of that data beside it.
+bool BaseSqliteNonProuvee(const EtatDossier &etat);
+// True when the database file beside the marker of `dossier` is the very file its move set out to move (by its
+// inode, which it keeps as long as it is in place), no source is set aside, and `cible`, the folder the marker
+// names, is reachable and holds no database: the move stopped before the data left, and that file is still the
+// firm's database, whatever was written into it since.
+bool MarqueTientBase(const EtatDossier &dossier, const EtatDossier &cible);
+// The state with a database that BaseProuvee does not prove taken for a file that is not the folder's (NonBase).
+EtatDossier SansBaseNonProuvee(EtatDossier etat);
 
 // The snapshot the start-up decides on.
 struct Instantane
@@ -151,7 +182,9 @@ enum class Acte {
 struct Retrait
 {
     Acte Faire = Acte::Retirer;
-    bool Accorde = false; // Reprendre: the user chose to use a copy that nothing proves
+    // Reprendre: the user chose to use a copy that nothing proves; Remettre: the move puts its source back, having
+    // seen its copy changed under its own lock.
+    bool Accorde = false;
     QString Dossier;
     QString
         Reference; // the other folder the rule reads: where the source's data went, where a copy came from
@@ -190,9 +223,11 @@ struct Plan
     // A folder whose database the receipt of the move shows is not the copy that move made there: the question
     // names it and never offers it as the firm's. Empty when none.
     QString BaseDementie;
-    // A folder whose file under the database's name is not a database (EtatDossier::NonBase): the question says it
-    // is left alone, and that it keeps the set-aside source or the copy there from taking its name. Empty when none.
+    // A folder whose file under the database's name is not its database (EtatDossier::NonBase): the question says
+    // what it is, that it is left alone, and that it keeps the set-aside source or the copy there from taking its
+    // name. Empty when none.
     QString NonBase;
+    Nature NatureNonBase = Nature::PasUneBase;
 
     std::optional<DeplacementEnCours>
         EnCours; // the move at work the start leaves alone (DeplacementEnCours asks)
@@ -232,8 +267,9 @@ bool AncienneMarqueInutile(const EtatDossier &dossier);
 // there, or `precedent` holds a source set aside for a move into it.
 QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &precedent);
 // Why the source set aside in `dossier` may not take the database's name again (empty: it may): `cible`, the folder
-// its move sent the data to, holds a database by now. The text names both folders.
-QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible);
+// its move sent the data to, holds a database by now, or the copy's own file there changed content (which only the
+// move itself, `accorde`, knows to be another program's doing). The text names both folders.
+QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible, bool accorde = false);
 // True when the checked copy of `dossier` may take the database's name: the receipt is that copy's, and its move set
 // its source aside in `origine` (or left nothing there), so that no other database of that data is live.
 bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine);
@@ -247,6 +283,9 @@ bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine);
 // and would refuse every database or move into the folder. A copy still being written under its temporary name is
 // not in the snapshot: whoever removes the receipt looks for it first.
 bool RecuSeul(const EtatDossier &dossier);
+// True when the receipt of `dossier` is this version's and its copy is the database there, proved by its content:
+// it has nothing more to prove once the firm works in that database, and goes.
+bool RecuProuve(const EtatDossier &dossier);
 // True when the receipt of `suivi` shows that its database is not the copy the move of `marque` made there: the
 // receipt is that move's and names the copy by its file and content, and the database has neither.
 bool BaseDementie(const Note &marque, const EtatDossier &suivi);

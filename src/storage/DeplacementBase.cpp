@@ -182,6 +182,34 @@ QString DeplacementBase::VerrouPerdu() const
           u"commencer"_s;
 }
 
+QString DeplacementBase::CopieChangee() const
+{
+    const QString ici = u" dans « "_s + OutilsDonnees::CheminAffiche(mDossierCible) + u" »"_s;
+    if (!(DossierDonnees::Identite(mCible) == DecisionDonnees::IdentiteFichier::DepuisTexte(mIdentiteCopie)))
+        return u"un autre fichier a pris le nom "_s + Connexion::NomFichierBase() + ici
+            + u" pendant le déplacement : il n'est pas la copie de ce déplacement, il y reste"_s;
+    // Read through the handle that holds the copy's lock: opening the file by other means would drop that lock.
+    sqlite3_file *fichier = nullptr;
+    sqlite3_int64 taille = 0;
+    if (sqlite3_file_control(mVerrouCopie.get(), "main", SQLITE_FCNTL_FILE_POINTER, &fichier) != SQLITE_OK
+        || !fichier || !fichier->pMethods || fichier->pMethods->xFileSize(fichier, &taille) != SQLITE_OK)
+        return u"la copie n'a pas pu être relue"_s + ici;
+    QCryptographicHash empreinte(kEmpreinte);
+    std::vector<char> tampon(kBloc);
+    for (qint64 position = 0; taille == mTaille && position < taille;) {
+        const int n = int(std::min(kBloc, taille - position));
+        if (fichier->pMethods->xRead(fichier, tampon.data(), n, position) != SQLITE_OK)
+            return u"la copie n'a pas pu être relue"_s + ici;
+        empreinte.addData(QByteArrayView(tampon.data(), n));
+        position += n;
+    }
+    if (taille != mTaille || QString::fromLatin1(empreinte.result().toHex()) != mEmpreinte)
+        return u"la copie"_s + ici
+            + u" a été modifiée par un autre programme pendant le déplacement : elle n'est plus celle de la "_s
+              u"base d'origine, elle y reste"_s;
+    return {};
+}
+
 QString DeplacementBase::SourceChangee() const
 {
     const QString dossierSource = QFileInfo(mSource).absolutePath();
@@ -228,17 +256,8 @@ bool DeplacementBase::EssayerDossierSource()
 
     // A probe file created, written, renamed and removed, as the marker and the source set aside will be. Named as
     // a copy, so that a probe left by a move killed here goes with the other leftovers at the next start.
-    QByteArray essai;
-    int fd = -1;
-    for (int tentative = 0; tentative < 100 && fd < 0; ++tentative) {
-        essai = Encode(
-            QDir(dossierSource)
-                .filePath(ActesDonnees::PrefixeCopie() + u"essai-"_s
-                    + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)));
-        fd = ::open(essai.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const QByteArray essai = Encode(QDir(dossierSource).filePath(ActesDonnees::NomEssai(mIdentifiant)));
+    const int fd = ::open(essai.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return Echouer(Resultat::AncienDossierRefuse, phrase, errno);
     // Locked while it exists: another workstation's start-up leaves a probe at work alone (RetirerTemporaires).
@@ -340,16 +359,9 @@ bool DeplacementBase::CopierSousVerrou()
     };
     const mode_t mode
         = ::stat(Encode(mSource).constData(), &infoSource) == 0 ? infoSource.st_mode & 0666 : 0644;
-    int fd = -1;
-    for (int essai = 0; essai < 100 && fd < 0; ++essai) {
-        mTemporaire = Encode(
-            QDir(mDossierCible)
-                .filePath(ActesDonnees::PrefixeCopie()
-                    + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36)));
-        fd = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    // Named after this move: a start-up removes it once nothing holds it, and never a file of another name.
+    mTemporaire = Encode(QDir(mDossierCible).filePath(ActesDonnees::NomCopieTemporaire(mIdentifiant)));
+    const int fd = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         const int erreur = errno;
         mTemporaire.clear();
@@ -583,6 +595,11 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
         return Defaire(Resultat::EchecConfiguration,
             avecSysteme(u"écriture de la configuration impossible"_s, refus), true, true,
             ecrireConfiguration);
+    // Before anything opens it as the database: still the copy this move checked in, by its file and its content.
+    if (const QString changee = CopieChangee(); !changee.isEmpty()) {
+        mCopieEtrangere = true;
+        return Defaire(Resultat::CibleEtrangere, changee, true, true, ecrireConfiguration);
+    }
     mTemporaire.clear();
     // From here the copy is the database: its receipt stays until the source set aside is gone, as its proof.
     mOrigineEcrite = false;
@@ -608,6 +625,11 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
                                         DossierDonnees::Identite(ecartee), {}, {}},
                  garde, tenus))
         erreur = sonder(Etape::Suppression);
+    // The source stays: the receipt, whose content the firm's first write in the database will no longer match,
+    // goes now that the copy is proved the database, so that no start takes it for another program's file.
+    if (const std::optional<MarqueDeplacement> recu = MarqueDeplacement::LireOrigine(mDossierCible);
+        !garde.isEmpty() && VerrouPerdu().isEmpty() && recu && recu->Identifiant == mIdentifiant)
+        MarqueDeplacement::RetirerOrigine(mDossierCible);
     Liberer();
     if (erreur != 0 || !garde.isEmpty()) {
         mRaison = u"l'original n'a pas pu être supprimé : "_s
@@ -632,6 +654,10 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
     bool remise = !configurationEcrite || ecrireConfiguration(dossierSource, ignoree);
     const QStringList tenus {dossierSource, mSource, ecartee, verifiee, mCible};
     QString etrangere;
+    // Under the move's lock nobody of Quillmare writes the copy: a copy changed meanwhile is another program's doing,
+    // and the source may come back beside it.
+    if (mCopieEnPlace && !mCopieEtrangere && !CopieChangee().isEmpty())
+        mCopieEtrangere = true;
     if (remise && sourceEcartee) {
         // The copy this move named as the database leaves that name first, through the rule: only while it is still
         // its own file with its content. A database that another program put there meanwhile stays, and is never
@@ -645,12 +671,15 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
                 etrangere.clear();
                 mTemporaire = Encode(verifiee);
             } else {
+                // Another program's file stays under the name: the receipt stays beside it, so that no start takes
+                // it for the data, and every start there names where the data is.
                 mTemporaire.clear();
+                mOrigineEcrite = false;
             }
             mCopieEnPlace = false;
         }
         // The source back, through the rule: never beside a database that the target folder holds by now.
-        remise = ActesDonnees::Executer({Acte::Remettre, false, dossierSource, mDossierCible,
+        remise = ActesDonnees::Executer({Acte::Remettre, mCopieEtrangere, dossierSource, mDossierCible,
                                             Genre::SourceEcartee, DossierDonnees::Identite(ecartee), {}, {}},
             refus, tenus);
     }

@@ -30,7 +30,9 @@ class Connexion;
 // the identity of the source's file, flushed, never in place of another move's; sets the source aside under a name
 // that nobody opens ("quillmare.sqlite.avant-deplacement"), never in place of a file there, so that every other
 // connection's write is refused from then on as a database that moved; checks the copy in under the database's
-// name; has the configuration name the target; switches the caller's connection to it; removes the set-aside
+// name; has the configuration name the target; checks, through the copy's own lock, that the target's database is
+// still its copy by file and content (another program's file written in place or renamed over it stays, and the
+// source comes back: CibleEtrangere); switches the caller's connection to it; removes the set-aside
 // source, then the receipt, and releases the locks. The check-in, the put-back of the source when a step fails and
 // the removals are acts of ActesDonnees::Executer, under the rule the start-up's acts follow: a source is never put
 // back once the target holds a database (both then stay, and the text says where each is), and the move removes no
@@ -76,6 +78,8 @@ public:
         EchecMarque, // the marker could not be written beside the source: copy removed, source untouched
         EchecConfiguration, // the configuration could not name the target: copy removed, source put back
         EchecRenommage, // the source could not be set aside or the copy take its name: everything put back
+        CibleEtrangere, // another program put or wrote a file under the database's name in the target folder during
+                        // the move: that file stays, the source is back in place (Raison names both)
         Interrompu, // a step failed and the source could not be put back: the marker and the copy describe the
                     // move, which the next start finishes and offers to follow
     };
@@ -142,6 +146,9 @@ private:
     // Why the source is no longer what this move set out to move (empty: it still is): its file under its name is
     // another, or another move's marker stands beside it.
     QString SourceChangee() const;
+    // Why the database of the target is no longer this move's copy (empty: it still is): another file took its
+    // name, or its content changed under the move's lock.
+    QString CopieChangee() const;
     // Why the move no longer holds its folder's lock whole (empty: it does): its lock file was removed or replaced.
     QString VerrouPerdu() const;
     Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite,
@@ -169,6 +176,8 @@ private:
     DecisionDonnees::IdentiteFichier mMarqueAvant;    // the marker beside the source when the move began
     bool mMarqueEcrite = false;                       // this move's marker stands beside the source
     bool mCopieEnPlace = false; // the copy bears the database's name in the target folder (mCible)
+    bool mCopieEtrangere
+        = false; // the target's database changed under the move's lock: not its copy any more
     std::atomic<Resultat> mEtat {Resultat::EnCours};
     std::atomic<bool> mAnnule {false};
     std::atomic<qint64> mOctetsFaits {0};

@@ -4,13 +4,17 @@
 #include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
 #include "storage/MarqueDeplacement.h"
+#include "storage/PoigneesSqlite.h"
 #include "storage/VerrouDeplacement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 #include <cerrno>
+#include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,47 @@ QByteArray Empreinte(const QString &fichier)
 {
     return CacheEmpreintes::Lire(fichier);
 }
+
+namespace {
+
+// What a SQLite database file holds, read without touching it: opened read-only as a file that nobody changes (no
+// lock taken, no journal replayed, nothing created), never while this process holds it locked.
+DecisionDonnees::Nature NatureBase(const QString &fichier)
+{
+    using DecisionDonnees::Nature;
+    if (CacheEmpreintes::EstTenu(fichier))
+        return Nature::Quillmare;
+    sqlite3 *ouverte = nullptr;
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(fichier, "/") + "?immutable=1";
+    const int code
+        = sqlite3_open_v2(uri.constData(), &ouverte, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const PoigneesSqlite::Connexion base(ouverte);
+    const auto compter = [&base](const char *requete) -> std::optional<qint64> {
+        sqlite3_stmt *instruction = nullptr;
+        if (sqlite3_prepare_v2(base.get(), requete, -1, &instruction, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        const PoigneesSqlite::Instruction tenue(instruction);
+        if (sqlite3_step(instruction) != SQLITE_ROW)
+            return std::nullopt;
+        return sqlite3_column_int64(instruction, 0);
+    };
+    if (code != SQLITE_OK)
+        return Nature::Illisible;
+    const std::optional<qint64> tables = compter("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+    if (!tables)
+        return Nature::Illisible;
+    if (*tables == 0)
+        return Nature::SansTables;
+    if (compter("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'dossier'").value_or(0)
+        == 0)
+        return Nature::AutreProgramme;
+    const std::optional<qint64> dossiers = compter("SELECT COUNT(*) FROM dossier");
+    if (!dossiers)
+        return Nature::Illisible;
+    return *dossiers == 0 ? Nature::QuillmareVide : Nature::Quillmare;
+}
+
+} // namespace
 
 DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
 {
@@ -108,6 +153,10 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
             etat.Base.reset();
         }
     }
+    // A database there that those traces do not prove is not the folder's either; what it is, for the question.
+    etat = SansBaseNonProuvee(std::move(etat));
+    if (etat.NonBase && etat.NatureNonBase == Nature::Quillmare && lireContenu)
+        etat.NatureNonBase = NatureBase(repertoire.filePath(Connexion::NomFichierBase()));
     return etat;
 }
 

@@ -76,6 +76,11 @@ VerrouDeplacement::~VerrouDeplacement()
 
 QString VerrouDeplacement::NomFichier()
 {
+    return u"quillmare.verrou-deplacement"_s;
+}
+
+QString VerrouDeplacement::NomFichierAncien()
+{
     return u"quillmare.deplacement-en-cours"_s;
 }
 
@@ -106,20 +111,17 @@ int VerrouDeplacement::Ouvrir(const QByteArray &chemin, bool creer)
     }
 }
 
-bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
+int VerrouDeplacement::PrendreFichier(const QByteArray &chemin, bool creer,
     std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
 {
-    Liberer();
-    enCours.reset();
-    raison.clear();
-    mOccupe = false;
-    const QByteArray chemin = QFile::encodeName(QDir(dossier).filePath(NomFichier()));
     for (int essai = 0; essai < 100; ++essai) {
-        const int fd = Ouvrir(chemin, true);
+        const int fd = Ouvrir(chemin, creer);
+        if (fd < 0 && !creer && errno == ENOENT)
+            return kAucunFichier;
         if (fd < 0) {
             raison = u"l'ancien répertoire n'autorise pas l'écriture : "_s
                 + OutilsDonnees::MessageSysteme(errno);
-            return false;
+            return -1;
         }
         if (const int erreur = Verrou(fd, F_OFD_SETLK, F_WRLCK)) {
             // What holds it: a move at work (a write lock, described in the file), or an act on the folder's files
@@ -147,19 +149,42 @@ bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
             else
                 raison = TexteErreurVerrou(erreur);
             ::close(fd);
-            return false;
+            return -1;
         }
         if (!MemeFichier(fd, chemin)) {
             ::close(fd);
             continue;
         }
-        mFd = fd;
-        mChemin = QDir(dossier).filePath(NomFichier());
-        break;
+        return fd;
     }
-    if (mFd < 0) {
-        raison = TexteErreurVerrou(EAGAIN);
+    raison = TexteErreurVerrou(EAGAIN);
+    return -1;
+}
+
+bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
+    std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
+{
+    Liberer();
+    enCours.reset();
+    raison.clear();
+    mOccupe = false;
+    const QString chemin = QDir(dossier).filePath(NomFichier());
+    const int fd = PrendreFichier(QFile::encodeName(chemin), true, enCours, raison);
+    if (fd < 0)
         return false;
+    mFd = fd;
+    mChemin = chemin;
+    // The file of the name earlier versions lock, where one of them made it: locked too, so that neither sees the
+    // other's move as none.
+    const QString ancien = QDir(dossier).filePath(NomFichierAncien());
+    const int fdAncien = PrendreFichier(QFile::encodeName(ancien), false, enCours, raison);
+    if (fdAncien == -1) {
+        Liberer();
+        return false;
+    }
+    if (fdAncien >= 0) {
+        mFdAncien = fdAncien;
+        mCheminAncien = ancien;
     }
     // The description, for the other workstations' messages. The lock holds without it.
     QJsonObject objet;
@@ -167,9 +192,46 @@ bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
     objet.insert(u"vers"_s, vers);
     objet.insert(u"depuis"_s, Horloge::Maintenant().toUTC().toString(Qt::ISODate));
     const QByteArray texte = QJsonDocument(objet).toJson(QJsonDocument::Compact);
-    if (::ftruncate(mFd, 0) == 0 && ::pwrite(mFd, texte.constData(), size_t(texte.size()), 0) == texte.size())
-        (void)::fsync(mFd);
+    for (const int tenu : {mFd, mFdAncien}) {
+        if (tenu >= 0 && ::ftruncate(tenu, 0) == 0
+            && ::pwrite(tenu, texte.constData(), size_t(texte.size()), 0) == texte.size())
+            (void)::fsync(tenu);
+    }
     return true;
+}
+
+int VerrouDeplacement::PartagerFichier(const QByteArray &chemin, bool creer,
+    std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
+{
+    for (int essai = 0; essai < 100; ++essai) {
+        const int fd = Ouvrir(chemin, creer);
+        if (fd < 0) {
+            // No lock file, and none can be made (a folder that refuses writing, or that is not there): no move can
+            // work on the folder either, as a move makes it.
+            const int erreur = errno;
+            if ((erreur == EACCES || erreur == EROFS || erreur == EPERM || erreur == ENOENT
+                    || erreur == ENOTDIR)
+                && !QFileInfo::exists(QFile::decodeName(chemin)))
+                return kAucunFichier;
+            raison = TexteErreurVerrou(erreur);
+            return -1;
+        }
+        if (const int erreur = Verrou(fd, F_OFD_SETLK, F_RDLCK)) {
+            if (erreur == EAGAIN || erreur == EACCES)
+                enCours = Lire(fd);
+            else
+                raison = TexteErreurVerrou(erreur);
+            ::close(fd);
+            return -1;
+        }
+        if (!MemeFichier(fd, chemin)) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+    raison = TexteErreurVerrou(EAGAIN);
+    return -1;
 }
 
 bool VerrouDeplacement::Partager(
@@ -178,61 +240,61 @@ bool VerrouDeplacement::Partager(
     Liberer();
     enCours.reset();
     raison.clear();
-    const QByteArray chemin = QFile::encodeName(QDir(dossier).filePath(NomFichier()));
-    for (int essai = 0; essai < 100; ++essai) {
-        const int fd = Ouvrir(chemin, true);
-        if (fd < 0) {
-            // No lock file, and none can be made (a folder that refuses writing, or that is not there): no move can
-            // work on the folder either, as a move makes it.
-            const int erreur = errno;
-            if ((erreur == EACCES || erreur == EROFS || erreur == EPERM || erreur == ENOENT
-                    || erreur == ENOTDIR)
-                && !QFileInfo::exists(QFile::decodeName(chemin)))
-                return true;
-            raison = TexteErreurVerrou(erreur);
-            return false;
-        }
-        if (const int erreur = Verrou(fd, F_OFD_SETLK, F_RDLCK)) {
-            if (erreur == EAGAIN || erreur == EACCES)
-                enCours = Lire(fd);
-            else
-                raison = TexteErreurVerrou(erreur);
-            ::close(fd);
-            return false;
-        }
-        if (!MemeFichier(fd, chemin)) {
-            ::close(fd);
-            continue;
-        }
+    const QString chemin = QDir(dossier).filePath(NomFichier());
+    const int fd = PartagerFichier(QFile::encodeName(chemin), true, enCours, raison);
+    if (fd == -1)
+        return false;
+    if (fd >= 0) {
         mFd = fd;
-        mChemin = QDir(dossier).filePath(NomFichier());
-        return true;
+        mChemin = chemin;
     }
-    raison = TexteErreurVerrou(EAGAIN);
-    return false;
+    const QString ancien = QDir(dossier).filePath(NomFichierAncien());
+    const int fdAncien = PartagerFichier(QFile::encodeName(ancien), false, enCours, raison);
+    if (fdAncien == -1) {
+        Liberer();
+        return false;
+    }
+    if (fdAncien >= 0) {
+        mFdAncien = fdAncien;
+        mCheminAncien = ancien;
+    }
+    return true;
 }
 
 bool VerrouDeplacement::Intact() const
 {
-    return mFd >= 0 && MemeFichier(mFd, QFile::encodeName(mChemin));
+    return mFd >= 0 && MemeFichier(mFd, QFile::encodeName(mChemin))
+        && (mFdAncien < 0 || MemeFichier(mFdAncien, QFile::encodeName(mCheminAncien)));
 }
 
 void VerrouDeplacement::Liberer()
 {
-    if (mFd < 0)
-        return;
-    // The file stays: removing it would let a move that opened it before and one that makes it afresh both hold
+    // The files stay: removing one would let a move that opened it before and one that makes it afresh both hold
     // "the" lock.
-    ::close(mFd);
-    mFd = -1;
+    for (int *fd : {&mFd, &mFdAncien}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
     mChemin.clear();
+    mCheminAncien.clear();
 }
 
 std::optional<DecisionDonnees::DeplacementEnCours> VerrouDeplacement::EnCours(const QString &dossier)
 {
     if (dossier.isEmpty())
         return std::nullopt;
-    const QByteArray chemin = QFile::encodeName(QDir(dossier).filePath(NomFichier()));
+    for (const QString &nom : {NomFichier(), NomFichierAncien()}) {
+        if (std::optional<DecisionDonnees::DeplacementEnCours> enCours = EnCoursFichier(dossier, nom))
+            return enCours;
+    }
+    return std::nullopt;
+}
+
+std::optional<DecisionDonnees::DeplacementEnCours> VerrouDeplacement::EnCoursFichier(
+    const QString &dossier, const QString &nom)
+{
+    const QByteArray chemin = QFile::encodeName(QDir(dossier).filePath(nom));
     const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
@@ -243,4 +305,21 @@ std::optional<DecisionDonnees::DeplacementEnCours> VerrouDeplacement::EnCours(co
         enCours = Lire(fd);
     ::close(fd);
     return enCours;
+}
+
+std::optional<DecisionDonnees::DeplacementEnCours> VerrouDeplacement::Dernier(const QString &dossier)
+{
+    if (dossier.isEmpty())
+        return std::nullopt;
+    for (const QString &nom : {NomFichier(), NomFichierAncien()}) {
+        const int fd = ::open(
+            QFile::encodeName(QDir(dossier).filePath(nom)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        DecisionDonnees::DeplacementEnCours decrit = Lire(fd);
+        ::close(fd);
+        if (!decrit.Vers.isEmpty() && QDir::isAbsolutePath(decrit.Vers))
+            return decrit;
+    }
+    return std::nullopt;
 }

@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-// The lock that says a database move works on a data folder: "quillmare.deplacement-en-cours", in the folder the
-// database leaves, write-locked by the move from its first step to its last. The file is made once per folder,
+// The lock that says a database move works on a data folder: "quillmare.verrou-deplacement", in the folder the
+// database leaves (a file that stays there between moves, named so that it never reads as a move under way), write-locked by the move from its first step to its last. The file is made once per folder,
 // writable by every account (mode 0666 whatever the umask), and never removed: two workstations can then never lock
 // two different files under that name. The lock is an open-file-description byte-range lock (fcntl F_OFD_SETLK), the
 // kind of lock the database engine itself takes on a share: every workstation of this version sees it (earlier
@@ -27,6 +27,10 @@ public:
 
     // Name of the lock file in a data folder.
     static QString NomFichier();
+    // The name earlier versions of this program lock ("quillmare.deplacement-en-cours"): where such a file stands
+    // (never made here), it is locked and seen as well, so that a workstation not yet updated and an updated one
+    // still keep their moves of a folder apart.
+    static QString NomFichierAncien();
 
     // Takes the lock of `dossier` for a move into `vers` and writes the move's description into the file. False
     // when another move holds it (its description in `enCours`), when acts on the folder's files hold it shared
@@ -50,6 +54,10 @@ public:
     // The move at work on `dossier`: nothing when there is no lock file or nobody holds its lock.
     static std::optional<DecisionDonnees::DeplacementEnCours> EnCours(const QString &dossier);
 
+    // The last move that took the lock of `dossier`, as its file describes it, whether it is at work or not (a move
+    // killed keeps its description there); nothing when there is no lock file or it describes no move.
+    static std::optional<DecisionDonnees::DeplacementEnCours> Dernier(const QString &dossier);
+
     // The text of a lock that could not be had for a reason (errno) other than a move at work.
     static QString TexteErreurVerrou(int erreur);
 
@@ -58,7 +66,19 @@ private:
     // making it when `creer`; -1 with errno.
     static int Ouvrir(const QByteArray &chemin, bool creer);
 
+    // The lock of one file, written (Prendre) or shared (Partager), made when `creer`: its descriptor; -1 when
+    // refused (`enCours` or `raison` set); kAucunFichier when the file is absent and not to be made.
+    static constexpr int kAucunFichier = -2;
+    int PrendreFichier(const QByteArray &chemin, bool creer,
+        std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison);
+    static int PartagerFichier(const QByteArray &chemin, bool creer,
+        std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison);
+    static std::optional<DecisionDonnees::DeplacementEnCours> EnCoursFichier(
+        const QString &dossier, const QString &nom);
+
     int mFd = -1;
     QString mChemin;
+    int mFdAncien = -1; // the lock of the file of the earlier versions' name, where one stands
+    QString mCheminAncien;
     bool mOccupe = false;
 };

@@ -3,6 +3,7 @@
 #include "app/Demarrage.h"
 #include "platform/Horloge.h"
 #include "records/Dossier.h"
+#include "storage/ActesDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierDonnees.h"
@@ -483,7 +484,8 @@ TEST_F(BaseAbsenteTest, DeplacementInacheveVersLeDossierConfigure)
 TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
 {
     BaseAvecDossier(S, u"Boulangerie Martin"_s);
-    for (const QString &nom : {u"quillmare.sqlite.copie-k3x9"_s, DeplacementBase::NomCopieVerifiee()}) {
+    for (const QString &nom : {ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s),
+             DeplacementBase::NomCopieVerifiee()}) {
         QFile copie(S + u"/"_s + nom);
         ASSERT_TRUE(copie.open(QIODevice::WriteOnly));
         copie.write(QByteArray(4096, 'x'));

@@ -18,9 +18,12 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
@@ -290,6 +293,48 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
                             || Entiere(B + u"/"_s + DeplacementBase::NomCopieVerifiee())));
                 EXPECT_TRUE(trouvee) << nomme.toStdString() << " " << entieres.join(u' ').toStdString() << " "
                                      << dialogues->Questions.join(u" | "_s).toStdString();
+            }
+            TestApp::ViderEnvironnement();
+            Dialogues::Installer(nullptr);
+        }
+    }
+}
+
+// A share whose server's clock runs ten minutes ahead stamps every file ten minutes ahead: after the mover is killed
+// at any step, the next start (answering its first question by its first offer) is never held up as though a
+// move were at work; it opens the whole data, and so does the one after it.
+TEST_F(DeplacementInterrompu, FichiersEnAvanceSurLHorlogeDuPoste)
+{
+    const int fin = static_cast<int>(Etape::Suppression);
+    for (int etape = static_cast<int>(Etape::Essai); etape <= fin; ++etape) {
+        SCOPED_TRACE(etape);
+        QDir(mRacine.Chemin() + u"/partage"_s).removeRecursively();
+        MachineFactice poste;
+        Preparer(poste, EtatIni::Configure);
+        if (HasFatalFailure())
+            return;
+        QProcess aide;
+        aide.start(kAide, {u"deplacer"_s, A, B, poste.Ini(), QString::number(etape)});
+        ASSERT_TRUE(aide.waitForFinished(30000));
+        EXPECT_EQ(aide.exitCode(), 9) << aide.readAllStandardError().toStdString();
+        timespec maintenant {};
+        ::clock_gettime(CLOCK_REALTIME, &maintenant);
+        const timespec enAvance[2] = {{maintenant.tv_sec + 600, 0}, {maintenant.tv_sec + 600, 0}};
+        for (const QString &dossier : {A, B}) {
+            const QDir repertoire(dossier);
+            for (const QString &nom : repertoire.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                ::utimensat(AT_FDCWD, QFile::encodeName(repertoire.filePath(nom)).constData(), enAvance,
+                    AT_SYMLINK_NOFOLLOW);
+        }
+        for (int demarrage = 0; demarrage < 2; ++demarrage) {
+            auto dialogues = std::make_shared<DialoguesMatrice>(Bouton::Action);
+            Dialogues::Installer(dialogues);
+            CacheEmpreintes::Oublier();
+            const bool demarre = Demarrage::Demarrer();
+            EXPECT_TRUE(demarre) << demarrage << " " << dialogues->Questions.join(u" | "_s).toStdString()
+                                 << " " << dialogues->Messages().join(u" | "_s).toStdString();
+            if (demarre) {
+                EXPECT_TRUE(Clients(Environnement::Base->Chemin()).contains(kClients));
             }
             TestApp::ViderEnvironnement();
             Dialogues::Installer(nullptr);

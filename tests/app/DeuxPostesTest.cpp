@@ -1,6 +1,7 @@
 #include "OutilsDemarrage.h"
 #include "app/Demarrage.h"
 #include "records/Dossier.h"
+#include "storage/ActesDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierDonnees.h"
@@ -15,10 +16,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QSysInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
@@ -420,9 +424,13 @@ TEST(DeuxPostes, ChaqueBoutonDUneQuestionAgit)
     EXPECT_EQ(Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
     TestApp::ViderEnvironnement();
 
+    // The copy used is the database: its receipt, which described another file, went with the answer.
     poste.Dialogues().Effacer();
     ASSERT_TRUE(QFile::remove(Connexion::CheminBase(T)));
-    ASSERT_TRUE(QFile::exists(T + u"/"_s + MarqueDeplacement::NomFichierOrigine()));
+    EXPECT_FALSE(QFile::exists(T + u"/"_s + MarqueDeplacement::NomFichierOrigine()));
+    ASSERT_TRUE(
+        (MarqueDeplacement {T, QDateTime::currentDateTime(), u"W1"_s, u"m1"_s, S, u"1:1"_s, 10, u"0123"_s})
+            .EcrireOrigine(T, raison));
     poste.Dialogues().RepondreDemande(Bouton::Alternative);
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_EQ(poste.Dialogues().Dernier().Dialogue.TexteAlternative, u"Créer une base vide"_s);
@@ -435,3 +443,301 @@ TEST(DeuxPostes, ChaqueBoutonDUneQuestionAgit)
 }
 
 } // namespace
+
+namespace {
+
+// The kinds of file that end up under the database's name beside a move's traces, written into `fichier`: the
+// empty Quillmare database that a workstation of the previous version makes of a zero-byte file, a SQLite file
+// without tables, another program's SQLite file, and a copy of the firm's database `firme` cut short.
+enum class Intrus { BaseVide, SansTables, AutreProgramme, CopieTronquee };
+
+void PoserIntrus(Intrus intrus, const QString &fichier, const QString &firme)
+{
+    TestSupport::DossierTemporaire atelier;
+    const QString fait = Connexion::CheminBase(atelier.Chemin());
+    switch (intrus) {
+    case Intrus::BaseVide:
+        ASSERT_TRUE(MigrationRunner(Connexion::OuvrirBase(atelier.Chemin())).Appliquer());
+        break;
+    case Intrus::SansTables:
+    case Intrus::AutreProgramme: {
+        sqlite3 *base = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(fait).constData(), &base), SQLITE_OK);
+        const char *requete = intrus == Intrus::SansTables
+            ? "PRAGMA user_version = 7"
+            : "CREATE TABLE notes(texte); INSERT INTO notes VALUES('courses')";
+        EXPECT_EQ(sqlite3_exec(base, requete, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(base);
+        break;
+    }
+    case Intrus::CopieTronquee: {
+        QFile source(firme);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QFile coupee(fait);
+        ASSERT_TRUE(coupee.open(QIODevice::WriteOnly));
+        coupee.write(source.read(source.size() / 2));
+        break;
+    }
+    }
+    // Under the database's name as another program puts it there: renamed over whatever stood there.
+    const QString pose = fichier + u".pose"_s;
+    QFile::remove(pose);
+    ASSERT_TRUE(QFile::copy(fait, pose));
+    ASSERT_EQ(::rename(QFile::encodeName(pose).constData(), QFile::encodeName(fichier).constData()), 0);
+}
+
+QByteArray Octets(const QString &fichier)
+{
+    QFile f(fichier);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Beside a move's traces, a database that they do not prove is never opened, migrated or written, whatever it is:
+// the start asks and names where the traces say the data is. After a finished move from S into T (the marker in S),
+// after a move killed once its source was set aside (marker and source in S, the copy in T), the file lies in S,
+// whose quillmare.ini names it: the start offers to follow into T and works there with every record. After a move
+// killed once the configuration named T (the receipt in T), the file lies in T, renamed over the copy: the start
+// names S, where the source is set aside, and quitting leaves everything as it was.
+TEST(DeuxPostes, FichierNonProuveAupresDesTracesDUnDeplacement)
+{
+    enum class Trace { Marque, SourceEcartee, Recu };
+    for (const Trace trace : {Trace::Marque, Trace::SourceEcartee, Trace::Recu}) {
+        for (const Intrus intrus :
+            {Intrus::BaseVide, Intrus::SansTables, Intrus::AutreProgramme, Intrus::CopieTronquee}) {
+            SCOPED_TRACE(static_cast<int>(trace) * 10 + static_cast<int>(intrus));
+            MachineFactice poste;
+            const QString S = poste.Chemin(u"partage/S"_s);
+            const QString T = poste.Chemin(u"partage/T"_s);
+            PreparerDossiers(S, T);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            TestSupport::DossierTemporaire modele;
+            const QString firme = Connexion::CheminBase(modele.Chemin());
+            ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), firme));
+            QDir().mkpath(poste.Chemin(u"posteA"_s));
+            const int arret = trace == Trace::Marque ? 99
+                : trace == Trace::SourceEcartee      ? static_cast<int>(Etape::Retrait)
+                                                     : static_cast<int>(Etape::Configuration);
+            DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), arret);
+            const QString fichier = Connexion::CheminBase(trace == Trace::Recu ? T : S);
+            PoserIntrus(intrus, fichier, firme);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const QByteArray avant = Octets(fichier);
+            poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + (trace == Trace::Recu ? T : S).toUtf8() + "\r\n");
+            TestSupport::Vieillir({S, T});
+
+            if (trace == Trace::Recu) {
+                poste.Dialogues().RepondreDemande(Bouton::Annuler);
+                EXPECT_FALSE(Demarrage::Demarrer());
+                const auto question = poste.Dialogues().Dernier();
+                EXPECT_EQ(question.Texte, u"Aucune base de données dans le répertoire configuré."_s);
+                EXPECT_TRUE(question.Explication.contains(u"Les données de la base se trouvent dans « "_s + S
+                    + u" », sous le nom « "_s + DeplacementBase::NomSourceEcartee() + u" »"_s))
+                    << question.Explication.toStdString();
+                EXPECT_TRUE(question.Explication.contains(
+                    u"Le fichier « quillmare.sqlite » qui se trouve dans « "_s + T + u" »"_s))
+                    << question.Explication.toStdString();
+                EXPECT_FALSE(Environnement::Base);
+            } else {
+                poste.Dialogues().RepondreDemande(Bouton::Action);
+                ASSERT_TRUE(Demarrage::Demarrer());
+                const auto question = poste.Dialogues().Dernier();
+                EXPECT_EQ(question.Texte, u"La base de données a été déplacée."_s);
+                EXPECT_TRUE(question.Explication.contains(u"vers « "_s + T + u" »"_s))
+                    << question.Explication.toStdString();
+                EXPECT_TRUE(question.Explication.contains(
+                    u"Le fichier « quillmare.sqlite » qui se trouve dans « "_s + S + u" »"_s))
+                    << question.Explication.toStdString();
+                EXPECT_EQ(Environnement::RepertoireDonnees, T);
+                EXPECT_EQ(
+                    Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+            }
+            TestApp::ViderEnvironnement();
+            EXPECT_EQ(Octets(fichier), avant);
+            EXPECT_TRUE(MarqueDeplacement::Lire(S));
+        }
+    }
+}
+
+// Beside a live database with no move at work, a start removes what killed moves left, known by its exact name
+// (which carries the move's identity) and by what it holds, and nothing else: a person's files named after the
+// database stay whole, a whole copy of it first.
+TEST(DeuxPostes, UnDemarrageNeRetireQueCeQueLeProgrammeAFait)
+{
+    MachineFactice poste;
+    const QString S = poste.Chemin(u"partage/S"_s);
+    const QString T = poste.Chemin(u"partage/T"_s);
+    PreparerDossiers(S, T);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QString identifiant = u"0123456789abcdef0123456789abcdef"_s;
+    const QByteArray note = R"({"vers": ")" + T.toUtf8() + R"(", "id": ")" + identifiant.toUtf8() + R"("})";
+    const QMap<QString, QByteArray> aGarder {
+        {u"quillmare.sqlite.copie-janvier"_s, Octets(Connexion::CheminBase(S))},
+        {u"quillmare.sqlite.origine.old"_s, note},
+        {u"quillmare.sqlite.deplacee.notes"_s, "à relire"},
+        {u".quillmare.sqlite.sauvegarde.tmp"_s, "sauvegarde"},
+        {u".quillmare.sqlite.deplacee.notes.tmp"_s, "brouillon"},
+        {u"quillmare.sqlite.copie-"_s + identifiant + u".bak"_s, "copie"},
+        // A note under a move's own name that holds what no move writes.
+        {u"quillmare.sqlite.deplacee."_s + identifiant, "mes notes"},
+    };
+    const QStringList aRetirer {u"quillmare.sqlite.copie-"_s + identifiant,
+        u"quillmare.sqlite.copie-essai-"_s + identifiant + u"-renomme"_s,
+        u"quillmare.sqlite.origine."_s + identifiant, u".quillmare.sqlite.deplacee.k3x9.tmp"_s};
+    const auto ecrire = [&S](const QString &nom, const QByteArray &octets) {
+        QFile fichier(QDir(S).filePath(nom));
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        fichier.write(octets);
+    };
+    for (auto it = aGarder.cbegin(); it != aGarder.cend(); ++it)
+        ecrire(it.key(), it.value());
+    for (const QString &nom : aRetirer)
+        ecrire(nom, nom.contains(u"origine"_s) ? note : QByteArray());
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, S);
+    TestApp::ViderEnvironnement();
+    for (auto it = aGarder.cbegin(); it != aGarder.cend(); ++it)
+        EXPECT_EQ(Octets(QDir(S).filePath(it.key())), it.value()) << it.key().toStdString();
+    for (const QString &nom : aRetirer)
+        EXPECT_FALSE(QFile::exists(QDir(S).filePath(nom))) << nom.toStdString();
+}
+
+// A move killed during its copy or its check leaves its copy in the target folder, and one killed with its marker
+// staged leaves that in the old folder: the next start on the old folder removes the copy (its lock file names
+// the target), and a start that follows the marker away from the old folder still removes what was staged there.
+TEST(DeuxPostes, RestesDUnDeplacementTueRetiresDesDeuxDossiers)
+{
+    const auto copies = [](const QString &dossier) {
+        QStringList noms;
+        for (const QString &nom : QDir(dossier).entryList(QDir::Files | QDir::Hidden)) {
+            if (ActesDonnees::Reste(nom) != ActesDonnees::GenreReste::Aucun)
+                noms << nom;
+        }
+        return noms;
+    };
+    for (const Etape etape : {Etape::Copie, Etape::Verification}) {
+        SCOPED_TRACE(static_cast<int>(etape));
+        MachineFactice poste;
+        const QString S = poste.Chemin(u"partage/S"_s);
+        const QString T = poste.Chemin(u"partage/T"_s);
+        PreparerDossiers(S, T);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        QDir().mkpath(poste.Chemin(u"posteA"_s));
+        ASSERT_EQ(
+            DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), static_cast<int>(etape)), 9);
+        ASSERT_EQ(copies(T).size(), 1);
+        poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_EQ(Environnement::RepertoireDonnees, S);
+        TestApp::ViderEnvironnement();
+        EXPECT_TRUE(copies(T).isEmpty()) << copies(T).join(u' ').toStdString();
+    }
+
+    MachineFactice poste;
+    const QString S = poste.Chemin(u"partage/S"_s);
+    const QString T = poste.Chemin(u"partage/T"_s);
+    PreparerDossiers(S, T);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    QDir().mkpath(poste.Chemin(u"posteA"_s));
+    ASSERT_EQ(DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), 99), 0);
+    const QString identifiant = u"fedcba9876543210fedcba9876543210"_s;
+    {
+        QFile preparee(QDir(S).filePath(
+            MarqueDeplacement::NomPreparation(MarqueDeplacement::NomFichier(), identifiant)));
+        ASSERT_TRUE(preparee.open(QIODevice::WriteOnly));
+        preparee.write(R"({"vers": ")" + T.toUtf8() + R"(", "id": ")" + identifiant.toUtf8() + R"("})");
+    }
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    poste.Dialogues().RepondreDemande(Bouton::Action);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, T);
+    TestApp::ViderEnvironnement();
+    EXPECT_TRUE(copies(S).isEmpty()) << copies(S).join(u' ').toStdString();
+    EXPECT_TRUE(MarqueDeplacement::Lire(S));
+}
+
+// Another program writes another firm's database over T's in the move's last steps (in place, or renamed over the
+// copy), the mover held there: the move puts S's database back and ends without naming T, the mover's quillmare.ini
+// names S; a workstation whose quillmare.ini names T is asked, S named, and T's file is never opened or written.
+TEST(DeuxPostes, BaseEtrangereALaFinDuDeplacementJamaisSuivie)
+{
+    for (const Etape etape : {Etape::Renommage, Etape::Configuration}) {
+        for (const bool enPlace : {true, false}) {
+            SCOPED_TRACE(static_cast<int>(etape) * 10 + int(enPlace));
+            MachineFactice poste;
+            const QString S = poste.Chemin(u"partage/S"_s);
+            const QString T = poste.Chemin(u"partage/T"_s);
+            PreparerDossiers(S, T);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            TestSupport::DossierTemporaire atelier;
+            {
+                auto autre = Connexion::OuvrirBase(atelier.Chemin());
+                ASSERT_TRUE(MigrationRunner(autre).Appliquer());
+                Dossier d;
+                d.RaisonSociale = u"Autre cabinet"_s;
+                d.CompteAttente = u"471000"_s;
+                ASSERT_TRUE(DossierRepository(autre).Enregistrer(&d));
+            }
+            const QByteArray etrangere = Octets(Connexion::CheminBase(atelier.Chemin()));
+            const QString iniA = poste.Chemin(u"posteA/quillmare.ini"_s);
+            QDir().mkpath(poste.Chemin(u"posteA"_s));
+
+            QProcess mover;
+            mover.start(
+                kAide, {u"deplacer"_s, S, T, iniA, QString::number(static_cast<int>(etape)), u"tenir"_s});
+            ASSERT_TRUE(mover.waitForStarted(10000));
+            QByteArray sortie;
+            while (!sortie.contains("TENU") && mover.waitForReadyRead(30000))
+                sortie += mover.readAllStandardOutput();
+            ASSERT_TRUE(sortie.contains("TENU"));
+            const QString fichier = Connexion::CheminBase(T);
+            if (enPlace) {
+                QFile ecrase(fichier);
+                ASSERT_TRUE(ecrase.open(QIODevice::WriteOnly));
+                ecrase.write(etrangere);
+            } else {
+                ASSERT_TRUE(QFile::copy(Connexion::CheminBase(atelier.Chemin()), T + u"/autre"_s));
+                ASSERT_EQ(::rename(QFile::encodeName(T + u"/autre"_s).constData(),
+                              QFile::encodeName(fichier).constData()),
+                    0);
+            }
+            mover.write("\n");
+            mover.closeWriteChannel();
+            ASSERT_TRUE(mover.waitForFinished(30000));
+            const QString raison = QString::fromUtf8(mover.readAllStandardError());
+            EXPECT_EQ(mover.exitCode(), 2) << raison.toStdString();
+            EXPECT_FALSE(raison.contains(u"désormais"_s)) << raison.toStdString();
+            EXPECT_EQ(QDir::cleanPath(IniFile(iniA).Lire(u"CHEMINS"_s, u"DONNEES"_s)), S);
+
+            poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+            TestSupport::Vieillir({S, T});
+            poste.Dialogues().RepondreDemande(Bouton::Annuler);
+            EXPECT_FALSE(Demarrage::Demarrer());
+            const auto question = poste.Dialogues().Dernier();
+            EXPECT_TRUE(
+                question.Explication.contains(u"Une base Quillmare est en service dans « "_s + S + u" »"_s))
+                << question.Explication.toStdString();
+            EXPECT_FALSE(Environnement::Base);
+            TestApp::ViderEnvironnement();
+            EXPECT_EQ(Octets(fichier), etrangere);
+
+            poste.Dialogues().Effacer();
+            poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+            ASSERT_TRUE(Demarrage::Demarrer());
+            EXPECT_EQ(Environnement::RepertoireDonnees, S);
+            EXPECT_EQ(
+                Noms(Environnement::Base), (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+            TestApp::ViderEnvironnement();
+            EXPECT_EQ(Octets(fichier), etrangere);
+        }
+    }
+}

@@ -269,7 +269,7 @@ TEST(DecisionDonnees, UnPlanParEtat)
         // A move into the configured folder that stopped: its copy takes the database's name only when this very
         // move set its source aside (was: any checked copy, even with its source live).
         {"reprise_source_ecartee", Configure(BCopie(), AEcarte(), AEcarte()), "- | B reprendre | source@A"},
-        {"reprise_source_disparue", Configure(BCopie(), {}, Dossier(A)), "- | B reprendre | -"},
+        {"reprise_source_disparue", Configure(BCopie(), {}, Dossier(A)), "- | B reprendre | recu@B"},
         {"copie_verifiee_source_vivante", Configure(BCopie(), AVivant(), AVivant()),
             "SansBase B/quillmare.sqlite.copie-verifiee +revenir:A | B | -"},
         {"copie_verifiee_source_marquee_pas_ecartee", Configure(BCopie(), aMarque, aMarque),
@@ -310,22 +310,28 @@ TEST(DecisionDonnees, UnPlanParEtat)
         // The set-aside source of the folder before goes only with a receipt bound to the database itself (was: a
         // receipt with the move's identity, whatever database it stood beside).
         {"source_ecartee_preuve", Configure(BArrivee(), AEcarte(), Dossier(A)), "- | B | source@A"},
-        {"source_ecartee_base_recreee", Configure(BArrivee(kNeuve), AEcarte(), Dossier(A)), "- | B | -"},
+        // A database beside the receipt that the receipt does not describe is not the firm's: never opened, the
+        // source the move set aside is named and may come back (was: opened as the firm's).
+        {"source_ecartee_base_recreee", Configure(BArrivee(kNeuve), AEcarte(), Dossier(A)),
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre dementie:B | B | -"},
         {"source_ecartee_autre_identifiant", Configure(BArrivee(), AEcarte(u"m2"_s), Dossier(A)),
-            "- | B | -"},
+            "- | B | recu@B"},
         {"source_ecartee_sans_recu", Configure(Avec(BArrivee(), [](auto &b) { b.Recu.reset(); }), AEcarte()),
             "- | B | -"},
         {"source_ecartee_marque_ancienne_version",
             Configure(BArrivee(), Avec(AEcarte(), [](auto &a) { a.Marque->Identifiant.clear(); })),
-            "- | B | -"},
+            "- | B | recu@B"},
         {"source_ecartee_vers_un_autre_dossier",
             Configure(BArrivee(), Avec(AEcarte(), [](auto &a) { a.Marque->Vers = u"/partage/C"_s; })),
-            "- | B | -"},
+            "- | B | recu@B"},
 
         // A marker beside a database goes only when that database is the file it says was moved (was: whenever its
         // lock was free, even beside a database this start had just created).
         {"marque_perimee_meme_fichier", Configure(aMarque), "- | A | marque@A"},
-        {"marque_base_recreee", Configure(Avec(aMarque, [](auto &a) { a.Base = kNeuve; })), "- | A | -"},
+        // A database made beside the marker since (the previous version's empty one): never opened, the marker
+        // followed (was: opened as the firm's, the data in B never named).
+        {"marque_base_recreee", Configure(Avec(aMarque, [](auto &a) { a.Base = kNeuve; })),
+            "SuivreIntrouvable | A | -"},
         // An earlier version's marker beside a live database proves nothing: set aside once, under a name that
         // says so (was: kept, and logged at every start).
         {"marque_ancienne_version",
@@ -342,15 +348,17 @@ TEST(DecisionDonnees, UnPlanParEtat)
                     a.Base = kAutreCopie;
                     a.Recu = Note {u"m9"_s, {}, B, kAutreCopie};
                 })),
-            "- | A | marque@A"},
+            "- | A | marque@A recu@A"},
 
         // A checked copy beside a database.
         {"copie_meme_fichier_que_la_base", Configure(Avec(BArrivee(), [](auto &b) { b.Copie = kCopie; })),
             "- | B | copie@B"},
         {"copie_superflue_source_vivante",
-            Configure(Avec(BCopie(), [](auto &b) { b.Base = kNeuve; }), {}, AVivant()), "- | B | copie@B"},
+            Configure(Avec(BCopie(), [](auto &b) { b.Base = kNeuve; }), {}, AVivant()),
+            "SansBase B/quillmare.sqlite.copie-verifiee +revenir:A | B | -"},
         {"copie_gardee_source_ecartee",
-            Configure(Avec(BCopie(), [](auto &b) { b.Base = kNeuve; }), {}, AEcarte()), "- | B | -"},
+            Configure(Avec(BCopie(), [](auto &b) { b.Base = kNeuve; }), {}, AEcarte()),
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre dementie:B | B | -"},
         // An earlier version's copy and receipt (no file named) whose source is still live: set aside, never left to
         // refuse every move into the folder (was: kept for ever); one whose source that move set aside stays.
         {"copie_ancienne_version_source_vivante",
@@ -376,9 +384,10 @@ TEST(DecisionDonnees, UnPlanParEtat)
         // made the database, and the first move removed its source on the strength of the receipt).
         {"deux_postes_second_deplacement_copie_d_un_autre",
             Configure(BCopie(kAutreCopie, kCopie), {}, AEcarte()),
-            "SansBase B/quillmare.sqlite.copie-verifiee | B | -"},
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre | B | -"},
         {"deux_postes_second_deplacement_base_d_un_autre",
-            Configure(BArrivee(kAutreCopie), AEcarte(), Dossier(A)), "- | B | -"},
+            Configure(BArrivee(kAutreCopie), AEcarte(), Dossier(A)),
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre dementie:B | B | -"},
 
         // A start while W1's move from A into B is at work, at each of its steps: nothing of the move is finished,
         // put back or removed; a database whole in place opens, anywhere else the user waits for the move (was:
@@ -405,12 +414,13 @@ TEST(DecisionDonnees, UnPlanParEtat)
             "- | B creer | -"},
 
         // Proofs by content. A database overwritten in place keeps its inode but not the content its receipt
-        // records: the source set aside stays (was: removed, the only whole copy).
+        // records: the source set aside stays (was: removed, the only whole copy), and the database is not opened
+        // (was: opened as the firm's).
         {"base_ecrasee_sur_place",
             Configure(Avec(BArrivee(AvecContenu(kCopie, "autre")),
                           [](auto &b) { b.Recu->Fichier = AvecContenu(kCopie, "donnees"); }),
                 AEcarte(), Dossier(A)),
-            "- | B | -"},
+            "SansBase A/quillmare.sqlite.avant-deplacement dementie:B | B | -"},
         // A share whose inode numbers differ between workstations: the content decides (was: every proof failed,
         // the source set aside stayed for ever and a copy whose source had gone could not be finished).
         {"inode_different_contenu_identique",
@@ -420,7 +430,7 @@ TEST(DecisionDonnees, UnPlanParEtat)
             "- | B | source@A"},
         {"reprise_inode_different_contenu_identique",
             Configure(BCopie(AvecContenu(kNeuve, "donnees"), AvecContenu(kCopie, "donnees")), {}, Dossier(A)),
-            "- | B reprendre | -"},
+            "- | B reprendre | recu@B"},
         // Nothing proves the copy and its source has gone: the user may use it, told it is unproven.
         {"copie_non_prouvee_source_disparue",
             Configure(BCopie(AvecContenu(kNeuve, "autre"), AvecContenu(kCopie, "donnees")), {}, Dossier(A)),
@@ -474,9 +484,48 @@ TEST(DecisionDonnees, UnPlanParEtat)
         {"suivre_base_dementie_sans_source",
             Configure(Avec(AEcarte(), [](auto &a) { a.SourceEcartee.reset(); }), {}, {}, BArrivee(kNeuve)),
             "SuivreIntrouvable dementie:B | A | -"},
-        // The copy's own file, worked in since it became the database: still the firm's.
+        // The copy's own file under B's name, of another content than its receipt records, the receipt still there:
+        // written in place by another program, or worked in by a workstation that kept the receipt, which nothing
+        // tells apart. Never followed, and the source is not put back on the start's word (was: followed).
         {"suivre_base_travaillee_depuis", Configure(AEcarte(), {}, {}, BArrivee(Modifiee(kCopie))),
+            "SansBase A/quillmare.sqlite.avant-deplacement dementie:B | A | -"},
+
+        // Beside a move's traces a database is the firm's only when they prove it, whatever it is.
+        {"marque_base_vide_a_cote_de_la_marque",
+            Configure(Avec(aMarque, [](auto &a) { a.Base = kNeuve; }), {}, {},
+                Avec(Dossier(B), [](auto &b) { b.Base = kCopie; })),
             "Suivre B/quillmare.sqlite | A | -"},
+        {"source_ecartee_base_vide_a_cote",
+            Configure(Avec(AEcarte(), [](auto &a) { a.Base = kNeuve; }), {}, {}, BCopie()),
+            "Suivre B/quillmare.sqlite.copie-verifiee | A | -"},
+        {"source_ecartee_sans_marque_base_a_cote",
+            Configure(Avec(Dossier(A),
+                [](auto &a) {
+                    a.SourceEcartee = kEcartee;
+                    a.Base = kNeuve;
+                })),
+            "SansBase A/quillmare.sqlite.avant-deplacement | A | -"},
+        // A move killed once its marker was written, its source never set aside: the firm worked on in that very
+        // file (same inode, another content), which is still its database while the target holds only the copy;
+        // the same inode beside a database in the target is a new file that took a freed inode number.
+        {"marque_ecrite_source_travaillee_depuis",
+            Configure(Avec(aMarque, [](auto &a) { a.Base = Modifiee(kBaseA); }), {}, {}, BCopie()),
+            "- | A | -"},
+        {"marque_inode_repris_apres_le_deplacement",
+            Configure(Avec(aMarque, [](auto &a) { a.Base = Modifiee(kBaseA); }), {}, {},
+                Avec(Dossier(B), [](auto &b) { b.Base = kCopie; })),
+            "Suivre B/quillmare.sqlite | A | -"},
+        // B's database replaced by another firm's, the move undone since (its source back in A): never opened, A
+        // named (was: opened as the firm's).
+        {"recu_base_etrangere_source_remise", Configure(BArrivee(kNeuve), {}, AVivant()),
+            "SansBase +revenir:A | B | -"},
+        // Only this workstation's quillmare.ini names B (no folder before): the source is found through the receipt.
+        {"recu_base_etrangere_source_par_l_origine", Configure(BArrivee(kNeuve), {}, AEcarte()),
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre dementie:B | B | -"},
+        // The receipt proves its copy: it goes, with the source when that goes too, so that the firm's first write
+        // never makes the database look like another program's.
+        {"recu_prouve_source_par_l_origine", Configure(BArrivee(), {}, AEcarte()), "- | B | source@A"},
+        {"recu_prouve_sans_source", Configure(BArrivee(), {}, Dossier(A)), "- | B | recu@B"},
     };
     for (const Ligne &ligne : lignes) {
         SCOPED_TRACE(ligne.Nom);
@@ -498,11 +547,17 @@ TEST(DecisionDonnees, UnPlanParEtat)
         if (plan.EnCours) {
             EXPECT_TRUE(plan.Retraits.isEmpty() && !plan.Creer && !plan.Reprendre);
         }
+        // A database that the traces do not prove is named as the file under the database's name that stays.
+        if (ligne.Etat.Dossier.Base && TraceDeDeplacement(ligne.Etat.Dossier)
+            && !BaseProuvee(ligne.Etat.Dossier) && !MarqueTientBase(ligne.Etat.Dossier, ligne.Etat.Suivi)) {
+            EXPECT_EQ(plan.NonBase, ligne.Etat.Dossier.Chemin);
+        }
         // Each act is allowed again by the rule the executor asks, on the same snapshot (once the copy that the
         // plan finishes has become the database).
         for (const Retrait &retrait : plan.Reprendre ? QList<Retrait>() : plan.Retraits) {
-            const EtatDossier &dossier
-                = retrait.Dossier == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier : ligne.Etat.Precedent;
+            const EtatDossier &dossier = retrait.Dossier == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier
+                : retrait.Dossier == ligne.Etat.Precedent.Chemin                      ? ligne.Etat.Precedent
+                                                                                      : ligne.Etat.Origine;
             const EtatDossier &reference = retrait.Reference == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier
                 : retrait.Reference == ligne.Etat.Origine.Chemin                          ? ligne.Etat.Origine
                                                                                           : EtatDossier {};
@@ -515,13 +570,14 @@ TEST(DecisionDonnees, UnPlanParEtat)
 // Each kept file is said once in the plan's log, with the reason.
 TEST(DecisionDonnees, CeQuiResteEstDitUneFois)
 {
-    const Plan plan = Decider(Configure(BArrivee(kNeuve), AEcarte(), Dossier(A)));
+    const Plan plan = Decider(Configure(BArrivee(), AEcarte(u"m2"_s), Dossier(A)));
     ASSERT_EQ(plan.Journal.size(), 1);
     EXPECT_TRUE(plan.Journal[0].Avertissement);
     EXPECT_EQ(plan.Journal[0].Texte.toStdString(),
         "Base d'origine laissée par un déplacement interrompu non retirée : "
-        "/partage/A/quillmare.sqlite.avant-deplacement (la base de destination n'est pas le fichier que ce "
-        "déplacement y a copié).");
+        "/partage/A/quillmare.sqlite.avant-deplacement (rien ne prouve que la base de destination soit issue "
+        "de "
+        "ce déplacement).");
 
     // An earlier version's receipt: the source stays, and the log says that nothing proves the content.
     const Plan ancien = Decider(Configure(

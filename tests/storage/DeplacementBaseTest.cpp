@@ -25,6 +25,7 @@
 #include <QSysInfo>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -309,7 +310,7 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
     const auto poser = [&](const std::optional<QString> &de, const QString &id) {
         QFile::remove(copie);
         ASSERT_TRUE(QFile::copy(QFile::exists(mBase.Chemin()) ? mBase.Chemin() : ecartee, copie));
-        dossier.Ecrire(u"quillmare.sqlite.copie-k3x9"_s, "partielle");
+        dossier.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s), "partielle");
         MarqueDeplacement::RetirerOrigine(dossier.Chemin());
         QString raison;
         if (de) {
@@ -330,7 +331,7 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
     // A temporary copy that a move at work holds locked stays.
     {
         poser(std::nullopt, {});
-        QFile tenu(dossier.Fichier(u"quillmare.sqlite.copie-k3x9"_s));
+        QFile tenu(dossier.Fichier(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s)));
         ASSERT_TRUE(tenu.open(QIODevice::ReadOnly));
         ASSERT_EQ(::flock(tenu.handle(), LOCK_EX | LOCK_NB), 0);
         ActesDonnees::RetirerRestes(dossier.Chemin(), &pourquoi);
@@ -344,7 +345,7 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
     poser(Source(), u"x1"_s);
     ASSERT_TRUE(QFile::rename(mBase.Chemin(), ecartee));
     EXPECT_EQ(ActesDonnees::RetirerRestes(dossier.Chemin(), &pourquoi),
-        QStringList {u"quillmare.sqlite.copie-k3x9"_s});
+        QStringList {ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s)});
     EXPECT_FALSE(pourquoi.isEmpty());
     EXPECT_TRUE(QFile::exists(copie));
 
@@ -401,7 +402,7 @@ TEST_F(DeplacementBaseTest, AnnulationEtRefus)
     DeplacementBase::RemplacerSonde(nullptr);
 
     // A copy that an earlier move left behind is taken away; a database file already there stops everything.
-    mCible.Ecrire(u"quillmare.sqlite.copie-abc123"_s, "reste");
+    mCible.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000abc123"_s), "reste");
     mCible.Ecrire(u"quillmare.sqlite"_s, "autre base");
     DeplacementBase refus(mBase.Chemin(), mCible.Chemin());
     EXPECT_FALSE(refus.Copier());
@@ -672,9 +673,12 @@ TEST_F(DeplacementBaseTest, RestesAnciensNeBloquentPas)
     EXPECT_EQ(ActesDonnees::RetirerRestes(cible),
         QStringList {u"quillmare.sqlite.ancienne-version.copie-verifiee"_s});
     poserAncienneCopie("ancienne copie");
-    const QString propre = MarqueDeplacement::NomFichierOrigine() + u".abc"_s;
-    mCible.Ecrire(
-        propre, QByteArray("{\"vers\":\"" + cible.toUtf8() + "\",\"de\":\"" + Source().toUtf8() + "\"}"));
+    const QString identifiant = u"00000000000000000000000000000abc"_s;
+    const QString propre
+        = MarqueDeplacement::NomPreparation(MarqueDeplacement::NomFichierOrigine(), identifiant);
+    mCible.Ecrire(propre,
+        QByteArray("{\"vers\":\"" + cible.toUtf8() + "\",\"de\":\"" + Source().toUtf8() + "\",\"id\":\""
+            + identifiant.toUtf8() + "\"}"));
 
     // Its move at work (the source folder's lock held): the receipt under its own name stays.
     {
@@ -992,4 +996,104 @@ TEST_F(DeplacementBaseTest, BaseEnModeWal)
     EXPECT_FALSE(QFile::exists(mBase.Chemin() + u"-wal"_s));
     EXPECT_EQ(Noms(mCible.Chemin()).size(), 4);
     EXPECT_EQ(Octets(Connexion::CheminBase(mCible.Chemin())).at(18), 1); // the file's format: not WAL
+}
+
+// Another program puts another firm's database under the target's name in the move's last steps, written in place
+// or renamed over the copy, with the configuration's write accepted or refused: the move never opens it, never
+// calls it the data, puts the source back and leaves that file as it is.
+TEST_F(DeplacementBaseTest, BaseEtrangereALaFinDuDeplacementJamaisOuverte)
+{
+    TestSupport::BaseTemporaire autre;
+    Ajouter(autre.Base(), u"Autre cabinet"_s);
+    autre.Base()->Fermer();
+    const QByteArray etrangere = Octets(autre.Chemin());
+    for (const Etape etape : {Etape::Renommage, Etape::Configuration}) {
+        for (const bool enPlace : {true, false}) {
+            for (const bool iniRefusee : {false, true}) {
+                if (iniRefusee && etape == Etape::Configuration)
+                    continue;
+                SCOPED_TRACE(static_cast<int>(etape) * 100 + int(enPlace) * 10 + int(iniRefusee));
+                TestSupport::DossierTemporaire cible;
+                const QString fichier = Connexion::CheminBase(cible.Chemin());
+                DeplacementBase::RemplacerSonde([&](Etape e) {
+                    if (e != etape)
+                        return 0;
+                    if (enPlace) {
+                        QFile ecrase(fichier);
+                        EXPECT_TRUE(ecrase.open(QIODevice::WriteOnly));
+                        ecrase.write(etrangere);
+                    } else {
+                        const QString pose = cible.Ecrire(u"autre"_s, etrangere);
+                        EXPECT_EQ(::rename(QFile::encodeName(pose).constData(),
+                                      QFile::encodeName(fichier).constData()),
+                            0);
+                    }
+                    return 0;
+                });
+                mIni.clear();
+                mIniRefusee = iniRefusee;
+                DeplacementBase deplacement(mBase.Chemin(), cible.Chemin());
+                const Resultat resultat = Deplacer(deplacement, mBase.Base().get());
+                DeplacementBase::RemplacerSonde(nullptr);
+                EXPECT_EQ(resultat, iniRefusee ? Resultat::EchecConfiguration : Resultat::CibleEtrangere)
+                    << deplacement.Raison().toStdString();
+                EXPECT_TRUE(deplacement.Raison().contains(cible.Chemin()))
+                    << deplacement.Raison().toStdString();
+                EXPECT_FALSE(deplacement.Raison().contains(u"désormais"_s))
+                    << deplacement.Raison().toStdString();
+                EXPECT_EQ(mBase.Base()->Chemin(), mBase.Chemin());
+                EXPECT_EQ(Octets(fichier), etrangere);
+                EXPECT_EQ(Noms(Source()), (QStringList {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+                EXPECT_FALSE(MarqueDeplacement::Lire(Source()));
+            }
+        }
+    }
+}
+
+// The lock file is named so that it never reads as a move under way; where an earlier version made the file of its
+// own name, a move holds that one too, and a move held there by an earlier version is seen and refuses another.
+TEST_F(DeplacementBaseTest, VerrouSousSonNomEtSousLAncien)
+{
+    const QString ancien = QDir(Source()).filePath(u"quillmare.deplacement-en-cours"_s);
+    {
+        VerrouDeplacement verrou;
+        std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+        QString raison;
+        ASSERT_TRUE(verrou.Prendre(Source(), mCible.Chemin(), enCours, raison)) << raison.toStdString();
+        EXPECT_EQ(VerrouDeplacement::NomFichier(), u"quillmare.verrou-deplacement"_s);
+        EXPECT_TRUE(QFile::exists(QDir(Source()).filePath(VerrouDeplacement::NomFichier())));
+        EXPECT_FALSE(QFile::exists(ancien));
+    }
+
+    // An earlier version's move at work: its write lock on the file of its name.
+    QFile fichier(ancien);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
+    fichier.write(R"({"poste":"ANCIEN","vers":"/partage/X","depuis":"2026-12-14T20:00:00Z"})");
+    fichier.flush();
+    struct flock verrouAncien
+    {
+    };
+    verrouAncien.l_type = F_WRLCK;
+    verrouAncien.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fichier.handle(), F_OFD_SETLK, &verrouAncien), 0);
+    const std::optional<DecisionDonnees::DeplacementEnCours> vu = VerrouDeplacement::EnCours(Source());
+    ASSERT_TRUE(vu);
+    EXPECT_EQ(vu->Poste, u"ANCIEN"_s);
+    DeplacementBase refuse(mBase.Chemin(), mCible.Chemin());
+    EXPECT_FALSE(refuse.Copier());
+    EXPECT_EQ(refuse.Etat(), Resultat::DeplacementEnCours);
+    verrouAncien.l_type = F_UNLCK;
+    ASSERT_EQ(::fcntl(fichier.handle(), F_OFD_SETLK, &verrouAncien), 0);
+
+    // Once it ended, a move holds both, so that an earlier version sees it at work.
+    DeplacementBase::RemplacerSonde([&](Etape e) {
+        if (e == Etape::Copie) {
+            verrouAncien.l_type = F_RDLCK;
+            EXPECT_NE(::fcntl(fichier.handle(), F_OFD_SETLK, &verrouAncien), 0);
+        }
+        return 0;
+    });
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee)
+        << deplacement.Raison().toStdString();
 }

@@ -127,17 +127,27 @@ TEST(DossierDonnees, EmpreinteGardeeSelonLesTempsDuFichier)
     EXPECT_FALSE(seconde.isEmpty());
     EXPECT_NE(seconde, premiere);
 
-    // Written last, as far as the clock tells: its modification time a minute ahead (a share's clock ahead of
-    // this one's, or a write of this very moment).
+    // Times are judged on the folder's own clock: a file stamped within two seconds of it, either side, may still
+    // be written in the same tick and is read again; one far ahead of it (a share's server clock set ahead when it
+    // was written) is stamped anew by its next write, and is kept like any other.
     const QString recent = dossier.Ecrire(u"recent"_s, "ecrit a l'instant");
-    timespec maintenant {};
-    ::clock_gettime(CLOCK_REALTIME, &maintenant);
-    const timespec futur[2] = {{maintenant.tv_sec + 60, 0}, {maintenant.tv_sec + 60, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(recent).constData(), futur, 0), 0);
-    CacheEmpreintes::Oublier();
-    EXPECT_EQ(CacheEmpreintes::Lire(recent), CacheEmpreintes::Lire(recent));
-    EXPECT_EQ(CacheEmpreintes::Lectures(), 2);
-    EXPECT_TRUE(CacheEmpreintes::Connue(recent).isEmpty());
+    const struct
+    {
+        qint64 Secondes;
+        int Lectures;
+    } cas[] = {{0, 2}, {1, 2}, {-1, 2}, {60, 1}, {600, 1}, {-600, 1}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Secondes);
+        timespec maintenant {};
+        ::clock_gettime(CLOCK_REALTIME, &maintenant);
+        const timespec horaire[2] = {{maintenant.tv_sec + c.Secondes, maintenant.tv_nsec},
+            {maintenant.tv_sec + c.Secondes, maintenant.tv_nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(recent).constData(), horaire, 0), 0);
+        CacheEmpreintes::Oublier();
+        EXPECT_EQ(CacheEmpreintes::Lire(recent), CacheEmpreintes::Lire(recent));
+        EXPECT_EQ(CacheEmpreintes::Lectures(), c.Lectures);
+        EXPECT_EQ(CacheEmpreintes::Connue(recent).isEmpty(), c.Lectures == 2);
+    }
 }
 
 // Whether a file is a SQLite database, by its first bytes: not an empty file, one of a few bytes, nor one of another

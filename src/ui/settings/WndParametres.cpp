@@ -820,6 +820,15 @@ void WndParametres::DeplacerBase()
             u"Rien n'a été supprimé."_s
                 + u"\n\n"_s + raison);
         return;
+    case DeplacementBase::Resultat::CibleEtrangere:
+        Dialogues::Courant().Message(this,
+            u"Le déplacement n'a pas pu aboutir : pendant le déplacement, un autre programme a placé ou "
+            u"modifié "
+            u"le fichier quillmare.sqlite du nouveau répertoire. Ce fichier y reste ; l'original est resté "
+            u"en "
+            u"place et Quillmare continue d'y travailler. Rien n'a été supprimé."_s
+                + u"\n\n"_s + raison);
+        return;
     case DeplacementBase::Resultat::SourceConservee:
         Dialogues::Courant().Message(this,
             u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
