@@ -121,6 +121,11 @@ protected:
     void AttendreSurFil(const std::function<void()> &travail);
     // The empty-state message while no row is shown.
     virtual QString TexteAucuneLigne() const;
+    // Why the window's last read failed (it is read again by itself meanwhile); empty when none failed.
+    virtual QString EchecLecture() const;
+    // Says on the window what its reads wait for, or why one failed: a list emptied by a failed read never says
+    // that nothing exists.
+    void SuivreLecture(LectureSansAttente &lecture);
     // The printed list's subtitle, and its total line (label, value) when it has one.
     virtual QString SousTitreImpression() const = 0;
     virtual std::optional<std::pair<QString, QString>> TotalImpression() const { return std::nullopt; }

@@ -58,6 +58,7 @@ WndJournaux::WndJournaux(QWidget *parent)
     FiltreDossier->setGeometry(96, 54, 246, 30);
     Accessibilite::LierLibelle(LibelleFiltre, FiltreDossier);
     CreerControles(FiltreDossier);
+    SuivreLecture(*mLectureDossiers);
     connect(
         FiltreDossier, &QComboBox::currentIndexChanged, this, &WndJournaux::FiltreDossier_SelectionChanged);
 }
@@ -198,6 +199,12 @@ QString WndJournaux::TexteAucuneLigne() const
     if (mDossiers.isEmpty())
         return u"Aucun dossier n'existe encore.\nCréez d'abord un dossier client."_s;
     return CadreListe::TexteAucuneLigne();
+}
+
+QString WndJournaux::EchecLecture() const
+{
+    const QString echec = mLectureDossiers->Erreur();
+    return echec.isEmpty() ? CadreListe::EchecLecture() : echec;
 }
 
 void WndJournaux::MettreAJourBoutons()

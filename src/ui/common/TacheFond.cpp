@@ -3,9 +3,12 @@
 #include "platform/PrioriteFil.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QWidget>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -223,6 +226,45 @@ void TacheFond::Joindre()
         mFil.join();
 }
 
+namespace {
+
+// Drops the user's input while a window waits on its worker: what is typed or clicked meanwhile was meant for a
+// window that is about to change (an error shown, a field emptied, a question asked), so it is never delivered to
+// it afterwards.
+class SaisieEcartee : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        switch (evenement->type()) {
+        case QEvent::ShortcutOverride:
+            // Accepted, so that no shortcut acts on the key either.
+            evenement->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
 void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &travail)
 {
     if (!fenetre->isVisible()) {
@@ -231,21 +273,35 @@ void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &tr
     }
     std::exception_ptr erreur;
     QEventLoop boucle;
+    std::atomic<bool> fini {false};
     // At the window's own priority: the window waits for this work, so it must not pass after other work.
-    std::thread fil([&travail, &erreur, &boucle] {
+    std::thread fil([&travail, &erreur, &boucle, &fini] {
         try {
             travail();
         } catch (...) {
             erreur = std::current_exception();
         }
         QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+        // Last: once it holds, this thread touches nothing of the caller's frame.
+        fini.store(true, std::memory_order_release);
     });
-    boucle.exec(QEventLoop::ExcludeUserInputEvents);
-    // The work is over and the thread touches nothing of this call any more: only its exit is left, joined off
-    // the window's thread (see LaisserFilFini).
-    auto fini = std::make_shared<FilDelaisse>();
-    fini->Fil = std::move(fil);
-    Liberer(std::move(fini));
+    {
+        SaisieEcartee ecartee;
+        QCoreApplication::instance()->installEventFilter(&ecartee);
+        const auto retirer
+            = qScopeGuard([&ecartee] { QCoreApplication::instance()->removeEventFilter(&ecartee); });
+        boucle.exec();
+        // The loop also ends when the application quits (its end, SIGTERM) while the work goes on: the work uses
+        // this frame, so it is waited for here, the input still dropped.
+        if (!fini.load(std::memory_order_acquire))
+            fil.join();
+    }
+    if (fil.joinable()) {
+        // Only the thread's exit is left, joined off the window's thread (see LaisserFilFini).
+        auto fin = std::make_shared<FilDelaisse>();
+        fin->Fil = std::move(fil);
+        Liberer(std::move(fin));
+    }
     if (erreur)
         std::rethrow_exception(erreur);
 }

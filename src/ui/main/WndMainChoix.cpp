@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -303,7 +304,21 @@ void WndMain::MettreAJourEtat()
         BoutonSuivant->setEnabled(false);
     }
 
-    if (mDossiers.isEmpty() && (!mDossiersLus || mLectureDossiers->EnCours())) {
+    // A read not yet answered, or failed, says nothing of what exists: the page says what it waits for, and
+    // offers to create nothing.
+    QString echec;
+    for (const LectureSansAttente *lecture :
+        {mLectureParametre.get(), mLectureOptions.get(), mLectureDossiers.get(), mLectureJournaux.get()}) {
+        if (echec.isEmpty() && !lecture->Erreur().isEmpty())
+            echec = lecture->Erreur();
+    }
+    if (!echec.isEmpty()) {
+        MessageManquant->setText(LectureSansAttente::TexteEchec(echec));
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
+    } else if (mLectureOptions->EnCours()) {
+        MessageManquant->setText(u"Lecture du paramétrage…"_s);
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
+    } else if (mDossiers.isEmpty() && (!mDossiersLus || mLectureDossiers->EnCours())) {
         // The client files are not read yet (the database held by a commit at the opening, or the first-run
         // settings still read): nothing tells yet that there is none.
         MessageManquant->setText(u"Lecture des dossiers…"_s);
@@ -311,6 +326,9 @@ void WndMain::MettreAJourEtat()
     } else if (mDossiers.isEmpty()) {
         MessageManquant->setText(u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s);
         StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
+    } else if (dossier && dossier->Id != mJournauxDe) {
+        MessageManquant->setText(u"Lecture des journaux du dossier…"_s);
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
     } else if (dossier && dossier->Id == mJournauxDe && mJournaux.isEmpty()) {
         MessageManquant->setText(u"Ce dossier n'a aucun journal de banque. Créez-en un pour continuer."_s);
         StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
@@ -455,8 +473,22 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
                 ReplacerFocus();
             if (ensuite)
                 ensuite();
+            if (std::exchange(mLancementDemande, false) && mPageCourante == 1)
+                PageSuivante();
         });
     return format;
+}
+
+void WndMain::MontrerLectureRegles()
+{
+    if (mPageCourante != 1 || !mLectureRegles->EnCours())
+        return;
+    const QString erreur = mLectureRegles->Erreur();
+    QString texte = erreur.isEmpty() ? u"Lecture des règles de ventilation du dossier…"_s
+                                     : LectureSansAttente::TexteEchec(erreur);
+    if (mLancementDemande)
+        texte += u"\nLe traitement démarrera dès qu'elles seront lues."_s;
+    AideVentilation->setText(texte);
 }
 
 void WndMain::AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,

@@ -83,6 +83,11 @@ WndParametres::WndParametres(QWidget *parent)
 {
     _Layout();
     CreateControls();
+    // A failed read leaves the fields as they were, read-only, and says why until it is read again by itself.
+    mLecture->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &erreur) {
+        if (etat == LectureSansAttente::Etat::Echec)
+            Ecrire(MessagePied(), LectureSansAttente::TexteEchec(erreur), Theme::CouleurErreur());
+    });
 }
 
 WndParametres::~WndParametres() = default;
@@ -445,8 +450,11 @@ void WndParametres::Charger()
             MontrerLecture(false);
             Montrer(lecture.Parametrage, lecture.Erreur);
         });
-    if (!montre)
+    if (!montre) {
         MontrerLecture(true);
+        if (!mLecture->Erreur().isEmpty())
+            Ecrire(MessagePied(), LectureSansAttente::TexteEchec(mLecture->Erreur()), Theme::CouleurErreur());
+    }
 }
 
 void WndParametres::MontrerLecture(bool enCours)
