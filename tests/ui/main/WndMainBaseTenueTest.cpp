@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -173,4 +174,34 @@ TEST_F(WndMainBaseTenueTest, ALOuvertureUneBaseVideNEstDiteVideQuApresLaReponse)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return message->text() == u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s;
     })) << message->text().toStdString();
+}
+
+// "Lancer le traitement" pressed while the client file's rules are still counted: the run never starts on what the
+// page shows by default ("Ventiler les écritures" unchecked); the page says that it waits, and the run starts with
+// the count, on the rules.
+TEST_F(WndMainBaseTenueTest, LeTraitementDemandePendantLeDecompteDesReglesAttendSaReponse)
+{
+    const DeuxDossiers donnees = PreparerDeuxDossiers();
+    Ouvrir();
+    Choisir(C<QComboBox>(u"ChoixDossier"_s)->findText(u"SARL Martin"_s), 1, donnees.Releve);
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    AllerAuxOptions();
+    ASSERT_EQ(Page(), 1);
+    EXPECT_FALSE(C<QCheckBox>(u"CaseVentiler"_s)->isChecked());
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_TRUE(TestSupport::BoucleTourne());
+    EXPECT_EQ(Page(), 1);
+    EXPECT_EQ(mPilote->Executions, 0);
+    EXPECT_TRUE(C<QLabel>(u"AideVentilation"_s)
+                    ->text()
+                    .endsWith(u"Le traitement démarrera dès qu'elles seront lues."_s))
+        << C<QLabel>(u"AideVentilation"_s)->text().toStdString();
+
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mPilote->Executions == 1; }));
+    EXPECT_EQ(Page(), 2);
+    EXPECT_TRUE(mPilote->VentilationRecue);
+    mPilote->Avancer();
+    EXPECT_TRUE(AttendreFinTraitement());
 }
