@@ -18,10 +18,8 @@ failed step named, 0 when every step passed.
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -150,41 +148,5 @@ class Verrou(parcours.Parcours):
         self.quitter(principale)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    manquants = [o for o in parcours.OUTILS if shutil.which(o) is None]
-    if manquants:
-        print("Parcours ignoré : outils absents : %s." % ", ".join(manquants), file=sys.stderr)
-        return 77
-    if os.environ.get("QUILLMARE_E2E_AFFICHAGE") != "1":
-        tampon = tempfile.mkdtemp(prefix="quillmare-e2e-ecran-")
-        env = dict(os.environ, QUILLMARE_E2E_AFFICHAGE="1", QUILLMARE_E2E_TAMPON=tampon)
-        try:
-            return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp -fbdir " + tampon,
-                                   sys.executable, os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
-        finally:
-            shutil.rmtree(tampon, ignore_errors=True)
-
-    walk = Verrou(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
-    try:
-        walk.executer()
-    except parcours.Echec as e:
-        ecran = walk.capturer_ecran()
-        walk.terminer()
-        print("ÉCHEC à l'étape « %s » : %s" % (walk.etape, e), file=sys.stderr)
-        print("Fichiers du parcours gardés dans %s%s" % (walk.racine, " (écran : %s)" % ecran if ecran else ""),
-              file=sys.stderr)
-        return 1
-    except BaseException:
-        walk.terminer()
-        raise
-    walk.terminer()
-    shutil.rmtree(walk.racine, ignore_errors=True)
-    print("Parcours sous verrou réussi.")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(parcours.main(Verrou, "Parcours sous verrou réussi.", __doc__))

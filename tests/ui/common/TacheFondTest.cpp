@@ -107,3 +107,17 @@ TEST(TacheFond, LaSaisieFaitePendantLAttenteEstEcartee)
     QTest::keyClick(champ, Qt::Key_Y);
     EXPECT_EQ(champ->text(), u"606100y"_qs);
 }
+
+// A close of the window asked during the wait (its close box) waits for the wait's end, then closes it.
+TEST(TacheFond, UneFermetureDemandeePendantLAttenteSeFaitApres)
+{
+    QWidget fenetre;
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    bool visibleALaFin = false;
+    QTimer::singleShot(50, [&fenetre] { fenetre.close(); });
+    TacheFond::AttendreSurFil(&fenetre, [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    visibleALaFin = fenetre.isVisible();
+    EXPECT_TRUE(visibleALaFin);
+    EXPECT_TRUE(QTest::qWaitFor([&fenetre] { return !fenetre.isVisible(); }));
+}
