@@ -250,6 +250,9 @@ private:
     // (its handler ignores a press while the work runs).
     void Occuper(QPushButton *bouton);
     static QString Ligne(const QString &libelle, const QString &valeur);
+    // The recapitulation's text, the rules' count given as shown.
+    static QString TexteRecapitulatif(const Dossier &dossier, const JournalBanque &journal,
+        FormatReleve::Formats format, const QString &nbRegles);
 
     // Processing run.
     // Readies page 2 and reads the settings; DemarrerTraitement then starts the run on them.

@@ -453,9 +453,9 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
     const Dossier &dossier, const JournalBanque &journal, bool garderChoix, std::function<void()> ensuite)
 {
     const FormatReleve::Formats format = FormatReleve::DetecterFormat(*mFichier);
-    // The rules are counted on a worker while the database is held by a commit; the page shows what it showed
-    // until the count comes.
-    mLectureRegles->Lire<qint64>(
+    // The rules are counted on a worker while the database is held by a commit: until the count comes the page
+    // says that it reads them, and the run waits for it (PageSuivante).
+    const bool lu = mLectureRegles->Lire<qint64>(
         [base = Environnement::Base, id = dossier.Id] { return VentilationRepository(base).Compter(id); },
         [this, dossier, journal, garderChoix, format, ensuite = std::move(ensuite)](qint64 nbRegles) {
             const bool tardive = LectureSansAttente::ReponseTardive();
@@ -476,7 +476,24 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
             if (std::exchange(mLancementDemande, false) && mPageCourante == 1)
                 PageSuivante();
         });
+    if (!lu) {
+        Recapitulatif->setText(TexteRecapitulatif(dossier, journal, format, u"lecture…"_s));
+        MontrerLectureRegles();
+    }
     return format;
+}
+
+QString WndMain::TexteRecapitulatif(const Dossier &dossier, const JournalBanque &journal,
+    FormatReleve::Formats format, const QString &nbRegles)
+{
+    QString recapitulatif = Ligne(u"Type du fichier"_s, FormatReleve::LibelleFormat(format));
+    recapitulatif += Ligne(u"Dossier"_s, dossier.RaisonSociale);
+    recapitulatif += Ligne(u"Journal de banque"_s, journal.CodeJournal);
+    recapitulatif += Ligne(u"Compte de banque"_s, journal.CompteBanque);
+    recapitulatif += Ligne(u"Compte d'attente"_s, dossier.CompteAttente);
+    recapitulatif += Ligne(u"Nb ventilations"_s, nbRegles);
+    // The last line break would leave an empty last line in the label.
+    return recapitulatif.chopped(1);
 }
 
 void WndMain::MontrerLectureRegles()
@@ -494,14 +511,8 @@ void WndMain::MontrerLectureRegles()
 void WndMain::AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,
     FormatReleve::Formats format, qint64 nbRegles)
 {
-    QString recapitulatif = Ligne(u"Type du fichier"_s, FormatReleve::LibelleFormat(format));
-    recapitulatif += Ligne(u"Dossier"_s, dossier.RaisonSociale);
-    recapitulatif += Ligne(u"Journal de banque"_s, journal.CodeJournal);
-    recapitulatif += Ligne(u"Compte de banque"_s, journal.CompteBanque);
-    recapitulatif += Ligne(u"Compte d'attente"_s, dossier.CompteAttente);
-    recapitulatif += Ligne(u"Nb ventilations"_s, nbRegles > 0 ? QString::number(nbRegles) : u"Aucune"_s);
-    // The last line break would leave an empty last line in the label.
-    Recapitulatif->setText(recapitulatif.chopped(1));
+    Recapitulatif->setText(
+        TexteRecapitulatif(dossier, journal, format, nbRegles > 0 ? QString::number(nbRegles) : u"Aucune"_s));
 
     if (nbRegles > 0) {
         // Rules that were there already keep the user's choice; rules that have just appeared are applied.

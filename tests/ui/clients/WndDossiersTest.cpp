@@ -266,6 +266,7 @@ TEST_F(WndDossiersTest, ReadFailureIsShownAndTheWindowStaysUsable)
         << message->text().toStdString();
     EXPECT_FALSE(message->text().contains(u"Nouveau"_s));
     EXPECT_TRUE(env.Dialogues().Messages().isEmpty());
+    TestSupport::Capturer(f.get(), u"dossiers-lecture-echouee"_s);
     Base().Rouvrir(env.Base().Chemin());
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return message->text().startsWith(u"Aucun dossier enregistré"_s); }, 10000))

@@ -197,6 +197,7 @@ TEST_F(WndMainBaseTenueTest, LeTraitementDemandePendantLeDecompteDesReglesAttend
                     ->text()
                     .endsWith(u"Le traitement démarrera dès qu'elles seront lues."_s))
         << C<QLabel>(u"AideVentilation"_s)->text().toStdString();
+    TestSupport::Capturer(mFenetre.get(), u"options-traitement-attend-les-regles"_s);
 
     ailleurs.Relacher();
     EXPECT_TRUE(QTest::qWaitFor([&] { return mPilote->Executions == 1; }));
