@@ -206,3 +206,28 @@ TEST_F(WndMainBaseTenueTest, LeTraitementDemandePendantLeDecompteDesReglesAttend
     mPilote->Avancer();
     EXPECT_TRUE(AttendreFinTraitement());
 }
+
+// "Options" pressed while the opening's reads wait for the database: each read has its own reader, so the opening
+// still checks the first run and reads the lists, and the settings window opens with its own answer.
+TEST_F(WndMainBaseTenueTest, OptionsPendantLaLectureDOuvertureNeLaRemplacePas)
+{
+    PreparerDeuxDossiers();
+    AssistantTermine(false);
+    int assistants = 0;
+    int parametres = 0;
+    mEnv.Fabrique().QuandOuvrirPremierLancement = [&](QWidget *) { ++assistants; };
+    mEnv.Fabrique().QuandOuvrirParametres = [&](QWidget *) { ++parametres; };
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    Ouvrir();
+    EXPECT_TRUE(TestSupport::BoucleTourne());
+    C<QPushButton>(u"BoutonOptions"_s)->click();
+    EXPECT_TRUE(TestSupport::BoucleTourne());
+    // Past half a second of waiting, the page says what it waits for.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return C<QLabel>(u"MessageManquant"_s)->text() == u"Lecture du paramétrage…"_s; }));
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parametres == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ElementsCombo(u"ChoixDossier"_s).contains(u"SARL Martin"_s); }));
+    EXPECT_EQ(assistants, 1);
+}
