@@ -1034,7 +1034,8 @@ void WndVentilations::DeplacerSelection(qint64 pas)
     mTous.swapItemsAt(depart, arrivee);
     mComptesNormalises.swapItemsAt(depart, arrivee);
     // The new order is shown at once, then saved on a thread while the window repaints: the commit waits for the
-    // disk. What the user does meanwhile (the next move) is handled once it is saved.
+    // disk. What the user does meanwhile is dropped: a key pressed for the order shown could land elsewhere once
+    // the save has ended.
     Rafraichir();
     ListeClavier::ChoisirLigne(Liste(), static_cast<int>(arrivee));
     MettreAJourBoutons();

@@ -61,7 +61,7 @@ QString CheminNatif(const QString &chemin)
 
 // A write of the settings row asked by the user, run off the window's thread: behind a commit that holds the
 // database (a busy disk, another workstation, this program's own workers) the window repaints meanwhile, the
-// user's input held until it is over. The write is given the repository and nothing of the window; false and the
+// user's input of the meanwhile dropped. The write is given the repository and nothing of the window; false and the
 // repository's text in `erreur` when it failed.
 bool EcrireSurFil(
     QWidget *fenetre, QString &erreur, const std::function<bool(ParametreRepository &)> &ecriture)
