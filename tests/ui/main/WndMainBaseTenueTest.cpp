@@ -231,3 +231,26 @@ TEST_F(WndMainBaseTenueTest, OptionsPendantLaLectureDOuvertureNeLaRemplacePas)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ElementsCombo(u"ChoixDossier"_s).contains(u"SARL Martin"_s); }));
     EXPECT_EQ(assistants, 1);
 }
+
+// A read of page 0 that fails is never shown as "no client file": the page keeps its menus, says why, and reads
+// again by itself; once the database answers, the menus show it with the user's choice kept.
+TEST_F(WndMainBaseTenueTest, UneLectureEchoueeDeLaPage0NeDitPasQuAucunDossierNExiste)
+{
+    const DeuxDossiers donnees = PreparerDeuxDossiers();
+    Ouvrir();
+    auto *choixDossier = C<QComboBox>(u"ChoixDossier"_s);
+    Choisir(choixDossier->findText(u"SARL Martin"_s), 1, donnees.Releve);
+    mEnv.Fabrique().QuandOuvrirJournaux = [&](QWidget *) { mEnv.Base().Base()->Fermer(); };
+    mFenetre->findChild<QAction *>(u"MenuJournaux"_s)->trigger();
+    auto *message = C<QLabel>(u"MessageManquant"_s);
+    EXPECT_TRUE(message->text().startsWith(u"Lecture des dossiers impossible : "_s))
+        << message->text().toStdString();
+    EXPECT_EQ(choixDossier->currentText(), u"SARL Martin"_s);
+
+    mEnv.Base().Base()->Rouvrir(mEnv.Base().Chemin());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return message->text() == u"Tout est prêt. Cliquez sur « Étape suivante »."_s; }, 10000))
+        << message->text().toStdString();
+    EXPECT_EQ(choixDossier->currentText(), u"SARL Martin"_s);
+    EXPECT_EQ(C<QComboBox>(u"ChoixJournal"_s)->currentText(), u"Banque Populaire  (BP)"_s);
+}
