@@ -172,6 +172,23 @@ TEST_F(WndVentilationsTest, DossierSansRegle)
     TestSupport::Capturer(f.get(), u"regles-sans-regle"_s);
 }
 
+// Client files that cannot be read are never said not to exist: the window says why, and once the database answers
+// it shows them, and the rules of the first, by itself.
+TEST_F(WndVentilationsTest, DossiersIllisiblesRelusDEuxMemes)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    mEnv.Base().Base()->Fermer();
+    auto f = Ouvrir();
+    EXPECT_TRUE(Texte(*f, "MessageVide").startsWith(u"Lecture des dossiers impossible : "_s))
+        << Texte(*f, "MessageVide").toStdString();
+    EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->count(), 0);
+    mEnv.Base().Base()->Rouvrir(mEnv.Base().Chemin());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Lignes(*f).isEmpty(); }, 10000));
+    EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentText(), u"Alpha"_s);
+    EXPECT_EQ(Lignes(*f), QStringList {u"1|edf|606"_s});
+}
+
 TEST_F(WndVentilationsTest, ReglesIllisibles)
 {
     const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
