@@ -36,10 +36,14 @@ thread_local std::chrono::steady_clock::time_point tDebutAttente;
 thread_local int tSansAttente = 0;
 thread_local bool tAttenteEvitee = false;
 
-QString MessageOccupee()
+// A read that gave up wrote nothing either, but saying so would suggest that something had been asked to be saved.
+QString MessageOccupee(bool lecture = false)
 {
-    return u"la base de données est occupée par un autre poste (enregistrement ou déplacement en "
-           u"cours) ; rien n'a été enregistré. Réessayez dans un instant"_s;
+    const QString occupee
+        = u"la base de données est occupée par un autre poste (enregistrement ou déplacement en cours)"_s;
+    if (lecture)
+        return occupee;
+    return occupee + u" ; rien n'a été enregistré. Réessayez dans un instant"_s;
 }
 
 // Waits for a lock by trying again every millisecond. The engine's own timeout sleeps longer and longer (up to
@@ -86,7 +90,12 @@ PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true
 
 } // namespace
 
-QString Connexion::Message(sqlite3 *db)
+bool Connexion::EstOccupee(const QString &message)
+{
+    return message.contains(MessageOccupee(true));
+}
+
+QString Connexion::Message(sqlite3 *db, bool lecture)
 {
     if (!db)
         return u"mémoire insuffisante"_s;
@@ -107,7 +116,7 @@ QString Connexion::Message(sqlite3 *db)
                u"enregistré. Fermez puis rouvrez Quillmare pour travailler sur son nouvel emplacement"_s;
     }
     if ((code & 0xFF) == SQLITE_BUSY)
-        return MessageOccupee();
+        return MessageOccupee(lecture);
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
@@ -251,9 +260,9 @@ sqlite3 *Connexion::PoigneeOuverte() const
     return mDb.get();
 }
 
-QString Connexion::MessageMoteur() const
+QString Connexion::MessageMoteur(bool lecture) const
 {
-    return Message(mDb.get());
+    return Message(mDb.get(), lecture);
 }
 
 Connexion::SansAttente::SansAttente()

@@ -64,7 +64,10 @@ public:
     // The message of the handle's last failure: the engine's text, except for a lock that another program held
     // longer than the busy timeout and for a file moved or removed since it was opened, which are worded in
     // French for the user (naming the new folder when a move left its marker beside the file). "mémoire insuffisante" for a null handle.
-    static QString Message(sqlite3 *db);
+    // With `lecture` (the failed statement only read) the busy text does not speak of what was saved.
+    static QString Message(sqlite3 *db, bool lecture = false);
+    // True when `message` holds the busy text of a lock held elsewhere past the busy wait (see Message).
+    static bool EstOccupee(const QString &message);
     // Name of the database file inside the data directory.
     static QString NomFichierBase();
     // Full path of the database file of a data directory (the file need not exist).
@@ -151,7 +154,7 @@ private:
     // Throws the closed-connection error when the connection has been closed. Call with the mutex held.
     sqlite3 *PoigneeOuverte() const;
     // The engine's last message on this connection. Call with the mutex held.
-    QString MessageMoteur() const;
+    QString MessageMoteur(bool lecture = false) const;
     void NoterResultat(qint64 lignes, qint64 id) const;
 
     const quint64 mNumero; // tags this connection's figures in each thread's last result

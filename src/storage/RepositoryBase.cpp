@@ -1,5 +1,7 @@
 #include "storage/RepositoryBase.h"
 
+#include "storage/ErreursNotees.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 RepositoryBase::RepositoryBase(std::shared_ptr<Connexion> base, const QString &nomClasse)
@@ -29,15 +31,18 @@ void RepositoryBase::NoterErreur(const QString &phrase, const ErreurBaseDeDonnee
         mDerniereErreur = phrase + erreur.Message();
     else
         mDerniereErreur = phrase + separateur + erreur.Message();
+    ErreursNotees::Noter(mDerniereErreur);
 }
 
 void RepositoryBase::NoterErreurEcriture(
     const QString &phrase, const QString &phraseDoublon, const ErreurBaseDeDonnees &erreur)
 {
-    if (EstDoublon(erreur))
+    if (EstDoublon(erreur)) {
         mDerniereErreur = phraseDoublon;
-    else
+        ErreursNotees::Noter(mDerniereErreur);
+    } else {
         NoterErreur(phrase, erreur);
+    }
 }
 
 bool RepositoryBase::EstDoublon(const ErreurBaseDeDonnees &erreur)

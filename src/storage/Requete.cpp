@@ -68,7 +68,9 @@ void Requete::VerifierOuverte() const
 
 void Requete::Echouer(int code)
 {
-    QString message = mConnexion->mDb ? mConnexion->MessageMoteur() : QString::fromUtf8(sqlite3_errstr(code));
+    QString message = mConnexion->mDb
+        ? mConnexion->MessageMoteur(sqlite3_stmt_readonly(mInstruction.get()) != 0)
+        : QString::fromUtf8(sqlite3_errstr(code));
     sqlite3_reset(mInstruction.get());
     mEnCours = false;
     mSurUneLigne = false;

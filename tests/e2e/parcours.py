@@ -836,9 +836,11 @@ print(repr([list(ligne) for ligne in feuille.iter_rows(values_only=True)]))
 """
 
 
-def main():
+def main(classe=None, reussite="Parcours complet réussi.", aide=__doc__):
+    """Runs the walk of `classe` (Parcours by default) on a display of its own; the script started is re-run there."""
+    classe = classe or Parcours
     if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
+        print(aide, file=sys.stderr)
         return 2
     manquants = [o for o in OUTILS if shutil.which(o) is None]
     if manquants:
@@ -858,12 +860,12 @@ def main():
         bus = ["dbus-run-session", "--"] if shutil.which("dbus-run-session") else []
         try:
             return subprocess.run(bus + ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp -fbdir "
-                                         + tampon, sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                                         + tampon, sys.executable, os.path.abspath(sys.argv[0]), *sys.argv[1:]],
                                   env=env).returncode
         finally:
             shutil.rmtree(tampon, ignore_errors=True)
 
-    parcours = Parcours(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
+    parcours = classe(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
     try:
         parcours.executer()
     except Echec as e:
@@ -878,7 +880,7 @@ def main():
         raise
     parcours.terminer()
     shutil.rmtree(parcours.racine, ignore_errors=True)
-    print("Parcours complet réussi.")
+    print(reussite)
     return 0
 
 

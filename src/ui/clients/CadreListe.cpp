@@ -38,6 +38,22 @@ CadreListe::CadreListe(Disposition disposition, QWidget *parent)
 {
     setObjectName(mDisposition.Nom);
     PreparerCadre(this, mDisposition.Titre, mDisposition.Taille.width(), mDisposition.Taille.height());
+    SuivreLecture(*mLecture);
+}
+
+void CadreListe::SuivreLecture(LectureSansAttente &lecture)
+{
+    lecture.DefinirSuivi([this](LectureSansAttente::Etat, const QString &) {
+        if (!MessageVide)
+            return;
+        MettreAJourEtatVide();
+        MettreAJourCompteur();
+    });
+}
+
+QString CadreListe::EchecLecture() const
+{
+    return mLecture->Erreur();
 }
 
 void CadreListe::CreerControles(QWidget *premier)
@@ -409,13 +425,20 @@ void CadreListe::MettreAJourEtatVide()
         return;
     }
     // Until the opening's read has answered, nothing tells that there is no record.
-    MessageVide->setText(mLu ? TexteAucuneLigne() : u"Lecture des "_s + mDisposition.Pluriel + u"…"_s);
+    const QString echec = EchecLecture();
+    if (!echec.isEmpty())
+        MessageVide->setText(LectureSansAttente::TexteEchec(echec));
+    else
+        MessageVide->setText(mLu ? TexteAucuneLigne() : u"Lecture des "_s + mDisposition.Pluriel + u"…"_s);
     MessageVide->show();
 }
 
 void CadreListe::MettreAJourCompteur()
 {
-    Compteur->setText(TexteCompteur());
+    // Over rows already shown, the failure of the read that should replace them is said where they are counted.
+    const QString echec = NombreAffiches() > 0 ? EchecLecture() : QString();
+    Compteur->setText(echec.isEmpty() ? TexteCompteur() : LectureSansAttente::TexteEchec(echec));
+    Compteur->setToolTip(echec.isEmpty() ? QString() : Compteur->text());
 }
 
 void CadreListe::MettreAJourBoutons()

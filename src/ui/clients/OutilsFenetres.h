@@ -38,7 +38,7 @@ void AfficherRefus(QLabel *libelle, const QString &raison);
 void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur);
 
 // Runs `travail` (a write the user waits for, or the count that decides it) on a thread of its own while the
-// window repaints, its input held (TacheFond::AttendreSurFil), and answers its result: a commit of another
+// window repaints, its input dropped (TacheFond::AttendreSurFil), and answers its result: a commit of another
 // connection or of a worker of this program, which holds the database through the disk's flushes, then never
 // freezes the window. An error of the work is raised again here.
 template <typename Travail> auto AttendreResultat(QWidget *fenetre, Travail travail) -> decltype(travail())

@@ -18,13 +18,13 @@ namespace {
 // Where the controls stand differs from the first drawing in two places, so that no text is cut in the fonts used
 // here: the counter spans the search field's height (first drawn 60, 28), so that both texts stand on one line;
 // the empty-state message is wider (first drawn 360), still centred over the list, so that each sentence keeps to
-// one line. The suspense account's column is wider than first drawn (20 %, taken from the company name's 45 %):
+// one line, and three lines high (first drawn two), so that a failed read's reason shows whole. The suspense account's column is wider than first drawn (20 %, taken from the company name's 45 %):
 // its title needs 171 pixels.
 // Name, title and size.
 const CadreListe::Disposition DispositionDossiers {u"WndDossiers"_s, u"Dossiers clients"_s, {810, 540},
     // Search field and its hint, counter, list, empty-state message; top of the buttons, left of "Fermer".
     {16, 54, 290, 30}, u"Rechercher un dossier"_s, {318, 54, 476, 30}, {16, 96, 778, 382},
-    {175, 267, 460, 56}, 490, 654,
+    {175, 253, 460, 84}, 490, 654,
     // Columns, their widths on screen and on paper.
     {u"Raison sociale"_s, u"Compte d'attente"_s, u"Journaux"_s, u"Règles"_s, u"État"_s}, {42, 23, 12, 12, 11},
     {44, 20, 12, 12, 12},

@@ -24,12 +24,13 @@ using namespace OutilsFenetres;
 namespace {
 
 // The empty-state message is wider than first drawn (380), still centred over the list, so that each sentence
-// keeps to one line in the fonts used here. Widths moved from the two name columns (first drawn 26 % each) and
+// keeps to one line in the fonts used here, and three lines high (first drawn two), so that a failed read's reason
+// shows whole. Widths moved from the two name columns (first drawn 26 % each) and
 // the code (10 %) to "Compte banque" (14 %) and "Traitements" (12 %), whose titles need 156 and 116 pixels.
 // Name, title and size.
 const CadreListe::Disposition DispositionJournaux {u"WndJournaux"_s, u"Journaux de banque"_s, {920, 560},
     // Search field and its hint, counter, list, empty-state message; top of the buttons, left of "Fermer".
-    {354, 54, 270, 30}, u"Nom, code ou compte"_s, {16, 92, 888, 25}, {16, 118, 888, 380}, {220, 288, 480, 56},
+    {354, 54, 270, 30}, u"Nom, code ou compte"_s, {16, 92, 888, 25}, {16, 118, 888, 380}, {220, 274, 480, 84},
     510, 764,
     // Columns, their widths on screen and on paper.
     {u"Dossier"_s, u"Nom du journal"_s, u"Code"_s, u"Compte banque"_s, u"Traitements"_s, u"État"_s},
@@ -58,6 +59,7 @@ WndJournaux::WndJournaux(QWidget *parent)
     FiltreDossier->setGeometry(96, 54, 246, 30);
     Accessibilite::LierLibelle(LibelleFiltre, FiltreDossier);
     CreerControles(FiltreDossier);
+    SuivreLecture(*mLectureDossiers);
     connect(
         FiltreDossier, &QComboBox::currentIndexChanged, this, &WndJournaux::FiltreDossier_SelectionChanged);
 }
@@ -198,6 +200,12 @@ QString WndJournaux::TexteAucuneLigne() const
     if (mDossiers.isEmpty())
         return u"Aucun dossier n'existe encore.\nCréez d'abord un dossier client."_s;
     return CadreListe::TexteAucuneLigne();
+}
+
+QString WndJournaux::EchecLecture() const
+{
+    const QString echec = mLectureDossiers->Erreur();
+    return echec.isEmpty() ? CadreListe::EchecLecture() : echec;
 }
 
 void WndJournaux::MettreAJourBoutons()

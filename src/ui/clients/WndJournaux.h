@@ -42,6 +42,7 @@ private:
     // The company name of a client file of the filter's list, "(dossier supprimé)" when none has this id.
     QString NomDossier(qint64 dossierId) const;
     QString TexteAucuneLigne() const override;
+    QString EchecLecture() const override;
     void MettreAJourBoutons() override;
     std::optional<JournalBanque> JournalSelectionne() const { return Selection(); }
     void ModifierLigne(const JournalBanque &j) override;

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "storage/Connexion.h"
+#include "storage/ErreursNotees.h"
 #include "ui/common/TacheFond.h"
 
 #include <QObject>
 #include <QScopeGuard>
+#include <QString>
 #include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+
+class QTimer;
 
 // A window's read of the database that never holds up the window's thread. A commit holds the database's write
 // lock through its flushes, which beside a busy disk take up to a second, and this program's own workers (the
@@ -19,20 +23,28 @@
 // worker, the window keeping what it shows until the answer comes. Without a lock in the way the answer is shown
 // at once, before Lire returns, exactly as a read in place would show it.
 //
+// A read fails when a repository notes a database error during it (ErreursNotees): a lock held elsewhere past
+// the busy wait, or any other error. A failed read is never shown: the window keeps what it showed, the failure is
+// logged and handed to the window's follow-up (DefinirSuivi) or to the read's own `echec`, and a read without
+// `echec` is made again by itself every few seconds until it succeeds. The follow-up also hears when a read has
+// waited over half a second, and when an answer comes, so that the window says what it waits for.
+//
 // One read at a time: a new read drops the answer of one still under way (its worker is left to end on its own,
-// and nobody waits for it, the window's close included). `lire` runs on the window's thread or on a worker: it is
-// given no share of the window, only copies of its inputs; `montrer` runs on the window's thread. An error of a
-// read that met no lock reaches the caller of Lire; one raised on the worker reaches `montrer`'s caller, the event
-// loop (the application's handler), as a read in place would have.
+// and nobody waits for it, the window's close included) and the repeat of a failed one. `lire` runs on the
+// window's thread or on a worker: it is given no share of the window, only copies of its inputs; `montrer` and
+// `echec` run on the window's thread. An error raised by a read that met no lock reaches the caller of Lire; one
+// raised on the worker reaches `montrer`'s caller, the event loop (the application's handler).
 class LectureSansAttente
 {
 public:
-    explicit LectureSansAttente(QWidget *fenetre)
-        : mFenetre(fenetre)
-        , mTache(fenetre)
-    {
-    }
-    ~LectureSansAttente() { mTache.Delaisser(); }
+    enum class Etat {
+        Lue,     // the answer is shown (also after a failure, once the repeat succeeded)
+        EnCours, // the read has waited over half a second on its worker
+        Echec, // the read failed: the text says why; it is made again by itself unless it has its own `echec`
+    };
+
+    explicit LectureSansAttente(QWidget *fenetre);
+    ~LectureSansAttente();
     LectureSansAttente(const LectureSansAttente &) = delete;
     LectureSansAttente &operator=(const LectureSansAttente &) = delete;
 
@@ -42,25 +54,34 @@ public:
     {
         mAttente = std::move(attente);
     }
+    // What the window shows of its reads' state; called on the window's thread.
+    void DefinirSuivi(std::function<void(Etat, const QString &)> suivi) { mSuivi = std::move(suivi); }
 
-    // True while a read waits on its worker for the database.
-    bool EnCours() const { return mTache.EnCours(); }
+    // True while a read waits on its worker for the database, or has failed and waits to be made again: the
+    // window shows what it read before and offers nothing that depends on the answer.
+    bool EnCours() const { return mTache.EnCours() || !mErreur.isEmpty(); }
+    // The reason of the last read's failure; empty once a read succeeded, or while none failed.
+    const QString &Erreur() const { return mErreur; }
     // True while the answer of a read that waited on its worker is shown (in `montrer` and what it calls), on the
     // window's thread: what the window did meanwhile (a focus placed, a choice made) is then already done.
     static bool ReponseTardive() { return Tardives() > 0; }
-    // The answer of a read under way is no longer wanted.
-    void Abandonner() { mTache.Delaisser(); }
+    // The answer of a read under way, and the repeat of a failed one, are no longer wanted.
+    void Abandonner();
 
     // Reads with `lire` and shows its answer with `montrer`; true when the answer was shown before returning.
-    // With `surFil` the first try runs on a thread of its own while the window repaints, its input held
-    // (TacheFond::AttendreSurFil), for a read long even without a lock (thousands of rows).
+    // With `surFil` the first try runs on a thread of its own while the window repaints, its input dropped
+    // (TacheFond::AttendreSurFil), for a read long even without a lock (thousands of rows). With `echec` a
+    // failure goes there, and the read is not made again by itself.
     template <typename R>
-    bool Lire(std::function<R()> lire, std::function<void(R)> montrer, bool surFil = false)
+    bool Lire(std::function<R()> lire, std::function<void(R)> montrer, bool surFil = false,
+        std::function<void(const QString &)> echec = {})
     {
         std::optional<R> reponse;
         bool rencontree = false;
-        const auto essayer = [&lire, &reponse, &rencontree] {
+        QString erreur;
+        const auto essayer = [&lire, &reponse, &rencontree, &erreur] {
             const Connexion::SansAttente sansAttente;
+            const ErreursNotees notees;
             try {
                 reponse = lire();
             } catch (...) {
@@ -69,6 +90,7 @@ public:
                     throw;
             }
             rencontree = sansAttente.Rencontree();
+            erreur = notees.Premiere();
         };
         if (surFil && mAttente)
             mAttente(essayer);
@@ -76,31 +98,81 @@ public:
             TacheFond::AttendreSurFil(mFenetre, essayer);
         else
             essayer();
-        mTache.Delaisser();
+        Arreter();
+        auto relire = [this, lire, montrer, echec] { Lire<R>(lire, montrer, false, echec); };
         if (!rencontree) {
+            if (!erreur.isEmpty()) {
+                Echouer(erreur, std::move(echec), std::move(relire));
+                return false;
+            }
+            Reussir();
             montrer(std::move(*reponse));
             return true;
         }
-        auto boite = std::make_shared<std::optional<R>>();
-        mTache.Lancer([boite, lire = std::move(lire)] { *boite = lire(); },
-            [boite, montrer = std::move(montrer)](std::exception_ptr erreur) {
-                if (erreur)
-                    std::rethrow_exception(erreur);
-                ++Tardives();
-                const auto fin = qScopeGuard([] { --Tardives(); });
-                montrer(std::move(**boite));
-            });
+        Lancer<R>(std::move(lire), std::move(montrer), std::move(echec), std::move(relire));
         return false;
     }
 
+    // How long a failed read waits before it is made again.
+    static constexpr int kDelaiRelecture = 2000;
+    // What a window says of a failed read that is made again by itself: its reason, and that it is read again.
+    static QString TexteEchec(const QString &erreur);
+
 private:
+    template <typename R>
+    void Lancer(std::function<R()> lire, std::function<void(R)> montrer,
+        std::function<void(const QString &)> echec, std::function<void()> relire)
+    {
+        struct Boite
+        {
+            std::optional<R> Reponse;
+            QString Erreur;
+        };
+        auto boite = std::make_shared<Boite>();
+        mTache.Lancer(
+            [boite, lire = std::move(lire)] {
+                const ErreursNotees notees;
+                boite->Reponse = lire();
+                boite->Erreur = notees.Premiere();
+            },
+            [this, boite, montrer = std::move(montrer), echec = std::move(echec), relire = std::move(relire)](
+                std::exception_ptr erreurTache) mutable {
+                if (erreurTache)
+                    std::rethrow_exception(erreurTache);
+                if (!boite->Erreur.isEmpty()) {
+                    Echouer(boite->Erreur, std::move(echec), std::move(relire));
+                    return;
+                }
+                Reussir();
+                ++Tardives();
+                const auto fin = qScopeGuard([] { --Tardives(); });
+                montrer(std::move(*boite->Reponse));
+            });
+        AnnoncerAttente();
+    }
+
     static int &Tardives()
     {
         static int tardives = 0; // the window's thread only
         return tardives;
     }
 
+    // Drops the worker of an earlier read and the repeat of a failed one.
+    void Arreter();
+    // The answer is about to be shown: the failure, if any, is over.
+    void Reussir();
+    // Logs the failure once per series, tells the window or `echec`, and without `echec` makes the read again
+    // after kDelaiRelecture.
+    void Echouer(
+        const QString &erreur, std::function<void(const QString &)> echec, std::function<void()> relire);
+    // Tells the follow-up after half a second that the read still waits.
+    void AnnoncerAttente();
+
     QWidget *mFenetre;
     std::function<void(const std::function<void()> &)> mAttente;
+    std::function<void(Etat, const QString &)> mSuivi;
+    QString mErreur;
+    QTimer *mRelecture;
+    QTimer *mAttenteLongue;
     TacheFond mTache;
 };

@@ -3,9 +3,12 @@
 #include "platform/PrioriteFil.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QWidget>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -223,6 +226,63 @@ void TacheFond::Joindre()
         mFil.join();
 }
 
+namespace {
+
+// Drops the user's input while a window waits on its worker: what is typed or clicked meanwhile was meant for a
+// window that is about to change (an error shown, a field emptied, a question asked), so it is never delivered to
+// it afterwards. A close of the waiting window asked meanwhile (its close box) is kept for the wait's end: the
+// window's code that waits is still on the stack.
+class SaisieEcartee : public QObject
+{
+public:
+    explicit SaisieEcartee(QWidget *fenetre)
+        : mFenetre(fenetre)
+    {
+    }
+
+    bool FermetureDemandee() const { return mFermetureDemandee; }
+
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        switch (evenement->type()) {
+        case QEvent::Close:
+            if (objet != mFenetre)
+                return false;
+            mFermetureDemandee = true;
+            evenement->ignore();
+            return true;
+        case QEvent::ShortcutOverride:
+            // Accepted, so that no shortcut acts on the key either.
+            evenement->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *mFenetre;
+    bool mFermetureDemandee = false;
+};
+
+} // namespace
+
 void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &travail)
 {
     if (!fenetre->isVisible()) {
@@ -231,21 +291,45 @@ void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &tr
     }
     std::exception_ptr erreur;
     QEventLoop boucle;
+    // Told last by the worker, from a share of its own: once it holds, the worker touches nothing of this frame.
+    struct Fin
+    {
+        std::mutex Verrou;
+        std::condition_variable Condition;
+        bool Atteinte = false;
+    };
+    auto fin = std::make_shared<Fin>();
     // At the window's own priority: the window waits for this work, so it must not pass after other work.
-    std::thread fil([&travail, &erreur, &boucle] {
+    std::thread fil([&travail, &erreur, &boucle, fin] {
         try {
             travail();
         } catch (...) {
             erreur = std::current_exception();
         }
         QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+        const std::lock_guard verrou(fin->Verrou);
+        fin->Atteinte = true;
+        fin->Condition.notify_one();
     });
-    boucle.exec(QEventLoop::ExcludeUserInputEvents);
-    // The work is over and the thread touches nothing of this call any more: only its exit is left, joined off
-    // the window's thread (see LaisserFilFini).
-    auto fini = std::make_shared<FilDelaisse>();
-    fini->Fil = std::move(fil);
-    Liberer(std::move(fini));
+    bool fermer = false;
+    {
+        SaisieEcartee ecartee(fenetre->window());
+        QCoreApplication::instance()->installEventFilter(&ecartee);
+        const auto retirer
+            = qScopeGuard([&ecartee] { QCoreApplication::instance()->removeEventFilter(&ecartee); });
+        boucle.exec();
+        // The loop also ends when the application quits (its end, SIGTERM) while the work goes on: the work uses
+        // this frame, so it is waited for here, the input still dropped.
+        std::unique_lock verrou(fin->Verrou);
+        fin->Condition.wait(verrou, [&fin] { return fin->Atteinte; });
+        fermer = ecartee.FermetureDemandee();
+    }
+    if (fermer)
+        QMetaObject::invokeMethod(fenetre->window(), &QWidget::close, Qt::QueuedConnection);
+    // Only the thread's exit is left, joined off the window's thread (see LaisserFilFini).
+    auto delaisse = std::make_shared<FilDelaisse>();
+    delaisse->Fil = std::move(fil);
+    Liberer(std::move(delaisse));
     if (erreur)
         std::rethrow_exception(erreur);
 }

@@ -42,10 +42,12 @@ public:
     // the window once stopped (it keeps its own shares of what it uses, Arret included). Answers what tells when
     // the left work is over (ready at once when none was under way), for whoever must not start before it ends.
     std::shared_future<void> Delaisser();
-    // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning for all
-    // but the user's input: the window repaints and its timers run during a long read, and no click or key acts
-    // on what is being replaced (they are handled once the work is over). Before the window is shown the work
-    // runs at once. An error of the work is raised again here.
+    // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning: the
+    // window repaints and its timers run during a long read or a save, and the user's input of the meanwhile is
+    // dropped (never delivered afterwards to a field or a question that the end of the work shows), and a close of
+    // the window asked meanwhile is done from the event loop once the wait is over. It returns only once the work
+    // has ended, also when the loop ends early (the application quits). Before the window is shown the work runs
+    // at once. An error of the work is raised again here.
     static void AttendreSurFil(QWidget *fenetre, const std::function<void()> &travail);
     // Drops the caller's share of `objet` on a thread of its own, so that a large structure (a report of a million
     // rows, the results of a big run) whose last share this is gets freed there rather than on the window's

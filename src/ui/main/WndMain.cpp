@@ -47,6 +47,8 @@ constexpr int HauteurMinimale = 580;
 constexpr int PanneauGauche = 16;
 constexpr int PanneauHaut = 110;
 
+const QString kLectureJournaux = u"— Lecture des journaux… —"_s;
+
 } // namespace
 
 WndMain::WndMain()
@@ -57,10 +59,31 @@ WndMain::WndMain()
     , mLectureJournaux(std::make_unique<LectureSansAttente>(this))
     , mLectureRegles(std::make_unique<LectureSansAttente>(this))
     , mLectureParametre(std::make_unique<LectureSansAttente>(this))
+    , mLectureOptions(std::make_unique<LectureSansAttente>(this))
     , mLectureTraitement(std::make_unique<LectureSansAttente>(this))
 {
     _Layout();
     CreateControls();
+    // Page 0 says which of its reads it waits for, or why one failed (MettreAJourEtat); the options page says it of
+    // the rules' count.
+    for (LectureSansAttente *lecture :
+        {mLectureParametre.get(), mLectureOptions.get(), mLectureDossiers.get()})
+        lecture->DefinirSuivi([this](LectureSansAttente::Etat, const QString &) { MettreAJourEtat(); });
+    mLectureJournaux->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
+        // The menu would otherwise go on showing another client file's journals, or asking for a client file.
+        const std::optional<Dossier> dossier = DossierChoisi();
+        if (etat != LectureSansAttente::Etat::Lue && dossier && dossier->Id != mJournauxDe
+            && ChoixJournal->count() > 0 && ChoixJournal->itemText(0) != kLectureJournaux) {
+            const QSignalBlocker bloqueur(ChoixJournal);
+            ChoixJournal->clear();
+            ChoixJournal->addItem(kLectureJournaux);
+        }
+        MettreAJourEtat();
+    });
+    mLectureRegles->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
+        if (etat != LectureSansAttente::Etat::Lue)
+            MontrerLectureRegles();
+    });
     mSuiviFocus = connect(qApp, &QApplication::focusChanged, this,
         [this](QWidget *ancien, QWidget *focus) { FocusChange(ancien, focus); });
     // The opening runs once the event loop turns, like the opening event of a shown window.

@@ -241,12 +241,18 @@ private:
     void CompterOperations(FormatReleve::Formats format);
     // The count of a finished read on NbOperations, and "Lancer le traitement" enabled accordingly.
     void AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k);
+    // The help line of the ventilation option while the rules' count is not read: that it is read, or why it
+    // could not be, and that the run waits for it when it was asked.
+    void MontrerLectureRegles();
     // The wait cursor over the window while a read, an export or a preview runs on its worker.
     void MettreAJourCurseur();
     // A button whose work runs on a worker: disabled meanwhile, unless it has the keyboard focus, which stays on it
     // (its handler ignores a press while the work runs).
     void Occuper(QPushButton *bouton);
     static QString Ligne(const QString &libelle, const QString &valeur);
+    // The recapitulation's text, the rules' count given as shown.
+    static QString TexteRecapitulatif(const Dossier &dossier, const JournalBanque &journal,
+        FormatReleve::Formats format, const QString &nbRegles);
 
     // Processing run.
     // Readies page 2 and reads the settings; DemarrerTraitement then starts the run on them.
@@ -383,10 +389,13 @@ private:
     std::unique_ptr<LectureSansAttente> mLectureDossiers;
     std::unique_ptr<LectureSansAttente> mLectureJournaux;
     std::unique_ptr<LectureSansAttente> mLectureRegles;
-    // The settings' read at the opening (the first-run wizard) and before the settings window, and the one before a
-    // run.
+    // The settings' read at the opening (the first-run wizard), the one before the settings window, and the one
+    // before a run.
     std::unique_ptr<LectureSansAttente> mLectureParametre;
+    std::unique_ptr<LectureSansAttente> mLectureOptions;
     std::unique_ptr<LectureSansAttente> mLectureTraitement;
+    // "Lancer le traitement" was pressed while the rules' count was not read: the run starts with the answer.
+    bool mLancementDemande = false;
     qint64 mJournauxDe = 0; // the client file whose journals mJournaux holds
     // Where PlacerFocus or PlacerFocusApres last put the focus.
     QPointer<QWidget> mFocusPlace;

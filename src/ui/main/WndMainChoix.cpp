@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -303,7 +304,21 @@ void WndMain::MettreAJourEtat()
         BoutonSuivant->setEnabled(false);
     }
 
-    if (mDossiers.isEmpty() && (!mDossiersLus || mLectureDossiers->EnCours())) {
+    // A read not yet answered, or failed, says nothing of what exists: the page says what it waits for, and
+    // offers to create nothing.
+    QString echec;
+    for (const LectureSansAttente *lecture :
+        {mLectureParametre.get(), mLectureOptions.get(), mLectureDossiers.get(), mLectureJournaux.get()}) {
+        if (echec.isEmpty() && !lecture->Erreur().isEmpty())
+            echec = lecture->Erreur();
+    }
+    if (!echec.isEmpty()) {
+        MessageManquant->setText(LectureSansAttente::TexteEchec(echec));
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
+    } else if (mLectureOptions->EnCours()) {
+        MessageManquant->setText(u"Lecture du paramétrage…"_s);
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
+    } else if (mDossiers.isEmpty() && (!mDossiersLus || mLectureDossiers->EnCours())) {
         // The client files are not read yet (the database held by a commit at the opening, or the first-run
         // settings still read): nothing tells yet that there is none.
         MessageManquant->setText(u"Lecture des dossiers…"_s);
@@ -311,6 +326,9 @@ void WndMain::MettreAJourEtat()
     } else if (mDossiers.isEmpty()) {
         MessageManquant->setText(u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s);
         StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
+    } else if (dossier && dossier->Id != mJournauxDe) {
+        MessageManquant->setText(u"Lecture des journaux du dossier…"_s);
+        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
     } else if (dossier && dossier->Id == mJournauxDe && mJournaux.isEmpty()) {
         MessageManquant->setText(u"Ce dossier n'a aucun journal de banque. Créez-en un pour continuer."_s);
         StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
@@ -435,9 +453,9 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
     const Dossier &dossier, const JournalBanque &journal, bool garderChoix, std::function<void()> ensuite)
 {
     const FormatReleve::Formats format = FormatReleve::DetecterFormat(*mFichier);
-    // The rules are counted on a worker while the database is held by a commit; the page shows what it showed
-    // until the count comes.
-    mLectureRegles->Lire<qint64>(
+    // The rules are counted on a worker while the database is held by a commit: until the count comes the page
+    // says that it reads them, and the run waits for it (PageSuivante).
+    const bool lu = mLectureRegles->Lire<qint64>(
         [base = Environnement::Base, id = dossier.Id] { return VentilationRepository(base).Compter(id); },
         [this, dossier, journal, garderChoix, format, ensuite = std::move(ensuite)](qint64 nbRegles) {
             const bool tardive = LectureSansAttente::ReponseTardive();
@@ -455,21 +473,46 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
                 ReplacerFocus();
             if (ensuite)
                 ensuite();
+            if (std::exchange(mLancementDemande, false) && mPageCourante == 1)
+                PageSuivante();
         });
+    if (!lu) {
+        Recapitulatif->setText(TexteRecapitulatif(dossier, journal, format, u"lecture…"_s));
+        MontrerLectureRegles();
+    }
     return format;
 }
 
-void WndMain::AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,
-    FormatReleve::Formats format, qint64 nbRegles)
+QString WndMain::TexteRecapitulatif(const Dossier &dossier, const JournalBanque &journal,
+    FormatReleve::Formats format, const QString &nbRegles)
 {
     QString recapitulatif = Ligne(u"Type du fichier"_s, FormatReleve::LibelleFormat(format));
     recapitulatif += Ligne(u"Dossier"_s, dossier.RaisonSociale);
     recapitulatif += Ligne(u"Journal de banque"_s, journal.CodeJournal);
     recapitulatif += Ligne(u"Compte de banque"_s, journal.CompteBanque);
     recapitulatif += Ligne(u"Compte d'attente"_s, dossier.CompteAttente);
-    recapitulatif += Ligne(u"Nb ventilations"_s, nbRegles > 0 ? QString::number(nbRegles) : u"Aucune"_s);
+    recapitulatif += Ligne(u"Nb ventilations"_s, nbRegles);
     // The last line break would leave an empty last line in the label.
-    Recapitulatif->setText(recapitulatif.chopped(1));
+    return recapitulatif.chopped(1);
+}
+
+void WndMain::MontrerLectureRegles()
+{
+    if (mPageCourante != 1 || !mLectureRegles->EnCours())
+        return;
+    const QString erreur = mLectureRegles->Erreur();
+    QString texte = erreur.isEmpty() ? u"Lecture des règles de ventilation du dossier…"_s
+                                     : LectureSansAttente::TexteEchec(erreur);
+    if (mLancementDemande)
+        texte += u"\nLe traitement démarrera dès qu'elles seront lues."_s;
+    AideVentilation->setText(texte);
+}
+
+void WndMain::AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,
+    FormatReleve::Formats format, qint64 nbRegles)
+{
+    Recapitulatif->setText(
+        TexteRecapitulatif(dossier, journal, format, nbRegles > 0 ? QString::number(nbRegles) : u"Aucune"_s));
 
     if (nbRegles > 0) {
         // Rules that were there already keep the user's choice; rules that have just appeared are applied.

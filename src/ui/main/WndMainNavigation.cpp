@@ -60,6 +60,7 @@ void WndMain::AllerA(qint64 page)
             PanneauPages->setCurrentIndex(static_cast<int>(page));
     });
     mPageCourante = page;
+    mLancementDemande = false;
     BoutonSuivant->setVisible(true);
     BoutonSuivant->setEnabled(true);
     mQuitterAnnule = page == 1 || page == 3;
@@ -258,6 +259,13 @@ void WndMain::PageSuivante()
                 u"Un traitement est déjà en cours.\n\nAttendez qu'il soit terminé pour en lancer un autre."_s);
             return;
         }
+        if (mLectureRegles->EnCours()) {
+            // "Ventiler les écritures" shows the page's default until the rules are counted: the run starts
+            // with the count, on what the page then shows.
+            mLancementDemande = true;
+            MontrerLectureRegles();
+            return;
+        }
         AllerA(2);
         return;
     }
@@ -400,14 +408,17 @@ void WndMain::OuvrirRegles(QWidget *depuis)
 
 void WndMain::OuvrirParametres()
 {
-    // Read on a worker while the database is held by a commit: the settings window opens with the answer.
-    mLectureParametre->Lire<ParametreRepository::Lecture>(
+    // Read on a worker while the database is held by a commit: the settings window opens with the answer. The
+    // read has a reader of its own, so that it never drops the opening's.
+    const auto refus = [this](const QString &erreur) {
+        Dialogues::Courant().Message(this, u"Le paramétrage n'a pas pu être lu.\n\n"_s + erreur);
+        PlacerFocus();
+    };
+    mLectureOptions->Lire<ParametreRepository::Lecture>(
         [base = Environnement::Base] { return ParametreRepository::Lire(base); },
-        [this](const ParametreRepository::Lecture &lecture) {
+        [this, refus](const ParametreRepository::Lecture &lecture) {
             if (!lecture.Parametrage) {
-                Dialogues::Courant().Message(
-                    this, u"Le paramétrage n'a pas pu être lu.\n\n"_s + lecture.Erreur);
-                PlacerFocus();
+                refus(lecture.Erreur);
                 return;
             }
             if (lecture.Parametrage->MotDePasseDefini()
@@ -417,7 +428,8 @@ void WndMain::OuvrirParametres()
             }
             FabriqueFenetres::Courante().OuvrirParametres(this);
             ApresGestion(nullptr);
-        });
+        },
+        false, refus);
 }
 
 void WndMain::ConstruireMenus()

@@ -283,6 +283,17 @@ void WndMain::LancerTraitement()
             }
             mParametrage = std::move(parametrage);
             DemarrerTraitement();
+        },
+        false,
+        [this](const QString &erreur) {
+            if (mPageCourante != 2 || TraitementEnCours()) {
+                BoutonQuitter->setEnabled(true);
+                return;
+            }
+            Journaliser(u"Le paramétrage de l'application n'a pas pu être lu : "_s + erreur
+                    + u". Le traitement n'a pas commencé."_s,
+                3);
+            TerminerEchec();
         });
 }
 
@@ -408,7 +419,11 @@ void WndMain::AfficherResultat()
     const ConversionService &service = *mTraitement->Service;
     JournaliserPlusieurs(service.Avertissements(), 2);
     if (!service.Reussi()) {
-        Journaliser(service.DerniereErreur(), 3);
+        QString erreur = service.DerniereErreur();
+        // A read that met the lock says only what held it: the run can be started again once it goes.
+        if (Connexion::EstOccupee(erreur) && !erreur.contains(u"Réessayez"_s))
+            erreur += u". Rien n'a été enregistré. Réessayez dans un instant."_s;
+        Journaliser(erreur, 3);
         TerminerEchec();
         return;
     }
@@ -446,13 +461,6 @@ void WndMain::AfficherResultat()
 
 void WndMain::TerminerEchec()
 {
-    EtapeTexte->setText(u"Traitement interrompu"_s);
-    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurErreur());
-    Progression->setValue(0);
-    ActiverSorties(false);
-    BoutonSuivant->setEnabled(true);
-    BoutonQuitter->setEnabled(true);
-    MettreAJourEtat();
     // Said to a screen reader with its reason, the last message of the log (its lines from its symbol on).
     QStringList raison;
     for (int ligne = mModeleJournal->rowCount() - 1; ligne >= 0; --ligne) {
@@ -460,7 +468,18 @@ void WndMain::TerminerEchec()
         if (!mModeleJournal->Texte(ligne, 0).isEmpty())
             break;
     }
-    Accessibilite::Annoncer(JournalTraitement, EtapeTexte->text() + u". "_s + raison.join(u' ').simplified());
+    const QString motif = raison.join(u' ').simplified();
+    TitrePage->setText(u"Traitement interrompu"_s);
+    EtapeTexte->setText(Connexion::EstOccupee(motif)
+            ? u"Traitement interrompu : la base de données est occupée par un autre poste"_s
+            : u"Traitement interrompu"_s);
+    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurErreur());
+    Progression->setValue(0);
+    ActiverSorties(false);
+    BoutonSuivant->setEnabled(true);
+    BoutonQuitter->setEnabled(true);
+    MettreAJourEtat();
+    Accessibilite::Annoncer(JournalTraitement, EtapeTexte->text() + u". "_s + motif);
 }
 
 void WndMain::NouveauTraitement()

@@ -107,6 +107,8 @@ WndImportVentilations::WndImportVentilations(QWidget *parent)
     , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
 {
     ConstruireFenetre();
+    mLectureDossiers->DefinirSuivi(
+        [this](LectureSansAttente::Etat, const QString &) { MettreAJourCompteur(); });
 }
 
 WndImportVentilations::~WndImportVentilations()
@@ -539,8 +541,11 @@ void WndImportVentilations::MettreAJourCompteur()
     const std::optional<Dossier> cible = DossierDe(ChoixCible());
     QLabel *compteur = Compteur();
     if (mDossiersEnLecture) {
-        compteur->setText(u"Lecture des dossiers…"_s);
-        StylesControles::DefinirCouleurTexte(compteur, Theme::CouleurTexteSecondaire());
+        const QString echec = mLectureDossiers->Erreur();
+        compteur->setText(
+            echec.isEmpty() ? u"Lecture des dossiers…"_s : LectureSansAttente::TexteEchec(echec));
+        StylesControles::DefinirCouleurTexte(
+            compteur, echec.isEmpty() ? Theme::CouleurTexteSecondaire() : Theme::CouleurErreur());
         BoutonCopier()->setEnabled(false);
         return;
     }

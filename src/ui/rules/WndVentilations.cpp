@@ -61,6 +61,12 @@ WndVentilations::WndVentilations(QWidget *parent, qint64 dossierId)
 {
     mLecture->DefinirAttente([this](const std::function<void()> &travail) { AttendreSurFil(travail); });
     ConstruireFenetre();
+    // The list says what it waits for, or why a read failed, rather than that nothing exists.
+    for (LectureSansAttente *lecture : {mLecture.get(), mLectureDossiers.get()})
+        lecture->DefinirSuivi([this](LectureSansAttente::Etat, const QString &) {
+            MettreAJourEtatVide();
+            MettreAJourCompteur();
+        });
 }
 
 WndVentilations::~WndVentilations()
@@ -428,7 +434,11 @@ void WndVentilations::ChoixDossier_SelectionChanged()
     ChampMotCle()->clear();
     ChampCompte()->clear();
     MessageErreur()->clear();
-    Recharger();
+    // The rules of the client file left are never shown under the one chosen: while the database is held the
+    // list is empty and says that it reads, and the window takes the user's input meanwhile.
+    mTous.clear();
+    mComptesNormalises.clear();
+    Recharger(Lecture::SansRetenir);
 }
 
 void WndVentilations::ChoixDossier_Activated()
@@ -600,7 +610,7 @@ void WndVentilations::CopierVersUnAutreDossier()
     const std::optional<Dossier> dossier = DossierCourant();
     FabriqueFenetres::Courante().OuvrirCopieVentilations(this, dossier ? dossier->Id : 0);
     // A copy stopped by the window's close may still be rolling back, holding the database.
-    Recharger(true);
+    Recharger(Lecture::SansAttente);
 }
 
 void WndVentilations::ChargerDossiers()
@@ -640,7 +650,7 @@ void WndVentilations::ChargerDossiers()
             const QSignalBlocker silence(choix);
             choix->setCurrentIndex(static_cast<int>(ligne));
         }
-        Recharger(true);
+        Recharger(Lecture::SansAttente);
         if (mDossierDemande > 0 && !mDossierDemandeTrouve && ChampMotCle()->hasFocus())
             choix->setFocus(Qt::OtherFocusReason);
     };
@@ -728,7 +738,7 @@ RegleEnregistree EnregistrerRegle(const std::shared_ptr<Connexion> &base, qint64
 
 } // namespace
 
-void WndVentilations::Recharger(bool sansAttente)
+void WndVentilations::Recharger(Lecture lecture)
 {
     const std::optional<Dossier> dossier = DossierCourant();
     if (!dossier) {
@@ -752,7 +762,12 @@ void WndVentilations::Recharger(bool sansAttente)
         Rafraichir();
     };
     const auto lire = [base = Environnement::Base, id = dossier->Id] { return LireRegles(base, id); };
-    if (sansAttente) {
+    if (lecture == Lecture::SansRetenir) {
+        if (!mLecture->Lire<ReglesLues>(lire, montrer))
+            Rafraichir();
+        return;
+    }
+    if (lecture == Lecture::SansAttente) {
         // While the database is held (a stopped copy's rollback, a run's save), read on a worker: the window
         // shows the rules it showed until the answer comes.
         mLecture->Lire<ReglesLues>(lire, montrer, true);
@@ -810,10 +825,16 @@ void WndVentilations::MettreAJourEtatVide()
         message->hide();
         return;
     }
-    if (mDossiersEnLecture)
+    if (!mLectureDossiers->Erreur().isEmpty())
+        message->setText(LectureSansAttente::TexteEchec(mLectureDossiers->Erreur()));
+    else if (mDossiersEnLecture)
         message->setText(u"Lecture des dossiers…"_s);
     else if (mDossiers.isEmpty())
         message->setText(u"Aucun dossier n'existe encore.\nCréez d'abord un dossier client."_s);
+    else if (!mLecture->Erreur().isEmpty())
+        message->setText(LectureSansAttente::TexteEchec(mLecture->Erreur()));
+    else if (mLecture->EnCours())
+        message->setText(u"Lecture des règles…"_s);
     else if (mTous.isEmpty())
         message->setText(u"Aucune règle pour ce dossier.\nSaisissez un mot-clé et un compte ci-dessus."_s);
     else
@@ -1013,7 +1034,8 @@ void WndVentilations::DeplacerSelection(qint64 pas)
     mTous.swapItemsAt(depart, arrivee);
     mComptesNormalises.swapItemsAt(depart, arrivee);
     // The new order is shown at once, then saved on a thread while the window repaints: the commit waits for the
-    // disk. What the user does meanwhile (the next move) is handled once it is saved.
+    // disk. What the user does meanwhile is dropped: a key pressed for the order shown could land elsewhere once
+    // the save has ended.
     Rafraichir();
     ListeClavier::ChoisirLigne(Liste(), static_cast<int>(arrivee));
     MettreAJourBoutons();

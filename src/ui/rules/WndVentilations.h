@@ -116,9 +116,12 @@ private:
     // on a worker: the window says so and places its opening focus where the answer will want it.
     void ChargerDossiers();
     std::optional<Dossier> DossierCourant() const;
-    // The chosen client file's rules read again, the list shown again. With `sansAttente`, while the database is
-    // held by a commit the rules are read on a worker and the list keeps what it shows until they come.
-    void Recharger(bool sansAttente = false);
+    // How the rules are read: on a thread while the window waits (its input dropped); or first without waiting,
+    // and while the database is held on a worker, the list keeping what it shows until they come, the first try on
+    // a thread while the window waits (SansAttente) or in place, the window never holding its input (SansRetenir).
+    enum class Lecture { EnAttendant, SansAttente, SansRetenir };
+    // The chosen client file's rules read again, the list shown again.
+    void Recharger(Lecture lecture = Lecture::EnAttendant);
     void Rafraichir();
     // Runs `travail` on a thread while the window repaints (TacheFond::AttendreSurFil); a close asked meanwhile is
     // done from the event loop once it is over. An error of the work is raised again here.

@@ -63,7 +63,7 @@ QString CheminNatif(const QString &chemin)
 
 // A write of the settings row asked by the user, run off the window's thread: behind a commit that holds the
 // database (a busy disk, another workstation, this program's own workers) the window repaints meanwhile, the
-// user's input held until it is over. The write is given the repository and nothing of the window; false and the
+// user's input of the meanwhile dropped. The write is given the repository and nothing of the window; false and the
 // repository's text in `erreur` when it failed.
 bool EcrireSurFil(
     QWidget *fenetre, QString &erreur, const std::function<bool(ParametreRepository &)> &ecriture)
@@ -95,6 +95,11 @@ WndParametres::WndParametres(QWidget *parent)
 {
     _Layout();
     CreateControls();
+    // A failed read leaves the fields as they were, read-only, and says why until it is read again by itself.
+    mLecture->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &erreur) {
+        if (etat == LectureSansAttente::Etat::Echec)
+            Ecrire(MessagePied(), LectureSansAttente::TexteEchec(erreur), Theme::CouleurErreur());
+    });
 }
 
 WndParametres::~WndParametres() = default;
@@ -457,8 +462,11 @@ void WndParametres::Charger()
             MontrerLecture(false);
             Montrer(lecture.Parametrage, lecture.Erreur);
         });
-    if (!montre)
+    if (!montre) {
         MontrerLecture(true);
+        if (!mLecture->Erreur().isEmpty())
+            Ecrire(MessagePied(), LectureSansAttente::TexteEchec(mLecture->Erreur()), Theme::CouleurErreur());
+    }
 }
 
 void WndParametres::MontrerLecture(bool enCours)

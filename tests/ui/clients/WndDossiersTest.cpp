@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -258,10 +259,18 @@ TEST_F(WndDossiersTest, ReadFailureIsShownAndTheWindowStaysUsable)
 {
     Base().Fermer();
     auto f = Ouvrir();
-    ASSERT_EQ(env.Dialogues().Messages().size(), 1);
-    EXPECT_TRUE(env.Dialogues().Messages().first().startsWith(
-        u"Les dossiers n'ont pas pu être lus.\n\nLecture des dossiers impossible : "_s));
-    EXPECT_TRUE(C<QLabel>(f.get(), "MessageVide")->isVisible());
+    // Never said to hold no client file: the window says why it shows none, and reads again by itself.
+    auto *message = C<QLabel>(f.get(), "MessageVide");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->text().startsWith(u"Lecture des dossiers impossible : "_s))
+        << message->text().toStdString();
+    EXPECT_FALSE(message->text().contains(u"Nouveau"_s));
+    EXPECT_TRUE(env.Dialogues().Messages().isEmpty());
+    TestSupport::Capturer(f.get(), u"dossiers-lecture-echouee"_s);
+    Base().Rouvrir(env.Base().Chemin());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return message->text().startsWith(u"Aucun dossier enregistré"_s); }, 10000))
+        << message->text().toStdString();
 }
 
 QString TextePdf(const QString &fichier)

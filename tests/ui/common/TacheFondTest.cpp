@@ -1,6 +1,13 @@
 #include "ui/common/TacheFond.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -50,4 +57,67 @@ TEST(TacheFond, UnPartageSansObjetVaAussiSurLeFilDeLiberation)
         std::shared_ptr<void>(nullptr, [fil](void *) { fil->set_value(std::this_thread::get_id()); }));
     ASSERT_EQ(ou.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_NE(ou.get(), std::this_thread::get_id());
+}
+
+// The application's end (its quit, or SIGTERM, which quits it) ends every event loop, the wait's own included: the
+// wait still returns only once its work has ended, since the work uses the caller's frame.
+TEST(TacheFond, QuitterPendantLAttenteAttendQueLeTravailSoitFini)
+{
+    QWidget fenetre;
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    std::atomic<bool> commence {false};
+    bool fini = false;
+    QTimer::singleShot(50, [] { QCoreApplication::quit(); });
+    TacheFond::AttendreSurFil(&fenetre, [&commence, &fini] {
+        commence = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        fini = true;
+    });
+    EXPECT_TRUE(commence);
+    EXPECT_TRUE(fini);
+    // The application's loop, which the quit also marked as ended, runs again for the next tests.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// What the user types or clicks while a window waits on its worker (a save) is dropped: it is never delivered to
+// the window afterwards, where it would land in a field or answer a question shown by the work's end.
+TEST(TacheFond, LaSaisieFaitePendantLAttenteEstEcartee)
+{
+    QWidget fenetre;
+    auto *champ = new QLineEdit(&fenetre);
+    champ->setText(u"606100"_qs);
+    int clics = 0;
+    auto *bouton = new QPushButton(u"Enregistrer"_qs, &fenetre);
+    bouton->move(0, 40);
+    QObject::connect(bouton, &QPushButton::clicked, [&clics] { ++clics; });
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    champ->setFocus();
+    QTimer::singleShot(50, [champ, bouton] {
+        QTest::keyClick(champ, Qt::Key_X);
+        QTest::mouseClick(bouton, Qt::LeftButton);
+    });
+    TacheFond::AttendreSurFil(&fenetre, [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    QTest::qWait(50);
+    EXPECT_EQ(champ->text(), u"606100"_qs);
+    EXPECT_EQ(clics, 0);
+    // Once the wait is over, input reaches the window again.
+    QTest::keyClick(champ, Qt::Key_Y);
+    EXPECT_EQ(champ->text(), u"606100y"_qs);
+}
+
+// A close of the window asked during the wait (its close box) waits for the wait's end, then closes it.
+TEST(TacheFond, UneFermetureDemandeePendantLAttenteSeFaitApres)
+{
+    QWidget fenetre;
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    bool visibleALaFin = false;
+    QTimer::singleShot(50, [&fenetre] { fenetre.close(); });
+    TacheFond::AttendreSurFil(&fenetre, [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    visibleALaFin = fenetre.isVisible();
+    EXPECT_TRUE(visibleALaFin);
+    EXPECT_TRUE(QTest::qWaitFor([&fenetre] { return !fenetre.isVisible(); }));
 }

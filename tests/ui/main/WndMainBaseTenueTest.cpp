@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -173,4 +174,83 @@ TEST_F(WndMainBaseTenueTest, ALOuvertureUneBaseVideNEstDiteVideQuApresLaReponse)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return message->text() == u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s;
     })) << message->text().toStdString();
+}
+
+// "Lancer le traitement" pressed while the client file's rules are still counted: the run never starts on what the
+// page shows by default ("Ventiler les écritures" unchecked); the page says that it waits, and the run starts with
+// the count, on the rules.
+TEST_F(WndMainBaseTenueTest, LeTraitementDemandePendantLeDecompteDesReglesAttendSaReponse)
+{
+    const DeuxDossiers donnees = PreparerDeuxDossiers();
+    Ouvrir();
+    Choisir(C<QComboBox>(u"ChoixDossier"_s)->findText(u"SARL Martin"_s), 1, donnees.Releve);
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    AllerAuxOptions();
+    ASSERT_EQ(Page(), 1);
+    EXPECT_FALSE(C<QCheckBox>(u"CaseVentiler"_s)->isChecked());
+    C<QPushButton>(u"BoutonSuivant"_s)->click();
+    EXPECT_TRUE(TestSupport::BoucleTourne());
+    EXPECT_EQ(Page(), 1);
+    EXPECT_EQ(mPilote->Executions, 0);
+    EXPECT_TRUE(C<QLabel>(u"AideVentilation"_s)
+                    ->text()
+                    .endsWith(u"Le traitement démarrera dès qu'elles seront lues."_s))
+        << C<QLabel>(u"AideVentilation"_s)->text().toStdString();
+    TestSupport::Capturer(mFenetre.get(), u"options-traitement-attend-les-regles"_s);
+
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mPilote->Executions == 1; }));
+    EXPECT_EQ(Page(), 2);
+    EXPECT_TRUE(mPilote->VentilationRecue);
+    mPilote->Avancer();
+    EXPECT_TRUE(AttendreFinTraitement());
+}
+
+// "Options" pressed while the opening's reads wait for the database: each read has its own reader, so the opening
+// still checks the first run and reads the lists, and the settings window opens with its own answer.
+TEST_F(WndMainBaseTenueTest, OptionsPendantLaLectureDOuvertureNeLaRemplacePas)
+{
+    PreparerDeuxDossiers();
+    AssistantTermine(false);
+    int assistants = 0;
+    int parametres = 0;
+    mEnv.Fabrique().QuandOuvrirPremierLancement = [&](QWidget *) { ++assistants; };
+    mEnv.Fabrique().QuandOuvrirParametres = [&](QWidget *) { ++parametres; };
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    Ouvrir();
+    EXPECT_TRUE(TestSupport::BoucleTourne());
+    C<QPushButton>(u"BoutonOptions"_s)->click();
+    EXPECT_TRUE(TestSupport::BoucleTourne());
+    // Past half a second of waiting, the page says what it waits for.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return C<QLabel>(u"MessageManquant"_s)->text() == u"Lecture du paramétrage…"_s; }));
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parametres == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ElementsCombo(u"ChoixDossier"_s).contains(u"SARL Martin"_s); }));
+    EXPECT_EQ(assistants, 1);
+}
+
+// A read of page 0 that fails is never shown as "no client file": the page keeps its menus, says why, and reads
+// again by itself; once the database answers, the menus show it with the user's choice kept.
+TEST_F(WndMainBaseTenueTest, UneLectureEchoueeDeLaPage0NeDitPasQuAucunDossierNExiste)
+{
+    const DeuxDossiers donnees = PreparerDeuxDossiers();
+    Ouvrir();
+    auto *choixDossier = C<QComboBox>(u"ChoixDossier"_s);
+    Choisir(choixDossier->findText(u"SARL Martin"_s), 1, donnees.Releve);
+    mEnv.Fabrique().QuandOuvrirJournaux = [&](QWidget *) { mEnv.Base().Base()->Fermer(); };
+    mFenetre->findChild<QAction *>(u"MenuJournaux"_s)->trigger();
+    auto *message = C<QLabel>(u"MessageManquant"_s);
+    EXPECT_TRUE(message->text().startsWith(u"Lecture des dossiers impossible : "_s))
+        << message->text().toStdString();
+    EXPECT_EQ(choixDossier->currentText(), u"SARL Martin"_s);
+
+    mEnv.Base().Base()->Rouvrir(mEnv.Base().Chemin());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return message->text() == u"Tout est prêt. Cliquez sur « Étape suivante »."_s; }, 10000))
+        << message->text().toStdString();
+    EXPECT_EQ(choixDossier->currentText(), u"SARL Martin"_s);
+    EXPECT_EQ(C<QComboBox>(u"ChoixJournal"_s)->currentText(), u"Banque Populaire  (BP)"_s);
 }

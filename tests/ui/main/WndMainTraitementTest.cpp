@@ -212,6 +212,25 @@ TEST_F(WndMainTraitementTest, UneErreurLeveeSurLeFilInterromptSansAvertissement)
     EXPECT_TRUE(mFenetre->isVisible());
 }
 
+// A run stopped by a lock held elsewhere past the busy wait says so in its title and its step line, and its log
+// line tells that nothing was saved and to try again.
+TEST_F(WndMainTraitementTest, UnTraitementArreteParLeVerrouDUnAutrePosteLeDit)
+{
+    auto pilote = InstallerServiceFactice();
+    pilote->Reussi = false;
+    pilote->Erreur = u"Les règles de ventilation n'ont pas pu être lues : Lecture des règles de ventilation "
+                     u"impossible : la base de données est occupée par un autre poste (enregistrement ou "
+                     u"déplacement en cours)"_s;
+    Lancer();
+    pilote->Avancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    EXPECT_EQ(C<QLabel>(u"TitrePage"_s)->text(), u"Traitement interrompu"_s);
+    EXPECT_EQ(C<QLabel>(u"EtapeTexte"_s)->text(),
+        u"Traitement interrompu : la base de données est occupée par un autre poste"_s);
+    EXPECT_EQ(Journal().last(),
+        u"✖|"_s + pilote->Erreur + u". Rien n'a été enregistré. Réessayez dans un instant."_s);
+}
+
 TEST_F(WndMainTraitementTest, UnEchecSurPlusieursLignesDonneUneRangeeParLigne)
 {
     auto pilote = InstallerServiceFactice();

@@ -137,7 +137,9 @@ TEST_F(WndVentilationsTest, OuvertureSurLePremierDossierParNomAvecSesReglesDansL
     EXPECT_EQ(Controle<QLabel>(*f, "ResultatTest")->textFormat(), Qt::PlainText);
     EXPECT_EQ(Texte(*f, "ResultatTest"), u"Compte 625100  (règle « <img src=x> », rang 2)"_s);
 
+    // Another client file's rules are read on a worker, the window taking input meanwhile.
     choix->setCurrentIndex(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Lignes(*f).isEmpty(); }));
     EXPECT_EQ(Lignes(*f), (QStringList {u"1|autre|1"_s}));
     EXPECT_EQ(Texte(*f, "Compteur"), u"1 règle"_s);
     EXPECT_EQ(Boutons(*f), "0011000");
@@ -170,22 +172,46 @@ TEST_F(WndVentilationsTest, DossierSansRegle)
     TestSupport::Capturer(f.get(), u"regles-sans-regle"_s);
 }
 
+// Client files that cannot be read are never said not to exist: the window says why, and once the database answers
+// it shows them, and the rules of the first, by itself.
+TEST_F(WndVentilationsTest, DossiersIllisiblesRelusDEuxMemes)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    mEnv.Base().Base()->Fermer();
+    auto f = Ouvrir();
+    EXPECT_TRUE(Texte(*f, "MessageVide").startsWith(u"Lecture des dossiers impossible : "_s))
+        << Texte(*f, "MessageVide").toStdString();
+    EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->count(), 0);
+    mEnv.Base().Base()->Rouvrir(mEnv.Base().Chemin());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Lignes(*f).isEmpty(); }, 10000));
+    EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentText(), u"Alpha"_s);
+    EXPECT_EQ(Lignes(*f), QStringList {u"1|edf|606"_s});
+}
+
 TEST_F(WndVentilationsTest, ReglesIllisibles)
 {
     const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
     NouveauDossier(mEnv, u"Beta"_s);
     NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
     auto f = Ouvrir();
-    mEnv.Base().Base()->Fermer();
     Controle<QComboBox>(*f, "ChoixDossier")->setCurrentIndex(1);
-    ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
-    EXPECT_TRUE(mEnv.Dialogues().Messages().first().startsWith(
-        u"Les règles n'ont pas pu être lues.\n\nLecture des règles de ventilation impossible : "_s))
-        << mEnv.Dialogues().Messages().first().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Texte(*f, "MessageVide").startsWith(u"Aucune règle"_s); }));
+    mEnv.Base().Base()->Fermer();
+    // Never shown as a client file without rules: the window says why it has none to show, and reads again by
+    // itself until it can.
+    Controle<QComboBox>(*f, "ChoixDossier")->setCurrentIndex(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return Texte(*f, "MessageVide").startsWith(u"Lecture des règles de ventilation impossible : "_s);
+    })) << Texte(*f, "MessageVide").toStdString();
+    EXPECT_TRUE(Controle<QLabel>(*f, "MessageVide")->isVisible());
     EXPECT_TRUE(Lignes(*f).isEmpty());
-    EXPECT_EQ(Texte(*f, "Compteur"), u"aucune règle"_s);
-    EXPECT_EQ(Texte(*f, "MessageVide"),
-        u"Aucune règle pour ce dossier.\nSaisissez un mot-clé et un compte ci-dessus."_s);
+    EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
+    mEnv.Base().Base()->Rouvrir(mEnv.Base().Chemin());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Lignes(*f).isEmpty(); }, 10000));
+    EXPECT_EQ(Lignes(*f), QStringList {u"1|edf|606"_s});
+    EXPECT_FALSE(Controle<QLabel>(*f, "MessageVide")->isVisible());
+    EXPECT_EQ(Texte(*f, "Compteur"), u"1 règle"_s);
 }
 
 TEST_F(WndVentilationsTest, FiltreSurLeMotCleEtLeCompteSansAccentsNiCasse)
@@ -493,6 +519,7 @@ TEST_F(WndVentilationsTest, ChangerDeDossierQuitteLaModificationEtGardeLeFiltre)
     EXPECT_TRUE(Champ(*f, "ChampCompte")->text().isEmpty());
     EXPECT_TRUE(Texte(*f, "MessageErreur").isEmpty());
     EXPECT_EQ(Champ(*f, "ChampRecherche")->text(), u"edf"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Lignes(*f).isEmpty(); }));
     EXPECT_EQ(Lignes(*f), (QStringList {u"1|edf beta|606"_s}));
 }
 

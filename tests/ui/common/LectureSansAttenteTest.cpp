@@ -1,0 +1,156 @@
+// A window's read of the database: never shown before it is read, never shown as empty when it failed, and read
+// again by itself until it succeeds.
+#include "ui/common/LectureSansAttente.h"
+
+#include "records/Dossier.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "storage/Transaction.h"
+#include "support/BaseTemporaire.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Suivi
+{
+    QList<LectureSansAttente::Etat> Etats;
+    QString DerniereErreur;
+};
+
+class LectureSansAttenteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFenetre.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mFenetre));
+        mLecture.DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &erreur) {
+            mSuivi.Etats.append(etat);
+            if (!erreur.isEmpty())
+                mSuivi.DerniereErreur = erreur;
+        });
+    }
+
+    void Ajouter(const QString &nom)
+    {
+        Dossier dossier;
+        dossier.RaisonSociale = nom;
+        dossier.CompteAttente = u"471000"_s;
+        ASSERT_TRUE(DossierRepository(mBase.Base()).Enregistrer(&dossier));
+    }
+
+    // Reads the client files' names; the answers shown are appended to mMontrees.
+    bool LireNoms()
+    {
+        return mLecture.Lire<QStringList>(
+            [base = mBase.Base()] {
+                QStringList noms;
+                for (const Dossier &dossier : DossierRepository(base).ListerTous())
+                    noms.append(dossier.RaisonSociale);
+                return noms;
+            },
+            [this](const QStringList &noms) { mMontrees.append(noms); });
+    }
+
+    TestSupport::BaseTemporaire mBase;
+    QWidget mFenetre;
+    LectureSansAttente mLecture {&mFenetre};
+    Suivi mSuivi;
+    QList<QStringList> mMontrees;
+};
+
+} // namespace
+
+// This program's own worker (a run's save, the start-up's purge) holds the shared connection through its whole
+// transaction: the window's read neither waits for it on the window's thread nor shows anything before the
+// worker's commit, and then shows what it committed.
+TEST_F(LectureSansAttenteTest, LeTravailleurDuProgrammeTientLaConnexionLaFenetreNAttendPas)
+{
+    Ajouter(u"SARL Dupont"_s);
+    std::promise<void> tenue;
+    std::promise<void> relacher;
+    std::shared_future<void> relache = relacher.get_future().share();
+    std::thread travailleur([base = mBase.Base(), &tenue, relache] {
+        Transaction transaction(*base);
+        base->Executer(
+            "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('SARL Martin', '471000')");
+        tenue.set_value();
+        // Let go from the window's loop; should the window's thread wait on the connection instead, the test
+        // ends all the same.
+        relache.wait_for(std::chrono::seconds(3));
+        transaction.Valider();
+    });
+    tenue.get_future().wait();
+
+    EXPECT_FALSE(LireNoms());
+    EXPECT_TRUE(mMontrees.isEmpty());
+    EXPECT_TRUE(mLecture.EnCours());
+    QTimer::singleShot(700, [&relacher] { relacher.set_value(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mMontrees.isEmpty(); }, 10000));
+    travailleur.join();
+    ASSERT_EQ(mMontrees.size(), 1);
+    EXPECT_EQ(mMontrees.first(), QStringList({u"SARL Dupont"_s, u"SARL Martin"_s}));
+    // Past half a second the window was told that the read waits, then that it is answered.
+    EXPECT_EQ(mSuivi.Etats, QList({LectureSansAttente::Etat::EnCours, LectureSansAttente::Etat::Lue}));
+    EXPECT_FALSE(mLecture.EnCours());
+}
+
+// A read that fails is never shown as an empty answer: the window keeps what it showed, hears why, and the read is
+// made again by itself until it succeeds, the answer then shown once.
+TEST_F(LectureSansAttenteTest, UneLectureEchoueeNEstPasMontreeEtEstRefaiteJusquAReussir)
+{
+    Ajouter(u"SARL Dupont"_s);
+    const QString chemin = mBase.Chemin();
+    mBase.Base()->Fermer();
+
+    EXPECT_FALSE(LireNoms());
+    EXPECT_TRUE(mMontrees.isEmpty());
+    EXPECT_TRUE(mLecture.EnCours());
+    EXPECT_FALSE(mLecture.Erreur().isEmpty());
+    EXPECT_EQ(mSuivi.Etats, QList({LectureSansAttente::Etat::Echec}));
+    EXPECT_TRUE(mSuivi.DerniereErreur.contains(u"la base de données est fermée"_s))
+        << mSuivi.DerniereErreur.toStdString();
+
+    // Still failing at the next try: still nothing shown.
+    QTest::qWait(LectureSansAttente::kDelaiRelecture + 500);
+    EXPECT_TRUE(mMontrees.isEmpty());
+    mBase.Base()->Rouvrir(chemin);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !mMontrees.isEmpty(); }, 3 * LectureSansAttente::kDelaiRelecture));
+    ASSERT_EQ(mMontrees.size(), 1);
+    EXPECT_EQ(mMontrees.first(), QStringList({u"SARL Dupont"_s}));
+    EXPECT_EQ(mSuivi.Etats.last(), LectureSansAttente::Etat::Lue);
+    EXPECT_FALSE(mLecture.EnCours());
+    EXPECT_TRUE(mLecture.Erreur().isEmpty());
+
+    // Once answered, nothing more comes.
+    QTest::qWait(LectureSansAttente::kDelaiRelecture + 200);
+    EXPECT_EQ(mMontrees.size(), 1);
+}
+
+// A read given its own end for a failure (the run's read of the settings) hears it there, once, and is not made
+// again.
+TEST_F(LectureSansAttenteTest, UneLectureAvecSaFinDEchecNEstPasRefaite)
+{
+    mBase.Base()->Fermer();
+    QStringList echecs;
+    EXPECT_FALSE(mLecture.Lire<QStringList>(
+        [base = mBase.Base()] {
+            return QStringList {DossierRepository(base).ListerTous().isEmpty() ? u"vide"_s : u"non"_s};
+        },
+        [this](const QStringList &noms) { mMontrees.append(noms); }, false,
+        [&echecs](const QString &erreur) { echecs.append(erreur); }));
+    QTest::qWait(LectureSansAttente::kDelaiRelecture + 500);
+    EXPECT_EQ(echecs.size(), 1);
+    EXPECT_TRUE(mMontrees.isEmpty());
+    EXPECT_FALSE(mLecture.EnCours());
+}
