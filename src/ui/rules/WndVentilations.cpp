@@ -37,7 +37,6 @@ WndVentilations::WndVentilations(QWidget *parent, qint64 dossierId)
     , mLecture(std::make_unique<LectureSansAttente>(this))
     , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
 {
-    mLecture->DefinirAttente([this](const std::function<void()> &travail) { AttendreSurFil(travail); });
     ConstruireFenetre();
     // The list says what it waits for, or why a read failed, rather than that nothing exists.
     for (LectureSansAttente *lecture : {mLecture.get(), mLectureDossiers.get()})
@@ -62,10 +61,8 @@ void WndVentilations::done(int resultat)
     // Closed while the rules are read (by a timer or the window system; the user's input waits): the window
     // closes once the read is over, from the event loop, never from inside the read's own loop, which may still
     // be inside the window's showing, before its dialog loop has started.
-    if (mAttenteEnCours) {
-        mFermetureDemandee = resultat;
+    if (TacheFond::ApresAttente(this, [this, resultat] { done(resultat); }))
         return;
-    }
     // What is left is dropped: the analysis stops, a save under way ends complete, nothing more is shown.
     mTache->Abandonner();
     MettreAJourTravail();

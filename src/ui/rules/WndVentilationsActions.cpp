@@ -168,25 +168,8 @@ void WndVentilations::Recharger(Lecture lecture)
     // Read on a thread while the window keeps repainting.
     mLecture->Abandonner();
     ReglesLues lues;
-    AttendreSurFil([&lues, &lire] { lues = lire(); });
+    TacheFond::AttendreSurFil(this, [&lues, &lire] { lues = lire(); });
     montrer(std::move(lues));
-}
-
-void WndVentilations::AttendreSurFil(const std::function<void()> &travail)
-{
-    mAttenteEnCours = true;
-    std::exception_ptr erreur;
-    try {
-        TacheFond::AttendreSurFil(this, travail);
-    } catch (...) {
-        erreur = std::current_exception();
-    }
-    mAttenteEnCours = false;
-    if (const std::optional<int> fermeture = std::exchange(mFermetureDemandee, std::nullopt))
-        QMetaObject::invokeMethod(
-            this, [this, resultat = *fermeture] { done(resultat); }, Qt::QueuedConnection);
-    if (erreur)
-        std::rethrow_exception(erreur);
 }
 
 void WndVentilations::Rafraichir()
@@ -301,7 +284,7 @@ void WndVentilations::SupprimerRegle()
 
     bool supprimee = false;
     QString erreur;
-    AttendreSurFil([&supprimee, &erreur, base = Environnement::Base, id = regle->Id] {
+    TacheFond::AttendreSurFil(this, [&supprimee, &erreur, base = Environnement::Base, id = regle->Id] {
         VentilationRepository depot(base);
         supprimee = depot.Supprimer(id);
         erreur = depot.DerniereErreur();
@@ -352,7 +335,7 @@ void WndVentilations::DeplacerSelection(qint64 pas)
     QList<RegleVentilation> regles = mTous;
     bool enregistre = false;
     QString erreur;
-    AttendreSurFil([&regles, &enregistre, &erreur] {
+    TacheFond::AttendreSurFil(this, [&regles, &enregistre, &erreur] {
         VentilationRepository depot(Environnement::Base);
         enregistre = depot.EnregistrerOrdreModifie(regles);
         erreur = depot.DerniereErreur();
@@ -503,7 +486,7 @@ void WndVentilations::Purger()
 
     qint64 supprimees = -1;
     QString erreur;
-    AttendreSurFil([&supprimees, &erreur, base = Environnement::Base, id = dossier->Id] {
+    TacheFond::AttendreSurFil(this, [&supprimees, &erreur, base = Environnement::Base, id = dossier->Id] {
         VentilationRepository depot(base);
         supprimees = depot.SupprimerParDossier(id);
         erreur = depot.DerniereErreur();

@@ -4,6 +4,7 @@
 #include "storage/VentilationRepository.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/ControlesRegles.h"
@@ -134,7 +135,7 @@ void WndVentilations::ValiderSaisie()
     }
 
     RegleEnregistree resultat;
-    AttendreSurFil(
+    TacheFond::AttendreSurFil(this,
         [&resultat, base = Environnement::Base, dossierId = dossier->Id, id = mIdEnModification, &motCle,
             &compte] { resultat = EnregistrerRegle(base, dossierId, id, motCle, compte); });
     if (resultat.Introuvable) {

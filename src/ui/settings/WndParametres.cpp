@@ -64,13 +64,12 @@ QString CheminNatif(const QString &chemin)
 bool EcrireSurFil(
     QWidget *fenetre, QString &erreur, const std::function<bool(ParametreRepository &)> &ecriture)
 {
-    bool reussi = false;
-    TacheFond::AttendreSurFil(fenetre, [&reussi, &erreur, &ecriture, base = Environnement::Base] {
+    return TacheFond::AttendreSurFil(fenetre, [&erreur, &ecriture, base = Environnement::Base] {
         ParametreRepository depot(base);
-        reussi = ecriture(depot);
+        const bool reussi = ecriture(depot);
         erreur = depot.DerniereErreur();
+        return reussi;
     });
-    return reussi;
 }
 
 } // namespace OutilsParametres
