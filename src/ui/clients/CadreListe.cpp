@@ -396,11 +396,6 @@ void CadreListe::RechargerApresCreation(qint64 id)
     mCree = id;
 }
 
-void CadreListe::AttendreSurFil(const std::function<void()> &travail)
-{
-    TacheFond::AttendreSurFil(this, travail);
-}
-
 void CadreListe::Rafraichir()
 {
     RafraichirLignes(ChampRecherche->text());

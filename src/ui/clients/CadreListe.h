@@ -114,11 +114,6 @@ protected:
     LectureSansAttente &Lecteur() { return *mLecture; }
     // The record of the selected row, none when no row is selected.
     std::optional<qint64> IdChoisi() const;
-    // Runs `travail` on a thread of its own and waits for it (TacheFond::AttendreSurFil): the window repaints and
-    // its timers run during a long read, and no click or key acts on the rows being replaced (the input of the
-    // meanwhile is dropped). Before the window is shown the work runs at once. An error of the work is raised
-    // again here.
-    void AttendreSurFil(const std::function<void()> &travail);
     // The empty-state message while no row is shown.
     virtual QString TexteAucuneLigne() const;
     // Why the window's last read failed (it is read again by itself meanwhile); empty when none failed.

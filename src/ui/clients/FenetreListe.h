@@ -4,6 +4,7 @@
 #include "ui/clients/ListeAffichee.h"
 #include "ui/clients/VueListe.h"
 #include "ui/common/LectureSansAttente.h"
+#include "ui/common/TacheFond.h"
 
 #include <QList>
 #include <algorithm>
@@ -77,7 +78,7 @@ protected:
                 const std::optional<qint64> choisi = IdChoisi();
                 const qint64 colonne = mListe.ColonneTri();
                 typename ListeAffichee<T>::Preparation preparation;
-                AttendreSurFil([this, &lu, &preparation, colonne] {
+                TacheFond::AttendreSurFil(this, [this, &lu, &preparation, colonne] {
                     preparation = mListe.Preparer(std::move(lu.Tous), colonne, true);
                 });
                 mListe.Charger(std::move(preparation));
@@ -122,7 +123,8 @@ protected:
         const QList<T> tous = mListe.Tous();
         const quint64 chargements = mChargements;
         QList<qsizetype> rangs;
-        AttendreSurFil([this, &tous, &rangs, tri] { rangs = mListe.PreparerRangs(tous, tri); });
+        TacheFond::AttendreSurFil(
+            this, [this, &tous, &rangs, tri] { rangs = mListe.PreparerRangs(tous, tri); });
         if (mChargements == chargements)
             mListe.AjouterRangs(tri, std::move(rangs));
     }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "ui/common/TacheFond.h"
-
 #include <QString>
-#include <optional>
 
 class QCheckBox;
 class QColor;
@@ -36,16 +33,5 @@ QPushButton *CreerBouton(QWidget *parent, const QString &nom, const QString &tex
 void AfficherRefus(QLabel *libelle, const QString &raison);
 // Text colour and font of a label in one call: the interface font at `points`.
 void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur);
-
-// Runs `travail` (a write the user waits for, or the count that decides it) on a thread of its own while the
-// window repaints, its input dropped (TacheFond::AttendreSurFil), and answers its result: a commit of another
-// connection or of a worker of this program, which holds the database through the disk's flushes, then never
-// freezes the window. An error of the work is raised again here.
-template <typename Travail> auto AttendreResultat(QWidget *fenetre, Travail travail) -> decltype(travail())
-{
-    std::optional<decltype(travail())> resultat;
-    TacheFond::AttendreSurFil(fenetre, [&resultat, &travail] { resultat.emplace(travail()); });
-    return std::move(*resultat);
-}
 
 } // namespace OutilsFenetres

@@ -5,6 +5,7 @@
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
 #include <QCheckBox>
@@ -148,12 +149,13 @@ void WndDossierSaisie::Enregistrer()
     // The check and the save run on a thread while the window waits for them, repainting: the save completes
     // before the window goes on, and a commit holding the database never freezes it.
     DossierRepository depot(Environnement::Base);
-    if (AttendreResultat(this, [&] { return depot.RaisonSocialeExiste(saisi.RaisonSociale, saisi.Id); })) {
+    if (TacheFond::AttendreSurFil(
+            this, [&] { return depot.RaisonSocialeExiste(saisi.RaisonSociale, saisi.Id); })) {
         AfficherErreur(ErreurRaison, u"Un dossier portant cette raison sociale existe déjà."_s);
         ChampRaison->setFocus();
         return;
     }
-    if (!AttendreResultat(this, [&] { return depot.Enregistrer(&saisi); })) {
+    if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
         AfficherRefus(ErreurRaison, depot.DerniereErreur());
         return;
     }

@@ -68,9 +68,10 @@ void WndDossiers::ModifierLigne(const Dossier &dossier)
 
 void WndDossiers::SupprimerLigne(const Dossier &d)
 {
-    // The count and the deletion run on a thread while the window waits for them, repainting (AttendreResultat).
+    // The count and the deletion run on a thread while the window waits for them, repainting (TacheFond::AttendreSurFil).
     DossierRepository depot(Environnement::Base);
-    const qint64 ecritures = AttendreResultat(this, [&] { return depot.CompterEcrituresHistoriques(d.Id); });
+    const qint64 ecritures
+        = TacheFond::AttendreSurFil(this, [&] { return depot.CompterEcrituresHistoriques(d.Id); });
 
     QStringList details;
     if (d.NbJournaux > 0)
@@ -94,7 +95,7 @@ void WndDossiers::SupprimerLigne(const Dossier &d)
             u"Supprimer ce dossier ?"_s, lignes.join(u'\n'), Dialogues::Icone::Attention, u"Supprimer"_s))
         return;
 
-    if (!AttendreResultat(this, [&] { return depot.Supprimer(d.Id); })) {
+    if (!TacheFond::AttendreSurFil(this, [&] { return depot.Supprimer(d.Id); })) {
         Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s + depot.DerniereErreur());
         return;
     }

@@ -7,6 +7,7 @@
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 
@@ -218,7 +219,7 @@ void WndJournalSaisie::Enregistrer()
     // The check and the save run on a thread while the window waits for them, repainting: the save completes
     // before the window goes on, and a commit holding the database never freezes it.
     JournalBanqueRepository depot(Environnement::Base);
-    if (AttendreResultat(
+    if (TacheFond::AttendreSurFil(
             this, [&] { return depot.CodeJournalExiste(saisi.DossierId, saisi.CodeJournal, saisi.Id); })) {
         AfficherErreur(ErreurCode, u"Ce dossier possède déjà un journal portant ce code."_s);
         ChampCode->setFocus();
@@ -245,7 +246,7 @@ void WndJournalSaisie::Enregistrer()
         }
     }
 
-    if (!AttendreResultat(this, [&] { return depot.Enregistrer(&saisi); })) {
+    if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
         AfficherRefus(ErreurNom, depot.DerniereErreur());
         return;
     }

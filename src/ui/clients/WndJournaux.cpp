@@ -8,6 +8,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/LectureSansAttente.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
 #include <QComboBox>
@@ -232,13 +233,13 @@ void WndJournaux::ModifierLigne(const JournalBanque &j)
 void WndJournaux::SupprimerLigne(const JournalBanque &j)
 {
     // The counts, the deletion and the deactivation run on a thread while the window waits for them, repainting
-    // (AttendreResultat).
+    // (TacheFond::AttendreSurFil).
     JournalBanqueRepository depot(Environnement::Base);
     // The batches are counted when the button is pressed, and again once the deletion is confirmed: a batch may
     // have been saved on this journal meanwhile, and the delete would take it with the journal. A failed count
     // refuses the deletion; batches turn it into the offer to deactivate. True when the count stopped it.
     const auto arreteParDecompte = [this, &j, &depot] {
-        const qint64 lots = AttendreResultat(this, [&] { return depot.CompterLots(j.Id); });
+        const qint64 lots = TacheFond::AttendreSurFil(this, [&] { return depot.CompterLots(j.Id); });
         if (lots < 0)
             Dialogues::Courant().Message(this,
                 u"Impossible de vérifier si ce journal a produit des traitements.\n\n"_s
@@ -257,7 +258,7 @@ void WndJournaux::SupprimerLigne(const JournalBanque &j)
     if (arreteParDecompte())
         return;
 
-    if (!AttendreResultat(this, [&] { return depot.Supprimer(j.Id); })) {
+    if (!TacheFond::AttendreSurFil(this, [&] { return depot.Supprimer(j.Id); })) {
         Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s + depot.DerniereErreur());
         return;
     }
@@ -285,7 +286,7 @@ void WndJournaux::ProposerDesactivation(
             u"Ce journal ne peut pas être supprimé."_s, explication, Dialogues::Icone::Note, u"Désactiver"_s))
         return;
 
-    if (!AttendreResultat(this, [&] { return depot.DefinirActif(journal.Id, false); })) {
+    if (!TacheFond::AttendreSurFil(this, [&] { return depot.DefinirActif(journal.Id, false); })) {
         Dialogues::Courant().Message(this, u"La désactivation a échoué.\n\n"_s + depot.DerniereErreur());
         return;
     }

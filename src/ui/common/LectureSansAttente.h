@@ -48,12 +48,6 @@ public:
     LectureSansAttente(const LectureSansAttente &) = delete;
     LectureSansAttente &operator=(const LectureSansAttente &) = delete;
 
-    // How a first try `surFil` is waited for, instead of TacheFond::AttendreSurFil (a window that defers a close
-    // asked meanwhile).
-    void DefinirAttente(std::function<void(const std::function<void()> &)> attente)
-    {
-        mAttente = std::move(attente);
-    }
     // What the window shows of its reads' state; called on the window's thread.
     void DefinirSuivi(std::function<void(Etat, const QString &)> suivi) { mSuivi = std::move(suivi); }
 
@@ -92,9 +86,7 @@ public:
             rencontree = sansAttente.Rencontree();
             erreur = notees.Premiere();
         };
-        if (surFil && mAttente)
-            mAttente(essayer);
-        else if (surFil)
+        if (surFil)
             TacheFond::AttendreSurFil(mFenetre, essayer);
         else
             essayer();
@@ -169,7 +161,6 @@ private:
     void AnnoncerAttente();
 
     QWidget *mFenetre;
-    std::function<void(const std::function<void()> &)> mAttente;
     std::function<void(Etat, const QString &)> mSuivi;
     QString mErreur;
     QTimer *mRelecture;

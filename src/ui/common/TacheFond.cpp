@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -283,12 +284,43 @@ private:
 
 } // namespace
 
-void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &travail)
+namespace {
+
+// A wait under way on the window's thread, and the act kept for its end.
+struct AttenteOuverte
+{
+    QWidget *Fenetre;
+    std::function<void()> Acte;
+};
+
+// The waits under way, the innermost last; only ever used on the window's thread.
+std::vector<AttenteOuverte> &AttentesOuvertes()
+{
+    static std::vector<AttenteOuverte> attentes;
+    return attentes;
+}
+
+} // namespace
+
+bool TacheFond::ApresAttente(QWidget *fenetre, std::function<void()> acte)
+{
+    std::vector<AttenteOuverte> &attentes = AttentesOuvertes();
+    for (auto attente = attentes.rbegin(); attente != attentes.rend(); ++attente) {
+        if (attente->Fenetre == fenetre->window()) {
+            attente->Acte = std::move(acte);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
 {
     if (!fenetre->isVisible()) {
         travail();
         return;
     }
+    AttentesOuvertes().push_back({fenetre->window(), {}});
     std::exception_ptr erreur;
     QEventLoop boucle;
     // Told last by the worker, from a share of its own: once it holds, the worker touches nothing of this frame.
@@ -326,6 +358,9 @@ void TacheFond::AttendreSurFil(QWidget *fenetre, const std::function<void()> &tr
     }
     if (fermer)
         QMetaObject::invokeMethod(fenetre->window(), &QWidget::close, Qt::QueuedConnection);
+    if (std::function<void()> acte = std::move(AttentesOuvertes().back().Acte))
+        QMetaObject::invokeMethod(fenetre->window(), std::move(acte), Qt::QueuedConnection);
+    AttentesOuvertes().pop_back();
     // Only the thread's exit is left, joined off the window's thread (see LaisserFilFini).
     auto delaisse = std::make_shared<FilDelaisse>();
     delaisse->Fil = std::move(fil);

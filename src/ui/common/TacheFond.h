@@ -8,7 +8,10 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 // One piece of long work of a window, run on a thread of its own so that the window keeps answering: the work
 // is given copies of its inputs, one runs at a time, and its end is handed back to the window's thread.
@@ -47,8 +50,23 @@ public:
     // dropped (never delivered afterwards to a field or a question that the end of the work shows), and a close of
     // the window asked meanwhile is done from the event loop once the wait is over. It returns only once the work
     // has ended, also when the loop ends early (the application quits). Before the window is shown the work runs
-    // at once. An error of the work is raised again here.
-    static void AttendreSurFil(QWidget *fenetre, const std::function<void()> &travail);
+    // at once. Answers what the work answers; an error of the work is raised again here.
+    template <typename Travail>
+    static auto AttendreSurFil(QWidget *fenetre, Travail &&travail) -> std::invoke_result_t<Travail &>
+    {
+        using Resultat = std::invoke_result_t<Travail &>;
+        if constexpr (std::is_void_v<Resultat>) {
+            Attendre(fenetre, [&travail] { travail(); });
+        } else {
+            std::optional<Resultat> resultat;
+            Attendre(fenetre, [&resultat, &travail] { resultat.emplace(travail()); });
+            return std::move(*resultat);
+        }
+    }
+    // While `fenetre`'s window waits in AttendreSurFil, keeps `acte` for the end of that wait, where it runs from
+    // the event loop, and answers true: the window's code that waits is still on the stack (a close asked by a
+    // timer meanwhile, say). A later act for the same wait replaces it. False when the window is not waiting.
+    static bool ApresAttente(QWidget *fenetre, std::function<void()> acte);
     // Drops the caller's share of `objet` on a thread of its own, so that a large structure (a report of a million
     // rows, the results of a big run) whose last share this is gets freed there rather than on the window's
     // thread. The objects given are dropped one after the other, in the order given; nobody waits for them but
@@ -62,6 +80,8 @@ public:
     const std::atomic<bool> &Arret() const { return mPartage->Arret; }
 
 private:
+    static void Attendre(QWidget *fenetre, const std::function<void()> &travail);
+
     // What a worker shares with this object; a worker left by Delaisser keeps its own.
     struct Partage
     {

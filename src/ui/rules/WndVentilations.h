@@ -123,9 +123,6 @@ private:
     // The chosen client file's rules read again, the list shown again.
     void Recharger(Lecture lecture = Lecture::EnAttendant);
     void Rafraichir();
-    // Runs `travail` on a thread while the window repaints (TacheFond::AttendreSurFil); a close asked meanwhile is
-    // done from the event loop once it is over. An error of the work is raised again here.
-    void AttendreSurFil(const std::function<void()> &travail);
     qint64 RangDe(const RegleVentilation &regle) const;
     void MettreAJourEtatVide();
     void MettreAJourCompteur();
@@ -190,10 +187,6 @@ private:
     std::unique_ptr<LectureSansAttente> mLecture;
     // The client files' read, apart from the rules' own, which would drop its answer.
     std::unique_ptr<LectureSansAttente> mLectureDossiers;
-    // True while the window waits for a thread (the rules read, a move saved); a close asked meanwhile waits for
-    // its end.
-    bool mAttenteEnCours = false;
-    std::optional<int> mFermetureDemandee;
     // The button that had the keyboard focus when the worker disabled it, given it back afterwards.
     QPointer<QWidget> mFocusRendu;
 };

@@ -1,16 +1,10 @@
 #include "ui/settings/WndParametres.h"
 
 #include "platform/OutilsDonnees.h"
-#include "platform/Relanceur.h"
-#include "records/Erreurs.h"
 #include "security/MotDePasse.h"
 #include "storage/ActesDonnees.h"
-#include "storage/ConfigurationDonnees.h"
-#include "storage/Connexion.h"
-#include "storage/DeplacementBase.h"
 #include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
-#include "storage/IniFile.h"
 #include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
 #include "ui/common/Accessibilite.h"
@@ -21,7 +15,7 @@
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/settings/ControlesFenetre.h"
-#include "ui/settings/ProgressionDeplacement.h"
+#include "ui/settings/OutilsParametres.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -44,11 +38,17 @@ const QString TexteNonInscriptible
     = u"Ce répertoire n'autorise pas l'écriture. C'est le cas des dossiers système "
       u"(/usr, /opt) : choisissez un emplacement sous ~/.local/share, vos documents "
       u"ou un partage réseau."_s;
-const QString TexteInexistant = u"Ce répertoire n'existe pas."_s;
+
 const QString TexteEnregistres = u"Paramètres enregistrés."_s;
+
 const QString TexteLecture = u"Lecture du paramétrage…"_s;
 
-// The diagnosis of a folder that refused the probe: full, or closed to writing.
+} // namespace
+
+namespace OutilsParametres {
+
+const QString TexteInexistant = u"Ce répertoire n'existe pas."_s;
+
 QString TexteRefus(int erreur)
 {
     if (OutilsDonnees::EstPlein(erreur))
@@ -61,33 +61,18 @@ QString CheminNatif(const QString &chemin)
     return QDir::toNativeSeparators(chemin);
 }
 
-// A write of the settings row asked by the user, run off the window's thread: behind a commit that holds the
-// database (a busy disk, another workstation, this program's own workers) the window repaints meanwhile, the
-// user's input of the meanwhile dropped. The write is given the repository and nothing of the window; false and the
-// repository's text in `erreur` when it failed.
 bool EcrireSurFil(
     QWidget *fenetre, QString &erreur, const std::function<bool(ParametreRepository &)> &ecriture)
 {
-    bool reussi = false;
-    TacheFond::AttendreSurFil(fenetre, [&reussi, &erreur, &ecriture, base = Environnement::Base] {
+    return TacheFond::AttendreSurFil(fenetre, [&erreur, &ecriture, base = Environnement::Base] {
         ParametreRepository depot(base);
-        reussi = ecriture(depot);
+        const bool reussi = ecriture(depot);
         erreur = depot.DerniereErreur();
+        return reussi;
     });
-    return reussi;
 }
 
-// An error of the password group. Its label shows two lines of text: a longer reason (the database held by another
-// workstation) is also shown whole in a message box.
-void EcrireErreurMdp(QLabel *libelle, const QString &message)
-{
-    ControlesFenetre::Ecrire(libelle, message, Theme::CouleurErreur());
-    const QRect place = libelle->contentsRect();
-    if (libelle->fontMetrics().boundingRect(place, Qt::TextWordWrap, message).height() > place.height())
-        Dialogues::Courant().Message(libelle->window(), message);
-}
-
-} // namespace
+} // namespace OutilsParametres
 
 WndParametres::WndParametres(QWidget *parent)
     : QDialog(parent)
@@ -231,126 +216,157 @@ QLabel *WndParametres::TitreCabinet() const
 {
     return findChild<QLabel *>(u"TitreCabinet"_s);
 }
+
 QLabel *WndParametres::LibelleRaisonSociale() const
 {
     return findChild<QLabel *>(u"LibelleRaisonSociale"_s);
 }
+
 QLineEdit *WndParametres::ChampRaisonSociale() const
 {
     return findChild<QLineEdit *>(u"ChampRaisonSociale"_s);
 }
+
 QLabel *WndParametres::TitreSecurite() const
 {
     return findChild<QLabel *>(u"TitreSecurite"_s);
 }
+
 QLabel *WndParametres::EtatMotDePasse() const
 {
     return findChild<QLabel *>(u"EtatMotDePasse"_s);
 }
+
 QLabel *WndParametres::LibelleNouveauMdp() const
 {
     return findChild<QLabel *>(u"LibelleNouveauMdp"_s);
 }
+
 QLineEdit *WndParametres::ChampNouveauMdp() const
 {
     return findChild<QLineEdit *>(u"ChampNouveauMdp"_s);
 }
+
 QLabel *WndParametres::LibelleConfirmationMdp() const
 {
     return findChild<QLabel *>(u"LibelleConfirmationMdp"_s);
 }
+
 QLineEdit *WndParametres::ChampConfirmationMdp() const
 {
     return findChild<QLineEdit *>(u"ChampConfirmationMdp"_s);
 }
+
 QLabel *WndParametres::ErreurMdp() const
 {
     return findChild<QLabel *>(u"ErreurMdp"_s);
 }
+
 QPushButton *WndParametres::BoutonAppliquerMdp() const
 {
     return findChild<QPushButton *>(u"BoutonAppliquerMdp"_s);
 }
+
 QPushButton *WndParametres::BoutonSupprimerMdp() const
 {
     return findChild<QPushButton *>(u"BoutonSupprimerMdp"_s);
 }
+
 QLabel *WndParametres::AideMdp() const
 {
     return findChild<QLabel *>(u"AideMdp"_s);
 }
+
 QLabel *WndParametres::TitreDonnees() const
 {
     return findChild<QLabel *>(u"TitreDonnees"_s);
 }
+
 QLabel *WndParametres::LibelleRepertoireDonnees() const
 {
     return findChild<QLabel *>(u"LibelleRepertoireDonnees"_s);
 }
+
 QLineEdit *WndParametres::ChampRepertoireDonnees() const
 {
     return findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s);
 }
+
 QPushButton *WndParametres::BoutonChoisirDonnees() const
 {
     return findChild<QPushButton *>(u"BoutonChoisirDonnees"_s);
 }
+
 QLabel *WndParametres::Diagnostic() const
 {
     return findChild<QLabel *>(u"Diagnostic"_s);
 }
+
 QPushButton *WndParametres::BoutonDeplacerBase() const
 {
     return findChild<QPushButton *>(u"BoutonDeplacerBase"_s);
 }
+
 QLabel *WndParametres::TitreTraitement() const
 {
     return findChild<QLabel *>(u"TitreTraitement"_s);
 }
+
 QLabel *WndParametres::LibelleRepertoireExport() const
 {
     return findChild<QLabel *>(u"LibelleRepertoireExport"_s);
 }
+
 QLineEdit *WndParametres::ChampRepertoireExport() const
 {
     return findChild<QLineEdit *>(u"ChampRepertoireExport"_s);
 }
+
 QPushButton *WndParametres::BoutonChoisirExport() const
 {
     return findChild<QPushButton *>(u"BoutonChoisirExport"_s);
 }
+
 QLabel *WndParametres::LibelleRetention() const
 {
     return findChild<QLabel *>(u"LibelleRetention"_s);
 }
+
 QLineEdit *WndParametres::ChampRetention() const
 {
     return findChild<QLineEdit *>(u"ChampRetention"_s);
 }
+
 QCheckBox *WndParametres::CaseIgnorerAccents() const
 {
     return findChild<QCheckBox *>(u"CaseIgnorerAccents"_s);
 }
+
 QCheckBox *WndParametres::CaseIgnorerNuls() const
 {
     return findChild<QCheckBox *>(u"CaseIgnorerNuls"_s);
 }
+
 QLabel *WndParametres::LibelleCentralisation() const
 {
     return findChild<QLabel *>(u"LibelleCentralisation"_s);
 }
+
 QLineEdit *WndParametres::ChampLibelleCentralisation() const
 {
     return findChild<QLineEdit *>(u"ChampLibelleCentralisation"_s);
 }
+
 QLabel *WndParametres::MessagePied() const
 {
     return findChild<QLabel *>(u"MessagePied"_s);
 }
+
 QPushButton *WndParametres::BoutonEnregistrer() const
 {
     return findChild<QPushButton *>(u"BoutonEnregistrer"_s);
 }
+
 QPushButton *WndParametres::BoutonFermer() const
 {
     return findChild<QPushButton *>(u"BoutonFermer"_s);
@@ -506,119 +522,10 @@ void WndParametres::Montrer(const std::optional<Parametre> &parametrage, const Q
     ChampLibelleCentralisation()->setText(mParametrage->LibelleCentralisation);
     AfficherEtatMotDePasse();
     if (!Environnement::RepertoireDonnees.isEmpty())
-        mCheminInitial = CheminNatif(Environnement::RepertoireDonnees);
+        mCheminInitial = OutilsParametres::CheminNatif(Environnement::RepertoireDonnees);
     ChampRepertoireDonnees()->setText(mCheminInitial);
     mRepertoireChoisi = Environnement::RepertoireDonnees;
     Diagnostiquer(Environnement::RepertoireDonnees);
-}
-
-void WndParametres::AfficherEtatMotDePasse()
-{
-    const bool defini = mParametrage && mParametrage->MotDePasseDefini();
-    if (defini)
-        Ecrire(EtatMotDePasse(), u"Un mot de passe est défini."_s, Theme::CouleurSucces());
-    else
-        Ecrire(EtatMotDePasse(), u"Aucun mot de passe : ces paramètres sont libres d'accès."_s,
-            Theme::CouleurAvertissement());
-    BoutonSupprimerMdp()->setEnabled(defini);
-    BoutonSupprimerMdp()->setToolTip(defini ? QString() : u"Il n'y a pas de mot de passe à supprimer."_s);
-}
-
-void WndParametres::EchecMotDePasse(const QString &message)
-{
-    EcrireErreurMdp(ErreurMdp(), message);
-    ChampNouveauMdp()->clear();
-    ChampConfirmationMdp()->clear();
-    ChampNouveauMdp()->setFocus();
-}
-
-void WndParametres::AppliquerMotDePasse()
-{
-    ErreurMdp()->clear();
-    const QString nouveau = ChampNouveauMdp()->text();
-    const QString confirmation = ChampConfirmationMdp()->text();
-    // Without the settings row the state shown could not follow the store: refuse before writing anything.
-    if (!mParametrage) {
-        EchecMotDePasse(u"Le paramétrage n'a pas pu être lu : le mot de passe n'a pas été modifié."_s);
-        return;
-    }
-    if (const QString message = MotDePasse::ValiderNouveauMotDePasse(nouveau); !message.isEmpty()) {
-        EchecMotDePasse(message);
-        return;
-    }
-    // Compared exactly: a confirmation typed with Caps Lock on must not store a password typed only once.
-    if (nouveau != confirmation) {
-        EchecMotDePasse(u"Les deux saisies ne correspondent pas."_s);
-        return;
-    }
-    // The salt and the key derivation (a fifth of a second) are made off the window's thread with the store.
-    QString sel;
-    QString hash;
-    QString refus;
-    QString erreur;
-    const bool stocke
-        = EcrireSurFil(this, erreur, [nouveau, &sel, &hash, &refus](ParametreRepository &depot) {
-              sel = MotDePasse::GenererSel();
-              if (sel.isEmpty()) {
-                  refus = u"Le générateur aléatoire du système n'a pas répondu."_s;
-                  return false;
-              }
-              hash = MotDePasse::HacherMotDePasse(nouveau, sel);
-              if (hash.isEmpty()) {
-                  refus = u"L'empreinte n'a pas pu être calculée."_s;
-                  return false;
-              }
-              return depot.EnregistrerMotDePasse(hash, sel);
-          });
-    if (!refus.isEmpty()) {
-        EchecMotDePasse(refus);
-        return;
-    }
-    if (!stocke) {
-        // Nothing typed was wrong (another workstation held the database past the wait, or it failed): the entry
-        // stays for another try, and "Enregistrer" meanwhile says that it is not applied.
-        EcrireErreurMdp(ErreurMdp(), erreur);
-        return;
-    }
-    mParametrage->MotDePasseHash = hash;
-    mParametrage->MotDePasseSel = sel;
-    ChampNouveauMdp()->clear();
-    ChampConfirmationMdp()->clear();
-    Ecrire(ErreurMdp(), u"Mot de passe enregistré."_s, Theme::CouleurSucces());
-    AfficherEtatMotDePasse();
-    if (Environnement::Journal)
-        Environnement::Journal->Info(u"Mot de passe d'administration modifié."_s);
-}
-
-void WndParametres::SupprimerMotDePasse()
-{
-    if (!mParametrage || !mParametrage->MotDePasseDefini())
-        return;
-    Dialogues::MessageDialogue question;
-    question.Message = u"Supprimer le mot de passe ?"_s;
-    question.Explication
-        = u"Les paramètres de Quillmare seront ensuite accessibles à tout utilisateur de ce "
-          u"poste, sans rien saisir : emplacement des données, durée de conservation, règles "
-          u"de traitement."_s
-        + u"\n\n"_s + u"Vous pourrez en remettre un à tout moment."_s;
-    question.TexteAction = u"Supprimer le mot de passe"_s;
-    question.TexteAnnuler = u"Conserver"_s;
-    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
-        return;
-    if (QString erreur;
-        !EcrireSurFil(this, erreur, [](ParametreRepository &depot) { return depot.SupprimerMotDePasse(); })) {
-        EcrireErreurMdp(ErreurMdp(), erreur);
-        return;
-    }
-    mParametrage->MotDePasseHash.clear();
-    mParametrage->MotDePasseSel.clear();
-    ChampNouveauMdp()->clear();
-    ChampConfirmationMdp()->clear();
-    Ecrire(ErreurMdp(), u"Mot de passe supprimé."_s, Theme::CouleurAvertissement());
-    AfficherEtatMotDePasse();
-    if (Environnement::Journal)
-        Environnement::Journal->Avertissement(
-            u"Mot de passe d'administration supprimé : les paramètres sont désormais libres d'accès."_s);
 }
 
 void WndParametres::BoutonAppliquerMdp_Pressed(QPushButton *)
@@ -638,7 +545,7 @@ void WndParametres::BoutonChoisirDonnees_Pressed(QPushButton *)
     if (dossier.isEmpty())
         return;
     mRepertoireChoisi = dossier;
-    ChampRepertoireDonnees()->setText(CheminNatif(dossier));
+    ChampRepertoireDonnees()->setText(OutilsParametres::CheminNatif(dossier));
     Diagnostiquer(dossier);
 }
 
@@ -653,7 +560,7 @@ void WndParametres::BoutonChoisirExport_Pressed(QPushButton *)
         this, u"Répertoire des exports Excel"_s, ChampRepertoireExport()->text().trimmed());
     if (dossier.isEmpty())
         return;
-    ChampRepertoireExport()->setText(CheminNatif(dossier));
+    ChampRepertoireExport()->setText(OutilsParametres::CheminNatif(dossier));
 }
 
 void WndParametres::BoutonEnregistrer_Pressed(QPushButton *)
@@ -664,206 +571,6 @@ void WndParametres::BoutonEnregistrer_Pressed(QPushButton *)
 void WndParametres::BoutonFermer_Pressed(QPushButton *)
 {
     reject();
-}
-
-QString WndParametres::FichierBaseCourant() const
-{
-    if (Environnement::RepertoireDonnees.isEmpty())
-        return {};
-    return QDir(Environnement::RepertoireDonnees).filePath(Connexion::NomFichierBase());
-}
-
-bool WndParametres::BaseCouranteExiste() const
-{
-    const QString fichier = FichierBaseCourant();
-    return !fichier.isEmpty() && QFileInfo::exists(fichier);
-}
-
-bool WndParametres::MemeRepertoire(const QString &dossier) const
-{
-    if (dossier.isEmpty() || Environnement::RepertoireDonnees.isEmpty())
-        return false;
-    return OutilsDonnees::MemeChemin(dossier, Environnement::RepertoireDonnees);
-}
-
-void WndParametres::Diagnostiquer(const QString &dossier)
-{
-    BoutonDeplacerBase()->setEnabled(false);
-    if (dossier.isEmpty()) {
-        Ecrire(Diagnostic(), u"Aucun répertoire choisi."_s, Theme::CouleurTexteSecondaire());
-        return;
-    }
-    const QFileInfo info(dossier);
-    if (!info.exists() || !info.isDir()) {
-        Ecrire(Diagnostic(), TexteInexistant, Theme::CouleurErreur());
-        return;
-    }
-    if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(dossier, false, &erreur)) {
-        Ecrire(Diagnostic(), TexteRefus(erreur), Theme::CouleurErreur());
-        return;
-    }
-    if (DossierDonnees::ContientBase(dossier)) {
-        Ecrire(Diagnostic(),
-            u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle au prochain démarrage."_s,
-            Theme::CouleurSucces());
-        return;
-    }
-    QString texte = u"Répertoire accessible, sans base Quillmare."_s;
-    if (BaseCouranteExiste() && !MemeRepertoire(dossier)) {
-        texte += u" Le bouton ci-dessous y déplace la base actuelle avec tout "_s
-            + u"son contenu ; sans cela, une base vide y sera créée."_s;
-        BoutonDeplacerBase()->setEnabled(true);
-    }
-    Ecrire(Diagnostic(), texte, Theme::CouleurAvertissement());
-}
-
-void WndParametres::DeplacerBase()
-{
-    if (mRepertoireChoisi.isEmpty())
-        return;
-    const QString source = FichierBaseCourant();
-    if (source.isEmpty() || !QFileInfo::exists(source))
-        return;
-    const QString cible = QDir(mRepertoireChoisi).filePath(Connexion::NomFichierBase());
-    if (QFileInfo::exists(cible)) {
-        Dialogues::Courant().Message(this,
-            u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
-                + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
-        return;
-    }
-    const QString cheminCible = CheminNatif(mRepertoireChoisi);
-    if (const QString refus = DossierDonnees::RaisonCheminRefuse(cheminCible); !refus.isEmpty()) {
-        Dialogues::Courant().Message(this, refus);
-        return;
-    }
-    Dialogues::MessageDialogue question;
-    question.Message = u"Déplacer la base de données ?"_s;
-    question.Explication = u"De : "_s + OutilsDonnees::CheminAffiche(source) + u"\n"_s + u"Vers : "_s
-        + OutilsDonnees::CheminAffiche(cible) + u"\n\n"_s
-        + u"La copie est faite d'abord ; l'original n'est supprimé qu'une fois la "_s + u"copie vérifiée."_s;
-    question.TexteAction = u"Déplacer"_s;
-    question.TexteAnnuler = u"Annuler"_s;
-    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
-        return;
-
-    // Until the move names the new folder, quillmare.ini names the one that holds the data, never a folder saved
-    // earlier for an empty database: a start after a move stopped at any step finds every record.
-    const QString quitte = CheminNatif(QFileInfo(source).absolutePath());
-    if (Environnement::Configuration) {
-        try {
-            ConfigurationDonnees::CommencerDeplacement(*Environnement::Configuration, quitte, cheminCible);
-        } catch (const ErreurEntreeSortie &e) {
-            Dialogues::Courant().Message(this,
-                u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé."_s + u"\n\n"_s
-                    + OutilsDonnees::PhraseComplete(e.Message()));
-            return;
-        }
-    }
-
-    // The connection stays open throughout: the move holds the write lock on its own connection, and on success
-    // switches this one to the moved file, so every window keeps working on all the data whatever the outcome.
-    DeplacementBase deplacement(source, mRepertoireChoisi);
-    ProgressionDeplacement::Deplacer(
-        this, deplacement,
-        [this, quitte](const QString &dossier, QString &raison) {
-            return EcrireConfiguration(CheminNatif(dossier), &raison, false, quitte);
-        },
-        Environnement::Base.get());
-    const QString raison = OutilsDonnees::EnPhrase(deplacement.Raison());
-    switch (deplacement.Etat()) {
-    case DeplacementBase::Resultat::CibleExistante:
-        Dialogues::Courant().Message(this,
-            u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
-                + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
-        return;
-    case DeplacementBase::Resultat::AncienDossierRefuse:
-        Dialogues::Courant().Message(this,
-            u"La base ne peut pas quitter ce répertoire : elle doit y laisser l'indication de son nouvel "
-            u"emplacement pour les autres postes. Rien n'a été copié ni supprimé."_s
-                + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::Annulee:
-        Ecrire(MessagePied(), u"Déplacement annulé : rien n'a été copié ni supprimé."_s,
-            Theme::CouleurAvertissement());
-        return;
-    case DeplacementBase::Resultat::Occupee:
-        Dialogues::Courant().Message(this,
-            u"La base n'a pas pu être réservée pour le déplacement. Rien n'a été copié ni supprimé."_s
-                + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::DeplacementEnCours:
-        Dialogues::Courant().Message(this,
-            u"La base est déjà en cours de déplacement. Rien n'a été copié ni supprimé."_s + u"\n\n"_s
-                + raison);
-        return;
-    case DeplacementBase::Resultat::EchecCopie:
-        Dialogues::Courant().Message(
-            this, u"La copie a échoué. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::CopieIncomplete:
-        Dialogues::Courant().Message(
-            this, u"La copie n'a pas abouti. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::EchecMarque:
-        Dialogues::Courant().Message(this,
-            u"La base a été copiée, mais l'ancien répertoire n'a pas pu recevoir l'indication de son nouvel "
-            u"emplacement : la copie a été retirée et l'original est resté en place."_s
-                + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::Interrompu:
-        Dialogues::Courant().Message(this,
-            u"Le déplacement n'a pu ni aboutir ni être annulé : la base se trouve désormais dans « "_s
-                + OutilsDonnees::CheminAffiche(mRepertoireChoisi)
-                + u" ». Au prochain démarrage, Quillmare proposera de l'y retrouver."_s + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::EchecConfiguration:
-        Dialogues::Courant().Message(this,
-            u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit : la copie a été retirée et "
-            u"l'original est resté en place."_s
-                + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::EchecRenommage:
-        Dialogues::Courant().Message(this,
-            u"Le déplacement n'a pas pu aboutir : la copie a été retirée et l'original est resté en place. "
-            u"Rien n'a été supprimé."_s
-                + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::CibleEtrangere:
-        Dialogues::Courant().Message(this,
-            u"Le déplacement n'a pas pu aboutir : pendant le déplacement, un autre programme a placé ou "
-            u"modifié "
-            u"le fichier quillmare.sqlite du nouveau répertoire. Ce fichier y reste ; l'original est resté "
-            u"en "
-            u"place et Quillmare continue d'y travailler. Rien n'a été supprimé."_s
-                + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::SourceConservee:
-        Dialogues::Courant().Message(this,
-            u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
-                + OutilsDonnees::CheminAffiche(
-                    QDir(Environnement::RepertoireDonnees).filePath(DeplacementBase::NomSourceEcartee()))
-                + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
-        break;
-    case DeplacementBase::Resultat::Deplacee:
-        break;
-    case DeplacementBase::Resultat::SourceAbsente:
-        // Another move took the database away while this one waited for it.
-        Dialogues::Courant().Message(this,
-            u"La base n'a pas été déplacée : elle n'est plus dans ce répertoire. Aucune copie n'a été "
-            u"laissée et rien n'a été supprimé."_s
-                + (raison.isEmpty() ? QString() : u"\n\n"_s + raison));
-        return;
-    case DeplacementBase::Resultat::EnCours:
-    case DeplacementBase::Resultat::CopieVerifiee:
-        return;
-    }
-    if (Environnement::Journal)
-        Environnement::Journal->Info(u"Base déplacée vers "_s + CheminNatif(cible));
-    BoutonDeplacerBase()->setEnabled(false);
-    Ecrire(
-        Diagnostic(), u"Base déplacée. Quillmare doit redémarrer pour l'utiliser."_s, Theme::CouleurSucces());
-    ProposerRelance(
-        cheminCible, u"Base déplacée. Le nouveau répertoire prendra effet au prochain démarrage."_s);
 }
 
 bool WndParametres::EntierDepuisTexte(const QString &texte, qint64 &valeur)
@@ -907,7 +614,8 @@ void WndParametres::EnregistrerParametres()
         ChampRetention()->setFocus();
         return;
     }
-    const QString chemin = mRepertoireChoisi.isEmpty() ? mCheminInitial : CheminNatif(mRepertoireChoisi);
+    const QString chemin
+        = mRepertoireChoisi.isEmpty() ? mCheminInitial : OutilsParametres::CheminNatif(mRepertoireChoisi);
     // A path that the start-up could not use, or that cannot be written into quillmare.ini, is refused before
     // anything is stored.
     if (const QString refus = DossierDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty()) {
@@ -917,11 +625,11 @@ void WndParametres::EnregistrerParametres()
     if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial) && !chemin.isEmpty()) {
         const QFileInfo info(chemin);
         if (!info.exists() || !info.isDir()) {
-            Ecrire(MessagePied(), TexteInexistant, Theme::CouleurErreur());
+            Ecrire(MessagePied(), OutilsParametres::TexteInexistant, Theme::CouleurErreur());
             return;
         }
         if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(chemin, true, &erreur)) {
-            Ecrire(MessagePied(), TexteRefus(erreur), Theme::CouleurErreur());
+            Ecrire(MessagePied(), OutilsParametres::TexteRefus(erreur), Theme::CouleurErreur());
             return;
         }
     }
@@ -933,7 +641,7 @@ void WndParametres::EnregistrerParametres()
     mParametrage->LibelleCentralisation = ChampLibelleCentralisation()->text();
     Parametre enregistre = *mParametrage;
     QString erreur;
-    const bool reussi = EcrireSurFil(
+    const bool reussi = OutilsParametres::EcrireSurFil(
         this, erreur, [&enregistre](ParametreRepository &depot) { return depot.Enregistrer(&enregistre); });
     *mParametrage = enregistre;
     if (!reussi) {
@@ -971,62 +679,4 @@ void WndParametres::EnregistrerParametres()
         return;
     }
     Ecrire(MessagePied(), TexteEnregistres, Theme::CouleurSucces());
-}
-
-bool WndParametres::EcrireConfiguration(
-    const QString &chemin, QString *raison, bool baseVide, const QString &quitte)
-{
-    if (!Environnement::Configuration) {
-        if (raison)
-            *raison = u"aucun fichier de configuration n'est ouvert"_s;
-        return false;
-    }
-    try {
-        ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, chemin, baseVide, quitte);
-    } catch (const ErreurEntreeSortie &erreur) {
-        if (raison)
-            *raison = erreur.Message();
-        return false;
-    }
-    return true;
-}
-
-void WndParametres::ProposerRelance(const QString &chemin, const QString &texteSiPlusTard)
-{
-    Dialogues::MessageDialogue question;
-    question.Message = u"Le répertoire des données a changé."_s;
-    question.Explication = OutilsDonnees::CheminAffiche(chemin) + u"\n\n"_s + u"Quillmare"_s
-        + u" doit repartir sur ce répertoire pour en tenir "_s
-        + u"compte. Le redémarrage est immédiat et ne demande rien d'autre."_s;
-    question.TexteAction = u"Redémarrer maintenant"_s;
-    question.TexteAnnuler = u"Plus tard"_s;
-    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler) {
-        Ecrire(MessagePied(), texteSiPlusTard, Theme::CouleurAvertissement());
-        return;
-    }
-    Relancer();
-}
-
-void WndParametres::Relancer()
-{
-    const QString executable = QCoreApplication::applicationFilePath();
-    if (executable.isEmpty() || !QFileInfo::exists(executable)) {
-        Dialogues::Courant().Message(this,
-            u"Le redémarrage automatique n'est pas possible depuis cet emplacement."_s + u"\n\n"_s
-                + u"Fermez puis rouvrez "_s + u"Quillmare"_s + u" pour utiliser le nouveau répertoire."_s);
-        return;
-    }
-    if (Environnement::Journal)
-        Environnement::Journal->Info(u"Redémarrage demandé après changement de répertoire."_s);
-    if (Environnement::Base)
-        Environnement::Base->Fermer();
-    QString raison;
-    if (!Relanceur::Relancer(raison)) {
-        Dialogues::Courant().Message(this,
-            u"Le redémarrage automatique a échoué."_s + u"\n\n"_s + u"Fermez puis rouvrez "_s + u"Quillmare"_s
-                + u"."_s);
-        return;
-    }
-    accept();
-    QCoreApplication::quit();
 }

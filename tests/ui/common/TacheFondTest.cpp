@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QList>
 #include <QObject>
 #include <QPushButton>
 #include <QTest>
@@ -120,4 +121,33 @@ TEST(TacheFond, UneFermetureDemandeePendantLAttenteSeFaitApres)
     visibleALaFin = fenetre.isVisible();
     EXPECT_TRUE(visibleALaFin);
     EXPECT_TRUE(QTest::qWaitFor([&fenetre] { return !fenetre.isVisible(); }));
+}
+
+// An act asked for a window during its wait (a dialog's end asked by a timer) runs from the event loop once the
+// wait is over, the last one asked; outside a wait nothing is kept. The wait answers what its work answers.
+TEST(TacheFond, UnActeDemandePendantLAttenteSeFaitApresEtLeDernierCompte)
+{
+    QWidget fenetre;
+    auto *champ = new QLineEdit(&fenetre);
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    EXPECT_FALSE(TacheFond::ApresAttente(&fenetre, [] {}));
+    QList<int> faits;
+    QList<bool> gardes;
+    QTimer::singleShot(50, [&] {
+        // Asked through a control of the window: the wait is the window's.
+        gardes.append(TacheFond::ApresAttente(champ, [&faits] { faits.append(1); }));
+        gardes.append(TacheFond::ApresAttente(&fenetre, [&faits] { faits.append(2); }));
+    });
+    const int reponse = TacheFond::AttendreSurFil(&fenetre, [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return 42;
+    });
+    EXPECT_EQ(reponse, 42);
+    EXPECT_EQ(gardes, (QList<bool> {true, true}));
+    EXPECT_TRUE(faits.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&faits] { return !faits.isEmpty(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(faits, QList<int> {2});
+    EXPECT_FALSE(TacheFond::ApresAttente(&fenetre, [] {}));
 }

@@ -1,0 +1,200 @@
+// Rule entry of the rules window: typing a rule, validating it, the editing mode and the test field.
+#include "production/AnalyseRegles.h"
+#include "storage/Environnement.h"
+#include "storage/VentilationRepository.h"
+#include "ui/common/Accessibilite.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
+#include "ui/common/TexteAbrege.h"
+#include "ui/common/Theme.h"
+#include "ui/rules/ControlesRegles.h"
+#include "ui/rules/TextesVentilations.h"
+#include "ui/rules/WndVentilations.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace ControlesRegles;
+
+namespace {
+
+// What saving the rule typed in the fields came to.
+struct RegleEnregistree
+{
+    bool Introuvable = false; // the rule under modification could not be read again
+    QString Erreur;           // the repository's text of a failure
+    RegleVentilation Regle;   // as saved
+    qsizetype Doublons = 0;   // other rules of the client file with the same keyword
+};
+
+// Saves a new rule after the client file's last one, or the rule under modification (`id` above 0) with its new
+// keyword and account. Given the connection and copies of the inputs, so that it runs off the window's thread.
+RegleEnregistree EnregistrerRegle(const std::shared_ptr<Connexion> &base, qint64 dossierId, qint64 id,
+    const QString &motCle, const QString &compte)
+{
+    RegleEnregistree resultat;
+    VentilationRepository depot(base);
+    RegleVentilation &regle = resultat.Regle;
+    if (id > 0) {
+        const std::optional<RegleVentilation> chargee = depot.ChargerParId(id);
+        if (!chargee) {
+            resultat.Introuvable = true;
+            return resultat;
+        }
+        regle = *chargee;
+    } else {
+        regle.DossierId = dossierId;
+        regle.Ordre = depot.ProchainOrdre(dossierId);
+        // Numbered 1 because the highest number could not be read, the rule would slip in among the first ones
+        // instead of coming last, and the save would still look successful: stop with the reason.
+        if (!depot.DerniereErreur().isEmpty()) {
+            resultat.Erreur = depot.DerniereErreur();
+            return resultat;
+        }
+    }
+    regle.Declencheur = motCle;
+    regle.CompteAffectation = compte;
+    resultat.Doublons = depot.ChercherDoublons(dossierId, motCle, regle.Id).size();
+    if (!depot.Enregistrer(&regle))
+        resultat.Erreur = depot.DerniereErreur();
+    return resultat;
+}
+
+} // namespace
+
+void WndVentilations::ChampTest_TextChanged()
+{
+    QLabel *resultat = ResultatTest();
+    const QString libelle = ChampTest()->text().trimmed();
+    if (libelle.isEmpty()) {
+        resultat->clear();
+        resultat->setToolTip(QString());
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurTexteSecondaire());
+        return;
+    }
+    const std::optional<Dossier> dossier = DossierCourant();
+    const std::optional<RegleVentilation> regle = RegleApplicable(libelle);
+    if (regle) {
+        // A long keyword is cut inside the sentence, so that the account and the rank stay in sight; the
+        // tooltip holds the whole sentence.
+        const QString debut = u"Compte "_s % regle->CompteAffectation % u"  (règle « "_s;
+        const QString fin = u" », rang "_s % QString::number(RangDe(*regle)) % u")"_s;
+        const QFontMetrics mesure = resultat->fontMetrics();
+        const int place = resultat->contentsRect().width() - mesure.horizontalAdvance(debut)
+            - mesure.horizontalAdvance(fin);
+        const QString motCle = TexteAbrege::Couper(regle->Declencheur, mesure, place);
+        resultat->setText(debut % motCle % fin);
+        resultat->setToolTip(motCle == regle->Declencheur ? QString() : debut % regle->Declencheur % fin);
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurSucces());
+    } else if (dossier) {
+        TexteAbrege::Afficher(resultat, u"Aucune règle — compte d'attente "_s % dossier->CompteAttente);
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurAvertissement());
+    } else {
+        TexteAbrege::Afficher(resultat, u"Aucune règle ne se déclenche."_s);
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurAvertissement());
+    }
+}
+
+void WndVentilations::ValiderSaisie()
+{
+    MessageErreur()->clear();
+    // A refusal is painted above the list and said to a screen reader through the control that takes the focus
+    // for it (or keeps it): said before the focus moves, it comes with the control's name, else on its own.
+    const auto refuser = [this](const QString &texte, QWidget *controle) {
+        MessageErreur()->setText(texte);
+        Accessibilite::Annoncer(controle, texte);
+        controle->setFocus();
+    };
+    const std::optional<Dossier> dossier = DossierCourant();
+    if (!dossier) {
+        refuser(u"Choisissez d'abord un dossier."_s, ChoixDossier());
+        return;
+    }
+    const QString motCle = ChampMotCle()->text().trimmed();
+    const QString compte = ChampCompte()->text().trimmed();
+    if (motCle.isEmpty()) {
+        refuser(TextesVentilations::MotCleManquant, ChampMotCle());
+        return;
+    }
+    if (compte.isEmpty()) {
+        refuser(TextesVentilations::CompteManquant, ChampCompte());
+        return;
+    }
+
+    RegleEnregistree resultat;
+    TacheFond::AttendreSurFil(this,
+        [&resultat, base = Environnement::Base, dossierId = dossier->Id, id = mIdEnModification, &motCle,
+            &compte] { resultat = EnregistrerRegle(base, dossierId, id, motCle, compte); });
+    if (resultat.Introuvable) {
+        MessageErreur()->setText(u"La règle en cours de modification est introuvable."_s);
+        QuitterModeModification();
+        Recharger();
+        return;
+    }
+    if (!resultat.Erreur.isEmpty()) {
+        MessageErreur()->setText(resultat.Erreur);
+        return;
+    }
+    const RegleVentilation &regle = resultat.Regle;
+    const qsizetype doublons = resultat.Doublons;
+    if (doublons > 0)
+        MessageErreur()->setText(u"Enregistré. Attention : "_s % QString::number(doublons)
+            % u" autre(s) règle(s) de ce dossier utilisent déjà ce mot-clé. "_s
+            % u"C'est la DERNIÈRE de la liste qui s'appliquera."_s);
+    Environnement::JournaliserInfo(
+        u"Règle de ventilation enregistrée, identifiant "_s % QString::number(regle.Id) % u"."_s);
+    QuitterModeModification();
+    Recharger();
+    ChampMotCle()->clear();
+    ChampCompte()->clear();
+    ChampMotCle()->setFocus();
+}
+
+void WndVentilations::EffacerDemande(const QString &demande)
+{
+    if (MessageErreur()->text() == demande)
+        MessageErreur()->clear();
+}
+
+void WndVentilations::PasserEnModification()
+{
+    const std::optional<RegleVentilation> regle = RegleSelectionnee();
+    if (!regle)
+        return;
+    mIdEnModification = regle->Id;
+    ChampMotCle()->setText(regle->Declencheur);
+    ChampCompte()->setText(regle->CompteAffectation);
+    MessageErreur()->clear();
+    BoutonValider()->setText(u"Enregistrer"_s);
+    BoutonAnnulerEdition()->show();
+    Compteur()->setText(u"modification du rang "_s % QString::number(RangDe(*regle)));
+    ChampMotCle()->setFocus();
+}
+
+void WndVentilations::QuitterModeModification()
+{
+    mIdEnModification = 0;
+    BoutonValider()->setText(u"Ajouter"_s);
+    BoutonAnnulerEdition()->hide();
+}
+
+std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &libelle) const
+{
+    const qsizetype position = AnalyseRegles::IndexRegleApplicable(mTous, libelle);
+    if (position < 0)
+        return std::nullopt;
+    return mTous[position];
+}

@@ -1,0 +1,287 @@
+// The data folder of the settings window: its diagnosis, the database's move there, the configuration that names
+// it and the restart that follows.
+#include "platform/OutilsDonnees.h"
+#include "platform/Relanceur.h"
+#include "records/Erreurs.h"
+#include "storage/ConfigurationDonnees.h"
+#include "storage/Connexion.h"
+#include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
+#include "storage/Environnement.h"
+#include "storage/Logger.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/Theme.h"
+#include "ui/settings/OutilsParametres.h"
+#include "ui/settings/ProgressionDeplacement.h"
+#include "ui/settings/WndParametres.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRect>
+
+using namespace Qt::Literals::StringLiterals;
+
+QString WndParametres::FichierBaseCourant() const
+{
+    if (Environnement::RepertoireDonnees.isEmpty())
+        return {};
+    return QDir(Environnement::RepertoireDonnees).filePath(Connexion::NomFichierBase());
+}
+
+bool WndParametres::BaseCouranteExiste() const
+{
+    const QString fichier = FichierBaseCourant();
+    return !fichier.isEmpty() && QFileInfo::exists(fichier);
+}
+
+bool WndParametres::MemeRepertoire(const QString &dossier) const
+{
+    if (dossier.isEmpty() || Environnement::RepertoireDonnees.isEmpty())
+        return false;
+    return OutilsDonnees::MemeChemin(dossier, Environnement::RepertoireDonnees);
+}
+
+void WndParametres::Diagnostiquer(const QString &dossier)
+{
+    BoutonDeplacerBase()->setEnabled(false);
+    if (dossier.isEmpty()) {
+        Ecrire(Diagnostic(), u"Aucun répertoire choisi."_s, Theme::CouleurTexteSecondaire());
+        return;
+    }
+    const QFileInfo info(dossier);
+    if (!info.exists() || !info.isDir()) {
+        Ecrire(Diagnostic(), OutilsParametres::TexteInexistant, Theme::CouleurErreur());
+        return;
+    }
+    if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(dossier, false, &erreur)) {
+        Ecrire(Diagnostic(), OutilsParametres::TexteRefus(erreur), Theme::CouleurErreur());
+        return;
+    }
+    if (DossierDonnees::ContientBase(dossier)) {
+        Ecrire(Diagnostic(),
+            u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle au prochain démarrage."_s,
+            Theme::CouleurSucces());
+        return;
+    }
+    QString texte = u"Répertoire accessible, sans base Quillmare."_s;
+    if (BaseCouranteExiste() && !MemeRepertoire(dossier)) {
+        texte += u" Le bouton ci-dessous y déplace la base actuelle avec tout "_s
+            + u"son contenu ; sans cela, une base vide y sera créée."_s;
+        BoutonDeplacerBase()->setEnabled(true);
+    }
+    Ecrire(Diagnostic(), texte, Theme::CouleurAvertissement());
+}
+
+void WndParametres::DeplacerBase()
+{
+    if (mRepertoireChoisi.isEmpty())
+        return;
+    const QString source = FichierBaseCourant();
+    if (source.isEmpty() || !QFileInfo::exists(source))
+        return;
+    const QString cible = QDir(mRepertoireChoisi).filePath(Connexion::NomFichierBase());
+    if (QFileInfo::exists(cible)) {
+        Dialogues::Courant().Message(this,
+            u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
+                + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
+        return;
+    }
+    const QString cheminCible = OutilsParametres::CheminNatif(mRepertoireChoisi);
+    if (const QString refus = DossierDonnees::RaisonCheminRefuse(cheminCible); !refus.isEmpty()) {
+        Dialogues::Courant().Message(this, refus);
+        return;
+    }
+    Dialogues::MessageDialogue question;
+    question.Message = u"Déplacer la base de données ?"_s;
+    question.Explication = u"De : "_s + OutilsDonnees::CheminAffiche(source) + u"\n"_s + u"Vers : "_s
+        + OutilsDonnees::CheminAffiche(cible) + u"\n\n"_s
+        + u"La copie est faite d'abord ; l'original n'est supprimé qu'une fois la "_s + u"copie vérifiée."_s;
+    question.TexteAction = u"Déplacer"_s;
+    question.TexteAnnuler = u"Annuler"_s;
+    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
+        return;
+
+    // Until the move names the new folder, quillmare.ini names the one that holds the data, never a folder saved
+    // earlier for an empty database: a start after a move stopped at any step finds every record.
+    const QString quitte = OutilsParametres::CheminNatif(QFileInfo(source).absolutePath());
+    if (Environnement::Configuration) {
+        try {
+            ConfigurationDonnees::CommencerDeplacement(*Environnement::Configuration, quitte, cheminCible);
+        } catch (const ErreurEntreeSortie &e) {
+            Dialogues::Courant().Message(this,
+                u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé."_s + u"\n\n"_s
+                    + OutilsDonnees::PhraseComplete(e.Message()));
+            return;
+        }
+    }
+
+    // The connection stays open throughout: the move holds the write lock on its own connection, and on success
+    // switches this one to the moved file, so every window keeps working on all the data whatever the outcome.
+    DeplacementBase deplacement(source, mRepertoireChoisi);
+    ProgressionDeplacement::Deplacer(
+        this, deplacement,
+        [this, quitte](const QString &dossier, QString &raison) {
+            return EcrireConfiguration(OutilsParametres::CheminNatif(dossier), &raison, false, quitte);
+        },
+        Environnement::Base.get());
+    const QString raison = OutilsDonnees::EnPhrase(deplacement.Raison());
+    switch (deplacement.Etat()) {
+    case DeplacementBase::Resultat::CibleExistante:
+        Dialogues::Courant().Message(this,
+            u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
+                + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
+        return;
+    case DeplacementBase::Resultat::AncienDossierRefuse:
+        Dialogues::Courant().Message(this,
+            u"La base ne peut pas quitter ce répertoire : elle doit y laisser l'indication de son nouvel "
+            u"emplacement pour les autres postes. Rien n'a été copié ni supprimé."_s
+                + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::Annulee:
+        Ecrire(MessagePied(), u"Déplacement annulé : rien n'a été copié ni supprimé."_s,
+            Theme::CouleurAvertissement());
+        return;
+    case DeplacementBase::Resultat::Occupee:
+        Dialogues::Courant().Message(this,
+            u"La base n'a pas pu être réservée pour le déplacement. Rien n'a été copié ni supprimé."_s
+                + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::DeplacementEnCours:
+        Dialogues::Courant().Message(this,
+            u"La base est déjà en cours de déplacement. Rien n'a été copié ni supprimé."_s + u"\n\n"_s
+                + raison);
+        return;
+    case DeplacementBase::Resultat::EchecCopie:
+        Dialogues::Courant().Message(
+            this, u"La copie a échoué. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::CopieIncomplete:
+        Dialogues::Courant().Message(
+            this, u"La copie n'a pas abouti. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::EchecMarque:
+        Dialogues::Courant().Message(this,
+            u"La base a été copiée, mais l'ancien répertoire n'a pas pu recevoir l'indication de son nouvel "
+            u"emplacement : la copie a été retirée et l'original est resté en place."_s
+                + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::Interrompu:
+        Dialogues::Courant().Message(this,
+            u"Le déplacement n'a pu ni aboutir ni être annulé : la base se trouve désormais dans « "_s
+                + OutilsDonnees::CheminAffiche(mRepertoireChoisi)
+                + u" ». Au prochain démarrage, Quillmare proposera de l'y retrouver."_s + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::EchecConfiguration:
+        Dialogues::Courant().Message(this,
+            u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit : la copie a été retirée et "
+            u"l'original est resté en place."_s
+                + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::EchecRenommage:
+        Dialogues::Courant().Message(this,
+            u"Le déplacement n'a pas pu aboutir : la copie a été retirée et l'original est resté en place. "
+            u"Rien n'a été supprimé."_s
+                + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::CibleEtrangere:
+        Dialogues::Courant().Message(this,
+            u"Le déplacement n'a pas pu aboutir : pendant le déplacement, un autre programme a placé ou "
+            u"modifié "
+            u"le fichier quillmare.sqlite du nouveau répertoire. Ce fichier y reste ; l'original est resté "
+            u"en "
+            u"place et Quillmare continue d'y travailler. Rien n'a été supprimé."_s
+                + u"\n\n"_s + raison);
+        return;
+    case DeplacementBase::Resultat::SourceConservee:
+        Dialogues::Courant().Message(this,
+            u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
+                + OutilsDonnees::CheminAffiche(
+                    QDir(Environnement::RepertoireDonnees).filePath(DeplacementBase::NomSourceEcartee()))
+                + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
+        break;
+    case DeplacementBase::Resultat::Deplacee:
+        break;
+    case DeplacementBase::Resultat::SourceAbsente:
+        // Another move took the database away while this one waited for it.
+        Dialogues::Courant().Message(this,
+            u"La base n'a pas été déplacée : elle n'est plus dans ce répertoire. Aucune copie n'a été "
+            u"laissée et rien n'a été supprimé."_s
+                + (raison.isEmpty() ? QString() : u"\n\n"_s + raison));
+        return;
+    case DeplacementBase::Resultat::EnCours:
+    case DeplacementBase::Resultat::CopieVerifiee:
+        return;
+    }
+    if (Environnement::Journal)
+        Environnement::Journal->Info(u"Base déplacée vers "_s + OutilsParametres::CheminNatif(cible));
+    BoutonDeplacerBase()->setEnabled(false);
+    Ecrire(
+        Diagnostic(), u"Base déplacée. Quillmare doit redémarrer pour l'utiliser."_s, Theme::CouleurSucces());
+    ProposerRelance(
+        cheminCible, u"Base déplacée. Le nouveau répertoire prendra effet au prochain démarrage."_s);
+}
+
+bool WndParametres::EcrireConfiguration(
+    const QString &chemin, QString *raison, bool baseVide, const QString &quitte)
+{
+    if (!Environnement::Configuration) {
+        if (raison)
+            *raison = u"aucun fichier de configuration n'est ouvert"_s;
+        return false;
+    }
+    try {
+        ConfigurationDonnees::NommerDonnees(*Environnement::Configuration, chemin, baseVide, quitte);
+    } catch (const ErreurEntreeSortie &erreur) {
+        if (raison)
+            *raison = erreur.Message();
+        return false;
+    }
+    return true;
+}
+
+void WndParametres::ProposerRelance(const QString &chemin, const QString &texteSiPlusTard)
+{
+    Dialogues::MessageDialogue question;
+    question.Message = u"Le répertoire des données a changé."_s;
+    question.Explication = OutilsDonnees::CheminAffiche(chemin) + u"\n\n"_s + u"Quillmare"_s
+        + u" doit repartir sur ce répertoire pour en tenir "_s
+        + u"compte. Le redémarrage est immédiat et ne demande rien d'autre."_s;
+    question.TexteAction = u"Redémarrer maintenant"_s;
+    question.TexteAnnuler = u"Plus tard"_s;
+    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler) {
+        Ecrire(MessagePied(), texteSiPlusTard, Theme::CouleurAvertissement());
+        return;
+    }
+    Relancer();
+}
+
+void WndParametres::Relancer()
+{
+    const QString executable = QCoreApplication::applicationFilePath();
+    if (executable.isEmpty() || !QFileInfo::exists(executable)) {
+        Dialogues::Courant().Message(this,
+            u"Le redémarrage automatique n'est pas possible depuis cet emplacement."_s + u"\n\n"_s
+                + u"Fermez puis rouvrez "_s + u"Quillmare"_s + u" pour utiliser le nouveau répertoire."_s);
+        return;
+    }
+    if (Environnement::Journal)
+        Environnement::Journal->Info(u"Redémarrage demandé après changement de répertoire."_s);
+    if (Environnement::Base)
+        Environnement::Base->Fermer();
+    QString raison;
+    if (!Relanceur::Relancer(raison)) {
+        Dialogues::Courant().Message(this,
+            u"Le redémarrage automatique a échoué."_s + u"\n\n"_s + u"Fermez puis rouvrez "_s + u"Quillmare"_s
+                + u"."_s);
+        return;
+    }
+    accept();
+    QCoreApplication::quit();
+}
