@@ -193,6 +193,8 @@ private:
     // active) is put where PlacerFocus puts it; the user's own Tab, click or shortcut to that button stays.
     void FocusChange(QWidget *ancien, QWidget *focus);
     bool EstBoutonRetour(const QWidget *controle) const;
+    // Where a text the page only paints is said to a screen reader (Accessibilite::Annoncer).
+    QWidget *PorteurAnnonce() const;
     void IconePage_Paint(QPainter &peintre);
     void DessinerTuile(QPainter &peintre, int pictogramme);
 
