@@ -292,7 +292,9 @@ class Parcours:
         entrees = re.split(r"\n(?! {18})", texte)
         self.reste_lecteur = entrees.pop()
         for entree in entrees:
-            m = re.match(r"(\d\d):(\d\d):(\d\d)\.(\d+) - SPEECH OUTPUT: '(.*)'", entree, re.S)
+            # The utterance, then the voice it was said with when it is not the default one.
+            m = re.match(r"(\d\d):(\d\d):(\d\d)\.(\d+) - SPEECH OUTPUT: '(.*?)'\s*(\[?\{.*\}\]?)?\s*$", entree,
+                         re.S)
             if m:
                 h, mi, se, us = (int(g) for g in m.groups()[:4])
                 moment = time.mktime(time.localtime()[:3] + (h, mi, se, 0, 0, -1)) + us / 1e6
@@ -308,13 +310,17 @@ class Parcours:
         return self.paroles[marque:]
 
     def attendre_parole(self, quoi, marque, condition, delai=ATTENTE):
-        """Waits until the reader says, after `marque`, an utterance that meets `condition`, and answers its
-        (time, text); a failure is kept for the end of the walk, with what was said."""
+        """Waits until what the reader says after `marque` meets `condition`: one utterance, or the utterances
+        said since then, in order, joined by a space (a control is said in a few utterances: its label and role,
+        then its value). Answers the time of the utterance that completed it and the text that met it; a failure
+        is kept for the end of the walk, with what was said."""
         fin = time.monotonic() + delai
         while True:
-            for parole in self.paroles_depuis(marque):
-                if condition(parole[1]):
-                    return parole
+            dites = self.paroles_depuis(marque)
+            for n, (moment, texte) in enumerate(dites):
+                ensemble = " ".join(t for _, t in dites[:n + 1])
+                if condition(texte) or condition(ensemble):
+                    return moment, texte if condition(texte) else ensemble
             if time.monotonic() > fin:
                 break
             time.sleep(0.2)
@@ -815,7 +821,7 @@ class Parcours:
         # The run's end is said to a screen reader through the log that has the focus: its outcome, the batch
         # balanced and stored, the totals.
         def fin_dite(texte):
-            return (texte.startswith("Traitement terminé. Lot équilibré. Lot ")
+            return ("Traitement terminé. Lot équilibré. Lot " in texte
                     and " enregistré. 10 ligne(s) Débit 4205,60 Crédit 4205,60." in texte)
         self.attendre_changement("fin du traitement annoncée sur le bus",
                                  lambda e: e["evenement"] == "nom" and fin_dite(e["nom"]))

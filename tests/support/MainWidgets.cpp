@@ -10,8 +10,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // As the application does: the rule of the wheel over menus.
     MoletteMenus::Installer();
-    // And what a screen reader is told of menus.
-    Accessibilite::InstallerMenus();
+    // And what a screen reader is told of menus and announcements.
+    Accessibilite::Installer();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include "ui/common/AccessibiliteMenus.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -14,9 +15,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Keeps the name and description that announcements replaced on a control, and puts them back once the focus has
-// left it: at the next turn of the event loop, after the focus event of the control that took the focus, so that
-// the reader, gone to that control, does not say the change. Ends with the putting back.
+// Keeps the description that announcements replaced on a control, and puts it back once the focus has left it:
+// at the next turn of the event loop, after the focus event of the control that took the focus, so that the
+// reader, gone to that control, has read it and does not read it there again later. Ends with the putting back.
 class Restitution : public QObject
 {
 public:
@@ -40,7 +41,6 @@ private:
     explicit Restitution(QWidget *controle)
         : QObject(controle)
         , mControle(controle)
-        , mNom(controle->accessibleName())
         , mDescription(controle->accessibleDescription())
     {
         setObjectName(NomObjet);
@@ -53,17 +53,54 @@ private:
         if (!mControle || mControle->hasFocus())
             return;
         mControle->removeEventFilter(this);
-        if (mControle->accessibleName() != mNom)
-            mControle->setAccessibleName(mNom);
         if (mControle->accessibleDescription() != mDescription)
             mControle->setAccessibleDescription(mDescription);
         deleteLater();
     }
 
     QPointer<QWidget> mControle;
-    const QString mNom;
     const QString mDescription;
 };
+
+// Where a window says what it only paints while the focus stays where it is: a widget of the window that paints
+// nothing, presented to assistive technology as a notification named by the text, and shown for it. A reader says
+// a notification as it appears, with its name.
+constexpr QLatin1StringView NomAnnonce = "AnnonceLecteur"_L1;
+// Long enough for a reader far behind on a loaded machine to have read the name; then nothing of it stays.
+constexpr int DureeAnnonceMs = 30000;
+
+QAccessibleInterface *FabriquerAnnonce(const QString &classe, QObject *objet)
+{
+    auto *annonce = qobject_cast<QWidget *>(objet);
+    if (classe != "QWidget"_L1 || !annonce || annonce->objectName() != NomAnnonce)
+        return nullptr;
+    return new QAccessibleWidget(annonce, QAccessible::Notification);
+}
+
+void Notifier(QWidget *fenetre, const QString &texte)
+{
+    auto *annonce = fenetre->findChild<QWidget *>(NomAnnonce, Qt::FindDirectChildrenOnly);
+    if (!annonce) {
+        annonce = new QWidget(fenetre);
+        annonce->setObjectName(NomAnnonce);
+        annonce->setFocusPolicy(Qt::NoFocus);
+        annonce->setAttribute(Qt::WA_TransparentForMouseEvents);
+        annonce->setGeometry(0, 0, 1, 1);
+        annonce->hide();
+        auto *fin = new QTimer(annonce);
+        fin->setSingleShot(true);
+        fin->setInterval(DureeAnnonceMs);
+        QObject::connect(fin, &QTimer::timeout, annonce, [annonce] {
+            annonce->hide();
+            annonce->setAccessibleName(QString());
+        });
+    }
+    // Hidden first, so that it appears again even with the same text: the same refusal twice is said twice.
+    annonce->hide();
+    annonce->setAccessibleName(texte);
+    annonce->show();
+    annonce->findChild<QTimer *>()->start();
+}
 
 } // namespace
 
@@ -92,25 +129,22 @@ void LierLibelle(QLabel *libelle, QWidget *controle)
         controle->setAccessibleName(NomDuLibelle(libelle->text()));
 }
 
-void InstallerMenus()
+void Installer()
 {
-    // Factories installed last are asked first: this one comes before the toolkit's own, made with the application.
+    // Factories installed last are asked first: these come before the toolkit's own, made with the application.
     QAccessible::installFactory(&InterfaceMenu::Fabriquer);
+    QAccessible::installFactory(&FabriquerAnnonce);
 }
 
 void Annoncer(QWidget *porteur, const QString &texte)
 {
     if (!porteur || texte.isEmpty())
         return;
-    Restitution::Garder(porteur);
     if (porteur->hasFocus()) {
-        // A reader says a name only when it differs from the one it last heard there: the same text said again
-        // (the same refusal twice) differs by a space at its end every other time.
-        const int rang = porteur->property("AnnoncesDites").toInt();
-        porteur->setProperty("AnnoncesDites", rang + 1);
-        porteur->setAccessibleName(rang % 2 == 0 ? texte : texte + u' ');
+        Notifier(porteur->window(), texte);
         return;
     }
+    Restitution::Garder(porteur);
     porteur->setAccessibleDescription(texte);
     porteur->setFocus(Qt::OtherFocusReason);
 }

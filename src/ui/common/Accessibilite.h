@@ -23,17 +23,19 @@ template <typename T> T *Lier(QLabel *libelle, T *controle)
 // The label's text as a name: '&' marks removed ("&&" kept as one '&'), spaces and a closing colon trimmed.
 QString NomDuLibelle(const QString &texte);
 
-// Menus (combo boxes that are not editable) offer a screen reader their label, through LierLibelle's tie, and their
-// current choice, on focus and at each new choice made with the menu closed (InterfaceMenu). Installed once on the
-// application, after it is made; does nothing when already installed.
-void InstallerMenus();
+// What a screen reader is told of menus (combo boxes that are not editable): their label, through LierLibelle's
+// tie, and their current choice, on focus and at each new choice made with the menu closed (InterfaceMenu); and of
+// announcements (Annoncer). Installed once on the application, after it is made.
+void Installer();
 
 // Says `texte` to assistive technology through `porteur`, a named control, for what a window only paints and the
-// user must know: a run's outcome, a refusal, a wizard step. A screen reader speaks a control's new name when that
-// control has the focus, and a control's description as the focus reaches it. So when `porteur` has the focus the
-// text becomes its name; otherwise it becomes its description and `porteur` is given the focus (one focus event).
-// The control gets its own name and description back once the focus has left it, after the reader has moved on,
-// so that the announcement is never read again later as if it described the control.
+// user must know: a run's outcome, a refusal, a wizard step. The toolkit sends a change of name or description
+// without its text, which the desktop's reader cannot say, so the text goes where a reader reads it. When
+// `porteur` has the focus, the focus stays there and the text is shown to assistive technology as a notification
+// of the window, which a reader says as it appears; it is gone again after a while. Otherwise the text becomes
+// `porteur`'s description and `porteur` is given the focus (one focus event): a reader says the control and its
+// description as the focus reaches it. The control gets its own description back once the focus has left it, after
+// the reader has moved on, so that the announcement is never read again later as if it described the control.
 void Annoncer(QWidget *porteur, const QString &texte);
 
 } // namespace Accessibilite

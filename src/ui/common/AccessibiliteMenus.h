@@ -16,7 +16,7 @@ public:
     explicit InterfaceMenu(QComboBox *menu);
 
     // The interface for an object of class `classe`, for menus that are not editable, else none. Installed
-    // through QAccessible::installFactory (Accessibilite::InstallerMenus).
+    // through QAccessible::installFactory (Accessibilite::Installer).
     static QAccessibleInterface *Fabriquer(const QString &classe, QObject *objet);
 
     void *interface_cast(QAccessible::InterfaceType type) override;

@@ -116,9 +116,10 @@ TEST(AccessibiliteNoms, MenuSaysItsLabelAndEachChoice)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(vide)->text(QAccessible::Name), u"Journal de banque"_s);
 }
 
-// What a window only paints is said where a reader speaks it: through the focused control as its new name (the
-// same text twice said twice), or through another control as its description, the focus given to it once. Either
-// is taken back once the focus has left the control.
+// What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays
+// there and the window shows a notification named by the text (the same text twice appears twice), which goes
+// after a while; through another control, the text is its description and the focus goes to it once, the
+// description taken back once the focus has left it.
 TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
 {
     TestSupport::AnnoncesFocus annonces;
@@ -142,24 +143,26 @@ TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
     Accessibilite::Annoncer(nullptr, u"Rien"_s);
-    EXPECT_EQ(annonces.Changements(),
-        (QStringList {u"Champ nom: Saisissez le mot-clé."_s, u"Champ nom: Saisissez le mot-clé. "_s}));
+    QStringList apparitions = annonces.Changements();
+    apparitions.removeIf([](const QString &c) { return !c.contains(u" apparition: "_s); });
+    EXPECT_EQ(apparitions, QStringList(2, u"AnnonceLecteur apparition: Saisissez le mot-clé."_s));
     EXPECT_TRUE(annonces.Annonces().isEmpty());
+    EXPECT_EQ(champ->accessibleName(), u"Mot-clé"_s);
+    EXPECT_TRUE(champ->accessibleDescription().isEmpty());
+    auto *annonce = fenetre.findChild<QWidget *>(u"AnnonceLecteur"_s);
+    ASSERT_NE(annonce, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(annonce)->role(), QAccessible::Notification);
+    EXPECT_EQ(annonce->focusPolicy(), Qt::NoFocus);
 
     annonces.Effacer();
     Accessibilite::Annoncer(autre, u"Saisissez le compte."_s);
     EXPECT_EQ(annonces.Annonces(), QStringList {u"Autre"_s});
     EXPECT_EQ(autre->accessibleDescription(), u"Saisissez le compte."_s);
-    // The name taken back once the focus has gone, after the focus event of the control it went to.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return champ->accessibleName() == u"Mot-clé"_s; }));
-    EXPECT_EQ(annonces.Changements().last(), u"Champ nom: Mot-clé"_s);
-
     annonces.Effacer();
     champ->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return autre->accessibleDescription() == u"Compte du plan"_s; }));
     EXPECT_EQ(annonces.Annonces(), QStringList {u"Champ"_s});
     EXPECT_EQ(autre->accessibleName(), u"Compte"_s);
-    EXPECT_EQ(champ->accessibleName(), u"Mot-clé"_s);
 }
 
 // The walk itself: a field, a list and a menu without a name are each reported, and nothing once named.
