@@ -764,14 +764,12 @@ class Parcours:
         self.ecrire_releve_long(releve)
         lots = int(self.sql("SELECT COUNT(*) FROM lot_traitement") or "0")
         self.focaliser(principale)
-        # The client file and the journal chosen in their open lists (clicked), each the last of its list.
-        for haut in (161, 231):
-            avant = set(self.xdotool("search", "--onlyvisible", "--class", ".").stdout.split())
-            self.xdotool("mousemove", "--window", principale, "300", str(haut), "click", "1")
-            self.attendre(lambda: set(self.xdotool("search", "--onlyvisible", "--class", ".").stdout.split())
-                          - avant, "ouverture de la liste du menu")
-            self.touches("End", "Return")
-            time.sleep(0.5)
+        # The journal menu has the focus ("Cafe du Port" has no journal): back to the client-file menu, its last
+        # client file, then the journal menu and its last journal, all on the closed menus.
+        self.touches("shift+Tab", "shift+Tab", "End")
+        time.sleep(1)
+        self.touches("Tab", "Tab", "End")
+        time.sleep(1)
         self.touches("ctrl+o")
         dialogue = self.fenetre("^Choisissez le relevé bancaire$")
         self.taper(releve)
@@ -796,6 +794,8 @@ class Parcours:
                                     lambda t: "Traitement terminé" in t and "Lot équilibré" in t)
         if dite is None:
             return
+        print("Traitement long : %d opérations, fin dite %.1f s après l'enregistrement du lot : %s"
+              % (NB_OPERATIONS_LONG, dite[0] - enregistre, dite[1]), file=sys.stderr)
         if dite[0] > enregistre + DELAI_FIN_DITE:
             self.ecarts_focus.append("lecteur d'écran : fin du traitement long dite %.1f s après l'enregistrement "
                                      "du lot (au plus %.0f s)" % (dite[0] - enregistre, DELAI_FIN_DITE))

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -62,12 +63,15 @@ private:
     const QString mDescription;
 };
 
-// Where a window says what it only paints while the focus stays where it is: a widget of the window that paints
-// nothing, presented to assistive technology as a notification named by the text, and shown for it. A reader says
-// a notification as it appears, with its name.
+// Where the application says what a window only paints while the focus stays where it is: a window of its own
+// that takes neither the focus nor a place on the screen, presented to assistive technology as a notification
+// named by the text, and shown for it. A reader says a notification as it appears, with its name; being a window
+// of its own, it comes without the window it would be part of, which a reader would say again before it.
 constexpr QLatin1StringView NomAnnonce = "AnnonceLecteur"_L1;
 // Long enough for a reader far behind on a loaded machine to have read the name; then nothing of it stays.
 constexpr int DureeAnnonceMs = 30000;
+
+QPointer<QWidget> gAnnonce;
 
 QAccessibleInterface *FabriquerAnnonce(const QString &classe, QObject *objet)
 {
@@ -77,29 +81,31 @@ QAccessibleInterface *FabriquerAnnonce(const QString &classe, QObject *objet)
     return new QAccessibleWidget(annonce, QAccessible::Notification);
 }
 
-void Notifier(QWidget *fenetre, const QString &texte)
+void Notifier(const QString &texte)
 {
-    auto *annonce = fenetre->findChild<QWidget *>(NomAnnonce, Qt::FindDirectChildrenOnly);
-    if (!annonce) {
-        annonce = new QWidget(fenetre);
-        annonce->setObjectName(NomAnnonce);
-        annonce->setFocusPolicy(Qt::NoFocus);
-        annonce->setAttribute(Qt::WA_TransparentForMouseEvents);
-        annonce->setGeometry(0, 0, 1, 1);
-        annonce->hide();
-        auto *fin = new QTimer(annonce);
+    if (!gAnnonce) {
+        gAnnonce = new QWidget(nullptr,
+            Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                | Qt::WindowDoesNotAcceptFocus);
+        gAnnonce->setObjectName(NomAnnonce);
+        gAnnonce->setAttribute(Qt::WA_ShowWithoutActivating);
+        gAnnonce->setAttribute(Qt::WA_TransparentForMouseEvents);
+        gAnnonce->setFocusPolicy(Qt::NoFocus);
+        gAnnonce->setGeometry(-100, -100, 1, 1);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, gAnnonce, &QObject::deleteLater);
+        auto *fin = new QTimer(gAnnonce);
         fin->setSingleShot(true);
         fin->setInterval(DureeAnnonceMs);
-        QObject::connect(fin, &QTimer::timeout, annonce, [annonce] {
-            annonce->hide();
-            annonce->setAccessibleName(QString());
+        QObject::connect(fin, &QTimer::timeout, gAnnonce, [] {
+            gAnnonce->hide();
+            gAnnonce->setAccessibleName(QString());
         });
     }
     // Hidden first, so that it appears again even with the same text: the same refusal twice is said twice.
-    annonce->hide();
-    annonce->setAccessibleName(texte);
-    annonce->show();
-    annonce->findChild<QTimer *>()->start();
+    gAnnonce->hide();
+    gAnnonce->setAccessibleName(texte);
+    gAnnonce->show();
+    gAnnonce->findChild<QTimer *>()->start();
 }
 
 } // namespace
@@ -129,6 +135,11 @@ void LierLibelle(QLabel *libelle, QWidget *controle)
         controle->setAccessibleName(NomDuLibelle(libelle->text()));
 }
 
+QString AnnonceEnCours()
+{
+    return gAnnonce && gAnnonce->isVisible() ? gAnnonce->accessibleName() : QString();
+}
+
 void Installer()
 {
     // Factories installed last are asked first: these come before the toolkit's own, made with the application.
@@ -141,7 +152,7 @@ void Annoncer(QWidget *porteur, const QString &texte)
     if (!porteur || texte.isEmpty())
         return;
     if (porteur->hasFocus()) {
-        Notifier(porteur->window(), texte);
+        Notifier(texte);
         return;
     }
     Restitution::Garder(porteur);

@@ -117,7 +117,7 @@ TEST(AccessibiliteNoms, MenuSaysItsLabelAndEachChoice)
 }
 
 // What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays
-// there and the window shows a notification named by the text (the same text twice appears twice), which goes
+// there and the application shows a notification named by the text (the same text twice appears twice), which goes
 // after a while; through another control, the text is its description and the focus goes to it once, the
 // description taken back once the focus has left it.
 TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
@@ -149,10 +149,9 @@ TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
     EXPECT_TRUE(annonces.Annonces().isEmpty());
     EXPECT_EQ(champ->accessibleName(), u"Mot-clé"_s);
     EXPECT_TRUE(champ->accessibleDescription().isEmpty());
-    auto *annonce = fenetre.findChild<QWidget *>(u"AnnonceLecteur"_s);
-    ASSERT_NE(annonce, nullptr);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(annonce)->role(), QAccessible::Notification);
-    EXPECT_EQ(annonce->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Saisissez le mot-clé."_s);
+    EXPECT_EQ(QApplication::focusWidget(), champ);
+    EXPECT_EQ(QApplication::activeWindow(), &fenetre);
 
     annonces.Effacer();
     Accessibilite::Annoncer(autre, u"Saisissez le compte."_s);

@@ -6,6 +6,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/Requete.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Theme.h"
 #include "ui/main/ModeleApercu.h"
 
@@ -146,7 +147,7 @@ TEST_F(WndMainTraitementTest, UnTraitementReussiMontreChaqueEtapeUneFoisPuisLeRe
     }));
     // What the page paints of the outcome is said to a screen reader while the log keeps the focus: as the
     // window's notification.
-    EXPECT_EQ(C<QWidget>(u"AnnonceLecteur"_s)->accessibleName(),
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(),
         u"Traitement terminé. Lot équilibré. Lot 20240131-0001 enregistré. 6 ligne(s) Débit 4500,00 Crédit "
         u"4500,00. "
         u"Les écritures sont dans le presse-papiers."_s);
@@ -231,7 +232,7 @@ TEST_F(WndMainTraitementTest, UnEchecSurPlusieursLignesDonneUneRangeeParLigne)
             u"|Écart : 12,50"_s, u"|Vérifiez le relevé."_s, u"|"_s}));
     EXPECT_EQ(C<QAbstractItemView>(u"JournalTraitement"_s)->currentIndex().row(), Journal().size() - 1);
     VerifierEtatInterrompu();
-    EXPECT_EQ(C<QWidget>(u"AnnonceLecteur"_s)->accessibleName(),
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(),
         u"Traitement interrompu. Le lot n'est pas équilibré. Écart : 12,50 Vérifiez le relevé."_s);
     EXPECT_TRUE(Lignes(u"Apercu"_s, 0).isEmpty());
     EXPECT_FALSE(C<QLabel>(u"ApercuVide"_s)->isVisible());
