@@ -773,20 +773,30 @@ class Parcours:
         self.touches("ctrl+o")
         dialogue = self.fenetre("^Choisissez le relevé bancaire$")
         self.taper(releve)
+        marque = self.marque_paroles()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
         self.focaliser(principale)
-        # "Étape suivante" has the focus: the options, then "Lancer le traitement" by Return once the page has
-        # counted the operations (until then Return does nothing).
+        # Once the statement is read, "Étape suivante" has the focus: the options, then "Lancer le traitement" by
+        # Return once the page has counted the operations (until then Return does nothing).
+        if self.attendre_parole("relevé long lu", marque, lambda t: "Étape suivante" in t, delai=ATTENTE * 3) is None:
+            self.echouer("le relevé long n'est pas prêt à traiter")
         self.touches("Return")
+        time.sleep(2)
         marque = self.marque_paroles()
         fin = time.monotonic() + ATTENTE * 3
-        while not any("Journal du traitement" in t for _, t in self.paroles_depuis(marque)):
+
+        def lance():
+            return any("Journal du traitement" in t for _, t in self.paroles_depuis(marque))
+        # Return again only while the run has not started: on the run's log, Return is "Nouveau traitement".
+        while not lance():
             if time.monotonic() > fin:
                 self.echouer("le traitement long ne démarre pas ; dit : %s"
                              % " | ".join(t for _, t in self.paroles_depuis(marque)))
             self.touches("Return")
-            time.sleep(2)
+            attente = time.monotonic() + 5
+            while time.monotonic() < attente and not lance():
+                time.sleep(0.2)
         self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots + 1),
                       "le lot du traitement long enregistré", delai=ATTENTE * 5)
         enregistre = time.time()

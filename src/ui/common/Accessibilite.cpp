@@ -4,8 +4,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -63,49 +63,58 @@ private:
     const QString mDescription;
 };
 
-// Where the application says what a window only paints while the focus stays where it is: a window of its own
-// that takes neither the focus nor a place on the screen, presented to assistive technology as a notification
-// named by the text, and shown for it. A reader says a notification as it appears, with its name; being a window
-// of its own, it comes without the window it would be part of, which a reader would say again before it.
+// Where a window says what it only paints while the focus stays where it is: a widget of the window that paints
+// nothing and takes no focus, presented to assistive technology as a notification named by the text, and shown for
+// it. A reader says a notification as it appears, with its name, after the dialog it is part of, read again whole:
+// so it is presented as the application's own, outside any window.
 constexpr QLatin1StringView NomAnnonce = "AnnonceLecteur"_L1;
 // Long enough for a reader far behind on a loaded machine to have read the name; then nothing of it stays.
 constexpr int DureeAnnonceMs = 30000;
 
-QPointer<QWidget> gAnnonce;
+class InterfaceAnnonce : public QAccessibleWidget
+{
+public:
+    explicit InterfaceAnnonce(QWidget *annonce)
+        : QAccessibleWidget(annonce, QAccessible::Notification)
+    {
+    }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
+};
 
 QAccessibleInterface *FabriquerAnnonce(const QString &classe, QObject *objet)
 {
     auto *annonce = qobject_cast<QWidget *>(objet);
     if (classe != "QWidget"_L1 || !annonce || annonce->objectName() != NomAnnonce)
         return nullptr;
-    return new QAccessibleWidget(annonce, QAccessible::Notification);
+    return new InterfaceAnnonce(annonce);
 }
 
-void Notifier(const QString &texte)
+QPointer<QWidget> gAnnonce;
+
+void Notifier(QWidget *fenetre, const QString &texte)
 {
-    if (!gAnnonce) {
-        gAnnonce = new QWidget(nullptr,
-            Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                | Qt::WindowDoesNotAcceptFocus);
-        gAnnonce->setObjectName(NomAnnonce);
-        gAnnonce->setAttribute(Qt::WA_ShowWithoutActivating);
-        gAnnonce->setAttribute(Qt::WA_TransparentForMouseEvents);
-        gAnnonce->setFocusPolicy(Qt::NoFocus);
-        gAnnonce->setGeometry(-100, -100, 1, 1);
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, gAnnonce, &QObject::deleteLater);
-        auto *fin = new QTimer(gAnnonce);
+    auto *annonce = fenetre->findChild<QWidget *>(NomAnnonce, Qt::FindDirectChildrenOnly);
+    if (!annonce) {
+        annonce = new QWidget(fenetre);
+        annonce->setObjectName(NomAnnonce);
+        annonce->setFocusPolicy(Qt::NoFocus);
+        annonce->setAttribute(Qt::WA_TransparentForMouseEvents);
+        annonce->setGeometry(0, 0, 1, 1);
+        annonce->hide();
+        auto *fin = new QTimer(annonce);
         fin->setSingleShot(true);
         fin->setInterval(DureeAnnonceMs);
-        QObject::connect(fin, &QTimer::timeout, gAnnonce, [] {
-            gAnnonce->hide();
-            gAnnonce->setAccessibleName(QString());
+        QObject::connect(fin, &QTimer::timeout, annonce, [annonce] {
+            annonce->hide();
+            annonce->setAccessibleName(QString());
         });
     }
     // Hidden first, so that it appears again even with the same text: the same refusal twice is said twice.
-    gAnnonce->hide();
-    gAnnonce->setAccessibleName(texte);
-    gAnnonce->show();
-    gAnnonce->findChild<QTimer *>()->start();
+    annonce->hide();
+    annonce->setAccessibleName(texte);
+    annonce->show();
+    annonce->findChild<QTimer *>()->start();
+    gAnnonce = annonce;
 }
 
 } // namespace
@@ -152,7 +161,7 @@ void Annoncer(QWidget *porteur, const QString &texte)
     if (!porteur || texte.isEmpty())
         return;
     if (porteur->hasFocus()) {
-        Notifier(texte);
+        Notifier(porteur->window(), texte);
         return;
     }
     Restitution::Garder(porteur);

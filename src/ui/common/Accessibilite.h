@@ -32,12 +32,12 @@ void Installer();
 // user must know: a run's outcome, a refusal, a wizard step. The toolkit sends a change of name or description
 // without its text, which the desktop's reader cannot say, so the text goes where a reader reads it. When
 // `porteur` has the focus, the focus stays there and the text is shown to assistive technology as a notification
-// of the application, which a reader says as it appears; it is gone again after a while. Otherwise the text becomes
+// of the window, which a reader says as it appears; it is gone again after a while. Otherwise the text becomes
 // `porteur`'s description and `porteur` is given the focus (one focus event): a reader says the control and its
 // description as the focus reaches it. The control gets its own description back once the focus has left it, after
 // the reader has moved on, so that the announcement is never read again later as if it described the control.
 void Annoncer(QWidget *porteur, const QString &texte);
-// The text of the notification shown, while it is.
+// The text of the last notification shown, while it is.
 QString AnnonceEnCours();
 
 } // namespace Accessibilite

@@ -111,13 +111,23 @@ TEST(AccessibiliteNoms, MenuSaysItsLabelAndEachChoice)
     EXPECT_EQ(TestSupport::NomLu(menu), u"Dossier : Menuiserie Blanc"_s);
     EXPECT_EQ(QApplication::focusWidget(), menu);
     EXPECT_TRUE(annonces.Annonces().isEmpty()) << annonces.Annonces().join(u", "_s).toStdString();
+    // Opened, its list shows the choice as its current item, which a reader is told of there.
+    menu->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->view()->isVisible(); }));
+    EXPECT_EQ(menu->view()->currentIndex().row(), 2);
+    EXPECT_TRUE(interface->state().expanded);
+    QTest::keyClick(menu->view(), Qt::Key_Up);
+    EXPECT_EQ(
+        annonces.Annonces().value(annonces.Annonces().size() - 1), u"QComboBoxListView ligne 1, colonne 0"_s)
+        << annonces.Annonces().join(u", "_s).toStdString();
+    menu->hidePopup();
     // A name given to a menu wins over its choice.
     vide->setAccessibleName(u"Journal de banque"_s);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(vide)->text(QAccessible::Name), u"Journal de banque"_s);
 }
 
 // What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays
-// there and the application shows a notification named by the text (the same text twice appears twice), which goes
+// there and the window shows a notification named by the text (the same text twice appears twice), which goes
 // after a while; through another control, the text is its description and the focus goes to it once, the
 // description taken back once the focus has left it.
 TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
