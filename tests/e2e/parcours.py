@@ -93,7 +93,8 @@ class Parcours:
         self.gestionnaire = None
         self.ecoute = None
         self.lecteur = None
-        self.journal_lecteur = os.path.join(self.racine, "orca.log")
+        self.journal_lecteur = None
+        self.lancements_lecteur = 0
         self.lu_lecteur = 0
         self.reste_lecteur = ""
         # What the screen reader said, in order: (its time on this machine's clock, the utterance).
@@ -255,13 +256,17 @@ class Parcours:
 
     def lancer_lecteur(self):
         """Starts the desktop's screen reader, Orca, on the walk's accessibility bus (lecteur_orca.py), with its
-        settings in the walk's folder, and waits until it listens."""
+        settings in the walk's folder and a log of its own, and waits until it listens."""
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lecteur_orca.py")
         maison = os.path.join(self.racine, "orca")
         env = dict(os.environ, HOME=maison, XDG_CONFIG_HOME=os.path.join(maison, "config"),
                    XDG_DATA_HOME=os.path.join(maison, "donnees"), XDG_CACHE_HOME=os.path.join(maison, "cache"),
                    GSETTINGS_BACKEND="memory")
-        os.makedirs(maison)
+        os.makedirs(maison, exist_ok=True)
+        self.lancements_lecteur += 1
+        self.journal_lecteur = os.path.join(self.racine, "orca-%d.log" % self.lancements_lecteur)
+        self.lu_lecteur = 0
+        self.reste_lecteur = ""
         self.lecteur = subprocess.Popen([sys.executable, script, self.journal_lecteur, os.path.join(maison, "orca")],
                                         env=env, stdout=subprocess.DEVNULL,
                                         stderr=open(os.path.join(self.racine, "orca-erreurs.log"), "ab"))
@@ -277,10 +282,28 @@ class Parcours:
                 return False
         self.attendre(pret, "démarrage du lecteur d'écran")
 
-    def lire_paroles(self):
+    def arreter_lecteur(self):
+        """Ends the screen reader, what it said kept. Orca 43 may hang for good once the only application it
+        follows has ended (it then holds every key the next program sends it): it is ended before the program
+        quits, and started again beside the next one."""
+        if self.lecteur is None:
+            return
+        if self.lecteur.poll() is None:
+            self.lecteur.terminate()
+            try:
+                self.lecteur.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.lecteur.kill()
+                self.lecteur.wait()
+        self.lecteur = None
+        self.lire_paroles(tout=True)
+
+    def lire_paroles(self, tout=False):
         """Adds to self.paroles what the reader has said since the last reading: its log's `SPEECH OUTPUT` lines,
         with their time. An utterance's own line breaks go on lines indented by 18 spaces; the last entry is kept
-        until the next one starts, since it may not be whole yet."""
+        until the next one starts, since it may not be whole yet, unless `tout` (the reader has ended)."""
+        if self.journal_lecteur is None:
+            return
         try:
             with open(self.journal_lecteur, "rb") as f:
                 f.seek(self.lu_lecteur)
@@ -290,7 +313,7 @@ class Parcours:
         self.lu_lecteur += len(brut)
         texte = self.reste_lecteur + brut.decode("utf-8", "replace")
         entrees = re.split(r"\n(?! {18})", texte)
-        self.reste_lecteur = entrees.pop()
+        self.reste_lecteur = "" if tout else entrees.pop()
         for entree in entrees:
             # The utterance, then the voice it was said with when it is not the default one.
             m = re.match(r"(\d\d):(\d\d):(\d\d)\.(\d+) - SPEECH OUTPUT: '(.*?)'\s*(\[?\{.*\}\]?)?\s*$", entree,
@@ -442,6 +465,7 @@ class Parcours:
                                           stdout=self.journal_programme, stderr=subprocess.STDOUT)
 
     def quitter(self, principale):
+        self.arreter_lecteur()
         # A window that has just appeared may not take its shortcuts yet (a slow sanitizer build still running
         # its opening): the shortcut is sent again every few seconds until the program has ended.
         fin = time.monotonic() + ATTENTE
@@ -1006,6 +1030,7 @@ class Parcours:
             self.echouer("les dossiers ajoutés ne sont pas dans la base")
         self.lancer()
         principale = self.fenetre("^Quillmare [0-9.]+$")
+        self.lancer_lecteur()
         if self.fenetres("^Bienvenue dans Quillmare$"):
             self.echouer("l'assistant de premier lancement s'ouvre encore au second démarrage")
         stocke = self.sql("SELECT l.reference || '|' || COUNT(e.id) FROM lot_traitement l "
@@ -1071,13 +1096,7 @@ class Parcours:
             self.processus.kill()
             self.processus.wait()
         self.arreter_gestionnaire_fenetres()
-        if self.lecteur is not None and self.lecteur.poll() is None:
-            self.lecteur.terminate()
-            try:
-                self.lecteur.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.lecteur.kill()
-                self.lecteur.wait()
+        self.arreter_lecteur()
         if self.gestionnaire is not None and self.gestionnaire.poll() is None:
             self.gestionnaire.terminate()
             self.gestionnaire.wait()
