@@ -173,6 +173,25 @@ class Parcours:
 
     def attendre_fermeture(self, fenetre, titre):
         self.attendre(lambda: fenetre not in self.fenetres(titre), "fermeture de « %s »" % titre)
+        self.attendre_lecteur()
+
+    def attendre_lecteur(self, calme=1.5, delai=ATTENTE):
+        """Waits until the screen reader has been quiet for `calme` seconds. A file dialog sends it thousands of
+        events as a path is typed; while it works through them it answers the keys the program hands it late,
+        and the program delivers them only then."""
+        if self.journal_lecteur is None or self.lecteur is None:
+            return
+        fin = time.monotonic() + delai
+        taille = -1
+        while time.monotonic() < fin:
+            try:
+                nouvelle = os.path.getsize(self.journal_lecteur)
+            except OSError:
+                return
+            if nouvelle == taille:
+                return
+            taille = nouvelle
+            time.sleep(calme)
 
     def sql(self, requete):
         if not os.path.exists(self.base):

@@ -61,8 +61,11 @@ private:
 
 QAccessibleInterface *InterfaceMenu::Fabriquer(const QString &classe, QObject *objet)
 {
+    // The menus of the windows, not those the toolkit makes for its own dialogs (a file dialog's folder menu, of a
+    // class of its own, keeps the toolkit's interface).
     auto *menu = qobject_cast<QComboBox *>(objet);
-    if (classe != "QComboBox"_L1 || !menu || menu->isEditable())
+    if (classe != "QComboBox"_L1 || !menu || menu->isEditable()
+        || QLatin1StringView(objet->metaObject()->className()) != "QComboBox"_L1)
         return nullptr;
     new ListeOuverteSeulement(menu);
     // A new choice is told as the menu's new text, the whole of it: the reader says it when it has the focus.

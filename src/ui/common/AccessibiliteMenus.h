@@ -15,7 +15,8 @@ class InterfaceMenu : public QAccessibleWidget, public QAccessibleTextInterface
 public:
     explicit InterfaceMenu(QComboBox *menu);
 
-    // The interface for an object of class `classe`, for menus that are not editable, else none. Installed
+    // The interface for an object of class `classe`, for the windows' menus that are not editable, else none.
+    // Installed
     // through QAccessible::installFactory (Accessibilite::Installer).
     static QAccessibleInterface *Fabriquer(const QString &classe, QObject *objet);
 
