@@ -11,9 +11,10 @@ etape() { printf '\n=== %s (%d s)\n' "$1" $((SECONDS - debut)); }
 # the tests prove that the documents and the windows do not depend on their absence. Python's Xlib runs the
 # stand-in clipboard manager of the X11 tests. The end-to-end walk listens to the accessibility bus as a screen
 # reader does: a session bus of its own (dbus-run-session), the accessibility bus and its registry (at-spi2-core)
-# and Python's binding to read it (Atspi through GObject introspection).
+# and Python's binding to read it (Atspi through GObject introspection); what a blind user hears is asserted on
+# what the desktop's screen reader (Orca) says, with a window manager (Openbox) where a case needs one.
 tools/installer-dependances.sh fonts-urw-base35 fonts-noto-mono fonts-noto-core python3-xlib \
-  dbus-daemon dbus-session-bus-common at-spi2-core python3-gi gir1.2-atspi-2.0
+  dbus-daemon dbus-session-bus-common at-spi2-core python3-gi gir1.2-atspi-2.0 orca openbox
 
 etape "Format"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

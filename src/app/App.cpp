@@ -6,6 +6,7 @@
 #include "app/TraductionsQt.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/CadreFocus.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
@@ -48,6 +49,8 @@ App::App(int &argc, char **argv)
     CadreFocus::Installer();
     // The wheel changes a menu only when the menu has the focus, in every window.
     MoletteMenus::Installer();
+    // A screen reader says every menu's label and choice, each new choice, and what a window announces.
+    Accessibilite::Installer();
     // Message boxes shown by the start-up must not end the application when they close.
     setQuitOnLastWindowClosed(false);
     mBarreMenus = std::make_unique<MainMenuBar>();

@@ -26,6 +26,7 @@ missing, 1 with the failed step named on the standard error, 0 when every step p
 import ast
 import glob
 import json
+import re
 import select
 import os
 import shutil
@@ -40,7 +41,10 @@ ATTENTE = 60.0  # seconds; generous for the sanitizer build
 # Once a focus change is reported, the quiet time after which no other one belongs to the same step.
 CALME_FOCUS = 2.5
 MOT_DE_PASSE = "Secret-E2E-2024"
-OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext"]
+OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext", "orca", "openbox"]
+# A long run, said ended by the screen reader within this delay of the batch's storing (seconds).
+DELAI_FIN_DITE = 5.0
+NB_OPERATIONS_LONG = 500000
 
 # The statement tests/fixtures/pipeline_releve.qif, journal "BQ" on account 512100, with one rule LOYER -> 613200:
 # the clipboard text is the entry lines, TAB between fields, CR LF after each line.
@@ -88,6 +92,14 @@ class Parcours:
         self.processus = None
         self.gestionnaire = None
         self.ecoute = None
+        self.lecteur = None
+        self.journal_lecteur = None
+        self.lancements_lecteur = 0
+        self.lu_lecteur = 0
+        self.reste_lecteur = ""
+        # What the screen reader said, in order: (its time on this machine's clock, the utterance).
+        self.paroles = []
+        self.gestionnaire_fenetres = None
         self.ecarts_focus = []
         self.changements = []
         self.etape = "préparation"
@@ -113,8 +125,17 @@ class Parcours:
         def visibles():
             return set(self.xdotool("search", "--onlyvisible", "--class", ".").stdout.split())
         avant = visibles()
-        self.touches(touche)
-        self.attendre(lambda: visibles() - avant, "ouverture du menu par %s" % touche)
+        # A window that has just appeared may not take its shortcuts yet (a program started again, slowed by the
+        # screen reader's questions): the shortcut is sent again every few seconds until the menu is there.
+        fin = time.monotonic() + ATTENTE
+        while True:
+            self.touches(touche)
+            try:
+                self.attendre(lambda: visibles() - avant, "ouverture du menu par %s" % touche, delai=5)
+                return
+            except Echec:
+                if time.monotonic() > fin:
+                    raise
 
     def taper(self, texte):
         self.xdotool("type", "--delay", "30", texte)
@@ -152,6 +173,25 @@ class Parcours:
 
     def attendre_fermeture(self, fenetre, titre):
         self.attendre(lambda: fenetre not in self.fenetres(titre), "fermeture de « %s »" % titre)
+        self.attendre_lecteur()
+
+    def attendre_lecteur(self, calme=1.5, delai=ATTENTE):
+        """Waits until the screen reader has been quiet for `calme` seconds. A file dialog sends it thousands of
+        events as a path is typed; while it works through them it answers the keys the program hands it late,
+        and the program delivers them only then."""
+        if self.journal_lecteur is None or self.lecteur is None:
+            return
+        fin = time.monotonic() + delai
+        taille = -1
+        while time.monotonic() < fin:
+            try:
+                nouvelle = os.path.getsize(self.journal_lecteur)
+            except OSError:
+                return
+            if nouvelle == taille:
+                return
+            taille = nouvelle
+            time.sleep(calme)
 
     def sql(self, requete):
         if not os.path.exists(self.base):
@@ -231,6 +271,143 @@ class Parcours:
             pass
         self.changements = []
 
+    # --- the screen reader ---------------------------------------------------------------------------------
+
+    def lancer_lecteur(self):
+        """Starts the desktop's screen reader, Orca, on the walk's accessibility bus (lecteur_orca.py), with its
+        settings in the walk's folder and a log of its own, and waits until it listens."""
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lecteur_orca.py")
+        maison = os.path.join(self.racine, "orca")
+        env = dict(os.environ, HOME=maison, XDG_CONFIG_HOME=os.path.join(maison, "config"),
+                   XDG_DATA_HOME=os.path.join(maison, "donnees"), XDG_CACHE_HOME=os.path.join(maison, "cache"),
+                   GSETTINGS_BACKEND="memory")
+        os.makedirs(maison, exist_ok=True)
+        self.lancements_lecteur += 1
+        self.journal_lecteur = os.path.join(self.racine, "orca-%d.log" % self.lancements_lecteur)
+        self.lu_lecteur = 0
+        self.reste_lecteur = ""
+        self.lecteur = subprocess.Popen([sys.executable, script, self.journal_lecteur, os.path.join(maison, "orca")],
+                                        env=env, stdout=subprocess.DEVNULL,
+                                        stderr=open(os.path.join(self.racine, "orca-erreurs.log"), "ab"))
+
+        def pret():
+            if self.lecteur.poll() is not None:
+                self.echouer("le lecteur d'écran s'est arrêté au démarrage (code %s, voir %s)"
+                             % (self.lecteur.returncode, self.journal_lecteur))
+            try:
+                with open(self.journal_lecteur, encoding="utf-8", errors="replace") as f:
+                    return "ORCA: Starting ATSPI registry." in f.read()
+            except OSError:
+                return False
+        self.attendre(pret, "démarrage du lecteur d'écran")
+
+    def arreter_lecteur(self):
+        """Ends the screen reader, what it said kept. Orca 43 may hang for good once the only application it
+        follows has ended (it then holds every key the next program sends it): it is ended before the program
+        quits, and started again beside the next one."""
+        if self.lecteur is None:
+            return
+        if self.lecteur.poll() is None:
+            self.lecteur.terminate()
+            try:
+                self.lecteur.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.lecteur.kill()
+                self.lecteur.wait()
+        self.lecteur = None
+        self.lire_paroles(tout=True)
+
+    def lire_paroles(self, tout=False):
+        """Adds to self.paroles what the reader has said since the last reading: its log's `SPEECH OUTPUT` lines,
+        with their time. An utterance's own line breaks go on lines indented by 18 spaces; the last entry is kept
+        until the next one starts, since it may not be whole yet, unless `tout` (the reader has ended)."""
+        if self.journal_lecteur is None:
+            return
+        try:
+            with open(self.journal_lecteur, "rb") as f:
+                f.seek(self.lu_lecteur)
+                brut = f.read()
+        except OSError:
+            return
+        self.lu_lecteur += len(brut)
+        texte = self.reste_lecteur + brut.decode("utf-8", "replace")
+        entrees = re.split(r"\n(?! {18})", texte)
+        self.reste_lecteur = "" if tout else entrees.pop()
+        for entree in entrees:
+            # The utterance, then the voice it was said with when it is not the default one.
+            m = re.match(r"(\d\d):(\d\d):(\d\d)\.(\d+) - SPEECH OUTPUT: '(.*?)'\s*(\[?\{.*\}\]?)?\s*$", entree,
+                         re.S)
+            if m:
+                h, mi, se, us = (int(g) for g in m.groups()[:4])
+                moment = time.mktime(time.localtime()[:3] + (h, mi, se, 0, 0, -1)) + us / 1e6
+                self.paroles.append((moment, m.group(5).replace("\n" + " " * 18, "\n")))
+
+    def marque_paroles(self):
+        """Where the next check of utterances starts."""
+        self.lire_paroles()
+        return len(self.paroles)
+
+    def paroles_depuis(self, marque):
+        self.lire_paroles()
+        return self.paroles[marque:]
+
+    def attendre_parole(self, quoi, marque, condition, delai=ATTENTE):
+        """Waits until what the reader says after `marque` meets `condition`: one utterance, or the utterances
+        said since then, in order, joined by a space (a control is said in a few utterances: its label and role,
+        then its value). Answers the time of the utterance that completed it and the text that met it; a failure
+        is kept for the end of the walk, with what was said."""
+        fin = time.monotonic() + delai
+        while True:
+            dites = self.paroles_depuis(marque)
+            for n, (moment, texte) in enumerate(dites):
+                ensemble = " ".join(t for _, t in dites[:n + 1])
+                if condition(texte) or condition(ensemble):
+                    return moment, texte if condition(texte) else ensemble
+            if time.monotonic() > fin:
+                break
+            time.sleep(0.2)
+        self.ecarts_focus.append("lecteur d'écran, %s : rien de tel dit ; dit : %s" % (
+            quoi, " | ".join(t for _, t in self.paroles_depuis(marque)) or "rien"))
+        return None
+
+    def compter_paroles(self, quoi, marque, condition, attendu=1):
+        """Once the reader has been quiet for a while, exactly `attendu` utterances since `marque` meet
+        `condition`; a difference is kept for the end of the walk."""
+        vues = -1
+        while True:
+            time.sleep(CALME_FOCUS)
+            dites = self.paroles_depuis(marque)
+            if len(dites) == vues:
+                break
+            vues = len(dites)
+        nombre = sum(1 for _, t in dites if condition(t))
+        if nombre != attendu:
+            self.ecarts_focus.append("lecteur d'écran, %s : dit %d fois au lieu de %d ; dit : %s" % (
+                quoi, nombre, attendu, " | ".join(t for _, t in dites) or "rien"))
+
+    def lancer_gestionnaire_fenetres(self):
+        """Starts a window manager (Openbox) and waits until it manages the screen."""
+        from Xlib import X, display
+        ecran = display.Display()
+        racine = ecran.screen().root
+        propriete = ecran.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        maison = os.path.join(self.racine, "openbox")
+        os.makedirs(maison, exist_ok=True)
+        self.gestionnaire_fenetres = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=dict(os.environ, HOME=maison), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.racine, "openbox.log"), "ab"))
+        self.attendre(lambda: racine.get_full_property(propriete, X.AnyPropertyType) is not None,
+                      "démarrage du gestionnaire de fenêtres")
+        ecran.close()
+        # Its first placements and focus done.
+        time.sleep(1)
+
+    def arreter_gestionnaire_fenetres(self):
+        if self.gestionnaire_fenetres is not None and self.gestionnaire_fenetres.poll() is None:
+            self.gestionnaire_fenetres.terminate()
+            self.gestionnaire_fenetres.wait()
+        self.gestionnaire_fenetres = None
+
     @staticmethod
     def nom_lu(evenement):
         """What a screen reader says to tell the control: its label, then its name when it is not the label's text
@@ -307,6 +484,7 @@ class Parcours:
                                           stdout=self.journal_programme, stderr=subprocess.STDOUT)
 
     def quitter(self, principale):
+        self.arreter_lecteur()
         # A window that has just appeared may not take its shortcuts yet (a slow sanitizer build still running
         # its opening): the shortcut is sent again every few seconds until the program has ended.
         fin = time.monotonic() + ATTENTE
@@ -326,21 +504,32 @@ class Parcours:
     # --- steps -------------------------------------------------------------------------------------------
 
     def assistant(self):
+        marque = self.marque_paroles()
         assistant = self.fenetre("^Bienvenue dans Quillmare$")
         self.verifier_focus("ouverture de l'assistant", "Répertoire où seront rangées les données du cabinet")
-        # Each step puts the focus on its first field (the recapitulation, without one, on itself), through the
-        # button "Configurer plus tard" as the step before it is hidden.
+        self.compter_paroles("étape 1 de l'assistant", marque, lambda t: "Étape 1 sur 5" in t)
+        # Each step puts the focus on its first field (the recapitulation, without one, on itself), where the step
+        # is said once.
         # Step 1, data folder: the one proposed (the usual one, in the home folder). Step 2: no password.
+        marque = self.marque_paroles()
         self.touches("Return")
-        self.verifier_focus("assistant, étape du mot de passe", "Mot de passe d'administration (facultatif)",
-                            un_seul=False)
+        self.verifier_focus("assistant, étape du mot de passe", "Mot de passe d'administration (facultatif)")
+        self.compter_paroles("étape 2 de l'assistant", marque, lambda t: "Étape 2 sur 5" in t)
+        marque = self.marque_paroles()
         self.touches("Return")
-        self.verifier_focus("assistant, étape du dossier", "Raison sociale du premier dossier client",
-                            un_seul=False)
-        # Step 3: the first client file (the waiting account keeps 471000).
+        self.verifier_focus("assistant, étape du dossier", "Raison sociale du premier dossier client")
+        self.compter_paroles("étape 3 de l'assistant", marque, lambda t: "Étape 3 sur 5" in t)
+        # Step 3: the first client file, refused without its name, the field keeping the focus; then typed (the
+        # waiting account keeps 471000).
+        marque = self.marque_paroles()
+        self.touches("Return")
+        self.attendre_parole("refus de l'assistant sans raison sociale", marque,
+                             lambda t: "La raison sociale est obligatoire." in t)
         self.taper("SARL Test E2E")
+        marque = self.marque_paroles()
         self.touches("Return")
-        self.verifier_focus("assistant, étape du journal", "Nom du journal de banque", un_seul=False)
+        self.verifier_focus("assistant, étape du journal", "Nom du journal de banque")
+        self.compter_paroles("étape 4 de l'assistant", marque, lambda t: "Étape 4 sur 5" in t)
         # Step 4: its bank journal; the code is typed in lower case and stored in upper case.
         self.taper("Banque Test")
         self.touches("Tab")
@@ -349,8 +538,10 @@ class Parcours:
         self.taper("512100")
         # Step 5, the recapitulation, then "Terminer".
         self.marquer_focus()
+        marque = self.marque_paroles()
         self.touches("Return")
-        self.verifier_focus("assistant, récapitulatif", "Tout est prêt", un_seul=False)
+        self.verifier_focus("assistant, récapitulatif", "Tout est prêt")
+        self.compter_paroles("étape 5 de l'assistant", marque, lambda t: "Étape 5 sur 5" in t)
         self.touches("Return")
         self.attendre_fermeture(assistant, "^Bienvenue dans Quillmare$")
         lignes = self.sql("SELECT d.raison_sociale || '|' || d.compte_attente || '|' || j.code_journal || '|' "
@@ -510,11 +701,20 @@ class Parcours:
         nowhere else. Shift+Tab leads to the client-file menu; Down there, the menu closed, is heard on the bus with
         the new client file and the menu's label."""
         self.focaliser(principale)
-        # The client-file menu has the focus: Down, Down, the second client file in the order of names.
+        # The client-file menu has the focus: Down, Down, the second client file in the order of names, said by
+        # the screen reader as it comes.
         self.marquer_focus()
+        marque = self.marque_paroles()
         self.touches("Down", "Down")
         self.attendre_changement("Bas sur le menu des dossiers de la fenêtre principale",
                                  lambda e: e["evenement"] == "nom" and e["nom"] == "Cafe du Port")
+        self.attendre_parole("Bas sur le menu fermé des dossiers", marque, lambda t: t.strip() == "Cafe du Port")
+        # Away and back: the menu is said by its label and the client file it shows.
+        self.touches("Tab")
+        marque = self.marque_paroles()
+        self.touches("shift+Tab")
+        self.attendre_parole("retour au menu des dossiers", marque,
+                             lambda t: "Dossier client" in t and "Cafe du Port" in t)
         self.ouvrir_menu("alt+b")
         self.marquer_focus()
         self.touches("r")
@@ -530,13 +730,28 @@ class Parcours:
         self.attendre(lambda: self.sql(requete), "la règle GAZ → 606100 enregistrée")
         if self.sql(requete) != "Cafe du Port":
             self.echouer("la règle tapée à l'ouverture des règles est allée à : %r" % self.sql(requete))
+        # An account without its keyword: Return in the empty keyword field, which keeps the focus, is refused,
+        # and the refusal is said.
+        self.touches("Tab")
+        self.taper("606100")
+        self.touches("shift+Tab")
+        marque = self.marque_paroles()
+        self.touches("Return")
+        self.attendre_parole("refus d'un mot-clé vide", marque,
+                             lambda t: "Saisissez le mot-clé recherché dans le libellé." in t)
         # Shift+Tab: the menu, said by its label and the client file it shows; Down on it, closed.
         self.marquer_focus()
+        marque = self.marque_paroles()
         self.touches("shift+Tab")
         self.verifier_focus("retour au menu des dossiers des règles", "Dossier : Cafe du Port")
+        self.attendre_parole("retour au menu des dossiers des règles", marque,
+                             lambda t: "Dossier" in t and "Cafe du Port" in t)
+        marque = self.marque_paroles()
         self.touches("Down")
         self.attendre_changement("Bas sur le menu fermé des dossiers des règles",
                                  lambda e: e["evenement"] == "nom" and self.nom_lu(e) == "Dossier : SARL Test E2E")
+        self.attendre_parole("Bas sur le menu fermé des dossiers des règles", marque,
+                             lambda t: t.strip() == "SARL Test E2E")
         self.marquer_focus()
         self.touches("Escape")
         self.attendre_fermeture(regles, "^Règles de ventilation$")
@@ -573,6 +788,74 @@ class Parcours:
         self.focaliser(principale)
         self.marquer_focus()
 
+    def ecrire_releve_long(self, chemin):
+        """A QIF statement of NB_OPERATIONS_LONG operations over 2024, with varied labels and amounts."""
+        libelles = ["CB CARREFOUR MARKET", "PRLV SEPA EDF", "VIR SEPA RECU /DE SARL DURAND", "CHEQUE",
+                    "FRAIS TENUE DE COMPTE", "CB CAFE DE LA GARE", "RETRAIT DAB", "LOYER GARAGE"]
+        with open(chemin, "w", encoding="utf-8", newline="\r\n") as f:
+            f.write("!Type:Bank\n")
+            for i in range(NB_OPERATIONS_LONG):
+                jour, mois = 1 + i % 28, 1 + (i * 12 // NB_OPERATIONS_LONG)
+                montant = (i * 7919) % 100000 + 1
+                f.write("D%02d/%02d/2024\nT%s%d,%02d\nP%s %d\n^\n" % (
+                    jour, mois, "-" if i % 3 else "", montant // 100, montant % 100, libelles[i % len(libelles)], i))
+
+    def traitement_long(self, principale):
+        """A run of NB_OPERATIONS_LONG operations on "SARL Test E2E": the screen reader says it ended, with its
+        outcome, within DELAI_FIN_DITE seconds of the batch's storing, and does not say it ended before."""
+        releve = os.path.join(self.sorties, "releve_long.qif")
+        self.ecrire_releve_long(releve)
+        lots = int(self.sql("SELECT COUNT(*) FROM lot_traitement") or "0")
+        self.focaliser(principale)
+        # The journal menu has the focus ("Cafe du Port" has no journal): back to the client-file menu, its last
+        # client file, then the journal menu and its last journal, all on the closed menus.
+        self.touches("shift+Tab", "shift+Tab", "End")
+        time.sleep(1)
+        self.touches("Tab", "Tab", "End")
+        time.sleep(1)
+        self.touches("ctrl+o")
+        dialogue = self.fenetre("^Choisissez le relevé bancaire$")
+        self.taper(releve)
+        marque = self.marque_paroles()
+        self.touches("Return")
+        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        self.focaliser(principale)
+        # Once the statement is read, "Étape suivante" has the focus: the options, then "Lancer le traitement" by
+        # Return once the page has counted the operations (until then Return does nothing).
+        if self.attendre_parole("relevé long lu", marque, lambda t: "Étape suivante" in t, delai=ATTENTE * 3) is None:
+            self.echouer("le relevé long n'est pas prêt à traiter")
+        self.touches("Return")
+        time.sleep(2)
+        marque = self.marque_paroles()
+        fin = time.monotonic() + ATTENTE * 3
+
+        def lance():
+            return any("Journal du traitement" in t for _, t in self.paroles_depuis(marque))
+        # Return again only while the run has not started: on the run's log, Return is "Nouveau traitement".
+        while not lance():
+            if time.monotonic() > fin:
+                self.echouer("le traitement long ne démarre pas ; dit : %s"
+                             % " | ".join(t for _, t in self.paroles_depuis(marque)))
+            self.touches("Return")
+            attente = time.monotonic() + 5
+            while time.monotonic() < attente and not lance():
+                time.sleep(0.2)
+        self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots + 1),
+                      "le lot du traitement long enregistré", delai=ATTENTE * 5)
+        enregistre = time.time()
+        dite = self.attendre_parole("fin du traitement long", marque,
+                                    lambda t: "Traitement terminé" in t and "Lot équilibré" in t)
+        if dite is None:
+            return
+        print("Traitement long : %d opérations, fin dite %.1f s après l'enregistrement du lot : %s"
+              % (NB_OPERATIONS_LONG, dite[0] - enregistre, dite[1]), file=sys.stderr)
+        if dite[0] > enregistre + DELAI_FIN_DITE:
+            self.ecarts_focus.append("lecteur d'écran : fin du traitement long dite %.1f s après l'enregistrement "
+                                     "du lot (au plus %.0f s)" % (dite[0] - enregistre, DELAI_FIN_DITE))
+        avant = [t for moment, t in self.paroles_depuis(marque) if moment < enregistre and "terminé" in t]
+        if avant:
+            self.ecarts_focus.append("lecteur d'écran : traitement long dit terminé avant la fin : %s" % avant)
+
     def traitement(self, principale, lots=1):
         self.focaliser(principale)
         # The statement was chosen last: the focus is on "Étape suivante". Return there shows the options, with
@@ -582,16 +865,20 @@ class Parcours:
         self.touches("Return")
         self.verifier_focus("page des options", "Ventiler les écritures")
         time.sleep(1)
+        marque = self.marque_paroles()
         self.touches("Return")
-        self.verifier_focus("lancement du traitement", "Journal du traitement")
+        # The log, named "Journal du traitement", or already by the run's end when this short run ends before the
+        # bus is asked for the log's name.
+        self.verifier_focus("lancement du traitement", None)
         self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots), "le lot enregistré")
         # The run's end is said to a screen reader through the log that has the focus: its outcome, the batch
         # balanced and stored, the totals.
-        self.attendre_changement(
-            "fin du traitement dite au lecteur d'écran",
-            lambda e: e["evenement"] == "description" and e["nom"] == "Journal du traitement"
-            and e["description"].startswith("Traitement terminé. Lot équilibré. Lot ")
-            and " enregistré. 10 ligne(s) Débit 4205,60 Crédit 4205,60." in e["description"])
+        def fin_dite(texte):
+            return ("Traitement terminé. Lot équilibré. Lot " in texte
+                    and " enregistré. 10 ligne(s) Débit 4205,60 Crédit 4205,60." in texte)
+        self.attendre_changement("fin du traitement annoncée sur le bus",
+                                 lambda e: e["evenement"] == "nom" and fin_dite(e["nom"]))
+        self.attendre_parole("fin du traitement", marque, fin_dite)
         # The text is complete once it has as many lines as expected; then it must be the same, byte for byte.
         fin = time.monotonic() + ATTENTE
         texte = b""
@@ -714,13 +1001,18 @@ class Parcours:
         self.lancer_gestionnaire()
         self.etape = "écoute du bus d'accessibilité"
         self.lancer_ecoute()
+        self.etape = "lecteur d'écran"
+        self.lancer_lecteur()
         self.etape = "premier démarrage"
         self.lancer()
         self.etape = "assistant de premier lancement"
         self.assistant()
         self.etape = "fenêtre principale"
+        marque = self.marque_paroles()
         principale = self.fenetre("^Quillmare [0-9.]+$")
         self.verifier_focus("ouverture de la fenêtre principale", AUCUN_DOSSIER)
+        self.attendre_parole("menu des dossiers à l'ouverture", marque,
+                             lambda t: "Dossier client" in t and "Choisissez un dossier" in t)
         self.etape = "choix du dossier, du journal et du relevé"
         self.choix(principale)
         self.etape = "journal choisi supprimé (menu Bases), puis Entrée"
@@ -757,6 +1049,7 @@ class Parcours:
             self.echouer("les dossiers ajoutés ne sont pas dans la base")
         self.lancer()
         principale = self.fenetre("^Quillmare [0-9.]+$")
+        self.lancer_lecteur()
         if self.fenetres("^Bienvenue dans Quillmare$"):
             self.echouer("l'assistant de premier lancement s'ouvre encore au second démarrage")
         stocke = self.sql("SELECT l.reference || '|' || COUNT(e.id) FROM lot_traitement l "
@@ -766,12 +1059,17 @@ class Parcours:
             self.echouer("lots stockés après redémarrage : %r au lieu de %r" % (stocke, attendu))
         self.etape = "boîte « À propos »"
         self.a_propos(principale)
-        self.etape = "mot de passe des paramètres (Entrée)"
+        self.etape = "mot de passe des paramètres (Entrée), sous un gestionnaire de fenêtres"
+        # Under a window manager, which gives the activation back to the main window as the settings close.
+        self.lancer_gestionnaire_fenetres()
         self.parametres(principale)
+        self.arreter_gestionnaire_fenetres()
         self.etape = "règle tapée à l'ouverture des règles, sur le dossier choisi"
         self.regle_du_dossier_choisi(principale)
         self.etape = "molette sur le filtre des journaux"
         self.molette_journaux(principale)
+        self.etape = "traitement long, sa fin dite"
+        self.traitement_long(principale)
         self.etape = "seconde sortie"
         self.quitter(principale)
         self.etape = "journal sans site de mise à jour"
@@ -816,6 +1114,8 @@ class Parcours:
         if self.processus is not None and self.processus.poll() is None:
             self.processus.kill()
             self.processus.wait()
+        self.arreter_gestionnaire_fenetres()
+        self.arreter_lecteur()
         if self.gestionnaire is not None and self.gestionnaire.poll() is None:
             self.gestionnaire.terminate()
             self.gestionnaire.wait()

@@ -66,6 +66,19 @@ void NoterChangement(QAccessibleEvent *evenement)
         genre = u"alerte"_s;
         quoi = QAccessible::Description;
         break;
+    case QAccessible::ObjectShow:
+        // Only a notification's appearance is said.
+        if (!evenement->accessibleInterface()
+            || evenement->accessibleInterface()->role() != QAccessible::Notification)
+            return;
+        genre = u"apparition"_s;
+        break;
+    case QAccessible::TextInserted: {
+        QObject *objet = evenement->object();
+        gChangements->append(u"%1 texte: %2"_s.arg(objet ? objet->objectName() : u"(aucun)"_s,
+            static_cast<QAccessibleTextInsertEvent *>(evenement)->textInserted()));
+        return;
+    }
     default:
         return;
     }

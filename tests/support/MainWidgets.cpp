@@ -1,3 +1,4 @@
+#include "ui/common/Accessibilite.h"
 #include "ui/common/MoletteMenus.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // As the application does: the rule of the wheel over menus.
     MoletteMenus::Installer();
+    // And what a screen reader is told of menus and announcements.
+    Accessibilite::Installer();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -11,6 +11,7 @@ namespace Accessibilite {
 
 // Ties a label to the control it describes: the label's buddy is the control, and the control's accessible name
 // is the label's text without its '&' and its closing colon ("Mot de passe :" names the field "Mot de passe").
+// A menu keeps its name, its choice: a reader says its label through the tie and then its choice.
 void LierLibelle(QLabel *libelle, QWidget *controle);
 // The same, answering the control, so that it is tied where it is made.
 template <typename T> T *Lier(QLabel *libelle, T *controle)
@@ -22,14 +23,21 @@ template <typename T> T *Lier(QLabel *libelle, T *controle)
 // The label's text as a name: '&' marks removed ("&&" kept as one '&'), spaces and a closing colon trimmed.
 QString NomDuLibelle(const QString &texte);
 
-// Menus (combo boxes) keep the toolkit's own accessibility, as screen readers expect it on this platform: a menu is
-// named by the choice it shows, its label reaches the reader through its relations (LierLibelle ties it), and a
-// change of choice sends its event, so that the reader says the new choice as the user moves through the menu.
+// What a screen reader is told of menus (combo boxes that are not editable): their label, through LierLibelle's
+// tie, and their current choice, on focus and at each new choice made with the menu closed (InterfaceMenu); and of
+// announcements (Annoncer). Installed once on the application, after it is made.
+void Installer();
 
-// Says `texte` to assistive technology through `porteur`, the named control that has (or is given) the keyboard
-// focus, for what a window only paints and the user must know: a run's outcome, a refusal. The text becomes the
-// control's description, whose change a screen reader says of the control it is on, and an alert is sent on the
-// control for the platforms that present alerts. No focus event: the focus stays where it is.
+// Says `texte` to assistive technology through `porteur`, a named control, for what a window only paints and the
+// user must know: a run's outcome, a refusal, a wizard step. The toolkit sends a change of name or description
+// without its text, which the desktop's reader cannot say, so the text goes where a reader reads it. When
+// `porteur` has the focus, the focus stays there and the text is shown to assistive technology as a notification
+// of the window, which a reader says as it appears; it is gone again after a while. Otherwise the text becomes
+// `porteur`'s description and `porteur` is given the focus (one focus event): a reader says the control and its
+// description as the focus reaches it. The control gets its own description back once the focus has left it, after
+// the reader has moved on, so that the announcement is never read again later as if it described the control.
 void Annoncer(QWidget *porteur, const QString &texte);
+// The text of the last notification shown, while it is.
+QString AnnonceEnCours();
 
 } // namespace Accessibilite

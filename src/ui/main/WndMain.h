@@ -173,6 +173,23 @@ private:
         WndMain &mFenetre;
     };
     void RelacherFocus();
+    // For the life of the object, while a window opened from this one (the settings, the rules) is open: as soon as
+    // that window has the focus, the focus of this one is placed where the user goes on once it closes. The window
+    // system gives this window its activation back at a later turn of the event loop, and with it the focus to the
+    // control that had it (the button that opened the other window), before it could be placed: a screen reader
+    // would hear both. Placed while this window is not active, the focus is only recorded, and goes there with the
+    // activation, in one move.
+    class PlacementDerriere
+    {
+    public:
+        PlacementDerriere(WndMain &fenetre, QWidget *depuis);
+        ~PlacementDerriere();
+        PlacementDerriere(const PlacementDerriere &) = delete;
+        PlacementDerriere &operator=(const PlacementDerriere &) = delete;
+
+    private:
+        QMetaObject::Connection mConnexion;
+    };
     // The keyboard focus after a page change and after a window opened from this one has closed: on page 0 the
     // first choice still missing (client file, journal, statement file) or else "Étape suivante", on page 1 its
     // first option, on page 2 the run's log, on page 3 the first tile. Never a button that goes back or quits.
@@ -193,6 +210,8 @@ private:
     // active) is put where PlacerFocus puts it; the user's own Tab, click or shortcut to that button stays.
     void FocusChange(QWidget *ancien, QWidget *focus);
     bool EstBoutonRetour(const QWidget *controle) const;
+    // Where a text the page only paints is said to a screen reader (Accessibilite::Annoncer).
+    QWidget *PorteurAnnonce() const;
     void IconePage_Paint(QPainter &peintre);
     void DessinerTuile(QPainter &peintre, int pictogramme);
 

@@ -9,6 +9,7 @@
 #include "storage/JournalBanqueRepository.h"
 #include "storage/ParametreRepository.h"
 #include "storage/VentilationRepository.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/LectureSansAttente.h"
@@ -599,6 +600,8 @@ void WndMain::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k)
         NbOperations->setText(dejaDit ? erreur : debut + u" : "_s + erreur);
         StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurErreur());
         BoutonSuivant->setEnabled(false);
+        // "Lancer le traitement" now does nothing: the reason is said where the user is.
+        Accessibilite::Annoncer(PorteurAnnonce(), NbOperations->text());
         return;
     }
     BoutonSuivant->setEnabled(n >= 1);

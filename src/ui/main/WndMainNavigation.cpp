@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -172,6 +173,22 @@ WndMain::RetenueFocus::~RetenueFocus()
 {
     if (--mFenetre.mRetenuesFocus == 0)
         mFenetre.RelacherFocus();
+}
+
+WndMain::PlacementDerriere::PlacementDerriere(WndMain &fenetre, QWidget *depuis)
+{
+    mConnexion = connect(qApp, &QApplication::focusChanged, &fenetre,
+        [&fenetre, depuis = QPointer<QWidget>(depuis), this](QWidget *, QWidget *focus) {
+            if (!focus || focus->window() == &fenetre || fenetre.isActiveWindow())
+                return;
+            disconnect(mConnexion);
+            fenetre.PlacerFocusApres(depuis);
+        });
+}
+
+WndMain::PlacementDerriere::~PlacementDerriere()
+{
+    disconnect(mConnexion);
 }
 
 void WndMain::RelacherFocus()
@@ -401,7 +418,10 @@ void WndMain::OuvrirRegles(QWidget *depuis)
 {
     // On the client file chosen here (on either page), so that a rule typed at once goes to the firm at work.
     const std::optional<Dossier> dossier = DossierChoisi();
-    FabriqueFenetres::Courante().OuvrirVentilations(this, dossier ? dossier->Id : 0);
+    {
+        const PlacementDerriere placement(*this, depuis);
+        FabriqueFenetres::Courante().OuvrirVentilations(this, dossier ? dossier->Id : 0);
+    }
     // The lists hold no rule: only the options page, which counts the rules, is prepared again.
     ApresGestion(depuis, false);
 }
@@ -426,7 +446,10 @@ void WndMain::OuvrirParametres()
                 PlacerFocus();
                 return;
             }
-            FabriqueFenetres::Courante().OuvrirParametres(this);
+            {
+                const PlacementDerriere placement(*this, nullptr);
+                FabriqueFenetres::Courante().OuvrirParametres(this);
+            }
             ApresGestion(nullptr);
         },
         false, refus);

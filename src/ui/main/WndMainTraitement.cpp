@@ -448,15 +448,15 @@ void WndMain::AfficherResultat()
         Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
         JournaliserHorsFil(u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
     }
-    // What the page paints of the outcome is also said to a screen reader, through the log that has had the
-    // focus since the run started.
+    // What the page paints of the outcome is also said to a screen reader, through the control of the page that
+    // has the focus (the log, since the run started, unless the user moved on).
     QString fin = EtapeTexte->text() + u". "_s + Equilibre->text() + u". "_s;
     if (service.Lot())
         fin += u"Lot "_s + service.Lot()->Reference + u" enregistré. "_s;
     fin += Totaux->text().simplified() + u"."_s;
     if (copie)
         fin += u" Les écritures sont dans le presse-papiers."_s;
-    Accessibilite::Annoncer(JournalTraitement, fin);
+    Accessibilite::Annoncer(PorteurAnnonce(), fin);
 }
 
 void WndMain::TerminerEchec()
@@ -479,7 +479,7 @@ void WndMain::TerminerEchec()
     BoutonSuivant->setEnabled(true);
     BoutonQuitter->setEnabled(true);
     MettreAJourEtat();
-    Accessibilite::Annoncer(JournalTraitement, EtapeTexte->text() + u". "_s + motif);
+    Accessibilite::Annoncer(PorteurAnnonce(), EtapeTexte->text() + u". "_s + motif);
 }
 
 void WndMain::NouveauTraitement()
@@ -518,9 +518,20 @@ void WndMain::CopierANouveau()
             service->Ecritures().isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
         Journaliser(u"Écritures recopiées dans le presse-papiers."_s, 1);
         JournaliserHorsFil(u"Presse-papiers rempli à nouveau."_s);
+        Accessibilite::Annoncer(PorteurAnnonce(), u"Écritures recopiées dans le presse-papiers."_s);
     } else {
         Journaliser(u"La copie dans le presse-papiers a échoué."_s, 3);
+        Accessibilite::Annoncer(PorteurAnnonce(), u"La copie dans le presse-papiers a échoué."_s);
     }
+}
+
+QWidget *WndMain::PorteurAnnonce() const
+{
+    // The control of the page shown that has the focus, else the page's own place for it.
+    QWidget *focus = focusWidget();
+    if (focus && mPages[mPageCourante]->isAncestorOf(focus) && focus->isVisible())
+        return focus;
+    return mPageCourante == 2 ? JournalTraitement : focus;
 }
 
 void WndMain::ExporterExcel()

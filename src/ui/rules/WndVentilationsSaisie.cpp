@@ -112,11 +112,10 @@ void WndVentilations::ValiderSaisie()
 {
     MessageErreur()->clear();
     // A refusal is painted above the list and said to a screen reader through the control that takes the focus
-    // for it (or keeps it): said before the focus moves, it comes with the control's name, else on its own.
+    // for it (with the control's name as the focus reaches it) or keeps it (on its own).
     const auto refuser = [this](const QString &texte, QWidget *controle) {
         MessageErreur()->setText(texte);
         Accessibilite::Annoncer(controle, texte);
-        controle->setFocus();
     };
     const std::optional<Dossier> dossier = DossierCourant();
     if (!dossier) {

@@ -521,7 +521,6 @@ void WndPremierLancement::AllerA(qint64 etape)
 {
     mEtape = etape;
     MessageErreur()->clear();
-    PanneauEtapes()->setCurrentIndex(static_cast<int>(etape));
     Compteur()->setText(
         u"Étape "_s + QString::number(etape + 1) + u" sur "_s + QString::number(PanneauEtapes()->count()));
     const TextesEtape textes = Textes(etape);
@@ -533,14 +532,28 @@ void WndPremierLancement::AllerA(qint64 etape)
         RemplirRecapitulatif();
     BoutonPrecedent()->setEnabled(etape > 0);
     BoutonSuivant()->setText(etape == PanneauEtapes()->count() - 1 ? u"Terminer"_s : u"Suivant"_s);
-    // The step's title, counter and help are only painted: once the focus has settled on the step's first
-    // control, they are said to a screen reader through it.
-    const QString annonce = Compteur()->text() + u" : "_s + textes.Titre + u". "_s + textes.SousTitre;
-    QTimer::singleShot(0, this, [this, etape, annonce] {
-        QWidget *focus = focusWidget();
-        if (mEtape == etape && focus && focus->isVisible())
-            Accessibilite::Annoncer(focus, annonce);
-    });
+    // The new step is shown, and its first control given the focus, before the step it replaces is hidden: the
+    // toolkit would otherwise hand the focus on to the next control of the window on the way ("Configurer plus
+    // tard"). The recapitulation, without a control, takes the focus itself.
+    QWidget *page = PanneauEtapes()->widget(static_cast<int>(etape));
+    page->show();
+    QWidget *champ = page;
+    for (QWidget *suivant = page->nextInFocusChain(); suivant != page;
+         suivant = suivant->nextInFocusChain()) {
+        if (page->isAncestorOf(suivant) && (suivant->focusPolicy() & Qt::TabFocus) && suivant->isEnabled()
+            && suivant->isVisibleTo(page)) {
+            champ = suivant;
+            break;
+        }
+    }
+    // The step's title, counter and help are only painted: they are said to a screen reader with that control as
+    // the focus reaches it. As the window opens, a reader says its texts with it: the step is not said twice.
+    if (isActiveWindow())
+        Accessibilite::Annoncer(
+            champ, Compteur()->text() + u" : "_s + textes.Titre + u". "_s + textes.SousTitre);
+    else
+        champ->setFocus(Qt::OtherFocusReason);
+    PanneauEtapes()->setCurrentIndex(static_cast<int>(etape));
 }
 
 void WndPremierLancement::BoutonChoisirChemin_Pressed(QPushButton *)
@@ -583,10 +596,10 @@ void WndPremierLancement::Echouer(const QString &message)
 bool WndPremierLancement::EtapeValide()
 {
     MessageErreur()->clear();
-    const auto refuser = [this](const QString &message, QLineEdit *focus) {
+    // Said to a screen reader through the field to fill again, given the focus, else where the focus is.
+    const auto refuser = [this](const QString &message, QLineEdit *champ) {
         Echouer(message);
-        if (focus)
-            focus->setFocus();
+        Accessibilite::Annoncer(champ ? champ : focusWidget(), message);
         return false;
     };
     switch (mEtape) {

@@ -61,10 +61,11 @@ TEST(AccessibiliteNoms, TiedLabelNamesField)
     EXPECT_EQ(relations.first().first->object(), libelle);
 }
 
-// Menus keep the toolkit's convention on this platform: a menu is named by the choice it shows (by its own name
-// only while it shows none), its label is tied to it as its Label relation, and every change of choice, from the
-// keyboard on the closed menu too, is reported with the new choice.
-TEST(AccessibiliteNoms, MenuNamedByChoiceWithItsLabelTied)
+// A menu is named by the choice it shows (its label, tied to it, is not its name: a reader says the label through
+// the tie), offers that choice as its text, wholly selected, which is what a screen reader reads as a menu's
+// value, and tells every new choice, from the keyboard on the closed menu too, as that text inserted. A letter
+// typed on the closed menu leaves the focus on the menu.
+TEST(AccessibiliteNoms, MenuSaysItsLabelAndEachChoice)
 {
     TestSupport::AnnoncesFocus annonces;
     QWidget fenetre;
@@ -85,37 +86,92 @@ TEST(AccessibiliteNoms, MenuNamedByChoiceWithItsLabelTied)
     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(menu);
     ASSERT_NE(interface, nullptr);
     EXPECT_EQ(interface->role(), QAccessible::ComboBox);
+    EXPECT_TRUE(menu->accessibleName().isEmpty());
     EXPECT_EQ(interface->text(QAccessible::Name), u"Atelier Martin"_s);
     EXPECT_EQ(TestSupport::NomLu(menu), u"Dossier : Atelier Martin"_s);
     EXPECT_EQ(TestSupport::NomLu(vide), u"Journal"_s);
+    ASSERT_EQ(interface->childCount(), 1);
+    EXPECT_EQ(interface->child(0)->object(), menu->view());
+    QAccessibleTextInterface *texte = interface->textInterface();
+    ASSERT_NE(texte, nullptr);
+    int debut = -1;
+    int fin = -1;
+    EXPECT_EQ(texte->text(0, texte->characterCount()), u"Atelier Martin"_s);
+    ASSERT_EQ(texte->selectionCount(), 1);
+    texte->selection(0, &debut, &fin);
+    EXPECT_EQ(std::pair(debut, fin), std::pair(0, 14));
 
     annonces.Effacer();
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_M);
-    EXPECT_EQ(annonces.Changements(),
-        (QStringList {u"Menu valeur: Cafe du Port"_s, u"Menu valeur: Menuiserie Blanc"_s}));
+    QStringList changements = annonces.Changements();
+    changements.removeIf([](const QString &c) { return !c.startsWith(u"Menu texte: "_s); });
+    EXPECT_EQ(changements, (QStringList {u"Menu texte: Cafe du Port"_s, u"Menu texte: Menuiserie Blanc"_s}));
+    EXPECT_EQ(texte->text(0, texte->characterCount()), u"Menuiserie Blanc"_s);
     EXPECT_EQ(TestSupport::NomLu(menu), u"Dossier : Menuiserie Blanc"_s);
+    EXPECT_EQ(QApplication::focusWidget(), menu);
+    EXPECT_TRUE(annonces.Annonces().isEmpty()) << annonces.Annonces().join(u", "_s).toStdString();
+    // Opened, its list shows the choice as its current item, which a reader is told of there.
+    menu->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->view()->isVisible(); }));
+    EXPECT_EQ(menu->view()->currentIndex().row(), 2);
+    EXPECT_TRUE(interface->state().expanded);
+    QTest::keyClick(menu->view(), Qt::Key_Up);
+    EXPECT_EQ(
+        annonces.Annonces().value(annonces.Annonces().size() - 1), u"QComboBoxListView ligne 1, colonne 0"_s)
+        << annonces.Annonces().join(u", "_s).toStdString();
+    menu->hidePopup();
+    // A name given to a menu wins over its choice.
+    vide->setAccessibleName(u"Journal de banque"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(vide)->text(QAccessible::Name), u"Journal de banque"_s);
 }
 
-// What a window only paints is said through the focused control: its description and an alert, the same text
-// twice said twice, and no focus change.
-TEST(AccessibiliteNoms, AnnouncedThroughTheFocusedControl)
+// What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays
+// there and the window shows a notification named by the text (the same text twice appears twice), which goes
+// after a while; through another control, the text is its description and the focus goes to it once, the
+// description taken back once the focus has left it.
+TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
 {
     TestSupport::AnnoncesFocus annonces;
     QWidget fenetre;
+    auto *mise = new QHBoxLayout(&fenetre);
     auto *champ = new QLineEdit(&fenetre);
     champ->setObjectName(u"Champ"_s);
     champ->setAccessibleName(u"Mot-clé"_s);
+    auto *autre = new QLineEdit(&fenetre);
+    autre->setObjectName(u"Autre"_s);
+    autre->setAccessibleName(u"Compte"_s);
+    autre->setAccessibleDescription(u"Compte du plan"_s);
+    mise->addWidget(champ);
+    mise->addWidget(autre);
     fenetre.show();
+    QApplication::setActiveWindow(&fenetre);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    champ->setFocus(Qt::TabFocusReason);
     annonces.Effacer();
+
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
     Accessibilite::Annoncer(nullptr, u"Rien"_s);
-    const QStringList fois {
-        u"Champ description: Saisissez le mot-clé."_s, u"Champ alerte: Saisissez le mot-clé."_s};
-    EXPECT_EQ(annonces.Changements(), fois + fois);
+    QStringList apparitions = annonces.Changements();
+    apparitions.removeIf([](const QString &c) { return !c.contains(u" apparition: "_s); });
+    EXPECT_EQ(apparitions, QStringList(2, u"AnnonceLecteur apparition: Saisissez le mot-clé."_s));
     EXPECT_TRUE(annonces.Annonces().isEmpty());
     EXPECT_EQ(champ->accessibleName(), u"Mot-clé"_s);
+    EXPECT_TRUE(champ->accessibleDescription().isEmpty());
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Saisissez le mot-clé."_s);
+    EXPECT_EQ(QApplication::focusWidget(), champ);
+    EXPECT_EQ(QApplication::activeWindow(), &fenetre);
+
+    annonces.Effacer();
+    Accessibilite::Annoncer(autre, u"Saisissez le compte."_s);
+    EXPECT_EQ(annonces.Annonces(), QStringList {u"Autre"_s});
+    EXPECT_EQ(autre->accessibleDescription(), u"Saisissez le compte."_s);
+    annonces.Effacer();
+    champ->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return autre->accessibleDescription() == u"Compte du plan"_s; }));
+    EXPECT_EQ(annonces.Annonces(), QStringList {u"Champ"_s});
+    EXPECT_EQ(autre->accessibleName(), u"Compte"_s);
 }
 
 // The walk itself: a field, a list and a menu without a name are each reported, and nothing once named.

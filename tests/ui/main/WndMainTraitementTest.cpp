@@ -6,6 +6,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/Requete.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Theme.h"
 #include "ui/main/ModeleApercu.h"
 
@@ -144,8 +145,9 @@ TEST_F(WndMainTraitementTest, UnTraitementReussiMontreChaqueEtapeUneFoisPuisLeRe
     EXPECT_TRUE(QTest::qWaitFor([this] {
         return mEnv.LignesJournal().join(u'\n').contains(u"Presse-papiers rempli : 6 lignes."_s);
     }));
-    // What the page paints of the outcome is said to a screen reader through the log, which keeps the focus.
-    EXPECT_EQ(C<QWidget>(u"JournalTraitement"_s)->accessibleDescription(),
+    // What the page paints of the outcome is said to a screen reader while the log keeps the focus: as the
+    // window's notification.
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(),
         u"Traitement terminé. Lot équilibré. Lot 20240131-0001 enregistré. 6 ligne(s) Débit 4500,00 Crédit "
         u"4500,00. "
         u"Les écritures sont dans le presse-papiers."_s);
@@ -249,7 +251,7 @@ TEST_F(WndMainTraitementTest, UnEchecSurPlusieursLignesDonneUneRangeeParLigne)
             u"|Écart : 12,50"_s, u"|Vérifiez le relevé."_s, u"|"_s}));
     EXPECT_EQ(C<QAbstractItemView>(u"JournalTraitement"_s)->currentIndex().row(), Journal().size() - 1);
     VerifierEtatInterrompu();
-    EXPECT_EQ(C<QWidget>(u"JournalTraitement"_s)->accessibleDescription(),
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(),
         u"Traitement interrompu. Le lot n'est pas équilibré. Écart : 12,50 Vérifiez le relevé."_s);
     EXPECT_TRUE(Lignes(u"Apercu"_s, 0).isEmpty());
     EXPECT_FALSE(C<QLabel>(u"ApercuVide"_s)->isVisible());

@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""Starts the desktop's screen reader, Orca (Debian's package), for the end-to-end walk: on the accessibility bus of
+the walk's session, with its settings in a folder of the walk's own, writing what it does to a debug log where each
+utterance is a line `SPEECH OUTPUT: '…'`, whether or not a speech server runs.
+
+Orca's own launcher refuses to start while another Orca runs for the same user account, on whatever bus or display;
+this one starts it the same way without that check, so that a walk runs beside a user's own reader or another walk.
+The log is line-buffered: each line can be read as soon as it is written.
+
+Usage: lecteur_orca.py <debug log> <settings folder>
+Runs until it is ended (SIGTERM), as Orca does."""
+
+import os
+import sys
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    journal, reglages = sys.argv[1], sys.argv[2]
+    os.makedirs(reglages, exist_ok=True)
+
+    from orca import debug
+    # Every line at the information level: the utterances, and the events that led to them.
+    debug.debugLevel = debug.LEVEL_INFO
+    debug.eventDebugLevel = debug.LEVEL_OFF
+    debug.debugFile = open(journal, "w", buffering=1, encoding="utf-8")
+
+    from orca import orca
+    gestionnaire = orca.getSettingsManager()
+    if not gestionnaire:
+        print("Orca : pas de gestionnaire de réglages.", file=sys.stderr)
+        return 1
+    gestionnaire.activate(reglages, {})
+    sys.path.insert(0, gestionnaire.getPrefsDir())
+    return orca.main()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
