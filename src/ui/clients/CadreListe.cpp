@@ -196,8 +196,8 @@ void CadreListe::Agir(const std::function<void()> &action)
         // The re-read waits on the database: the rows shown stay until the answer, which then selects the record
         // acted on as below. The user goes on from the list meanwhile (the rows stay, the record may be stale:
         // the actions handle a record gone).
-        QWidget *suite = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
-        suite->setFocus(Qt::OtherFocusReason);
+        FocusPlace suite;
+        suite.Placer(NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche);
         mSuite = SuiteAction {enregistrements, ligne, mCree, IdChoisi(), ChampRecherche->text(), suite};
         mCree.reset();
         return;
@@ -346,9 +346,8 @@ void CadreListe::Recharger()
     Lire();
 }
 
-void CadreListe::Lue(const QString &erreur, std::optional<qint64> choisi)
+void CadreListe::Lue(const QString &erreur, std::optional<qint64> choisi, bool tardive)
 {
-    const bool tardive = LectureSansAttente::ReponseTardive();
     mLu = true;
     if (!erreur.isEmpty())
         Dialogues::Courant().Message(
@@ -361,7 +360,7 @@ void CadreListe::Lue(const QString &erreur, std::optional<qint64> choisi)
 
 void CadreListe::MontrerReponseTardive(std::optional<qint64> choisi)
 {
-    const std::optional<SuiteAction> suite = std::exchange(mSuite, std::nullopt);
+    std::optional<SuiteAction> suite = std::exchange(mSuite, std::nullopt);
     // The rows are replaced and the selection made before the row buttons follow it: cleared on the way, they
     // would be disabled a moment and hand a focus they hold on to the next button.
     mReponseTardive = true;
@@ -384,9 +383,10 @@ void CadreListe::MontrerReponseTardive(std::optional<qint64> choisi)
     // the user left there goes where the action would have placed it with the answer.
     QWidget *focus = focusWidget();
     QWidget *place = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
-    if (((focus == BoutonModifier || focus == BoutonSupprimer) && !LigneChoisie())
-        || (suite && focus == suite->Focus))
+    if ((focus == BoutonModifier || focus == BoutonSupprimer) && !LigneChoisie())
         place->setFocus(Qt::OtherFocusReason);
+    else if (suite)
+        suite->Focus.Replacer(place);
     MettreAJourBoutons();
 }
 
@@ -517,17 +517,14 @@ void CadreListe::MettreAJourImpression()
     // closes, before the window system has given the window its activation back, and disabling "Imprimer" then
     // would move the window's focus on to "Fermer" (where the next Enter closes the window) or leave it nowhere.
     if (enCours) {
-        if (focusWidget() == BoutonImprimer) {
-            mFocusEnAttente = NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche;
-            mFocusEnAttente->setFocus(Qt::OtherFocusReason);
-        }
+        if (focusWidget() == BoutonImprimer)
+            mFocusEnAttente.Placer(NombreAffiches() > 0 ? static_cast<QWidget *>(Liste) : ChampRecherche);
         BoutonImprimer->setEnabled(false);
         setCursor(Qt::WaitCursor);
         return;
     }
     BoutonImprimer->setEnabled(true);
     unsetCursor();
-    if (mFocusEnAttente && focusWidget() == mFocusEnAttente)
-        BoutonImprimer->setFocus(Qt::OtherFocusReason);
-    mFocusEnAttente = nullptr;
+    mFocusEnAttente.Replacer(BoutonImprimer);
+    mFocusEnAttente = FocusPlace();
 }

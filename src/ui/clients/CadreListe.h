@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/Dialogues.h"
+#include "ui/common/ReponseFenetre.h"
 
 #include <QDialog>
 #include <QList>
@@ -107,10 +108,11 @@ protected:
     void Imprimer();
 
     // Reads the window's records (the rows before the search) through Lecteur(); once they are loaded, on the
-    // window's thread, calls Lue with the repository's reason of a failed read (empty when the read succeeded) and
-    // the record that was selected before they were loaded. True when that was done before returning.
+    // window's thread, calls Lue with the repository's reason of a failed read (empty when the read succeeded),
+    // the record that was selected before they were loaded and whether the answer came late (after the user went
+    // on, see LectureSansAttente::Lire). True when that was done before returning.
     virtual bool Lire() = 0;
-    void Lue(const QString &erreur, std::optional<qint64> choisi);
+    void Lue(const QString &erreur, std::optional<qint64> choisi, bool tardive);
     LectureSansAttente &Lecteur() { return *mLecture; }
     // The record of the selected row, none when no row is selected.
     std::optional<qint64> IdChoisi() const;
@@ -203,7 +205,7 @@ private:
         std::optional<qint64> Cree;
         std::optional<qint64> Choisi; // the record selected once the action was over
         QString Recherche;
-        QWidget *Focus = nullptr;
+        FocusPlace Focus;
     };
 
     Disposition mDisposition;
@@ -215,7 +217,7 @@ private:
     bool mReponseTardive = false;
     std::unique_ptr<LectureSansAttente> mLecture;
     std::unique_ptr<TacheFond> mImpression;
-    QWidget *mFocusEnAttente = nullptr;
+    FocusPlace mFocusEnAttente;
     ModeleTableau *mModele = nullptr;
     bool mOuvert = false;
 };

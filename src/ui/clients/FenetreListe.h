@@ -74,7 +74,7 @@ protected:
                 lu.Tous = lecture(lu.Erreur);
                 return lu;
             },
-            [this](Lu lu) {
+            [this](Lu lu, bool tardive) {
                 const std::optional<qint64> choisi = IdChoisi();
                 const qint64 colonne = mListe.ColonneTri();
                 typename ListeAffichee<T>::Preparation preparation;
@@ -83,7 +83,7 @@ protected:
                 });
                 mListe.Charger(std::move(preparation));
                 ++mChargements;
-                Lue(lu.Erreur, choisi);
+                Lue(lu.Erreur, choisi, tardive);
             },
             true);
     }

@@ -5,13 +5,13 @@
 #include "ui/common/TacheFond.h"
 
 #include <QObject>
-#include <QScopeGuard>
 #include <QString>
 #include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 class QTimer;
@@ -56,19 +56,38 @@ public:
     bool EnCours() const { return mTache.EnCours() || !mErreur.isEmpty(); }
     // The reason of the last read's failure; empty once a read succeeded, or while none failed.
     const QString &Erreur() const { return mErreur; }
-    // True while the answer of a read that waited on its worker is shown (in `montrer` and what it calls), on the
-    // window's thread: what the window did meanwhile (a focus placed, a choice made) is then already done.
-    static bool ReponseTardive() { return Tardives() > 0; }
     // The answer of a read under way, and the repeat of a failed one, are no longer wanted.
     void Abandonner();
 
     // Reads with `lire` and shows its answer with `montrer`; true when the answer was shown before returning.
-    // With `surFil` the first try runs on a thread of its own while the window repaints, its input dropped
-    // (TacheFond::AttendreSurFil), for a read long even without a lock (thousands of rows). With `echec` a
-    // failure goes there, and the read is not made again by itself.
-    template <typename R>
-    bool Lire(std::function<R()> lire, std::function<void(R)> montrer, bool surFil = false,
+    // `montrer` takes the answer, and may also take whether it is late: a late answer came after Lire returned
+    // (on its worker, or as the repeat of a failed read), so that what the window did meanwhile (a focus placed,
+    // a choice made) is already done; an answer in time is shown before Lire returns, exactly as a read in place.
+    // A failed read never reaches `montrer`. With `surFil` the first try runs on a thread of its own while the
+    // window repaints, its input dropped (TacheFond::AttendreSurFil), for a read long even without a lock
+    // (thousands of rows). With `echec` a failure goes there, and the read is not made again by itself.
+    template <typename R, typename M>
+    bool Lire(std::function<R()> lire, M montrer, bool surFil = false,
         std::function<void(const QString &)> echec = {})
+    {
+        std::function<void(R, bool)> reponse;
+        if constexpr (std::is_invocable_v<M &, R, bool>)
+            reponse = std::move(montrer);
+        else
+            reponse = [montrer = std::move(montrer)](R valeur, bool) mutable { montrer(std::move(valeur)); };
+        return Essayer<R>(std::move(lire), std::move(reponse), surFil, std::move(echec), false);
+    }
+
+    // How long a failed read waits before it is made again.
+    static constexpr int kDelaiRelecture = 2000;
+    // What a window says of a failed read that is made again by itself: its reason, and that it is read again.
+    static QString TexteEchec(const QString &erreur);
+
+private:
+    // One try of a read; `repetition` for the repeat of a failed one, whose answer is late whenever it comes.
+    template <typename R>
+    bool Essayer(std::function<R()> lire, std::function<void(R, bool)> montrer, bool surFil,
+        std::function<void(const QString &)> echec, bool repetition)
     {
         std::optional<R> reponse;
         bool rencontree = false;
@@ -91,28 +110,22 @@ public:
         else
             essayer();
         Arreter();
-        auto relire = [this, lire, montrer, echec] { Lire<R>(lire, montrer, false, echec); };
+        auto relire = [this, lire, montrer, echec] { Essayer<R>(lire, montrer, false, echec, true); };
         if (!rencontree) {
             if (!erreur.isEmpty()) {
                 Echouer(erreur, std::move(echec), std::move(relire));
                 return false;
             }
             Reussir();
-            montrer(std::move(*reponse));
-            return true;
+            montrer(std::move(*reponse), repetition);
+            return !repetition;
         }
         Lancer<R>(std::move(lire), std::move(montrer), std::move(echec), std::move(relire));
         return false;
     }
 
-    // How long a failed read waits before it is made again.
-    static constexpr int kDelaiRelecture = 2000;
-    // What a window says of a failed read that is made again by itself: its reason, and that it is read again.
-    static QString TexteEchec(const QString &erreur);
-
-private:
     template <typename R>
-    void Lancer(std::function<R()> lire, std::function<void(R)> montrer,
+    void Lancer(std::function<R()> lire, std::function<void(R, bool)> montrer,
         std::function<void(const QString &)> echec, std::function<void()> relire)
     {
         struct Boite
@@ -136,17 +149,9 @@ private:
                     return;
                 }
                 Reussir();
-                ++Tardives();
-                const auto fin = qScopeGuard([] { --Tardives(); });
-                montrer(std::move(*boite->Reponse));
+                montrer(std::move(*boite->Reponse), true);
             });
         AnnoncerAttente();
-    }
-
-    static int &Tardives()
-    {
-        static int tardives = 0; // the window's thread only
-        return tardives;
     }
 
     // Drops the worker of an earlier read and the repeat of a failed one.

@@ -382,11 +382,10 @@ void WndMain::Event_Opening()
     DefinirOrdreTabulation();
     // While the database is held by a commit (the start-up's purge starts as the window shows), page 0 shows at
     // once and its lists come with the answer.
-    const auto listes = [this] {
-        const bool tardive = LectureSansAttente::ReponseTardive();
+    const auto listes = [this](bool tardive) {
         const RetenueFocus retenue(*this);
-        ChargerReferentiels(true, [this] {
-            if (LectureSansAttente::ReponseTardive())
+        ChargerReferentiels(true, [this](bool listesTardives) {
+            if (listesTardives)
                 ReplacerFocus();
         });
         if (!tardive)

@@ -4,6 +4,7 @@
 #include "records/JournalBanque.h"
 #include "records/LigneEcriture.h"
 #include "records/Parametre.h"
+#include "ui/common/ReponseFenetre.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -216,21 +217,24 @@ private:
     void DessinerTuile(QPainter &peintre, int pictogramme);
 
     // Choice page.
+    // What follows a read of the window, told whether its answer came late (LectureSansAttente::Lire): what the
+    // user did meanwhile is then already done, and the focus moves only where the answer changes what is asked.
+    using Suite = std::function<void(bool tardive)>;
     // The first-run wizard when the settings say it has not been completed, then `ensuite`; true when that ran
     // before returning (the settings are read like the lists, see ChargerReferentiels).
-    bool OuvrirAssistantSiNecessaire(std::function<void()> ensuite);
+    bool OuvrirAssistantSiNecessaire(Suite ensuite);
     // Both lists read again, the client file mDernierDossierId and the journal mDernierJournalId chosen in them when
     // still active, then `ensuite`. The client files are read on a thread while the event loop turns, unless
     // `surFil` is false. While the database is held (a commit of this program's worker or of another program) the
     // lists are read on a worker instead: the page shows what it showed until the answer, a client file or journal
     // that the user chose meanwhile stays chosen when still active, and `ensuite` runs with the answer. True when
     // the lists were shown, and `ensuite` run, before returning.
-    bool ChargerReferentiels(bool surFil = true, std::function<void()> ensuite = {});
-    bool ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, std::function<void()> ensuite);
-    bool RechargerEnGardantChoix(std::function<void()> ensuite);
+    bool ChargerReferentiels(bool surFil = true, Suite ensuite = {});
+    bool ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, Suite ensuite);
+    bool RechargerEnGardantChoix(Suite ensuite);
     // The chosen client file's active journals, `journalVoulu` chosen among them, then `ensuite`; read like the
     // lists. Until they come no journal counts as chosen.
-    bool ChargerJournaux(qint64 journalVoulu, std::function<void()> ensuite = {});
+    bool ChargerJournaux(qint64 journalVoulu, Suite ensuite = {});
     std::optional<Dossier> DossierChoisi() const;
     std::optional<JournalBanque> JournalChoisi() const;
     void MettreAJourEtat();
@@ -248,13 +252,13 @@ private:
     // recapitulation, "Ventiler les écritures" and the help line as PreparerOptions sets them, except that the
     // user's choice of ventilation stays while the client file still has rules. Nothing on another page.
     // Then `ensuite`, at once or with the rules' count (see AfficherRecapitulatif); true when it ran before returning.
-    bool ActualiserOptions(std::function<void()> ensuite = {});
+    bool ActualiserOptions(Suite ensuite = {});
     // The recapitulation, the ventilation option and its help line for the chosen client file and journal, then
     // `ensuite`; answers the statement's format, detected again. With `garderChoix`, see ActualiserOptions. While
     // the database is held the rules are counted on a worker and the page shows what it showed until the count
     // comes; a count that comes once the page or its choices have changed is dropped.
-    FormatReleve::Formats AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal,
-        bool garderChoix, std::function<void()> ensuite = {});
+    FormatReleve::Formats AfficherRecapitulatif(
+        const Dossier &dossier, const JournalBanque &journal, bool garderChoix, Suite ensuite = {});
     void AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,
         FormatReleve::Formats format, qint64 nbRegles);
     void CompterOperations(FormatReleve::Formats format);
@@ -417,7 +421,7 @@ private:
     bool mLancementDemande = false;
     qint64 mJournauxDe = 0; // the client file whose journals mJournaux holds
     // Where PlacerFocus or PlacerFocusApres last put the focus.
-    QPointer<QWidget> mFocusPlace;
+    FocusPlace mFocusPlace;
     // The application's focus changes, followed for the default frame until the window goes.
     QMetaObject::Connection mSuiviFocus;
     // The last control of this window that had the focus while the window was active: the one that the window

@@ -13,6 +13,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/LectureSansAttente.h"
+#include "ui/common/ReponseFenetre.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -91,18 +92,15 @@ void WndMain::RemplacerFabriqueLecteur(
     FabriqueLecteur() = std::move(fabrique);
 }
 
-bool WndMain::OuvrirAssistantSiNecessaire(std::function<void()> ensuite)
+bool WndMain::OuvrirAssistantSiNecessaire(Suite ensuite)
 {
-    auto fait = std::make_shared<bool>(false);
-    mLectureParametre->Lire<std::optional<Parametre>>(
+    return mLectureParametre->Lire<std::optional<Parametre>>(
         [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
-        [this, fait, ensuite = std::move(ensuite)](const std::optional<Parametre> &parametre) {
+        [this, ensuite = std::move(ensuite)](const std::optional<Parametre> &parametre, bool tardive) {
             if (parametre && !parametre->AssistantTermine)
                 FabriqueFenetres::Courante().OuvrirPremierLancement(this);
-            *fait = true;
-            ensuite();
+            ensuite(tardive);
         });
-    return *fait;
 }
 
 namespace {
@@ -116,13 +114,12 @@ struct ListeDossiers
 
 } // namespace
 
-bool WndMain::ChargerReferentiels(bool surFil, std::function<void()> ensuite)
+bool WndMain::ChargerReferentiels(bool surFil, Suite ensuite)
 {
     return ChargerListes(mDernierDossierId, mDernierJournalId, surFil, std::move(ensuite));
 }
 
-bool WndMain::ChargerListes(
-    qint64 dossierVoulu, qint64 journalVoulu, bool surFil, std::function<void()> ensuite)
+bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, Suite ensuite)
 {
     // What the user chooses while the lists are read (they are read on a worker while the database is held by
     // a commit) wins over what was wanted when the read began, when it is still there.
@@ -144,7 +141,7 @@ bool WndMain::ChargerListes(
             return liste;
         },
         [this, dossierVoulu, journalVoulu, idDossierAvant, idJournalAvant, fait,
-            ensuite = std::move(ensuite)](ListeDossiers liste) mutable {
+            ensuite = std::move(ensuite)](ListeDossiers liste, bool tardive) mutable {
             const std::optional<Dossier> dossierChoisi = DossierChoisi();
             const std::optional<JournalBanque> journalChoisi = JournalChoisi();
             const qint64 idDossier = dossierChoisi ? dossierChoisi->Id : 0;
@@ -155,49 +152,31 @@ bool WndMain::ChargerListes(
             }
             mDossiers = std::move(liste.Dossiers);
             mDossiersLus = true;
-            int ligne = 0;
-            {
-                // The list is rebuilt without signals, then its selection announced once.
-                const QSignalBlocker bloqueur(ChoixDossier);
-                ChoixDossier->clear();
-                ChoixDossier->addItems(liste.Lignes);
-                ChoixDossier->setCurrentIndex(0);
-                if (dossierVoulu > 0) {
-                    for (qsizetype i = 0; i < mDossiers.size(); ++i) {
-                        if (mDossiers[i].Id == dossierVoulu) {
-                            ligne = static_cast<int>(i + 1);
-                            break;
-                        }
-                    }
-                }
-                ChoixDossier->setCurrentIndex(ligne);
-            }
-            ChargerJournaux(journalVoulu, [fait, ensuite = std::move(ensuite)] {
-                *fait = true;
-                if (ensuite)
-                    ensuite();
-            });
+            // The menu's own accessible interface announces the choice once; the journals follow it below.
+            ChoixParIdentifiant::Remplir(ChoixDossier, liste.Lignes,
+                static_cast<int>(ChoixParIdentifiant::Place(mDossiers, dossierVoulu) + 1));
+            ChargerJournaux(
+                journalVoulu, [fait, tardive, ensuite = std::move(ensuite)](bool journauxTardifs) {
+                    *fait = !tardive && !journauxTardifs;
+                    if (ensuite)
+                        ensuite(tardive || journauxTardifs);
+                });
         },
         surFil);
     return *fait;
 }
 
-bool WndMain::ChargerJournaux(qint64 journalVoulu, std::function<void()> ensuite)
+bool WndMain::ChargerJournaux(qint64 journalVoulu, Suite ensuite)
 {
     const std::optional<Dossier> dossier = DossierChoisi();
     if (!dossier) {
         mLectureJournaux->Abandonner();
-        {
-            const QSignalBlocker bloqueur(ChoixJournal);
-            ChoixJournal->clear();
-            ChoixJournal->addItem(u"— Choisissez d'abord un dossier —"_s);
-            ChoixJournal->setCurrentIndex(0);
-        }
+        ChoixParIdentifiant::Remplir(ChoixJournal, {u"— Choisissez d'abord un dossier —"_s}, 0);
         mJournaux.clear();
         mJournauxDe = 0;
         MettreAJourEtat();
         if (ensuite)
-            ensuite();
+            ensuite(false);
         return true;
     }
     // The same journals in the same order as the listing with counts, without the counts, which this page never
@@ -215,7 +194,7 @@ bool WndMain::ChargerJournaux(qint64 journalVoulu, std::function<void()> ensuite
             }
             return actifs;
         },
-        [this, id, journalVoulu, ensuite = std::move(ensuite)](QList<JournalBanque> journaux) {
+        [this, id, journalVoulu, ensuite = std::move(ensuite)](QList<JournalBanque> journaux, bool tardive) {
             const std::optional<Dossier> choisi = DossierChoisi();
             if (!choisi || choisi->Id != id)
                 return; // another client file was chosen since: its own read follows
@@ -225,24 +204,11 @@ bool WndMain::ChargerJournaux(qint64 journalVoulu, std::function<void()> ensuite
             for (const JournalBanque &journal : std::as_const(mJournaux))
                 lignes.append(NormalisationTexte::TexteAffichable(
                     journal.NomJournal + u"  ("_s + journal.CodeJournal + u")"_s));
-            int ligne = 0;
-            if (journalVoulu > 0) {
-                for (qsizetype i = 0; i < mJournaux.size(); ++i) {
-                    if (mJournaux[i].Id == journalVoulu) {
-                        ligne = static_cast<int>(i + 1);
-                        break;
-                    }
-                }
-            }
-            {
-                const QSignalBlocker bloqueur(ChoixJournal);
-                ChoixJournal->clear();
-                ChoixJournal->addItems(lignes);
-                ChoixJournal->setCurrentIndex(ligne);
-            }
+            ChoixParIdentifiant::Remplir(ChoixJournal, lignes,
+                static_cast<int>(ChoixParIdentifiant::Place(mJournaux, journalVoulu) + 1));
             MettreAJourEtat();
             if (ensuite)
-                ensuite();
+                ensuite(tardive);
         });
 }
 
@@ -385,8 +351,8 @@ void WndMain::CreerDossier()
     if (!dossier)
         return;
     mDernierDossierId = dossier->Id;
-    ChargerReferentiels(true, [this] {
-        if (LectureSansAttente::ReponseTardive())
+    ChargerReferentiels(true, [this](bool tardive) {
+        if (tardive)
             ReplacerFocus();
     });
     MettreAJourEtat();
@@ -405,8 +371,8 @@ void WndMain::CreerJournal()
     if (!journal)
         return;
     mDernierJournalId = journal->Id;
-    ChargerJournaux(mDernierJournalId, [this] {
-        if (LectureSansAttente::ReponseTardive())
+    ChargerJournaux(mDernierJournalId, [this](bool tardive) {
+        if (tardive)
             ReplacerFocus();
     });
     MettreAJourEtat();
@@ -431,35 +397,35 @@ void WndMain::PreparerOptions()
     CompterOperations(format);
 }
 
-bool WndMain::ActualiserOptions(std::function<void()> ensuite)
+bool WndMain::ActualiserOptions(Suite ensuite)
 {
     // The statement is not read again: no window opened from here changes it, and a read under way goes on.
     const std::optional<Dossier> dossier = DossierChoisi();
     const std::optional<JournalBanque> journal = JournalChoisi();
     if (mPageCourante != 1 || !dossier || !journal || !mFichier) {
         if (ensuite)
-            ensuite();
+            ensuite(false);
         return true;
     }
     auto fait = std::make_shared<bool>(false);
-    AfficherRecapitulatif(*dossier, *journal, true, [fait, ensuite = std::move(ensuite)] {
-        *fait = true;
+    AfficherRecapitulatif(*dossier, *journal, true, [fait, ensuite = std::move(ensuite)](bool tardive) {
+        *fait = !tardive;
         if (ensuite)
-            ensuite();
+            ensuite(tardive);
     });
     return *fait;
 }
 
 FormatReleve::Formats WndMain::AfficherRecapitulatif(
-    const Dossier &dossier, const JournalBanque &journal, bool garderChoix, std::function<void()> ensuite)
+    const Dossier &dossier, const JournalBanque &journal, bool garderChoix, Suite ensuite)
 {
     const FormatReleve::Formats format = FormatReleve::DetecterFormat(*mFichier);
     // The rules are counted on a worker while the database is held by a commit: until the count comes the page
     // says that it reads them, and the run waits for it (PageSuivante).
     const bool lu = mLectureRegles->Lire<qint64>(
         [base = Environnement::Base, id = dossier.Id] { return VentilationRepository(base).Compter(id); },
-        [this, dossier, journal, garderChoix, format, ensuite = std::move(ensuite)](qint64 nbRegles) {
-            const bool tardive = LectureSansAttente::ReponseTardive();
+        [this, dossier, journal, garderChoix, format, ensuite = std::move(ensuite)](
+            qint64 nbRegles, bool tardive) {
             if (tardive) {
                 // Another page, or other choices, since the count was asked: it no longer says anything.
                 const std::optional<Dossier> choisi = DossierChoisi();
@@ -473,7 +439,7 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
             if (tardive)
                 ReplacerFocus();
             if (ensuite)
-                ensuite();
+                ensuite(tardive);
             if (std::exchange(mLancementDemande, false) && mPageCourante == 1)
                 PageSuivante();
         });

@@ -153,13 +153,14 @@ void WndMain::PlacerFocus()
         break;
     }
     if (cible)
-        cible->setFocus(Qt::OtherFocusReason);
-    mFocusPlace = focusWidget();
+        mFocusPlace.Placer(cible);
+    else
+        mFocusPlace.Retenir(focusWidget());
 }
 
 void WndMain::ReplacerFocus()
 {
-    if (mFocusPlace && focusWidget() == mFocusPlace && (mPageCourante == 0 || mPageCourante == 1))
+    if (mFocusPlace.Inchange() && (mPageCourante == 0 || mPageCourante == 1))
         PlacerFocus();
 }
 
@@ -222,8 +223,7 @@ void WndMain::PlacerFocusApres(QWidget *controle)
     const bool pageDuControle = controle && (mPageCourante == 2 || mPageCourante == 3)
         && mPages[mPageCourante]->isAncestorOf(controle) && !EstBoutonRetour(controle);
     if (pageDuControle && controle->isEnabled() && controle->isVisible()) {
-        controle->setFocus(Qt::OtherFocusReason);
-        mFocusPlace = focusWidget();
+        mFocusPlace.Placer(controle);
         return;
     }
     PlacerFocus();
@@ -315,8 +315,8 @@ void WndMain::RetourOuQuitter()
 void WndMain::RetourAccueil()
 {
     const RetenueFocus retenue(*this);
-    ChargerReferentiels(true, [this] {
-        if (LectureSansAttente::ReponseTardive())
+    ChargerReferentiels(true, [this](bool tardive) {
+        if (tardive)
             ReplacerFocus();
     });
     AllerA(0);
@@ -369,13 +369,13 @@ void WndMain::ApresGestion(QWidget *depuis, bool relireListes)
     // While the database is held by a commit, the lists and the rules' count come later, read on a worker: the
     // focus is placed at once by what the page shows, then moved with the answer only where it changes what the
     // page asks for, and only while the user has not moved it.
-    const auto placer = [this, depuis] {
-        if (!LectureSansAttente::ReponseTardive())
+    const auto placer = [this, depuis](bool tardive) {
+        if (!tardive)
             PlacerFocusApres(depuis);
         else
             ReplacerFocus();
     };
-    const auto options = [this, placer, depuis] {
+    const auto options = [this, placer, depuis](bool tardive) {
         const RetenueFocus retenueOptions(*this);
         if (mPageCourante == 1) {
             // The options page shows the choices carried from the choice page, and "Lancer le traitement" would
@@ -386,20 +386,20 @@ void WndMain::ApresGestion(QWidget *depuis, bool relireListes)
                 AllerA(0);
                 return;
             }
-            if (!ActualiserOptions(placer) && !LectureSansAttente::ReponseTardive())
+            if (!ActualiserOptions(placer) && !tardive)
                 PlacerFocusApres(depuis);
             return;
         }
-        placer();
+        placer(tardive);
     };
     if (!relireListes) {
-        options();
+        options(false);
     } else if (!RechargerEnGardantChoix(options)) {
         PlacerFocusApres(depuis);
     }
 }
 
-bool WndMain::RechargerEnGardantChoix(std::function<void()> ensuite)
+bool WndMain::RechargerEnGardantChoix(Suite ensuite)
 {
     // A management window may have renamed, added, deactivated or deleted records, so the lists are read again;
     // the client file and journal shown before it opened stay chosen while they are still active, even when the

@@ -275,8 +275,8 @@ void WndMain::LancerTraitement()
     // program's save): the run starts with the answer, the page showing "Préparation…" meanwhile.
     mLectureTraitement->Lire<std::optional<Parametre>>(
         [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
-        [this](std::optional<Parametre> parametrage) {
-            if (LectureSansAttente::ReponseTardive() && (mPageCourante != 2 || TraitementEnCours())) {
+        [this](std::optional<Parametre> parametrage, bool tardive) {
+            if (tardive && (mPageCourante != 2 || TraitementEnCours())) {
                 // The page was left meanwhile (Ctrl+O): no run.
                 BoutonQuitter->setEnabled(true);
                 return;

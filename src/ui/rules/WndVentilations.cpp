@@ -263,10 +263,9 @@ void WndVentilations::showEvent(QShowEvent *evenement)
         // did not choose: letters pick a client file in the menu, in view, and the keyword field is one Tab away.
         // While the client files are still read, the client file asked for is taken as found: a keyword typed
         // meanwhile waits in its field, and goes nowhere before the menu shows a client file.
-        if (mDossierDemandeTrouve || (mDossiersEnLecture && mDossierDemande > 0))
-            ChampMotCle()->setFocus(Qt::OtherFocusReason);
-        else
-            ChoixDossier()->setFocus(Qt::OtherFocusReason);
+        mFocusOuverture.Placer(mDossierDemandeTrouve || (mDossiersEnLecture && mDossierDemande > 0)
+                ? static_cast<QWidget *>(ChampMotCle())
+                : ChoixDossier());
     }
     QDialog::showEvent(evenement);
 }

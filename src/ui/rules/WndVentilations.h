@@ -3,6 +3,7 @@
 #include "production/AnalyseRegles.h"
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
+#include "ui/common/ReponseFenetre.h"
 
 #include <QDialog>
 #include <QList>
@@ -189,4 +190,6 @@ private:
     std::unique_ptr<LectureSansAttente> mLectureDossiers;
     // The button that had the keyboard focus when the worker disabled it, given it back afterwards.
     QPointer<QWidget> mFocusRendu;
+    // Where the opening put the focus: the client files' late answer moves it from there only.
+    FocusPlace mFocusOuverture;
 };

@@ -11,6 +11,7 @@
 #include "ui/common/ImpressionFond.h"
 #include "ui/common/LectureSansAttente.h"
 #include "ui/common/ListeClavier.h"
+#include "ui/common/ReponseFenetre.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/TexteEnLignes.h"
 #include "ui/rules/ControlesRegles.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeView>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -78,44 +80,26 @@ void WndVentilations::CopierVersUnAutreDossier()
 
 void WndVentilations::ChargerDossiers()
 {
-    const auto montrer = [this](QList<Dossier> dossiers) {
-        const bool tardive = LectureSansAttente::ReponseTardive();
+    const auto montrer = [this](QList<Dossier> dossiers, bool tardive) {
         mDossiersEnLecture = false;
         mDossiers = std::move(dossiers);
-        QComboBox *choix = ChoixDossier();
-        {
-            // Filled silently: only the selection below counts as the user's choice.
-            const QSignalBlocker silence(choix);
-            choix->clear();
-            for (const Dossier &dossier : std::as_const(mDossiers))
-                choix->addItem(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
-            choix->setCurrentIndex(-1);
-        }
-        qsizetype ligne = 0;
-        if (mDossierDemande > 0) {
-            for (qsizetype i = 0; i < mDossiers.size(); ++i) {
-                if (mDossiers[i].Id == mDossierDemande) {
-                    ligne = i;
-                    mDossierDemandeTrouve = true;
-                    break;
-                }
-            }
-        }
-        if (!tardive) {
-            if (!mDossiers.isEmpty())
-                choix->setCurrentIndex(static_cast<int>(ligne));
+        QStringList lignes;
+        lignes.reserve(mDossiers.size());
+        for (const Dossier &dossier : std::as_const(mDossiers))
+            lignes.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
+        const qsizetype demande = ChoixParIdentifiant::Place(mDossiers, mDossierDemande);
+        mDossierDemandeTrouve = demande >= 0;
+        const int ligne = mDossiers.isEmpty() ? -1 : static_cast<int>(std::max<qsizetype>(demande, 0));
+        // In time, the choice reads the client file's rules as the user's would. Come after the opening: chosen
+        // silently, so that a keyword typed meanwhile stays in its field, the rules of the client file shown are
+        // read without waiting, and the focus placed meanwhile moves only where the opening would have placed it
+        // elsewhere (the client file asked for is gone).
+        ChoixParIdentifiant::Remplir(ChoixDossier(), lignes, ligne, !tardive);
+        if (!tardive)
             return;
-        }
-        // Come after the opening: chosen silently, so that a keyword typed meanwhile stays in its field, the rules
-        // of the client file shown are read without waiting, and the focus placed meanwhile moves only where the
-        // opening would have placed it elsewhere (the client file asked for is gone).
-        if (!mDossiers.isEmpty()) {
-            const QSignalBlocker silence(choix);
-            choix->setCurrentIndex(static_cast<int>(ligne));
-        }
         Recharger(Lecture::SansAttente);
-        if (mDossierDemande > 0 && !mDossierDemandeTrouve && ChampMotCle()->hasFocus())
-            choix->setFocus(Qt::OtherFocusReason);
+        if (mDossierDemande > 0 && !mDossierDemandeTrouve)
+            mFocusOuverture.Replacer(ChoixDossier());
     };
     mDossiersEnLecture = true;
     mLectureDossiers->Lire<QList<Dossier>>(
@@ -140,8 +124,8 @@ void WndVentilations::Recharger(Lecture lecture)
         Rafraichir();
         return;
     }
-    const auto montrer = [this, id = dossier->Id](ReglesLues lues) {
-        if (LectureSansAttente::ReponseTardive()) {
+    const auto montrer = [this, id = dossier->Id](ReglesLues lues, bool tardive) {
+        if (tardive) {
             // Another client file chosen since: its own read has shown its rules.
             const std::optional<Dossier> courant = DossierCourant();
             if (!courant || courant->Id != id)
@@ -169,7 +153,7 @@ void WndVentilations::Recharger(Lecture lecture)
     mLecture->Abandonner();
     ReglesLues lues;
     TacheFond::AttendreSurFil(this, [&lues, &lire] { lues = lire(); });
-    montrer(std::move(lues));
+    montrer(std::move(lues), false);
 }
 
 void WndVentilations::Rafraichir()

@@ -48,7 +48,8 @@ protected:
         ASSERT_TRUE(DossierRepository(mBase.Base()).Enregistrer(&dossier));
     }
 
-    // Reads the client files' names; the answers shown are appended to mMontrees.
+    // Reads the client files' names; the answers shown are appended to mMontrees, whether each came late to
+    // mTardives.
     bool LireNoms()
     {
         return mLecture.Lire<QStringList>(
@@ -58,7 +59,10 @@ protected:
                     noms.append(dossier.RaisonSociale);
                 return noms;
             },
-            [this](const QStringList &noms) { mMontrees.append(noms); });
+            [this](const QStringList &noms, bool tardive) {
+                mMontrees.append(noms);
+                mTardives.append(tardive);
+            });
     }
 
     TestSupport::BaseTemporaire mBase;
@@ -66,6 +70,7 @@ protected:
     LectureSansAttente mLecture {&mFenetre};
     Suivi mSuivi;
     QList<QStringList> mMontrees;
+    QList<bool> mTardives;
 };
 
 } // namespace
@@ -94,11 +99,20 @@ TEST_F(LectureSansAttenteTest, LeTravailleurDuProgrammeTientLaConnexionLaFenetre
     EXPECT_FALSE(LireNoms());
     EXPECT_TRUE(mMontrees.isEmpty());
     EXPECT_TRUE(mLecture.EnCours());
+    // Without the worker in the way, an answer is shown in time, before Lire returns.
+    {
+        LectureSansAttente autre(&mFenetre);
+        QList<bool> tardives;
+        EXPECT_TRUE(
+            autre.Lire<int>([] { return 1; }, [&tardives](int, bool tardive) { tardives.append(tardive); }));
+        EXPECT_EQ(tardives, QList({false}));
+    }
     QTimer::singleShot(700, [&relacher] { relacher.set_value(); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mMontrees.isEmpty(); }, 10000));
     travailleur.join();
     ASSERT_EQ(mMontrees.size(), 1);
     EXPECT_EQ(mMontrees.first(), QStringList({u"SARL Dupont"_s, u"SARL Martin"_s}));
+    EXPECT_EQ(mTardives, QList({true}));
     // Past half a second the window was told that the read waits, then that it is answered.
     EXPECT_EQ(mSuivi.Etats, QList({LectureSansAttente::Etat::EnCours, LectureSansAttente::Etat::Lue}));
     EXPECT_FALSE(mLecture.EnCours());
@@ -128,6 +142,9 @@ TEST_F(LectureSansAttenteTest, UneLectureEchoueeNEstPasMontreeEtEstRefaiteJusquA
         QTest::qWaitFor([&] { return !mMontrees.isEmpty(); }, 3 * LectureSansAttente::kDelaiRelecture));
     ASSERT_EQ(mMontrees.size(), 1);
     EXPECT_EQ(mMontrees.first(), QStringList({u"SARL Dupont"_s}));
+    // The repeat answered in place, from the window's loop, long after the window went on: the answer says it is
+    // late, so that the window moves neither the focus nor the choices the user made meanwhile.
+    EXPECT_EQ(mTardives, QList({true}));
     EXPECT_EQ(mSuivi.Etats.last(), LectureSansAttente::Etat::Lue);
     EXPECT_FALSE(mLecture.EnCours());
     EXPECT_TRUE(mLecture.Erreur().isEmpty());

@@ -233,7 +233,8 @@ TEST_F(WndMainBaseTenueTest, OptionsPendantLaLectureDOuvertureNeLaRemplacePas)
 }
 
 // A read of page 0 that fails is never shown as "no client file": the page keeps its menus, says why, and reads
-// again by itself; once the database answers, the menus show it with the user's choice kept.
+// again by itself; once the database answers, the menus show it with the user's choice kept, and the focus stays
+// where the user moved it meanwhile (the repeat answers long after the window went on).
 TEST_F(WndMainBaseTenueTest, UneLectureEchoueeDeLaPage0NeDitPasQuAucunDossierNExiste)
 {
     const DeuxDossiers donnees = PreparerDeuxDossiers();
@@ -246,11 +247,16 @@ TEST_F(WndMainBaseTenueTest, UneLectureEchoueeDeLaPage0NeDitPasQuAucunDossierNEx
     EXPECT_TRUE(message->text().startsWith(u"Lecture des dossiers impossible : "_s))
         << message->text().toStdString();
     EXPECT_EQ(choixDossier->currentText(), u"SARL Martin"_s);
+    ASSERT_TRUE(TestSupport::DonnerFocus(choixDossier));
 
+    TestSupport::AnnoncesFocus annonces;
     mEnv.Base().Base()->Rouvrir(mEnv.Base().Chemin());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return message->text() == u"Tout est prêt. Cliquez sur « Étape suivante »."_s; }, 10000))
         << message->text().toStdString();
     EXPECT_EQ(choixDossier->currentText(), u"SARL Martin"_s);
     EXPECT_EQ(C<QComboBox>(u"ChoixJournal"_s)->currentText(), u"Banque Populaire  (BP)"_s);
+    EXPECT_TRUE(TestSupport::BoucleTourne());
+    EXPECT_EQ(Focus(), u"ChoixDossier"_s);
+    EXPECT_EQ(annonces.Annonces(mFenetre.get()), QStringList());
 }
