@@ -164,28 +164,9 @@ int VerrouDeplacement::PrendreFichier(const QByteArray &chemin, bool creer,
 bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
     std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
 {
-    Liberer();
-    enCours.reset();
-    raison.clear();
     mOccupe = false;
-    const QString chemin = QDir(dossier).filePath(NomFichier());
-    const int fd = PrendreFichier(QFile::encodeName(chemin), true, enCours, raison);
-    if (fd < 0)
+    if (!Tenir(dossier, true, enCours, raison))
         return false;
-    mFd = fd;
-    mChemin = chemin;
-    // The file of the name earlier versions lock, where one of them made it: locked too, so that neither sees the
-    // other's move as none.
-    const QString ancien = QDir(dossier).filePath(NomFichierAncien());
-    const int fdAncien = PrendreFichier(QFile::encodeName(ancien), false, enCours, raison);
-    if (fdAncien == -1) {
-        Liberer();
-        return false;
-    }
-    if (fdAncien >= 0) {
-        mFdAncien = fdAncien;
-        mCheminAncien = ancien;
-    }
     // The description, for the other workstations' messages. The lock holds without it.
     QJsonObject objet;
     objet.insert(u"poste"_s, QSysInfo::machineHostName());
@@ -237,19 +218,32 @@ int VerrouDeplacement::PartagerFichier(const QByteArray &chemin, bool creer,
 bool VerrouDeplacement::Partager(
     const QString &dossier, std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
 {
+    return Tenir(dossier, false, enCours, raison);
+}
+
+bool VerrouDeplacement::Tenir(const QString &dossier, bool exclusif,
+    std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
+{
     Liberer();
     enCours.reset();
     raison.clear();
+    const auto tenir = [this, exclusif, &enCours, &raison](const QString &chemin, bool creer) {
+        return exclusif ? PrendreFichier(QFile::encodeName(chemin), creer, enCours, raison)
+                        : PartagerFichier(QFile::encodeName(chemin), creer, enCours, raison);
+    };
+    // The lock file is made for a move; a shared lock is also held where none can be made (no move can be there).
     const QString chemin = QDir(dossier).filePath(NomFichier());
-    const int fd = PartagerFichier(QFile::encodeName(chemin), true, enCours, raison);
-    if (fd == -1)
+    const int fd = tenir(chemin, true);
+    if (fd == -1 || (exclusif && fd < 0))
         return false;
     if (fd >= 0) {
         mFd = fd;
         mChemin = chemin;
     }
+    // The file of the name earlier versions lock, where one of them made it: locked too, so that neither sees the
+    // other's move as none.
     const QString ancien = QDir(dossier).filePath(NomFichierAncien());
-    const int fdAncien = PartagerFichier(QFile::encodeName(ancien), false, enCours, raison);
+    const int fdAncien = tenir(ancien, false);
     if (fdAncien == -1) {
         Liberer();
         return false;

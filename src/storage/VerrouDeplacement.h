@@ -69,6 +69,9 @@ private:
     // The lock of one file, written (Prendre) or shared (Partager), made when `creer`: its descriptor; -1 when
     // refused (`enCours` or `raison` set); kAucunFichier when the file is absent and not to be made.
     static constexpr int kAucunFichier = -2;
+    // Both lock files of `dossier` locked, exclusively (a move) or shared; false with `enCours` or `raison` set.
+    bool Tenir(const QString &dossier, bool exclusif,
+        std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison);
     int PrendreFichier(const QByteArray &chemin, bool creer,
         std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison);
     static int PartagerFichier(const QByteArray &chemin, bool creer,

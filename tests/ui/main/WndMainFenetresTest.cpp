@@ -7,6 +7,7 @@
 #include "platform/DossierExecutable.h"
 #include "storage/DossierRepository.h"
 #include "storage/JournalBanqueRepository.h"
+#include "storage/VentilationRepository.h"
 #include "support/AnnoncesFocus.h"
 #include "support/ClavierFenetres.h"
 #include "support/DialoguesModaux.h"
@@ -42,6 +43,7 @@ enum class Action {
     DesactiverJournal,
     RenommerJournal,
     AjouterJournal,
+    SupprimerRegles, // the chosen client file's rules: the options page can no longer offer to ventilate
 };
 
 // How the window is opened: a menu item (its action's name) on page 0, on page 1 (options) or on page 2 (results,
@@ -186,6 +188,9 @@ protected:
         case Action::AjouterJournal:
             AjouterJournal(mMartin.Id, u"La Poste"_s, u"LP"_s);
             break;
+        case Action::SupprimerRegles:
+            EXPECT_GT(VentilationRepository(mEnv.Base().Base()).SupprimerParDossier(mMartin.Id), 0);
+            break;
         }
     }
 
@@ -254,6 +259,8 @@ protected:
             return u"ChoixDossier"_s;
         if (cas.Faite == Action::SupprimerJournal || cas.Faite == Action::DesactiverJournal)
             return u"ChoixJournal"_s;
+        if (cas.Faite == Action::SupprimerRegles)
+            return u"CaseExcel"_s;
         return cas.Origine == Depuis::MenuPage1 ? u"CaseVentiler"_s : u"BoutonSuivant"_s;
     }
 
@@ -450,6 +457,9 @@ const Cas kCas[] = {
     {"Page1_MenuJournaux_AjouterJournal_Case", Depuis::MenuPage1, "MenuJournaux", Action::AjouterJournal,
         Fermeture::Case},
     {"Page1_MenuRegles_Rien_Echap", Depuis::MenuPage1, "MenuRegles"},
+    {"Page1_MenuRegles_SupprimerRegles_Fermer", Depuis::MenuPage1, "MenuRegles", Action::SupprimerRegles,
+        Fermeture::Fermer},
+    {"Page1_MenuRegles_SupprimerRegles_Echap", Depuis::MenuPage1, "MenuRegles", Action::SupprimerRegles},
     {"Page2_MenuAideImport_Rien_Echap", Depuis::MenuPage2, "MenuAideImport"},
     {"Page2_MenuAideImport_Rien_Case", Depuis::MenuPage2, "MenuAideImport", Action::Rien, Fermeture::Case},
     {"Page2_MenuAPropos_Message", Depuis::MenuPage2, "MenuAPropos", Action::Rien, Fermeture::Echap, true,
