@@ -12,6 +12,7 @@
 #include "ui/common/ListeClavier.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
+#include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
 
@@ -431,9 +432,20 @@ void CadreListe::MettreAJourEtatVide()
 void CadreListe::MettreAJourCompteur()
 {
     // Over rows already shown, the failure of the read that should replace them is said where they are counted.
+    // On the counter's one line the reason is cut with "…", whole in its tooltip and for a screen reader.
     const QString echec = NombreAffiches() > 0 ? EchecLecture() : QString();
-    Compteur->setText(echec.isEmpty() ? TexteCompteur() : LectureSansAttente::TexteEchec(echec));
-    Compteur->setToolTip(echec.isEmpty() ? QString() : Compteur->text());
+    if (echec.isEmpty()) {
+        Compteur->setText(TexteCompteur());
+        Compteur->setToolTip(QString());
+        Compteur->setAccessibleName(QString());
+        StylesControles::DefinirCouleurTexte(Compteur, Theme::CouleurTexteSecondaire());
+        return;
+    }
+    const QString texte = LectureSansAttente::TexteEchec(echec);
+    TexteAbrege::Afficher(Compteur, texte);
+    Compteur->setToolTip(texte);
+    Compteur->setAccessibleName(texte);
+    StylesControles::DefinirCouleurTexte(Compteur, Theme::CouleurAvertissement());
 }
 
 void CadreListe::MettreAJourBoutons()

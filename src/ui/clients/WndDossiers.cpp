@@ -24,7 +24,7 @@ namespace {
 const CadreListe::Disposition DispositionDossiers {u"WndDossiers"_s, u"Dossiers clients"_s, {810, 540},
     // Search field and its hint, counter, list, empty-state message; top of the buttons, left of "Fermer".
     {16, 54, 290, 30}, u"Rechercher un dossier"_s, {318, 54, 476, 30}, {16, 96, 778, 382},
-    {175, 253, 460, 84}, 490, 654,
+    {175, 239, 460, 112}, 490, 654,
     // Columns, their widths on screen and on paper.
     {u"Raison sociale"_s, u"Compte d'attente"_s, u"Journaux"_s, u"Règles"_s, u"État"_s}, {42, 23, 12, 12, 11},
     {44, 20, 12, 12, 12},

@@ -31,8 +31,8 @@ namespace {
 // Name, title and size.
 const CadreListe::Disposition DispositionJournaux {u"WndJournaux"_s, u"Journaux de banque"_s, {920, 560},
     // Search field and its hint, counter, list, empty-state message; top of the buttons, left of "Fermer".
-    {354, 54, 270, 30}, u"Nom, code ou compte"_s, {16, 92, 888, 25}, {16, 118, 888, 380}, {220, 274, 480, 84},
-    510, 764,
+    {354, 54, 270, 30}, u"Nom, code ou compte"_s, {16, 92, 888, 25}, {16, 118, 888, 380},
+    {220, 260, 480, 112}, 510, 764,
     // Columns, their widths on screen and on paper.
     {u"Dossier"_s, u"Nom du journal"_s, u"Code"_s, u"Compte banque"_s, u"Traitements"_s, u"État"_s},
     {23, 23, 9, 19, 14, 12}, {24, 26, 10, 16, 12, 12},

@@ -13,5 +13,7 @@ namespace TexteAbrege {
 void Afficher(QLabel *libelle, const QString &texte);
 // `texte` cut at its end with "…" to `largeur` pixels in `mesure`; the text itself when it fits.
 QString Couper(const QString &texte, const QFontMetrics &mesure, int largeur);
+// The same for a text wrapped at its words in `largeur` × `hauteur` pixels: cut after its last word that fits.
+QString CouperLignes(const QString &texte, const QFontMetrics &mesure, int largeur, int hauteur);
 
 } // namespace TexteAbrege

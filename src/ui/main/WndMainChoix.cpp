@@ -473,6 +473,9 @@ void WndMain::MontrerLectureRegles()
     if (mLancementDemande)
         texte += u"\nLe traitement démarrera dès qu'elles seront lues."_s;
     AideVentilation->setText(texte);
+    // A failure is said in the colour of page 0's failures, not as the option's help.
+    StylesControles::DefinirCouleurTexte(
+        AideVentilation, erreur.isEmpty() ? Theme::CouleurTexteSecondaire() : Theme::CouleurAvertissement());
 }
 
 void WndMain::AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,
@@ -480,6 +483,7 @@ void WndMain::AfficherRecapitulatif(const Dossier &dossier, const JournalBanque 
 {
     Recapitulatif->setText(
         TexteRecapitulatif(dossier, journal, format, nbRegles > 0 ? QString::number(nbRegles) : u"Aucune"_s));
+    StylesControles::DefinirCouleurTexte(AideVentilation, Theme::CouleurTexteSecondaire());
 
     if (nbRegles > 0) {
         // Rules that were there already keep the user's choice; rules that have just appeared are applied.

@@ -147,8 +147,9 @@ void WndVentilations::ConstruireFenetre()
         this, u"AideOrdre"_s, {872, 292, 122, 112}, u"La DERNIÈRE règle satisfaite l'emporte."_s);
     aideOrdre->setWordWrap(true);
     aideOrdre->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *messageVide = NouveauLibelle(this, u"MessageVide"_s, {160, 345, 560, 72}, QString());
+    auto *messageVide = NouveauLibelle(this, u"MessageVide"_s, {160, 327, 560, 108}, QString());
     messageVide->setWordWrap(true);
+    messageVide->setAlignment(Qt::AlignCenter);
     messageVide->hide();
     auto *libelleTest
         = NouveauLibelle(this, u"LibelleTest"_s, {16, 574, 300, 22}, u"Tester sur un libellé"_s);

@@ -205,6 +205,11 @@ void WndVentilations::MettreAJourCompteur()
 {
     const qsizetype total = mTous.size();
     const qsizetype affiches = mAffiches.size();
+    // No rule shown while the client files or their rules are still read, or failed: nothing is counted yet.
+    if (total == 0 && (mDossiersEnLecture || !mLectureDossiers->Erreur().isEmpty() || mLecture->EnCours())) {
+        Compteur()->clear();
+        return;
+    }
     QString texte;
     if (total == 0)
         texte = u"aucune règle"_s;

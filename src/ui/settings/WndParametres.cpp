@@ -67,7 +67,8 @@ bool EcrireSurFil(
     return TacheFond::AttendreSurFil(fenetre, [&erreur, &ecriture, base = Environnement::Base] {
         ParametreRepository depot(base);
         const bool reussi = ecriture(depot);
-        erreur = depot.DerniereErreur();
+        // Shown as a sentence of its own, beside others that end with their full stop.
+        erreur = OutilsDonnees::PhraseComplete(depot.DerniereErreur());
         return reussi;
     });
 }
@@ -120,16 +121,16 @@ void WndParametres::_CreateControls0()
         = CreerLibelle(this, u"LibelleConfirmationMdp"_s, u"Confirmation"_s, 16, 258, 446, 24);
     Accessibilite::Lier(libelleConfirmationMdp, CreerChamp(this, u"ChampConfirmationMdp"_s, 16, 282, 446, 30))
         ->setEchoMode(QLineEdit::Password);
-    CreerLibelle(this, u"ErreurMdp"_s, QString(), 16, 316, 446, 40, true);
+    CreerLibelle(this, u"ErreurMdp"_s, QString(), 16, 316, 446, 46, true);
     QPushButton *appliquer
-        = CreerBouton(this, u"BoutonAppliquerMdp"_s, u"Appliquer le mot de passe"_s, 16, 360, 300, 34);
+        = CreerBouton(this, u"BoutonAppliquerMdp"_s, u"Appliquer le mot de passe"_s, 16, 366, 300, 34);
     QPushButton *supprimer
-        = CreerBouton(this, u"BoutonSupprimerMdp"_s, u"Supprimer le mot de passe"_s, 16, 400, 300, 34);
+        = CreerBouton(this, u"BoutonSupprimerMdp"_s, u"Supprimer le mot de passe"_s, 16, 406, 300, 34);
     connect(
         appliquer, &QPushButton::clicked, this, [this, appliquer] { BoutonAppliquerMdp_Pressed(appliquer); });
     connect(
         supprimer, &QPushButton::clicked, this, [this, supprimer] { BoutonSupprimerMdp_Pressed(supprimer); });
-    CreerLibelle(this, u"AideMdp"_s, QString(), 16, 442, 446, 88, true);
+    CreerLibelle(this, u"AideMdp"_s, QString(), 16, 448, 446, 88, true);
     ChampNouveauMdp()->installEventFilter(this);
     ChampConfirmationMdp()->installEventFilter(this);
     // The password line speaks of the last attempt: as soon as the user types again it no longer applies.

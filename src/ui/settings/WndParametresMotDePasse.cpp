@@ -4,6 +4,7 @@
 #include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/OutilsParametres.h"
@@ -28,9 +29,12 @@ namespace {
 // workstation) is also shown whole in a message box.
 void EcrireErreurMdp(QLabel *libelle, const QString &message)
 {
-    ControlesFenetre::Ecrire(libelle, message, Theme::CouleurErreur());
+    // A reason longer than the label's lines shows cut with "…" there, and whole in a message.
     const QRect place = libelle->contentsRect();
-    if (libelle->fontMetrics().boundingRect(place, Qt::TextWordWrap, message).height() > place.height())
+    const QString montre
+        = TexteAbrege::CouperLignes(message, libelle->fontMetrics(), place.width(), place.height());
+    ControlesFenetre::Ecrire(libelle, montre, Theme::CouleurErreur());
+    if (montre != message)
         Dialogues::Courant().Message(libelle->window(), message);
 }
 

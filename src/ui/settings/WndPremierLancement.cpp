@@ -714,7 +714,7 @@ void WndPremierLancement::RemplirRecapitulatif()
 
 void WndPremierLancement::EchecFinal(const QString &message)
 {
-    Echouer(message);
+    Echouer(OutilsDonnees::PhraseComplete(message));
     BoutonSuivant()->setEnabled(true);
 }
 

@@ -239,3 +239,57 @@ TEST_F(ListesBaseTenueTest, ApresUneModificationLaRelectureNAttendPasLaBase)
 }
 
 } // namespace
+
+// A read that gives up behind another workstation's lock (past the busy wait) says why in full: the empty list's
+// message holds every line of the reason, and over rows already shown the counter's one line ends with "…", the
+// whole reason in its tooltip and for a screen reader, in the warning colour; once the lock goes the counter counts
+// again.
+TEST_F(ListesBaseTenueTest, LeMotifDUnEchecSousVerrouSeLitEnEntier)
+{
+    Donnees();
+    const auto tient
+        = [](QLabel *libelle) { return libelle->heightForWidth(libelle->width()) <= libelle->height(); };
+    for (const bool journaux : {false, true}) {
+        SCOPED_TRACE(journaux ? "WndJournaux" : "WndDossiers");
+        BaseTenueAilleurs ailleurs(env.Base().Chemin());
+        ailleurs.Tenir();
+        std::unique_ptr<QWidget> f;
+        if (journaux)
+            f = std::make_unique<WndJournaux>();
+        else
+            f = std::make_unique<WndDossiers>();
+        f->show();
+        Activer(f.get());
+        auto *vide = C<QLabel>(f.get(), "MessageVide");
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return vide->text().contains(u"occupée par un autre poste"_s); }, 15000))
+            << vide->text().toStdString();
+        EXPECT_TRUE(vide->isVisible());
+        EXPECT_TRUE(tient(vide)) << vide->text().toStdString();
+        TestSupport::Capturer(
+            f.get(), journaux ? u"journaux-echec-sous-verrou"_s : u"dossiers-echec-sous-verrou"_s);
+        ailleurs.Relacher();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Colonne(f.get(), 0).isEmpty(); }, 10000));
+        if (!journaux)
+            continue;
+
+        auto *compteur = C<QLabel>(f.get(), "Compteur");
+        const QString compte = compteur->text();
+        auto *filtre = C<QComboBox>(f.get(), "FiltreDossier");
+        ailleurs.Tenir();
+        filtre->setCurrentIndex(filtre->findText(u"Alpha"_s));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return compteur->toolTip().contains(u"occupée par un autre poste"_s); }, 15000))
+            << compteur->text().toStdString();
+        EXPECT_TRUE(compteur->text().endsWith(u"…"_s)) << compteur->text().toStdString();
+        EXPECT_LE(
+            compteur->fontMetrics().horizontalAdvance(compteur->text()), compteur->contentsRect().width());
+        EXPECT_EQ(compteur->accessibleName(), compteur->toolTip());
+        EXPECT_NE(compteur->palette().color(QPalette::WindowText),
+            C<QLabel>(f.get(), "MessageVide")->palette().color(QPalette::WindowText));
+        ailleurs.Relacher();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return compteur->toolTip().isEmpty(); }, 10000));
+        EXPECT_NE(compteur->text(), compte); // Alpha's two journals, of the three
+        EXPECT_TRUE(compteur->accessibleName().isEmpty());
+    }
+}

@@ -1050,3 +1050,41 @@ TEST_F(WndVentilationsTest, RenduClairEtSombre)
 }
 
 } // namespace
+
+// Behind another workstation's lock held past the busy wait, the client files' read and then the rules' read give
+// up: the window says why in full (the longest reason, every line of it in the message) and counts no rule it has
+// not read; once the lock goes it shows and counts them by itself.
+TEST_F(WndVentilationsTest, SousVerrouLeMotifSeLitEnEntierEtAucuneRegleNEstComptee)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 beta = NouveauDossier(mEnv, u"Beta"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    NouvelleRegle(mEnv, beta, u"gdf"_s, u"607"_s, 1);
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    auto f = Ouvrir();
+    auto *message = Controle<QLabel>(*f, "MessageVide");
+    const auto echoue = [&](const QString &debut) {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return message->text().contains(u"occupée par un autre poste"_s); }, 15000))
+            << message->text().toStdString();
+        EXPECT_TRUE(message->text().startsWith(debut)) << message->text().toStdString();
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_LE(message->heightForWidth(message->width()), message->height())
+            << message->text().toStdString();
+        EXPECT_EQ(Texte(*f, "Compteur"), QString());
+    };
+    echoue(u"Lecture des dossiers impossible : "_s);
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Lignes(*f) == QStringList {u"1|edf|606"_s}; }, 10000));
+    EXPECT_EQ(Texte(*f, "Compteur"), u"1 règle"_s);
+
+    ailleurs.Tenir();
+    Controle<QComboBox>(*f, "ChoixDossier")->setCurrentIndex(1);
+    echoue(u"Lecture des règles de ventilation impossible : "_s);
+    TestSupport::Capturer(f.get(), u"regles-echec-sous-verrou"_s);
+    EXPECT_TRUE(Lignes(*f).isEmpty());
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Lignes(*f) == QStringList {u"1|gdf|607"_s}; }, 10000));
+    EXPECT_EQ(Texte(*f, "Compteur"), u"1 règle"_s);
+}

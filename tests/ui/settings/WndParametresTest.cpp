@@ -353,8 +353,15 @@ TEST_F(WndParametresTest, MotDePasseSousUnVerrouQuiDurePlusQueLAttente)
         u"Enregistrement du mot de passe impossible : la base de données est occupée par un autre poste"_s))
         << mFenetre->ErreurMdp()->text().toStdString();
     EXPECT_EQ(Couleur(mFenetre->ErreurMdp()), Theme::CouleurErreur());
-    // Longer than the line's two lines: shown whole in a message box as well.
-    EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList {mFenetre->ErreurMdp()->text()});
+    // Longer than the line's two lines: cut there with "…" after its last whole word that fits, never clipped,
+    // and shown whole in a message box.
+    QLabel *erreur = mFenetre->ErreurMdp();
+    EXPECT_TRUE(erreur->text().endsWith(u"…"_s)) << erreur->text().toStdString();
+    EXPECT_LE(erreur->heightForWidth(erreur->width()), erreur->height());
+    ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
+    const QString entier = mEnv.Dialogues().Messages().first();
+    EXPECT_TRUE(entier.startsWith(erreur->text().chopped(1))) << entier.toStdString();
+    EXPECT_TRUE(entier.endsWith(u"Réessayez dans un instant."_s)) << entier.toStdString();
     EXPECT_EQ(mFenetre->ChampNouveauMdp()->text(), u"Secret-2024"_s);
     EXPECT_EQ(mFenetre->ChampConfirmationMdp()->text(), u"Secret-2024"_s);
     EXPECT_EQ(QApplication::focusWidget(), mFenetre->ChampConfirmationMdp());
