@@ -70,12 +70,19 @@ public:
     bool Lire(std::function<R()> lire, M montrer, bool surFil = false,
         std::function<void(const QString &)> echec = {})
     {
-        std::function<void(R, bool)> reponse;
-        if constexpr (std::is_invocable_v<M &, R, bool>)
-            reponse = std::move(montrer);
-        else
-            reponse = [montrer = std::move(montrer)](R valeur, bool) mutable { montrer(std::move(valeur)); };
-        return Essayer<R>(std::move(lire), std::move(reponse), surFil, std::move(echec), false);
+        return Essayer<R>(std::move(lire), Montreur<R>(std::move(montrer)), surFil, std::move(echec), false);
+    }
+
+    // The same read made on its worker at once, never on the window's thread, its answer late: for a read that
+    // takes the window's thread too long (thousands of rows) and must not hold its input either.
+    template <typename R, typename M>
+    void LireSurTravailleur(
+        std::function<R()> lire, M montrer, std::function<void(const QString &)> echec = {})
+    {
+        Arreter();
+        std::function<void(R, bool)> reponse = Montreur<R>(std::move(montrer));
+        auto relire = [this, lire, reponse, echec] { LireSurTravailleur<R>(lire, reponse, echec); };
+        Lancer<R>(std::move(lire), std::move(reponse), std::move(echec), std::move(relire));
     }
 
     // How long a failed read waits before it is made again.
@@ -84,6 +91,15 @@ public:
     static QString TexteEchec(const QString &erreur);
 
 private:
+    // `montrer` as taking the answer and whether it is late, whichever of the two it takes.
+    template <typename R, typename M> static std::function<void(R, bool)> Montreur(M montrer)
+    {
+        if constexpr (std::is_invocable_v<M &, R, bool>)
+            return montrer;
+        else
+            return [montrer = std::move(montrer)](R valeur, bool) mutable { montrer(std::move(valeur)); };
+    }
+
     // One try of a read; `repetition` for the repeat of a failed one, whose answer is late whenever it comes.
     template <typename R>
     bool Essayer(std::function<R()> lire, std::function<void(R, bool)> montrer, bool surFil,

@@ -3,6 +3,7 @@
 #include "outputs/RapportPdf.h"
 #include "production/AnalyseRegles.h"
 #include "records/NormalisationTexte.h"
+#include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/VentilationRepository.h"
@@ -66,6 +67,16 @@ ReglesLues LireRegles(const std::shared_ptr<Connexion> &base, qint64 id)
         lues.Erreur = u"La mémoire disponible ne suffit pas pour lire ces règles."_s;
     }
     return lues;
+}
+
+// How many rules read in place at most (about 4 ms).
+constexpr qint64 kReglesLuesEnPlace = 1000;
+
+// A client file's number of rules, by the index, -1 while the database is held.
+qint64 NombreReglesSansAttente(qint64 dossierId)
+{
+    const Connexion::SansAttente sansAttente;
+    return VentilationRepository(Environnement::Base).Compter(dossierId);
 }
 
 } // namespace
@@ -139,7 +150,14 @@ void WndVentilations::Recharger(Lecture lecture)
     };
     const auto lire = [base = Environnement::Base, id = dossier->Id] { return LireRegles(base, id); };
     if (lecture == Lecture::SansRetenir) {
-        if (!mLecture->Lire<ReglesLues>(lire, montrer))
+        // Thousands of rules take the window's thread tens of milliseconds to read: they are read on a worker, the
+        // list empty meanwhile, so that the window neither stalls nor holds the user's input. Fewer are read at
+        // once, without a moment of empty list at each client file the user goes through.
+        if (NombreReglesSansAttente(dossier->Id) > kReglesLuesEnPlace)
+            mLecture->LireSurTravailleur<ReglesLues>(lire, montrer);
+        else
+            mLecture->Lire<ReglesLues>(lire, montrer);
+        if (mLecture->EnCours())
             Rafraichir();
         return;
     }

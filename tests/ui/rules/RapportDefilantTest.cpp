@@ -226,7 +226,8 @@ TEST_F(RapportConflitsTest, FermerPendantLAnalyseArreteLeTravail)
         fermeture = false;
         auto f = std::make_unique<WndVentilations>();
         f->show();
-        ASSERT_EQ(Lignes(*f).size(), 3000) << nom;
+        // Thousands of rules are read on a worker.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Lignes(*f).size() == 3000; })) << nom;
         Controle<QPushButton>(*f, "BoutonConflits")->click();
         EXPECT_TRUE(f->TravailEnCours()) << nom;
         fermeture = true;

@@ -1088,3 +1088,25 @@ TEST_F(WndVentilationsTest, SousVerrouLeMotifSeLitEnEntierEtAucuneRegleNEstCompt
     EXPECT_TRUE(QTest::qWaitFor([&] { return Lignes(*f) == QStringList {u"1|gdf|607"_s}; }, 10000));
     EXPECT_EQ(Texte(*f, "Compteur"), u"1 règle"_s);
 }
+
+// A client file of thousands of rules chosen: they are read on a worker, the window going on meanwhile (a keyword
+// typed stays in its field, the list says that it reads), then shown; a client file of a few rules shows them at once.
+TEST_F(WndVentilationsTest, DesMilliersDeReglesSontLuesSansRetenirLaFenetre)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 beta = NouveauDossier(mEnv, u"Beta"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    BeaucoupDeRegles(beta, 1500);
+    auto f = Ouvrir();
+    ASSERT_EQ(Lignes(*f), QStringList {u"1|edf|606"_s});
+    auto *choix = Controle<QComboBox>(*f, "ChoixDossier");
+    choix->setCurrentIndex(1);
+    EXPECT_TRUE(Lignes(*f).isEmpty());
+    EXPECT_EQ(Texte(*f, "MessageVide"), u"Lecture des règles…"_s);
+    QTest::keyClicks(Champ(*f, "ChampMotCle"), u"gdf"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Lignes(*f).size() == 1500; }));
+    EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"gdf"_s);
+    EXPECT_EQ(Texte(*f, "Compteur"), u"1500 règles"_s);
+    choix->setCurrentIndex(0);
+    EXPECT_EQ(Lignes(*f), QStringList {u"1|edf|606"_s});
+}
