@@ -758,6 +758,64 @@ class Parcours:
         self.focaliser(principale)
         self.verifier_focus("fermeture des règles par Échap", None)
 
+    def premiere_regle_depuis_les_options(self, principale):
+        """The options page of a client file without rules ("Atelier Martin"): "Ventiler les écritures" is not
+        offered. Alt+B R, the client file's first rule typed, the rules window closed by a click on "Fermer" under
+        a window manager: the focus comes back once, on "Ventiler les écritures", now offered. Escape then leads
+        back to the choice page, "Cafe du Port" chosen again and the focus on its journal menu, where the next
+        steps start."""
+        self.focaliser(principale)
+        # From the journal menu of "Cafe du Port": the client-file menu and its first client file (below the menu's
+        # invitation), then its journal, all on the closed menus; then the statement.
+        self.touches("shift+Tab", "shift+Tab", "Home", "Down")
+        time.sleep(1)
+        self.touches("Tab", "Tab", "Down")
+        time.sleep(1)
+        self.touches("ctrl+o")
+        dialogue = self.fenetre("^Choisissez le relevé bancaire$")
+        self.taper(self.releve)
+        self.marquer_focus()
+        self.touches("Return")
+        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        self.focaliser(principale)
+        self.verifier_focus("relevé choisi pour « Atelier Martin »", "Étape suivante")
+        self.marquer_focus()
+        self.touches("Return")
+        self.verifier_focus("page des options sans règle", "Envoyer dans Excel")
+        self.lancer_gestionnaire_fenetres()
+        self.focaliser(principale)
+        self.ouvrir_menu("alt+b")
+        self.marquer_focus()
+        self.touches("r")
+        regles = self.fenetre("^Règles de ventilation$")
+        self.verifier_focus("ouverture des règles depuis les options", "Mot-clé recherché dans le libellé",
+                            geste=("Règles de ventilation…", "Envoyer dans Excel"))
+        self.taper("EDF")
+        self.touches("Tab")
+        self.taper("606100")
+        self.touches("Return")
+        requete = ("SELECT d.raison_sociale FROM ventilation_auto v JOIN dossier d ON d.id = v.dossier_id "
+                   "WHERE v.declencheur = 'EDF'")
+        self.attendre(lambda: self.sql(requete) == "Atelier Martin", "la première règle d'« Atelier Martin »")
+        # "Fermer", bottom right of the window.
+        self.marquer_focus()
+        self.xdotool("mousemove", "--window", regles, "924", "657", "click", "1")
+        self.attendre_fermeture(regles, "^Règles de ventilation$")
+        self.focaliser(principale)
+        self.verifier_focus("fermeture des règles par « Fermer » après la première règle, page des options",
+                            "Ventiler les écritures", geste=("Fermer",))
+        self.arreter_gestionnaire_fenetres()
+        self.focaliser(principale)
+        self.touches("Escape")
+        time.sleep(1)
+        # Back on "Étape suivante": up to the client-file menu, "Cafe du Port", then its journal menu.
+        self.touches(*(["shift+Tab"] * 6))
+        self.touches("Down")
+        time.sleep(1)
+        self.touches("Tab", "Tab")
+        time.sleep(1)
+        self.marquer_focus()
+
     def molette_journaux(self, principale):
         """In the journals window, the focus in "Recherche": three wheel notches over the client-file filter change
         nothing, neither the filter's choice nor the focus."""
@@ -1045,6 +1103,8 @@ class Parcours:
         # Two more client files, one before and one after the first in the order of names.
         self.sql("INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES "
                  "('Atelier Martin', '471000', 1), ('Cafe du Port', '471000', 1)")
+        self.sql("INSERT INTO journal_banque (dossier_id, nom_journal, code_journal, compte_banque) "
+                 "SELECT id, 'Banque Atelier', 'BA', '512300' FROM dossier WHERE raison_sociale = 'Atelier Martin'")
         if self.sql("SELECT COUNT(*) FROM dossier") != "3":
             self.echouer("les dossiers ajoutés ne sont pas dans la base")
         self.lancer()
@@ -1066,6 +1126,8 @@ class Parcours:
         self.arreter_gestionnaire_fenetres()
         self.etape = "règle tapée à l'ouverture des règles, sur le dossier choisi"
         self.regle_du_dossier_choisi(principale)
+        self.etape = "première règle d'un dossier depuis la page des options, sous un gestionnaire de fenêtres"
+        self.premiere_regle_depuis_les_options(principale)
         self.etape = "molette sur le filtre des journaux"
         self.molette_journaux(principale)
         self.etape = "traitement long, sa fin dite"
