@@ -5,6 +5,7 @@
 #include "storage/JournalBanqueRepository.h"
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/common/Accessibilite.h"
+#include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/LectureSansAttente.h"
@@ -55,7 +56,7 @@ WndJournaux::WndJournaux(QWidget *parent)
     // was drawn: "Dossier" needs 71 pixels in the fonts used here. The caption also spans the pop-up menu's
     // height (first drawn 60, 28) so that both texts stand on one line.
     LibelleFiltre = CreerLibelle(this, u"LibelleFiltre"_s, u"Dossier"_s, 16, 54, 74, 30);
-    FiltreDossier = new QComboBox(this);
+    FiltreDossier = new ChoixAbrege(this);
     FiltreDossier->setObjectName(u"FiltreDossier"_s);
     FiltreDossier->setGeometry(96, 54, 246, 30);
     Accessibilite::LierLibelle(LibelleFiltre, FiltreDossier);

@@ -22,6 +22,13 @@ QString ChoixAbrege::TexteAffiche() const
     return TexteAbrege::Couper(currentText(), fontMetrics(), zone.width() - 2);
 }
 
+bool ChoixAbrege::event(QEvent *evenement)
+{
+    if (evenement->type() == QEvent::ToolTip)
+        MettreAJourInfobulle();
+    return QComboBox::event(evenement);
+}
+
 void ChoixAbrege::paintEvent(QPaintEvent *)
 {
     QStylePainter peintre(this);

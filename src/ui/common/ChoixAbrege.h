@@ -13,6 +13,8 @@ public:
     QString TexteAffiche() const;
 
 protected:
+    // The tooltip is made again as it is asked for: a menu refilled without its signals has not updated it.
+    bool event(QEvent *evenement) override;
     void paintEvent(QPaintEvent *evenement) override;
     void resizeEvent(QResizeEvent *evenement) override;
     void changeEvent(QEvent *evenement) override;

@@ -3,6 +3,7 @@
 #include "processing/ConversionService.h"
 #include "storage/Environnement.h"
 #include "ui/common/Accessibilite.h"
+#include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/LectureSansAttente.h"
 #include "ui/common/StylesControles.h"
@@ -182,7 +183,7 @@ void WndMain::_CreateControls0()
 
     LibelleDossier
         = CreerLibelle(u"LibelleDossier"_s, 0, QRect(28, 122, 954, 24), true, false, u"Dossier client"_s);
-    ChoixDossier = Creer<QComboBox>(u"ChoixDossier"_s, 0, QRect(28, 146, 600, 30), true, true, true, false);
+    ChoixDossier = Creer<ChoixAbrege>(u"ChoixDossier"_s, 0, QRect(28, 146, 600, 30), true, true, true, false);
     Accessibilite::LierLibelle(LibelleDossier, ChoixDossier);
     connect(ChoixDossier, &QComboBox::currentIndexChanged, this, [this] { ChoixDossier_SelectionChanged(); });
     BoutonCreerDossier = CreerBouton(
@@ -190,7 +191,7 @@ void WndMain::_CreateControls0()
     connect(BoutonCreerDossier, &QPushButton::clicked, this, [this] { CreerDossier(); });
     LibelleJournal
         = CreerLibelle(u"LibelleJournal"_s, 0, QRect(28, 192, 954, 24), true, false, u"Journal de banque"_s);
-    ChoixJournal = Creer<QComboBox>(u"ChoixJournal"_s, 0, QRect(28, 216, 600, 30), true, true, true, false);
+    ChoixJournal = Creer<ChoixAbrege>(u"ChoixJournal"_s, 0, QRect(28, 216, 600, 30), true, true, true, false);
     Accessibilite::LierLibelle(LibelleJournal, ChoixJournal);
     connect(ChoixJournal, &QComboBox::currentIndexChanged, this, [this] { MettreAJourEtat(); });
     BoutonCreerJournal = CreerBouton(

@@ -1,6 +1,7 @@
 #include "ui/rules/WndVentilations.h"
 
 #include "ui/common/Accessibilite.h"
+#include "ui/common/ChoixAbrege.h"
 #include "ui/common/LectureSansAttente.h"
 #include "ui/common/ListeClavier.h"
 #include "ui/common/StylesControles.h"
@@ -99,7 +100,7 @@ void WndVentilations::ConstruireFenetre()
     StylesControles::DefinirCouleurFond(this, Qt::white);
 
     auto *libelleDossier = NouveauLibelle(this, u"LibelleDossier"_s, {16, 22, 60, 28}, u"Dossier"_s);
-    auto *choixDossier = NouveauControle<QComboBox>(this, u"ChoixDossier"_s, {80, 16, 282, 30});
+    auto *choixDossier = NouveauControle<ChoixAbrege>(this, u"ChoixDossier"_s, {80, 16, 282, 30});
     Accessibilite::LierLibelle(libelleDossier, choixDossier);
     NouveauLibelle(this, u"Compteur"_s, {374, 22, 620, 28}, QString());
     auto *libelleMotCle

@@ -6,8 +6,11 @@
 #include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QSignalBlocker>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -77,6 +80,25 @@ TEST(ChoixAbrege, UnNomTropLongEstCoupeAvecPointsDeSuspensionEtEntierEnInfobulle
     choix.resize(2000, 30);
     EXPECT_EQ(choix.TexteAffiche(), long_);
     EXPECT_TRUE(choix.toolTip().isEmpty());
+
+    // Refilled and chosen without its signals, as a read's answer fills the windows' menus: the tooltip asked
+    // for is the name now shown.
+    choix.resize(200, 30);
+    {
+        const QSignalBlocker silence(&choix);
+        choix.clear();
+        choix.addItems({long_, court});
+        choix.setCurrentIndex(1);
+    }
+    QHelpEvent demande(QEvent::ToolTip, QPoint(10, 10), choix.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&choix, &demande);
+    EXPECT_TRUE(choix.toolTip().isEmpty()) << choix.toolTip().toStdString();
+    {
+        const QSignalBlocker silence(&choix);
+        choix.setCurrentIndex(0);
+    }
+    QApplication::sendEvent(&choix, &demande);
+    EXPECT_EQ(choix.toolTip(), long_);
 }
 
 } // namespace

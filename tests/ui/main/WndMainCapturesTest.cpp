@@ -18,7 +18,9 @@ class WndMainCapturesTest : public FenetrePrincipaleTest
 
 TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
 {
-    const Dossier martin = AjouterDossier(u"Boulangerie Martin et Fils SARL"_s, u"471000"_s);
+    const Dossier martin = AjouterDossier(
+        u"Boulangerie Martin et Fils SARL, boulangerie-pâtisserie artisanale de la place du Marché"_s,
+        u"471000"_s);
     AjouterDossier(u"Cabinet Dupont-Lefèvre"_s);
     AjouterJournal(martin.Id, u"Crédit Agricole compte courant"_s, u"CA"_s, u"512100"_s);
     AjouterJournal(martin.Id, u"Banque Populaire"_s, u"BP"_s, u"512200"_s);
@@ -116,7 +118,9 @@ TEST_F(WndMainCapturesTest, LeFocusEtLeCadreParDefautDeChaquePageEnClairEtEnSomb
 {
     // Each page as Return leaves it, in a window where the keyboard has moved the focus once (Tab, then back), so
     // that the focus frame shows as a keyboard user sees it.
-    const Dossier martin = AjouterDossier(u"Boulangerie Martin et Fils SARL"_s, u"471000"_s);
+    const Dossier martin = AjouterDossier(
+        u"Boulangerie Martin et Fils SARL, boulangerie-pâtisserie artisanale de la place du Marché"_s,
+        u"471000"_s);
     AjouterJournal(martin.Id, u"Crédit Agricole compte courant"_s, u"CA"_s, u"512100"_s);
     AjouterRegle(martin.Id, u"EDF"_s, u"606100"_s);
     const QString releve = Releve(u"qif_simple.qif"_s, u"Relevé janvier 2024.qif"_s);
