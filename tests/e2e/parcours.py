@@ -1234,6 +1234,10 @@ def main(classe=None, reussite="Parcours complet réussi.", aide=__doc__):
         ecran = parcours.capturer_ecran()
         parcours.terminer()
         print("ÉCHEC à l'étape « %s » : %s" % (parcours.etape, e), file=sys.stderr)
+        if parcours.paroles:
+            print("Dernières paroles du lecteur d'écran :", file=sys.stderr)
+            for moment, parole in parcours.paroles[-12:]:
+                print("  %s" % parole.replace("\n", " / "), file=sys.stderr)
         print("Fichiers du parcours gardés dans %s%s" % (parcours.racine,
               " (écran : %s)" % ecran if ecran else ""), file=sys.stderr)
         return 1
