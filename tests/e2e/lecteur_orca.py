@@ -32,6 +32,11 @@ def main():
     debug.eventDebugLevel = debug.LEVEL_OFF
     debug.debugFile = open(journal, "w", buffering=1, encoding="utf-8")
 
+    # Orca kills itself when a step of its start takes over 10 s, which a loaded machine can reach; a minute still
+    # ends a reader that has really hung.
+    from orca import settings
+    settings.timeoutTime = 60
+
     from orca import speech
 
     def sans_serveur():

@@ -282,24 +282,33 @@ class Parcours:
                    XDG_DATA_HOME=os.path.join(maison, "donnees"), XDG_CACHE_HOME=os.path.join(maison, "cache"),
                    GSETTINGS_BACKEND="memory")
         os.makedirs(maison, exist_ok=True)
-        self.lancements_lecteur += 1
-        self.journal_lecteur = os.path.join(self.racine, "orca-%d.log" % self.lancements_lecteur)
-        self.lu_lecteur = 0
-        self.reste_lecteur = ""
-        self.lecteur = subprocess.Popen([sys.executable, script, self.journal_lecteur, os.path.join(maison, "orca")],
-                                        env=env, stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(self.racine, "orca-erreurs.log"), "ab"))
+        # Orca's own start may fail on a loaded machine (its hang check, a toolkit error) before it listens to
+        # anything: that is the reader's fault, not the program's, so it is started again, up to three times.
+        for essai in range(3):
+            self.lancements_lecteur += 1
+            self.journal_lecteur = os.path.join(self.racine, "orca-%d.log" % self.lancements_lecteur)
+            self.lu_lecteur = 0
+            self.reste_lecteur = ""
+            self.lecteur = subprocess.Popen([sys.executable, script, self.journal_lecteur,
+                                             os.path.join(maison, "orca")],
+                                            env=env, stdout=subprocess.DEVNULL,
+                                            stderr=open(os.path.join(self.racine, "orca-erreurs.log"), "ab"))
 
-        def pret():
-            if self.lecteur.poll() is not None:
-                self.echouer("le lecteur d'écran s'est arrêté au démarrage (code %s, voir %s)"
-                             % (self.lecteur.returncode, self.journal_lecteur))
-            try:
-                with open(self.journal_lecteur, encoding="utf-8", errors="replace") as f:
-                    return "ORCA: Starting ATSPI registry." in f.read()
-            except OSError:
-                return False
-        self.attendre(pret, "démarrage du lecteur d'écran")
+            def pret():
+                if self.lecteur.poll() is not None:
+                    return "arrêté"
+                try:
+                    with open(self.journal_lecteur, encoding="utf-8", errors="replace") as f:
+                        return "ORCA: Starting ATSPI registry." in f.read()
+                except OSError:
+                    return False
+            if self.attendre(pret, "démarrage du lecteur d'écran") is True:
+                return
+            print("Le lecteur d'écran s'est arrêté au démarrage (code %s, voir %s)%s"
+                  % (self.lecteur.returncode, self.journal_lecteur, " ; nouvel essai" if essai < 2 else ""),
+                  file=sys.stderr)
+        self.echouer("le lecteur d'écran s'est arrêté au démarrage trois fois (code %s, voir %s)"
+                     % (self.lecteur.returncode, self.journal_lecteur))
 
     def arreter_lecteur(self):
         """Ends the screen reader, what it said kept. Orca 43 may hang for good once the only application it
