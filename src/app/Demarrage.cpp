@@ -12,6 +12,7 @@
 #include "storage/DeplacementBase.h"
 #include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
+#include "storage/IdentiteBase.h"
 #include "storage/IniFile.h"
 #include "storage/Logger.h"
 #include "storage/LotRepository.h"
@@ -560,6 +561,33 @@ void MemoriserCheminDonnees(const QString &dossier)
     }
 }
 
+bool BaseOuverteEstLaBaseVue(const DecisionDonnees::Plan &plan, const QString &dossier)
+{
+    if (!plan.BaseVue || !Environnement::Base)
+        return true;
+    const IdentiteBase::Identite ouverte = IdentiteBase::Lire(*Environnement::Base);
+    const DecisionDonnees::IdentiteFichier &vue = *plan.BaseVue;
+    if (ouverte.Firme == vue.Firme && (vue.Firme.isEmpty() || ouverte.Generation == vue.Generation))
+        return true;
+    Environnement::Base->Fermer();
+    Environnement::Base.reset();
+    SignalerEchecDemarrage(u"Le fichier quillmare.sqlite de « "_s + OutilsDonnees::CheminAffiche(dossier)
+        + u" » a été remplacé entre sa vérification et son ouverture : il n'a été ni modifié ni utilisé."_s
+        + u"\n\n"_s + u"Relancez Quillmare pour vérifier de nouveau où se trouvent les données."_s);
+    return false;
+}
+
+void DonnerIdentite(Connexion &base, Logger &journal)
+{
+    if (IdentiteBase::Lire(base).Connue())
+        return;
+    QString raison;
+    if (IdentiteBase::Donner(base, raison).Connue())
+        journal.Info(u"Identité de la base enregistrée dans quillmare.sqlite."_s);
+    else
+        journal.Erreur(u"Identité de la base non enregistrée : "_s + raison);
+}
+
 bool OuvrirBase(const QString &dossier, bool creer)
 {
     const QString fichier = Connexion::CheminBase(dossier);
@@ -828,6 +856,8 @@ bool Demarrer()
     // The database and its schema; the purge of old entry lines follows once the main window is shown.
     if (!OuvrirBase(dossier, plan.Creer))
         return false;
+    if (!BaseOuverteEstLaBaseVue(plan, dossier))
+        return false;
     journal->Info(u"Base ouverte : quillmare.sqlite"_s);
 
     // What interrupted moves left, removed only as the plan allows, each checked again under its lock.
@@ -910,6 +940,10 @@ bool Demarrer()
             u"La base de données n'a pas pu être mise à jour."_s + u"\n\n"_s + migration.DerniereErreur());
         return false;
     }
+    // A database made by an earlier version, or just created, gets the firm's identity, unless a move is at work
+    // on it (the move decides which file carries the firm on).
+    if (!plan.EnCours)
+        DonnerIdentite(*Environnement::Base, *journal);
     return true;
 }
 

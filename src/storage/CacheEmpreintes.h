@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/IdentiteBase.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -48,6 +50,11 @@ public:
     // `porteur` (a connection) holds the file locked from now on, whatever name the file takes later; until Lacher.
     static void Tenir(const void *porteur, const QString &fichier);
     static void Lacher(const void *porteur);
+    // What the file `porteur` holds says of itself (IdentiteBase), read by the holder through its own handle: the
+    // snapshot of a folder gives it for that file as long as it is held, and never opens the file for it.
+    static void NoterIdentite(const void *porteur, const IdentiteBase::Identite &identite);
+    // The identity noted by a holder of the file as it stands now; unknown when no holder noted one.
+    static IdentiteBase::Identite IdentiteTenue(const QString &fichier);
 
     // Called during every reading, at its start and after each block, on the reading's thread (nullptr: none).
     static void RemplacerSuivi(Suivi suivi);

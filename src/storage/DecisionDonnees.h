@@ -36,6 +36,12 @@ struct IdentiteFichier
     // asks for it.
     qint64 Taille = -1;
     QByteArray Empreinte {};
+    // What the database says of itself (IdentiteBase): in a note, the firm's identity and the generation of the file
+    // it describes (the source a marker's move set out from, the copy a receipt's move made); in a snapshot, what the
+    // file holds (empty: none, or not read). Deplacement: in a snapshot, the last move that set out from the file.
+    QString Firme {};
+    qint64 Generation = -1;
+    QString Deplacement {};
 
     bool Connue() const { return Noeud != 0; }
     // The inode alone: the files compared always stand in one folder, and the device number of a network share is
@@ -53,6 +59,9 @@ bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier);
 // True when the note records a content (size and digest) and `fichier` has it: the only proof that lets a file go.
 // An inode alone never does: a database overwritten in place keeps its inode.
 bool ProuveParContenu(const IdentiteFichier &note, const IdentiteFichier &fichier);
+// True when the note can prove a file at all: it records the firm's identity (this version's notes) or a content
+// (the previous version's). The oldest notes record neither.
+bool AvecPreuve(const IdentiteFichier &note);
 
 // A database move at work on a folder, as its lock file describes it (VerrouDeplacement).
 struct DeplacementEnCours
@@ -232,6 +241,9 @@ struct Plan
     std::optional<DeplacementEnCours>
         EnCours; // the move at work the start leaves alone (DeplacementEnCours asks)
 
+    // The database the start opens, as the snapshot saw it: what the file said of itself then is read again through
+    // the connection opened on it, before anything is written, so that a file swapped meanwhile is never used.
+    std::optional<IdentiteFichier> BaseVue {};
     QString Dossier;        // the folder the start works in, once no question is left
     bool Reprendre = false; // the checked copy of Dossier takes the database's name
     bool Creer = false;     // an empty database is created in Dossier
@@ -249,6 +261,9 @@ QString NomAncienneVersion(Genre genre);
 // `dossierBase` and that folder's database is the copy of that very move (its receipt carries the marker's identity
 // and the identity of that database file).
 QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &dossierBase);
+// True when the source set aside in `dossier` is a leftover: the database in place holds the same firm's identity
+// at a higher generation (the data left by a move and came back by a later one).
+bool SourcePerimee(const EtatDossier &dossier);
 // Why the checked copy of `dossier` must stay (empty: it may go): it goes when it is the database file itself under
 // a second name, or when its receipt proves that it is the copy of a move whose source, in `origine`, is still the
 // live database and was never set aside.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/DecisionDonnees.h"
+#include "storage/IdentiteBase.h"
 #include "storage/PoigneesSqlite.h"
 #include "storage/VerrouDeplacement.h"
 
@@ -151,6 +152,13 @@ private:
     QString CopieChangee() const;
     // Why the move no longer holds its folder's lock whole (empty: it does): its lock file was removed or replaced.
     QString VerrouPerdu() const;
+    // Writes this move's identifier into the source (the firm's identity made when it has none), committed before
+    // the copy begins; false with the reason.
+    bool MarquerSource(QString &raison);
+    // Raises the generation in the copy under its temporary name and reads it back; false with the reason.
+    bool EleverCopie(QString &raison);
+    // What the copy says of itself once raised: the source's firm, one generation above, this move's identifier.
+    IdentiteBase::Identite IdentiteCopie() const;
     Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite,
         const std::function<bool(const QString &, QString &)> &ecrireConfiguration);
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);
@@ -170,8 +178,14 @@ private:
     PoigneesSqlite::Connexion mVerrou; // holds the write lock of the source
     PoigneesSqlite::Connexion mVerrouCopie; // holds the write lock of the verified copy once it is named
     VerrouDeplacement mVerrouDossier;       // the source folder's move lock, from the first step to the last
-    qint64 mTaille = -1; // size and digest of the locked source, in the marker and the receipt
-    QString mEmpreinte;
+    qint64 mTaille = -1;                    // size of the locked source
+    // What the locked source says of itself (its firm, its generation, this move's identifier): the marker records
+    // it, the receipt records the copy's (one generation above).
+    IdentiteBase::Identite mIdentiteBase;
+    // Size and digest of the copy once its generation is raised: nobody of Quillmare writes it under the move's lock,
+    // so a change is another program's doing (CopieChangee).
+    qint64 mTailleCopie = -1;
+    QByteArray mEmpreinteCopie;
     DecisionDonnees::IdentiteFichier mIdentiteSource; // the source's file, as its marker names it
     DecisionDonnees::IdentiteFichier mMarqueAvant;    // the marker beside the source when the move began
     bool mMarqueEcrite = false;                       // this move's marker stands beside the source

@@ -31,6 +31,11 @@ struct MarqueDeplacement
     // where inode numbers are not stable. -1 and empty in the notes of earlier versions.
     qint64 Taille = -1;
     QString Empreinte {};
+    // What the database says of itself (IdentiteBase): the firm's identity, and the generation of the file the note
+    // is about (a marker: the source; a receipt: the copy, one above). Empty and -1 in the notes of earlier versions.
+    // This version's notes prove by them alone, and record no size or digest.
+    QString Firme {};
+    qint64 Generation = -1;
 
     // Name of the marker file beside the database file.
     static QString NomFichier();
