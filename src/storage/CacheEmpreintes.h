@@ -7,7 +7,9 @@
 #include <functional>
 #include <optional>
 
-// The SHA-256 digests of the data files, each computed at most once per run of the program: a digest is kept under
+// The SHA-256 digests of the data files, which only the previous version's notes ask for (they prove a file by its
+// content; this version's prove it by the identity the database holds, IdentiteBase), each computed at most once per
+// run of the program: a digest is kept under
 // the file's device, inode, size, modification time and change time, and read again only when one of them changed.
 // A file written again within one tick of its clock keeps its times: a digest read within two seconds of the file's
 // modification time (the coarsest clock of the shares) is therefore not kept, and the file is read again next time.

@@ -16,15 +16,24 @@
 //
 // The files of a data folder: "quillmare.sqlite" (the database), "quillmare.sqlite.copie-verifiee" (a move's checked
 // copy, until it takes the database's name), "quillmare.sqlite.avant-deplacement" (the source a move set aside),
-// "quillmare.sqlite.deplacee" (the marker: the folder the data went to, the move's identity and the identity of the
-// database file it moved) and "quillmare.sqlite.origine" (the copy's receipt: the move's identity, the folder it
-// came from and the identity of the copy's own file). Both notes also record the size and digest of the file's
-// content when the move read it: where they do, a note proves a file only when its content matches (Prouve), whatever
-// its inode, so that a database overwritten or re-created in place proves nothing and a share whose inode numbers
-// change still proves. Notes written by earlier versions carry no content, and the oldest no file identity: those
-// never prove a removal (an inode alone does not tell a database overwritten in place), and the files they
-// describe stay, logged, or are set aside under a name of their own. A move at work on a folder (its lock, VerrouDeplacement) is part of the
-// snapshot: nothing of it is finished, put back or removed while it runs.
+// "quillmare.sqlite.deplacee" (the marker: the folder the data went to and the move's identifier) and
+// "quillmare.sqlite.origine" (the copy's receipt: the move's identifier and the folder it came from).
+//
+// What identifies the firm's database is the file itself (IdentiteBase): the firm's identity, made with the database
+// and kept by every copy, and the move generation, raised by each move in its copy. This version's notes record the
+// firm and the generation of the file they describe (the marker: the source; the receipt: the copy); a file is the
+// one a note describes when it holds that firm at that generation, whatever was saved into it since and whatever its
+// inode (a file put at a freed name gets the old inode number back). A file without the firm's identity (another
+// program's, another firm's, an empty database, a copy cut short) is never the firm's. Of the firm's files under the
+// database's name, a later generation outruns an earlier one, from its move's commit point on: the source set aside
+// under "quillmare.sqlite.avant-deplacement". Before that point the source is live; at its own generation it is
+// known by the move's identifier, which the move writes into it before copying (a backup of it bears none).
+//
+// The notes of the previous version record instead the size and digest of the file's content, and its inode; the
+// oldest neither: they are read as that version read them (a content proves, an inode alone never proves a removal),
+// and the files they describe stay, logged, or are set aside under a name of their own. A move at work on a folder
+// (its lock, VerrouDeplacement) is part of the snapshot: nothing of it is finished, put back or removed while it
+// runs.
 namespace DecisionDonnees {
 
 struct IdentiteFichier
@@ -53,11 +62,11 @@ struct IdentiteFichier
     static IdentiteFichier DepuisTexte(const QString &texte);
 };
 
-// True when `fichier` is the file `note` describes: by its content (size and digest) when the note records it,
-// whatever its inode (inode numbers are not stable on every share); by its inode for the notes of earlier versions.
+// True when `fichier` is the file `note` describes: by the firm and generation it holds when the note records them
+// (this version's notes), by its content (size and digest) for the previous version's, by its inode for the oldest.
 bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier);
-// True when the note records a content (size and digest) and `fichier` has it: the only proof that lets a file go.
-// An inode alone never does: a database overwritten in place keeps its inode.
+// True when the note records the firm and generation (or, the previous version's, a content) and `fichier` holds
+// them: the only proof that lets a file go. An inode alone never does: a file written in place keeps its inode.
 bool ProuveParContenu(const IdentiteFichier &note, const IdentiteFichier &fichier);
 // True when the note can prove a file at all: it records the firm's identity (this version's notes) or a content
 // (the previous version's). The oldest notes record neither.

@@ -14,8 +14,9 @@
 // The same note, written into the folder that receives the copy under "quillmare.sqlite.origine" before the copy
 // is checked in, is the copy's receipt: the identifier of the move that made it. A set-aside source or a verified
 // copy is removed only when the receipt beside the database in place carries the identifier of the marker and the
-// identity of that database file (DecisionDonnees). Notes of earlier versions carry neither the file's identity nor,
-// for the oldest, the identifier: they still say where the database went, but prove nothing.
+// database holds the firm and generation the receipt records (DecisionDonnees). Notes of the previous version record
+// a file's inode and content instead, the oldest not even the identifier: they still say where the database went,
+// and are read as that version read them.
 struct MarqueDeplacement
 {
     QString Vers;        // absolute path of the folder that received the database
