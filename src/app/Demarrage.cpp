@@ -30,13 +30,16 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <thread>
 #include <typeinfo>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -114,19 +117,26 @@ void SignalerEchecDemarrage(const QString &message)
 
 bool TesterEcriture(const QString &dossier)
 {
+    return ErreurEcriture(dossier) == 0;
+}
+
+int ErreurEcriture(const QString &dossier)
+{
     if (dossier.isEmpty() || !QFileInfo(dossier).isDir())
-        return false;
-    QFile sonde(QDir(dossier).filePath(u".quillmare_ecriture"_s));
-    if (!sonde.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    if (sonde.write("quillmare") != 9)
-        return false;
-    sonde.close();
-    if (sonde.error() != QFileDevice::NoError)
-        return false;
-    if (sonde.exists() && !sonde.remove())
-        return false;
-    return true;
+        return ENOTDIR;
+    const QByteArray sonde = QFile::encodeName(QDir(dossier).filePath(u".quillmare_ecriture"_s));
+    const int fd = ::open(sonde.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    int erreur = ::write(fd, "quillmare", 9) == 9 ? 0 : (errno != 0 ? errno : EIO);
+    if (erreur == 0 && ::fsync(fd) != 0)
+        erreur = errno;
+    if (::close(fd) != 0 && erreur == 0)
+        erreur = errno;
+    // The probe goes whatever happened: a full folder keeps no empty file of it.
+    if (::unlink(sonde.constData()) != 0 && errno != ENOENT && erreur == 0)
+        erreur = errno;
+    return erreur;
 }
 
 QString PreparerDossierDonnees(const QString &candidat)
@@ -407,7 +417,13 @@ bool Demarrer()
                 + u"\n"_s + OutilsDonnees::CheminAffiche(nomAffiche));
             return false;
         }
-        if (!TesterEcriture(candidat)) {
+        if (const int erreur = ErreurEcriture(candidat); erreur == ENOSPC || erreur == EDQUOT) {
+            SignalerEchecDemarrage(u"Le répertoire de données est plein :"_s + u"\n"_s
+                + OutilsDonnees::CheminAffiche(candidat) + u"\n\n"_s
+                + OutilsDonnees::PhraseComplete(OutilsDonnees::MessageSysteme(erreur)) + u"\n"_s
+                + u"Libérez de la place dans ce répertoire, puis relancez Quillmare."_s);
+            return false;
+        } else if (erreur != 0) {
             SignalerEchecDemarrage(u"Le répertoire de données n'autorise pas l'écriture :"_s + u"\n"_s
                 + OutilsDonnees::CheminAffiche(candidat) + u"\n\n"_s
                 + u"Quillmare ne peut pas fonctionner sans y écrire."_s + u"\n"_s

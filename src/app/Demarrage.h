@@ -61,6 +61,9 @@ QString ChoisirRepertoireDonnees();
 QString PreparerDossierDonnees(const QString &candidat);
 // True when a probe file could be created, written, closed and deleted in the folder.
 bool TesterEcriture(const QString &dossier);
+// The same probe's failure: 0 when the folder took it, else the system's errno (ENOSPC for a full folder). The probe
+// file is removed in every case.
+int ErreurEcriture(const QString &dossier);
 // Writes the folder's native path under [CHEMINS] DONNEES of the configuration file, unless that file is read-only
 // or could not be read at start-up; logs what happened.
 void MemoriserCheminDonnees(const QString &dossier);
