@@ -519,8 +519,15 @@ bool Demarrer()
             if (propre.isEmpty() || nettoyes.contains(propre))
                 continue;
             nettoyes << propre;
-            for (const QString &nom : ActesDonnees::RetirerTemporaires(propre)) {
-                QString quoi = u"Copie laissée par un déplacement interrompu retirée : "_s;
+            // In a folder a move out of here was copying into, its checked copy and receipt go too where the rule
+            // lets them (the source still live here, never set aside): nothing else would ever remove them.
+            const bool cible
+                = propre != QDir::cleanPath(dossier) && propre != QDir::cleanPath(configureNettoye);
+            for (const QString &nom :
+                cible ? ActesDonnees::RetirerRestes(propre) : ActesDonnees::RetirerTemporaires(propre)) {
+                QString quoi = nom == MarqueDeplacement::NomFichierOrigine()
+                    ? u"Provenance d'une copie laissée par un déplacement interrompu retirée : "_s
+                    : u"Copie laissée par un déplacement interrompu retirée : "_s;
                 switch (ActesDonnees::Reste(nom)) {
                 case ActesDonnees::GenreReste::NoteTemporaire:
                     quoi = u"Fichier temporaire laissé par un déplacement interrompu retiré : "_s;
