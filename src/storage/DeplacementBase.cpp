@@ -90,17 +90,24 @@ void DeplacementBase::LibererTemporaire()
     }
 }
 
-void DeplacementBase::RetirerCopie()
+QString DeplacementBase::RetirerCopie()
 {
     LibererTemporaire();
+    QString reste;
+    const QString ici = u" dans « "_s + OutilsDonnees::CheminAffiche(mDossierCible) + u" »"_s;
     if (!mTemporaire.isEmpty()) {
-        ::unlink(mTemporaire.constData());
+        if (::unlink(mTemporaire.constData()) != 0 && errno != ENOENT)
+            reste = u"la copie n'a pas pu être retirée"_s + ici + u" : "_s
+                + OutilsDonnees::MessageSysteme(errno);
         mTemporaire.clear();
     }
     if (mOrigineEcrite) {
-        MarqueDeplacement::RetirerOrigine(mDossierCible);
+        if (!MarqueDeplacement::RetirerOrigine(mDossierCible))
+            reste += (reste.isEmpty() ? QString() : u" ; "_s)
+                + u"la provenance de la copie n'a pas pu être retirée"_s + ici;
         mOrigineEcrite = false;
     }
+    return reste;
 }
 
 QString DeplacementBase::NomCopieVerifiee()
@@ -138,7 +145,9 @@ bool DeplacementBase::Echouer(Resultat resultat, const QString &phrase, int erre
         mRaison = phrase;
     if (erreur != 0)
         mRaison += u" : "_s + OutilsDonnees::MessageSysteme(erreur);
-    RetirerCopie();
+    // Every removal checked: what stays is said.
+    if (const QString reste = RetirerCopie(); !reste.isEmpty())
+        mRaison += (mRaison.isEmpty() ? QString() : u" ; "_s) + reste;
     Liberer();
     mEtat = resultat;
     return false;
@@ -796,8 +805,9 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
     // Only this move's own marker goes.
     if (mMarqueEcrite) {
         const std::optional<MarqueDeplacement> lue = MarqueDeplacement::Lire(dossierSource);
-        if (lue && lue->Identifiant == mIdentifiant)
-            MarqueDeplacement::Retirer(dossierSource);
+        if (lue && lue->Identifiant == mIdentifiant && !MarqueDeplacement::Retirer(dossierSource))
+            texte += u" ; la marque de déplacement n'a pas pu être retirée de « "_s
+                + OutilsDonnees::CheminAffiche(dossierSource) + u" »"_s;
         mMarqueEcrite = false;
     }
     if (!etrangere.isEmpty())

@@ -166,7 +166,8 @@ private:
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);
     bool Sonder(Etape etape, Resultat siEchec, const QString &phrase);
     void Liberer();
-    void RetirerCopie();
+    // Removes the unfinished copy and its receipt; what could not be removed, said (empty when nothing stays).
+    QString RetirerCopie();
     void LibererTemporaire();
 
     QString mSource;
