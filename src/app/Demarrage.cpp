@@ -523,6 +523,13 @@ bool Demarrer()
             // lets them (the source still live here, never set aside): nothing else would ever remove them.
             const bool cible
                 = propre != QDir::cleanPath(dossier) && propre != QDir::cleanPath(configureNettoye);
+            // Meanwhile no move out of `vu` may begin: a new one's copy, created in its target before its writer
+            // locks it, would otherwise be taken for a killed move's. A move at work there is left alone.
+            VerrouDeplacement partage;
+            std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+            QString refus;
+            if (cible && !partage.Partager(vu, enCours, refus))
+                continue;
             for (const QString &nom :
                 cible ? ActesDonnees::RetirerRestes(propre) : ActesDonnees::RetirerTemporaires(propre)) {
                 QString quoi = nom == MarqueDeplacement::NomFichierOrigine()
