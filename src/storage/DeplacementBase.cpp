@@ -258,6 +258,10 @@ bool DeplacementBase::EleverCopie(QString &raison)
         mTemporaire.constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     PoigneesSqlite::Connexion db(ouverte);
     CacheEmpreintes::Tenir(db.get(), copie);
+    // No journal file beside it: until its receipt is written the copy is the move's alone, and a copy left half
+    // written by a killed move is removed as a whole.
+    if (code == SQLITE_OK)
+        sqlite3_exec(db.get(), "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
     const bool ecrite = code == SQLITE_OK && IdentiteBase::Ecrire(db.get(), IdentiteCopie()) == SQLITE_OK
         && IdentiteBase::Lire(db.get()).MemeBase(IdentiteCopie());
     if (!ecrite)
