@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/DecisionDonnees.h"
+
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -7,6 +9,7 @@
 #include <optional>
 
 class Connexion;
+class Logger;
 
 // The start-up sequence of the application and its last-chance handling of errors.
 //
@@ -58,12 +61,20 @@ QString ChoisirRepertoireDonnees();
 QString PreparerDossierDonnees(const QString &candidat);
 // True when a probe file could be created, written, closed and deleted in the folder.
 bool TesterEcriture(const QString &dossier);
+// The same probe's failure: 0 when the folder took it, else the system's errno (ENOSPC for a full folder). The probe
+// file is removed in every case.
+int ErreurEcriture(const QString &dossier);
 // Writes the folder's native path under [CHEMINS] DONNEES of the configuration file, unless that file is read-only
 // or could not be read at start-up; logs what happened.
 void MemoriserCheminDonnees(const QString &dossier);
 // Opens quillmare.sqlite in the folder (creating it when `creer` is set), switches foreign keys on and sets
 // Environnement::Base; false after reporting the failure.
 bool OuvrirBase(const QString &dossier, bool creer = true);
+// True when the database just opened (Environnement::Base) says of itself, read through that connection, what the
+// snapshot the plan was decided on saw; otherwise closes it, reports that the file changed and answers false.
+bool BaseOuverteEstLaBaseVue(const DecisionDonnees::Plan &plan, const QString &dossier);
+// Gives the database the firm's identity when it has none, logged.
+void DonnerIdentite(Connexion &base, Logger &journal);
 // Deletes the entry lines older than the retention setting through the connection and logs the outcome; never stops
 // the start-up.
 void PurgerHistorique(const std::shared_ptr<Connexion> &base);

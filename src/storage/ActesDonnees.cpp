@@ -5,6 +5,7 @@
 #include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
 #include "storage/DossierDonnees.h"
+#include "storage/IdentiteBase.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/VerrouDeplacement.h"
 
@@ -180,6 +181,9 @@ int ActesDonnees::Verrouiller(PoigneesSqlite::Connexion &poignee, const QByteArr
     if (resultat == SQLITE_OK)
         resultat
             = sqlite3_exec(poignee.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // Read under the lock, through the handle that holds it: what the snapshots give for this file meanwhile.
+    if (resultat == SQLITE_OK)
+        CacheEmpreintes::NoterIdentite(poignee.get(), IdentiteBase::Lire(poignee.get()));
     return resultat;
 }
 
@@ -403,6 +407,20 @@ QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QStri
     return retires;
 }
 
+namespace {
+
+// What a database file says of itself, as a snapshot records it.
+DecisionDonnees::IdentiteFichier IdentiteLue(const QString &fichier)
+{
+    const IdentiteBase::Identite lue = IdentiteBase::LireFichier(fichier);
+    DecisionDonnees::IdentiteFichier identite;
+    identite.Firme = lue.Firme;
+    identite.Generation = lue.Connue() ? lue.Generation : -1;
+    return identite;
+}
+
+} // namespace
+
 QStringList ActesDonnees::RetirerRestes(
     const QString &dossier, QString *pourquoiGardee, const QString &dossierTenu)
 {
@@ -419,8 +437,13 @@ QStringList ActesDonnees::RetirerRestes(
             bool decrit = false;
             for (const QString &nom : repertoire.entryList(QDir::Files | QDir::Hidden | QDir::System))
                 decrit = decrit
-                    || (Reste(nom) == GenreReste::Copie && etat.Recu->Fichier.Connue()
-                        && DossierDonnees::Identite(repertoire.filePath(nom)) == etat.Recu->Fichier);
+                    || (Reste(nom) == GenreReste::Copie
+                        && ((etat.Recu->Fichier.Connue()
+                                && DossierDonnees::Identite(repertoire.filePath(nom)) == etat.Recu->Fichier)
+                            || (!etat.Recu->Fichier.Firme.isEmpty()
+                                && !CacheEmpreintes::EstTenu(repertoire.filePath(nom))
+                                && ProuveParContenu(
+                                    etat.Recu->Fichier, IdentiteLue(repertoire.filePath(nom))))));
             if (!decrit && MarqueDeplacement::RetirerOrigine(dossier))
                 retires << MarqueDeplacement::NomFichierOrigine();
         }

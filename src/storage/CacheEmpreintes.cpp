@@ -56,6 +56,7 @@ struct Etat
     QHash<Cle, bool> EnTetes;
     // Files held locked by this process (device, inode), by holder.
     QHash<const void *, QPair<quint64, quint64>> Tenus;
+    QHash<const void *, IdentiteBase::Identite> IdentitesTenues;
     CacheEmpreintes::Suivi Suivi;
     int Lectures = 0;
     QHash<QPair<quint64, quint64>, int> LecturesParFichier;
@@ -315,6 +316,31 @@ void CacheEmpreintes::Lacher(const void *porteur)
     Etat &etat = Partage();
     const std::lock_guard garde(etat.Garde);
     etat.Tenus.remove(porteur);
+    etat.IdentitesTenues.remove(porteur);
+}
+
+void CacheEmpreintes::NoterIdentite(const void *porteur, const IdentiteBase::Identite &identite)
+{
+    Etat &etat = Partage();
+    const std::lock_guard garde(etat.Garde);
+    if (etat.Tenus.contains(porteur))
+        etat.IdentitesTenues.insert(porteur, identite);
+}
+
+IdentiteBase::Identite CacheEmpreintes::IdentiteTenue(const QString &fichier)
+{
+    const std::optional<Cle> cle = CleDe(fichier);
+    if (!cle)
+        return {};
+    Etat &etat = Partage();
+    const std::lock_guard garde(etat.Garde);
+    for (auto it = etat.Tenus.cbegin(); it != etat.Tenus.cend(); ++it) {
+        // A holder that read none (opened before the identity was given) tells nothing: another may know it.
+        if (it.value() == qMakePair(cle->Peripherique, cle->Noeud)
+            && etat.IdentitesTenues.value(it.key()).Connue())
+            return etat.IdentitesTenues.value(it.key());
+    }
+    return {};
 }
 
 void CacheEmpreintes::RemplacerSuivi(Suivi suivi)

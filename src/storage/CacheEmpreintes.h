@@ -1,11 +1,15 @@
 #pragma once
 
+#include "storage/IdentiteBase.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
 
-// The SHA-256 digests of the data files, each computed at most once per run of the program: a digest is kept under
+// The SHA-256 digests of the data files, which only the previous version's notes ask for (they prove a file by its
+// content; this version's prove it by the identity the database holds, IdentiteBase), each computed at most once per
+// run of the program: a digest is kept under
 // the file's device, inode, size, modification time and change time, and read again only when one of them changed.
 // A file written again within one tick of its clock keeps its times: a digest read within two seconds of the file's
 // modification time (the coarsest clock of the shares) is therefore not kept, and the file is read again next time.
@@ -48,6 +52,11 @@ public:
     // `porteur` (a connection) holds the file locked from now on, whatever name the file takes later; until Lacher.
     static void Tenir(const void *porteur, const QString &fichier);
     static void Lacher(const void *porteur);
+    // What the file `porteur` holds says of itself (IdentiteBase), read by the holder through its own handle: the
+    // snapshot of a folder gives it for that file as long as it is held, and never opens the file for it.
+    static void NoterIdentite(const void *porteur, const IdentiteBase::Identite &identite);
+    // The identity noted by a holder of the file as it stands now; unknown when no holder noted one.
+    static IdentiteBase::Identite IdentiteTenue(const QString &fichier);
 
     // Called during every reading, at its start and after each block, on the reading's thread (nullptr: none).
     static void RemplacerSuivi(Suivi suivi);

@@ -2,6 +2,7 @@
 
 #include "records/Erreurs.h"
 #include "storage/CacheEmpreintes.h"
+#include "storage/IdentiteBase.h"
 #include "storage/MarqueDeplacement.h"
 
 #include <QDir>
@@ -85,10 +86,18 @@ PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true
     const int sonde = sqlite3_exec(db.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (sonde != SQLITE_OK)
         throw ErreurBaseDeDonnees(Connexion::Message(db.get()));
+    CacheEmpreintes::NoterIdentite(db.get(), IdentiteBase::Lire(db.get()));
     return db;
 }
 
 } // namespace
+
+void Connexion::RelireIdentite()
+{
+    const std::lock_guard garde(mVerrou);
+    if (mDb)
+        CacheEmpreintes::NoterIdentite(mDb.get(), IdentiteBase::Lire(mDb.get()));
+}
 
 bool Connexion::EstOccupee(const QString &message)
 {

@@ -92,6 +92,10 @@ public:
     // Fermer. Throws ErreurBaseDeDonnees, and then the connection stays as it was.
     void Rouvrir(const QString &chemin);
 
+    // Notes again what the database says of itself (IdentiteBase), read through this connection, for the snapshots
+    // of the data folder taken while it holds the file (after the identity was given, for one).
+    void RelireIdentite();
+
     // Issues "PRAGMA foreign_keys = ON"; throws ErreurBaseDeDonnees when the engine refuses it.
     void ActiverClesEtrangeres();
 

@@ -55,15 +55,23 @@ IdentiteFichier IdentiteFichier::DepuisTexte(const QString &texte)
     return ok1 && ok2 ? identite : IdentiteFichier {};
 }
 
+bool AvecPreuve(const IdentiteFichier &note)
+{
+    return !note.Firme.isEmpty() || !note.Empreinte.isEmpty();
+}
+
 bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier)
 {
-    if (!note.Empreinte.isEmpty())
+    if (AvecPreuve(note))
         return ProuveParContenu(note, fichier);
     return note.Connue() && note == fichier;
 }
 
 bool ProuveParContenu(const IdentiteFichier &note, const IdentiteFichier &fichier)
 {
+    // The database says whose it is and which move made it: saves change its bytes, never that.
+    if (!note.Firme.isEmpty())
+        return fichier.Firme == note.Firme && fichier.Generation == note.Generation;
     return !note.Empreinte.isEmpty() && note.Taille >= 0 && fichier.Taille == note.Taille
         && fichier.Empreinte == note.Empreinte;
 }
@@ -91,8 +99,7 @@ QString NomAncienneVersion(Genre genre)
 
 bool AncienneCopieRedondante(const EtatDossier &dossier, const EtatDossier &origine)
 {
-    if (!dossier.Copie || !dossier.Recu || !dossier.Recu->Fichier.Empreinte.isEmpty()
-        || dossier.Recu->De.isEmpty())
+    if (!dossier.Copie || !dossier.Recu || AvecPreuve(dossier.Recu->Fichier) || dossier.Recu->De.isEmpty())
         return false;
     if (!Meme(origine.Chemin, dossier.Recu->De) || !origine.Accessible || !origine.Base)
         return false;
@@ -102,12 +109,24 @@ bool AncienneCopieRedondante(const EtatDossier &dossier, const EtatDossier &orig
 
 bool AncienneMarqueInutile(const EtatDossier &dossier)
 {
-    return dossier.Marque && dossier.Marque->Fichier.Empreinte.isEmpty() && dossier.Base
-        && !dossier.SourceEcartee;
+    return dossier.Marque && !AvecPreuve(dossier.Marque->Fichier) && dossier.Base && !dossier.SourceEcartee;
+}
+
+bool SourcePerimee(const EtatDossier &dossier)
+{
+    if (!dossier.Base || !dossier.SourceEcartee || *dossier.SourceEcartee == *dossier.Base)
+        return false;
+    const IdentiteFichier &source = *dossier.SourceEcartee;
+    return !source.Firme.isEmpty() && source.Firme == dossier.Base->Firme
+        && source.Generation < dossier.Base->Generation && BaseProuvee(dossier);
 }
 
 QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &dossierBase)
 {
+    // The set-aside source beside a later generation of the same firm's database: a leftover.
+    if (Meme(precedent.Chemin, dossierBase.Chemin))
+        return SourcePerimee(precedent) ? QString()
+                                        : u"la base en place n'est pas d'une génération plus récente"_s;
     if (!precedent.SourceEcartee)
         return u"aucune base d'origine n'y est mise de côté"_s;
     if (!SourceEcarteeVers(precedent, dossierBase))
@@ -122,7 +141,7 @@ QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &doss
         return u"le répertoire de destination ne contient pas de base"_s;
     if (!dossierBase.Recu || dossierBase.Recu->Identifiant != identifiant)
         return u"rien ne prouve que la base de destination soit issue de ce déplacement"_s;
-    if (dossierBase.Recu->Fichier.Empreinte.isEmpty())
+    if (!AvecPreuve(dossierBase.Recu->Fichier))
         return u"la provenance de la base de destination, écrite par une version antérieure, ne dit pas son "
                u"contenu : rien ne prouve que cette base soit le fichier que ce déplacement y a copié"_s;
     if (!ProuveParContenu(dossierBase.Recu->Fichier, *dossierBase.Base))
@@ -140,7 +159,7 @@ QString RaisonGarderCopie(const EtatDossier &dossier, const EtatDossier &origine
     const std::optional<Note> &recu = dossier.Recu;
     if (!recu || recu->Identifiant.isEmpty() || recu->De.isEmpty())
         return u"aucune provenance ne dit de quel déplacement elle vient"_s;
-    if (recu->Fichier.Empreinte.isEmpty())
+    if (!AvecPreuve(recu->Fichier))
         return u"sa provenance, écrite par une version antérieure, ne dit pas son contenu"_s;
     if (!ProuveParContenu(recu->Fichier, *dossier.Copie))
         return u"sa provenance ne désigne pas ce fichier"_s;
@@ -171,11 +190,18 @@ QString RaisonGarderMarque(const EtatDossier &dossier)
         return {};
     if (dossier.SourceEcartee)
         return u"la base d'origine que ce déplacement a mise de côté est encore là"_s;
-    if (!dossier.Marque->Fichier.Connue())
+    // The data came back by a later move (a higher generation of the same firm), and no source of it is set aside.
+    if (const IdentiteFichier &marque = dossier.Marque->Fichier; !marque.Firme.isEmpty()
+        && dossier.Base->Firme == marque.Firme && dossier.Base->Generation > marque.Generation)
+        return {};
+    if (!dossier.Marque->Fichier.Connue() && dossier.Marque->Fichier.Firme.isEmpty())
         return u"la marque ne dit pas quel fichier a été déplacé"_s;
-    if (dossier.Marque->Fichier.Empreinte.isEmpty())
+    if (!AvecPreuve(dossier.Marque->Fichier))
         return u"la marque, écrite par une version antérieure, ne dit pas le contenu du fichier déplacé"_s;
-    if (!ProuveParContenu(dossier.Marque->Fichier, *dossier.Base))
+    // This version's marker: the very source still bears the move's identifier; a backup of it does not.
+    if (!ProuveParContenu(dossier.Marque->Fichier, *dossier.Base)
+        || (!dossier.Marque->Fichier.Firme.isEmpty()
+            && dossier.Base->Deplacement != dossier.Marque->Identifiant))
         return u"la base de ce répertoire n'est pas celle que la marque dit déplacée"_s;
     return {};
 }
@@ -227,12 +253,59 @@ bool TraceDeDeplacement(const EtatDossier &etat)
     return etat.Marque || etat.SourceEcartee || etat.Copie || etat.Recu;
 }
 
+// What the identities say of the folder's database, when a note beside it records the firm's identity (this
+// version's): the file is the firm's only when it holds that identity, at a generation that no trace of the folder
+// outruns. At the generation of the marker's source it is that very source only when it still bears that move's
+// identifier and was never set aside (the move stopped before its commit point); a backup or a copy of the source
+// bears neither. Nothing when no note records an identity: the notes of earlier versions are read as before.
+std::optional<bool> BaseParIdentite(const EtatDossier &etat)
+{
+    const auto firme = [](const std::optional<Note> &note) -> const IdentiteFichier * {
+        return note && !note->Fichier.Firme.isEmpty() ? &note->Fichier : nullptr;
+    };
+    const IdentiteFichier *marque = firme(etat.Marque);
+    const IdentiteFichier *recu = firme(etat.Recu);
+    // A set-aside source that holds the firm speaks too, unless a note of the previous version (its content
+    // recorded) stands beside it: that version's moves raise no generation, and its notes keep their own reading.
+    const auto parContenu = [](const std::optional<Note> &note) {
+        return note && note->Fichier.Firme.isEmpty() && AvecPreuve(note->Fichier);
+    };
+    const bool sourceParlante = etat.SourceEcartee && !etat.SourceEcartee->Firme.isEmpty()
+        && !parContenu(etat.Marque) && !parContenu(etat.Recu);
+    if (!marque && !recu && !sourceParlante)
+        return std::nullopt;
+    const IdentiteFichier &base = *etat.Base;
+    if (base.Firme.isEmpty())
+        return false;
+    for (const IdentiteFichier *note : {marque, recu}) {
+        if (note && note->Firme != base.Firme)
+            return false;
+    }
+    if (recu && base.Generation < recu->Generation)
+        return false;
+    if (etat.SourceEcartee && !(*etat.SourceEcartee == base)) {
+        // The set-aside source of a move out of here is the data of its generation: only a later one outruns it.
+        const IdentiteFichier &source = *etat.SourceEcartee;
+        if (source.Firme.isEmpty() || source.Firme != base.Firme || base.Generation <= source.Generation)
+            return false;
+    }
+    if (marque) {
+        if (base.Generation < marque->Generation)
+            return false;
+        if (base.Generation == marque->Generation)
+            return !etat.SourceEcartee && base.Deplacement == etat.Marque->Identifiant;
+    }
+    return true;
+}
+
 bool BaseProuvee(const EtatDossier &etat)
 {
     if (!etat.Base)
         return false;
+    if (const std::optional<bool> parIdentite = BaseParIdentite(etat))
+        return *parIdentite;
     const auto avecContenu
-        = [](const std::optional<Note> &note) { return note && !note->Fichier.Empreinte.isEmpty(); };
+        = [](const std::optional<Note> &note) { return note && AvecPreuve(note->Fichier); };
     // The set-aside source itself under a second name (a rename through a hard link that stopped before removing
     // the old one) is the database, as it was.
     const bool sourceAilleurs = etat.SourceEcartee && !(*etat.SourceEcartee == *etat.Base);
@@ -255,11 +328,19 @@ bool MarqueTientBase(const EtatDossier &dossier, const EtatDossier &cible)
 {
     const std::optional<IdentiteFichier> &fichier = dossier.Base ? dossier.Base : dossier.NonBase;
     if (!fichier || (!dossier.Base && !BaseSqliteNonProuvee(dossier)) || !dossier.Marque
-        || dossier.Marque->Identifiant.isEmpty() || !dossier.Marque->Fichier.Connue()
+        || dossier.Marque->Identifiant.isEmpty()
+        || (!dossier.Marque->Fichier.Connue() && dossier.Marque->Fichier.Firme.isEmpty())
         || dossier.SourceEcartee)
         return false;
-    return *fichier == dossier.Marque->Fichier && Meme(cible.Chemin, dossier.Marque->Vers) && cible.Accessible
-        && !cible.Base && !BaseSqliteNonProuvee(cible);
+    const IdentiteFichier &marque = dossier.Marque->Fichier;
+    // This version's marker: the very source by what the file says, never by an inode number, which another file
+    // gets once the source is gone.
+    const bool source = marque.Firme.isEmpty()
+        ? *fichier == marque
+        : fichier->Firme == marque.Firme && fichier->Generation == marque.Generation
+            && fichier->Deplacement == dossier.Marque->Identifiant;
+    return source && Meme(cible.Chemin, dossier.Marque->Vers) && cible.Accessible && !cible.Base
+        && !BaseSqliteNonProuvee(cible);
 }
 
 EtatDossier SansBaseNonProuvee(EtatDossier etat)
@@ -279,8 +360,10 @@ QString RaisonNePasRendre(const EtatDossier &dossier)
         return u"aucune base"_s + ici;
     if (dossier.Copie)
         return u"une copie vérifiée attend déjà"_s + ici;
+    // This version's receipt names the copy by what it says of itself; the previous version's by its file too.
+    const bool parFichier = dossier.Recu && dossier.Recu->Fichier.Firme.isEmpty();
     if (!dossier.Base || !dossier.Recu || dossier.Recu->Identifiant.isEmpty()
-        || !dossier.Recu->Fichier.Connue() || !(*dossier.Base == dossier.Recu->Fichier)
+        || (parFichier && (!dossier.Recu->Fichier.Connue() || !(*dossier.Base == dossier.Recu->Fichier)))
         || !ProuveParContenu(dossier.Recu->Fichier, *dossier.Base))
         return u"la base qui se trouve"_s + ici
             + u" n'est pas la copie de ce déplacement : un autre programme l'y a mise, elle y reste"_s;
@@ -295,15 +378,21 @@ bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine)
     const Note &recu = *dossier.Recu;
     const bool recuDeLaCopie = Prouve(recu.Fichier, *dossier.Copie);
     // A receipt of an earlier version names no file: only the set-aside source of that move proves it.
-    if (recu.Fichier.Connue() && !recuDeLaCopie)
+    if ((recu.Fichier.Connue() || !recu.Fichier.Firme.isEmpty()) && !recuDeLaCopie)
         return false;
     if (!Meme(origine.Chemin, recu.De) || !origine.Accessible || origine.Base)
         return false;
     if (origine.SourceEcartee)
         return origine.Marque && origine.Marque->Identifiant == recu.Identifiant;
     // Nothing left at the source: the copy is the only data, and no other database of it is live (a database there
-    // that nothing proves may be the very source, worked in since).
-    return recuDeLaCopie && !BaseSqliteNonProuvee(origine);
+    // that nothing proves may be the very source, worked in since). This version's receipt tells: only a file that
+    // holds the firm and bears the move's identifier may be that source; another firm's, another program's, an
+    // empty one or an older state of the firm (a backup) is not.
+    const bool peutEtreLaSource = BaseSqliteNonProuvee(origine)
+        && (recu.Fichier.Firme.isEmpty()
+            || (origine.NonBase->Firme == recu.Fichier.Firme
+                && origine.NonBase->Deplacement == recu.Identifiant));
+    return recuDeLaCopie && !peutEtreLaSource;
 }
 
 bool PeutUtiliser(const EtatDossier &dossier, const EtatDossier &origine)
@@ -328,6 +417,8 @@ bool RecuSeul(const EtatDossier &dossier)
         return true;
     // The copy's own file keeps its inode once it is the database, whatever the firm wrote into it since.
     const IdentiteFichier &decrit = dossier.Recu->Fichier;
+    if (!decrit.Firme.isEmpty())
+        return !Prouve(decrit, *dossier.Base);
     return decrit.Connue() && !(*dossier.Base == decrit) && !Prouve(decrit, *dossier.Base);
 }
 
@@ -338,7 +429,7 @@ bool BaseDementie(const Note &marque, const EtatDossier &suivi)
         return false;
     // The copy that move checked in there, by its content: a database written in place keeps the copy's inode.
     const Note &recu = *suivi.Recu;
-    return recu.Identifiant == marque.Identifiant && !recu.Fichier.Empreinte.isEmpty()
+    return recu.Identifiant == marque.Identifiant && AvecPreuve(recu.Fichier)
         && !ProuveParContenu(recu.Fichier, *fichier);
 }
 
@@ -451,6 +542,195 @@ VerrousActe Verrous(const Retrait &acte, const EtatDossier &dossier, const EtatD
     return verrous;
 }
 
+namespace {
+
+// The plan when the folder holds no database once the plan's finishing is done: where the data is (a marker to
+// follow, a source set aside, a checked copy, a live database elsewhere), what the question offers, and whether an
+// empty database may be created.
+void PlanSansBase(const Instantane &instantane, Plan &plan)
+{
+    const EtatDossier &dossier = instantane.Dossier;
+    if (dossier.Marque) {
+        const EtatDossier &suivi = instantane.Suivi;
+        plan.Deplacement = instantane.MarqueSuivie ? instantane.MarqueSuivie : dossier.Marque;
+        // The folder the move led to holds a database that its receipt shows is not the move's copy: it is never
+        // offered as the firm's; the source the move set aside here is.
+        if (Meme(suivi.Chemin, dossier.Marque->Vers) && BaseDementie(*dossier.Marque, suivi)) {
+            plan.BaseDementie = suivi.Chemin;
+            if (dossier.SourceEcartee) {
+                plan.Demande = Question::SansBase;
+                plan.DossierDonnees = dossier.Chemin;
+                plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
+                plan.Remettre = !dossier.NonBase && RaisonNePasRemettre(dossier, suivi).isEmpty();
+                return;
+            }
+            plan.Demande = Question::SuivreIntrouvable;
+            plan.DossierDonnees = suivi.Chemin;
+            return;
+        }
+        const QString fichier = FichierEntier(suivi);
+        plan.Demande = fichier.isEmpty() ? Question::SuivreIntrouvable : Question::Suivre;
+        plan.DossierDonnees = suivi.Chemin.isEmpty() ? dossier.Marque->Vers : suivi.Chemin;
+        plan.FichierDonnees = fichier;
+        return;
+    }
+    // A receipt whose copy never came (its move stopped before checking it in) describes nothing: it goes with
+    // the creation it would otherwise refuse for ever.
+    EtatDossier sansRecuSeul = dossier;
+    const bool recuSeul = RecuSeul(dossier);
+    if (recuSeul)
+        sansRecuSeul.Recu.reset();
+    const QString refus = RaisonNePasCreer(sansRecuSeul, instantane.Precedent);
+    if ((instantane.DossierChoisi || instantane.BaseVideVoulue) && refus.isEmpty()) {
+        plan.Creer = true;
+        if (recuSeul)
+            plan.Retraits.append(
+                {Acte::Retirer, false, dossier.Chemin, dossier.Recu->De, Genre::Recu, dossier.Recu->Fichier,
+                    u"Provenance d'une copie qui n'est jamais arrivée retirée : "_s + NomFichier(Genre::Recu),
+                    u"Provenance d'une copie qui n'est jamais arrivée non retirée : "_s
+                        + NomFichier(Genre::Recu)});
+        return;
+    }
+    if (!refus.isEmpty() && (instantane.DossierChoisi || instantane.BaseVideVoulue))
+        plan.Journal.append(
+            {false, u"Base vide non créée dans "_s + Natif(dossier.Chemin) + u" : "_s + refus + u"."_s});
+    plan.Demande = Question::SansBase;
+    // Where the data is: a copy here that could not be finished, or the source a move into here set aside.
+    // The source comes first: whole, and the user may put it back.
+    // It is in the folder named before, or in the one the receipt here says the copy came from.
+    const bool sourceDuRecu = dossier.Recu && instantane.Origine.Marque
+        && !dossier.Recu->Identifiant.isEmpty()
+        && instantane.Origine.Marque->Identifiant == dossier.Recu->Identifiant;
+    const EtatDossier &source = SourceEcarteeVers(instantane.Precedent, dossier) || !sourceDuRecu
+        ? instantane.Precedent
+        : instantane.Origine;
+    if (SourceEcarteeVers(source, dossier) && !source.Base) {
+        plan.DossierDonnees = source.Chemin;
+        plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
+        if (BaseDementie(*source.Marque, dossier))
+            plan.BaseDementie = dossier.Chemin;
+        plan.Remettre = !source.NonBase && RaisonNePasRemettre(source, dossier).isEmpty();
+        if (source.NonBase) {
+            plan.NonBase = source.Chemin;
+            plan.NatureNonBase = source.NatureNonBase;
+        }
+    } else if (dossier.Copie) {
+        plan.DossierDonnees = dossier.Chemin;
+        plan.FichierDonnees = NomFichier(Genre::Copie);
+        plan.Utiliser = PeutUtiliser(dossier, instantane.Origine);
+    } else if (dossier.SourceEcartee) {
+        plan.DossierDonnees = dossier.Chemin;
+        plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
+        plan.Remettre = !dossier.NonBase;
+    }
+    // A live database in the folder named before, or in the one the copy here came from: a move into this
+    // folder that never ended, or was undone (an earlier version's move puts its source back on its own). The
+    // question names it and offers to work there again; putting a source back or using a copy beside it would
+    // make a second live database.
+    for (const EtatDossier *autre : {&instantane.Precedent, &instantane.Origine}) {
+        if (autre->Accessible && autre->Base && !Meme(autre->Chemin, dossier.Chemin)) {
+            plan.DossierVivant = autre->Chemin;
+            plan.Revenir = true;
+            plan.Remettre = false;
+            plan.Utiliser = false;
+            break;
+        }
+    }
+    // An empty database never goes where data waits, nor beside a live one; a lone receipt or an old marker
+    // holds none.
+    plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty() && !dossier.NonBase;
+    return;
+}
+
+// The plan beside the folder's database: what interrupted moves left goes only with proof, each a removal the
+// executor checks again; what stays is logged with its reason.
+void RetraitsAupresDeLaBase(const Instantane &instantane, const EtatDossier &apres, Plan &plan)
+{
+    const EtatDossier &dossier = instantane.Dossier;
+    // The database is there: what interrupted moves left goes only with proof.
+    const IdentiteFichier base = *apres.Base;
+    plan.BaseVue = base;
+    if (apres.Copie) {
+        if (const QString raison = RaisonGarderCopie(apres, instantane.Origine); raison.isEmpty())
+            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin,
+                apres.Recu ? apres.Recu->De : QString(), Genre::Copie, *apres.Copie,
+                u"Copie laissée par un déplacement interrompu retirée : "_s + NomFichier(Genre::Copie),
+                u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)});
+        else if (AncienneCopieRedondante(apres, instantane.Origine))
+            plan.Retraits.append(
+                {Acte::Ecarter, false, dossier.Chemin, apres.Recu->De, Genre::Copie, *apres.Copie,
+                    u"Copie d'un déplacement d'une version antérieure mise de côté : "_s
+                        + NomAncienneVersion(Genre::Copie),
+                    u"Copie d'un déplacement d'une version antérieure non mise de côté : "_s
+                        + NomFichier(Genre::Copie)});
+        else
+            plan.Journal.append({true,
+                u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)
+                    + u" ("_s + raison + u")."_s});
+    }
+    if (apres.Marque) {
+        if (const QString raison = RaisonGarderMarque(apres); raison.isEmpty())
+            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, QString(), Genre::Marque, base,
+                u"Marque d'un déplacement inachevé retirée : la base est restée dans ce répertoire."_s,
+                u"Marque d'un déplacement inachevé non retirée : "_s + Natif(dossier.Chemin)});
+        else if (AncienneMarqueInutile(apres))
+            plan.Retraits.append({Acte::Ecarter, false, dossier.Chemin, QString(), Genre::Marque, base,
+                u"Marque d'un déplacement d'une version antérieure mise de côté : "_s
+                    + NomAncienneVersion(Genre::Marque),
+                u"Marque d'un déplacement d'une version antérieure non mise de côté : "_s
+                    + Natif(dossier.Chemin)});
+        else
+            plan.Journal.append({false,
+                u"Marque d'un déplacement non retirée : "_s + Natif(dossier.Chemin) + u" ("_s + raison
+                    + u")."_s});
+    }
+    // A source set aside here by an earlier move out, outrun by the database that came back since: a leftover.
+    if (SourcePerimee(apres)) {
+        const QString ecartee = NomFichier(Genre::SourceEcartee);
+        plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, dossier.Chemin, Genre::SourceEcartee,
+            *apres.SourceEcartee,
+            u"Base d'origine d'un déplacement ancien, dépassée par la base en place, retirée : "_s + ecartee,
+            u"Base d'origine d'un déplacement ancien non retirée : "_s + ecartee});
+    }
+    // The source that a move into here set aside: in the folder named before, else in the one the receipt here
+    // says the copy came from.
+    const EtatDossier &precedent
+        = !SourceEcarteeVers(instantane.Precedent, apres) && SourceEcarteeVers(instantane.Origine, apres)
+        ? instantane.Origine
+        : instantane.Precedent;
+    const qsizetype retraitsAvant = plan.Retraits.size();
+    if (SourceEcarteeVers(precedent, apres)) {
+        const QString ecartee = Natif(QDir(precedent.Chemin).filePath(NomFichier(Genre::SourceEcartee)));
+        if (const QString raison = RaisonGarderSource(precedent, apres); raison.isEmpty())
+            plan.Retraits.append({Acte::Retirer, false, precedent.Chemin, dossier.Chemin,
+                Genre::SourceEcartee, *precedent.SourceEcartee,
+                u"Base d'origine laissée par un déplacement interrompu retirée : "_s + ecartee,
+                u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee});
+        else
+            plan.Journal.append({true,
+                u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee + u" ("_s
+                    + raison + u")."_s});
+    }
+    const EtatDossier &avant = instantane.Precedent;
+    if (avant.SourceEcartee && !Meme(avant.Chemin, dossier.Chemin) && !SourceEcarteeVers(avant, apres))
+        plan.Journal.append({true,
+            u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
+                + Natif(QDir(avant.Chemin).filePath(NomFichier(Genre::SourceEcartee)))
+                + u" (elle appartient à un déplacement vers un autre répertoire)."_s});
+    // A receipt whose copy is proved the database here by its content has said what it had to: once the firm works
+    // in the database, that content is gone and the receipt would disprove its own copy. It goes with the source
+    // its move set aside, or alone when that source stays.
+    const bool sourceRetiree
+        = plan.Retraits.size() > retraitsAvant && plan.Retraits.constLast().Quoi == Genre::SourceEcartee;
+    if (!sourceRetiree && RecuProuve(apres))
+        plan.Retraits.append(
+            {Acte::Retirer, false, dossier.Chemin, apres.Recu->De, Genre::Recu, apres.Recu->Fichier,
+                u"Provenance d'une copie devenue la base retirée : "_s + NomFichier(Genre::Recu),
+                u"Provenance d'une copie devenue la base non retirée : "_s + NomFichier(Genre::Recu)});
+}
+
+} // namespace
+
 Plan Decider(const Instantane &vu)
 {
     // A database beside a move's traces that they do not prove is not the folder's: never opened, followed or
@@ -514,170 +794,10 @@ Plan Decider(const Instantane &vu)
                 + u" : la copie vérifiée devient quillmare.sqlite."_s});
     }
 
-    if (!apres.Base) {
-        if (dossier.Marque) {
-            const EtatDossier &suivi = instantane.Suivi;
-            plan.Deplacement = instantane.MarqueSuivie ? instantane.MarqueSuivie : dossier.Marque;
-            // The folder the move led to holds a database that its receipt shows is not the move's copy: it is never
-            // offered as the firm's; the source the move set aside here is.
-            if (Meme(suivi.Chemin, dossier.Marque->Vers) && BaseDementie(*dossier.Marque, suivi)) {
-                plan.BaseDementie = suivi.Chemin;
-                if (dossier.SourceEcartee) {
-                    plan.Demande = Question::SansBase;
-                    plan.DossierDonnees = dossier.Chemin;
-                    plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-                    plan.Remettre = !dossier.NonBase && RaisonNePasRemettre(dossier, suivi).isEmpty();
-                    return plan;
-                }
-                plan.Demande = Question::SuivreIntrouvable;
-                plan.DossierDonnees = suivi.Chemin;
-                return plan;
-            }
-            const QString fichier = FichierEntier(suivi);
-            plan.Demande = fichier.isEmpty() ? Question::SuivreIntrouvable : Question::Suivre;
-            plan.DossierDonnees = suivi.Chemin.isEmpty() ? dossier.Marque->Vers : suivi.Chemin;
-            plan.FichierDonnees = fichier;
-            return plan;
-        }
-        // A receipt whose copy never came (its move stopped before checking it in) describes nothing: it goes with
-        // the creation it would otherwise refuse for ever.
-        EtatDossier sansRecuSeul = dossier;
-        const bool recuSeul = RecuSeul(dossier);
-        if (recuSeul)
-            sansRecuSeul.Recu.reset();
-        const QString refus = RaisonNePasCreer(sansRecuSeul, instantane.Precedent);
-        if ((instantane.DossierChoisi || instantane.BaseVideVoulue) && refus.isEmpty()) {
-            plan.Creer = true;
-            if (recuSeul)
-                plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, dossier.Recu->De, Genre::Recu,
-                    dossier.Recu->Fichier,
-                    u"Provenance d'une copie qui n'est jamais arrivée retirée : "_s + NomFichier(Genre::Recu),
-                    u"Provenance d'une copie qui n'est jamais arrivée non retirée : "_s
-                        + NomFichier(Genre::Recu)});
-            return plan;
-        }
-        if (!refus.isEmpty() && (instantane.DossierChoisi || instantane.BaseVideVoulue))
-            plan.Journal.append(
-                {false, u"Base vide non créée dans "_s + Natif(dossier.Chemin) + u" : "_s + refus + u"."_s});
-        plan.Demande = Question::SansBase;
-        // Where the data is: a copy here that could not be finished, or the source a move into here set aside.
-        // The source comes first: whole, and the user may put it back.
-        // It is in the folder named before, or in the one the receipt here says the copy came from.
-        const bool sourceDuRecu = dossier.Recu && instantane.Origine.Marque
-            && !dossier.Recu->Identifiant.isEmpty()
-            && instantane.Origine.Marque->Identifiant == dossier.Recu->Identifiant;
-        const EtatDossier &source = SourceEcarteeVers(instantane.Precedent, dossier) || !sourceDuRecu
-            ? instantane.Precedent
-            : instantane.Origine;
-        if (SourceEcarteeVers(source, dossier) && !source.Base) {
-            plan.DossierDonnees = source.Chemin;
-            plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-            if (BaseDementie(*source.Marque, dossier))
-                plan.BaseDementie = dossier.Chemin;
-            plan.Remettre = !source.NonBase && RaisonNePasRemettre(source, dossier).isEmpty();
-            if (source.NonBase) {
-                plan.NonBase = source.Chemin;
-                plan.NatureNonBase = source.NatureNonBase;
-            }
-        } else if (dossier.Copie) {
-            plan.DossierDonnees = dossier.Chemin;
-            plan.FichierDonnees = NomFichier(Genre::Copie);
-            plan.Utiliser = PeutUtiliser(dossier, instantane.Origine);
-        } else if (dossier.SourceEcartee) {
-            plan.DossierDonnees = dossier.Chemin;
-            plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-            plan.Remettre = !dossier.NonBase;
-        }
-        // A live database in the folder named before, or in the one the copy here came from: a move into this
-        // folder that never ended, or was undone (an earlier version's move puts its source back on its own). The
-        // question names it and offers to work there again; putting a source back or using a copy beside it would
-        // make a second live database.
-        for (const EtatDossier *autre : {&instantane.Precedent, &instantane.Origine}) {
-            if (autre->Accessible && autre->Base && !Meme(autre->Chemin, dossier.Chemin)) {
-                plan.DossierVivant = autre->Chemin;
-                plan.Revenir = true;
-                plan.Remettre = false;
-                plan.Utiliser = false;
-                break;
-            }
-        }
-        // An empty database never goes where data waits, nor beside a live one; a lone receipt or an old marker
-        // holds none.
-        plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty() && !dossier.NonBase;
-        return plan;
-    }
-
-    // The database is there: what interrupted moves left goes only with proof.
-    const IdentiteFichier base = *apres.Base;
-    if (apres.Copie) {
-        if (const QString raison = RaisonGarderCopie(apres, instantane.Origine); raison.isEmpty())
-            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin,
-                apres.Recu ? apres.Recu->De : QString(), Genre::Copie, *apres.Copie,
-                u"Copie laissée par un déplacement interrompu retirée : "_s + NomFichier(Genre::Copie),
-                u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)});
-        else if (AncienneCopieRedondante(apres, instantane.Origine))
-            plan.Retraits.append(
-                {Acte::Ecarter, false, dossier.Chemin, apres.Recu->De, Genre::Copie, *apres.Copie,
-                    u"Copie d'un déplacement d'une version antérieure mise de côté : "_s
-                        + NomAncienneVersion(Genre::Copie),
-                    u"Copie d'un déplacement d'une version antérieure non mise de côté : "_s
-                        + NomFichier(Genre::Copie)});
-        else
-            plan.Journal.append({true,
-                u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)
-                    + u" ("_s + raison + u")."_s});
-    }
-    if (apres.Marque) {
-        if (const QString raison = RaisonGarderMarque(apres); raison.isEmpty())
-            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, QString(), Genre::Marque, base,
-                u"Marque d'un déplacement inachevé retirée : la base est restée dans ce répertoire."_s,
-                u"Marque d'un déplacement inachevé non retirée : "_s + Natif(dossier.Chemin)});
-        else if (AncienneMarqueInutile(apres))
-            plan.Retraits.append({Acte::Ecarter, false, dossier.Chemin, QString(), Genre::Marque, base,
-                u"Marque d'un déplacement d'une version antérieure mise de côté : "_s
-                    + NomAncienneVersion(Genre::Marque),
-                u"Marque d'un déplacement d'une version antérieure non mise de côté : "_s
-                    + Natif(dossier.Chemin)});
-        else
-            plan.Journal.append({false,
-                u"Marque d'un déplacement non retirée : "_s + Natif(dossier.Chemin) + u" ("_s + raison
-                    + u")."_s});
-    }
-    // The source that a move into here set aside: in the folder named before, else in the one the receipt here
-    // says the copy came from.
-    const EtatDossier &precedent
-        = !SourceEcarteeVers(instantane.Precedent, apres) && SourceEcarteeVers(instantane.Origine, apres)
-        ? instantane.Origine
-        : instantane.Precedent;
-    const qsizetype retraitsAvant = plan.Retraits.size();
-    if (SourceEcarteeVers(precedent, apres)) {
-        const QString ecartee = Natif(QDir(precedent.Chemin).filePath(NomFichier(Genre::SourceEcartee)));
-        if (const QString raison = RaisonGarderSource(precedent, apres); raison.isEmpty())
-            plan.Retraits.append({Acte::Retirer, false, precedent.Chemin, dossier.Chemin,
-                Genre::SourceEcartee, *precedent.SourceEcartee,
-                u"Base d'origine laissée par un déplacement interrompu retirée : "_s + ecartee,
-                u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee});
-        else
-            plan.Journal.append({true,
-                u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee + u" ("_s
-                    + raison + u")."_s});
-    }
-    const EtatDossier &avant = instantane.Precedent;
-    if (avant.SourceEcartee && !Meme(avant.Chemin, dossier.Chemin) && !SourceEcarteeVers(avant, apres))
-        plan.Journal.append({true,
-            u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
-                + Natif(QDir(avant.Chemin).filePath(NomFichier(Genre::SourceEcartee)))
-                + u" (elle appartient à un déplacement vers un autre répertoire)."_s});
-    // A receipt whose copy is proved the database here by its content has said what it had to: once the firm works
-    // in the database, that content is gone and the receipt would disprove its own copy. It goes with the source
-    // its move set aside, or alone when that source stays.
-    const bool sourceRetiree
-        = plan.Retraits.size() > retraitsAvant && plan.Retraits.constLast().Quoi == Genre::SourceEcartee;
-    if (!sourceRetiree && RecuProuve(apres))
-        plan.Retraits.append(
-            {Acte::Retirer, false, dossier.Chemin, apres.Recu->De, Genre::Recu, apres.Recu->Fichier,
-                u"Provenance d'une copie devenue la base retirée : "_s + NomFichier(Genre::Recu),
-                u"Provenance d'une copie devenue la base non retirée : "_s + NomFichier(Genre::Recu)});
+    if (!apres.Base)
+        PlanSansBase(instantane, plan);
+    else
+        RetraitsAupresDeLaBase(instantane, apres, plan);
     return plan;
 }
 

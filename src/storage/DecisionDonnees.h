@@ -16,15 +16,24 @@
 //
 // The files of a data folder: "quillmare.sqlite" (the database), "quillmare.sqlite.copie-verifiee" (a move's checked
 // copy, until it takes the database's name), "quillmare.sqlite.avant-deplacement" (the source a move set aside),
-// "quillmare.sqlite.deplacee" (the marker: the folder the data went to, the move's identity and the identity of the
-// database file it moved) and "quillmare.sqlite.origine" (the copy's receipt: the move's identity, the folder it
-// came from and the identity of the copy's own file). Both notes also record the size and digest of the file's
-// content when the move read it: where they do, a note proves a file only when its content matches (Prouve), whatever
-// its inode, so that a database overwritten or re-created in place proves nothing and a share whose inode numbers
-// change still proves. Notes written by earlier versions carry no content, and the oldest no file identity: those
-// never prove a removal (an inode alone does not tell a database overwritten in place), and the files they
-// describe stay, logged, or are set aside under a name of their own. A move at work on a folder (its lock, VerrouDeplacement) is part of the
-// snapshot: nothing of it is finished, put back or removed while it runs.
+// "quillmare.sqlite.deplacee" (the marker: the folder the data went to and the move's identifier) and
+// "quillmare.sqlite.origine" (the copy's receipt: the move's identifier and the folder it came from).
+//
+// What identifies the firm's database is the file itself (IdentiteBase): the firm's identity, made with the database
+// and kept by every copy, and the move generation, raised by each move in its copy. This version's notes record the
+// firm and the generation of the file they describe (the marker: the source; the receipt: the copy); a file is the
+// one a note describes when it holds that firm at that generation, whatever was saved into it since and whatever its
+// inode (a file put at a freed name gets the old inode number back). A file without the firm's identity (another
+// program's, another firm's, an empty database, a copy cut short) is never the firm's. Of the firm's files under the
+// database's name, a later generation outruns an earlier one, from its move's commit point on: the source set aside
+// under "quillmare.sqlite.avant-deplacement". Before that point the source is live; at its own generation it is
+// known by the move's identifier, which the move writes into it before copying (a backup of it bears none).
+//
+// The notes of the previous version record instead the size and digest of the file's content, and its inode; the
+// oldest neither: they are read as that version read them (a content proves, an inode alone never proves a removal),
+// and the files they describe stay, logged, or are set aside under a name of their own. A move at work on a folder
+// (its lock, VerrouDeplacement) is part of the snapshot: nothing of it is finished, put back or removed while it
+// runs.
 namespace DecisionDonnees {
 
 struct IdentiteFichier
@@ -36,6 +45,12 @@ struct IdentiteFichier
     // asks for it.
     qint64 Taille = -1;
     QByteArray Empreinte {};
+    // What the database says of itself (IdentiteBase): in a note, the firm's identity and the generation of the file
+    // it describes (the source a marker's move set out from, the copy a receipt's move made); in a snapshot, what the
+    // file holds (empty: none, or not read). Deplacement: in a snapshot, the last move that set out from the file.
+    QString Firme {};
+    qint64 Generation = -1;
+    QString Deplacement {};
 
     bool Connue() const { return Noeud != 0; }
     // The inode alone: the files compared always stand in one folder, and the device number of a network share is
@@ -47,12 +62,15 @@ struct IdentiteFichier
     static IdentiteFichier DepuisTexte(const QString &texte);
 };
 
-// True when `fichier` is the file `note` describes: by its content (size and digest) when the note records it,
-// whatever its inode (inode numbers are not stable on every share); by its inode for the notes of earlier versions.
+// True when `fichier` is the file `note` describes: by the firm and generation it holds when the note records them
+// (this version's notes), by its content (size and digest) for the previous version's, by its inode for the oldest.
 bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier);
-// True when the note records a content (size and digest) and `fichier` has it: the only proof that lets a file go.
-// An inode alone never does: a database overwritten in place keeps its inode.
+// True when the note records the firm and generation (or, the previous version's, a content) and `fichier` holds
+// them: the only proof that lets a file go. An inode alone never does: a file written in place keeps its inode.
 bool ProuveParContenu(const IdentiteFichier &note, const IdentiteFichier &fichier);
+// True when the note can prove a file at all: it records the firm's identity (this version's notes) or a content
+// (the previous version's). The oldest notes record neither.
+bool AvecPreuve(const IdentiteFichier &note);
 
 // A database move at work on a folder, as its lock file describes it (VerrouDeplacement).
 struct DeplacementEnCours
@@ -232,6 +250,9 @@ struct Plan
     std::optional<DeplacementEnCours>
         EnCours; // the move at work the start leaves alone (DeplacementEnCours asks)
 
+    // The database the start opens, as the snapshot saw it: what the file said of itself then is read again through
+    // the connection opened on it, before anything is written, so that a file swapped meanwhile is never used.
+    std::optional<IdentiteFichier> BaseVue {};
     QString Dossier;        // the folder the start works in, once no question is left
     bool Reprendre = false; // the checked copy of Dossier takes the database's name
     bool Creer = false;     // an empty database is created in Dossier
@@ -249,6 +270,9 @@ QString NomAncienneVersion(Genre genre);
 // `dossierBase` and that folder's database is the copy of that very move (its receipt carries the marker's identity
 // and the identity of that database file).
 QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &dossierBase);
+// True when the source set aside in `dossier` is a leftover: the database in place holds the same firm's identity
+// at a higher generation (the data left by a move and came back by a later one).
+bool SourcePerimee(const EtatDossier &dossier);
 // Why the checked copy of `dossier` must stay (empty: it may go): it goes when it is the database file itself under
 // a second name, or when its receipt proves that it is the copy of a move whose source, in `origine`, is still the
 // live database and was never set aside.

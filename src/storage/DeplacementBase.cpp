@@ -9,6 +9,7 @@
 #include "storage/Connexion.h"
 #include "storage/DecisionDonnees.h"
 #include "storage/DossierDonnees.h"
+#include "storage/IdentiteBase.h"
 #include "storage/MarqueDeplacement.h"
 
 #include <QCryptographicHash>
@@ -89,17 +90,24 @@ void DeplacementBase::LibererTemporaire()
     }
 }
 
-void DeplacementBase::RetirerCopie()
+QString DeplacementBase::RetirerCopie()
 {
     LibererTemporaire();
+    QString reste;
+    const QString ici = u" dans « "_s + OutilsDonnees::CheminAffiche(mDossierCible) + u" »"_s;
     if (!mTemporaire.isEmpty()) {
-        ::unlink(mTemporaire.constData());
+        if (::unlink(mTemporaire.constData()) != 0 && errno != ENOENT)
+            reste = u"la copie n'a pas pu être retirée"_s + ici + u" : "_s
+                + OutilsDonnees::MessageSysteme(errno);
         mTemporaire.clear();
     }
     if (mOrigineEcrite) {
-        MarqueDeplacement::RetirerOrigine(mDossierCible);
+        if (!MarqueDeplacement::RetirerOrigine(mDossierCible))
+            reste += (reste.isEmpty() ? QString() : u" ; "_s)
+                + u"la provenance de la copie n'a pas pu être retirée"_s + ici;
         mOrigineEcrite = false;
     }
+    return reste;
 }
 
 QString DeplacementBase::NomCopieVerifiee()
@@ -137,7 +145,9 @@ bool DeplacementBase::Echouer(Resultat resultat, const QString &phrase, int erre
         mRaison = phrase;
     if (erreur != 0)
         mRaison += u" : "_s + OutilsDonnees::MessageSysteme(erreur);
-    RetirerCopie();
+    // Every removal checked: what stays is said.
+    if (const QString reste = RetirerCopie(); !reste.isEmpty())
+        mRaison += (mRaison.isEmpty() ? QString() : u" ; "_s) + reste;
     Liberer();
     mEtat = resultat;
     return false;
@@ -188,7 +198,8 @@ QString DeplacementBase::CopieChangee() const
     if (!(DossierDonnees::Identite(mCible) == DecisionDonnees::IdentiteFichier::DepuisTexte(mIdentiteCopie)))
         return u"un autre fichier a pris le nom "_s + Connexion::NomFichierBase() + ici
             + u" pendant le déplacement : il n'est pas la copie de ce déplacement, il y reste"_s;
-    // Read through the handle that holds the copy's lock: opening the file by other means would drop that lock.
+    // Read through the copy's own lock, past the engine's cache (which trusts the lock and would hide another
+    // program's write): the copy's bytes as the move left them once it had raised its generation.
     sqlite3_file *fichier = nullptr;
     sqlite3_int64 taille = 0;
     if (sqlite3_file_control(mVerrouCopie.get(), "main", SQLITE_FCNTL_FILE_POINTER, &fichier) != SQLITE_OK
@@ -196,18 +207,83 @@ QString DeplacementBase::CopieChangee() const
         return u"la copie n'a pas pu être relue"_s + ici;
     QCryptographicHash empreinte(kEmpreinte);
     std::vector<char> tampon(kBloc);
-    for (qint64 position = 0; taille == mTaille && position < taille;) {
+    for (qint64 position = 0; taille == mTailleCopie && position < taille;) {
         const int n = int(std::min(kBloc, taille - position));
         if (fichier->pMethods->xRead(fichier, tampon.data(), n, position) != SQLITE_OK)
             return u"la copie n'a pas pu être relue"_s + ici;
         empreinte.addData(QByteArrayView(tampon.data(), n));
         position += n;
     }
-    if (taille != mTaille || QString::fromLatin1(empreinte.result().toHex()) != mEmpreinte)
+    if (taille != mTailleCopie || empreinte.result() != mEmpreinteCopie)
         return u"la copie"_s + ici
             + u" a été modifiée par un autre programme pendant le déplacement : elle n'est plus celle de la "_s
               u"base d'origine, elle y reste"_s;
     return {};
+}
+
+IdentiteBase::Identite DeplacementBase::IdentiteCopie() const
+{
+    return {mIdentiteBase.Firme, mIdentiteBase.Generation + 1, mIdentifiant};
+}
+
+bool DeplacementBase::MarquerSource(QString &raison)
+{
+    sqlite3 *ouverte = nullptr;
+    const int code = sqlite3_open_v2(
+        Encode(mSource).constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    PoigneesSqlite::Connexion db(ouverte);
+    CacheEmpreintes::Tenir(db.get(), mSource);
+    if (code == SQLITE_OK) {
+        sqlite3_busy_timeout(db.get(), 5000);
+        IdentiteBase::Identite identite = IdentiteBase::Lire(db.get());
+        if (!identite.Connue())
+            identite = {IdentiteBase::NouvelleFirme(), 0, {}};
+        identite.Deplacement = mIdentifiant;
+        if (IdentiteBase::Ecrire(db.get(), identite) == SQLITE_OK) {
+            CacheEmpreintes::Lacher(db.get());
+            return true;
+        }
+    }
+    raison
+        = u"la base n'a pas pu recevoir l'identifiant de ce déplacement : "_s + Connexion::Message(db.get());
+    CacheEmpreintes::Lacher(db.get());
+    return false;
+}
+
+bool DeplacementBase::EleverCopie(QString &raison)
+{
+    const QString copie = QFile::decodeName(mTemporaire);
+    sqlite3 *ouverte = nullptr;
+    const int code = sqlite3_open_v2(
+        mTemporaire.constData(), &ouverte, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    PoigneesSqlite::Connexion db(ouverte);
+    CacheEmpreintes::Tenir(db.get(), copie);
+    // No journal file beside it: until its receipt is written the copy is the move's alone, and a copy left half
+    // written by a killed move is removed as a whole.
+    if (code == SQLITE_OK)
+        sqlite3_exec(db.get(), "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+    const bool ecrite = code == SQLITE_OK && IdentiteBase::Ecrire(db.get(), IdentiteCopie()) == SQLITE_OK
+        && IdentiteBase::Lire(db.get()).MemeBase(IdentiteCopie());
+    if (!ecrite)
+        raison = u"la génération de la copie n'a pas pu être écrite : "_s + Connexion::Message(db.get());
+    CacheEmpreintes::Lacher(db.get());
+    db.reset();
+    if (!ecrite)
+        return false;
+    // The copy's bytes as they now stand, which no one but this move writes until it ends (CopieChangee).
+    QFile relue(copie);
+    if (!relue.open(QIODevice::ReadOnly)) {
+        raison = u"relecture de la copie impossible"_s;
+        return false;
+    }
+    QCryptographicHash empreinte(kEmpreinte);
+    if (!empreinte.addData(&relue)) {
+        raison = u"relecture de la copie impossible"_s;
+        return false;
+    }
+    mTailleCopie = relue.size();
+    mEmpreinteCopie = empreinte.result();
+    return true;
 }
 
 QString DeplacementBase::SourceChangee() const
@@ -335,6 +411,9 @@ bool DeplacementBase::CopierSousVerrou()
         return Echouer(Resultat::Occupee, refusWal);
 
     // The lock: a connection of its own, so that nothing else of this program runs inside its transaction.
+    if (QString refusMarque; !MarquerSource(refusMarque))
+        return Echouer(Resultat::Occupee, refusMarque);
+
     if (ActesDonnees::Verrouiller(mVerrou, Encode(mSource), 5000) != SQLITE_OK)
         return Echouer(Resultat::Occupee, Connexion::Message(mVerrou.get()));
     if (!Sonder(Etape::Verrou, Resultat::Occupee, u"verrouillage de la base impossible"_s))
@@ -344,6 +423,12 @@ bool DeplacementBase::CopierSousVerrou()
         return Echouer(Resultat::SourceAbsente, change);
     if (ModeWal(mVerrou.get()))
         return Echouer(Resultat::Occupee, u"la base est repassée en mode WAL pendant le déplacement"_s);
+    // What the source says of itself, read through the handle that holds it: the firm and this move's identifier,
+    // written just before. Anything else is not the file this move marked.
+    mIdentiteBase = IdentiteBase::Lire(mVerrou.get());
+    if (!mIdentiteBase.Connue() || mIdentiteBase.Deplacement != mIdentifiant)
+        return Echouer(
+            Resultat::SourceAbsente, u"la base n'est plus le fichier que ce déplacement devait déplacer"_s);
 
     // The source is read through the engine's own file handle: opening and closing the file by other means
     // would drop the locks that this process holds on it.
@@ -450,10 +535,12 @@ bool DeplacementBase::CopierSousVerrou()
     if (lus != taille || empreinteCopie.result() != empreinteSource.result())
         return Echouer(Resultat::CopieIncomplete, u"la copie relue diffère de la base d'origine"_s);
     mTaille = taille;
-    mEmpreinte = QString::fromLatin1(empreinteSource.result().toHex());
-    // Both files are known now, read once each: no act of the move reads them again.
-    CacheEmpreintes::Noter(mSource, mEmpreinte.toLatin1());
-    CacheEmpreintes::Noter(QFile::decodeName(mTemporaire), mEmpreinte.toLatin1());
+    // The source is known now, read once: no act of the move reads it again.
+    CacheEmpreintes::Noter(mSource, QString::fromLatin1(empreinteSource.result().toHex()).toLatin1());
+    // The copy is the next generation of the firm's database: raised in the copy alone, read back through the
+    // connection that wrote it.
+    if (QString raison; !EleverCopie(raison))
+        return Echouer(Resultat::CopieIncomplete, raison);
     if (!Sonder(Etape::Verification, Resultat::CopieIncomplete, u"relecture de la copie impossible"_s))
         return false;
 
@@ -461,7 +548,8 @@ bool DeplacementBase::CopierSousVerrou()
     // file. Written only where no other move's receipt stands: two moves into one folder never take each other's
     // copy.
     MarqueDeplacement origine {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
-        mIdentifiant, QFileInfo(mSource).absolutePath(), mIdentiteCopie, mTaille, mEmpreinte};
+        mIdentifiant, QFileInfo(mSource).absolutePath(), QString(), -1, QString(), mIdentiteBase.Firme,
+        mIdentiteBase.Generation + 1};
     if (QString raison; !origine.EcrireOrigineSansRemplacer(mDossierCible, raison))
         return Echouer(
             Resultat::EchecCopie, u"écriture de la provenance de la copie impossible : "_s + raison);
@@ -474,8 +562,6 @@ bool DeplacementBase::CopierSousVerrou()
     if (const int erreur = ActesDonnees::RenommerSansRemplacer(mTemporaire, verifiee))
         return Echouer(Resultat::EchecCopie, u"renommage de la copie impossible"_s, erreur);
     mTemporaire = verifiee;
-    // Its change time changed with its name, not its content.
-    CacheEmpreintes::Noter(QFile::decodeName(verifiee), mEmpreinte.toLatin1());
     LibererTemporaire();
     if (const int erreur = ActesDonnees::ViderDossier(mDossierCible))
         return Echouer(Resultat::EchecCopie, u"écriture du répertoire de destination impossible"_s, erreur);
@@ -516,7 +602,7 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     // Where the database goes, written before anything makes the source stop being the database; never in place of
     // another move's marker.
     const MarqueDeplacement marque {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
-        mIdentifiant, QString(), mIdentiteSource.Texte(), mTaille, mEmpreinte};
+        mIdentifiant, QString(), QString(), -1, QString(), mIdentiteBase.Firme, mIdentiteBase.Generation};
     QString raison;
     const auto preparee = [&sonder] { return sonder(Etape::MarquePreparee); };
     bool marqueEcrite = false;
@@ -549,8 +635,6 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     if (const QString perdu = VerrouPerdu(); !perdu.isEmpty())
         return Defaire(Resultat::EchecRenommage, perdu, false, false, ecrireConfiguration);
     int erreur = ActesDonnees::RenommerSansRemplacer(Encode(mSource), Encode(ecartee));
-    if (erreur == 0)
-        CacheEmpreintes::Noter(ecartee, mEmpreinte.toLatin1());
     if (erreur != 0)
         return Defaire(Resultat::EchecRenommage,
             erreur == EEXIST
@@ -600,6 +684,10 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
         mCopieEtrangere = true;
         return Defaire(Resultat::CibleEtrangere, changee, true, true, ecrireConfiguration);
     }
+    // The move still holds its folder: a move that lost its lock file undoes itself before anything works in its
+    // copy, so that no workstation is left saving in a database another move may be taking away.
+    if (const QString perdu = VerrouPerdu(); !perdu.isEmpty())
+        return Defaire(Resultat::EchecRenommage, perdu, true, true, ecrireConfiguration);
     mTemporaire.clear();
     // From here the copy is the database: its receipt stays until the source set aside is gone, as its proof.
     mOrigineEcrite = false;
@@ -607,6 +695,21 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     if (base) {
         try {
             base->Rouvrir(mCible);
+            // Read through the connection now used: the file it opened is this move's copy, or it goes back.
+            if (const IdentiteBase::Identite ouverte = IdentiteBase::Lire(*base);
+                !ouverte.MemeBase(IdentiteCopie())) {
+                mOrigineEcrite = true;
+                mTemporaire = Encode(mCible);
+                mCopieEtrangere = true;
+                const Resultat defait = Defaire(Resultat::CibleEtrangere,
+                    u"le fichier ouvert sous le nom "_s + Connexion::NomFichierBase() + u" dans « "_s
+                        + OutilsDonnees::CheminAffiche(mDossierCible)
+                        + u" » n'est pas la copie de ce déplacement, il y reste"_s,
+                    true, true, ecrireConfiguration);
+                if (defait != Resultat::Interrompu)
+                    base->Rouvrir(mSource);
+                return defait;
+            }
         } catch (const ErreurBaseDeDonnees &e) {
             mRaison = u"la base déplacée n'a pas pu être rouverte : "_s + e.Message();
         }
@@ -618,8 +721,8 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     const EtatDossier cible = DossierDonnees::Relever(mDossierCible, false);
     if (!garde.isEmpty())
         garde += u" : la base d'origine reste mise de côté"_s;
-    else if (!cible.Recu || cible.Recu->Identifiant != mIdentifiant
-        || !(cible.Recu->Fichier == IdentiteFichier::DepuisTexte(mIdentiteCopie)))
+    else if (!cible.Recu || cible.Recu->Identifiant != mIdentifiant || !cible.Base
+        || !ProuveParContenu(cible.Recu->Fichier, *cible.Base))
         garde = u"la base du répertoire de destination n'est pas la copie de ce déplacement"_s;
     else if (ActesDonnees::Executer({Acte::Retirer, false, dossierSource, mDossierCible, Genre::SourceEcartee,
                                         DossierDonnees::Identite(ecartee), {}, {}},
@@ -628,8 +731,12 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     // The source stays: the receipt, whose content the firm's first write in the database will no longer match,
     // goes now that the copy is proved the database, so that no start takes it for another program's file.
     if (const std::optional<MarqueDeplacement> recu = MarqueDeplacement::LireOrigine(mDossierCible);
-        !garde.isEmpty() && VerrouPerdu().isEmpty() && recu && recu->Identifiant == mIdentifiant)
-        MarqueDeplacement::RetirerOrigine(mDossierCible);
+        !garde.isEmpty() && VerrouPerdu().isEmpty() && recu && recu->Identifiant == mIdentifiant
+        && !MarqueDeplacement::RetirerOrigine(mDossierCible))
+        garde += u" ; la provenance de la copie, « "_s
+            + OutilsDonnees::CheminAffiche(
+                QDir(mDossierCible).filePath(MarqueDeplacement::NomFichierOrigine()))
+            + u" », n'a pas pu être retirée"_s;
     Liberer();
     if (erreur != 0 || !garde.isEmpty()) {
         mRaison = u"l'original n'a pas pu être supprimé : "_s
@@ -658,6 +765,9 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
     // and the source may come back beside it.
     if (mCopieEnPlace && !mCopieEtrangere && !CopieChangee().isEmpty())
         mCopieEtrangere = true;
+    // What the copy said of itself when the move locked it no longer holds: the file under its lock is another's.
+    if (mCopieEtrangere)
+        CacheEmpreintes::NoterIdentite(mVerrouCopie.get(), {});
     if (remise && sourceEcartee) {
         // The copy this move named as the database leaves that name first, through the rule: only while it is still
         // its own file with its content. A database that another program put there meanwhile stays, and is never
@@ -699,8 +809,9 @@ DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QStr
     // Only this move's own marker goes.
     if (mMarqueEcrite) {
         const std::optional<MarqueDeplacement> lue = MarqueDeplacement::Lire(dossierSource);
-        if (lue && lue->Identifiant == mIdentifiant)
-            MarqueDeplacement::Retirer(dossierSource);
+        if (lue && lue->Identifiant == mIdentifiant && !MarqueDeplacement::Retirer(dossierSource))
+            texte += u" ; la marque de déplacement n'a pas pu être retirée de « "_s
+                + OutilsDonnees::CheminAffiche(dossierSource) + u" »"_s;
         mMarqueEcrite = false;
     }
     if (!etrangere.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/DecisionDonnees.h"
+#include "storage/IdentiteBase.h"
 #include "storage/PoigneesSqlite.h"
 #include "storage/VerrouDeplacement.h"
 
@@ -19,11 +20,12 @@ class Connexion;
 // the lock (busy timeout) or fail with the connection's French message; none can be acknowledged in the source and
 // then be missing from the copy.
 //
-// The copy is written under a temporary name in the target folder, flushed with the folder, read back once and
-// compared with the digest of the locked source taken while copying (each file is read once; both digests are kept
-// in CacheEmpreintes, so that no act of the move reads them again), then renamed to
-// "quillmare.sqlite.copie-verifiee", beside a receipt that carries the move's random identifier and the identity of
-// the copy's file (MarqueDeplacement::EcrireOrigineSansRemplacer). Conclure then: locks the copy with the database's
+// Before its lock the move writes its random identifier into the source (IdentiteBase, the firm's identity made there
+// when it has none), committed, so that the source is known at its generation from a backup of it. The copy is
+// written under a temporary name in the target folder, flushed with the folder, read back once and compared with the
+// digest of the locked source taken while copying; its generation is then raised, in the copy alone, through a
+// connection of its own that reads it back; renamed to "quillmare.sqlite.copie-verifiee", beside a receipt that
+// carries the move's identifier, the firm and the copy's generation (MarqueDeplacement::EcrireOrigineSansRemplacer). Conclure then: locks the copy with the database's
 // own lock, the one earlier versions honour, held until the move ends; checks that the source is still the file
 // it set out to move and that no other move's marker stands beside it (as Copier does after waiting for the
 // source's lock); leaves in the source's folder the marker naming the target and carrying the same identifier and
@@ -53,8 +55,9 @@ class Connexion;
 // ends with the system's own reason, in Raison().
 // From its first step to its last the move also holds its source folder's move lock (VerrouDeplacement): a second
 // move of that folder is refused at once (DeplacementEnCours, naming the move at work), and no start-up acts on the
-// move's files meanwhile. The marker and the receipt record, beside the file's identity, the size and digest of the
-// locked source, which the copy has too.
+// move's files meanwhile. The marker records the firm and the source's generation, the receipt the copy's. The move
+// reads its lock before its connection reopens on the copy (a move that lost it undoes itself), and reads the firm
+// and generation again through that connection once reopened: a file swapped in meanwhile sends it back.
 // The object releases the locks and removes an unfinished copy when destroyed.
 class DeplacementBase
 {
@@ -151,12 +154,20 @@ private:
     QString CopieChangee() const;
     // Why the move no longer holds its folder's lock whole (empty: it does): its lock file was removed or replaced.
     QString VerrouPerdu() const;
+    // Writes this move's identifier into the source (the firm's identity made when it has none), committed before
+    // the copy begins; false with the reason.
+    bool MarquerSource(QString &raison);
+    // Raises the generation in the copy under its temporary name and reads it back; false with the reason.
+    bool EleverCopie(QString &raison);
+    // What the copy says of itself once raised: the source's firm, one generation above, this move's identifier.
+    IdentiteBase::Identite IdentiteCopie() const;
     Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite,
         const std::function<bool(const QString &, QString &)> &ecrireConfiguration);
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);
     bool Sonder(Etape etape, Resultat siEchec, const QString &phrase);
     void Liberer();
-    void RetirerCopie();
+    // Removes the unfinished copy and its receipt; what could not be removed, said (empty when nothing stays).
+    QString RetirerCopie();
     void LibererTemporaire();
 
     QString mSource;
@@ -170,8 +181,14 @@ private:
     PoigneesSqlite::Connexion mVerrou; // holds the write lock of the source
     PoigneesSqlite::Connexion mVerrouCopie; // holds the write lock of the verified copy once it is named
     VerrouDeplacement mVerrouDossier;       // the source folder's move lock, from the first step to the last
-    qint64 mTaille = -1; // size and digest of the locked source, in the marker and the receipt
-    QString mEmpreinte;
+    qint64 mTaille = -1;                    // size of the locked source
+    // What the locked source says of itself (its firm, its generation, this move's identifier): the marker records
+    // it, the receipt records the copy's (one generation above).
+    IdentiteBase::Identite mIdentiteBase;
+    // Size and digest of the copy once its generation is raised: nobody of Quillmare writes it under the move's lock,
+    // so a change is another program's doing (CopieChangee).
+    qint64 mTailleCopie = -1;
+    QByteArray mEmpreinteCopie;
     DecisionDonnees::IdentiteFichier mIdentiteSource; // the source's file, as its marker names it
     DecisionDonnees::IdentiteFichier mMarqueAvant;    // the marker beside the source when the move began
     bool mMarqueEcrite = false;                       // this move's marker stands beside the source

@@ -3,6 +3,7 @@
 #include "platform/OutilsDonnees.h"
 #include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
+#include "storage/IdentiteBase.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/PoigneesSqlite.h"
 #include "storage/VerrouDeplacement.h"
@@ -105,12 +106,29 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
     etat.Base = fichier(Connexion::NomFichierBase());
     etat.Copie = fichier(NomFichier(Genre::Copie));
     etat.SourceEcartee = fichier(NomFichier(Genre::SourceEcartee));
+    // What each database file says of itself: read from the file, or from its holder when this process holds it.
+    const auto identite = [&repertoire](std::optional<IdentiteFichier> &vu, const QString &nom) {
+        if (!vu)
+            return;
+        const QString chemin = repertoire.filePath(nom);
+        const IdentiteBase::Identite lue = CacheEmpreintes::EstTenu(chemin)
+            ? CacheEmpreintes::IdentiteTenue(chemin)
+            : IdentiteBase::LireFichier(chemin);
+        vu->Firme = lue.Firme;
+        vu->Generation = lue.Connue() ? lue.Generation : -1;
+        vu->Deplacement = lue.Deplacement;
+    };
+    identite(etat.Base, Connexion::NomFichierBase());
+    identite(etat.Copie, NomFichier(Genre::Copie));
+    identite(etat.SourceEcartee, NomFichier(Genre::SourceEcartee));
     const auto note = [](const std::optional<MarqueDeplacement> &lue) -> std::optional<Note> {
         if (!lue)
             return std::nullopt;
         IdentiteFichier decrit = IdentiteFichier::DepuisTexte(lue->Fichier);
         decrit.Taille = lue->Taille;
         decrit.Empreinte = lue->Empreinte.toLatin1();
+        decrit.Firme = lue->Firme;
+        decrit.Generation = lue->Generation;
         return Note {lue->Identifiant, QDir::cleanPath(lue->Vers),
             lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit, lue->Le, lue->Poste};
     };

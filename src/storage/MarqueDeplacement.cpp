@@ -47,6 +47,12 @@ std::optional<MarqueDeplacement> LireFichier(const QString &dossier, const QStri
     marque.Fichier = objet.value(u"fichier"_s).toString();
     marque.Taille = objet.value(u"taille"_s).toInteger(-1);
     marque.Empreinte = objet.value(u"empreinte"_s).toString();
+    marque.Firme = objet.value(u"firme"_s).toString();
+    marque.Generation = objet.value(u"generation"_s).toInteger(-1);
+    if (marque.Firme.size() != 32 || marque.Generation < 0) {
+        marque.Firme.clear();
+        marque.Generation = -1;
+    }
     if (marque.Taille < 0 || marque.Empreinte.isEmpty()) {
         marque.Taille = -1;
         marque.Empreinte.clear();
@@ -88,6 +94,10 @@ QByteArray Texte(const MarqueDeplacement &marque)
         objet.insert(u"de"_s, marque.De);
     if (!marque.Fichier.isEmpty())
         objet.insert(u"fichier"_s, marque.Fichier);
+    if (!marque.Firme.isEmpty() && marque.Generation >= 0) {
+        objet.insert(u"firme"_s, marque.Firme);
+        objet.insert(u"generation"_s, marque.Generation);
+    }
     if (marque.Taille >= 0 && !marque.Empreinte.isEmpty()) {
         objet.insert(u"taille"_s, marque.Taille);
         objet.insert(u"empreinte"_s, marque.Empreinte);

@@ -14,8 +14,9 @@
 // The same note, written into the folder that receives the copy under "quillmare.sqlite.origine" before the copy
 // is checked in, is the copy's receipt: the identifier of the move that made it. A set-aside source or a verified
 // copy is removed only when the receipt beside the database in place carries the identifier of the marker and the
-// identity of that database file (DecisionDonnees). Notes of earlier versions carry neither the file's identity nor,
-// for the oldest, the identifier: they still say where the database went, but prove nothing.
+// database holds the firm and generation the receipt records (DecisionDonnees). Notes of the previous version record
+// a file's inode and content instead, the oldest not even the identifier: they still say where the database went,
+// and are read as that version read them.
 struct MarqueDeplacement
 {
     QString Vers;        // absolute path of the folder that received the database
@@ -31,6 +32,11 @@ struct MarqueDeplacement
     // where inode numbers are not stable. -1 and empty in the notes of earlier versions.
     qint64 Taille = -1;
     QString Empreinte {};
+    // What the database says of itself (IdentiteBase): the firm's identity, and the generation of the file the note
+    // is about (a marker: the source; a receipt: the copy, one above). Empty and -1 in the notes of earlier versions.
+    // This version's notes prove by them alone, and record no size or digest.
+    QString Firme {};
+    qint64 Generation = -1;
 
     // Name of the marker file beside the database file.
     static QString NomFichier();

@@ -8,9 +8,12 @@
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
+#include "storage/IdentiteBase.h"
 #include "storage/IniFile.h"
 #include "storage/LotRepository.h"
 #include "storage/MigrationRunner.h"
+#include "storage/ScriptsSchema.h"
+#include "support/DialoguesFactices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using TestApp::MachineFactice;
@@ -234,6 +238,67 @@ TEST_F(DemarrageTest, FichierDeConfigurationEnLectureSeule)
             u"perdue à la fermeture."_s});
     EXPECT_EQ(Lire(machine.Ini()), avant);
     EXPECT_TRUE(Environnement::Base);
+}
+
+namespace {
+
+// Fake dialogs that run `AuMessage` as each message box is shown.
+class DialoguesAuMessage : public TestSupport::DialoguesFactices
+{
+public:
+    void Message(QWidget *parent, const QString &texte, const QString &titre = QString()) override
+    {
+        AuMessage();
+        TestSupport::DialoguesFactices::Message(parent, texte, titre);
+    }
+    std::function<void()> AuMessage = [] {};
+};
+
+} // namespace
+
+// The database is read again through the connection the start opens, before anything writes into it: another
+// firm's database, of an older schema, put in its place between the start's look and its opening (here while the
+// read-only configuration's box is shown) is neither used nor migrated, and the start says so.
+TEST_F(DemarrageTest, FichierRemplaceEntreLaPreuveEtLOuvertureRefuse)
+{
+    const QString A = machine.Chemin(u"partage/A"_s);
+    const QString autre = machine.Chemin(u"autre"_s);
+    ASSERT_TRUE(QDir().mkpath(A));
+    ASSERT_TRUE(QDir().mkpath(autre));
+    QString raison;
+    {
+        auto base = Connexion::OuvrirBase(A);
+        ASSERT_TRUE(MigrationRunner(base).Appliquer());
+        ASSERT_TRUE(IdentiteBase::Donner(*base, raison).Connue());
+    }
+    {
+        auto base = Connexion::OuvrirBase(autre);
+        for (const QString &instruction : ScriptsSchema::ScriptVersion1())
+            base->Executer(instruction);
+        ASSERT_TRUE(IdentiteBase::Donner(*base, raison).Connue());
+    }
+    const QByteArray etrangere = Lire(Connexion::CheminBase(autre));
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + A.toUtf8() + "\r\n");
+    TestApp::LectureSeule verrou(machine.Ini());
+    if (!verrou.Obtenue())
+        GTEST_SKIP() << "ce système ne permet pas de protéger un fichier en écriture";
+    auto dialogues = std::make_shared<DialoguesAuMessage>();
+    bool echange = false;
+    dialogues->AuMessage = [&] {
+        if (std::exchange(echange, true))
+            return;
+        EXPECT_EQ(::rename(QFile::encodeName(Connexion::CheminBase(autre)).constData(),
+                      QFile::encodeName(Connexion::CheminBase(A)).constData()),
+            0);
+    };
+    ::Dialogues::Installer(dialogues);
+
+    EXPECT_FALSE(Demarrage::Demarrer());
+    ASSERT_EQ(dialogues->Messages().size(), 2);
+    EXPECT_TRUE(dialogues->Messages()[1].contains(u"a été remplacé entre sa vérification et son ouverture"_s))
+        << dialogues->Messages()[1].toStdString();
+    EXPECT_FALSE(Environnement::Base);
+    EXPECT_EQ(Lire(Connexion::CheminBase(A)), etrangere);
 }
 
 // A configuration file that exists but names no data folder is not a first start: the start says so, names the

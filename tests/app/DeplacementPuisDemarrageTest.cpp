@@ -4,14 +4,17 @@
 #include "platform/Relanceur.h"
 #include "records/Dossier.h"
 #include "storage/DeplacementBase.h"
+#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
+#include "storage/MarqueDeplacement.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "ui/settings/WndParametres.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -123,7 +126,7 @@ TEST(DeplacementPuisDemarrage, AncienDossierEnLectureSeuleRefuseAvantLaCopie)
     fenetre.close();
 }
 
-// A start whose proof reads a database for longer than a moment (here at once: the delay is set to nothing) shows a
+// A start whose proof of the previous version's notes reads a database for longer than a moment (here at once: the delay is set to nothing) shows a
 // window that says which file it checks, with its progress, instead of a blank screen; the window is gone once the
 // start is done.
 TEST(DeplacementPuisDemarrage, LaPreuveMontreSaProgression)
@@ -143,6 +146,25 @@ TEST(DeplacementPuisDemarrage, LaPreuveMontreSaProgression)
             QString::number(static_cast<int>(DeplacementBase::Etape::Configuration))});
     ASSERT_TRUE(aide.waitForFinished(30000));
     ASSERT_EQ(aide.exitCode(), 9);
+    // The move's notes as the previous version writes them (the file and its content, no identity): only they make
+    // a start read data files whole.
+    const auto commeAvant = [](std::optional<MarqueDeplacement> note, const QString &fichier) {
+        EXPECT_TRUE(note);
+        QFile lu(fichier);
+        EXPECT_TRUE(lu.open(QIODevice::ReadOnly));
+        note->Firme.clear();
+        note->Generation = -1;
+        note->Fichier = DossierDonnees::Identite(fichier).Texte();
+        note->Taille = lu.size();
+        note->Empreinte
+            = QString::fromLatin1(QCryptographicHash::hash(lu.readAll(), QCryptographicHash::Sha256).toHex());
+        return *note;
+    };
+    QString raison;
+    ASSERT_TRUE(commeAvant(MarqueDeplacement::Lire(A), A + u"/"_s + DeplacementBase::NomSourceEcartee())
+                    .Ecrire(A, raison));
+    ASSERT_TRUE(
+        commeAvant(MarqueDeplacement::LireOrigine(B), B + u"/quillmare.sqlite"_s).EcrireOrigine(B, raison));
     TestSupport::Vieillir({A, B});
 
     QStringList textes;

@@ -741,3 +741,29 @@ TEST(DeuxPostes, BaseEtrangereALaFinDuDeplacementJamaisSuivie)
         }
     }
 }
+
+// The move killed once its checked copy and receipt stand in the target, before its marker: the next start works in
+// the source, still live, and removes that copy and its receipt, which nothing else would ever remove.
+TEST(DeuxPostes, CopieVerifieeDUnDeplacementTueAvantSaMarqueRetireeAuDemarrage)
+{
+    MachineFactice poste;
+    const QString S = poste.Chemin(u"partage/S"_s);
+    const QString T = poste.Chemin(u"partage/T"_s);
+    PreparerDossiers(S, T);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    ASSERT_EQ(DeplacerAilleurs(S, T, poste.Ini(), static_cast<int>(Etape::Validation)), 9);
+    ASSERT_TRUE(QFile::exists(T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
+    ASSERT_TRUE(MarqueDeplacement::LireOrigine(T));
+
+    TestSupport::Vieillir({S, T});
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, S);
+    EXPECT_FALSE(QFile::exists(T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
+    EXPECT_FALSE(MarqueDeplacement::LireOrigine(T));
+    EXPECT_TRUE(
+        MachineFactice::Journal(S).contains(u"INFO Copie laissée par un déplacement interrompu retirée : "_s
+            + T + u"/"_s + DeplacementBase::NomCopieVerifiee()))
+        << MachineFactice::Journal(S).join(u'\n').toStdString();
+}

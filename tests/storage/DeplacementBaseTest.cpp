@@ -8,6 +8,7 @@
 #include "storage/Connexion.h"
 #include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
+#include "storage/IdentiteBase.h"
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
@@ -189,9 +190,9 @@ TEST_F(DeplacementBaseTest, EchecAChaqueEtape)
         {std::nullopt, 0, Resultat::EchecConfiguration,
             u"écriture du fichier de configuration impossible : Read-only file system"_s},
     };
+    QString firme;
     for (const auto &c : cas) {
         SCOPED_TRACE(static_cast<int>(c.Arret.value_or(Etape::Suppression)));
-        const QByteArray avant = Octets(mBase.Chemin());
         mIni = Source();
         mIniRefusee = !c.Arret;
         DeplacementBase::RemplacerSonde([&c](Etape e) { return c.Arret == e ? c.Erreur : 0; });
@@ -199,7 +200,12 @@ TEST_F(DeplacementBaseTest, EchecAChaqueEtape)
         EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), c.Attendu);
         EXPECT_EQ(deplacement.Raison(), c.Raison);
         EXPECT_EQ(QDir(mIni), QDir(Source()));
-        EXPECT_EQ(Octets(mBase.Chemin()), avant);
+        // The source keeps its data and the firm's identity, once given, at its generation (the move wrote only its
+        // own identifier beside them).
+        const IdentiteBase::Identite source = IdentiteBase::LireFichier(mBase.Chemin());
+        EXPECT_TRUE(firme.isEmpty() || source.Firme == firme);
+        firme = source.Connue() ? source.Firme : firme;
+        EXPECT_EQ(source.Generation, 0);
         EXPECT_FALSE(QFile::exists(mCible.Fichier(u"quillmare.sqlite"_s)));
         EXPECT_TRUE(Restes(mCible.Chemin()).isEmpty()) << Restes(mCible.Chemin()).join(u' ').toStdString();
         EXPECT_TRUE(Restes(Source()).isEmpty()) << Restes(Source()).join(u' ').toStdString();
@@ -1096,4 +1102,212 @@ TEST_F(DeplacementBaseTest, VerrouSousSonNomEtSousLAncien)
     DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
     EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee)
         << deplacement.Raison().toStdString();
+}
+
+// The database says whose it is: an identity made once (never twice, whoever asks), kept by a copy of the file, in a
+// table the schema's version does not count; a move raises the generation in its copy, and its marker and receipt
+// record the firm and the generations, not the file's bytes.
+TEST_F(DeplacementBaseTest, LaBaseDitQuiElleEst)
+{
+    EXPECT_FALSE(IdentiteBase::Lire(*mBase.Base()).Connue());
+    const qint64 version = MigrationRunner(mBase.Base()).VersionCourante();
+    QString raison;
+    const IdentiteBase::Identite donnee = IdentiteBase::Donner(*mBase.Base(), raison);
+    ASSERT_TRUE(donnee.Connue()) << raison.toStdString();
+    EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(donnee.Firme).hasMatch());
+    EXPECT_EQ(donnee.Generation, 0);
+    EXPECT_EQ(IdentiteBase::Donner(*Connexion::OuvrirBase(Source()), raison).Firme, donnee.Firme);
+    EXPECT_NE(IdentiteBase::NouvelleFirme(), donnee.Firme);
+    EXPECT_EQ(MigrationRunner(mBase.Base()).VersionCourante(), version);
+    EXPECT_TRUE(MigrationRunner(mBase.Base()).Appliquer());
+    TestSupport::DossierTemporaire ailleurs;
+    ASSERT_TRUE(QFile::copy(mBase.Chemin(), ailleurs.Fichier(u"copie.sqlite"_s)));
+    EXPECT_TRUE(IdentiteBase::LireFichier(ailleurs.Fichier(u"copie.sqlite"_s)).MemeBase(donnee));
+
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    ASSERT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee)
+        << deplacement.Raison().toStdString();
+    const IdentiteBase::Identite deplacee = IdentiteBase::Lire(*mBase.Base());
+    EXPECT_EQ(deplacee.Firme, donnee.Firme);
+    EXPECT_EQ(deplacee.Generation, 1);
+    const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(Source());
+    ASSERT_TRUE(marque);
+    EXPECT_EQ(marque->Firme, donnee.Firme);
+    EXPECT_EQ(marque->Generation, 0);
+    EXPECT_EQ(deplacee.Deplacement, marque->Identifiant);
+    EXPECT_FALSE(Octets(QDir(Source()).filePath(MarqueDeplacement::NomFichier())).contains("empreinte"));
+    // Saves never change it.
+    Ajouter(mBase.Base(), u"Pharmacie Lenoir"_s);
+    EXPECT_TRUE(IdentiteBase::LireFichier(mBase.Base()->Chemin()).MemeBase(deplacee));
+}
+
+namespace {
+
+// A database file made by `remplir` on a connection of its own, as bytes.
+QByteArray FichierBase(const std::function<void(const std::shared_ptr<Connexion> &)> &remplir)
+{
+    TestSupport::DossierTemporaire dossier;
+    {
+        auto base = Connexion::OuvrirBase(dossier.Chemin());
+        remplir(base);
+    }
+    return Octets(Connexion::CheminBase(dossier.Chemin()));
+}
+
+// Writes `octets` into the file in place: the file keeps its inode, as a file put at a freed name gets it back.
+void EcrireEnPlace(const QString &fichier, const QByteArray &octets)
+{
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(octets), octets.size());
+}
+
+} // namespace
+
+// A move killed once its marker is written; then any file takes the source's name under its very inode: another
+// program's SQLite file, another firm's database, an empty Quillmare database, an older backup of the firm. No start
+// opens it as the firm's: the start in the old folder names the move's checked copy, the one in the new folder
+// finishes it; the file is left as it is.
+TEST_F(DeplacementBaseTest, FichierSousLeNomDeLaSourceApresUnDeplacementTueJamaisPrisPourLaBase)
+{
+    QString raison;
+    ASSERT_TRUE(IdentiteBase::Donner(*mBase.Base(), raison).Connue());
+    const QByteArray sauvegarde = Octets(mBase.Chemin());
+    Ajouter(mBase.Base(), u"Pharmacie Lenoir"_s);
+    mBase.Base()->Fermer();
+    const QByteArray source = Octets(mBase.Chemin());
+    const auto quillmare = [](bool client) {
+        return FichierBase([client](const std::shared_ptr<Connexion> &base) {
+            ASSERT_TRUE(MigrationRunner(base).Appliquer());
+            QString pourquoi;
+            ASSERT_TRUE(IdentiteBase::Donner(*base, pourquoi).Connue());
+            if (client)
+                Ajouter(base, u"Autre cabinet"_s);
+        });
+    };
+    const struct
+    {
+        const char *Nom;
+        QByteArray Octets;
+    } genres[] = {
+        {"autre programme", FichierBase([](const std::shared_ptr<Connexion> &base) {
+             base->Executer("CREATE TABLE notes (texte TEXT)");
+             base->Executer("INSERT INTO notes VALUES ('x')");
+         })},
+        {"autre cabinet", quillmare(true)},
+        {"base vide", quillmare(false)},
+        {"sauvegarde", sauvegarde},
+    };
+    for (const auto &genre : genres) {
+        SCOPED_TRACE(genre.Nom);
+        TestSupport::DossierTemporaire a;
+        TestSupport::DossierTemporaire b;
+        const QString fichier = Connexion::CheminBase(a.Chemin());
+        EcrireEnPlace(fichier, source);
+        DeplacerTue(a.Chemin(), b.Chemin(), Etape::Marque);
+        ASSERT_TRUE(MarqueDeplacement::Lire(a.Chemin()));
+        const quint64 noeud = DossierDonnees::Identite(fichier).Noeud;
+        EcrireEnPlace(fichier, genre.Octets);
+        ASSERT_EQ(DossierDonnees::Identite(fichier).Noeud, noeud);
+
+        const DecisionDonnees::Plan ici
+            = DecisionDonnees::Decider(DossierDonnees::ReleverInstantane(a.Chemin(), {}, true, false, false));
+        EXPECT_EQ(ici.Demande, DecisionDonnees::Question::Suivre);
+        EXPECT_EQ(ici.DossierDonnees, QDir::cleanPath(b.Chemin()));
+        EXPECT_EQ(ici.FichierDonnees, DeplacementBase::NomCopieVerifiee());
+        EXPECT_FALSE(ici.BaseVue);
+
+        const DecisionDonnees::Plan la = DecisionDonnees::Decider(
+            DossierDonnees::ReleverInstantane(b.Chemin(), a.Chemin(), true, false, false));
+        EXPECT_EQ(la.Demande, DecisionDonnees::Question::Aucune);
+        EXPECT_TRUE(la.Reprendre);
+        ASSERT_TRUE(ActesDonnees::Reprendre(b.Chemin()));
+        const QStringList noms = Noms(b.Chemin());
+        EXPECT_EQ(QSet<QString>(noms.cbegin(), noms.cend()),
+            (QSet<QString> {u"Boulangerie Martin"_s, u"Garage Dupuis"_s, u"Pharmacie Lenoir"_s}));
+        EXPECT_EQ(Octets(fichier), genre.Octets);
+    }
+}
+
+// A move's source set aside and left for good (its removal failed), the firm at work in the new folder, then moved
+// back into the old one: the database that came back is the firm's, and the stale source beside it goes as a
+// leftover, logged by the start; nothing asks to remove the live file.
+TEST_F(DeplacementBaseTest, SourceLaisseePuisRetourDansSonDossier)
+{
+    mBase.Base()->Fermer();
+    DeplacerTue(Source(), mCible.Chemin(), Etape::Configuration);
+    ASSERT_TRUE(QFile::exists(QDir(Source()).filePath(DeplacementBase::NomSourceEcartee())));
+    auto base = Connexion::OuvrirBase(mCible.Chemin());
+    Ajouter(base, u"Pharmacie Lenoir"_s);
+    DeplacementBase retour(base->Chemin(), Source());
+    ASSERT_EQ(Deplacer(retour, base.get()), Resultat::Deplacee) << retour.Raison().toStdString();
+    base->Fermer();
+    ASSERT_TRUE(QFile::exists(QDir(Source()).filePath(DeplacementBase::NomSourceEcartee())));
+
+    const DecisionDonnees::Plan plan
+        = DecisionDonnees::Decider(DossierDonnees::ReleverInstantane(Source(), {}, true, false, false));
+    EXPECT_EQ(plan.Demande, DecisionDonnees::Question::Aucune);
+    ASSERT_TRUE(plan.BaseVue);
+    EXPECT_EQ(plan.BaseVue->Generation, 2);
+    ASSERT_FALSE(plan.Retraits.isEmpty());
+    EXPECT_EQ(plan.Retraits[0].Quoi, DecisionDonnees::Genre::SourceEcartee);
+    for (const DecisionDonnees::Retrait &retrait : plan.Retraits) {
+        QString pourquoi;
+        EXPECT_TRUE(ActesDonnees::Executer(retrait, pourquoi)) << pourquoi.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QDir(Source()).filePath(DeplacementBase::NomSourceEcartee())));
+    EXPECT_EQ(Noms(Source()).size(), 3);
+    // The next start finds nothing left over.
+    const DecisionDonnees::Plan ensuite
+        = DecisionDonnees::Decider(DossierDonnees::ReleverInstantane(Source(), {}, true, false, false));
+    EXPECT_EQ(ensuite.Demande, DecisionDonnees::Question::Aucune);
+    EXPECT_TRUE(ensuite.Retraits.isEmpty());
+    EXPECT_TRUE(ensuite.Journal.isEmpty());
+}
+
+// A move killed once its source is set aside; a start of the previous version finishes it (the checked copy takes
+// the database's name, the receipt stays) and the firm saves there; then a start of this version: the database is
+// the firm's, opened, whatever was saved, and the source set aside in the old folder goes.
+TEST_F(DeplacementBaseTest, DeplacementAcheveParUneVersionPrecedentePuisEnregistrements)
+{
+    mBase.Base()->Fermer();
+    DeplacerTue(Source(), mCible.Chemin(), Etape::Retrait);
+    ASSERT_TRUE(QFile::rename(
+        mCible.Fichier(DeplacementBase::NomCopieVerifiee()), Connexion::CheminBase(mCible.Chemin())));
+    ASSERT_TRUE(MarqueDeplacement::LireOrigine(mCible.Chemin()));
+    Ajouter(Connexion::OuvrirBase(mCible.Chemin()), u"Pharmacie Lenoir"_s);
+
+    const DecisionDonnees::Plan plan = DecisionDonnees::Decider(
+        DossierDonnees::ReleverInstantane(mCible.Chemin(), Source(), true, false, false));
+    EXPECT_EQ(plan.Demande, DecisionDonnees::Question::Aucune);
+    EXPECT_TRUE(plan.BaseVue);
+    EXPECT_TRUE(plan.NonBase.isEmpty());
+    ASSERT_FALSE(plan.Retraits.isEmpty());
+    EXPECT_EQ(plan.Retraits[0].Quoi, DecisionDonnees::Genre::SourceEcartee);
+    QString pourquoi;
+    EXPECT_TRUE(ActesDonnees::Executer(plan.Retraits[0], pourquoi)) << pourquoi.toStdString();
+    EXPECT_EQ(Noms(mCible.Chemin()).size(), 3);
+}
+
+// The move's lock file removed behind its back once the configuration names the target: the move undoes itself
+// before its connection works in the copy (the source back in place, the configuration naming it, no receipt or copy
+// left), so that nothing saved becomes unreachable.
+TEST_F(DeplacementBaseTest, VerrouPerduApresLaCopieDefaitLeDeplacement)
+{
+    DeplacementBase::RemplacerSonde([this](Etape e) {
+        if (e == Etape::Configuration) {
+            EXPECT_TRUE(QFile::remove(QDir(Source()).filePath(VerrouDeplacement::NomFichier())));
+        }
+        return 0;
+    });
+    DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+    EXPECT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::EchecRenommage);
+    EXPECT_TRUE(deplacement.Raison().contains(u"verrou"_s)) << deplacement.Raison().toStdString();
+    EXPECT_EQ(mBase.Base()->Chemin(), mBase.Chemin());
+    EXPECT_EQ(QDir(mIni), QDir(Source()));
+    EXPECT_TRUE(QFile::exists(mBase.Chemin()));
+    EXPECT_FALSE(QFile::exists(Connexion::CheminBase(mCible.Chemin())));
+    EXPECT_TRUE(Restes(mCible.Chemin()).isEmpty()) << Restes(mCible.Chemin()).join(u' ').toStdString();
+    EXPECT_FALSE(MarqueDeplacement::Lire(Source()));
+    EXPECT_NO_THROW(mBase.Base()->Executer("UPDATE dossier SET actif = actif"));
 }

@@ -529,10 +529,7 @@ TEST_F(WndParametresTest, DeplacementPuisRedemarrage)
 TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
 {
     const QString source = Source();
-    QFile original(source);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QByteArray octets = original.readAll();
-    original.close();
+    const qsizetype clients = DossierRepository(Environnement::Base).ListerTous().size();
     const QString cible = mAutre.Fichier(u"quillmare.sqlite"_s);
 
     Ouvrir();
@@ -572,9 +569,9 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
         mFenetre->BoutonDeplacerBase()->click();
         EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, c.Message);
         EXPECT_FALSE(QFile::exists(cible));
-        QFile f(source);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), octets);
+        // The source keeps its data (a move writes only its own identifier into it before copying).
+        EXPECT_TRUE(QFile::exists(source));
+        EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), clients);
         EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
         EXPECT_TRUE(Ini().isEmpty() || QDir(Ini()) == QDir(Environnement::RepertoireDonnees))
             << Ini().toStdString();

@@ -1,0 +1,152 @@
+#include "storage/IdentiteBase.h"
+
+#include "records/Erreurs.h"
+#include "storage/Connexion.h"
+#include "storage/PoigneesSqlite.h"
+#include "storage/Requete.h"
+#include "storage/Transaction.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace IdentiteBase {
+
+namespace {
+
+constexpr char kCreation[]
+    = "CREATE TABLE IF NOT EXISTS quillmare_identite (cle INTEGER PRIMARY KEY CHECK (cle = 1), "
+      "firme TEXT NOT NULL, generation INTEGER NOT NULL, deplacement TEXT)";
+constexpr char kLecture[] = "SELECT firme, generation, deplacement FROM quillmare_identite WHERE cle = 1";
+
+bool FirmeValide(const QString &firme)
+{
+    if (firme.size() != 32)
+        return false;
+    for (const QChar c : firme) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString NomTable()
+{
+    return u"quillmare_identite"_s;
+}
+
+QString NouvelleFirme()
+{
+    QString texte;
+    for (int i = 0; i < 2; ++i)
+        texte += QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    return texte;
+}
+
+Identite Lire(Connexion &base)
+{
+    try {
+        Requete table = base.Selectionner(
+            "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name = 'quillmare_identite'");
+        if (!table.Suivante() || table.Entier("n") == 0)
+            return {};
+        Requete q = base.Selectionner(kLecture);
+        if (!q.Suivante())
+            return {};
+        Identite lue {q.Texte("firme"), q.Entier("generation"),
+            q.EstNul("deplacement") ? QString() : q.Texte("deplacement")};
+        return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
+    } catch (const ErreurBaseDeDonnees &) {
+        return {};
+    }
+}
+
+Identite Donner(Connexion &base, QString &raison)
+{
+    raison.clear();
+    if (const Identite lue = Lire(base); lue.Connue())
+        return lue;
+    try {
+        Transaction transaction(base);
+        Identite identite = Lire(base);
+        if (!identite.Connue()) {
+            identite = {NouvelleFirme(), 0, {}};
+            base.Executer(kCreation);
+            base.Executer("INSERT OR REPLACE INTO quillmare_identite (cle, firme, generation, deplacement) "
+                          "VALUES (1, ?, 0, NULL)",
+                identite.Firme);
+        }
+        transaction.Valider();
+        base.RelireIdentite();
+        return identite;
+    } catch (const ErreurBaseDeDonnees &e) {
+        raison = e.Message();
+        return {};
+    }
+}
+
+Identite Lire(sqlite3 *base)
+{
+    sqlite3_stmt *instruction = nullptr;
+    if (!base || sqlite3_prepare_v2(base, kLecture, -1, &instruction, nullptr) != SQLITE_OK)
+        return {};
+    const PoigneesSqlite::Instruction tenue(instruction);
+    if (sqlite3_step(instruction) != SQLITE_ROW)
+        return {};
+    const auto texte = [instruction](int colonne) {
+        const auto *octets = reinterpret_cast<const char *>(sqlite3_column_text(instruction, colonne));
+        return octets ? QString::fromUtf8(octets) : QString();
+    };
+    Identite lue {texte(0), sqlite3_column_int64(instruction, 1), texte(2)};
+    return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
+}
+
+int Ecrire(sqlite3 *base, const Identite &identite)
+{
+    int code = sqlite3_exec(base, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        return code;
+    code = sqlite3_exec(base, kCreation, nullptr, nullptr, nullptr);
+    sqlite3_stmt *instruction = nullptr;
+    if (code == SQLITE_OK)
+        code = sqlite3_prepare_v2(base,
+            "INSERT OR REPLACE INTO quillmare_identite (cle, firme, generation, deplacement) VALUES (1, ?, "
+            "?, ?)",
+            -1, &instruction, nullptr);
+    if (code == SQLITE_OK) {
+        const PoigneesSqlite::Instruction tenue(instruction);
+        const QByteArray firme = identite.Firme.toUtf8();
+        const QByteArray deplacement = identite.Deplacement.toUtf8();
+        sqlite3_bind_text(instruction, 1, firme.constData(), int(firme.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(instruction, 2, identite.Generation);
+        if (identite.Deplacement.isEmpty())
+            sqlite3_bind_null(instruction, 3);
+        else
+            sqlite3_bind_text(
+                instruction, 3, deplacement.constData(), int(deplacement.size()), SQLITE_TRANSIENT);
+        code = sqlite3_step(instruction) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(base);
+    }
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(base, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        sqlite3_exec(base, "ROLLBACK", nullptr, nullptr, nullptr);
+    return code;
+}
+
+Identite LireFichier(const QString &fichier)
+{
+    sqlite3 *ouverte = nullptr;
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(fichier, "/") + "?immutable=1";
+    const int code
+        = sqlite3_open_v2(uri.constData(), &ouverte, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const PoigneesSqlite::Connexion base(ouverte);
+    if (code != SQLITE_OK)
+        return {};
+    return Lire(base.get());
+}
+
+} // namespace IdentiteBase
