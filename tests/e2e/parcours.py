@@ -1226,7 +1226,11 @@ def main(classe=None, reussite="Parcours complet réussi.", aide=__doc__):
     if os.environ.get("QUILLMARE_E2E_AFFICHAGE") != "1":
         # On a display of its own, whose screen is also written to a file for the failure report.
         tampon = tempfile.mkdtemp(prefix="quillmare-e2e-ecran-")
-        env = dict(os.environ, QUILLMARE_E2E_AFFICHAGE="1", QUILLMARE_E2E_TAMPON=tampon)
+        # A runtime folder of its own (mode 0700): the accessibility bus puts its socket there, else in the user's
+        # cache folder, where a walk run beside another would find the other's bus, or lose its own when the other
+        # ends.
+        execution = tempfile.mkdtemp(prefix="quillmare-e2e-execution-")
+        env = dict(os.environ, QUILLMARE_E2E_AFFICHAGE="1", QUILLMARE_E2E_TAMPON=tampon, XDG_RUNTIME_DIR=execution)
         # With a session bus of its own, where the accessibility bus is started on demand.
         bus = ["dbus-run-session", "--"] if shutil.which("dbus-run-session") else []
         try:
@@ -1235,6 +1239,7 @@ def main(classe=None, reussite="Parcours complet réussi.", aide=__doc__):
                                   env=env).returncode
         finally:
             shutil.rmtree(tampon, ignore_errors=True)
+            shutil.rmtree(execution, ignore_errors=True)
 
     parcours = classe(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
     try:
