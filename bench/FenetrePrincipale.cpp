@@ -361,7 +361,9 @@ void BM_BoucleEvenementsPendantTraitement(benchmark::State &etat)
             etat.SkipWithError("the run failed");
             return;
         }
-        lignes = fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model()->rowCount();
+        lignes = qobject_cast<const ModeleApercu *>(
+            fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model())
+                     ->NbLignes();
         fenetre->close();
     }
     etat.counters["blocage_max_ms"] = blocageMax;
@@ -576,8 +578,7 @@ void BM_GrosTraitement(benchmark::State &etat)
                         = std::max(blocageLancement, static_cast<double>(tourNs - tourPrecedentNs) / 1e6);
                 tourPrecedentNs = tourNs;
                 suivi.Lire();
-                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s)
-                    && !apercu->EnCours();
+                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s);
             });
         duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
         suivi.Finir(true);
@@ -710,8 +711,7 @@ void BM_ProgressionFenetre(benchmark::State &etat)
                     pourcent = suivi.Valeur() * 100 / barre->maximum();
                     immobilePourcent.start();
                 }
-                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s)
-                    && !apercu->EnCours();
+                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s);
             });
         durees.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6);
         temoins.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));

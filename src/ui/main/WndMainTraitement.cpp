@@ -33,6 +33,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -152,13 +153,41 @@ void WndMain::PreparerListes()
     JournalTraitement->DefinirLargeurs({4, 96});
     JournalTraitement->DefinirHauteurLigne(28);
     mModeleApercu = new ModeleApercu(this);
-    Apercu->setModel(mModeleApercu);
+    Apercu->DefinirModele(mModeleApercu);
     // Wider date, amount and currency columns than 9, 10 and 6 percent, so that a whole date, a usual amount and
     // the column titles show in the fixed-width font; the label column gives the difference.
     Apercu->DefinirLargeurs({12, 8, 10, 10, 30, 11, 11, 8});
     Apercu->DefinirHauteurLigne(28);
     mModeleApercu->DefinirTitres(ExportEcritures::EntetesColonnes());
     ApercuVide->setText(u"Aucune écriture à afficher."_s);
+}
+
+void WndMain::PreparerPageTraitement()
+{
+    // The run page's first painting (its fonts, its two lists, the bar) costs tens of milliseconds, which the
+    // press of "Lancer le traitement" would otherwise wait: the page is laid out, then each of its controls
+    // painted once offscreen, one per turn of the event loop, while the window waits for the user. Once the page
+    // is shown it paints itself.
+    if (mPageTraitementPreparee || mPages.size() <= 2)
+        return;
+    mPageTraitementPreparee = true;
+    RepositionnerTraitement();
+    auto controles = std::make_shared<QList<QPointer<QWidget>>>();
+    for (QWidget *controle : mPages[2]->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        controles->append(controle);
+    auto *suite = new QTimer(this);
+    suite->setInterval(0);
+    connect(suite, &QTimer::timeout, this, [this, suite, controles] {
+        if (controles->isEmpty() || mPageCourante == 2) {
+            suite->stop();
+            suite->deleteLater();
+            return;
+        }
+        const QPointer<QWidget> controle = controles->takeFirst();
+        if (controle && !controle->size().isEmpty())
+            controle->grab();
+    });
+    suite->start();
 }
 
 void WndMain::Journaliser(const QString &message, qint64 niveau)
