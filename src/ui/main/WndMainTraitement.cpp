@@ -235,7 +235,10 @@ bool WndMain::PlacerDansPressePapiers(const QString &texte)
     if (!pressePapiers)
         return false;
     pressePapiers->setText(texte, QClipboard::Clipboard);
-    return pressePapiers->text(QClipboard::Clipboard) == texte;
+    // The clipboard this program owns answers with the very text given: known so at once, where comparing a
+    // million lines' text would hold the window.
+    const QString lu = pressePapiers->text(QClipboard::Clipboard);
+    return lu.isSharedWith(texte) || lu == texte;
 }
 
 void WndMain::RemplirApercu(const QList<LigneEcriture> &ecritures)
