@@ -762,12 +762,20 @@ class EcartsBoucle
 public:
     std::function<void(qint64)> ATicTac;
 
+    struct Ecart
+    {
+        qint64 Debut = 0;
+        qint64 Fin = 0;
+        double ProcesseurMs = 0; // the loop's thread's own processor time in the gap
+    };
+
     EcartsBoucle()
     {
         mTic.setTimerType(Qt::PreciseTimer);
         mTic.setInterval(1);
         QObject::connect(&mTic, &QTimer::timeout, [this] { Noter(); });
         mDernier = TemoinMachine::Maintenant();
+        mProcesseur = SondeBoucle::TempsProcesseurMs();
         mTic.start();
     }
 
@@ -775,27 +783,31 @@ public:
     void Noter()
     {
         const qint64 maintenant = TemoinMachine::Maintenant();
+        const double processeur = SondeBoucle::TempsProcesseurMs();
         if (maintenant - mDernier > 2000000)
-            mEcarts.push_back({mDernier, maintenant});
+            mEcarts.push_back({mDernier, maintenant, processeur - mProcesseur});
         mDernier = maintenant;
+        mProcesseur = processeur;
         if (ATicTac)
             ATicTac(maintenant);
     }
 
-    // The longest gap, in milliseconds, that ends within [debutNs, finNs].
-    double PlusLongMs(qint64 debutNs, qint64 finNs) const
+    // The longest gap that ends within [debutNs, finNs] (all zero when none).
+    Ecart PlusLong(qint64 debutNs, qint64 finNs) const
     {
-        qint64 plusLong = 0;
-        for (const auto &[debut, fin] : mEcarts)
-            if (fin >= debutNs && fin <= finNs)
-                plusLong = std::max(plusLong, fin - debut);
-        return static_cast<double>(plusLong) / 1e6;
+        Ecart plusLong;
+        for (const Ecart &ecart : mEcarts)
+            if (ecart.Fin >= debutNs && ecart.Fin <= finNs
+                && ecart.Fin - ecart.Debut > plusLong.Fin - plusLong.Debut)
+                plusLong = ecart;
+        return plusLong;
     }
 
 private:
     QTimer mTic;
     qint64 mDernier = 0;
-    std::vector<std::pair<qint64, qint64>> mEcarts;
+    double mProcesseur = 0;
+    std::vector<Ecart> mEcarts;
 };
 
 // Counts the paintings of a widget.
@@ -818,7 +830,9 @@ private:
 // the window, quiet (`charge:0`) or beside
 // the load of bench/ChargeMachine.h (`charge:1`: twice as many busy loops as processors, two processes writing and
 // flushing 256 MB) with a bare witness process (bench/TemoinMachine.h): the window's longest stall in each phase
-// of the result's life, beside the witness's longest stall in the same span (`temoin_<phase>_ms`):
+// of the result's life, the window's thread's own processor time in that stall (`<phase>_processeur_ms`: the rest
+// is waiting, for a processor or the memory), beside the witness's longest stall in the same span
+// (`temoin_<phase>_ms`):
 //   - "ouverture_ms": the press of "Lancer le traitement" until the run page has painted, and 100 ms more;
 //   - "fin_ms": from the worker's end until "Traitement terminé" is shown (the result, its totals, the preview's
 //     filling and first painting, the clipboard);
@@ -841,10 +855,10 @@ void BM_PhasesDuResultat(benchmark::State &etat)
     {
         std::string Nom;
         double BlocageMs = 0;
+        double ProcesseurMs = 0;
         double TemoinMs = 0;
     };
-    std::vector<Phase> phases = {
-        {"ouverture", 0, 0}, {"fin", 0, 0}, {"remplissage", 0, 0}, {"defilement", 0, 0}, {"nouveau", 0, 0}};
+    std::vector<Phase> phases = {{"ouverture"}, {"fin"}, {"remplissage"}, {"defilement"}, {"nouveau"}};
     int horsBorne = 0;
     qint64 lignes = 0;
     for (auto _ : etat) {
@@ -870,7 +884,11 @@ void BM_PhasesDuResultat(benchmark::State &etat)
                 resultat = maintenant;
         };
         const auto noter = [&](Phase &phase, qint64 debut, qint64 fin) {
-            phase.BlocageMs = std::max(phase.BlocageMs, ecarts.PlusLongMs(debut, fin));
+            const EcartsBoucle::Ecart ecart = ecarts.PlusLong(debut, fin);
+            if (static_cast<double>(ecart.Fin - ecart.Debut) / 1e6 > phase.BlocageMs) {
+                phase.BlocageMs = static_cast<double>(ecart.Fin - ecart.Debut) / 1e6;
+                phase.ProcesseurMs = ecart.ProcesseurMs;
+            }
             phase.TemoinMs = std::max(phase.TemoinMs, temoin.PlusLongEcartMs(debut, fin));
         };
         const auto attendre = [](int ms) { SondeBoucle::TournerJusqua([] { return false; }, ms); };
@@ -916,6 +934,7 @@ void BM_PhasesDuResultat(benchmark::State &etat)
     }
     for (const Phase &phase : phases) {
         etat.counters[phase.Nom + "_ms"] = phase.BlocageMs;
+        etat.counters[phase.Nom + "_processeur_ms"] = phase.ProcesseurMs;
         etat.counters["temoin_" + phase.Nom + "_ms"] = phase.TemoinMs;
         if (phase.BlocageMs > std::max(100.0, phase.TemoinMs + 30))
             ++horsBorne;

@@ -179,10 +179,14 @@ void ListeApercu::reset()
     verticalScrollBar()->setValue(0);
 }
 
-void ListeApercu::scrollTo(const QModelIndex &index, ScrollHint)
+void ListeApercu::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
+    if (!mModele) {
+        ListePourcentages::scrollTo(index, hint);
+        return;
+    }
     // The columns fit the width: only the lines scroll.
-    if (mModele && index.isValid() && index.model() == mModele)
+    if (index.isValid() && index.model() == mModele)
         MontrerLigne(mModele->Debut() + index.row());
 }
 
@@ -199,9 +203,13 @@ void ListeApercu::updateGeometries()
 
 void ListeApercu::scrollContentsBy(int dx, int dy)
 {
+    if (!mModele) {
+        ListePourcentages::scrollContentsBy(dx, dy);
+        return;
+    }
     if (dx != 0)
         ListePourcentages::scrollContentsBy(dx, 0);
-    if (dy != 0 && !mSynchro && mModele)
+    if (dy != 0 && !mSynchro)
         Placer(verticalScrollBar()->value());
 }
 

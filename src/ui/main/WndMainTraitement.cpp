@@ -37,6 +37,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 
@@ -234,7 +235,25 @@ bool WndMain::PlacerDansPressePapiers(const QString &texte)
     QClipboard *pressePapiers = QGuiApplication::clipboard();
     if (!pressePapiers)
         return false;
-    pressePapiers->setText(texte, QClipboard::Clipboard);
+    // The clipboard frees the text it held as it takes a new one, and the last run's text of a million lines takes
+    // milliseconds to free: a share of the text placed is kept, so that the one replaced is freed on a worker. The
+    // share goes as well once another program takes the clipboard.
+    static bool placement = false;
+    static QString place;
+    static const bool suivi = [pressePapiers] {
+        QObject::connect(pressePapiers, &QClipboard::dataChanged, pressePapiers, [] {
+            if (!placement && !place.isNull())
+                TacheFond::Liberer(std::make_shared<QString>(std::exchange(place, QString())));
+        });
+        return true;
+    }();
+    Q_UNUSED(suivi);
+    QString remplace = std::exchange(place, texte);
+    {
+        const QScopedValueRollback enCours(placement, true);
+        pressePapiers->setText(texte, QClipboard::Clipboard);
+    }
+    TacheFond::Liberer(std::make_shared<QString>(std::move(remplace)));
     // The clipboard this program owns answers with the very text given: known so at once, where comparing a
     // million lines' text would hold the window.
     const QString lu = pressePapiers->text(QClipboard::Clipboard);
