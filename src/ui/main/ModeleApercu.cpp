@@ -185,8 +185,9 @@ void ListeApercu::scrollTo(const QModelIndex &index, ScrollHint hint)
         ListePourcentages::scrollTo(index, hint);
         return;
     }
-    // The columns fit the width: only the lines scroll.
-    if (index.isValid() && index.model() == mModele)
+    // The columns fit the width: only the lines scroll. The view's own following of the chosen line (mSynchro)
+    // asks to show that line's new row, which the window already shows: the window then stays where it was put.
+    if (!mSynchro && index.isValid() && index.model() == mModele)
         MontrerLigne(mModele->Debut() + index.row());
 }
 

@@ -595,6 +595,10 @@ TEST(ListeApercu, LaFenetreParcourtChaqueLigneDansSonOrdre)
         choisie(n - 1);
         EXPECT_EQ(modele.Debut(), n - entieres);
         EXPECT_EQ(vue.verticalScrollBar()->value(), n - entieres);
+        QTest::keyClick(&vue, Qt::Key_PageUp);
+        choisie(n - 1 - entieres);
+        EXPECT_EQ(modele.Debut(), n - 1 - entieres);
+        QTest::keyClick(&vue, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(&vue, Qt::Key_Up);
         choisie(n - 2);
         vue.verticalScrollBar()->setValue(0);
@@ -606,6 +610,11 @@ TEST(ListeApercu, LaFenetreParcourtChaqueLigneDansSonOrdre)
         QTest::keyClick(&vue, Qt::Key_Home, Qt::ControlModifier);
         choisie(0);
         EXPECT_EQ(modele.Debut(), 0);
+        // A click chooses the line of its row.
+        vue.verticalScrollBar()->setValue(1);
+        QTest::mouseClick(vue.viewport(), Qt::LeftButton, {}, vue.visualRect(modele.index(2, 0)).center());
+        choisie(3);
+        QTest::keyClick(&vue, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClick(&vue, Qt::Key_PageDown);
         choisie(std::min<qsizetype>(n - 1, entieres));
         // The row cut by the bottom edge, asked into view, comes whole.
