@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <atomic>
 #include <limits>
 #include <sys/resource.h>
@@ -610,6 +611,13 @@ TEST(ListeApercu, LaFenetreParcourtChaqueLigneDansSonOrdre)
         QTest::keyClick(&vue, Qt::Key_Home, Qt::ControlModifier);
         choisie(0);
         EXPECT_EQ(modele.Debut(), 0);
+        // The wheel moves the window by lines.
+        const QPointF milieu = QRectF(vue.viewport()->rect()).center();
+        QWheelEvent molette(milieu, vue.viewport()->mapToGlobal(milieu), {}, {0, -120}, Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vue.viewport(), &molette);
+        EXPECT_EQ(modele.Debut(), std::min<qsizetype>(n - entieres, QApplication::wheelScrollLines()));
+        VerifierFenetre(modele, lignes);
         // A click chooses the line of its row.
         vue.verticalScrollBar()->setValue(1);
         QTest::mouseClick(vue.viewport(), Qt::LeftButton, {}, vue.visualRect(modele.index(2, 0)).center());
