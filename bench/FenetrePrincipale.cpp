@@ -33,10 +33,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -44,6 +46,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -361,7 +365,9 @@ void BM_BoucleEvenementsPendantTraitement(benchmark::State &etat)
             etat.SkipWithError("the run failed");
             return;
         }
-        lignes = fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model()->rowCount();
+        lignes = qobject_cast<const ModeleApercu *>(
+            fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model())
+                     ->NbLignes();
         fenetre->close();
     }
     etat.counters["blocage_max_ms"] = blocageMax;
@@ -423,7 +429,9 @@ void BM_BoucleEvenementsExportXlsx(benchmark::State &etat)
     auto *etape = fenetre->findChild<QLabel *>(u"EtapeTexte"_s);
     while (fenetre->TraitementEnCours() || !etape->text().startsWith(u"Traitement "_s))
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-    const int lignes = fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model()->rowCount();
+    const auto lignes = static_cast<double>(
+        qobject_cast<const ModeleApercu *>(fenetre->findChild<QAbstractItemView *>(u"Apercu"_s)->model())
+            ->NbLignes());
     auto *excel = fenetre->findChild<QPushButton *>(u"BoutonExcel"_s);
     if (etape->text() != u"Traitement terminé"_s || !excel->isEnabled()) {
         etat.SkipWithError("the run failed");
@@ -576,8 +584,7 @@ void BM_GrosTraitement(benchmark::State &etat)
                         = std::max(blocageLancement, static_cast<double>(tourNs - tourPrecedentNs) / 1e6);
                 tourPrecedentNs = tourNs;
                 suivi.Lire();
-                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s)
-                    && !apercu->EnCours();
+                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s);
             });
         duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
         suivi.Finir(true);
@@ -710,8 +717,7 @@ void BM_ProgressionFenetre(benchmark::State &etat)
                     pourcent = suivi.Valeur() * 100 / barre->maximum();
                     immobilePourcent.start();
                 }
-                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s)
-                    && !apercu->EnCours();
+                return !fenetre->TraitementEnCours() && etape->text().startsWith(u"Traitement "_s);
             });
         durees.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6);
         temoins.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
@@ -747,5 +753,200 @@ BENCHMARK(BM_ProgressionFenetre)
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The event loop's gaps, each with its start and end on the monotonic clock (TemoinMachine::Maintenant), noted by
+// a 1 ms timer; a phase's longest stall is the longest gap that ends within it. `ATicTac` runs at each tick, to
+// note when something the window shows has changed.
+class EcartsBoucle
+{
+public:
+    std::function<void(qint64)> ATicTac;
+
+    struct Ecart
+    {
+        qint64 Debut = 0;
+        qint64 Fin = 0;
+        double ProcesseurMs = 0; // the loop's thread's own processor time in the gap
+    };
+
+    EcartsBoucle()
+    {
+        mTic.setTimerType(Qt::PreciseTimer);
+        mTic.setInterval(1);
+        QObject::connect(&mTic, &QTimer::timeout, [this] { Noter(); });
+        mDernier = TemoinMachine::Maintenant();
+        mProcesseur = SondeBoucle::TempsProcesseurMs();
+        mTic.start();
+    }
+
+    // Counts the time since the last tick as a gap: called after work done outside the loop (a click).
+    void Noter()
+    {
+        const qint64 maintenant = TemoinMachine::Maintenant();
+        const double processeur = SondeBoucle::TempsProcesseurMs();
+        if (maintenant - mDernier > 2000000)
+            mEcarts.push_back({mDernier, maintenant, processeur - mProcesseur});
+        mDernier = maintenant;
+        mProcesseur = processeur;
+        if (ATicTac)
+            ATicTac(maintenant);
+    }
+
+    // The longest gap that ends within [debutNs, finNs] (all zero when none).
+    Ecart PlusLong(qint64 debutNs, qint64 finNs) const
+    {
+        Ecart plusLong;
+        for (const Ecart &ecart : mEcarts)
+            if (ecart.Fin >= debutNs && ecart.Fin <= finNs
+                && ecart.Fin - ecart.Debut > plusLong.Fin - plusLong.Debut)
+                plusLong = ecart;
+        return plusLong;
+    }
+
+private:
+    QTimer mTic;
+    qint64 mDernier = 0;
+    double mProcesseur = 0;
+    std::vector<Ecart> mEcarts;
+};
+
+// Counts the paintings of a widget.
+class PeinturesVues : public QObject
+{
+public:
+    explicit PeinturesVues(QWidget *cible) { cible->installEventFilter(this); }
+    int Nombre = 0;
+
+private:
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::Paint)
+            ++Nombre;
+        return false;
+    }
+};
+
+// A run of `etat.range(0)` operations (1,000 rules, without centralisation: two entry lines an operation) through
+// the window, quiet (`charge:0`) or beside
+// the load of bench/ChargeMachine.h (`charge:1`: twice as many busy loops as processors, two processes writing and
+// flushing 256 MB) with a bare witness process (bench/TemoinMachine.h): the window's longest stall in each phase
+// of the result's life, the window's thread's own processor time in that stall (`<phase>_processeur_ms`: the rest
+// is waiting, for a processor or the memory), beside the witness's longest stall in the same span
+// (`temoin_<phase>_ms`):
+//   - "ouverture_ms": the press of "Lancer le traitement" until the run page has painted, and 100 ms more;
+//   - "fin_ms": from the worker's end until "Traitement terminé" is shown (the result, its totals, the preview's
+//     filling and first painting, the clipboard);
+//   - "remplissage_ms": the 500 ms after it, while the preview settles;
+//   - "defilement_ms": Ctrl+End in the preview (its last line chosen and shown), and 300 ms more;
+//   - "nouveau_ms": "Nouveau traitement" until page 0 has been shown for 300 ms.
+// "hors_borne" counts the phases over max(100 ms, the witness's longest + 30 ms).
+//
+//     build/bench/bench_fenetre_principale --benchmark_filter=BM_PhasesDuResultat
+void BM_PhasesDuResultat(benchmark::State &etat)
+{
+    Donnees donnees;
+    if (!PreparerReleve(donnees, etat.range(0))) {
+        etat.SkipWithError("statement not written");
+        return;
+    }
+    ChargeMachine charge(etat.range(1) != 0);
+    TemoinMachine temoin;
+    struct Phase
+    {
+        std::string Nom;
+        double BlocageMs = 0;
+        double ProcesseurMs = 0;
+        double TemoinMs = 0;
+    };
+    std::vector<Phase> phases = {{"ouverture"}, {"fin"}, {"remplissage"}, {"defilement"}, {"nouveau"}};
+    int horsBorne = 0;
+    qint64 lignes = 0;
+    for (auto _ : etat) {
+        const FenetreAvantTraitement prete = FenetreSurLesOptions();
+        const auto &[fenetre, suivant, etape, barre, apercu] = prete;
+        auto *pages = fenetre->findChild<QStackedWidget *>(u"PanneauPages"_s);
+        auto *liste = fenetre->findChild<QAbstractItemView *>(u"Apercu"_s);
+        PeinturesVues peinturesPage(pages->widget(2));
+        // Two entry lines per operation.
+        fenetre->findChild<QCheckBox *>(u"CaseSansCentralisation"_s)->setChecked(true);
+        // The page's own idle preparation is over by now, as it is once a user has read the options page.
+        SondeBoucle::TournerJusqua([] { return false; }, 500);
+        EcartsBoucle ecarts;
+        qint64 finTravail = 0;
+        qint64 resultat = 0;
+        qint64 peinte = 0;
+        ecarts.ATicTac = [&](qint64 maintenant) {
+            if (peinte == 0 && peinturesPage.Nombre > 0)
+                peinte = maintenant;
+            if (finTravail == 0 && peinte != 0 && !fenetre->TraitementEnCours())
+                finTravail = maintenant;
+            if (resultat == 0 && finTravail != 0 && etape->text().startsWith(u"Traitement "_s))
+                resultat = maintenant;
+        };
+        const auto noter = [&](Phase &phase, qint64 debut, qint64 fin) {
+            const EcartsBoucle::Ecart ecart = ecarts.PlusLong(debut, fin);
+            if (static_cast<double>(ecart.Fin - ecart.Debut) / 1e6 > phase.BlocageMs) {
+                phase.BlocageMs = static_cast<double>(ecart.Fin - ecart.Debut) / 1e6;
+                phase.ProcesseurMs = ecart.ProcesseurMs;
+            }
+            phase.TemoinMs = std::max(phase.TemoinMs, temoin.PlusLongEcartMs(debut, fin));
+        };
+        const auto attendre = [](int ms) { SondeBoucle::TournerJusqua([] { return false; }, ms); };
+
+        const qint64 appui = TemoinMachine::Maintenant();
+        suivant->click();
+        ecarts.Noter();
+        SondeBoucle::TournerJusqua([&] { return resultat != 0; });
+        attendre(500);
+        const qint64 apresResultat = TemoinMachine::Maintenant();
+        if (etape->text() != u"Traitement terminé"_s) {
+            etat.SkipWithError("the run failed");
+            return;
+        }
+        noter(phases[0], appui, peinte + 100000000);
+        noter(phases[1], finTravail, resultat);
+        noter(phases[2], resultat + 1, apresResultat);
+
+        const qint64 touche = TemoinMachine::Maintenant();
+        QKeyEvent appuiFin(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QKeyEvent relacheFin(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(liste, &appuiFin);
+        QApplication::sendEvent(liste, &relacheFin);
+        ecarts.Noter();
+        attendre(300);
+        noter(phases[3], touche, TemoinMachine::Maintenant());
+        lignes = qobject_cast<const ModeleApercu *>(liste->model())->NbLignes();
+        if (liste->currentIndex().siblingAtColumn(0).data().toString().isEmpty()) {
+            etat.SkipWithError("Ctrl+End chose no line");
+            return;
+        }
+
+        const qint64 nouveau = TemoinMachine::Maintenant();
+        suivant->click();
+        ecarts.Noter();
+        attendre(300);
+        noter(phases[4], nouveau, TemoinMachine::Maintenant());
+        if (pages->currentIndex() != 0) {
+            etat.SkipWithError("\"Nouveau traitement\" did not go back to page 0");
+            return;
+        }
+        fenetre->close();
+    }
+    for (const Phase &phase : phases) {
+        etat.counters[phase.Nom + "_ms"] = phase.BlocageMs;
+        etat.counters[phase.Nom + "_processeur_ms"] = phase.ProcesseurMs;
+        etat.counters["temoin_" + phase.Nom + "_ms"] = phase.TemoinMs;
+        if (phase.BlocageMs > std::max(100.0, phase.TemoinMs + 30))
+            ++horsBorne;
+    }
+    etat.counters["hors_borne"] = horsBorne;
+    etat.counters["lignes_apercu"] = static_cast<double>(lignes);
+    MesuresRepetees::NoterCharge(etat);
+}
+BENCHMARK(BM_PhasesDuResultat)
+    ->ArgNames({"operations", "charge"})
+    ->ArgsProduct({{1000, 100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/common/ToucheEntree.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/ListePourcentages.h"
+#include "ui/main/ModeleApercu.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -249,7 +250,7 @@ void WndMain::_CreateControls0()
     Accessibilite::LierLibelle(LibelleJournalTraitement, JournalTraitement);
     LibelleApercu = CreerLibelle(
         u"LibelleApercu"_s, 2, QRect(28, 362, 954, 24), true, false, u"Aperçu des écritures produites"_s);
-    Apercu = Creer<ListePourcentages>(u"Apercu"_s, 2, QRect(28, 386, 954, 150), true, true, true, false);
+    Apercu = Creer<ListeApercu>(u"Apercu"_s, 2, QRect(28, 386, 954, 150), true, true, true, false);
     Accessibilite::LierLibelle(LibelleApercu, Apercu);
     ApercuVide = CreerLibelle(u"ApercuVide"_s, 2, QRect(325, 450, 360, 24), false, false, QString());
     ApercuVide->setAlignment(Qt::AlignCenter);
@@ -395,6 +396,7 @@ void WndMain::Event_Opening()
     if (!OuvrirAssistantSiNecessaire(listes))
         AllerA(0);
     VerifierMiseAJour(true);
+    QTimer::singleShot(0, this, [this] { PreparerPageTraitement(); });
 }
 
 void WndMain::Event_Resized()

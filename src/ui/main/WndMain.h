@@ -21,6 +21,7 @@
 class Canevas;
 class ConversionService;
 class IReleveParser;
+class ListeApercu;
 class ListePourcentages;
 class ModeleApercu;
 class ModeleJournalTraitement;
@@ -297,6 +298,8 @@ private:
 
     // Processing log, preview and totals.
     void PreparerListes();
+    // Lays out and paints the run page once, offscreen, while the window waits for the user.
+    void PreparerPageTraitement();
     void Journaliser(const QString &message, qint64 niveau);
     void JournaliserPlusieurs(const QStringList &messages, qint64 niveau);
     static bool PlacerDansPressePapiers(const QString &texte);
@@ -360,7 +363,7 @@ private:
     QLabel *LibelleJournalTraitement = nullptr;
     ListePourcentages *JournalTraitement = nullptr;
     QLabel *LibelleApercu = nullptr;
-    ListePourcentages *Apercu = nullptr;
+    ListeApercu *Apercu = nullptr;
     QLabel *ApercuVide = nullptr;
     QLabel *Totaux = nullptr;
     QLabel *Equilibre = nullptr;
@@ -429,6 +432,7 @@ private:
     QPointer<QWidget> mDernierFocus;
     bool mFermeture = false; // the window is closing: an export that ends now opens nothing
     QTimer *mCadence = nullptr;
+    bool mPageTraitementPreparee = false;
     QString mDerniereEtape;
     std::optional<Parametre> mParametrage;
     std::optional<Dossier> mDossierTraite;

@@ -33,9 +33,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 
@@ -152,13 +154,41 @@ void WndMain::PreparerListes()
     JournalTraitement->DefinirLargeurs({4, 96});
     JournalTraitement->DefinirHauteurLigne(28);
     mModeleApercu = new ModeleApercu(this);
-    Apercu->setModel(mModeleApercu);
+    Apercu->DefinirModele(mModeleApercu);
     // Wider date, amount and currency columns than 9, 10 and 6 percent, so that a whole date, a usual amount and
     // the column titles show in the fixed-width font; the label column gives the difference.
     Apercu->DefinirLargeurs({12, 8, 10, 10, 30, 11, 11, 8});
     Apercu->DefinirHauteurLigne(28);
     mModeleApercu->DefinirTitres(ExportEcritures::EntetesColonnes());
     ApercuVide->setText(u"Aucune écriture à afficher."_s);
+}
+
+void WndMain::PreparerPageTraitement()
+{
+    // The run page's first painting (its fonts, its two lists, the bar) costs tens of milliseconds, which the
+    // press of "Lancer le traitement" would otherwise wait: the page is laid out, then each of its controls
+    // painted once offscreen, one per turn of the event loop, while the window waits for the user. Once the page
+    // is shown it paints itself.
+    if (mPageTraitementPreparee || mPages.size() <= 2)
+        return;
+    mPageTraitementPreparee = true;
+    RepositionnerTraitement();
+    auto controles = std::make_shared<QList<QPointer<QWidget>>>();
+    for (QWidget *controle : mPages[2]->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        controles->append(controle);
+    auto *suite = new QTimer(this);
+    suite->setInterval(0);
+    connect(suite, &QTimer::timeout, this, [this, suite, controles] {
+        if (controles->isEmpty() || mPageCourante == 2) {
+            suite->stop();
+            suite->deleteLater();
+            return;
+        }
+        const QPointer<QWidget> controle = controles->takeFirst();
+        if (controle && !controle->size().isEmpty())
+            controle->grab();
+    });
+    suite->start();
 }
 
 void WndMain::Journaliser(const QString &message, qint64 niveau)
@@ -205,8 +235,29 @@ bool WndMain::PlacerDansPressePapiers(const QString &texte)
     QClipboard *pressePapiers = QGuiApplication::clipboard();
     if (!pressePapiers)
         return false;
-    pressePapiers->setText(texte, QClipboard::Clipboard);
-    return pressePapiers->text(QClipboard::Clipboard) == texte;
+    // The clipboard frees the text it held as it takes a new one, and the last run's text of a million lines takes
+    // milliseconds to free: a share of the text placed is kept, so that the one replaced is freed on a worker. The
+    // share goes as well once another program takes the clipboard.
+    static bool placement = false;
+    static QString place;
+    static const bool suivi = [pressePapiers] {
+        QObject::connect(pressePapiers, &QClipboard::dataChanged, pressePapiers, [] {
+            if (!placement && !place.isNull())
+                TacheFond::Liberer(std::make_shared<QString>(std::exchange(place, QString())));
+        });
+        return true;
+    }();
+    Q_UNUSED(suivi);
+    QString remplace = std::exchange(place, texte);
+    {
+        const QScopedValueRollback enCours(placement, true);
+        pressePapiers->setText(texte, QClipboard::Clipboard);
+    }
+    TacheFond::Liberer(std::make_shared<QString>(std::move(remplace)));
+    // The clipboard this program owns answers with the very text given: known so at once, where comparing a
+    // million lines' text would hold the window.
+    const QString lu = pressePapiers->text(QClipboard::Clipboard);
+    return lu.isSharedWith(texte) || lu == texte;
 }
 
 void WndMain::RemplirApercu(const QList<LigneEcriture> &ecritures)

@@ -5,6 +5,7 @@
 #include "platform/DossierExecutable.h"
 #include "platform/OuvreurSysteme.h"
 #include "records/Erreurs.h"
+#include "records/NormalisationTexte.h"
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
@@ -14,6 +15,7 @@
 #include "support/DossierTemporaire.h"
 #include "ui/common/ClientHttp.h"
 #include "ui/common/MiseAJour.h"
+#include "ui/main/ModeleApercu.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -310,6 +312,12 @@ QStringList FenetrePrincipaleTest::Lignes(const QString &liste, int colonne)
     auto *vue = C<QAbstractItemView>(liste);
     if (!vue)
         return lignes;
+    // The preview's model holds one screen of the lines: every line is read through it.
+    if (const auto *apercu = qobject_cast<const ModeleApercu *>(vue->model())) {
+        for (qsizetype i = 0; i < apercu->NbLignes(); ++i)
+            lignes << NormalisationTexte::TexteAffichable(apercu->Texte(i, colonne));
+        return lignes;
+    }
     for (int i = 0; i < vue->model()->rowCount(); ++i)
         lignes << vue->model()->index(i, colonne).data().toString();
     return lignes;

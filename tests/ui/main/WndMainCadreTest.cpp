@@ -64,7 +64,7 @@ TEST_F(WndMainCadreTest, LesCinquanteEtUnControlesExistentAvecLeurGenreEtLeurTex
         {"LibelleJournalTraitement", "QLabel", u"Journal du traitement"_s},
         {"JournalTraitement", "ListePourcentages", {}},
         {"LibelleApercu", "QLabel", u"Aperçu des écritures produites"_s},
-        {"Apercu", "ListePourcentages", {}},
+        {"Apercu", "ListeApercu", {}},
         {"ApercuVide", "QLabel", {}},
         {"Totaux", "QLabel", {}},
         {"Equilibre", "QLabel", {}},

@@ -1,5 +1,6 @@
 // The processing run of the main window: the worker, its polling, the on-screen log, the preview and the totals.
 #include "FenetrePrincipaleTest.h"
+#include "import/Montants.h"
 #include "outputs/ExportEcritures.h"
 #include "records/NormalisationTexte.h"
 #include "storage/Connexion.h"
@@ -20,8 +21,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <atomic>
 #include <limits>
 #include <sys/resource.h>
@@ -514,13 +517,14 @@ TEST_F(WndMainTraitementTest, LeFilDuTraitementGardeLaPrioriteDeLaFenetre)
     EXPECT_EQ(priorite.load(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
 }
 
-// A big batch's rows come in slices, the first at once and the others at the next turns of the event loop, each
-// with the same texts as the export's fields of its line; a new content stops the slices of the old one.
-TEST(ModeleApercu, LesRangeesArriventParTranchesAvecLesChampsDeLeurLigne)
+namespace {
+
+// `n` entry lines, each with its own label and amount, so that a line out of its place shows.
+QList<LigneEcriture> LignesNumerotees(qsizetype n)
 {
-    constexpr qsizetype kTranche = ModeleApercu::kLignesParTranche;
     QList<LigneEcriture> lignes;
-    for (qsizetype i = 0; i < 2 * kTranche + 7; ++i) {
+    lignes.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
         LigneEcriture ligne;
         ligne.Ligne = i + 1;
         ligne.DateEcriture = u"2024-03-05"_s;
@@ -531,30 +535,158 @@ TEST(ModeleApercu, LesRangeesArriventParTranchesAvecLesChampsDeLeurLigne)
         ligne.CreditCts = i % 2 ? i : 0;
         lignes.append(ligne);
     }
-    ModeleApercu modele;
-    modele.DefinirTitres(ExportEcritures::EntetesColonnes());
-    modele.Remplacer(lignes);
-    EXPECT_EQ(modele.rowCount(), kTranche);
-    EXPECT_TRUE(modele.EnCours());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modele.EnCours(); }, 10000));
-    ASSERT_EQ(modele.rowCount(), lignes.size());
-    ASSERT_EQ(modele.columnCount(), 8);
-    for (const qsizetype i :
-        {qsizetype(0), qsizetype(1), kTranche - 1, kTranche, 2 * kTranche, lignes.size() - 1}) {
-        const QStringList champs = ExportEcritures::ChampsLigne(lignes[i]);
-        for (int colonne = 0; colonne < 8; ++colonne)
-            EXPECT_EQ(modele.data(modele.index(static_cast<int>(i), colonne)).toString(),
-                NormalisationTexte::TexteAffichable(champs[colonne]))
-                << i << " " << colonne;
-    }
+    return lignes;
+}
 
-    modele.Remplacer(lignes);
-    modele.Remplacer(lignes.first(3));
-    QTest::qWait(50);
-    EXPECT_EQ(modele.rowCount(), 3);
-    EXPECT_FALSE(modele.EnCours());
-    modele.Remplacer({});
-    EXPECT_EQ(modele.rowCount(), 0);
+// Every row of the window holds the fields of its line, the lines in their order from the window's start.
+void VerifierFenetre(const ModeleApercu &modele, const QList<LigneEcriture> &lignes)
+{
+    for (int rangee = 0; rangee < modele.rowCount(); ++rangee) {
+        const QStringList champs = ExportEcritures::ChampsLigne(lignes[modele.Debut() + rangee]);
+        for (int colonne = 0; colonne < modele.columnCount(); ++colonne)
+            ASSERT_EQ(modele.data(modele.index(rangee, colonne)).toString(),
+                NormalisationTexte::TexteAffichable(champs[colonne]))
+                << modele.Debut() << " + " << rangee << ", " << colonne;
+    }
+}
+
+} // namespace
+
+// The preview's model holds one screen of rows whatever the number of lines; the scroll bar and the keys move
+// through every line, in order, and the line the user chose stays chosen as the window moves. A small and a large
+// batch alike.
+TEST(ListeApercu, LaFenetreParcourtChaqueLigneDansSonOrdre)
+{
+    for (const qsizetype n : {qsizetype(7), qsizetype(300000)}) {
+        SCOPED_TRACE(n);
+        const QList<LigneEcriture> lignes = LignesNumerotees(n);
+        ModeleApercu modele;
+        modele.DefinirTitres(ExportEcritures::EntetesColonnes());
+        ListeApercu vue;
+        vue.DefinirModele(&modele);
+        vue.DefinirHauteurLigne(28);
+        vue.resize(954, 150);
+        vue.show();
+        modele.Remplacer(lignes);
+        QApplication::processEvents();
+        const int entieres = vue.viewport()->height() / 28;
+        ASSERT_GE(entieres, 3);
+        EXPECT_EQ(modele.NbLignes(), n);
+        EXPECT_EQ(modele.rowCount(), std::min<qsizetype>(n, entieres + 1));
+        EXPECT_EQ(modele.columnCount(), 8);
+        EXPECT_EQ(vue.verticalScrollBar()->maximum(), n - entieres);
+        EXPECT_TRUE(vue.verticalScrollBar()->isVisible());
+        VerifierFenetre(modele, lignes);
+
+        // Chosen rows, by the keys: the window follows the line chosen.
+        const auto choisie = [&](qsizetype ligne) {
+            EXPECT_EQ(vue.LigneCourante(), ligne);
+            const QModelIndexList rangees = vue.selectionModel()->selectedRows();
+            const qsizetype rangee = ligne - modele.Debut();
+            if (rangee >= 0 && rangee < modele.rowCount()) {
+                ASSERT_EQ(rangees.size(), 1);
+                EXPECT_EQ(rangees[0].row(), rangee);
+                EXPECT_EQ(vue.currentIndex().row(), rangee);
+            } else {
+                EXPECT_TRUE(rangees.isEmpty());
+            }
+            VerifierFenetre(modele, lignes);
+        };
+        QTest::keyClick(&vue, Qt::Key_End, Qt::ControlModifier);
+        choisie(n - 1);
+        EXPECT_EQ(modele.Debut(), n - entieres);
+        EXPECT_EQ(vue.verticalScrollBar()->value(), n - entieres);
+        QTest::keyClick(&vue, Qt::Key_PageUp);
+        choisie(n - 1 - entieres);
+        EXPECT_EQ(modele.Debut(), n - 1 - entieres);
+        QTest::keyClick(&vue, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&vue, Qt::Key_Up);
+        choisie(n - 2);
+        vue.verticalScrollBar()->setValue(0);
+        EXPECT_EQ(modele.Debut(), 0);
+        choisie(n - 2);
+        QTest::keyClick(&vue, Qt::Key_Down);
+        choisie(n - 1);
+        EXPECT_EQ(modele.Debut(), n - entieres);
+        QTest::keyClick(&vue, Qt::Key_Home, Qt::ControlModifier);
+        choisie(0);
+        EXPECT_EQ(modele.Debut(), 0);
+        // The wheel moves the window by lines.
+        const QPointF milieu = QRectF(vue.viewport()->rect()).center();
+        QWheelEvent molette(milieu, vue.viewport()->mapToGlobal(milieu), {}, {0, -120}, Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vue.viewport(), &molette);
+        EXPECT_EQ(modele.Debut(), std::min<qsizetype>(n - entieres, QApplication::wheelScrollLines()));
+        VerifierFenetre(modele, lignes);
+        // A click chooses the line of its row.
+        vue.verticalScrollBar()->setValue(1);
+        QTest::mouseClick(vue.viewport(), Qt::LeftButton, {}, vue.visualRect(modele.index(2, 0)).center());
+        choisie(3);
+        QTest::keyClick(&vue, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&vue, Qt::Key_PageDown);
+        choisie(std::min<qsizetype>(n - 1, entieres));
+        // The row cut by the bottom edge, asked into view, comes whole.
+        const qsizetype avant = modele.Debut();
+        const int coupee = modele.rowCount() - 1;
+        vue.scrollTo(modele.index(coupee, 0));
+        EXPECT_EQ(modele.Debut(), std::min<qsizetype>(n - entieres, avant + coupee - entieres + 1));
+
+        // Emptied: nothing of the lines stays, neither a row nor a chosen line nor the scroll bar's range.
+        modele.Remplacer({});
+        QApplication::processEvents();
+        EXPECT_EQ(modele.rowCount(), 0);
+        EXPECT_EQ(modele.NbLignes(), 0);
+        EXPECT_EQ(vue.LigneCourante(), -1);
+        EXPECT_EQ(vue.verticalScrollBar()->maximum(), 0);
+    }
+}
+
+// A run's preview and totals, for a small and a large batch: every line under its columns in the run's order, the
+// totals of all the lines; Ctrl+End shows the last line; "Nouveau traitement" leaves nothing of the result.
+TEST_F(WndMainTraitementTest, LApercuMontreChaqueLigneDuResultatDansSonOrdre)
+{
+    for (const qsizetype n : {qsizetype(6), qsizetype(400000)}) {
+        SCOPED_TRACE(n);
+        auto pilote = InstallerServiceFactice();
+        pilote->Script = {};
+        pilote->Ecritures = LignesNumerotees(n);
+        pilote->Lot = LotTraitement();
+        qint64 debit = 0;
+        qint64 credit = 0;
+        for (const LigneEcriture &ligne : pilote->Ecritures) {
+            debit += ligne.DebitCts;
+            credit += ligne.CreditCts;
+        }
+        Lancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        EXPECT_EQ(C<QLabel>(u"Totaux"_s)->text(),
+            QString::number(n) + u" ligne(s)     Débit "_s + Montants::FormaterMontant(debit)
+                + u"     Crédit "_s + Montants::FormaterMontant(credit));
+        for (int colonne = 0; colonne < 8; ++colonne) {
+            QStringList attendus;
+            for (const LigneEcriture &ligne : pilote->Ecritures)
+                attendus << NormalisationTexte::TexteAffichable(ExportEcritures::ChampsLigne(ligne)[colonne]);
+            ASSERT_EQ(Lignes(u"Apercu"_s, colonne), attendus) << colonne;
+        }
+        auto *vue = C<ListeApercu>(u"Apercu"_s);
+        const auto *modele = qobject_cast<const ModeleApercu *>(vue->model());
+        ASSERT_NE(modele, nullptr);
+        EXPECT_LE(modele->rowCount(), vue->viewport()->height() / 28 + 1);
+        vue->setFocus();
+        QTest::keyClick(vue, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(vue->LigneCourante(), n - 1);
+        EXPECT_EQ(modele->data(vue->currentIndex().siblingAtColumn(4)).toString(),
+            NormalisationTexte::TexteAffichable(pilote->Ecritures.last().Libelle));
+
+        C<QPushButton>(u"BoutonSuivant"_s)->click(); // "Nouveau traitement"
+        EXPECT_EQ(Page(), 0);
+        EXPECT_EQ(modele->NbLignes(), 0);
+        EXPECT_EQ(modele->rowCount(), 0);
+        EXPECT_EQ(vue->LigneCourante(), -1);
+        EXPECT_EQ(vue->verticalScrollBar()->maximum(), 0);
+        // The service's lines are the only ones left: the window shares none.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pilote->Ecritures.isDetached(); }, 10000));
+    }
 }
 
 namespace {
