@@ -696,8 +696,8 @@ void PlanSansBase(const Instantane &instantane, Plan &plan)
         }
     }
     // An empty database never goes where data waits, nor beside a live one; a lone receipt or an old marker
-    // holds none.
-    plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty() && !dossier.NonBase;
+    // holds none. The offer and the creation follow one rule: what refuses the one refuses the other.
+    plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty() && refus.isEmpty();
     return;
 }
 
