@@ -240,11 +240,19 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
                     + u"Rien ne prouve que cette copie soit la seule à jour : "_s
                     + u"elle n'est pas utilisée d'office. Réessayez une fois le déplacement terminé, ou quittez."_s;
             }
-        } else {
+        } else if (plan.Creation) {
             question.Explication += u" S'il se trouve sur un partage réseau, celui-ci n'est peut-être pas "_s
                 + u"encore connecté."_s + u"\n\n"_s
                 + u"Réessayez une fois le partage connecté, créez une base vide dans ce répertoire, ou quittez."_s;
             question.TexteAlternative = u"Créer une base vide"_s;
+        } else {
+            // The plan would not create it (a file there keeps the database's name, or what a move left): never
+            // offered, as the button would do nothing.
+            question.Explication += u"\n\n"_s
+                + (plan.NonBase.isEmpty()
+                        ? u"Ce qu'un déplacement a laissé dans ce répertoire empêche d'y créer une base vide."_s
+                        : u"Aucune base vide n'est créée à la place de ce fichier."_s)
+                + u" Réessayez, ou quittez."_s;
         }
     }
     switch (Dialogues::Courant().Demander(nullptr, question)) {

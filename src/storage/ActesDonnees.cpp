@@ -298,6 +298,7 @@ bool ActesDonnees::Executer(
     int erreur = 0;
     switch (acte.Faire) {
     case Acte::Retirer:
+    case Acte::Deblayer:
         if (::unlink(Encode(chemin).constData()) != 0 && errno != ENOENT)
             erreur = errno;
         break;

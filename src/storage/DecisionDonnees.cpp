@@ -149,6 +149,58 @@ QString RaisonGarderSource(const EtatDossier &precedent, const EtatDossier &doss
     return {};
 }
 
+QString RaisonGarderResteCible(Genre quoi, const EtatDossier &cible, const EtatDossier &source)
+{
+    if (Meme(cible.Chemin, source.Chemin) || !cible.Accessible)
+        return u"le répertoire de destination n'est pas accessible"_s;
+    if (!source.Base || source.Base->Firme.isEmpty() || source.Base->Generation < 0)
+        return u"la base déplacée ne dit pas de quelle firme elle est"_s;
+    if (cible.Base || cible.NonBase)
+        return u"un fichier porte le nom quillmare.sqlite dans le répertoire de destination"_s;
+    // The same firm at a lower generation: the data moved on from there, and the database moved holds it all.
+    const IdentiteFichier &vivante = *source.Base;
+    const auto depasse = [&vivante](const std::optional<IdentiteFichier> &fichier) {
+        return fichier && fichier->Firme == vivante.Firme && fichier->Generation >= 0
+            && fichier->Generation < vivante.Generation;
+    };
+    const QString pasDepasse
+        = u"rien ne prouve qu'il soit d'une génération plus ancienne que la base déplacée"_s;
+    switch (quoi) {
+    case Genre::SourceEcartee:
+        return depasse(cible.SourceEcartee) ? QString() : pasDepasse;
+    case Genre::Copie:
+        return depasse(cible.Copie) ? QString() : pasDepasse;
+    case Genre::Recu:
+        if (!cible.Recu || !depasse(cible.Recu->Fichier))
+            return pasDepasse;
+        // A receipt says what its copy is: it stays as long as a copy that stays stands beside it.
+        return !cible.Copie || depasse(cible.Copie)
+            ? QString()
+            : u"elle décrit peut-être la copie vérifiée qui reste dans ce répertoire"_s;
+    case Genre::Marque:
+        break;
+    }
+    return u"une marque dit encore où sont allées les données"_s;
+}
+
+QList<Retrait> RestesDepasses(const EtatDossier &cible, const EtatDossier &source)
+{
+    QList<Retrait> actes;
+    const auto ajouter = [&](Genre quoi, const std::optional<IdentiteFichier> &fichier, const QString &quel) {
+        if (!fichier || !RaisonGarderResteCible(quoi, cible, source).isEmpty())
+            return;
+        const QString chemin = Natif(QDir(cible.Chemin).filePath(NomFichier(quoi)));
+        actes.append({Acte::Deblayer, false, cible.Chemin, source.Chemin, quoi, *fichier,
+            quel + u" d'un déplacement ancien, dépassée par la base déplacée, retirée : "_s + chemin,
+            quel + u" d'un déplacement ancien non retirée : "_s + chemin});
+    };
+    ajouter(Genre::SourceEcartee, cible.SourceEcartee, u"Base d'origine"_s);
+    ajouter(Genre::Copie, cible.Copie, u"Copie vérifiée"_s);
+    ajouter(Genre::Recu, cible.Recu ? std::optional(cible.Recu->Fichier) : std::nullopt,
+        u"Provenance d'une copie"_s);
+    return actes;
+}
+
 QString RaisonGarderCopie(const EtatDossier &dossier, const EtatDossier &origine)
 {
     if (!dossier.Copie)
@@ -461,6 +513,8 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
         return AncienneMarqueInutile(dossier) ? QString() : u"elle peut encore dire où est la base"_s;
     case Acte::Rendre:
         return RaisonNePasRendre(dossier);
+    case Acte::Deblayer:
+        return RaisonGarderResteCible(acte.Quoi, dossier, reference);
     case Acte::Retirer:
         break;
     }
@@ -520,6 +574,11 @@ VerrousActe Verrous(const Retrait &acte, const EtatDossier &dossier, const EtatD
         return verrous;
     case Acte::Rendre:
         verrous.Fichiers << fichier(dossier, base);
+        return verrous;
+    case Acte::Deblayer:
+        // A move at work into that folder holds the write lock of the copy it checked in.
+        if (acte.Quoi == Genre::SourceEcartee || acte.Quoi == Genre::Copie)
+            verrous.Fichiers << fichier(dossier, NomFichier(acte.Quoi));
         return verrous;
     case Acte::Ecarter:
     case Acte::Retirer:
@@ -637,8 +696,8 @@ void PlanSansBase(const Instantane &instantane, Plan &plan)
         }
     }
     // An empty database never goes where data waits, nor beside a live one; a lone receipt or an old marker
-    // holds none.
-    plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty() && !dossier.NonBase;
+    // holds none. The offer and the creation follow one rule: what refuses the one refuses the other.
+    plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty() && refus.isEmpty();
     return;
 }
 

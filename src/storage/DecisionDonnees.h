@@ -192,6 +192,9 @@ enum class Acte {
     Remettre,  // the set-aside source takes the database's name again
     Ecarter, // a file of an earlier version's move, which proves nothing, is set aside under NomAncienneVersion
     Rendre, // a move's undo: the database it has just checked in takes the checked copy's name again
+    // A leftover of the firm in the folder a move goes into (Dossier), of a generation below the database the move
+    // carries (in Reference): the file goes before the copy is written (RaisonGarderResteCible).
+    Deblayer,
 };
 
 // An act of a plan on one file of a folder: carried out (ActesDonnees::Executer) only when the rule that allowed it
@@ -294,6 +297,16 @@ QString RaisonNePasCreer(const EtatDossier &dossier, const EtatDossier &preceden
 // its move sent the data to, holds a database by now, or the copy's own file there changed content (which only the
 // move itself, `accorde`, knows to be another program's doing). The text names both folders.
 QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible, bool accorde = false);
+// Why the file `quoi` of `cible`, the folder a move out of `source` goes into, must stay (empty: it may go). It goes
+// only when it is the firm's own at a generation below the database of `source`, which the move carries and which
+// holds the newest saves: a set-aside source, a checked copy, or a receipt (whose copy, if it stands, goes too) left
+// by an older move. A file of another firm, of an equal or higher generation, or that says nothing of itself stays;
+// a marker always does (it still leads the workstations that name that folder to the data); and nothing goes beside
+// a file under the database's name.
+QString RaisonGarderResteCible(Genre quoi, const EtatDossier &cible, const EtatDossier &source);
+// The acts that clear those leftovers out of `cible` before a move out of `source` copies into it, in order: the
+// set-aside source, the checked copy, then the receipt.
+QList<Retrait> RestesDepasses(const EtatDossier &cible, const EtatDossier &source);
 // True when the checked copy of `dossier` may take the database's name: the receipt is that copy's, and its move set
 // its source aside in `origine` (or left nothing there), so that no other database of that data is live.
 bool PeutReprendre(const EtatDossier &dossier, const EtatDossier &origine);

@@ -9,7 +9,9 @@
 #include "storage/Connexion.h"
 #include "storage/DecisionDonnees.h"
 #include "storage/DossierDonnees.h"
+#include "storage/Environnement.h"
 #include "storage/IdentiteBase.h"
+#include "storage/Logger.h"
 #include "storage/MarqueDeplacement.h"
 
 #include <QCryptographicHash>
@@ -356,6 +358,20 @@ bool DeplacementBase::EssayerDossierSource()
     return Sonder(Etape::Essai, Resultat::AncienDossierRefuse, phrase);
 }
 
+void DeplacementBase::DeblayerCible()
+{
+    const QString dossierSource = QFileInfo(mSource).absolutePath();
+    const QList<DecisionDonnees::Retrait> actes = DecisionDonnees::RestesDepasses(
+        DossierDonnees::Relever(mDossierCible), DossierDonnees::Relever(dossierSource));
+    for (const DecisionDonnees::Retrait &acte : actes) {
+        QString pourquoi;
+        if (ActesDonnees::Executer(acte, pourquoi, {dossierSource}))
+            Environnement::JournaliserInfo(acte.Journal);
+        else if (Environnement::Journal)
+            Environnement::Journal->Avertissement(acte.JournalGarde + u" ("_s + pourquoi + u")."_s);
+    }
+}
+
 bool DeplacementBase::CopierSousVerrou()
 {
     mRaison.clear();
@@ -390,6 +406,7 @@ bool DeplacementBase::CopierSousVerrou()
     }
     if (!EssayerDossierSource())
         return false;
+    DeblayerCible();
     // A checked copy that may be the only whole one (its move set its source aside) is never replaced.
     if (QString gardee;
         ActesDonnees::RetirerRestes(mDossierCible, &gardee, QFileInfo(mSource).absolutePath()),

@@ -154,6 +154,10 @@ private:
     QString CopieChangee() const;
     // Why the move no longer holds its folder's lock whole (empty: it does): its lock file was removed or replaced.
     QString VerrouPerdu() const;
+    // Removes from the target folder what older moves of the same firm left there, of a generation below the source
+    // (a set-aside source, a checked copy, a receipt), each through ActesDonnees::Executer and logged, so that no
+    // start finds them beside the moved database.
+    void DeblayerCible();
     // Writes this move's identifier into the source (the firm's identity made when it has none), committed before
     // the copy begins; false with the reason.
     bool MarquerSource(QString &raison);

@@ -9,6 +9,7 @@
 #include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "storage/IdentiteBase.h"
 #include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
@@ -397,6 +398,42 @@ TEST_F(BaseAbsenteTest, DossierChoisiSansBaseCreeSansQuestion)
     EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
     EXPECT_TRUE(QFile::exists(Connexion::CheminBase(S)));
     EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"NOUVELLE_BASE"_s), QString());
+}
+
+// Beside what a move left, a file under the database's name that is not a database (here an empty one, beside a
+// receipt whose copy never came): no empty database can take its name, so the question never offers one; it names
+// the file, leaves it alone and offers only to try again or quit.
+TEST_F(BaseAbsenteTest, FichierQuiNEstPasUneBaseJamaisDeBaseVideProposee)
+{
+    QFile vide(Connexion::CheminBase(S));
+    ASSERT_TRUE(vide.open(QIODevice::WriteOnly));
+    vide.close();
+    QString raison;
+    MarqueDeplacement recu {S, Horloge::Maintenant(), u"POSTE-A"_s, IdentiteBase::NouvelleFirme(), T, {}};
+    recu.Firme = IdentiteBase::NouvelleFirme();
+    recu.Generation = 1;
+    ASSERT_TRUE(recu.EcrireOrigine(S, raison)) << raison.toStdString();
+    const QStringList avant = Arborescence(S);
+
+    machine.Dialogues().RepondreDemande(Bouton::Action);  // "Réessayer"
+    machine.Dialogues().RepondreDemande(Bouton::Annuler); // "Quitter"
+    EXPECT_FALSE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().ReponsesEpuisees());
+    const auto affichages = machine.Dialogues().Affichages();
+    ASSERT_EQ(affichages.size(), 2);
+    for (const auto &question : affichages) {
+        EXPECT_EQ(question.Texte, u"Aucune base de données dans le répertoire configuré."_s);
+        EXPECT_TRUE(question.Explication.contains(u"n'est pas une base de données"_s))
+            << question.Explication.toStdString();
+        EXPECT_FALSE(question.Explication.contains(u"base vide dans ce répertoire"_s))
+            << question.Explication.toStdString();
+        EXPECT_EQ(question.Dialogue.TexteAction, u"Réessayer"_s);
+        EXPECT_TRUE(question.Dialogue.TexteAlternative.isEmpty())
+            << question.Dialogue.TexteAlternative.toStdString();
+        EXPECT_EQ(question.Dialogue.TexteAnnuler, u"Quitter"_s);
+    }
+    EXPECT_EQ(Arborescence(S), avant);
+    EXPECT_FALSE(Environnement::Base);
 }
 
 // The folder that this workstation's quillmare.ini names, saved for an empty database, received a move that stopped

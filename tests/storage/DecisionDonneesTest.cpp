@@ -140,6 +140,8 @@ QString NomActe(Acte acte)
         return u"ecarter:"_s;
     case Acte::Rendre:
         return u"rendre:"_s;
+    case Acte::Deblayer:
+        return u"deblayer:"_s;
     }
     return {};
 }

@@ -1242,20 +1242,19 @@ TEST_F(DeplacementBaseTest, SourceLaisseePuisRetourDansSonDossier)
     DeplacementBase retour(base->Chemin(), Source());
     ASSERT_EQ(Deplacer(retour, base.get()), Resultat::Deplacee) << retour.Raison().toStdString();
     base->Fermer();
-    ASSERT_TRUE(QFile::exists(QDir(Source()).filePath(DeplacementBase::NomSourceEcartee())));
+    // The move back cleared the stale set-aside out of its target before copying: no start sees it.
+    EXPECT_FALSE(QFile::exists(QDir(Source()).filePath(DeplacementBase::NomSourceEcartee())));
 
     const DecisionDonnees::Plan plan
         = DecisionDonnees::Decider(DossierDonnees::ReleverInstantane(Source(), {}, true, false, false));
     EXPECT_EQ(plan.Demande, DecisionDonnees::Question::Aucune);
     ASSERT_TRUE(plan.BaseVue);
     EXPECT_EQ(plan.BaseVue->Generation, 2);
-    ASSERT_FALSE(plan.Retraits.isEmpty());
-    EXPECT_EQ(plan.Retraits[0].Quoi, DecisionDonnees::Genre::SourceEcartee);
     for (const DecisionDonnees::Retrait &retrait : plan.Retraits) {
+        EXPECT_NE(retrait.Quoi, DecisionDonnees::Genre::SourceEcartee);
         QString pourquoi;
         EXPECT_TRUE(ActesDonnees::Executer(retrait, pourquoi)) << pourquoi.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(QDir(Source()).filePath(DeplacementBase::NomSourceEcartee())));
     EXPECT_EQ(Noms(Source()).size(), 3);
     // The next start finds nothing left over.
     const DecisionDonnees::Plan ensuite
@@ -1263,6 +1262,101 @@ TEST_F(DeplacementBaseTest, SourceLaisseePuisRetourDansSonDossier)
     EXPECT_EQ(ensuite.Demande, DecisionDonnees::Question::Aucune);
     EXPECT_TRUE(ensuite.Retraits.isEmpty());
     EXPECT_TRUE(ensuite.Journal.isEmpty());
+}
+
+// A move into a folder where older moves left a set-aside source, or a checked copy with its receipt: what is the
+// same firm's at a lower generation than the database moved goes before the copy is written, so that no start finds
+// it; what may hold the newest saves (an equal or higher generation, another firm's, a file that says nothing of
+// itself) stays, and a checked copy that stays refuses the move as before.
+TEST_F(DeplacementBaseTest, DeplacementVersDesRestesAnciensLesRetireDAbord)
+{
+    mBase.Base()->Fermer();
+    const QString firme = IdentiteBase::NouvelleFirme();
+    // Writes what a database file says of itself (nothing, for an unknown identity).
+    const auto identifier = [](const QString &fichier, const IdentiteBase::Identite &identite) {
+        sqlite3 *ouverte = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2(QFile::encodeName(fichier).constData(), &ouverte, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        PoigneesSqlite::Connexion db(ouverte);
+        if (identite.Connue())
+            ASSERT_EQ(IdentiteBase::Ecrire(db.get(), identite), SQLITE_OK);
+        else
+            ASSERT_EQ(sqlite3_exec(db.get(),
+                          QByteArray("DROP TABLE IF EXISTS " + IdentiteBase::NomTable().toUtf8()).constData(),
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    };
+    struct Cas
+    {
+        const char *nom;
+        bool copie; // a checked copy and its receipt, else a set-aside source
+        QString firme;
+        qint64 generation;
+        bool retire;
+        Resultat attendu;
+    };
+    const QString autre = IdentiteBase::NouvelleFirme();
+    const Cas cas[] = {
+        {"source mise de côté plus ancienne", false, firme, 2, true, Resultat::Deplacee},
+        // Outrun by the copy only: the next start removes it.
+        {"source mise de côté de même génération", false, firme, 3, false, Resultat::Deplacee},
+        // Nothing proves the copy the live database beside these: the source stays too.
+        {"source mise de côté plus récente", false, firme, 4, false, Resultat::SourceConservee},
+        {"source mise de côté d'une autre firme", false, autre, 1, false, Resultat::SourceConservee},
+        {"source mise de côté sans identité", false, {}, 0, false, Resultat::SourceConservee},
+        {"copie vérifiée plus ancienne", true, firme, 2, true, Resultat::Deplacee},
+        {"copie vérifiée plus récente", true, firme, 4, false, Resultat::CibleExistante},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TestSupport::DossierTemporaire source;
+        TestSupport::DossierTemporaire cible;
+        ASSERT_TRUE(QFile::copy(mBase.Chemin(), Connexion::CheminBase(source.Chemin())));
+        identifier(Connexion::CheminBase(source.Chemin()), {firme, 3, {}});
+        const QString reste = cible.Fichier(
+            c.copie ? DeplacementBase::NomCopieVerifiee() : DeplacementBase::NomSourceEcartee());
+        ASSERT_TRUE(QFile::copy(mBase.Chemin(), reste));
+        identifier(reste, {c.firme, c.generation, {}});
+        const QByteArray avant = Octets(reste);
+        if (c.copie) {
+            // The receipt of a move whose origin is out of reach: today's rule alone keeps such a copy.
+            MarqueDeplacement recu;
+            recu.Vers = cible.Chemin();
+            recu.De = source.Chemin() + u"-disparu"_s;
+            recu.Le = QDateTime::currentDateTime();
+            recu.Poste = u"poste-2"_s;
+            recu.Identifiant = IdentiteBase::NouvelleFirme();
+            recu.Firme = c.firme;
+            recu.Generation = c.generation;
+            QString raison;
+            ASSERT_TRUE(recu.EcrireOrigine(cible.Chemin(), raison)) << raison.toStdString();
+        }
+
+        auto base = Connexion::OuvrirBase(source.Chemin());
+        DeplacementBase deplacement(base->Chemin(), cible.Chemin());
+        EXPECT_EQ(Deplacer(deplacement, base.get()), c.attendu) << deplacement.Raison().toStdString();
+        base->Fermer();
+        EXPECT_EQ(QFile::exists(reste), !c.retire);
+        if (c.retire) {
+            EXPECT_TRUE(Restes(cible.Chemin()).isEmpty()) << Restes(cible.Chemin()).join(u' ').toStdString();
+            EXPECT_EQ(Noms(cible.Chemin()).size(), 2);
+            const DecisionDonnees::Plan plan = DecisionDonnees::Decider(
+                DossierDonnees::ReleverInstantane(cible.Chemin(), source.Chemin(), true, false, false));
+            EXPECT_EQ(plan.Demande, DecisionDonnees::Question::Aucune);
+            EXPECT_TRUE(plan.Retraits.isEmpty());
+        } else {
+            EXPECT_EQ(Octets(reste), avant);
+            if (c.copie) {
+                EXPECT_TRUE(MarqueDeplacement::LireOrigine(cible.Chemin()));
+            }
+            if (c.attendu == Resultat::SourceConservee) {
+                EXPECT_TRUE(QFile::exists(source.Fichier(DeplacementBase::NomSourceEcartee())));
+            } else if (c.attendu == Resultat::CibleExistante) {
+                EXPECT_TRUE(QFile::exists(Connexion::CheminBase(source.Chemin())));
+            }
+        }
+    }
 }
 
 // A move killed once its source is set aside; a start of the previous version finishes it (the checked copy takes
