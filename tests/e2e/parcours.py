@@ -1246,7 +1246,12 @@ def main(classe=None, reussite="Parcours complet réussi.", aide=__doc__):
     if os.environ.get("QUILLMARE_E2E_AFFICHAGE") != "1":
         # On a display of its own, whose screen is also written to a file for the failure report.
         tampon = tempfile.mkdtemp(prefix="quillmare-e2e-ecran-")
-        env = dict(os.environ, QUILLMARE_E2E_AFFICHAGE="1", QUILLMARE_E2E_TAMPON=tampon)
+        # The session's runtime folder of its own (private, as mkdtemp makes it): the accessibility bus's socket
+        # lies there. In the user's shared cache folder, where it lies without one, another session started
+        # meanwhile (another walk, a test) takes the same path, or removes it as it ends, and a screen reader
+        # started later in the walk finds another bus or none.
+        execution = tempfile.mkdtemp(prefix="quillmare-e2e-execution-")
+        env = dict(os.environ, QUILLMARE_E2E_AFFICHAGE="1", QUILLMARE_E2E_TAMPON=tampon, XDG_RUNTIME_DIR=execution)
         # With a session bus of its own, where the accessibility bus is started on demand.
         bus = ["dbus-run-session", "--"] if shutil.which("dbus-run-session") else []
         try:
@@ -1255,6 +1260,7 @@ def main(classe=None, reussite="Parcours complet réussi.", aide=__doc__):
                                   env=env).returncode
         finally:
             shutil.rmtree(tampon, ignore_errors=True)
+            shutil.rmtree(execution, ignore_errors=True)
 
     parcours = classe(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
     try:
