@@ -742,8 +742,11 @@ class Parcours:
         self.verifier_focus("ouverture des règles sur « Cafe du Port »", "Mot-clé recherché dans le libellé",
                             geste=("Règles de ventilation…", "Dossier client : Cafe du Port"))
         self.taper("GAZ")
-        # Away and back: the keyword typed is read whole.
+        # Away and back: the keyword typed is read whole (once the account field was said: a reader skips a focus
+        # already left).
+        marque = self.marque_paroles()
         self.touches("Tab")
+        self.attendre_parole("compte d'affectation, au focus", marque, lambda t: "Compte d'affectation" in t)
         marque = self.marque_paroles()
         self.touches("shift+Tab")
         self.attendre_parole("mot-clé tapé, au focus", marque, lambda t: re.search(r"GAZ(\W|$)", t) is not None)
@@ -802,8 +805,11 @@ class Parcours:
         self.marquer_focus()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        # The file dialog closed on a name typed and Return, without a window manager: the main window takes the
+        # activation back by itself, its focus said.
+        self.verifier_focus("relevé choisi pour « Atelier Martin », la fenêtre principale active sans aide",
+                            "Étape suivante")
         self.focaliser(principale)
-        self.verifier_focus("relevé choisi pour « Atelier Martin »", "Étape suivante")
         self.marquer_focus()
         self.touches("Return")
         self.verifier_focus("page des options sans règle", "Envoyer dans Excel")
