@@ -535,6 +535,17 @@ class Parcours:
         self.attendre_parole("refus de l'assistant sans raison sociale", marque,
                              lambda t: "La raison sociale est obligatoire." in t)
         self.taper("SARL Test E2E")
+        # A filled field is read whole as the focus lands on it, the caret at its end: the waiting account, then
+        # the firm's name again.
+        marque = self.marque_paroles()
+        self.touches("Tab")
+        self.attendre_parole("compte d'attente rempli, au focus", marque,
+                             lambda t: re.search(r"(^|\s)471000(\W|$)", t) is not None)
+        marque = self.marque_paroles()
+        self.touches("shift+Tab")
+        self.attendre_parole("raison sociale tapée, au focus", marque,
+                             lambda t: re.search(r"SARL Test E2E(\W|$)", t) is not None)
+        self.marquer_focus()
         marque = self.marque_paroles()
         self.touches("Return")
         self.verifier_focus("assistant, étape du journal", "Nom du journal de banque")
@@ -549,10 +560,16 @@ class Parcours:
         self.marquer_focus()
         marque = self.marque_paroles()
         self.touches("Return")
-        self.verifier_focus("assistant, récapitulatif", "Tout est prêt")
+        self.verifier_focus("assistant, récapitulatif", None)
         self.compter_paroles("étape 5 de l'assistant", marque, lambda t: "Étape 5 sur 5" in t)
+        # The recapitulation itself is said with its step, each value as stored.
+        self.attendre_parole("valeurs du récapitulatif", marque, lambda t: all(
+            v in t for v in ("Étape 5 sur 5", "SARL Test E2E", "471000", "Banque Test", "BQ", "512100")))
+        marque = self.marque_paroles()
         self.touches("Return")
         self.attendre_fermeture(assistant, "^Bienvenue dans Quillmare$")
+        self.attendre_parole("issue de « Terminer »", marque, lambda t: "La configuration est enregistrée : dossier "
+                             "« SARL Test E2E », journal « Banque Test »." in t)
         lignes = self.sql("SELECT d.raison_sociale || '|' || d.compte_attente || '|' || j.code_journal || '|' "
                           "|| j.compte_banque FROM dossier d JOIN journal_banque j ON j.dossier_id = d.id")
         if lignes != "SARL Test E2E|471000|BQ|512100":
@@ -692,9 +709,12 @@ class Parcours:
         self.taper("LOYER")
         self.touches("Tab")
         self.taper("613200")
+        marque = self.marque_paroles()
         self.touches("Return")
         self.attendre(lambda: self.sql("SELECT declencheur || '|' || compte_affectation FROM ventilation_auto")
                       == "LOYER|613200", "la règle LOYER → 613200 ajoutée par Entrée")
+        # The rule stored is said as the list shows it.
+        self.attendre_parole("règle enregistrée", marque, lambda t: "Règle ajoutée, rang 1 : LOYER → 613200." in t)
         if regles not in self.fenetres("^Règles de ventilation$"):
             self.echouer("Entrée dans le champ du compte a fermé la fenêtre des règles")
         # The keyword field has the focus again, empty: Enter now closes the window.
@@ -731,6 +751,14 @@ class Parcours:
         self.verifier_focus("ouverture des règles sur « Cafe du Port »", "Mot-clé recherché dans le libellé",
                             geste=("Règles de ventilation…", "Dossier client : Cafe du Port"))
         self.taper("GAZ")
+        # Away and back: the keyword typed is read whole (once the account field was said: a reader skips a focus
+        # already left).
+        marque = self.marque_paroles()
+        self.touches("Tab")
+        self.attendre_parole("compte d'affectation, au focus", marque, lambda t: "Compte d'affectation" in t)
+        marque = self.marque_paroles()
+        self.touches("shift+Tab")
+        self.attendre_parole("mot-clé tapé, au focus", marque, lambda t: re.search(r"GAZ(\W|$)", t) is not None)
         self.touches("Tab")
         self.taper("606100")
         self.touches("Return")
@@ -786,8 +814,11 @@ class Parcours:
         self.marquer_focus()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        # The file dialog closed on a name typed and Return, without a window manager: the main window takes the
+        # activation back by itself, its focus said.
+        self.verifier_focus("relevé choisi pour « Atelier Martin », la fenêtre principale active sans aide",
+                            "Étape suivante")
         self.focaliser(principale)
-        self.verifier_focus("relevé choisi pour « Atelier Martin »", "Étape suivante")
         self.marquer_focus()
         self.touches("Return")
         self.verifier_focus("page des options sans règle", "Envoyer dans Excel")
@@ -1150,6 +1181,10 @@ class Parcours:
         if lignes:
             self.echouer("lignes de mise à jour au journal sans site défini : %r" % lignes)
         self.etape = "focus et noms lus sur le bus d'accessibilité"
+        self.lire_paroles()
+        conteneurs = [t for _, t in self.paroles if "layered pane" in t]
+        if conteneurs:
+            self.ecarts_focus.append("lecteur d'écran : un conteneur dit en chemin : %s" % " | ".join(conteneurs))
         if self.ecarts_focus:
             self.echouer("%d écart(s) :\n- %s" % (len(self.ecarts_focus), "\n- ".join(self.ecarts_focus)))
 
@@ -1226,9 +1261,10 @@ def main(classe=None, reussite="Parcours complet réussi.", aide=__doc__):
     if os.environ.get("QUILLMARE_E2E_AFFICHAGE") != "1":
         # On a display of its own, whose screen is also written to a file for the failure report.
         tampon = tempfile.mkdtemp(prefix="quillmare-e2e-ecran-")
-        # A runtime folder of its own (mode 0700): the accessibility bus puts its socket there, else in the user's
-        # cache folder, where a walk run beside another would find the other's bus, or lose its own when the other
-        # ends.
+        # The session's runtime folder of its own (private, as mkdtemp makes it): the accessibility bus's socket
+        # lies there. In the user's shared cache folder, where it lies without one, another session started
+        # meanwhile (another walk, a test) takes the same path, or removes it as it ends, and a screen reader
+        # started later in the walk finds another bus or none.
         execution = tempfile.mkdtemp(prefix="quillmare-e2e-execution-")
         env = dict(os.environ, QUILLMARE_E2E_AFFICHAGE="1", QUILLMARE_E2E_TAMPON=tampon, XDG_RUNTIME_DIR=execution)
         # With a session bus of its own, where the accessibility bus is started on demand.

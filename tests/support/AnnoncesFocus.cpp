@@ -79,6 +79,12 @@ void NoterChangement(QAccessibleEvent *evenement)
             static_cast<QAccessibleTextInsertEvent *>(evenement)->textInserted()));
         return;
     }
+    case QAccessible::TextRemoved: {
+        QObject *objet = evenement->object();
+        gChangements->append(u"%1 retrait: %2"_s.arg(objet ? objet->objectName() : u"(aucun)"_s,
+            static_cast<QAccessibleTextRemoveEvent *>(evenement)->textRemoved()));
+        return;
+    }
     default:
         return;
     }

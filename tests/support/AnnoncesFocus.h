@@ -34,9 +34,10 @@ public:
     }
 
     // The other reports that a screen reader says, in order: a change of value (a menu's new choice), of name or
-    // of description, an alert, a notification's appearance and a text inserted, each as "objectName kind: text",
-    // the kind being "valeur", "nom", "description", "alerte", "apparition" or "texte" and the text what the
-    // control then says for it (its value, name or description, the notification's name, the text inserted).
+    // of description, an alert, a notification's appearance, a text inserted and a text removed, each as
+    // "objectName kind: text", the kind being "valeur", "nom", "description", "alerte", "apparition", "texte" or
+    // "retrait" and the text what the control then says for it (its value, name or description, the
+    // notification's name, the text inserted or removed).
     QStringList Changements() const { return mChangements; }
 
     struct Annonce

@@ -1,24 +1,30 @@
 #include "ui/common/Accessibilite.h"
 
+#include "ui/common/AccessibiliteChamps.h"
 #include "ui/common/AccessibiliteMenus.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QVersionNumber>
 #include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Keeps the description that announcements replaced on a control, and puts it back once the focus has left it:
-// at the next turn of the event loop, after the focus event of the control that took the focus, so that the
-// reader, gone to that control, has read it and does not read it there again later. Ends with the putting back.
+// Keeps the description and the name that announcements replaced on a control, and puts them back once the focus
+// has left it: at the next turn of the event loop, after the focus event of the control that took the focus, so
+// that the reader, gone to that control, has read it and does not read it there again later. Ends with the
+// putting back.
 class Restitution : public QObject
 {
 public:
@@ -43,6 +49,7 @@ private:
         : QObject(controle)
         , mControle(controle)
         , mDescription(controle->accessibleDescription())
+        , mNom(controle->accessibleName())
     {
         setObjectName(NomObjet);
         controle->installEventFilter(this);
@@ -56,20 +63,30 @@ private:
         mControle->removeEventFilter(this);
         if (mControle->accessibleDescription() != mDescription)
             mControle->setAccessibleDescription(mDescription);
+        if (mControle->accessibleName() != mNom)
+            mControle->setAccessibleName(mNom);
         deleteLater();
     }
 
     QPointer<QWidget> mControle;
     const QString mDescription;
+    const QString mNom;
 };
 
-// Where a window says what it only paints while the focus stays where it is: a widget of the window that paints
-// nothing and takes no focus, presented to assistive technology as a notification named by the text, and shown for
-// it. A reader says a notification as it appears, with its name, after the dialog it is part of, read again whole:
-// so it is presented as the application's own, outside any window.
+// Where a window says what it only paints while the focus stays where it is. Up to Qt 6.7: a window of its own,
+// a tool tip of one pixel over the corner of the window, that paints nothing, takes no focus and is presented to
+// assistive technology as a notification named by the text, shown for it. A reader says a notification as it
+// appears, with its name; one inside the dialog it is about would have the dialog read again whole, and as a
+// window it is listed by the application, its parent. From Qt 6.8 the toolkit tells an announcement itself.
+// Either way the text lasts until the user acts (a key, a click: a step left, a field corrected), the program's
+// outermost window it was said in goes, or after a while; the notification then leaves the tree. A dialog that
+// says its outcome as it closes (a wizard's completion) is not its outermost window: the text outlives it.
 constexpr QLatin1StringView NomAnnonce = "AnnonceLecteur"_L1;
-// Long enough for a reader far behind on a loaded machine to have read the name; then nothing of it stays.
+// Long enough for a reader far behind on a loaded machine to have read the name.
 constexpr int DureeAnnonceMs = 30000;
+// An action this soon after the text appeared leaves it that long: the reader asks for the name of a notification
+// after it appeared, and one gone by then would not be said.
+constexpr int DelaiLectureMs = 1500;
 
 class InterfaceAnnonce : public QAccessibleWidget
 {
@@ -78,44 +95,126 @@ public:
         : QAccessibleWidget(annonce, QAccessible::Notification)
     {
     }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
 };
 
-QAccessibleInterface *FabriquerAnnonce(const QString &classe, QObject *objet)
+QAccessibleInterface *FabriquerAnnonce(const QString &, QObject *objet)
 {
     auto *annonce = qobject_cast<QWidget *>(objet);
-    if (classe != "QWidget"_L1 || !annonce || annonce->objectName() != NomAnnonce)
+    if (!annonce || annonce->objectName() != NomAnnonce)
         return nullptr;
     return new InterfaceAnnonce(annonce);
 }
 
-QPointer<QWidget> gAnnonce;
-
-void Notifier(QWidget *fenetre, const QString &texte)
+// A panel of pages (QStackedWidget) is presented as any other container, a plain area: the reader says the
+// toolkit's "layered pane" on the way to each control it holds, each time its window gets the focus back.
+QAccessibleInterface *FabriquerPanneau(const QString &, QObject *objet)
 {
-    auto *annonce = fenetre->findChild<QWidget *>(NomAnnonce, Qt::FindDirectChildrenOnly);
-    if (!annonce) {
-        annonce = new QWidget(fenetre);
-        annonce->setObjectName(NomAnnonce);
-        annonce->setFocusPolicy(Qt::NoFocus);
-        annonce->setAttribute(Qt::WA_TransparentForMouseEvents);
-        annonce->setGeometry(0, 0, 1, 1);
-        annonce->hide();
-        auto *fin = new QTimer(annonce);
-        fin->setSingleShot(true);
-        fin->setInterval(DureeAnnonceMs);
-        QObject::connect(fin, &QTimer::timeout, annonce, [annonce] {
-            annonce->hide();
-            annonce->setAccessibleName(QString());
-        });
-    }
-    // Hidden first, so that it appears again even with the same text: the same refusal twice is said twice.
-    annonce->hide();
-    annonce->setAccessibleName(texte);
-    annonce->show();
-    annonce->findChild<QTimer *>()->start();
-    gAnnonce = annonce;
+    auto *panneau = qobject_cast<QStackedWidget *>(objet);
+    return panneau ? new QAccessibleWidget(panneau, QAccessible::Client) : nullptr;
 }
+
+// The text said for a window, while it holds; one at a time, the last one said.
+class Annonce : public QObject
+{
+public:
+    static void Montrer(QWidget *fenetre, const QString &texte)
+    {
+        delete gCourante;
+        gCourante = new Annonce(fenetre, texte);
+    }
+    static QString EnCours() { return gCourante && !gCourante->mFini ? gCourante->mTexte : QString(); }
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        switch (evenement->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent *>(evenement)->isAutoRepeat())
+                FinirApresLecture();
+            break;
+        case QEvent::MouseButtonPress:
+            FinirApresLecture();
+            break;
+        case QEvent::Hide:
+            if (objet == mFenetre)
+                Finir();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Annonce(QWidget *fenetre, const QString &texte)
+        : QObject(Proprietaire(fenetre))
+        , mFenetre(Proprietaire(fenetre))
+        , mTexte(texte)
+    {
+        mDepuis.start();
+        QTimer::singleShot(DureeAnnonceMs, this, [this] { Finir(); });
+        qApp->installEventFilter(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleAnnouncementEvent evenement(fenetre, texte);
+        QAccessible::updateAccessibility(&evenement);
+#else
+        auto *porte = new QWidget(mFenetre, Qt::ToolTip | Qt::FramelessWindowHint);
+        porte->setObjectName(NomAnnonce);
+        porte->setFocusPolicy(Qt::NoFocus);
+        porte->setAttribute(Qt::WA_TransparentForMouseEvents);
+        porte->setAttribute(Qt::WA_ShowWithoutActivating);
+        porte->setGeometry(QRect(fenetre->mapToGlobal(QPoint(0, 0)), QSize(1, 1)));
+        porte->setAccessibleName(texte);
+        porte->show();
+        // The toolkit tells no tool tip's appearance (a reader elsewhere would read it twice): this one is told.
+        QAccessibleEvent apparition(porte, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&apparition);
+        mPorte = porte;
+#endif
+    }
+
+    ~Annonce() override
+    {
+        if (mPorte) {
+            mPorte->hide();
+            delete mPorte;
+        }
+    }
+
+    static QWidget *Proprietaire(QWidget *fenetre)
+    {
+        while (fenetre->parentWidget())
+            fenetre = fenetre->parentWidget()->window();
+        return fenetre;
+    }
+
+    void FinirApresLecture()
+    {
+        const qint64 reste = DelaiLectureMs - mDepuis.elapsed();
+        if (reste <= 0)
+            Finir();
+        else
+            QTimer::singleShot(static_cast<int>(reste), this, [this] { Finir(); });
+    }
+
+    void Finir()
+    {
+        if (mFini)
+            return;
+        mFini = true;
+        qApp->removeEventFilter(this);
+        if (mPorte)
+            mPorte->hide();
+        deleteLater();
+    }
+
+    static inline QPointer<Annonce> gCourante;
+    QPointer<QWidget> mFenetre;
+    const QString mTexte;
+    QPointer<QWidget> mPorte;
+    QElapsedTimer mDepuis;
+    bool mFini = false;
+};
 
 } // namespace
 
@@ -146,13 +245,16 @@ void LierLibelle(QLabel *libelle, QWidget *controle)
 
 QString AnnonceEnCours()
 {
-    return gAnnonce && gAnnonce->isVisible() ? gAnnonce->accessibleName() : QString();
+    return Annonce::EnCours();
 }
 
 void Installer()
 {
     // Factories installed last are asked first: these come before the toolkit's own, made with the application.
-    QAccessible::installFactory(&InterfaceMenu::Fabriquer);
+    if (InterfaceMenu::Necessaire(QVersionNumber::fromString(QString::fromLatin1(qVersion()))))
+        QAccessible::installFactory(&InterfaceMenu::Fabriquer);
+    QAccessible::installFactory(&InterfaceChamp::Fabriquer);
+    QAccessible::installFactory(&FabriquerPanneau);
     QAccessible::installFactory(&FabriquerAnnonce);
 }
 
@@ -161,11 +263,17 @@ void Annoncer(QWidget *porteur, const QString &texte)
     if (!porteur || texte.isEmpty())
         return;
     if (porteur->hasFocus()) {
-        Notifier(porteur->window(), texte);
+        Annonce::Montrer(porteur->window(), texte);
         return;
     }
     Restitution::Garder(porteur);
-    porteur->setAccessibleDescription(texte);
+    // The reader says of a text it is given the focus on (a label whose text can be selected) its name alone,
+    // never its description: the announcement goes before the name there.
+    if (auto *libelle = qobject_cast<QLabel *>(porteur))
+        libelle->setAccessibleName(texte + u"\n"_s
+            + (libelle->accessibleName().isEmpty() ? libelle->text() : libelle->accessibleName()));
+    else
+        porteur->setAccessibleDescription(texte);
     porteur->setFocus(Qt::OtherFocusReason);
 }
 

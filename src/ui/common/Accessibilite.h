@@ -24,18 +24,21 @@ template <typename T> T *Lier(QLabel *libelle, T *controle)
 QString NomDuLibelle(const QString &texte);
 
 // What a screen reader is told of menus (combo boxes that are not editable): their label, through LierLibelle's
-// tie, and their current choice, on focus and at each new choice made with the menu closed (InterfaceMenu); and of
-// announcements (Annoncer). Installed once on the application, after it is made.
+// tie, and their current choice, on focus and at each new choice made with the menu closed (InterfaceMenu, for the
+// toolkit versions that need it); of one-line fields, their whole text (InterfaceChamp); of panels of pages, a
+// plain area; and of announcements (Annoncer). Installed once on the application, after it is made.
 void Installer();
 
 // Says `texte` to assistive technology through `porteur`, a named control, for what a window only paints and the
 // user must know: a run's outcome, a refusal, a wizard step. The toolkit sends a change of name or description
 // without its text, which the desktop's reader cannot say, so the text goes where a reader reads it. When
-// `porteur` has the focus, the focus stays there and the text is shown to assistive technology as a notification
-// of the window, which a reader says as it appears; it is gone again after a while. Otherwise the text becomes
-// `porteur`'s description and `porteur` is given the focus (one focus event): a reader says the control and its
-// description as the focus reaches it. The control gets its own description back once the focus has left it, after
-// the reader has moved on, so that the announcement is never read again later as if it described the control.
+// `porteur` has the focus, the focus stays there and the text is shown to assistive technology as a notification,
+// which a reader says as it appears; it is gone again once the user acts (a key, a click), the window goes, or
+// after a while. Otherwise the text becomes `porteur`'s description (for a label, whose description a reader does
+// not say, the start of its name) and `porteur` is given the focus (one focus event): a reader says the control
+// and its description as the focus reaches it. The control gets its own description and name back once the focus
+// has left it, after the reader has moved on, so that the announcement is never read again later as if it
+// described the control.
 void Annoncer(QWidget *porteur, const QString &texte);
 // The text of the last notification shown, while it is.
 QString AnnonceEnCours();

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -273,21 +274,44 @@ Dialogues::Bouton DialoguesQt::Demander(QWidget *parent, const MessageDialogue &
     return Bouton::Annuler;
 }
 
+namespace {
+
+// Runs a file or folder dialog of `parent`'s window, then gives that window the activation back. As the dialog
+// closes on a name typed and Return, the display may give the input focus to no window (without a window manager,
+// or before it acts): the window would stay inactive, its focus unsaid by a screen reader, which then says nothing
+// of Tab, of a page changed or of a run's end. Already active (a double-click, a window manager), it stays as it is.
+template <typename Dialogue> QString RevenirApres(QWidget *parent, Dialogue &&dialogue)
+{
+    const QPointer<QWidget> fenetre = parent ? parent->window() : nullptr;
+    const QString choix = dialogue();
+    if (fenetre && fenetre->isVisible() && !fenetre->isActiveWindow())
+        fenetre->activateWindow();
+    return choix;
+}
+
+} // namespace
+
 QString DialoguesQt::ChoisirFichierAOuvrir(
     QWidget *parent, const QString &titre, const QString &dossierInitial, const QString &filtre)
 {
-    return QFileDialog::getOpenFileName(parent, titre, dossierInitial, filtre, nullptr, OptionsFichiers);
+    return RevenirApres(parent, [&] {
+        return QFileDialog::getOpenFileName(parent, titre, dossierInitial, filtre, nullptr, OptionsFichiers);
+    });
 }
 
 QString DialoguesQt::OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
     const QString &dossierInitial, const QString &filtre)
 {
     const QString propose = dossierInitial.isEmpty() ? nomPropose : QDir(dossierInitial).filePath(nomPropose);
-    return QFileDialog::getSaveFileName(parent, titre, propose, filtre, nullptr, OptionsFichiers);
+    return RevenirApres(parent, [&] {
+        return QFileDialog::getSaveFileName(parent, titre, propose, filtre, nullptr, OptionsFichiers);
+    });
 }
 
 QString DialoguesQt::OuvrirChoixDossier(QWidget *parent, const QString &titre, const QString &dossierInitial)
 {
-    return QFileDialog::getExistingDirectory(
-        parent, titre, dossierInitial, OptionsFichiers | QFileDialog::ShowDirsOnly);
+    return RevenirApres(parent, [&] {
+        return QFileDialog::getExistingDirectory(
+            parent, titre, dossierInitial, OptionsFichiers | QFileDialog::ShowDirsOnly);
+    });
 }

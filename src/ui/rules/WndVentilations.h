@@ -136,6 +136,9 @@ private:
     void DeplacerSelection(qint64 pas);
     // Puts the keyboard focus on the rule list, after a move or a deletion.
     void RendreFocusALaListe();
+    // Says `quoi` ("Règle ajoutée"…) and the rule as its list shows it (its rank, when it has one) where the focus
+    // is.
+    void DireRegle(const QString &quoi, const RegleVentilation &regle);
     // After a move: the pressed button keeps the focus while it can move the rule further, else the list has it.
     void RendreFocusApresDeplacement(QPushButton *bouton);
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;

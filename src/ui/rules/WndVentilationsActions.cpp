@@ -308,6 +308,7 @@ void WndVentilations::SupprimerRegle()
     }
     Recharger();
     RendreFocusALaListe();
+    DireRegle(u"Règle supprimée"_s, *regle);
 }
 
 void WndVentilations::DeplacerSelection(qint64 pas)
@@ -357,6 +358,7 @@ void WndVentilations::DeplacerSelection(qint64 pas)
     mTous = std::move(regles);
     Environnement::JournaliserInfo(
         u"Ordre des règles modifié, règle "_s % QString::number(regle->Id) % u"."_s);
+    DireRegle(u"Règle déplacée"_s, *regle);
 }
 
 void WndVentilations::RendreFocusApresDeplacement(QPushButton *bouton)

@@ -155,11 +155,13 @@ void WndVentilations::ValiderSaisie()
             % u"C'est la DERNIÈRE de la liste qui s'appliquera."_s);
     Environnement::JournaliserInfo(
         u"Règle de ventilation enregistrée, identifiant "_s % QString::number(regle.Id) % u"."_s);
+    const bool modification = mIdEnModification > 0;
     QuitterModeModification();
     Recharger();
     ChampMotCle()->clear();
     ChampCompte()->clear();
     ChampMotCle()->setFocus();
+    DireRegle(modification ? u"Règle modifiée"_s : u"Règle ajoutée"_s, regle);
 }
 
 void WndVentilations::EffacerDemande(const QString &demande)

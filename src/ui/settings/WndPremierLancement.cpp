@@ -153,7 +153,11 @@ void WndPremierLancement::_CreateControls0()
         x(28), y(342), 704, 76, true);
 
     page = pages[4];
-    CreerLibelle(page, u"Recapitulatif"_s, QString(), x(28), y(112), 704, 330, true);
+    QLabel *recapitulatif = CreerLibelle(page, u"Recapitulatif"_s, QString(), x(28), y(112), 704, 330, true);
+    // Once filled, a text the keyboard reaches, read whole by a screen reader as the focus lands on it: what
+    // "Terminer" stores can be checked before it is (RemplirRecapitulatif).
+    recapitulatif->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    recapitulatif->setFocusPolicy(Qt::NoFocus);
 
     panneau->setCurrentIndex(0);
 
@@ -437,7 +441,7 @@ void WndPremierLancement::AllerA(qint64 etape)
     BoutonSuivant()->setText(etape == PanneauEtapes()->count() - 1 ? u"Terminer"_s : u"Suivant"_s);
     // The new step is shown, and its first control given the focus, before the step it replaces is hidden: the
     // toolkit would otherwise hand the focus on to the next control of the window on the way ("Configurer plus
-    // tard"). The recapitulation, without a control, takes the focus itself.
+    // tard"). On the last step that control is the recapitulation itself, said with the step.
     QWidget *page = PanneauEtapes()->widget(static_cast<int>(etape));
     page->show();
     QWidget *champ = page;

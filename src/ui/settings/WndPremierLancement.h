@@ -92,6 +92,9 @@ private:
     void RemplirRecapitulatif();
     void Echouer(const QString &message);
     void EchecFinal(const QString &message);
+    // Said to a screen reader: the completion's failure, and what it stored when the wizard closes on it.
+    void DireEchecFinal(bool surTerminer);
+    void DireEnregistrement(const QString &dossier, const QString &journal);
     void ConfigurerPlusTard();
     // The proposed data path: the chosen folder, else the start-up one.
     QString CheminPropose() const;

@@ -136,4 +136,5 @@ void WndPremierLancement::RemplirRecapitulatif()
         + Ligne(u"Code journal"_s, ChampCodeJournal()->text().trimmed().toUpper())
         + Ligne(u"Compte de banque"_s, ChampCompteBanque()->text().trimmed());
     Recapitulatif()->setText(texte);
+    Recapitulatif()->setFocusPolicy(Qt::StrongFocus);
 }

@@ -19,6 +19,7 @@
 #include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
 #include "storage/Transaction.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -28,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
@@ -148,8 +150,7 @@ void WndPremierLancement::Terminer()
         });
     if (!echec.isEmpty()) {
         EchecFinal(echec);
-        if (focusSurTerminer)
-            BoutonSuivant()->setFocus();
+        DireEchecFinal(focusSurTerminer);
         return;
     }
 
@@ -169,6 +170,7 @@ void WndPremierLancement::Terminer()
     mTermine = true;
 
     if (!change) {
+        DireEnregistrement(configuration.Client.RaisonSociale, configuration.Journal.NomJournal);
         accept();
         return;
     }
@@ -182,6 +184,21 @@ void WndPremierLancement::Terminer()
         return;
     }
     ProposerRelance(chemin);
+}
+
+void WndPremierLancement::DireEchecFinal(bool surTerminer)
+{
+    // Back on "Terminer" when it had the focus (Return then tries again), said there; else where the focus is.
+    Accessibilite::Annoncer(surTerminer ? BoutonSuivant() : focusWidget(), MessageErreur()->text());
+}
+
+void WndPremierLancement::DireEnregistrement(const QString &dossier, const QString &journal)
+{
+    // The wizard closes at once: the text is said as it goes, and outlives it.
+    QWidget *porteur = focusWidget() ? focusWidget() : BoutonPlusTard();
+    Accessibilite::Annoncer(porteur,
+        u"La configuration est enregistrée : dossier « "_s + dossier + u" », journal « "_s + journal
+            + u" »."_s);
 }
 
 void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)

@@ -9,6 +9,9 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/NomsAccessibles.h"
+#include "ui/common/AccessibiliteChamps.h"
+#include "ui/common/AccessibiliteMenus.h"
+#include "ui/common/ChoixAbrege.h"
 #include "ui/common/DossierTemporairePrive.h"
 #include "ui/common/WndAideImportCoala.h"
 #include "ui/common/WndApercuImpression.h"
@@ -18,11 +21,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QUrl>
+#include <QVersionNumber>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,6 +36,14 @@ using TestSupport::ControlesSansNom;
 using TestSupport::NomAccessible;
 
 namespace {
+
+// Shows the window and makes it the active one, as the user's would be.
+bool MontrerActive(QWidget &fenetre)
+{
+    fenetre.show();
+    QApplication::setActiveWindow(&fenetre);
+    return QTest::qWaitForWindowActive(&fenetre);
+}
 
 TEST(AccessibiliteNoms, LabelTextBecomesName)
 {
@@ -78,9 +92,7 @@ TEST(AccessibiliteNoms, MenuSaysItsLabelAndEachChoice)
     mise->addWidget(menu);
     mise->addWidget(vide);
     menu->addItems({u"Atelier Martin"_s, u"Cafe du Port"_s, u"Menuiserie Blanc"_s});
-    fenetre.show();
-    QApplication::setActiveWindow(&fenetre);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(MontrerActive(fenetre));
     menu->setFocus(Qt::TabFocusReason);
 
     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(menu);
@@ -126,6 +138,147 @@ TEST(AccessibiliteNoms, MenuSaysItsLabelAndEachChoice)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(vide)->text(QAccessible::Name), u"Journal de banque"_s);
 }
 
+// A menu of a class of its own, with a meta-object of its own, as the program's menus could be given.
+class MenuAMoi : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    using QComboBox::QComboBox;
+};
+
+// The menus' interface holds by what a menu is: every menu class the windows use, one with a meta-object of its
+// own too, and not an editable menu nor a menu of the toolkit's file dialog, which keep the toolkit's; the
+// toolkit versions it is for. A new choice is told as that text inserted and the old one removed, and so is the
+// choice of a menu refilled with its signals blocked (an answer that came while it had the focus); the same text
+// again is not told. Opened, the list says its current item as it takes the focus.
+TEST(AccessibiliteMenus, ChosenByWhatTheWidgetIs)
+{
+    EXPECT_TRUE(InterfaceMenu::Necessaire(QVersionNumber(6, 4, 2)));
+    EXPECT_FALSE(InterfaceMenu::Necessaire(QVersionNumber(6, 5, 0)));
+    EXPECT_FALSE(InterfaceMenu::Necessaire(QVersionNumber(6, 8, 1)));
+
+    QWidget fenetre;
+    QComboBox *menus[] = {new QComboBox(&fenetre), new ChoixAbrege(&fenetre), new MenuAMoi(&fenetre)};
+    for (QComboBox *menu : menus) {
+        menu->addItems({u"Atelier Martin"_s, u"Cafe du Port"_s});
+        QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(menu);
+        EXPECT_NE(dynamic_cast<InterfaceMenu *>(interface), nullptr) << menu->metaObject()->className();
+        EXPECT_EQ(interface->text(QAccessible::Value), u"Atelier Martin"_s);
+    }
+    auto *editable = new QComboBox(&fenetre);
+    editable->setEditable(true);
+    EXPECT_EQ(dynamic_cast<InterfaceMenu *>(QAccessible::queryAccessibleInterface(editable)), nullptr);
+
+    QFileDialog dialogue;
+    dialogue.setOption(QFileDialog::DontUseNativeDialog);
+    const QList<QComboBox *> menusDialogue = dialogue.findChildren<QComboBox *>();
+    ASSERT_FALSE(menusDialogue.isEmpty());
+    for (QComboBox *menu : menusDialogue) {
+        QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_NE(interface, nullptr);
+        EXPECT_EQ(dynamic_cast<InterfaceMenu *>(interface), nullptr) << menu->objectName().toStdString();
+    }
+}
+
+TEST(AccessibiliteMenus, NewAndRefilledChoiceTold)
+{
+    TestSupport::AnnoncesFocus annonces;
+    QWidget fenetre;
+    auto *mise = new QHBoxLayout(&fenetre);
+    auto *menu = new MenuAMoi(&fenetre);
+    menu->setObjectName(u"Menu"_s);
+    menu->setAccessibleName(u"Dossier"_s);
+    mise->addWidget(menu);
+    menu->addItems({u"Atelier Martin"_s, u"Cafe du Port"_s, u"Menuiserie Blanc"_s});
+    QAccessible::queryAccessibleInterface(menu);
+    ASSERT_TRUE(MontrerActive(fenetre));
+    menu->setFocus(Qt::TabFocusReason);
+    const auto duMenu = [&] {
+        QStringList changements = annonces.Changements();
+        changements.removeIf([](const QString &c) {
+            return !c.startsWith(u"Menu texte: "_s) && !c.startsWith(u"Menu retrait: "_s);
+        });
+        return changements;
+    };
+
+    annonces.Effacer();
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(duMenu(), (QStringList {u"Menu texte: Cafe du Port"_s, u"Menu retrait: Atelier Martin"_s}));
+
+    annonces.Effacer();
+    {
+        const QSignalBlocker bloque(menu);
+        menu->clear();
+        menu->addItems({u"Zeta"_s, u"Alpha"_s});
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !duMenu().isEmpty(); }));
+    EXPECT_EQ(duMenu(), (QStringList {u"Menu texte: Zeta"_s, u"Menu retrait: Cafe du Port"_s}));
+    annonces.Effacer();
+    {
+        const QSignalBlocker bloque(menu);
+        menu->clear();
+        menu->addItems({u"Zeta"_s, u"Omega"_s});
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(duMenu().isEmpty()) << duMenu().join(u", "_s).toStdString();
+
+    annonces.Effacer();
+    menu->setCurrentIndex(1);
+    menu->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->view()->isVisible() && menu->view()->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return annonces.Annonces().value(annonces.Annonces().size() - 1)
+            == u"QComboBoxListView ligne 1, colonne 0"_s;
+    })) << annonces.Annonces().join(u", "_s).toStdString();
+    menu->hidePopup();
+}
+
+// A field is read whole wherever the caret stands: its text is one run without attributes, and a word, a sentence
+// or a line asked at its end is the last one (the toolkit's own never answered a word asked there). A password
+// field gives its length and none of its characters.
+TEST(AccessibiliteChamps, ReadWholeAtEveryOffset)
+{
+    QWidget fenetre;
+    auto *champ = new QLineEdit(u"DEMO"_s, &fenetre);
+    auto *lecture = new QLineEdit(u"471000"_s, &fenetre);
+    lecture->setReadOnly(true);
+    auto *secret = new QLineEdit(u"Secret"_s, &fenetre);
+    secret->setEchoMode(QLineEdit::Password);
+    for (QLineEdit *c : {champ, lecture}) {
+        QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(dynamic_cast<InterfaceChamp *>(interface), nullptr);
+        QAccessibleTextInterface *texte = interface->textInterface();
+        ASSERT_NE(texte, nullptr);
+        const int longueur = static_cast<int>(c->text().size());
+        c->end(false);
+        EXPECT_EQ(texte->cursorPosition(), longueur);
+        for (int position = 0; position <= longueur; ++position) {
+            int debut = -1;
+            int fin = -1;
+            texte->attributes(position, &debut, &fin);
+            EXPECT_EQ(std::pair(debut, fin), std::pair(0, longueur)) << position;
+            for (auto limite :
+                {QAccessible::WordBoundary, QAccessible::SentenceBoundary, QAccessible::LineBoundary}) {
+                EXPECT_EQ(texte->textAtOffset(position, limite, &debut, &fin), c->text()) << position;
+                EXPECT_EQ(std::pair(debut, fin), std::pair(0, longueur));
+            }
+            texte->textBeforeOffset(position, QAccessible::WordBoundary, &debut, &fin);
+            texte->textAfterOffset(position, QAccessible::WordBoundary, &debut, &fin);
+        }
+        // -2: where the caret stands, at the end.
+        int debut = -1;
+        int fin = -1;
+        EXPECT_EQ(texte->textAtOffset(-2, QAccessible::WordBoundary, &debut, &fin), c->text());
+    }
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(lecture)->state().readOnly);
+    QAccessibleInterface *interfaceSecret = QAccessible::queryAccessibleInterface(secret);
+    EXPECT_TRUE(interfaceSecret->state().passwordEdit);
+    EXPECT_EQ(interfaceSecret->textInterface()->characterCount(), 6);
+    EXPECT_TRUE(interfaceSecret->textInterface()->text(0, 6).isEmpty());
+    EXPECT_EQ(interfaceSecret->text(QAccessible::Value), u"******"_s);
+}
+
 // What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays
 // there and the window shows a notification named by the text (the same text twice appears twice), which goes
 // after a while; through another control, the text is its description and the focus goes to it once, the
@@ -144,9 +297,7 @@ TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
     autre->setAccessibleDescription(u"Compte du plan"_s);
     mise->addWidget(champ);
     mise->addWidget(autre);
-    fenetre.show();
-    QApplication::setActiveWindow(&fenetre);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(MontrerActive(fenetre));
     champ->setFocus(Qt::TabFocusReason);
     annonces.Effacer();
 
@@ -172,6 +323,39 @@ TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return autre->accessibleDescription() == u"Compte du plan"_s; }));
     EXPECT_EQ(annonces.Annonces(), QStringList {u"Champ"_s});
     EXPECT_EQ(autre->accessibleName(), u"Compte"_s);
+}
+
+// A notification is a window of its own, listed by the application, its parent; it leaves the tree once the user
+// acts (here a key, after the time a reader needs to ask for its name).
+TEST(AccessibiliteNoms, NotificationListedByItsParentUntilTheUserActs)
+{
+    TestSupport::AnnoncesFocus annonces;
+    QWidget fenetre;
+    auto *mise = new QHBoxLayout(&fenetre);
+    auto *champ = new QLineEdit(&fenetre);
+    champ->setAccessibleName(u"Mot-clé"_s);
+    mise->addWidget(champ);
+    ASSERT_TRUE(MontrerActive(fenetre));
+    champ->setFocus(Qt::TabFocusReason);
+
+    Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
+    const auto notification = [&] { return fenetre.findChild<QWidget *>(u"AnnonceLecteur"_s); };
+    ASSERT_NE(notification(), nullptr);
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(notification());
+    EXPECT_EQ(interface->role(), QAccessible::Notification);
+    EXPECT_EQ(interface->text(QAccessible::Name), u"Saisissez le mot-clé."_s);
+    QAccessibleInterface *parent = interface->parent();
+    ASSERT_NE(parent, nullptr);
+    const int index = parent->indexOfChild(interface);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(parent->child(index), interface);
+    EXPECT_EQ(QApplication::focusWidget(), champ);
+
+    QTest::keyClick(champ, Qt::Key_A);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notification(); }, 5000));
+    EXPECT_TRUE(Accessibilite::AnnonceEnCours().isEmpty());
+    for (int i = 0; i < parent->childCount(); ++i)
+        EXPECT_NE(parent->child(i)->text(QAccessible::Name), u"Saisissez le mot-clé."_s);
 }
 
 // The walk itself: a field, a list and a menu without a name are each reported, and nothing once named.
@@ -246,3 +430,5 @@ TEST_F(AccessibiliteFenetresCommunes, EveryControlNamed)
 }
 
 } // namespace
+
+#include "AccessibiliteTest.moc"

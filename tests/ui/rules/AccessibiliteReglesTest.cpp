@@ -1,9 +1,12 @@
 #include "OutilsRegles.h"
 #include "support/NomsAccessibles.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -47,6 +50,41 @@ TEST_F(AccessibiliteRegles, RulesWindowNamesEveryControl)
     EXPECT_TRUE(
         QTest::qWaitFor([] { return NomDuFocus() == u"Dossier : Atelier Martin (ComboBox)"_s; }, 10000))
         << NomDuFocus().toStdString();
+}
+
+// A rule added, modified, moved or deleted is said as the list shows it, where the focus is.
+TEST_F(AccessibiliteRegles, RuleStoredModifiedMovedDeletedSaid)
+{
+    const qint64 dossier = NouveauDossier(mEnv, u"Atelier Martin"_s);
+    NouvelleRegle(mEnv, dossier, u"LOYER"_s, u"613200"_s, 1);
+    WndVentilations fenetre;
+    fenetre.show();
+    fenetre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    const auto annonce = [] { return Accessibilite::AnnonceEnCours(); };
+
+    Controle<QLineEdit>(fenetre, "ChampMotCle")->setText(u"GAZ"_s);
+    Controle<QLineEdit>(fenetre, "ChampCompte")->setText(u"606100"_s);
+    Controle<QPushButton>(fenetre, "BoutonValider")->click();
+    EXPECT_EQ(annonce(), u"Règle ajoutée, rang 2 : GAZ → 606100."_s);
+
+    auto *liste = Controle<QAbstractItemView>(fenetre, "Liste");
+    liste->setFocus();
+    liste->setCurrentIndex(liste->model()->index(1, 0));
+    Controle<QPushButton>(fenetre, "BoutonMonter")->click();
+    EXPECT_EQ(annonce(), u"Règle déplacée, rang 1 : GAZ → 606100."_s);
+
+    liste->setCurrentIndex(liste->model()->index(0, 0));
+    Controle<QPushButton>(fenetre, "BoutonModifier")->click();
+    Controle<QLineEdit>(fenetre, "ChampCompte")->setText(u"606200"_s);
+    Controle<QPushButton>(fenetre, "BoutonValider")->click();
+    EXPECT_EQ(annonce(), u"Règle modifiée, rang 1 : GAZ → 606200."_s);
+
+    liste->setFocus();
+    liste->setCurrentIndex(liste->model()->index(0, 0));
+    mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Action);
+    Controle<QPushButton>(fenetre, "BoutonSupprimer")->click();
+    EXPECT_EQ(annonce(), u"Règle supprimée : GAZ → 606200."_s);
 }
 
 TEST_F(AccessibiliteRegles, CopyWindowNamesEveryControl)

@@ -16,8 +16,10 @@
 #include "support/RelacheSurLaBoucle.h"
 #include "support/Remplacements.h"
 #include "support/TempsProcesseur.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -494,6 +496,50 @@ TEST_F(WndPremierLancementTest, DossierEnDoubleEtJournalEnEchec)
     EXPECT_EQ(mEnv.Base().NombreLignes(u"journal_banque"_s), 1);
     EXPECT_TRUE(Stocke().MotDePasseDefini());
     EXPECT_TRUE(Stocke().AssistantTermine);
+}
+
+// The last step is said with the recapitulation, which the focus reaches as a text; "Terminer" says why it failed,
+// where the focus is, and what it stored as the wizard closes over the main window, the text outliving it.
+TEST_F(WndPremierLancementTest, RecapitulatifEtIssueDits)
+{
+    Dossier existant;
+    existant.RaisonSociale = u"BOULANGERIE MARTIN"_s;
+    existant.CompteAttente = u"471000"_s;
+    ASSERT_TRUE(DossierRepository(Environnement::Base).Enregistrer(&existant));
+    QWidget principale;
+    principale.show();
+    mFenetre = std::make_unique<WndPremierLancement>(&principale);
+    mFenetre->show();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    ToutRemplir();
+    QLabel *recapitulatif = mFenetre->Recapitulatif();
+    EXPECT_EQ(mFenetre->focusWidget(), recapitulatif);
+    EXPECT_TRUE(recapitulatif->focusPolicy() & Qt::TabFocus);
+    const QString nom = QAccessible::queryAccessibleInterface(recapitulatif)->text(QAccessible::Name);
+    EXPECT_TRUE(
+        nom.startsWith(u"Étape 5 sur 5 : Tout est prêt. Vérifiez ce récapitulatif : rien n'est encore "
+                       u"enregistré.\n"_s))
+        << nom.toStdString();
+    EXPECT_TRUE(nom.endsWith(recapitulatif->text())) << nom.toStdString();
+    EXPECT_TRUE(nom.contains(u"Dossier            : Boulangerie Martin\n"_s)) << nom.toStdString();
+
+    Suivant();
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(),
+        u"Le dossier n'a pas pu être créé : Un dossier portant cette raison sociale existe déjà."_s);
+    EXPECT_EQ(mFenetre->focusWidget(), recapitulatif);
+
+    mFenetre->BoutonPrecedent()->click();
+    mFenetre->BoutonPrecedent()->click();
+    mFenetre->ChampRaisonSociale()->setText(u"Boulangerie Martin Fils"_s);
+    Suivant();
+    Suivant();
+    Suivant();
+    EXPECT_FALSE(mFenetre->isVisible());
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(),
+        u"La configuration est enregistrée : dossier « Boulangerie Martin Fils », journal « Banque Populaire »."_s);
+    mFenetre.reset();
+    EXPECT_FALSE(Accessibilite::AnnonceEnCours().isEmpty());
 }
 
 TEST_F(WndPremierLancementTest, RepertoireChangeDeplaceLaBaseEtRelance)
