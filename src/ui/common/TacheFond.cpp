@@ -229,10 +229,12 @@ void TacheFond::Joindre()
 
 namespace {
 
-// Drops the user's input while a window waits on its worker: what is typed or clicked meanwhile was meant for a
-// window that is about to change (an error shown, a field emptied, a question asked), so it is never delivered to
-// it afterwards. A close of the waiting window asked meanwhile (its close box) is kept for the wait's end: the
-// window's code that waits is still on the stack.
+// Drops the user's input to a window while it waits on its worker: what is typed or clicked meanwhile was meant for
+// a window that is about to change (an error shown, a field emptied, a question asked), so it is never delivered
+// to it afterwards. Only that window's input goes: its own popups (a menu's list) with it, while every other window,
+// and a dialog or a question shown during the wait (a message box over it included), answers as ever. A close of
+// the waiting window asked meanwhile (its close box) is kept for the wait's end: the window's code that waits is
+// still on the stack.
 class SaisieEcartee : public QObject
 {
 public:
@@ -253,6 +255,8 @@ public:
             evenement->ignore();
             return true;
         case QEvent::ShortcutOverride:
+            if (!DeLaFenetre(objet))
+                return false;
             // Accepted, so that no shortcut acts on the key either.
             evenement->accept();
             return true;
@@ -271,10 +275,27 @@ public:
         case QEvent::TouchEnd:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
-            return true;
+            return DeLaFenetre(objet);
         default:
             return false;
         }
+    }
+
+private:
+    // True for a widget of the waiting window, or of a popup it opened; a shortcut counts as its widget's. The
+    // toolkit hands each key and click on from the window system's window to the widget, where it is judged.
+    bool DeLaFenetre(QObject *objet) const
+    {
+        QWidget *widget = qobject_cast<QWidget *>(objet);
+        // A shortcut or an action is the widget's it belongs to.
+        if (!widget && !objet->isWindowType())
+            widget = qobject_cast<QWidget *>(objet->parent());
+        if (!widget)
+            return false;
+        QWidget *fenetre = widget->window();
+        while (fenetre != mFenetre && fenetre->windowType() == Qt::Popup && fenetre->parentWidget())
+            fenetre = fenetre->parentWidget()->window();
+        return fenetre == mFenetre;
     }
 
 private:
@@ -300,7 +321,52 @@ std::vector<AttenteOuverte> &AttentesOuvertes()
     return attentes;
 }
 
+// The saves under way, the innermost last; only ever used on the window's thread.
+std::vector<TacheFond::Enregistrement *> &EnregistrementsOuverts()
+{
+    static std::vector<TacheFond::Enregistrement *> enregistrements;
+    return enregistrements;
+}
+
 } // namespace
+
+TacheFond::Enregistrement *TacheFond::EnregistrementOuvert(QWidget *fenetre)
+{
+    std::vector<Enregistrement *> &enregistrements = EnregistrementsOuverts();
+    for (auto enregistrement = enregistrements.rbegin(); enregistrement != enregistrements.rend();
+         ++enregistrement) {
+        if ((*enregistrement)->mFenetre == fenetre)
+            return *enregistrement;
+    }
+    return nullptr;
+}
+
+TacheFond::Enregistrement::Enregistrement(QWidget *fenetre)
+    : mFenetre(fenetre->window())
+{
+    EnregistrementsOuverts().push_back(this);
+}
+
+TacheFond::Enregistrement::~Enregistrement()
+{
+    std::vector<Enregistrement *> &enregistrements = EnregistrementsOuverts();
+    std::erase(enregistrements, this);
+    // An outer save of the same window decides for it; otherwise the close is done now the save is over, or
+    // dropped after a failure (the window says why and keeps what was typed).
+    if (!mFermetureDemandee)
+        return;
+    if (Enregistrement *englobant = EnregistrementOuvert(mFenetre)) {
+        englobant->mFermetureDemandee = true;
+        return;
+    }
+    if (mReussi)
+        QMetaObject::invokeMethod(mFenetre, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool TacheFond::AttenteEnCours()
+{
+    return !AttentesOuvertes().empty();
+}
 
 bool TacheFond::ApresAttente(QWidget *fenetre, std::function<void()> acte)
 {
@@ -331,21 +397,29 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
         bool Atteinte = false;
     };
     auto fin = std::make_shared<Fin>();
+    SaisieEcartee ecartee(fenetre->window());
     // At the window's own priority: the window waits for this work, so it must not pass after other work.
-    std::thread fil([&travail, &erreur, &boucle, fin] {
+    std::thread fil([&travail, &erreur, &boucle, &ecartee, fin] {
         try {
             travail();
         } catch (...) {
             erreur = std::current_exception();
         }
-        QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+        // The wait is over as soon as its work is, whatever was opened meanwhile: the window takes its input
+        // again, and a question still open over it (whose loop runs inside this one) goes on answering.
+        QMetaObject::invokeMethod(
+            &ecartee,
+            [&ecartee, &boucle] {
+                QCoreApplication::instance()->removeEventFilter(&ecartee);
+                boucle.quit();
+            },
+            Qt::QueuedConnection);
         const std::lock_guard verrou(fin->Verrou);
         fin->Atteinte = true;
         fin->Condition.notify_one();
     });
     bool fermer = false;
     {
-        SaisieEcartee ecartee(fenetre->window());
         QCoreApplication::instance()->installEventFilter(&ecartee);
         const auto retirer
             = qScopeGuard([&ecartee] { QCoreApplication::instance()->removeEventFilter(&ecartee); });
@@ -356,8 +430,12 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
         fin->Condition.wait(verrou, [&fin] { return fin->Atteinte; });
         fermer = ecartee.FermetureDemandee();
     }
-    if (fermer)
-        QMetaObject::invokeMethod(fenetre->window(), &QWidget::close, Qt::QueuedConnection);
+    if (fermer) {
+        if (Enregistrement *enregistrement = EnregistrementOuvert(fenetre->window()))
+            enregistrement->mFermetureDemandee = true;
+        else
+            QMetaObject::invokeMethod(fenetre->window(), &QWidget::close, Qt::QueuedConnection);
+    }
     if (std::function<void()> acte = std::move(AttentesOuvertes().back().Acte))
         QMetaObject::invokeMethod(fenetre->window(), std::move(acte), Qt::QueuedConnection);
     AttentesOuvertes().pop_back();

@@ -133,6 +133,9 @@ void WndVentilations::ValiderSaisie()
         return;
     }
 
+    // A close asked during the save is done only once the rule is stored; after a failure the window stays, says
+    // why and keeps the rule typed.
+    TacheFond::Enregistrement enregistrement(this);
     RegleEnregistree resultat;
     TacheFond::AttendreSurFil(this,
         [&resultat, base = Environnement::Base, dossierId = dossier->Id, id = mIdEnModification, &motCle,
@@ -144,9 +147,11 @@ void WndVentilations::ValiderSaisie()
         return;
     }
     if (!resultat.Erreur.isEmpty()) {
+        Environnement::JournaliserErreur(resultat.Erreur);
         MessageErreur()->setText(resultat.Erreur);
         return;
     }
+    enregistrement.Reussi();
     const RegleVentilation &regle = resultat.Regle;
     const qsizetype doublons = resultat.Doublons;
     if (doublons > 0)

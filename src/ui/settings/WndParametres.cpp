@@ -64,13 +64,16 @@ QString CheminNatif(const QString &chemin)
 bool EcrireSurFil(
     QWidget *fenetre, QString &erreur, const std::function<bool(ParametreRepository &)> &ecriture)
 {
-    return TacheFond::AttendreSurFil(fenetre, [&erreur, &ecriture, base = Environnement::Base] {
+    const bool ecrit = TacheFond::AttendreSurFil(fenetre, [&erreur, &ecriture, base = Environnement::Base] {
         ParametreRepository depot(base);
         const bool reussi = ecriture(depot);
         // Shown as a sentence of its own, beside others that end with their full stop.
         erreur = OutilsDonnees::PhraseComplete(depot.DerniereErreur());
         return reussi;
     });
+    if (!ecrit && !erreur.isEmpty())
+        Environnement::JournaliserErreur(erreur);
+    return ecrit;
 }
 
 } // namespace OutilsParametres
@@ -635,6 +638,9 @@ void WndParametres::EnregistrerParametres()
         }
     }
 
+    // A close asked during the save is done only once everything is stored; after a failure the window stays,
+    // says why and keeps what was typed.
+    TacheFond::Enregistrement enregistrement(this);
     mParametrage->RaisonSociale = ChampRaisonSociale()->text();
     mParametrage->RetentionEcrituresMois = retention;
     mParametrage->RepertoireExport = ChampRepertoireExport()->text();
@@ -675,9 +681,11 @@ void WndParametres::EnregistrerParametres()
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Paramètres enregistrés."_s);
     if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial)) {
+        enregistrement.Reussi();
         ProposerRelance(
             chemin, u"Paramètres enregistrés. Le nouveau répertoire prendra effet au prochain démarrage."_s);
         return;
     }
+    enregistrement.Reussi();
     Ecrire(MessagePied(), TexteEnregistres, Theme::CouleurSucces());
 }

@@ -20,6 +20,7 @@
 #include "support/RelacheSurLaBoucle.h"
 #include "support/Remplacements.h"
 #include "support/TempsProcesseur.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -1121,5 +1122,52 @@ TEST_F(WndParametresTest, LesCasesACocherRestentVisiblesDansLesDeuxModes)
         mFenetre->CaseIgnorerNuls()->setChecked(false);
         EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerNuls()), 3.0);
         mFenetre.reset();
+    }
+}
+
+// The close box used during a save's wait (another workstation holds the database): after a failure the window
+// stays open, says why and keeps the name typed, and the failure is logged; after a success the window closes.
+TEST_F(WndParametresTest, UneFermetureDemandeePendantLEnregistrementAttendSonIssue)
+{
+    for (const bool relache : {false, true}) {
+        SCOPED_TRACE(relache);
+        Ouvrir();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mFenetre.get()));
+        const QString avant = Stocke()->RaisonSociale;
+        const QString saisi = relache ? u"Cabinet Lemoine"_s : u"Cabinet Dupré et associés"_s;
+        mFenetre->ChampRaisonSociale()->setText(saisi);
+        TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+        // A writer's lock that the save waits for, let go from the window's loop for the save that succeeds.
+        if (relache)
+            ailleurs.Tenir();
+        else
+            ailleurs.Base().Executer("BEGIN IMMEDIATE");
+        bool pendantLAttente = false;
+        // The first turn of the event loop is the save's wait: the click returns only once the save is over.
+        QTimer::singleShot(0, mFenetre.get(), [this, &pendantLAttente] {
+            pendantLAttente = TacheFond::AttenteEnCours();
+            mFenetre->close();
+        });
+        std::unique_ptr<TestSupport::RelacheSurLaBoucle> relacheur;
+        if (relache)
+            relacheur = std::make_unique<TestSupport::RelacheSurLaBoucle>(ailleurs);
+        mFenetre->BoutonEnregistrer()->click();
+        if (!relache)
+            ailleurs.Base().Executer("COMMIT");
+        EXPECT_TRUE(pendantLAttente);
+        QCoreApplication::processEvents();
+        if (relache) {
+            EXPECT_FALSE(mFenetre->isVisible());
+            EXPECT_EQ(Stocke()->RaisonSociale, saisi);
+            continue;
+        }
+        EXPECT_TRUE(mFenetre->isVisible());
+        EXPECT_TRUE(mFenetre->MessagePied()->text().contains(u"occupée par un autre poste"_s))
+            << mFenetre->MessagePied()->text().toStdString();
+        EXPECT_EQ(Couleur(mFenetre->MessagePied()), Theme::CouleurErreur());
+        EXPECT_EQ(mFenetre->ChampRaisonSociale()->text(), saisi);
+        EXPECT_EQ(Stocke()->RaisonSociale, avant);
+        EXPECT_EQ(mEnv.LignesJournal().filter(u"occupée par un autre poste"_s).size(), 1);
+        mFenetre->close();
     }
 }
