@@ -1,4 +1,5 @@
 // Rule entry of the rules window: typing a rule, validating it, the editing mode and the test field.
+#include "platform/OutilsDonnees.h"
 #include "production/AnalyseRegles.h"
 #include "storage/Environnement.h"
 #include "storage/VentilationRepository.h"
@@ -148,7 +149,7 @@ void WndVentilations::ValiderSaisie()
     }
     if (!resultat.Erreur.isEmpty()) {
         Environnement::JournaliserErreur(resultat.Erreur);
-        MessageErreur()->setText(resultat.Erreur);
+        MessageErreur()->setText(OutilsDonnees::PhraseComplete(resultat.Erreur));
         return;
     }
     enregistrement.Reussi();

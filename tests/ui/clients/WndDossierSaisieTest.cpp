@@ -156,7 +156,7 @@ TEST_F(WndDossierSaisieTest, RefusedSaveShowsTheRepositoryTextAndCancelLeavesThe
     auto f = Ouvrir(original);
     Saisir(f.get(), u"SARL Martin"_s, u"471999"_s);
     Enregistrer(f.get());
-    EXPECT_EQ(Texte(f.get(), "ErreurRaison"), u"Enregistrement du dossier impossible : échec provoqué"_s);
+    EXPECT_EQ(Texte(f.get(), "ErreurRaison"), u"Enregistrement du dossier impossible : échec provoqué."_s);
     EXPECT_TRUE(f->isVisible());
     Controle<QPushButton>(f.get(), "BoutonAnnuler")->click();
     EXPECT_FALSE(f->Valide());

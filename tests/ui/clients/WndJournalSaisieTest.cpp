@@ -203,7 +203,7 @@ TEST_F(WndJournalSaisieTest, RefusedSaveThenCancelLeavesTheRecordAsStored)
     f->findChild<QCheckBox *>(u"CaseActif"_s)->setChecked(false);
     env.Dialogues().RepondreDemande(Bouton::Action);
     Enregistrer(f.get());
-    EXPECT_EQ(Texte(f.get(), "ErreurNom"), u"Enregistrement du journal impossible : échec provoqué"_s);
+    EXPECT_EQ(Texte(f.get(), "ErreurNom"), u"Enregistrement du journal impossible : échec provoqué."_s);
     EXPECT_EQ(Champ(f.get(), "ChampNom")->text(), u"<b>Autre</b>"_s);
     f->findChild<QPushButton *>(u"BoutonAnnuler"_s)->click();
     EXPECT_FALSE(f->Valide());

@@ -333,7 +333,7 @@ TEST_F(WndVentilationsTest, SaisieRefusee)
     // A refused insert shows the repository's text and keeps what was typed.
     mEnv.Base().FaireEchouer(u"ventilation_auto"_s);
     Saisir(*f, u"edf"_s, u"606"_s);
-    EXPECT_EQ(Texte(*f, "MessageErreur"), u"Enregistrement de la règle impossible : échec provoqué"_s);
+    EXPECT_EQ(Texte(*f, "MessageErreur"), u"Enregistrement de la règle impossible : échec provoqué."_s);
     EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"edf"_s);
 
     // The next order number cannot be read: nothing is saved as if it came first; the reason is shown.
@@ -663,7 +663,7 @@ TEST_F(WndVentilationsTest, DeplacementsEtOrdreStocke)
     EXPECT_EQ(LignesSelectionnees(*f), QList<int> {0});
     EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"a|1|1"_s, u"b|2|2"_s, u"c|3|3"_s}));
 
-    // A refused write: the table and the list stay as stored, nothing selected, no log line.
+    // A refused write: the table and the list stay as stored, nothing selected, its failure logged once.
     Champ(*f, "ChampRecherche")->setText(u"  "_s);
     const qsizetype lignesJournal = mEnv.LignesJournal().size();
     mEnv.Base().FaireEchouer(u"ventilation_auto"_s, u"UPDATE"_s);
@@ -674,7 +674,10 @@ TEST_F(WndVentilationsTest, DeplacementsEtOrdreStocke)
     EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"a|1|1"_s, u"b|2|2"_s, u"c|3|3"_s}));
     EXPECT_EQ(Lignes(*f), (QStringList {u"1|a|1"_s, u"2|b|2"_s, u"3|c|3"_s}));
     EXPECT_TRUE(LignesSelectionnees(*f).isEmpty());
-    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
+    ASSERT_EQ(mEnv.LignesJournal().size(), lignesJournal + 1);
+    EXPECT_TRUE(mEnv.LignesJournal().last().endsWith(
+        u"Le réordonnancement a échoué et a été annulé : échec provoqué"_s))
+        << mEnv.LignesJournal().last().toStdString();
 }
 
 TEST_F(WndVentilationsTest, RapportDesConflits)
