@@ -102,6 +102,56 @@ struct FilDelaisse
     }
 };
 
+// An act that the work of a wait hands to the window's thread, and whether it has run.
+struct ActeDemande
+{
+    const std::function<void()> *Acte = nullptr;
+    bool Fait = false; // guarded by the wait's lock, like Erreur
+    std::exception_ptr Erreur;
+};
+
+// The end of a wait's work, and the acts it hands to the window's thread meanwhile; shared by the wait and its
+// worker.
+struct FinAttente
+{
+    std::mutex Verrou;
+    std::condition_variable Condition;
+    bool Atteinte = false;
+    std::deque<std::shared_ptr<ActeDemande>> Actes;
+
+    // Runs, on the window's thread, the acts handed over so far, and tells the worker each one has run.
+    void Executer()
+    {
+        for (;;) {
+            std::shared_ptr<ActeDemande> demande;
+            {
+                const std::lock_guard verrou(Verrou);
+                if (Actes.empty())
+                    return;
+                demande = std::move(Actes.front());
+                Actes.pop_front();
+            }
+            // An error of the act is the work's to hear: caught here, it is raised again on the worker.
+            std::exception_ptr erreur;
+            try {
+                (*demande->Acte)();
+            } catch (...) {
+                erreur = std::current_exception();
+            }
+            {
+                const std::lock_guard verrou(Verrou);
+                demande->Fait = true;
+                demande->Erreur = erreur;
+            }
+            Condition.notify_all();
+        }
+    }
+};
+
+// The wait whose work runs on this thread, for SurFilDeLaFenetre; null on any other thread.
+thread_local FinAttente *tFinAttente = nullptr;
+thread_local QObject *tContexteAttente = nullptr;
+
 } // namespace
 
 TacheFond::TacheFond(QObject *fenetre)
@@ -368,6 +418,29 @@ bool TacheFond::AttenteEnCours()
     return !AttentesOuvertes().empty();
 }
 
+void TacheFond::SurFilDeLaFenetre(const std::function<void()> &acte)
+{
+    FinAttente *fin = tFinAttente;
+    if (!fin) {
+        acte();
+        return;
+    }
+    auto demande = std::make_shared<ActeDemande>();
+    demande->Acte = &acte;
+    {
+        const std::lock_guard verrou(fin->Verrou);
+        fin->Actes.push_back(demande);
+    }
+    fin->Condition.notify_all();
+    // Through the wait's loop while it turns; a notice that comes after the act was run elsewhere does nothing.
+    QMetaObject::invokeMethod(
+        tContexteAttente, [fin] { fin->Executer(); }, Qt::QueuedConnection);
+    std::unique_lock verrou(fin->Verrou);
+    fin->Condition.wait(verrou, [&demande] { return demande->Fait; });
+    if (demande->Erreur)
+        std::rethrow_exception(demande->Erreur);
+}
+
 bool TacheFond::ApresAttente(QWidget *fenetre, std::function<void()> acte)
 {
     std::vector<AttenteOuverte> &attentes = AttentesOuvertes();
@@ -390,21 +463,20 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
     std::exception_ptr erreur;
     QEventLoop boucle;
     // Told last by the worker, from a share of its own: once it holds, the worker touches nothing of this frame.
-    struct Fin
-    {
-        std::mutex Verrou;
-        std::condition_variable Condition;
-        bool Atteinte = false;
-    };
-    auto fin = std::make_shared<Fin>();
+    // Meanwhile it also carries the acts that the work hands to the window's thread (SurFilDeLaFenetre).
+    auto fin = std::make_shared<FinAttente>();
     SaisieEcartee ecartee(fenetre->window());
     // At the window's own priority: the window waits for this work, so it must not pass after other work.
     std::thread fil([&travail, &erreur, &boucle, &ecartee, fin] {
+        tFinAttente = fin.get();
+        tContexteAttente = &ecartee;
         try {
             travail();
         } catch (...) {
             erreur = std::current_exception();
         }
+        tFinAttente = nullptr;
+        tContexteAttente = nullptr;
         // The wait is over as soon as its work is, whatever was opened meanwhile: the window takes its input
         // again, and a question still open over it (whose loop runs inside this one) goes on answering.
         QMetaObject::invokeMethod(
@@ -416,7 +488,7 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
             Qt::QueuedConnection);
         const std::lock_guard verrou(fin->Verrou);
         fin->Atteinte = true;
-        fin->Condition.notify_one();
+        fin->Condition.notify_all();
     });
     bool fermer = false;
     {
@@ -426,8 +498,15 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
         boucle.exec();
         // The loop also ends when the application quits (its end, SIGTERM) while the work goes on: the work uses
         // this frame, so it is waited for here, the input still dropped.
-        std::unique_lock verrou(fin->Verrou);
-        fin->Condition.wait(verrou, [&fin] { return fin->Atteinte; });
+        // What the work hands to this thread meanwhile is run here, since no loop is left to run it.
+        for (;;) {
+            std::unique_lock verrou(fin->Verrou);
+            fin->Condition.wait(verrou, [&fin] { return fin->Atteinte || !fin->Actes.empty(); });
+            if (fin->Actes.empty())
+                break;
+            verrou.unlock();
+            fin->Executer();
+        }
         fermer = ecartee.FermetureDemandee();
     }
     if (fermer) {
