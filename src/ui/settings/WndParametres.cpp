@@ -87,7 +87,7 @@ WndParametres::WndParametres(QWidget *parent)
     // A failed read leaves the fields as they were, read-only, and says why until it is read again by itself.
     mLecture->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &erreur) {
         if (etat == LectureSansAttente::Etat::Echec)
-            Ecrire(MessagePied(), LectureSansAttente::TexteEchec(erreur), Theme::CouleurErreur());
+            MontrerEchecLecture(erreur);
     });
 }
 
@@ -485,8 +485,14 @@ void WndParametres::Charger()
     if (!montre) {
         MontrerLecture(true);
         if (!mLecture->Erreur().isEmpty())
-            Ecrire(MessagePied(), LectureSansAttente::TexteEchec(mLecture->Erreur()), Theme::CouleurErreur());
+            MontrerEchecLecture(mLecture->Erreur());
     }
+}
+
+void WndParametres::MontrerEchecLecture(const QString &erreur)
+{
+    mTexteEchecLecture = LectureSansAttente::TexteEchec(erreur);
+    Ecrire(MessagePied(), mTexteEchecLecture, Theme::CouleurErreur());
 }
 
 void WndParametres::MontrerLecture(bool enCours)
@@ -504,10 +510,13 @@ void WndParametres::MontrerLecture(bool enCours)
         Ecrire(MessagePied(), TexteLecture, Theme::CouleurTexteSecondaire());
         return;
     }
+    // The read's wait, or its failure, is over once its answer is shown.
     for (QLabel *libelle : {EtatMotDePasse(), MessagePied()}) {
-        if (libelle->text() == TexteLecture)
+        if (libelle->text() == TexteLecture
+            || (!mTexteEchecLecture.isEmpty() && libelle->text() == mTexteEchecLecture))
             libelle->clear();
     }
+    mTexteEchecLecture.clear();
 }
 
 void WndParametres::Montrer(const std::optional<Parametre> &parametrage, const QString &erreur)

@@ -1171,3 +1171,29 @@ TEST_F(WndParametresTest, UneFermetureDemandeePendantLEnregistrementAttendSonIss
         mFenetre->close();
     }
 }
+
+// A read that failed (another workstation held the database past the busy wait) says why in the footer until it
+// is read again by itself; once read, the failure's text goes, and the log holds the failure and its resumption.
+TEST_F(WndParametresTest, LeTexteDUnEchecDeLectureSEnVaUneFoisLue)
+{
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    Ouvrir();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mFenetre.get()));
+    // Driven by the read's own outcome: the failure is shown once its worker has given up.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return mFenetre->MessagePied()->text().endsWith(u"Nouvelle lecture dans quelques secondes…"_s);
+        },
+        30000));
+    ailleurs.Relacher();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !mFenetre->ChampRaisonSociale()->isReadOnly(); }, 30000));
+    EXPECT_TRUE(mFenetre->MessagePied()->text().isEmpty()) << mFenetre->MessagePied()->text().toStdString();
+    // The log's lines are written off the window's thread.
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return !mEnv.LignesJournal().filter(u"Lecture de la base de données reprise."_s).isEmpty();
+    }));
+    const QStringList lignes = mEnv.LignesJournal();
+    EXPECT_EQ(lignes.filter(u"occupée par un autre poste"_s).size(), 1) << lignes.join(u'\n').toStdString();
+    EXPECT_EQ(lignes.filter(u"Lecture de la base de données reprise."_s).size(), 1);
+}
