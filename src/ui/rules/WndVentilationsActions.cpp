@@ -111,6 +111,8 @@ void WndVentilations::ChargerDossiers()
         Recharger(Lecture::SansAttente);
         if (mDossierDemande > 0 && !mDossierDemandeTrouve)
             mFocusOuverture.Replacer(ChoixDossier());
+        // A rule typed meanwhile is stored now for the client file asked for (refused if it is gone).
+        EnregistrerSaisieEnAttente();
     };
     mDossiersEnLecture = true;
     mLectureDossiers->Lire<QList<Dossier>>(

@@ -26,8 +26,15 @@
 #include <QSignalBlocker>
 #include <QTreeView>
 #include <memory>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString TexteSaisieEnAttente = u"La règle sera enregistrée dès que les dossiers seront lus."_s;
+
+} // namespace
 using namespace ControlesRegles;
 
 namespace {
@@ -118,8 +125,12 @@ void WndVentilations::ValiderSaisie()
         MessageErreur()->setText(texte);
         Accessibilite::Annoncer(controle, texte);
     };
+    mSaisieEnAttente = false;
     const std::optional<Dossier> dossier = DossierCourant();
-    if (!dossier) {
+    // Opened for a client file whose list is still being read: the rule waits for it, as a run waits for its
+    // rules, rather than being refused for a menu that is not filled yet.
+    const bool attendreDossiers = !dossier && mDossiersEnLecture && mDossierDemande > 0;
+    if (!dossier && !attendreDossiers) {
         refuser(u"Choisissez d'abord un dossier."_s, ChoixDossier());
         return;
     }
@@ -131,6 +142,13 @@ void WndVentilations::ValiderSaisie()
     }
     if (compte.isEmpty()) {
         refuser(TextesVentilations::CompteManquant, ChampCompte());
+        return;
+    }
+    if (attendreDossiers) {
+        mSaisieEnAttente = true;
+        QWidget *focus = focusWidget() ? focusWidget() : ChampCompte();
+        MessageErreur()->setText(TexteSaisieEnAttente);
+        Accessibilite::Annoncer(focus, TexteSaisieEnAttente);
         return;
     }
 
@@ -166,6 +184,14 @@ void WndVentilations::ValiderSaisie()
     ChampMotCle()->clear();
     ChampCompte()->clear();
     ChampMotCle()->setFocus();
+}
+
+void WndVentilations::EnregistrerSaisieEnAttente()
+{
+    if (!std::exchange(mSaisieEnAttente, false))
+        return;
+    EffacerDemande(TexteSaisieEnAttente);
+    ValiderSaisie();
 }
 
 void WndVentilations::EffacerDemande(const QString &demande)

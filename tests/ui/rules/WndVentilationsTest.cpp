@@ -1113,3 +1113,33 @@ TEST_F(WndVentilationsTest, DesMilliersDeReglesSontLuesSansRetenirLaFenetre)
     choix->setCurrentIndex(0);
     EXPECT_EQ(Lignes(*f), QStringList {u"1|edf|606"_s});
 }
+
+// Opened for a client file while a commit holds the database: a rule typed and asked for before the client files
+// are read waits for them rather than being refused for an empty menu, and is stored once, for that client file,
+// as soon as they are read.
+TEST_F(WndVentilationsTest, UneRegleSaisiePendantLaLectureDesDossiersEstEnregistreeUneFois)
+{
+    NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 beta = NouveauDossier(mEnv, u"Beta"_s);
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    auto f = std::make_unique<WndVentilations>(nullptr, beta);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(TestSupport::BoucleTourne());
+    ASSERT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentIndex(), -1);
+    Champ(*f, "ChampMotCle")->setText(u"orange"_s);
+    Champ(*f, "ChampCompte")->setText(u"626100"_s);
+    ASSERT_TRUE(TestSupport::DonnerFocus(Champ(*f, "ChampCompte")));
+    TestSupport::Taper(TestSupport::Retour);
+    EXPECT_EQ(Texte(*f, "MessageErreur"), u"La règle sera enregistrée dès que les dossiers seront lus."_s);
+    EXPECT_EQ(QApplication::focusWidget(), Champ(*f, "ChampCompte"));
+    // Asked again meanwhile: still one rule.
+    TestSupport::Taper(TestSupport::Retour);
+    ailleurs.Relacher();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Champ(*f, "ChampMotCle")->text().isEmpty(); }, 30000));
+    EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentText(), u"Beta"_s);
+    EXPECT_EQ(ReglesStockees(mEnv, beta), QStringList {u"orange|626100|1"_s});
+    EXPECT_TRUE(Texte(*f, "MessageErreur").isEmpty()) << Texte(*f, "MessageErreur").toStdString();
+}
