@@ -103,12 +103,16 @@ class Verrou(parcours.Parcours):
         time.sleep(1)
         self.touches("Escape")
         self.attendre_fermeture(journaux, "^Journaux de banque$")
+        # The lock is held until a read has given up past the busy wait (page 0's lists read again): without a
+        # failure, the resumption below would prove nothing.
+        self.attendre(lambda: "occupée par un autre poste" in self.journal()[debut_journal:],
+                      "une lecture échouée sous le verrou, dans le journal")
         self.relacher(autre)
-        # A read that gave up is logged, then logged again once read by itself; none says that nothing was saved.
-        time.sleep(2 * 2 + 1)
+        # The read that gave up is logged, then its resumption once read by itself; none says that nothing was
+        # saved.
+        self.attendre(lambda: "Lecture de la base de données reprise." in self.journal()[debut_journal:],
+                      "la reprise de la lecture échouée, dans le journal")
         nouveau = self.journal()[debut_journal:]
-        if "occupée par un autre poste" in nouveau and "Lecture de la base de données reprise." not in nouveau:
-            self.echouer("une lecture échouée sous le verrou n'a pas été refaite :\n%s" % nouveau)
         if "rien n'a été enregistré" in nouveau:
             self.echouer("une lecture échouée dit que rien n'a été enregistré :\n%s" % nouveau)
 

@@ -1,12 +1,17 @@
 #include "ui/common/TacheFond.h"
 
 #include "platform/PrioriteFil.h"
+#include "ui/common/Accessibilite.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QPoint>
 #include <QScopeGuard>
+#include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +19,8 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -489,6 +496,29 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
         const std::lock_guard verrou(fin->Verrou);
         fin->Atteinte = true;
         fin->Condition.notify_all();
+    });
+    // A wait of over half a second says what it waits for, where the user's focus is, also to a screen reader.
+    QTimer dire;
+    dire.setSingleShot(true);
+    bool curseur = false;
+    QObject::connect(&dire, &QTimer::timeout, &ecartee, [fenetre, &curseur] {
+        const QString texte = EnregistrementOuvert(fenetre->window()) ? u"Enregistrement en cours…"_s
+                                                                      : u"Lecture en cours…"_s;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        curseur = true;
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != fenetre->window())
+            return;
+        QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())), texte, focus);
+        Accessibilite::Annoncer(focus, texte);
+    });
+    dire.start(500);
+    const auto taire = qScopeGuard([&dire, &curseur] {
+        dire.stop();
+        if (curseur) {
+            QToolTip::hideText();
+            QApplication::restoreOverrideCursor();
+        }
     });
     bool fermer = false;
     {

@@ -1,5 +1,8 @@
 #include "ui/common/TacheFond.h"
 
+#include "ui/common/Accessibilite.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QList>
@@ -8,12 +11,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -219,5 +224,41 @@ TEST(TacheFond, UneFermetureDemandeePendantUnEnregistrementAttendSonIssue)
         QCoreApplication::processEvents();
         EXPECT_EQ(fenetre.isVisible(), !reussi);
         EXPECT_EQ(champ->text(), u"Cabinet Durand"_qs);
+    }
+}
+
+// A wait of over half a second says what it waits for where the user's focus is, on screen and to a screen reader;
+// a save's wait says it saves. What was said goes with the wait.
+TEST(TacheFond, UneAttenteLongueDitCeQuElleAttend)
+{
+    for (const bool sauvegarde : {false, true}) {
+        SCOPED_TRACE(sauvegarde);
+        QWidget fenetre;
+        auto *champ = new QLineEdit(&fenetre);
+        fenetre.show();
+        QApplication::setActiveWindow(&fenetre);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+        champ->setFocus();
+        const QString attendu = sauvegarde ? u"Enregistrement en cours…"_qs : u"Lecture en cours…"_qs;
+        // The work ends once the wait has said its text: driven by what is said, not by a time.
+        auto dit = std::make_shared<std::promise<void>>();
+        QTimer guet;
+        QObject::connect(&guet, &QTimer::timeout, [&guet, &attendu, dit] {
+            if (QToolTip::text() == attendu && Accessibilite::AnnonceEnCours() == attendu) {
+                guet.stop();
+                dit->set_value();
+            }
+        });
+        guet.start(20);
+        std::optional<TacheFond::Enregistrement> enregistrement;
+        if (sauvegarde)
+            enregistrement.emplace(&fenetre);
+        TacheFond::AttendreSurFil(&fenetre, [fait = dit->get_future()] { fait.wait(); });
+        enregistrement.reset();
+        EXPECT_FALSE(guet.isActive());
+        EXPECT_EQ(QApplication::focusWidget(), champ);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // The tip fades out on its own timer.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
     }
 }
