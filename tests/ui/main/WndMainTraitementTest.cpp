@@ -266,6 +266,7 @@ TEST_F(WndMainTraitementTest, UnTraitementInterrompuNeDitPasSesEcrituresCopiees)
         EXPECT_EQ(C<QLabel>(u"SousTitre"_s)->text(),
             u"Aucune nouvelle écriture n'a été copiée dans le presse-papiers."_s);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), u"lot précédent"_s);
+        TestSupport::Capturer(mFenetre.get(), u"traitement-interrompu-rien-copie"_s);
         EXPECT_EQ(Journal().last(), c.Ligne);
         EXPECT_TRUE(Accessibilite::AnnonceEnCours().endsWith(
             u"Aucune nouvelle écriture n'a été copiée dans le presse-papiers."_s));

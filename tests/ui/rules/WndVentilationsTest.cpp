@@ -1135,6 +1135,7 @@ TEST_F(WndVentilationsTest, UneRegleSaisiePendantLaLectureDesDossiersEstEnregist
     TestSupport::Taper(TestSupport::Retour);
     EXPECT_EQ(Texte(*f, "MessageErreur"), u"La règle sera enregistrée dès que les dossiers seront lus."_s);
     EXPECT_EQ(QApplication::focusWidget(), Champ(*f, "ChampCompte"));
+    TestSupport::Capturer(f.get(), u"regles-saisie-en-attente-des-dossiers"_s);
     // Asked again meanwhile: still one rule.
     TestSupport::Taper(TestSupport::Retour);
     ailleurs.Relacher();
