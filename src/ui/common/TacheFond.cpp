@@ -484,15 +484,12 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
         }
         tFinAttente = nullptr;
         tContexteAttente = nullptr;
-        // The wait is over as soon as its work is, whatever was opened meanwhile: the window takes its input
-        // again, and a question still open over it (whose loop runs inside this one) goes on answering.
+        // The wait's loop is told to end as soon as the work has, whatever was opened meanwhile: a question
+        // shown over the windows during the wait (whose loop runs inside this one) answers its keys and, once
+        // answered, lets this loop return. The window's input stays dropped until the window's code goes on, so
+        // that nothing reaches it while its end is still to run.
         QMetaObject::invokeMethod(
-            &ecartee,
-            [&ecartee, &boucle] {
-                QCoreApplication::instance()->removeEventFilter(&ecartee);
-                boucle.quit();
-            },
-            Qt::QueuedConnection);
+            &ecartee, [&boucle] { boucle.quit(); }, Qt::QueuedConnection);
         const std::lock_guard verrou(fin->Verrou);
         fin->Atteinte = true;
         fin->Condition.notify_all();

@@ -50,9 +50,10 @@ public:
     // meanwhile is dropped (never delivered afterwards to a field or a question that the end of the work shows);
     // the other windows, and a dialog or a question shown meanwhile, take their keys and clicks. A close of the
     // window asked meanwhile is done from the event loop once the wait is over, or, inside an Enregistrement,
-    // only if the save succeeded. It returns only once the work has ended, also when the loop ends early (the
-    // application quits). Before the window is shown the work runs at once. Answers what the work answers; an
-    // error of the work is raised again here.
+    // only if the save succeeded. A wait of over half a second says what it waits for (a read, or a save inside an
+    // Enregistrement) beside the focus and to a screen reader, with a busy cursor. It returns only once the work
+    // has ended, also when the loop ends early (the application quits). Before the window is shown the work runs
+    // at once. Answers what the work answers; an error of the work is raised again here.
     template <typename Travail>
     static auto AttendreSurFil(QWidget *fenetre, Travail &&travail) -> std::invoke_result_t<Travail &>
     {
