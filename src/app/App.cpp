@@ -154,6 +154,15 @@ void App::SignalRecu()
 {
     char octet = 0;
     [[maybe_unused]] const ssize_t lu = ::read(gPipeSignaux[1], &octet, 1);
+    TerminerSurSignal();
+}
+
+void App::TerminerSurSignal()
+{
+    Environnement::JournaliserInfo(u"Fin demandée par le système : Quillmare se ferme."_s);
     closeAllWindows();
-    quit();
+    // Unconditional: a window that waits on its work keeps its close for the wait's end, and a quit that asks the
+    // windows first would be refused by it. Every event loop ends now, a wait's own included; each wait then
+    // waits for its work, which commits or rolls back, and no question asked afterwards waits for an answer.
+    exit(0);
 }

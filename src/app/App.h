@@ -11,7 +11,7 @@ class QSocketNotifier;
 // The application object. When its event loop starts it runs the start-up sequence and then opens the main
 // window, or quits with status 1 when the start-up failed. An error that escapes an event handler is caught here
 // and handed to the unhandled-error handling, so the application keeps running. SIGTERM and SIGINT close the
-// windows and quit, as the desktop's own quit would.
+// windows and end the application, also during a window's wait (TerminerSurSignal).
 class App : public QApplication
 {
     Q_OBJECT
@@ -35,6 +35,10 @@ public:
     MainMenuBar *BarreMenus() const { return mBarreMenus.get(); }
     // The main window, once the start-up has opened it.
     QWidget *FenetrePrincipale() const { return mFenetrePrincipale.get(); }
+
+    // What SIGTERM and SIGINT do: the windows are closed and the application ends, also during a wait, once the
+    // work in hand has committed or rolled back. Logged.
+    static void TerminerSurSignal();
 
 private:
     // Runs once, when the event loop starts: the start-up sequence, then the main window.

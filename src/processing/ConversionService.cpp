@@ -472,8 +472,13 @@ bool ConversionService::Enregistrer()
         }
     });
     mValidation.store(false, std::memory_order_release);
-    if (!enregistre)
-        return Echouer(u"Le lot n'a pas pu être enregistré : "_s + depotLots.DerniereErreur());
+    if (!enregistre) {
+        // The store's reason already opens with its own "Enregistrement du lot impossible : ": said once.
+        QString raison = depotLots.DerniereErreur();
+        if (const QString ouverture = u"Enregistrement du lot impossible : "_s; raison.startsWith(ouverture))
+            raison.remove(0, ouverture.size());
+        return Echouer(u"Le lot n'a pas pu être enregistré : "_s + raison);
+    }
     TerminerJalon();
     Progresser(u"Terminé"_s, 100);
     mReussi = true;

@@ -5,9 +5,9 @@ Another process holds `BEGIN EXCLUSIVE` on the database for 10 s, past the progr
 1. Page 1 ("Étape suivante" by Return), then Return 1 s later on "Lancer le traitement": the run waits for the
    client file's rules to be read, and the batch stored ventilates the LOYER line to 613200 (never a batch made
    from the page's defaults, every line on the suspense account).
-2. The journals window opened and closed while the database is held, so that it and page 0 read past the busy
-   wait: a read that gives up is logged and read again by itself (the log says so), none says that nothing was
-   saved, and once the lock goes page 0's menus hold the client file and its journal without any reload asked
+2. The journals window opened while the database is held, past the busy wait: its read gives up and is logged
+   (asserted before the lock goes), is read again by itself once the lock goes (its resumption logged), none says
+   that nothing was saved; closed, page 0's menus hold the client file and its journal without any reload asked
    (the keyboard alone chooses them and a second batch is stored).
 3. The rules window opened while the database is held: once the lock goes, its client-file menu holds the client
    file without any action, and a rule typed then is stored for it.
@@ -95,20 +95,22 @@ class Verrou(parcours.Parcours):
         time.sleep(2)
         debut_journal = len(self.journal())
         autre = self.tenir()
-        # The journals window opened and closed at once: it reads its client files, and page 0 its lists again,
-        # both past the busy wait.
+        # The journals window opened while the database is held: its read gives up past the busy wait, which is
+        # asserted (logged) before the lock goes, so that the resumption checked next has a failure to follow.
         self.ouvrir_menu("alt+b")
         self.touches("j")
         journaux = self.fenetre("^Journaux de banque$")
-        time.sleep(1)
+        self.attendre(lambda: "occupée par un autre poste" in self.journal()[debut_journal:],
+                      "une lecture échouée sous le verrou, dans le journal")
+        self.relacher(autre)
+        # Read again by itself once the lock has gone: its resumption is logged. Then closed, page 0 reads its
+        # lists again.
+        self.attendre(lambda: "Lecture de la base de données reprise." in self.journal()[debut_journal:],
+                      "la reprise de la lecture échouée, dans le journal")
         self.touches("Escape")
         self.attendre_fermeture(journaux, "^Journaux de banque$")
-        self.relacher(autre)
-        # A read that gave up is logged, then logged again once read by itself; none says that nothing was saved.
-        time.sleep(2 * 2 + 1)
+        # None of it says that nothing was saved.
         nouveau = self.journal()[debut_journal:]
-        if "occupée par un autre poste" in nouveau and "Lecture de la base de données reprise." not in nouveau:
-            self.echouer("une lecture échouée sous le verrou n'a pas été refaite :\n%s" % nouveau)
         if "rien n'a été enregistré" in nouveau:
             self.echouer("une lecture échouée dit que rien n'a été enregistré :\n%s" % nouveau)
 

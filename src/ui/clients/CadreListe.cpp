@@ -434,6 +434,14 @@ void CadreListe::MettreAJourCompteur()
     // Over rows already shown, the failure of the read that should replace them is said where they are counted.
     // On the counter's one line the reason is cut with "…", whole in its tooltip and for a screen reader.
     const QString echec = NombreAffiches() > 0 ? EchecLecture() : QString();
+    // Nor is the count of rows that a read under way replaces (another filter chosen) shown beside it.
+    if (echec.isEmpty() && NombreAffiches() > 0 && mLecture->EnCours()) {
+        Compteur->setText(u"Lecture en cours…"_s);
+        Compteur->setToolTip(QString());
+        Compteur->setAccessibleName(QString());
+        StylesControles::DefinirCouleurTexte(Compteur, Theme::CouleurTexteSecondaire());
+        return;
+    }
     if (echec.isEmpty()) {
         Compteur->setText(TexteCompteur());
         Compteur->setToolTip(QString());

@@ -1,5 +1,6 @@
 #include "ui/clients/OutilsFenetres.h"
 
+#include "platform/OutilsDonnees.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
@@ -82,8 +83,10 @@ QPushButton *CreerBouton(
     return bouton;
 }
 
-void AfficherRefus(QLabel *libelle, const QString &raison)
+void AfficherRefus(QLabel *libelle, const QString &refus)
 {
+    // A sentence of its own, ending with its full stop like the window's other messages.
+    const QString raison = OutilsDonnees::PhraseComplete(refus);
     libelle->setText(raison);
     if (raison.contains(u'\n')
         || libelle->fontMetrics().horizontalAdvance(raison) > libelle->contentsRect().width())

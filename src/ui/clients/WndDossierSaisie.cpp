@@ -147,7 +147,9 @@ void WndDossierSaisie::Enregistrer()
     }
 
     // The check and the save run on a thread while the window waits for them, repainting: the save completes
-    // before the window goes on, and a commit holding the database never freezes it.
+    // before the window goes on, and a commit holding the database never freezes it. A close asked meanwhile is
+    // done only once the client file is stored.
+    TacheFond::Enregistrement enregistrement(this);
     DossierRepository depot(Environnement::Base);
     if (TacheFond::AttendreSurFil(
             this, [&] { return depot.RaisonSocialeExiste(saisi.RaisonSociale, saisi.Id); })) {
@@ -156,9 +158,11 @@ void WndDossierSaisie::Enregistrer()
         return;
     }
     if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
+        Environnement::JournaliserErreur(depot.DerniereErreur());
         AfficherRefus(ErreurRaison, depot.DerniereErreur());
         return;
     }
+    enregistrement.Reussi();
 
     mDossier = saisi;
     Environnement::JournaliserInfo(

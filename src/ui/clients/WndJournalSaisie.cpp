@@ -217,7 +217,9 @@ void WndJournalSaisie::Enregistrer()
         return;
 
     // The check and the save run on a thread while the window waits for them, repainting: the save completes
-    // before the window goes on, and a commit holding the database never freezes it.
+    // before the window goes on, and a commit holding the database never freezes it. A close asked meanwhile is
+    // done only once the journal is stored.
+    TacheFond::Enregistrement enregistrement(this);
     JournalBanqueRepository depot(Environnement::Base);
     if (TacheFond::AttendreSurFil(
             this, [&] { return depot.CodeJournalExiste(saisi.DossierId, saisi.CodeJournal, saisi.Id); })) {
@@ -247,9 +249,11 @@ void WndJournalSaisie::Enregistrer()
     }
 
     if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
+        Environnement::JournaliserErreur(depot.DerniereErreur());
         AfficherRefus(ErreurNom, depot.DerniereErreur());
         return;
     }
+    enregistrement.Reussi();
 
     mJournal = saisi;
     Environnement::JournaliserInfo(

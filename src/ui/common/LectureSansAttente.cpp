@@ -4,6 +4,7 @@
 #include "storage/Logger.h"
 
 #include <QTimer>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,9 +67,9 @@ void LectureSansAttente::Arreter()
 void LectureSansAttente::Reussir()
 {
     mAttenteLongue->stop();
-    const bool apresEchec = !mErreur.isEmpty();
     mErreur.clear();
-    if (apresEchec)
+    // Wherever the failure went (the window, or the read's own `echec`), its log line gets its resumption.
+    if (std::exchange(mEchecJournalise, false))
         Journaliser(u"Lecture de la base de données reprise."_s, false);
     if (mSuivi)
         mSuivi(Etat::Lue, QString());
@@ -80,11 +81,12 @@ void LectureSansAttente::Echouer(
     mAttenteLongue->stop();
     if (echec) {
         mErreur.clear();
-        Journaliser(erreur, true);
+        if (!std::exchange(mEchecJournalise, true))
+            Journaliser(erreur, true);
         echec(erreur);
         return;
     }
-    if (mErreur.isEmpty())
+    if (!std::exchange(mEchecJournalise, true))
         Journaliser(erreur + u" (nouvelle lecture toutes les "_s + QString::number(kDelaiRelecture / 1000)
                 + u" s jusqu'à ce qu'elle réussisse)"_s,
             true);

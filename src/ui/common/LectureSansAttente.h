@@ -184,6 +184,8 @@ private:
     QWidget *mFenetre;
     std::function<void(Etat, const QString &)> mSuivi;
     QString mErreur;
+    // A failure was logged and no read has succeeded since: logged once per series, its resumption with it.
+    bool mEchecJournalise = false;
     QTimer *mRelecture;
     QTimer *mAttenteLongue;
     TacheFond mTache;

@@ -1,12 +1,17 @@
 #include "ui/common/TacheFond.h"
 
 #include "platform/PrioriteFil.h"
+#include "ui/common/Accessibilite.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QPoint>
 #include <QScopeGuard>
+#include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +19,8 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -101,6 +108,56 @@ struct FilDelaisse
             Fil.join();
     }
 };
+
+// An act that the work of a wait hands to the window's thread, and whether it has run.
+struct ActeDemande
+{
+    const std::function<void()> *Acte = nullptr;
+    bool Fait = false; // guarded by the wait's lock, like Erreur
+    std::exception_ptr Erreur;
+};
+
+// The end of a wait's work, and the acts it hands to the window's thread meanwhile; shared by the wait and its
+// worker.
+struct FinAttente
+{
+    std::mutex Verrou;
+    std::condition_variable Condition;
+    bool Atteinte = false;
+    std::deque<std::shared_ptr<ActeDemande>> Actes;
+
+    // Runs, on the window's thread, the acts handed over so far, and tells the worker each one has run.
+    void Executer()
+    {
+        for (;;) {
+            std::shared_ptr<ActeDemande> demande;
+            {
+                const std::lock_guard verrou(Verrou);
+                if (Actes.empty())
+                    return;
+                demande = std::move(Actes.front());
+                Actes.pop_front();
+            }
+            // An error of the act is the work's to hear: caught here, it is raised again on the worker.
+            std::exception_ptr erreur;
+            try {
+                (*demande->Acte)();
+            } catch (...) {
+                erreur = std::current_exception();
+            }
+            {
+                const std::lock_guard verrou(Verrou);
+                demande->Fait = true;
+                demande->Erreur = erreur;
+            }
+            Condition.notify_all();
+        }
+    }
+};
+
+// The wait whose work runs on this thread, for SurFilDeLaFenetre; null on any other thread.
+thread_local FinAttente *tFinAttente = nullptr;
+thread_local QObject *tContexteAttente = nullptr;
 
 } // namespace
 
@@ -229,10 +286,12 @@ void TacheFond::Joindre()
 
 namespace {
 
-// Drops the user's input while a window waits on its worker: what is typed or clicked meanwhile was meant for a
-// window that is about to change (an error shown, a field emptied, a question asked), so it is never delivered to
-// it afterwards. A close of the waiting window asked meanwhile (its close box) is kept for the wait's end: the
-// window's code that waits is still on the stack.
+// Drops the user's input to a window while it waits on its worker: what is typed or clicked meanwhile was meant for
+// a window that is about to change (an error shown, a field emptied, a question asked), so it is never delivered
+// to it afterwards. Only that window's input goes: its own popups (a menu's list) with it, while every other window,
+// and a dialog or a question shown during the wait (a message box over it included), answers as ever. A close of
+// the waiting window asked meanwhile (its close box) is kept for the wait's end: the window's code that waits is
+// still on the stack.
 class SaisieEcartee : public QObject
 {
 public:
@@ -253,6 +312,8 @@ public:
             evenement->ignore();
             return true;
         case QEvent::ShortcutOverride:
+            if (!DeLaFenetre(objet))
+                return false;
             // Accepted, so that no shortcut acts on the key either.
             evenement->accept();
             return true;
@@ -271,10 +332,27 @@ public:
         case QEvent::TouchEnd:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
-            return true;
+            return DeLaFenetre(objet);
         default:
             return false;
         }
+    }
+
+private:
+    // True for a widget of the waiting window, or of a popup it opened; a shortcut counts as its widget's. The
+    // toolkit hands each key and click on from the window system's window to the widget, where it is judged.
+    bool DeLaFenetre(QObject *objet) const
+    {
+        QWidget *widget = qobject_cast<QWidget *>(objet);
+        // A shortcut or an action is the widget's it belongs to.
+        if (!widget && !objet->isWindowType())
+            widget = qobject_cast<QWidget *>(objet->parent());
+        if (!widget)
+            return false;
+        QWidget *fenetre = widget->window();
+        while (fenetre != mFenetre && fenetre->windowType() == Qt::Popup && fenetre->parentWidget())
+            fenetre = fenetre->parentWidget()->window();
+        return fenetre == mFenetre;
     }
 
 private:
@@ -300,7 +378,75 @@ std::vector<AttenteOuverte> &AttentesOuvertes()
     return attentes;
 }
 
+// The saves under way, the innermost last; only ever used on the window's thread.
+std::vector<TacheFond::Enregistrement *> &EnregistrementsOuverts()
+{
+    static std::vector<TacheFond::Enregistrement *> enregistrements;
+    return enregistrements;
+}
+
 } // namespace
+
+TacheFond::Enregistrement *TacheFond::EnregistrementOuvert(QWidget *fenetre)
+{
+    std::vector<Enregistrement *> &enregistrements = EnregistrementsOuverts();
+    for (auto enregistrement = enregistrements.rbegin(); enregistrement != enregistrements.rend();
+         ++enregistrement) {
+        if ((*enregistrement)->mFenetre == fenetre)
+            return *enregistrement;
+    }
+    return nullptr;
+}
+
+TacheFond::Enregistrement::Enregistrement(QWidget *fenetre)
+    : mFenetre(fenetre->window())
+{
+    EnregistrementsOuverts().push_back(this);
+}
+
+TacheFond::Enregistrement::~Enregistrement()
+{
+    std::vector<Enregistrement *> &enregistrements = EnregistrementsOuverts();
+    std::erase(enregistrements, this);
+    // An outer save of the same window decides for it; otherwise the close is done now the save is over, or
+    // dropped after a failure (the window says why and keeps what was typed).
+    if (!mFermetureDemandee)
+        return;
+    if (Enregistrement *englobant = EnregistrementOuvert(mFenetre)) {
+        englobant->mFermetureDemandee = true;
+        return;
+    }
+    if (mReussi)
+        QMetaObject::invokeMethod(mFenetre, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool TacheFond::AttenteEnCours()
+{
+    return !AttentesOuvertes().empty();
+}
+
+void TacheFond::SurFilDeLaFenetre(const std::function<void()> &acte)
+{
+    FinAttente *fin = tFinAttente;
+    if (!fin) {
+        acte();
+        return;
+    }
+    auto demande = std::make_shared<ActeDemande>();
+    demande->Acte = &acte;
+    {
+        const std::lock_guard verrou(fin->Verrou);
+        fin->Actes.push_back(demande);
+    }
+    fin->Condition.notify_all();
+    // Through the wait's loop while it turns; a notice that comes after the act was run elsewhere does nothing.
+    QMetaObject::invokeMethod(
+        tContexteAttente, [fin] { fin->Executer(); }, Qt::QueuedConnection);
+    std::unique_lock verrou(fin->Verrou);
+    fin->Condition.wait(verrou, [&demande] { return demande->Fait; });
+    if (demande->Erreur)
+        std::rethrow_exception(demande->Erreur);
+}
 
 bool TacheFond::ApresAttente(QWidget *fenetre, std::function<void()> acte)
 {
@@ -324,40 +470,78 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
     std::exception_ptr erreur;
     QEventLoop boucle;
     // Told last by the worker, from a share of its own: once it holds, the worker touches nothing of this frame.
-    struct Fin
-    {
-        std::mutex Verrou;
-        std::condition_variable Condition;
-        bool Atteinte = false;
-    };
-    auto fin = std::make_shared<Fin>();
+    // Meanwhile it also carries the acts that the work hands to the window's thread (SurFilDeLaFenetre).
+    auto fin = std::make_shared<FinAttente>();
+    SaisieEcartee ecartee(fenetre->window());
     // At the window's own priority: the window waits for this work, so it must not pass after other work.
-    std::thread fil([&travail, &erreur, &boucle, fin] {
+    std::thread fil([&travail, &erreur, &boucle, &ecartee, fin] {
+        tFinAttente = fin.get();
+        tContexteAttente = &ecartee;
         try {
             travail();
         } catch (...) {
             erreur = std::current_exception();
         }
-        QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+        tFinAttente = nullptr;
+        tContexteAttente = nullptr;
+        // The wait's loop is told to end as soon as the work has, whatever was opened meanwhile: a question
+        // shown over the windows during the wait (whose loop runs inside this one) answers its keys and, once
+        // answered, lets this loop return. The window's input stays dropped until the window's code goes on, so
+        // that nothing reaches it while its end is still to run.
+        QMetaObject::invokeMethod(
+            &ecartee, [&boucle] { boucle.quit(); }, Qt::QueuedConnection);
         const std::lock_guard verrou(fin->Verrou);
         fin->Atteinte = true;
-        fin->Condition.notify_one();
+        fin->Condition.notify_all();
+    });
+    // A wait of over half a second says what it waits for, where the user's focus is, also to a screen reader.
+    QTimer dire;
+    dire.setSingleShot(true);
+    bool curseur = false;
+    QObject::connect(&dire, &QTimer::timeout, &ecartee, [fenetre, &curseur] {
+        const QString texte = EnregistrementOuvert(fenetre->window()) ? u"Enregistrement en cours…"_s
+                                                                      : u"Lecture en cours…"_s;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        curseur = true;
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != fenetre->window())
+            return;
+        QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())), texte, focus);
+        Accessibilite::Annoncer(focus, texte);
+    });
+    dire.start(500);
+    const auto taire = qScopeGuard([&dire, &curseur] {
+        dire.stop();
+        if (curseur) {
+            QToolTip::hideText();
+            QApplication::restoreOverrideCursor();
+        }
     });
     bool fermer = false;
     {
-        SaisieEcartee ecartee(fenetre->window());
         QCoreApplication::instance()->installEventFilter(&ecartee);
         const auto retirer
             = qScopeGuard([&ecartee] { QCoreApplication::instance()->removeEventFilter(&ecartee); });
         boucle.exec();
         // The loop also ends when the application quits (its end, SIGTERM) while the work goes on: the work uses
         // this frame, so it is waited for here, the input still dropped.
-        std::unique_lock verrou(fin->Verrou);
-        fin->Condition.wait(verrou, [&fin] { return fin->Atteinte; });
+        // What the work hands to this thread meanwhile is run here, since no loop is left to run it.
+        for (;;) {
+            std::unique_lock verrou(fin->Verrou);
+            fin->Condition.wait(verrou, [&fin] { return fin->Atteinte || !fin->Actes.empty(); });
+            if (fin->Actes.empty())
+                break;
+            verrou.unlock();
+            fin->Executer();
+        }
         fermer = ecartee.FermetureDemandee();
     }
-    if (fermer)
-        QMetaObject::invokeMethod(fenetre->window(), &QWidget::close, Qt::QueuedConnection);
+    if (fermer) {
+        if (Enregistrement *enregistrement = EnregistrementOuvert(fenetre->window()))
+            enregistrement->mFermetureDemandee = true;
+        else
+            QMetaObject::invokeMethod(fenetre->window(), &QWidget::close, Qt::QueuedConnection);
+    }
     if (std::function<void()> acte = std::move(AttentesOuvertes().back().Acte))
         QMetaObject::invokeMethod(fenetre->window(), std::move(acte), Qt::QueuedConnection);
     AttentesOuvertes().pop_back();

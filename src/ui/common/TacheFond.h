@@ -46,9 +46,12 @@ public:
     // the left work is over (ready at once when none was under way), for whoever must not start before it ends.
     std::shared_future<void> Delaisser();
     // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning: the
-    // window repaints and its timers run during a long read or a save, and the user's input of the meanwhile is
-    // dropped (never delivered afterwards to a field or a question that the end of the work shows), and a close of
-    // the window asked meanwhile is done from the event loop once the wait is over. It returns only once the work
+    // window repaints and its timers run during a long read or a save, and the user's input to that window of the
+    // meanwhile is dropped (never delivered afterwards to a field or a question that the end of the work shows);
+    // the other windows, and a dialog or a question shown meanwhile, take their keys and clicks. A close of the
+    // window asked meanwhile is done from the event loop once the wait is over, or, inside an Enregistrement,
+    // only if the save succeeded. A wait of over half a second says what it waits for (a read, or a save inside an
+    // Enregistrement) beside the focus and to a screen reader, with a busy cursor. It returns only once the work
     // has ended, also when the loop ends early (the application quits). Before the window is shown the work runs
     // at once. Answers what the work answers; an error of the work is raised again here.
     template <typename Travail>
@@ -63,6 +66,37 @@ public:
             return std::move(*resultat);
         }
     }
+    // From the work of an AttendreSurFil: runs `acte` on the window's thread (which owns what it writes, the
+    // configuration say) and returns once it has run. The window's thread runs it from the wait's event loop, or,
+    // once that loop has ended early (the application quits), from the wait for the work's end, so that it is run
+    // in every state of the wait and the work never waits on a thread that waits on it. Called anywhere else (a
+    // wait that ran its work at once, on the window's thread), it runs `acte` at once.
+    static void SurFilDeLaFenetre(const std::function<void()> &acte);
+    // A save of a window, from the user's asking to its outcome (its checks, its questions, its waits): a close
+    // of the window asked during its waits is kept until the end of the save, and done then only if Reussi was
+    // said. After a failure the window stays open, shows why and keeps what was typed. Lives on the window's
+    // thread, on the stack of the save.
+    class Enregistrement
+    {
+    public:
+        explicit Enregistrement(QWidget *fenetre);
+        ~Enregistrement();
+        Enregistrement(const Enregistrement &) = delete;
+        Enregistrement &operator=(const Enregistrement &) = delete;
+
+        // The save stored what it had to: a close asked during it is done once it ends.
+        void Reussi() { mReussi = true; }
+        // A close of the window was asked during one of the save's waits.
+        bool FermetureDemandee() const { return mFermetureDemandee; }
+
+    private:
+        friend class TacheFond;
+        QWidget *mFenetre;
+        bool mReussi = false;
+        bool mFermetureDemandee = false;
+    };
+    // True while a wait is under way on the window's thread, whichever window it is for.
+    static bool AttenteEnCours();
     // While `fenetre`'s window waits in AttendreSurFil, keeps `acte` for the end of that wait, where it runs from
     // the event loop, and answers true: the window's code that waits is still on the stack (a close asked by a
     // timer meanwhile, say). A later act for the same wait replaces it. False when the window is not waiting.
@@ -81,6 +115,8 @@ public:
 
 private:
     static void Attendre(QWidget *fenetre, const std::function<void()> &travail);
+    // The innermost save under way of `fenetre` (a window), null when none is.
+    static Enregistrement *EnregistrementOuvert(QWidget *fenetre);
 
     // What a worker shares with this object; a worker left by Delaisser keeps its own.
     struct Partage

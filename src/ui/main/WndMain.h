@@ -285,6 +285,8 @@ private:
     static void TraitementRun(const std::shared_ptr<Traitement> &traitement);
     void CadenceAction();
     void AfficherResultat();
+    // Page 2's subtitle once a run has put nothing new on the clipboard.
+    void DireRienCopie();
     void TerminerEchec();
     void NouveauTraitement();
     void OublierReleve();

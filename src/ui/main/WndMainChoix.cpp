@@ -472,7 +472,11 @@ void WndMain::MontrerLectureRegles()
                                      : LectureSansAttente::TexteEchec(erreur);
     if (mLancementDemande)
         texte += u"\nLe traitement démarrera dès qu'elles seront lues."_s;
+    // The run held for its rules is said where the focus is, once for each new state of the wait.
+    const bool dire = mLancementDemande && AideVentilation->text() != texte;
     AideVentilation->setText(texte);
+    if (QWidget *focus = QApplication::focusWidget(); dire && focus && focus->window() == this)
+        Accessibilite::Annoncer(focus, texte.simplified());
     // A failure is said in the colour of page 0's failures, not as the option's help.
     StylesControles::DefinirCouleurTexte(
         AideVentilation, erreur.isEmpty() ? Theme::CouleurTexteSecondaire() : Theme::CouleurAvertissement());

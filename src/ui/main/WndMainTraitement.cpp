@@ -472,8 +472,10 @@ void WndMain::AfficherResultat()
     if (!service.Reussi()) {
         QString erreur = service.DerniereErreur();
         // A read that met the lock says only what held it: the run can be started again once it goes.
-        if (Connexion::EstOccupee(erreur) && !erreur.contains(u"Réessayez"_s))
-            erreur += u". Rien n'a été enregistré. Réessayez dans un instant."_s;
+        if (Connexion::EstOccupee(erreur))
+            erreur = erreur.contains(u"Réessayez"_s)
+                ? OutilsDonnees::PhraseComplete(erreur)
+                : erreur + u". Rien n'a été enregistré. Réessayez dans un instant."_s;
         Journaliser(erreur, 3);
         TerminerEchec();
         return;
@@ -495,6 +497,8 @@ void WndMain::AfficherResultat()
     MettreAJourEtat();
     const bool copie
         = PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers);
+    if (!copie)
+        DireRienCopie();
     if (copie) {
         Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
         JournaliserHorsFil(u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
@@ -530,7 +534,16 @@ void WndMain::TerminerEchec()
     BoutonSuivant->setEnabled(true);
     BoutonQuitter->setEnabled(true);
     MettreAJourEtat();
-    Accessibilite::Annoncer(PorteurAnnonce(), EtapeTexte->text() + u". "_s + motif);
+    DireRienCopie();
+    Accessibilite::Annoncer(
+        PorteurAnnonce(), EtapeTexte->text() + u". "_s + motif + u" "_s + SousTitre->text());
+}
+
+void WndMain::DireRienCopie()
+{
+    // The page said on opening that the run's entries go to the clipboard: a run that put none there says so, so
+    // that what the clipboard still holds (an earlier run's entries) is never pasted and booked twice.
+    SousTitre->setText(u"Aucune nouvelle écriture n'a été copiée dans le presse-papiers."_s);
 }
 
 void WndMain::NouveauTraitement()

@@ -89,15 +89,20 @@ struct WndImportVentilations::EtatCopie : PassationTravail
     qint64 CibleId = 0;
     std::shared_ptr<Logger> Journal; // the log when the copy started
 
-    // Stored by the worker as it ends: the rules copied, -1 when the copy failed or was stopped.
+    // Stored by the worker as it ends: the rules copied, -1 when the copy failed or was stopped (Arretee: by the
+    // window's close, which wanted it no more).
     qint64 Copiees = -1;
     QString Erreur;
+    bool Arretee = false;
 
 protected:
+    // A copy that failed on its own after the window closed is said too: a failed write is never hidden.
     void Dire(QWidget *dessous) override
     {
         if (Copiees >= 0)
             Dialogues::Courant().Message(dessous, TexteResultat(Copiees, Nombre));
+        else if (!Arretee && !Erreur.isEmpty())
+            Dialogues::Courant().Message(dessous, u"La copie a échoué.\n\n"_s % Erreur);
     }
 };
 
@@ -675,13 +680,17 @@ void WndImportVentilations::ConfirmerEtCopier(
             VentilationRepository copieur(base);
             const qint64 copiees
                 = copieur.Copier(selection, copie->CibleId, politique, {&arret, &avancement->Faites});
+            const bool arretee = copiees < 0 && arret.load();
             if (copiees >= 0 && copie->Journal)
                 copie->Journal->Info(u"Copie de règles : "_s % QString::number(copiees) % u" créées, du "_s
                     % u"dossier "_s % QString::number(copie->SourceId) % u" vers "_s
                     % QString::number(copie->CibleId) % u"."_s);
+            else if (!arretee && copie->Journal)
+                copie->Journal->Erreur(copieur.DerniereErreur());
             copie->Finir([&] {
                 copie->Copiees = copiees;
                 copie->Erreur = copieur.DerniereErreur();
+                copie->Arretee = arretee;
             });
         },
         [this, copie](std::exception_ptr erreur) {

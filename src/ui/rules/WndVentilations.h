@@ -160,6 +160,8 @@ private:
     void MettreAJourBoutonParDefaut();
 
     // Clears MessageErreur when it holds `demande`, the request to fill a field that has just changed.
+    // Stores the rule typed while the client files were read, once they are.
+    void EnregistrerSaisieEnAttente();
     void EffacerDemande(const QString &demande);
 
     // Row of the list that is selected, -1 when none.
@@ -171,6 +173,9 @@ private:
     bool mDossierDemandeTrouve = false;
     // True from the opening until the list of client files has come.
     bool mDossiersEnLecture = false;
+    // A rule typed and asked for while the client files were read, for the client file asked for at the opening:
+    // stored once they are read.
+    bool mSaisieEnAttente = false;
     // Every rule of the current client file in stored order; a rule's rank is its position here plus 1.
     QList<RegleVentilation> mTous;
     // NormaliserTexte of each rule's account, position for position with mTous, worked out once per reload.

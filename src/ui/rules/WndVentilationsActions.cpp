@@ -111,6 +111,8 @@ void WndVentilations::ChargerDossiers()
         Recharger(Lecture::SansAttente);
         if (mDossierDemande > 0 && !mDossierDemandeTrouve)
             mFocusOuverture.Replacer(ChoixDossier());
+        // A rule typed meanwhile is stored now for the client file asked for (refused if it is gone).
+        EnregistrerSaisieEnAttente();
     };
     mDossiersEnLecture = true;
     mLectureDossiers->Lire<QList<Dossier>>(
@@ -289,6 +291,8 @@ void WndVentilations::SupprimerRegle()
     if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action)
         return;
 
+    // A close asked during the write is done only once it has succeeded, here and in the writes below.
+    TacheFond::Enregistrement enregistrement(this);
     bool supprimee = false;
     QString erreur;
     TacheFond::AttendreSurFil(this, [&supprimee, &erreur, base = Environnement::Base, id = regle->Id] {
@@ -297,9 +301,11 @@ void WndVentilations::SupprimerRegle()
         erreur = depot.DerniereErreur();
     });
     if (!supprimee) {
+        Environnement::JournaliserErreur(erreur);
         Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s % erreur);
         return;
     }
+    enregistrement.Reussi();
     Environnement::JournaliserInfo(u"Règle supprimée, identifiant "_s % QString::number(regle->Id) % u"."_s);
     if (regle->Id == mIdEnModification) {
         QuitterModeModification();
@@ -341,6 +347,7 @@ void WndVentilations::DeplacerSelection(qint64 pas)
     MettreAJourBoutons();
     RendreFocusApresDeplacement(pas < 0 ? BoutonMonter() : BoutonDescendre());
     QList<RegleVentilation> regles = mTous;
+    TacheFond::Enregistrement enregistrement(this);
     bool enregistre = false;
     QString erreur;
     TacheFond::AttendreSurFil(this, [&regles, &enregistre, &erreur] {
@@ -349,11 +356,13 @@ void WndVentilations::DeplacerSelection(qint64 pas)
         erreur = depot.DerniereErreur();
     });
     if (!enregistre) {
+        Environnement::JournaliserErreur(erreur);
         Dialogues::Courant().Message(this, u"Le réordonnancement a échoué.\n\n"_s % erreur);
         Recharger();
         RendreFocusALaListe();
         return;
     }
+    enregistrement.Reussi();
     // The same rules in the same order, with their stored numbers.
     mTous = std::move(regles);
     Environnement::JournaliserInfo(
@@ -493,6 +502,7 @@ void WndVentilations::Purger()
     if (Dialogues::Courant().Demander(this, question) != Dialogues::Bouton::Action)
         return;
 
+    TacheFond::Enregistrement enregistrement(this);
     qint64 supprimees = -1;
     QString erreur;
     TacheFond::AttendreSurFil(this, [&supprimees, &erreur, base = Environnement::Base, id = dossier->Id] {
@@ -501,9 +511,11 @@ void WndVentilations::Purger()
         erreur = depot.DerniereErreur();
     });
     if (supprimees < 0) {
+        Environnement::JournaliserErreur(erreur);
         Dialogues::Courant().Message(this, u"La purge a échoué.\n\n"_s % erreur);
         return;
     }
+    enregistrement.Reussi();
     Environnement::JournaliserInfo(u"Purge des règles du dossier "_s % QString::number(dossier->Id) % u" : "_s
         % QString::number(supprimees) % u" règles supprimées."_s);
     QuitterModeModification();

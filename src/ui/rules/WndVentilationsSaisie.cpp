@@ -1,4 +1,5 @@
 // Rule entry of the rules window: typing a rule, validating it, the editing mode and the test field.
+#include "platform/OutilsDonnees.h"
 #include "production/AnalyseRegles.h"
 #include "storage/Environnement.h"
 #include "storage/VentilationRepository.h"
@@ -25,8 +26,15 @@
 #include <QSignalBlocker>
 #include <QTreeView>
 #include <memory>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString TexteSaisieEnAttente = u"La règle sera enregistrée dès que les dossiers seront lus."_s;
+
+} // namespace
 using namespace ControlesRegles;
 
 namespace {
@@ -117,8 +125,12 @@ void WndVentilations::ValiderSaisie()
         MessageErreur()->setText(texte);
         Accessibilite::Annoncer(controle, texte);
     };
+    mSaisieEnAttente = false;
     const std::optional<Dossier> dossier = DossierCourant();
-    if (!dossier) {
+    // Opened for a client file whose list is still being read: the rule waits for it, as a run waits for its
+    // rules, rather than being refused for a menu that is not filled yet.
+    const bool attendreDossiers = !dossier && mDossiersEnLecture && mDossierDemande > 0;
+    if (!dossier && !attendreDossiers) {
         refuser(u"Choisissez d'abord un dossier."_s, ChoixDossier());
         return;
     }
@@ -132,7 +144,17 @@ void WndVentilations::ValiderSaisie()
         refuser(TextesVentilations::CompteManquant, ChampCompte());
         return;
     }
+    if (attendreDossiers) {
+        mSaisieEnAttente = true;
+        QWidget *focus = focusWidget() ? focusWidget() : ChampCompte();
+        MessageErreur()->setText(TexteSaisieEnAttente);
+        Accessibilite::Annoncer(focus, TexteSaisieEnAttente);
+        return;
+    }
 
+    // A close asked during the save is done only once the rule is stored; after a failure the window stays, says
+    // why and keeps the rule typed.
+    TacheFond::Enregistrement enregistrement(this);
     RegleEnregistree resultat;
     TacheFond::AttendreSurFil(this,
         [&resultat, base = Environnement::Base, dossierId = dossier->Id, id = mIdEnModification, &motCle,
@@ -144,9 +166,11 @@ void WndVentilations::ValiderSaisie()
         return;
     }
     if (!resultat.Erreur.isEmpty()) {
-        MessageErreur()->setText(resultat.Erreur);
+        Environnement::JournaliserErreur(resultat.Erreur);
+        MessageErreur()->setText(OutilsDonnees::PhraseComplete(resultat.Erreur));
         return;
     }
+    enregistrement.Reussi();
     const RegleVentilation &regle = resultat.Regle;
     const qsizetype doublons = resultat.Doublons;
     if (doublons > 0)
@@ -162,6 +186,14 @@ void WndVentilations::ValiderSaisie()
     ChampCompte()->clear();
     ChampMotCle()->setFocus();
     DireRegle(modification ? u"Règle modifiée"_s : u"Règle ajoutée"_s, regle);
+}
+
+void WndVentilations::EnregistrerSaisieEnAttente()
+{
+    if (!std::exchange(mSaisieEnAttente, false))
+        return;
+    EffacerDemande(TexteSaisieEnAttente);
+    ValiderSaisie();
 }
 
 void WndVentilations::EffacerDemande(const QString &demande)

@@ -2,15 +2,14 @@
 
 #include "platform/PrioriteFil.h"
 #include "storage/DeplacementBase.h"
+#include "ui/common/CurseurAttente.h"
 #include "ui/common/StylesControles.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
-#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,15 +21,6 @@ QString Megaoctets(qint64 octets)
 {
     return QLocale(QLocale::French).toString(double(octets) / (1024.0 * 1024.0), 'f', 1) + u" Mo"_s;
 }
-
-// The wait cursor for the life of the object.
-struct CurseurAttente
-{
-    CurseurAttente() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CurseurAttente() { QApplication::restoreOverrideCursor(); }
-    CurseurAttente(const CurseurAttente &) = delete;
-    CurseurAttente &operator=(const CurseurAttente &) = delete;
-};
 
 } // namespace
 
@@ -76,25 +66,23 @@ void Deplacer(QWidget *parent, DeplacementBase &deplacement,
         &dialogue, &QProgressDialog::canceled, &dialogue, [&deplacement] { deplacement.Annuler(); });
 
     const CurseurAttente curseur;
-    QEventLoop boucle;
-    // The configuration belongs to this thread: the worker hands its writes over and waits for them.
-    const auto ecrireIci = [&boucle, &ecrireConfiguration](const QString &dossier, QString &raison) {
+    // The configuration belongs to the window's thread: the worker hands its writes over to it.
+    const auto ecrireIci = [&ecrireConfiguration](const QString &dossier, QString &raison) {
         bool ecrite = false;
-        QMetaObject::invokeMethod(
-            &boucle, [&] { ecrite = ecrireConfiguration(dossier, raison); }, Qt::BlockingQueuedConnection);
+        TacheFond::SurFilDeLaFenetre([&] { ecrite = ecrireConfiguration(dossier, raison); });
         return ecrite;
     };
-    std::thread travail([&] {
+    dialogue.show();
+    minuterie.start();
+    // The window's common wait: only the window beneath drops its input, the dialog's "Annuler" answers, and the
+    // application's end waits for the move to finish or be undone at its next step, the configuration still
+    // written on this thread meanwhile.
+    TacheFond::AttendreSurFil(parent, [&deplacement, &ecrireIci, base] {
         // The copy yields the processor to the windows.
         PrioriteFil::AbaisserFilCourant();
         if (deplacement.Copier())
             deplacement.Conclure(ecrireIci, base);
-        QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    dialogue.show();
-    minuterie.start();
-    boucle.exec(QEventLoop::AllEvents);
-    travail.join();
     minuterie.stop();
 }
 

@@ -7,14 +7,15 @@ class Connexion;
 class DeplacementBase;
 class QWidget;
 
-// Runs a database move on a worker thread, for the settings window and the first-run wizard, while a wait cursor
-// and a modal progress dialog (objectName "ProgressionDeplacement") show the megabytes copied and offer
-// "Annuler"; the dialog blocks the input of every other window, and the event loop keeps running, so the windows
-// repaint throughout.
+// Runs a database move in the window's common wait (TacheFond::AttendreSurFil), for the settings window and the
+// first-run wizard, while a wait cursor and a modal progress dialog (objectName "ProgressionDeplacement") show the
+// megabytes copied and offer "Annuler"; the dialog blocks the input of every other window, and the event loop
+// keeps running, so the windows repaint throughout.
 namespace ProgressionDeplacement {
 
-// deplacement.Copier(), then, when it succeeded, deplacement.Conclure(ecrireConfiguration, base), both on a
-// worker thread; `ecrireConfiguration` itself runs on the calling thread, which owns the configuration. Returns
+// deplacement.Copier(), then, when it succeeded, deplacement.Conclure(ecrireConfiguration, base), both on the
+// wait's worker; `ecrireConfiguration` itself runs on the calling thread, which owns the configuration
+// (TacheFond::SurFilDeLaFenetre), also once the application is ending. Returns
 // once everything has ended; deplacement.Etat() tells the outcome. "Annuler" asks the copy to stop at its next
 // block (without effect once the copy is checked); the dialog is gone when this returns.
 void Deplacer(QWidget *parent, DeplacementBase &deplacement,

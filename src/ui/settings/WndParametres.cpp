@@ -64,13 +64,16 @@ QString CheminNatif(const QString &chemin)
 bool EcrireSurFil(
     QWidget *fenetre, QString &erreur, const std::function<bool(ParametreRepository &)> &ecriture)
 {
-    return TacheFond::AttendreSurFil(fenetre, [&erreur, &ecriture, base = Environnement::Base] {
+    const bool ecrit = TacheFond::AttendreSurFil(fenetre, [&erreur, &ecriture, base = Environnement::Base] {
         ParametreRepository depot(base);
         const bool reussi = ecriture(depot);
         // Shown as a sentence of its own, beside others that end with their full stop.
         erreur = OutilsDonnees::PhraseComplete(depot.DerniereErreur());
         return reussi;
     });
+    if (!ecrit && !erreur.isEmpty())
+        Environnement::JournaliserErreur(erreur);
+    return ecrit;
 }
 
 } // namespace OutilsParametres
@@ -84,7 +87,7 @@ WndParametres::WndParametres(QWidget *parent)
     // A failed read leaves the fields as they were, read-only, and says why until it is read again by itself.
     mLecture->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &erreur) {
         if (etat == LectureSansAttente::Etat::Echec)
-            Ecrire(MessagePied(), LectureSansAttente::TexteEchec(erreur), Theme::CouleurErreur());
+            MontrerEchecLecture(erreur);
     });
 }
 
@@ -482,8 +485,14 @@ void WndParametres::Charger()
     if (!montre) {
         MontrerLecture(true);
         if (!mLecture->Erreur().isEmpty())
-            Ecrire(MessagePied(), LectureSansAttente::TexteEchec(mLecture->Erreur()), Theme::CouleurErreur());
+            MontrerEchecLecture(mLecture->Erreur());
     }
+}
+
+void WndParametres::MontrerEchecLecture(const QString &erreur)
+{
+    mTexteEchecLecture = LectureSansAttente::TexteEchec(erreur);
+    Ecrire(MessagePied(), mTexteEchecLecture, Theme::CouleurErreur());
 }
 
 void WndParametres::MontrerLecture(bool enCours)
@@ -501,10 +510,13 @@ void WndParametres::MontrerLecture(bool enCours)
         Ecrire(MessagePied(), TexteLecture, Theme::CouleurTexteSecondaire());
         return;
     }
+    // The read's wait, or its failure, is over once its answer is shown.
     for (QLabel *libelle : {EtatMotDePasse(), MessagePied()}) {
-        if (libelle->text() == TexteLecture)
+        if (libelle->text() == TexteLecture
+            || (!mTexteEchecLecture.isEmpty() && libelle->text() == mTexteEchecLecture))
             libelle->clear();
     }
+    mTexteEchecLecture.clear();
 }
 
 void WndParametres::Montrer(const std::optional<Parametre> &parametrage, const QString &erreur)
@@ -635,6 +647,9 @@ void WndParametres::EnregistrerParametres()
         }
     }
 
+    // A close asked during the save is done only once everything is stored; after a failure the window stays,
+    // says why and keeps what was typed.
+    TacheFond::Enregistrement enregistrement(this);
     mParametrage->RaisonSociale = ChampRaisonSociale()->text();
     mParametrage->RetentionEcrituresMois = retention;
     mParametrage->RepertoireExport = ChampRepertoireExport()->text();
@@ -675,9 +690,11 @@ void WndParametres::EnregistrerParametres()
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Paramètres enregistrés."_s);
     if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial)) {
+        enregistrement.Reussi();
         ProposerRelance(
             chemin, u"Paramètres enregistrés. Le nouveau répertoire prendra effet au prochain démarrage."_s);
         return;
     }
+    enregistrement.Reussi();
     Ecrire(MessagePied(), TexteEnregistres, Theme::CouleurSucces());
 }

@@ -90,6 +90,8 @@ private:
     // The settings row read (or why not): the fields filled, the buttons that need it usable.
     void Montrer(const std::optional<Parametre> &parametrage, const QString &erreur);
     // While the settings row is read on a worker: its fields and the buttons that need it wait, and say so.
+    // Says in the footer why the settings could not be read, until a read succeeds.
+    void MontrerEchecLecture(const QString &erreur);
     void MontrerLecture(bool enCours);
     void Diagnostiquer(const QString &dossier);
     void DeplacerBase();
@@ -116,6 +118,8 @@ private:
     std::optional<Parametre> mParametrage;
     // The settings row's read at the opening, on a worker while a commit holds the database.
     std::unique_ptr<LectureSansAttente> mLecture;
+    // The footer's text of a failed read, until a read succeeds.
+    QString mTexteEchecLecture;
     QString mCheminInitial;
     QString mRepertoireChoisi; // empty: no folder
     bool mOuverte = false;

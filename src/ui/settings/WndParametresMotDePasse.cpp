@@ -4,6 +4,7 @@
 #include "storage/Logger.h"
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
@@ -79,7 +80,9 @@ void WndParametres::AppliquerMotDePasse()
         EchecMotDePasse(u"Les deux saisies ne correspondent pas."_s);
         return;
     }
-    // The salt and the key derivation (a fifth of a second) are made off the window's thread with the store.
+    // The salt and the key derivation (a fifth of a second) are made off the window's thread with the store. A
+    // close asked meanwhile is done only once the password is stored.
+    TacheFond::Enregistrement enregistrement(this);
     QString sel;
     QString hash;
     QString refus;
@@ -108,6 +111,7 @@ void WndParametres::AppliquerMotDePasse()
         EcrireErreurMdp(ErreurMdp(), erreur);
         return;
     }
+    enregistrement.Reussi();
     mParametrage->MotDePasseHash = hash;
     mParametrage->MotDePasseSel = sel;
     ChampNouveauMdp()->clear();
@@ -133,11 +137,13 @@ void WndParametres::SupprimerMotDePasse()
     question.TexteAnnuler = u"Conserver"_s;
     if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
         return;
+    TacheFond::Enregistrement enregistrement(this);
     if (QString erreur; !OutilsParametres::EcrireSurFil(
             this, erreur, [](ParametreRepository &depot) { return depot.SupprimerMotDePasse(); })) {
         EcrireErreurMdp(ErreurMdp(), erreur);
         return;
     }
+    enregistrement.Reussi();
     mParametrage->MotDePasseHash.clear();
     mParametrage->MotDePasseSel.clear();
     ChampNouveauMdp()->clear();

@@ -143,16 +143,21 @@ void WndPremierLancement::Terminer()
     configuration.Journal.CodeJournal = ChampCodeJournal()->text().trimmed().toUpper();
     configuration.Journal.CompteBanque = ChampCompteBanque()->text().trimmed();
     configuration.Journal.Actif = true;
+    // A close asked during the save is done only once the configuration is stored; after a failure the wizard
+    // stays, says why and keeps what was typed.
+    TacheFond::Enregistrement enregistrement(this);
     QString echec;
     TacheFond::AttendreSurFil(
         this, [&configuration, &echec, base = Environnement::Base, journal = Environnement::Journal] {
             echec = EnregistrerConfiguration(base, journal, configuration);
         });
     if (!echec.isEmpty()) {
+        Environnement::JournaliserErreur(u"Premier lancement non enregistré : "_s + echec);
         EchecFinal(echec);
         DireEchecFinal(focusSurTerminer);
         return;
     }
+    enregistrement.Reussi();
 
     const QString chemin = CheminPropose();
     const bool change = !OutilsDonnees::MemeChemin(chemin, mCheminInitial);

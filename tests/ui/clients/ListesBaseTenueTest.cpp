@@ -187,6 +187,8 @@ TEST_F(ListesBaseTenueTest, LeFiltreDesJournauxNAttendPasLaBase)
     ChoisirLigne(f.get(), u"Banque Populaire"_s, 1);
     // A row button acts on what is shown meanwhile.
     EXPECT_TRUE(C<QPushButton>(f.get(), "BoutonModifier")->isEnabled());
+    // The count of the rows shown is not given as the new filter's: the counter says the read goes on.
+    EXPECT_EQ(C<QLabel>(f.get(), "Compteur")->text(), u"Lecture en cours…"_s);
 
     // The journal selected meanwhile is selected again unannounced: the user is in the search field.
     TestSupport::AnnoncesFocus annonces;
@@ -198,6 +200,7 @@ TEST_F(ListesBaseTenueTest, LeFiltreDesJournauxNAttendPasLaBase)
     EXPECT_EQ(Choisi(f.get(), 1), u"Banque Populaire"_s);
     EXPECT_TRUE(C<QPushButton>(f.get(), "BoutonModifier")->isEnabled());
     EXPECT_FALSE(f->LectureEnCours());
+    EXPECT_NE(C<QLabel>(f.get(), "Compteur")->text(), u"Lecture en cours…"_s);
     EXPECT_EQ(Focus(), u"ChampRecherche"_s);
     EXPECT_EQ(annonces.Annonces(f.get()), QStringList());
 }

@@ -2,14 +2,19 @@
 
 #include "DonneesClients.h"
 #include "storage/DossierRepository.h"
+#include "support/BaseTenueAilleurs.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/TextesEntiers.h"
 #include "ui/clients/FenetresClients.h"
+#include "ui/common/TacheFond.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -151,7 +156,7 @@ TEST_F(WndDossierSaisieTest, RefusedSaveShowsTheRepositoryTextAndCancelLeavesThe
     auto f = Ouvrir(original);
     Saisir(f.get(), u"SARL Martin"_s, u"471999"_s);
     Enregistrer(f.get());
-    EXPECT_EQ(Texte(f.get(), "ErreurRaison"), u"Enregistrement du dossier impossible : échec provoqué"_s);
+    EXPECT_EQ(Texte(f.get(), "ErreurRaison"), u"Enregistrement du dossier impossible : échec provoqué."_s);
     EXPECT_TRUE(f->isVisible());
     Controle<QPushButton>(f.get(), "BoutonAnnuler")->click();
     EXPECT_FALSE(f->Valide());
@@ -188,3 +193,29 @@ TEST_F(WndDossierSaisieTest, Captures)
 }
 
 } // namespace
+
+// The close box used while the save waits for a database that another workstation holds: the dialog stays open
+// once the save has failed, the error shown and logged, the name typed kept.
+TEST_F(WndDossierSaisieTest, CloseAskedDuringAFailedSaveLeavesTheDialogOpen)
+{
+    auto f = Ouvrir(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    Saisir(f.get(), u"SARL Martin"_s, u"471999"_s);
+    TestSupport::BaseTenueAilleurs ailleurs(env.Base().Chemin());
+    ailleurs.Base().Executer("BEGIN IMMEDIATE");
+    bool pendantLAttente = false;
+    QTimer::singleShot(0, f.get(), [&f, &pendantLAttente] {
+        pendantLAttente = TacheFond::AttenteEnCours();
+        f->close();
+    });
+    Enregistrer(f.get());
+    ailleurs.Relacher();
+    EXPECT_TRUE(pendantLAttente);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->Valide());
+    EXPECT_TRUE(Texte(f.get(), "ErreurRaison").startsWith(u"Enregistrement du dossier impossible"_s))
+        << Texte(f.get(), "ErreurRaison").toStdString();
+    EXPECT_EQ(Controle<QLineEdit>(f.get(), "ChampRaison")->text(), u"SARL Martin"_s);
+    EXPECT_EQ(env.LignesJournal().filter(u"Enregistrement du dossier impossible"_s).size(), 1);
+}

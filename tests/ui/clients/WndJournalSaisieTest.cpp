@@ -2,8 +2,10 @@
 
 #include "DonneesClients.h"
 #include "storage/JournalBanqueRepository.h"
+#include "support/BaseTenueAilleurs.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/TextesEntiers.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
 #include <QCheckBox>
@@ -12,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -203,7 +207,7 @@ TEST_F(WndJournalSaisieTest, RefusedSaveThenCancelLeavesTheRecordAsStored)
     f->findChild<QCheckBox *>(u"CaseActif"_s)->setChecked(false);
     env.Dialogues().RepondreDemande(Bouton::Action);
     Enregistrer(f.get());
-    EXPECT_EQ(Texte(f.get(), "ErreurNom"), u"Enregistrement du journal impossible : échec provoqué"_s);
+    EXPECT_EQ(Texte(f.get(), "ErreurNom"), u"Enregistrement du journal impossible : échec provoqué."_s);
     EXPECT_EQ(Champ(f.get(), "ChampNom")->text(), u"<b>Autre</b>"_s);
     f->findChild<QPushButton *>(u"BoutonAnnuler"_s)->click();
     EXPECT_FALSE(f->Valide());
@@ -276,3 +280,29 @@ TEST_F(WndJournalSaisieTest, Captures)
 }
 
 } // namespace
+
+// The close box used while the save waits for a database that another workstation holds: the dialog stays open
+// once the save has failed, the error shown and logged, what was typed kept.
+TEST_F(WndJournalSaisieTest, CloseAskedDuringAFailedSaveLeavesTheDialogOpen)
+{
+    auto f = Ouvrir(std::nullopt, LeDossier());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    Saisir(f.get(), u"Banque Populaire"_s, u"BP"_s, u"512100"_s);
+    TestSupport::BaseTenueAilleurs ailleurs(env.Base().Chemin());
+    ailleurs.Base().Executer("BEGIN IMMEDIATE");
+    bool pendantLAttente = false;
+    QTimer::singleShot(0, f.get(), [&f, &pendantLAttente] {
+        pendantLAttente = TacheFond::AttenteEnCours();
+        f->close();
+    });
+    Enregistrer(f.get());
+    ailleurs.Base().Executer("COMMIT");
+    EXPECT_TRUE(pendantLAttente);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(Texte(f.get(), "ErreurNom").contains(u"occupée par un autre poste"_s))
+        << Texte(f.get(), "ErreurNom").toStdString();
+    EXPECT_EQ(Champ(f.get(), "ChampNom")->text(), u"Banque Populaire"_s);
+    EXPECT_EQ(Champ(f.get(), "ChampCode")->text(), u"BP"_s);
+    EXPECT_EQ(env.LignesJournal().filter(u"occupée par un autre poste"_s).size(), 1);
+}

@@ -236,6 +236,47 @@ TEST_F(WndMainTraitementTest, UnTraitementArreteParLeVerrouDUnAutrePosteLeDit)
         u"✖|"_s + pilote->Erreur + u". Rien n'a été enregistré. Réessayez dans un instant."_s);
 }
 
+// A run that stored nothing (its save refused by a lock held elsewhere, or a bad statement) puts nothing on the
+// clipboard, which keeps what an earlier run left there, and its page no longer says that its entries are on it:
+// pasted, they would be booked twice.
+TEST_F(WndMainTraitementTest, UnTraitementInterrompuNeDitPasSesEcrituresCopiees)
+{
+    const QString occupee
+        = u"la base de données est occupée par un autre poste (enregistrement ou déplacement "
+          u"en cours) ; rien n'a été enregistré. Réessayez dans un instant"_s;
+    const struct
+    {
+        QString Erreur;
+        QString Ligne;
+    } cas[] = {
+        {u"Le lot n'a pas pu être enregistré : "_s + occupee,
+            u"✖|Le lot n'a pas pu être enregistré : "_s + occupee + u"."_s},
+        {u"Le relevé est illisible."_s, u"✖|Le relevé est illisible."_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Erreur.toStdString());
+        QGuiApplication::clipboard()->setText(u"lot précédent"_s);
+        auto pilote = InstallerServiceFactice();
+        pilote->Reussi = false;
+        pilote->Erreur = c.Erreur;
+        pilote->Ecritures = LignesEquilibrees(2, 100);
+        Lancer();
+        EXPECT_EQ(C<QLabel>(u"SousTitre"_s)->text(),
+            u"Les écritures produites sont copiées dans le presse-papiers."_s);
+        pilote->Avancer();
+        ASSERT_TRUE(AttendreFinTraitement());
+        EXPECT_EQ(C<QLabel>(u"TitrePage"_s)->text(), u"Traitement interrompu"_s);
+        EXPECT_EQ(C<QLabel>(u"SousTitre"_s)->text(),
+            u"Aucune nouvelle écriture n'a été copiée dans le presse-papiers."_s);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), u"lot précédent"_s);
+        TestSupport::Capturer(mFenetre.get(), u"traitement-interrompu-rien-copie"_s);
+        EXPECT_EQ(Journal().last(), c.Ligne);
+        EXPECT_TRUE(Accessibilite::AnnonceEnCours().endsWith(
+            u"Aucune nouvelle écriture n'a été copiée dans le presse-papiers."_s));
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+    }
+}
+
 TEST_F(WndMainTraitementTest, UnEchecSurPlusieursLignesDonneUneRangeeParLigne)
 {
     auto pilote = InstallerServiceFactice();
@@ -255,7 +296,9 @@ TEST_F(WndMainTraitementTest, UnEchecSurPlusieursLignesDonneUneRangeeParLigne)
     EXPECT_EQ(C<QAbstractItemView>(u"JournalTraitement"_s)->currentIndex().row(), Journal().size() - 1);
     VerifierEtatInterrompu();
     EXPECT_EQ(Accessibilite::AnnonceEnCours(),
-        u"Traitement interrompu. Le lot n'est pas équilibré. Écart : 12,50 Vérifiez le relevé."_s);
+        u"Traitement interrompu. Le lot n'est pas équilibré. Écart : 12,50 Vérifiez le relevé. Aucune "
+        u"nouvelle "
+        u"écriture n'a été copiée dans le presse-papiers."_s);
     EXPECT_TRUE(Lignes(u"Apercu"_s, 0).isEmpty());
     EXPECT_FALSE(C<QLabel>(u"ApercuVide"_s)->isVisible());
     EXPECT_TRUE(C<QLabel>(u"Totaux"_s)->text().isEmpty());

@@ -285,7 +285,7 @@ TEST_F(WndImportVentilationsTest, CopieAnnuleeRefuseeOuEnEchec)
         mEnv.Dialogues().Dernier().Explication, u"3 règle(s) seront copiées\nde : Alpha\nvers : Beta"_s);
     EXPECT_EQ(mEnv.Base().NombreLignes(u"ventilation_auto"_s), 3);
 
-    // The second insert fails: the whole copy is undone and the repository's text shown.
+    // The second insert fails: the whole copy is undone, the repository's text shown and logged once.
     const qsizetype lignesJournal = mEnv.LignesJournal().size();
     mEnv.Base().FaireEchouer(u"ventilation_auto"_s, u"INSERT"_s, u"NEW.declencheur = 'b'"_s);
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
@@ -293,7 +293,9 @@ TEST_F(WndImportVentilationsTest, CopieAnnuleeRefuseeOuEnEchec)
     EXPECT_EQ(mEnv.Dialogues().Messages().last(),
         u"La copie a échoué.\n\nLa copie a échoué et a été intégralement annulée : échec provoqué"_s);
     EXPECT_TRUE(ReglesStockees(mEnv, cible).isEmpty());
-    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
+    ASSERT_EQ(mEnv.LignesJournal().size(), lignesJournal + 1);
+    EXPECT_TRUE(mEnv.LignesJournal().last().endsWith(
+        u"La copie a échoué et a été intégralement annulée : échec provoqué"_s));
 }
 
 // Each insert of a rule (or only that of the keyword `seul`) takes a while (a join of three copies of a small table

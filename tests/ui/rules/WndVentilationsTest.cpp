@@ -333,7 +333,7 @@ TEST_F(WndVentilationsTest, SaisieRefusee)
     // A refused insert shows the repository's text and keeps what was typed.
     mEnv.Base().FaireEchouer(u"ventilation_auto"_s);
     Saisir(*f, u"edf"_s, u"606"_s);
-    EXPECT_EQ(Texte(*f, "MessageErreur"), u"Enregistrement de la règle impossible : échec provoqué"_s);
+    EXPECT_EQ(Texte(*f, "MessageErreur"), u"Enregistrement de la règle impossible : échec provoqué."_s);
     EXPECT_EQ(Champ(*f, "ChampMotCle")->text(), u"edf"_s);
 
     // The next order number cannot be read: nothing is saved as if it came first; the reason is shown.
@@ -663,7 +663,7 @@ TEST_F(WndVentilationsTest, DeplacementsEtOrdreStocke)
     EXPECT_EQ(LignesSelectionnees(*f), QList<int> {0});
     EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"a|1|1"_s, u"b|2|2"_s, u"c|3|3"_s}));
 
-    // A refused write: the table and the list stay as stored, nothing selected, no log line.
+    // A refused write: the table and the list stay as stored, nothing selected, its failure logged once.
     Champ(*f, "ChampRecherche")->setText(u"  "_s);
     const qsizetype lignesJournal = mEnv.LignesJournal().size();
     mEnv.Base().FaireEchouer(u"ventilation_auto"_s, u"UPDATE"_s);
@@ -674,7 +674,10 @@ TEST_F(WndVentilationsTest, DeplacementsEtOrdreStocke)
     EXPECT_EQ(ReglesStockees(mEnv, alpha), (QStringList {u"a|1|1"_s, u"b|2|2"_s, u"c|3|3"_s}));
     EXPECT_EQ(Lignes(*f), (QStringList {u"1|a|1"_s, u"2|b|2"_s, u"3|c|3"_s}));
     EXPECT_TRUE(LignesSelectionnees(*f).isEmpty());
-    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
+    ASSERT_EQ(mEnv.LignesJournal().size(), lignesJournal + 1);
+    EXPECT_TRUE(mEnv.LignesJournal().last().endsWith(
+        u"Le réordonnancement a échoué et a été annulé : échec provoqué"_s))
+        << mEnv.LignesJournal().last().toStdString();
 }
 
 TEST_F(WndVentilationsTest, RapportDesConflits)
@@ -1109,4 +1112,35 @@ TEST_F(WndVentilationsTest, DesMilliersDeReglesSontLuesSansRetenirLaFenetre)
     EXPECT_EQ(Texte(*f, "Compteur"), u"1500 règles"_s);
     choix->setCurrentIndex(0);
     EXPECT_EQ(Lignes(*f), QStringList {u"1|edf|606"_s});
+}
+
+// Opened for a client file while a commit holds the database: a rule typed and asked for before the client files
+// are read waits for them rather than being refused for an empty menu, and is stored once, for that client file,
+// as soon as they are read.
+TEST_F(WndVentilationsTest, UneRegleSaisiePendantLaLectureDesDossiersEstEnregistreeUneFois)
+{
+    NouveauDossier(mEnv, u"Alpha"_s);
+    const qint64 beta = NouveauDossier(mEnv, u"Beta"_s);
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    auto f = std::make_unique<WndVentilations>(nullptr, beta);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(TestSupport::BoucleTourne());
+    ASSERT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentIndex(), -1);
+    Champ(*f, "ChampMotCle")->setText(u"orange"_s);
+    Champ(*f, "ChampCompte")->setText(u"626100"_s);
+    ASSERT_TRUE(TestSupport::DonnerFocus(Champ(*f, "ChampCompte")));
+    TestSupport::Taper(TestSupport::Retour);
+    EXPECT_EQ(Texte(*f, "MessageErreur"), u"La règle sera enregistrée dès que les dossiers seront lus."_s);
+    EXPECT_EQ(QApplication::focusWidget(), Champ(*f, "ChampCompte"));
+    TestSupport::Capturer(f.get(), u"regles-saisie-en-attente-des-dossiers"_s);
+    // Asked again meanwhile: still one rule.
+    TestSupport::Taper(TestSupport::Retour);
+    ailleurs.Relacher();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Champ(*f, "ChampMotCle")->text().isEmpty(); }, 30000));
+    EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentText(), u"Beta"_s);
+    EXPECT_EQ(ReglesStockees(mEnv, beta), QStringList {u"orange|626100|1"_s});
+    EXPECT_TRUE(Texte(*f, "MessageErreur").isEmpty()) << Texte(*f, "MessageErreur").toStdString();
 }

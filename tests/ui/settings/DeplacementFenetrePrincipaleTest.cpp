@@ -1,3 +1,4 @@
+#include "app/App.h"
 #include "app/Demarrage.h"
 #include "app/FabriqueFenetresQt.h"
 #include "platform/DossierExecutable.h"
@@ -9,20 +10,25 @@
 #include "storage/Environnement.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/ParametreRepository.h"
+#include "support/BaseTenueAilleurs.h"
 #include "support/DialoguesFactices.h"
 #include "support/DossierTemporaire.h"
+#include "ui/common/TacheFond.h"
 #include "ui/settings/WndParametres.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -267,4 +273,103 @@ TEST_F(DeplacementFenetrePrincipaleTest, EnregistrerPlusTardPuisDeplacerArreteAu
         EcrireIni();
         mDialogues->Effacer();
     }
+}
+
+namespace {
+
+// Runs `parcours` from the application's own event loop, as the program does, and answers what that loop
+// returned once it ended. A loop that never ends is ended with 1 after a minute, so that the test fails rather
+// than hangs.
+int DansLaBoucle(const std::function<void()> &parcours)
+{
+    QTimer::singleShot(0, parcours);
+    QTimer secours;
+    secours.setSingleShot(true);
+    QObject::connect(&secours, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    secours.start(60000);
+    return QCoreApplication::exec();
+}
+
+// Whether the database file is whole.
+QString Integrite(const QString &fichier)
+{
+    auto base = Connexion::Ouvrir(fichier, false);
+    auto q = base->Selectionner("PRAGMA integrity_check");
+    return q.Suivante() ? q.Texte(0) : QString();
+}
+
+} // namespace
+
+// SIGTERM (a logout) while the settings wait for a save that another workstation holds up: the application ends
+// once the save has rolled back, the database whole, the old name stored; a move stopped by it at its check ends
+// too, the configuration written on the window's thread meanwhile, never waiting on a thread that waits on it.
+TEST_F(DeplacementFenetrePrincipaleTest, UnSignalDeFinPendantUneAttenteTermineLeProgramme)
+{
+    Demarrer();
+    const QString fichier = Environnement::Base->Chemin();
+    const QString avant = ParametreRepository(Environnement::Base).Charger()->RaisonSociale;
+    TestSupport::BaseTenueAilleurs ailleurs(fichier);
+    ailleurs.Base().Executer("BEGIN IMMEDIATE");
+    bool signale = false;
+    QElapsedTimer duree;
+    const int code = DansLaBoucle([&] {
+        QTimer pilote;
+        pilote.setInterval(20);
+        QObject::connect(&pilote, &QTimer::timeout, [&] {
+            auto *parametres = dynamic_cast<WndParametres *>(QApplication::activeModalWidget());
+            if (!parametres)
+                return;
+            pilote.stop();
+            parametres->ChampRaisonSociale()->setText(u"Cabinet Lemoine"_s);
+            QTimer::singleShot(0, [&signale, &duree] {
+                signale = TacheFond::AttenteEnCours();
+                duree.start();
+                App::TerminerSurSignal();
+            });
+            parametres->BoutonEnregistrer()->click();
+        });
+        pilote.start();
+        mPrincipale->findChild<QPushButton *>(u"BoutonOptions"_s)->click();
+    });
+    ailleurs.Base().Executer("COMMIT");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(signale);
+    EXPECT_LT(duree.elapsed(), 20000);
+    EXPECT_EQ(Integrite(fichier), u"ok"_s);
+    EXPECT_EQ(ParametreRepository(Environnement::Base).Charger()->RaisonSociale, avant);
+}
+
+TEST_F(DeplacementFenetrePrincipaleTest, UnSignalDeFinPendantLeDeplacementTermineLeProgramme)
+{
+    Demarrer();
+    bool signale = false;
+    DeplacementBase::RemplacerSonde([&signale](DeplacementBase::Etape e) {
+        if (e == DeplacementBase::Etape::Verification && !signale) {
+            // From the move's worker: the signal reaches the windows' thread, which ends its loops meanwhile.
+            signale = true;
+            std::promise<void> recu;
+            std::future<void> fait = recu.get_future();
+            QMetaObject::invokeMethod(
+                qApp,
+                [&recu] {
+                    App::TerminerSurSignal();
+                    recu.set_value();
+                },
+                Qt::QueuedConnection);
+            fait.wait();
+        }
+        return 0;
+    });
+    const int code = DansLaBoucle([this] {
+        // The question that follows a finished move answers at once once the application ends ("Plus tard").
+        DeplacerDepuisLesOptions({Dialogues::Bouton::Action, Dialogues::Bouton::Annuler});
+    });
+    DeplacementBase::RemplacerSonde(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(signale);
+    // The move went on to its end, or was undone: the file in use is whole and holds every client file.
+    const QString fichier = Environnement::Base->Chemin();
+    ASSERT_TRUE(QFile::exists(fichier));
+    EXPECT_EQ(Integrite(fichier), u"ok"_s);
+    EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 2);
 }

@@ -20,6 +20,7 @@
 #include "support/RelacheSurLaBoucle.h"
 #include "support/Remplacements.h"
 #include "support/TempsProcesseur.h"
+#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -1119,4 +1120,77 @@ TEST_F(WndParametresTest, LesCasesACocherRestentVisiblesDansLesDeuxModes)
         EXPECT_GE(TestSupport::ContrasteBordCase(mFenetre.get(), mFenetre->CaseIgnorerNuls()), 3.0);
         mFenetre.reset();
     }
+}
+
+// The close box used during a save's wait (another workstation holds the database): after a failure the window
+// stays open, says why and keeps the name typed, and the failure is logged; after a success the window closes.
+TEST_F(WndParametresTest, UneFermetureDemandeePendantLEnregistrementAttendSonIssue)
+{
+    for (const bool relache : {false, true}) {
+        SCOPED_TRACE(relache);
+        Ouvrir();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mFenetre.get()));
+        const QString avant = Stocke()->RaisonSociale;
+        const QString saisi = relache ? u"Cabinet Lemoine"_s : u"Cabinet Dupré et associés"_s;
+        mFenetre->ChampRaisonSociale()->setText(saisi);
+        TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+        // A writer's lock that the save waits for, let go from the window's loop for the save that succeeds.
+        if (relache)
+            ailleurs.Tenir();
+        else
+            ailleurs.Base().Executer("BEGIN IMMEDIATE");
+        bool pendantLAttente = false;
+        // The first turn of the event loop is the save's wait: the click returns only once the save is over.
+        QTimer::singleShot(0, mFenetre.get(), [this, &pendantLAttente] {
+            pendantLAttente = TacheFond::AttenteEnCours();
+            mFenetre->close();
+        });
+        std::unique_ptr<TestSupport::RelacheSurLaBoucle> relacheur;
+        if (relache)
+            relacheur = std::make_unique<TestSupport::RelacheSurLaBoucle>(ailleurs);
+        mFenetre->BoutonEnregistrer()->click();
+        if (!relache)
+            ailleurs.Base().Executer("COMMIT");
+        EXPECT_TRUE(pendantLAttente);
+        QCoreApplication::processEvents();
+        if (relache) {
+            EXPECT_FALSE(mFenetre->isVisible());
+            EXPECT_EQ(Stocke()->RaisonSociale, saisi);
+            continue;
+        }
+        EXPECT_TRUE(mFenetre->isVisible());
+        EXPECT_TRUE(mFenetre->MessagePied()->text().contains(u"occupée par un autre poste"_s))
+            << mFenetre->MessagePied()->text().toStdString();
+        EXPECT_EQ(Couleur(mFenetre->MessagePied()), Theme::CouleurErreur());
+        EXPECT_EQ(mFenetre->ChampRaisonSociale()->text(), saisi);
+        EXPECT_EQ(Stocke()->RaisonSociale, avant);
+        EXPECT_EQ(mEnv.LignesJournal().filter(u"occupée par un autre poste"_s).size(), 1);
+        mFenetre->close();
+    }
+}
+
+// A read that failed (another workstation held the database past the busy wait) says why in the footer until it
+// is read again by itself; once read, the failure's text goes, and the log holds the failure and its resumption.
+TEST_F(WndParametresTest, LeTexteDUnEchecDeLectureSEnVaUneFoisLue)
+{
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    Ouvrir();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mFenetre.get()));
+    // Driven by the read's own outcome: the failure is shown once its worker has given up.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return mFenetre->MessagePied()->text().endsWith(u"Nouvelle lecture dans quelques secondes…"_s);
+        },
+        30000));
+    ailleurs.Relacher();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !mFenetre->ChampRaisonSociale()->isReadOnly(); }, 30000));
+    EXPECT_TRUE(mFenetre->MessagePied()->text().isEmpty()) << mFenetre->MessagePied()->text().toStdString();
+    // The log's lines are written off the window's thread.
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return !mEnv.LignesJournal().filter(u"Lecture de la base de données reprise."_s).isEmpty();
+    }));
+    const QStringList lignes = mEnv.LignesJournal();
+    EXPECT_EQ(lignes.filter(u"occupée par un autre poste"_s).size(), 1) << lignes.join(u'\n').toStdString();
+    EXPECT_EQ(lignes.filter(u"Lecture de la base de données reprise."_s).size(), 1);
 }
