@@ -10,6 +10,7 @@
 #include "ui/common/ToucheEntree.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
+#include "ui/rules/SaisieRegle.h"
 #include "ui/rules/TextesVentilations.h"
 
 #include <QAbstractItemView>
@@ -103,22 +104,7 @@ void WndVentilations::ConstruireFenetre()
     auto *choixDossier = NouveauControle<ChoixAbrege>(this, u"ChoixDossier"_s, {80, 16, 282, 30});
     Accessibilite::LierLibelle(libelleDossier, choixDossier);
     NouveauLibelle(this, u"Compteur"_s, {374, 22, 620, 28}, QString());
-    auto *libelleMotCle
-        = NouveauLibelle(this, u"LibelleMotCle"_s, {16, 62, 260, 22}, u"Mot-clé recherché dans le libellé"_s);
-    auto *libelleCompte
-        = NouveauLibelle(this, u"LibelleCompte"_s, {284, 62, 200, 22}, u"Compte d'affectation"_s);
-    auto *champMotCle = NouveauChamp(this, u"ChampMotCle"_s, {16, 84, 260, 30}, QString());
-    auto *champCompte = NouveauChamp(this, u"ChampCompte"_s, {284, 84, 140, 30}, QString());
-    Accessibilite::LierLibelle(libelleMotCle, champMotCle);
-    Accessibilite::LierLibelle(libelleCompte, champCompte);
-    auto *boutonValider = NouveauBouton(this, u"BoutonValider"_s, {436, 84, 140, 30}, u"Ajouter"_s);
-    auto *boutonAnnuler = NouveauBouton(this, u"BoutonAnnulerEdition"_s, {584, 84, 140, 30}, u"Annuler"_s);
-    // Two lines of the 12-point interface font instead of the one line first drawn (22 high at 118): the
-    // duplicate-keyword warning and a database's reason need a second line. The filter row, the list and the
-    // column beside it move down 10, and the list is 10 shorter.
-    auto *messageErreur = NouveauLibelle(this, u"MessageErreur"_s, {16, 116, 978, 44}, QString());
-    messageErreur->setWordWrap(true);
-    messageErreur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mSaisie = new SaisieRegle(this);
     auto *champRecherche
         = NouveauChamp(this, u"ChampRecherche"_s, {16, 162, 290, 30}, u"Filtrer les règles"_s);
     // No label beside the filter: its hint says what it is, and its name too.
@@ -165,6 +151,7 @@ void WndVentilations::ConstruireFenetre()
     auto *boutonImprimer = NouveauBouton(this, u"BoutonImprimer"_s, {620, 640, 140, 34}, u"Imprimer"_s);
     auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {854, 640, 140, 34}, u"Fermer"_s);
     boutonFermer->setDefault(true);
+    mSaisie->DefinirBoutonSansSaisie(boutonFermer);
     // While "Fermer" is the default, Return in the filter or in the label test would close the window and drop
     // the filter or the label: in the filter it goes on to the rules found, in the label test it tests the label
     // again (against the rules as they are now). While a rule is typed, "Ajouter" is the default and Return adds
@@ -176,11 +163,7 @@ void WndVentilations::ConstruireFenetre()
     // The empty-state message lies over the list.
     messageVide->raise();
 
-    QWidget::setTabOrder(choixDossier, champMotCle);
-    QWidget::setTabOrder(champMotCle, champCompte);
-    QWidget::setTabOrder(champCompte, boutonValider);
-    QWidget::setTabOrder(boutonValider, boutonAnnuler);
-    QWidget::setTabOrder(boutonAnnuler, champRecherche);
+    mSaisie->OrdonnerTabulation(choixDossier, champRecherche);
     QWidget::setTabOrder(champRecherche, boutonConflits);
     QWidget::setTabOrder(boutonConflits, boutonCopierVers);
     QWidget::setTabOrder(boutonCopierVers, liste);
@@ -199,22 +182,10 @@ void WndVentilations::ConstruireFenetre()
     // closed menu, tell a choice made in the list from one made with the arrows or first letters.
     choixDossier->view()->window()->installEventFilter(this);
     choixDossier->installEventFilter(this);
-    connect(boutonValider, &QPushButton::clicked, this, [this] { BoutonValider_Pressed(); });
-    connect(boutonAnnuler, &QPushButton::clicked, this, [this] { BoutonAnnulerEdition_Pressed(); });
-    connect(champMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
-    connect(champCompte, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
-    // The line asking for a keyword or an account speaks of that field only: once it changes the request no
-    // longer stands. Other texts of the line (a refused save, the duplicate warning) stay.
-    connect(champMotCle, &QLineEdit::textChanged, this,
-        [this] { EffacerDemande(TextesVentilations::MotCleManquant); });
-    connect(champCompte, &QLineEdit::textChanged, this,
-        [this] { EffacerDemande(TextesVentilations::CompteManquant); });
-    // What was said of a field's last refusal no longer stands once the field changes.
-    for (QLineEdit *champ : {champMotCle, champCompte})
-        connect(champ, &QLineEdit::textChanged, champ, [champ] {
-            if (!champ->accessibleDescription().isEmpty())
-                champ->setAccessibleDescription(QString());
-        });
+    mSaisie->DefinirPrealable([this] { return SaisiePossible(); });
+    connect(mSaisie, &SaisieRegle::RegleValidee, this,
+        [this](const RegleVentilation &saisie) { EnregistrerSaisie(saisie); });
+    connect(mSaisie, &SaisieRegle::ModificationAbandonnee, this, [this] { MettreAJourCompteur(); });
     connect(champRecherche, &QLineEdit::textChanged, this, [this] { ChampRecherche_TextChanged(); });
     connect(boutonConflits, &QPushButton::clicked, this, [this] { BoutonConflits_Pressed(); });
     connect(boutonCopierVers, &QPushButton::clicked, this, [this] { BoutonCopierVers_Pressed(); });
@@ -266,7 +237,7 @@ void WndVentilations::showEvent(QShowEvent *evenement)
         // While the client files are still read, the client file asked for is taken as found: a keyword typed
         // meanwhile waits in its field, and goes nowhere before the menu shows a client file.
         mFocusOuverture.Placer(mDossierDemandeTrouve || (mDossiersEnLecture && mDossierDemande > 0)
-                ? static_cast<QWidget *>(ChampMotCle())
+                ? mSaisie->Entree()
                 : ChoixDossier());
     }
     QDialog::showEvent(evenement);
@@ -286,21 +257,6 @@ bool WndVentilations::eventFilter(QObject *objet, QEvent *evenement)
     return QDialog::eventFilter(objet, evenement);
 }
 
-void WndVentilations::MettreAJourBoutonParDefaut()
-{
-    // Return from a control that is not a push button goes to the default button. "Fermer" would close the
-    // window and lose what was typed; with both fields empty there is nothing to lose and Return closes it.
-    const bool saisie = !ChampMotCle()->text().isEmpty() || !ChampCompte()->text().isEmpty();
-    if (saisie == mValiderParDefaut)
-        return;
-    mValiderParDefaut = saisie;
-    QPushButton *defaut = saisie ? BoutonValider() : BoutonFermer();
-    // A button that has the focus already stands in for the default one; cleared first, it becomes the window's
-    // own default rather than staying a stand-in until the focus leaves it.
-    defaut->setDefault(false);
-    defaut->setDefault(true);
-}
-
 QLabel *WndVentilations::LibelleDossier() const
 {
     return findChild<QLabel *>(u"LibelleDossier"_s);
@@ -314,41 +270,6 @@ QComboBox *WndVentilations::ChoixDossier() const
 QLabel *WndVentilations::Compteur() const
 {
     return findChild<QLabel *>(u"Compteur"_s);
-}
-
-QLabel *WndVentilations::LibelleMotCle() const
-{
-    return findChild<QLabel *>(u"LibelleMotCle"_s);
-}
-
-QLabel *WndVentilations::LibelleCompte() const
-{
-    return findChild<QLabel *>(u"LibelleCompte"_s);
-}
-
-QLineEdit *WndVentilations::ChampMotCle() const
-{
-    return findChild<QLineEdit *>(u"ChampMotCle"_s);
-}
-
-QLineEdit *WndVentilations::ChampCompte() const
-{
-    return findChild<QLineEdit *>(u"ChampCompte"_s);
-}
-
-QPushButton *WndVentilations::BoutonValider() const
-{
-    return findChild<QPushButton *>(u"BoutonValider"_s);
-}
-
-QPushButton *WndVentilations::BoutonAnnulerEdition() const
-{
-    return findChild<QPushButton *>(u"BoutonAnnulerEdition"_s);
-}
-
-QLabel *WndVentilations::MessageErreur() const
-{
-    return findChild<QLabel *>(u"MessageErreur"_s);
 }
 
 QLineEdit *WndVentilations::ChampRecherche() const
@@ -433,10 +354,9 @@ QPushButton *WndVentilations::BoutonFermer() const
 
 void WndVentilations::ChoixDossier_SelectionChanged()
 {
-    QuitterModeModification();
-    ChampMotCle()->clear();
-    ChampCompte()->clear();
-    MessageErreur()->clear();
+    mSaisie->QuitterModification();
+    mSaisie->Vider();
+    mSaisie->Effacer();
     // The rules of the client file left are never shown under the one chosen: while the database is held the
     // list is empty and says that it reads, and the window takes the user's input meanwhile.
     mTous.clear();
@@ -449,22 +369,7 @@ void WndVentilations::ChoixDossier_Activated()
     // A client file picked in the open list is a choice made: the rule is typed next. The arrows and first
     // letters on the closed menu go through the client files one by one and leave the focus there.
     if (std::exchange(mChoixParLaListe, false))
-        ChampMotCle()->setFocus(Qt::OtherFocusReason);
-}
-
-void WndVentilations::BoutonValider_Pressed()
-{
-    ValiderSaisie();
-}
-
-void WndVentilations::BoutonAnnulerEdition_Pressed()
-{
-    QuitterModeModification();
-    ChampMotCle()->clear();
-    ChampCompte()->clear();
-    MessageErreur()->clear();
-    MettreAJourCompteur();
-    ChampMotCle()->setFocus();
+        mSaisie->Entree()->setFocus(Qt::OtherFocusReason);
 }
 
 void WndVentilations::ChampRecherche_TextChanged()
@@ -532,7 +437,6 @@ void WndVentilations::Event_Opening()
 {
     setWindowTitle(TextesVentilations::Titre);
     StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
-    mIdEnModification = 0;
     AppliquerTheme();
     PreparerListe();
     ChargerDossiers();
@@ -541,22 +445,19 @@ void WndVentilations::Event_Opening()
 
 void WndVentilations::AppliquerTheme()
 {
-    for (QLabel *libelle : {LibelleDossier(), LibelleMotCle(), LibelleCompte(), LibelleTest()})
+    for (QLabel *libelle : {LibelleDossier(), LibelleTest()})
         AppliquerLibelle(libelle);
+    mSaisie->AppliquerTheme();
     ChoixDossier()->setFont(Theme::FonteInterface(14));
     StylesControles::AppliquerAide12(Compteur());
-    ChampMotCle()->setFont(Theme::FonteInterface(14));
-    ChampCompte()->setFont(Theme::FonteChasseFixe(14));
     ChampRecherche()->setFont(Theme::FonteInterface(14));
     ChampTest()->setFont(Theme::FonteInterface(14));
-    StylesControles::AppliquerErreur12(MessageErreur());
     StylesControles::AppliquerLibelle14(ResultatTest());
     Liste()->setFont(Theme::FonteInterface(14));
     StylesControles::AppliquerLibelle14(MessageVide());
     StylesControles::AppliquerAide12(AideOrdre());
-    for (QPushButton *bouton : {BoutonValider(), BoutonAnnulerEdition(), BoutonConflits(), BoutonCopierVers(),
-             BoutonMonter(), BoutonDescendre(), BoutonModifier(), BoutonSupprimer(), BoutonPurger(),
-             BoutonImprimer(), BoutonFermer()})
+    for (QPushButton *bouton : {BoutonConflits(), BoutonCopierVers(), BoutonMonter(), BoutonDescendre(),
+             BoutonModifier(), BoutonSupprimer(), BoutonPurger(), BoutonImprimer(), BoutonFermer()})
         AppliquerBouton(bouton);
 }
 

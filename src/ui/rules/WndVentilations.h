@@ -22,6 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QShowEvent;
 class QTreeView;
+class SaisieRegle;
 class LectureSansAttente;
 class TacheFond;
 class TexteEnLignes;
@@ -64,13 +65,6 @@ private:
     QLabel *LibelleDossier() const;
     QComboBox *ChoixDossier() const;
     QLabel *Compteur() const;
-    QLabel *LibelleMotCle() const;
-    QLabel *LibelleCompte() const;
-    QLineEdit *ChampMotCle() const;
-    QLineEdit *ChampCompte() const;
-    QPushButton *BoutonValider() const;
-    QPushButton *BoutonAnnulerEdition() const;
-    QLabel *MessageErreur() const;
     QLineEdit *ChampRecherche() const;
     QPushButton *BoutonConflits() const;
     QPushButton *BoutonCopierVers() const;
@@ -91,8 +85,6 @@ private:
     void ChoixDossier_SelectionChanged();
     // A client file chosen by the user (a pick in the open list, a letter or an arrow on the closed menu).
     void ChoixDossier_Activated();
-    void BoutonValider_Pressed();
-    void BoutonAnnulerEdition_Pressed();
     void ChampRecherche_TextChanged();
     void BoutonConflits_Pressed();
     void BoutonCopierVers_Pressed();
@@ -129,9 +121,13 @@ private:
     void MettreAJourCompteur();
     void MettreAJourBoutons();
     std::optional<RegleVentilation> RegleSelectionnee() const;
-    void ValiderSaisie();
+    // Whether a rule may be validated now: a client file chosen, or the one asked for at the opening still being
+    // read; else refused with the focus on the client-file menu.
+    bool SaisiePossible();
+    // Stores the rule the entry has validated for the chosen client file, or holds it while the client files are
+    // read.
+    void EnregistrerSaisie(const RegleVentilation &saisie);
     void PasserEnModification();
-    void QuitterModeModification();
     void SupprimerRegle();
     void DeplacerSelection(qint64 pas);
     // Puts the keyboard focus on the rule list, after a move or a deletion.
@@ -154,15 +150,8 @@ private:
     void Imprimer();
     // The wait cursor and the buttons that start work on the worker.
     void MettreAJourTravail();
-    // The button that Return presses from a field, the list or the client-file choice: "Fermer" while both
-    // entry fields are empty, the add (or save) button while either holds text, so that a typed rule is never
-    // dropped by closing the window.
-    void MettreAJourBoutonParDefaut();
-
-    // Clears MessageErreur when it holds `demande`, the request to fill a field that has just changed.
     // Stores the rule typed while the client files were read, once they are.
     void EnregistrerSaisieEnAttente();
-    void EffacerDemande(const QString &demande);
 
     // Row of the list that is selected, -1 when none.
     int LigneSelectionnee() const;
@@ -182,9 +171,8 @@ private:
     QList<QString> mComptesNormalises;
     // The rules shown, as positions in mTous: row i of the list shows mTous[mAffiches[i]].
     QList<qsizetype> mAffiches;
-    qint64 mIdEnModification = 0;
-    // True while the entry fields hold text and BoutonValider is the default button.
-    bool mValiderParDefaut = false;
+    // The keyword and account of a rule, its validation and its editing mode.
+    SaisieRegle *mSaisie = nullptr;
 
     ModeleListeTexte *mModele = nullptr;
     bool mOuverte = false;

@@ -17,6 +17,7 @@
 #include "ui/common/TexteEnLignes.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
+#include "ui/rules/SaisieRegle.h"
 #include "ui/rules/TextesVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
@@ -307,10 +308,9 @@ void WndVentilations::SupprimerRegle()
     }
     enregistrement.Reussi();
     Environnement::JournaliserInfo(u"Règle supprimée, identifiant "_s % QString::number(regle->Id) % u"."_s);
-    if (regle->Id == mIdEnModification) {
-        QuitterModeModification();
-        ChampMotCle()->clear();
-        ChampCompte()->clear();
+    if (regle->Id == mSaisie->IdEnModification()) {
+        mSaisie->QuitterModification();
+        mSaisie->Vider();
     }
     Recharger();
     RendreFocusALaListe();
@@ -518,9 +518,8 @@ void WndVentilations::Purger()
     enregistrement.Reussi();
     Environnement::JournaliserInfo(u"Purge des règles du dossier "_s % QString::number(dossier->Id) % u" : "_s
         % QString::number(supprimees) % u" règles supprimées."_s);
-    QuitterModeModification();
-    ChampMotCle()->clear();
-    ChampCompte()->clear();
+    mSaisie->QuitterModification();
+    mSaisie->Vider();
     Recharger();
     RendreFocusALaListe();
     Dialogues::Courant().Message(this, QString::number(supprimees) % u" règle(s) supprimée(s)."_s);

@@ -1,4 +1,5 @@
-// Rule entry of the rules window: typing a rule, validating it, the editing mode and the test field.
+// What the rules window does with the rule its entry validates (stored, or held while the client files are read),
+// the editing of a listed rule and the label test.
 #include "platform/OutilsDonnees.h"
 #include "production/AnalyseRegles.h"
 #include "storage/Environnement.h"
@@ -9,6 +10,7 @@
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/ControlesRegles.h"
+#include "ui/rules/SaisieRegle.h"
 #include "ui/rules/TextesVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
@@ -116,39 +118,24 @@ void WndVentilations::ChampTest_TextChanged()
     }
 }
 
-void WndVentilations::ValiderSaisie()
+bool WndVentilations::SaisiePossible()
 {
-    MessageErreur()->clear();
-    // A refusal is painted above the list and said to a screen reader through the control that takes the focus
-    // for it (with the control's name as the focus reaches it) or keeps it (on its own).
-    const auto refuser = [this](const QString &texte, QWidget *controle) {
-        MessageErreur()->setText(texte);
-        Accessibilite::Annoncer(controle, texte);
-    };
     mSaisieEnAttente = false;
-    const std::optional<Dossier> dossier = DossierCourant();
     // Opened for a client file whose list is still being read: the rule waits for it, as a run waits for its
     // rules, rather than being refused for a menu that is not filled yet.
-    const bool attendreDossiers = !dossier && mDossiersEnLecture && mDossierDemande > 0;
-    if (!dossier && !attendreDossiers) {
-        refuser(u"Choisissez d'abord un dossier."_s, ChoixDossier());
-        return;
-    }
-    const QString motCle = ChampMotCle()->text().trimmed();
-    const QString compte = ChampCompte()->text().trimmed();
-    if (motCle.isEmpty()) {
-        refuser(TextesVentilations::MotCleManquant, ChampMotCle());
-        return;
-    }
-    if (compte.isEmpty()) {
-        refuser(TextesVentilations::CompteManquant, ChampCompte());
-        return;
-    }
-    if (attendreDossiers) {
+    if (DossierCourant() || (mDossiersEnLecture && mDossierDemande > 0))
+        return true;
+    mSaisie->Refuser(u"Choisissez d'abord un dossier."_s, ChoixDossier());
+    return false;
+}
+
+void WndVentilations::EnregistrerSaisie(const RegleVentilation &saisie)
+{
+    const std::optional<Dossier> dossier = DossierCourant();
+    if (!dossier) {
+        // Only while the client files are read (SaisiePossible refused otherwise).
         mSaisieEnAttente = true;
-        QWidget *focus = focusWidget() ? focusWidget() : ChampCompte();
-        MessageErreur()->setText(TexteSaisieEnAttente);
-        Accessibilite::Annoncer(focus, TexteSaisieEnAttente);
+        mSaisie->DireAuFocus(TexteSaisieEnAttente);
         return;
     }
 
@@ -156,35 +143,36 @@ void WndVentilations::ValiderSaisie()
     // why and keeps the rule typed.
     TacheFond::Enregistrement enregistrement(this);
     RegleEnregistree resultat;
-    TacheFond::AttendreSurFil(this,
-        [&resultat, base = Environnement::Base, dossierId = dossier->Id, id = mIdEnModification, &motCle,
-            &compte] { resultat = EnregistrerRegle(base, dossierId, id, motCle, compte); });
+    TacheFond::AttendreSurFil(
+        this, [&resultat, base = Environnement::Base, dossierId = dossier->Id, &saisie] {
+            resultat
+                = EnregistrerRegle(base, dossierId, saisie.Id, saisie.Declencheur, saisie.CompteAffectation);
+        });
     if (resultat.Introuvable) {
-        MessageErreur()->setText(u"La règle en cours de modification est introuvable."_s);
-        QuitterModeModification();
+        mSaisie->Afficher(u"La règle en cours de modification est introuvable."_s);
+        mSaisie->QuitterModification();
         Recharger();
         return;
     }
     if (!resultat.Erreur.isEmpty()) {
         Environnement::JournaliserErreur(resultat.Erreur);
-        MessageErreur()->setText(OutilsDonnees::PhraseComplete(resultat.Erreur));
+        mSaisie->Afficher(OutilsDonnees::PhraseComplete(resultat.Erreur));
         return;
     }
     enregistrement.Reussi();
     const RegleVentilation &regle = resultat.Regle;
     const qsizetype doublons = resultat.Doublons;
     if (doublons > 0)
-        MessageErreur()->setText(u"Enregistré. Attention : "_s % QString::number(doublons)
+        mSaisie->Afficher(u"Enregistré. Attention : "_s % QString::number(doublons)
             % u" autre(s) règle(s) de ce dossier utilisent déjà ce mot-clé. "_s
             % u"C'est la DERNIÈRE de la liste qui s'appliquera."_s);
     Environnement::JournaliserInfo(
         u"Règle de ventilation enregistrée, identifiant "_s % QString::number(regle.Id) % u"."_s);
-    const bool modification = mIdEnModification > 0;
-    QuitterModeModification();
+    const bool modification = saisie.Id > 0;
+    mSaisie->QuitterModification();
     Recharger();
-    ChampMotCle()->clear();
-    ChampCompte()->clear();
-    ChampMotCle()->setFocus();
+    mSaisie->Vider();
+    mSaisie->PrendreFocus();
     DireRegle(modification ? u"Règle modifiée"_s : u"Règle ajoutée"_s, regle);
 }
 
@@ -192,14 +180,8 @@ void WndVentilations::EnregistrerSaisieEnAttente()
 {
     if (!std::exchange(mSaisieEnAttente, false))
         return;
-    EffacerDemande(TexteSaisieEnAttente);
-    ValiderSaisie();
-}
-
-void WndVentilations::EffacerDemande(const QString &demande)
-{
-    if (MessageErreur()->text() == demande)
-        MessageErreur()->clear();
+    mSaisie->EffacerSi(TexteSaisieEnAttente);
+    mSaisie->Valider();
 }
 
 void WndVentilations::PasserEnModification()
@@ -207,21 +189,9 @@ void WndVentilations::PasserEnModification()
     const std::optional<RegleVentilation> regle = RegleSelectionnee();
     if (!regle)
         return;
-    mIdEnModification = regle->Id;
-    ChampMotCle()->setText(regle->Declencheur);
-    ChampCompte()->setText(regle->CompteAffectation);
-    MessageErreur()->clear();
-    BoutonValider()->setText(u"Enregistrer"_s);
-    BoutonAnnulerEdition()->show();
+    mSaisie->Modifier(*regle);
     Compteur()->setText(u"modification du rang "_s % QString::number(RangDe(*regle)));
-    ChampMotCle()->setFocus();
-}
-
-void WndVentilations::QuitterModeModification()
-{
-    mIdEnModification = 0;
-    BoutonValider()->setText(u"Ajouter"_s);
-    BoutonAnnulerEdition()->hide();
+    mSaisie->PrendreFocus();
 }
 
 std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &libelle) const

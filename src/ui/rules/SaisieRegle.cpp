@@ -1,0 +1,196 @@
+#include "ui/rules/SaisieRegle.h"
+
+#include "ui/common/Accessibilite.h"
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+#include "ui/rules/ControlesRegles.h"
+#include "ui/rules/TextesVentilations.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace ControlesRegles;
+
+SaisieRegle::SaisieRegle(QWidget *fenetre)
+    : QObject(fenetre)
+{
+    mLibelleMotCle = NouveauLibelle(
+        fenetre, u"LibelleMotCle"_s, {16, 62, 260, 22}, u"Mot-clé recherché dans le libellé"_s);
+    mLibelleCompte
+        = NouveauLibelle(fenetre, u"LibelleCompte"_s, {284, 62, 200, 22}, u"Compte d'affectation"_s);
+    mChampMotCle = NouveauChamp(fenetre, u"ChampMotCle"_s, {16, 84, 260, 30}, QString());
+    mChampCompte = NouveauChamp(fenetre, u"ChampCompte"_s, {284, 84, 140, 30}, QString());
+    Accessibilite::LierLibelle(mLibelleMotCle, mChampMotCle);
+    Accessibilite::LierLibelle(mLibelleCompte, mChampCompte);
+    mBoutonValider = NouveauBouton(fenetre, u"BoutonValider"_s, {436, 84, 140, 30}, u"Ajouter"_s);
+    mBoutonAnnuler = NouveauBouton(fenetre, u"BoutonAnnulerEdition"_s, {584, 84, 140, 30}, u"Annuler"_s);
+    // Two lines of the 12-point interface font instead of the one line first drawn (22 high at 118): the
+    // duplicate-keyword warning and a database's reason need a second line. The filter row, the list and the
+    // column beside it move down 10, and the list is 10 shorter.
+    mMessage = NouveauLibelle(fenetre, u"MessageErreur"_s, {16, 116, 978, 44}, QString());
+    mMessage->setWordWrap(true);
+    mMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    connect(mBoutonValider, &QPushButton::clicked, this, [this] { Valider(); });
+    connect(mBoutonAnnuler, &QPushButton::clicked, this, [this] {
+        QuitterModification();
+        Vider();
+        Effacer();
+        Q_EMIT ModificationAbandonnee();
+        PrendreFocus();
+    });
+    connect(mChampMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
+    connect(mChampCompte, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
+    // The line asking for a keyword or an account speaks of that field only: once it changes the request no
+    // longer stands. Other texts of the line (a refused save, the duplicate warning) stay.
+    connect(mChampMotCle, &QLineEdit::textChanged, this,
+        [this] { EffacerSi(TextesVentilations::MotCleManquant); });
+    connect(mChampCompte, &QLineEdit::textChanged, this,
+        [this] { EffacerSi(TextesVentilations::CompteManquant); });
+    // What was said of a field's last refusal no longer stands once the field changes.
+    for (QLineEdit *champ : {mChampMotCle, mChampCompte})
+        connect(champ, &QLineEdit::textChanged, champ, [champ] {
+            if (!champ->accessibleDescription().isEmpty())
+                champ->setAccessibleDescription(QString());
+        });
+}
+
+void SaisieRegle::DefinirPrealable(std::function<bool()> prealable)
+{
+    mPrealable = std::move(prealable);
+}
+
+void SaisieRegle::DefinirBoutonSansSaisie(QPushButton *bouton)
+{
+    mBoutonSansSaisie = bouton;
+}
+
+void SaisieRegle::OrdonnerTabulation(QWidget *avant, QWidget *apres)
+{
+    QWidget::setTabOrder(avant, mChampMotCle);
+    QWidget::setTabOrder(mChampMotCle, mChampCompte);
+    QWidget::setTabOrder(mChampCompte, mBoutonValider);
+    QWidget::setTabOrder(mBoutonValider, mBoutonAnnuler);
+    QWidget::setTabOrder(mBoutonAnnuler, apres);
+}
+
+void SaisieRegle::AppliquerTheme()
+{
+    for (QLabel *libelle : {mLibelleMotCle, mLibelleCompte})
+        StylesControles::AppliquerAide12(libelle);
+    mChampMotCle->setFont(Theme::FonteInterface(14));
+    mChampCompte->setFont(Theme::FonteChasseFixe(14));
+    StylesControles::AppliquerErreur12(mMessage);
+    for (QPushButton *bouton : {mBoutonValider, mBoutonAnnuler})
+        StylesControles::AppliquerBouton(bouton);
+}
+
+QWidget *SaisieRegle::Entree() const
+{
+    return mChampMotCle;
+}
+
+bool SaisieRegle::Remplie() const
+{
+    return !mChampMotCle->text().isEmpty() || !mChampCompte->text().isEmpty();
+}
+
+void SaisieRegle::Valider()
+{
+    Effacer();
+    if (mPrealable && !mPrealable())
+        return;
+    const QString motCle = mChampMotCle->text().trimmed();
+    const QString compte = mChampCompte->text().trimmed();
+    if (motCle.isEmpty()) {
+        Refuser(TextesVentilations::MotCleManquant, mChampMotCle);
+        return;
+    }
+    if (compte.isEmpty()) {
+        Refuser(TextesVentilations::CompteManquant, mChampCompte);
+        return;
+    }
+    RegleVentilation regle;
+    regle.Id = mIdEnModification;
+    regle.Declencheur = motCle;
+    regle.CompteAffectation = compte;
+    Q_EMIT RegleValidee(regle);
+}
+
+void SaisieRegle::Modifier(const RegleVentilation &regle)
+{
+    mIdEnModification = regle.Id;
+    mChampMotCle->setText(regle.Declencheur);
+    mChampCompte->setText(regle.CompteAffectation);
+    Effacer();
+    mBoutonValider->setText(u"Enregistrer"_s);
+    mBoutonAnnuler->show();
+}
+
+void SaisieRegle::QuitterModification()
+{
+    mIdEnModification = 0;
+    mBoutonValider->setText(u"Ajouter"_s);
+    mBoutonAnnuler->hide();
+}
+
+void SaisieRegle::Vider()
+{
+    mChampMotCle->clear();
+    mChampCompte->clear();
+}
+
+void SaisieRegle::PrendreFocus()
+{
+    mChampMotCle->setFocus();
+}
+
+void SaisieRegle::Afficher(const QString &texte)
+{
+    mMessage->setText(texte);
+}
+
+void SaisieRegle::Refuser(const QString &texte, QWidget *controle)
+{
+    // Painted above the list and said to a screen reader through the control that takes the focus for it (with
+    // the control's name as the focus reaches it) or keeps it (on its own).
+    mMessage->setText(texte);
+    Accessibilite::Annoncer(controle, texte);
+}
+
+void SaisieRegle::DireAuFocus(const QString &texte)
+{
+    QWidget *focus = mChampCompte->window()->focusWidget();
+    mMessage->setText(texte);
+    Accessibilite::Annoncer(focus ? focus : mChampCompte, texte);
+}
+
+void SaisieRegle::Effacer()
+{
+    mMessage->clear();
+}
+
+void SaisieRegle::EffacerSi(const QString &texte)
+{
+    if (mMessage->text() == texte)
+        mMessage->clear();
+}
+
+void SaisieRegle::MettreAJourBoutonParDefaut()
+{
+    // Return from a control that is not a push button goes to the default button. "Fermer" would close the
+    // window and lose what was typed; with both fields empty there is nothing to lose and Return closes it.
+    const bool saisie = Remplie();
+    if (saisie == mValiderParDefaut || !mBoutonSansSaisie)
+        return;
+    mValiderParDefaut = saisie;
+    QPushButton *defaut = saisie ? mBoutonValider : mBoutonSansSaisie;
+    // A button that has the focus already stands in for the default one; cleared first, it becomes the window's
+    // own default rather than staying a stand-in until the focus leaves it.
+    defaut->setDefault(false);
+    defaut->setDefault(true);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "records/RegleVentilation.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The rule entry of the rules window: the keyword and account fields with their labels, the add (or save) button,
+// the button that leaves the editing of a rule, and the message line beneath them. Its controls are children of
+// the window, named and placed as the window draws them. It checks what is typed and hands the rule over through
+// RegleValidee; what the rule is stored in, and how, is the window's.
+class SaisieRegle : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SaisieRegle(QWidget *fenetre);
+
+    // What must hold before the entry's own checks (a client file chosen): answers false once it has refused,
+    // through Refuser. Run at each validation.
+    void DefinirPrealable(std::function<bool()> prealable);
+    // The button that Return presses while both fields are empty ("Fermer"); the add (or save) button is the
+    // default while either holds text, so that a typed rule is never dropped by closing the window.
+    void DefinirBoutonSansSaisie(QPushButton *bouton);
+    // The Tab order: `avant`, the keyword, the account, the add button, the editing's "Annuler", `apres`.
+    void OrdonnerTabulation(QWidget *avant, QWidget *apres);
+    void AppliquerTheme();
+
+    // The control that takes the focus for a rule to be typed (the keyword field).
+    QWidget *Entree() const;
+    // True while either field holds text.
+    bool Remplie() const;
+    // The rule under modification, 0 while a new rule is typed.
+    qint64 IdEnModification() const { return mIdEnModification; }
+
+    // Validation, as the add (or save) button does: the prerequisite, then a keyword and an account; a refusal is
+    // shown on the message line and said through the field that takes the focus for it.
+    void Valider();
+    // `regle` in the fields for modification, the add button turned into "Enregistrer" and "Annuler" shown.
+    void Modifier(const RegleVentilation &regle);
+    // Back to the typing of a new rule (the fields keep their text).
+    void QuitterModification();
+    void Vider();
+    void PrendreFocus();
+
+    // The message line: a text shown, shown and said through `controle`, cleared, cleared when it still shows
+    // `texte` (a request that no longer stands).
+    void Afficher(const QString &texte);
+    void Refuser(const QString &texte, QWidget *controle);
+    // A text shown and said where the window's focus is (at the account field when the window has none).
+    void DireAuFocus(const QString &texte);
+    void Effacer();
+    void EffacerSi(const QString &texte);
+
+Q_SIGNALS:
+    // A rule typed and checked: its keyword and account as typed (trimmed), its Id that of the rule under
+    // modification, 0 for a new one.
+    void RegleValidee(const RegleVentilation &regle);
+    // The editing of a rule left by its "Annuler": the fields emptied, before the keyword field takes the focus.
+    void ModificationAbandonnee();
+
+private:
+    void MettreAJourBoutonParDefaut();
+
+    QLabel *mLibelleMotCle = nullptr;
+    QLabel *mLibelleCompte = nullptr;
+    QLineEdit *mChampMotCle = nullptr;
+    QLineEdit *mChampCompte = nullptr;
+    QPushButton *mBoutonValider = nullptr;
+    QPushButton *mBoutonAnnuler = nullptr;
+    QLabel *mMessage = nullptr;
+    QPushButton *mBoutonSansSaisie = nullptr;
+    std::function<bool()> mPrealable;
+    qint64 mIdEnModification = 0;
+    // True while the fields hold text and the add button is the default one.
+    bool mValiderParDefaut = false;
+};
