@@ -50,8 +50,8 @@ void ChoisirDossier(TestApp::MachineFactice &machine, WndParametres &fenetre, co
     ASSERT_TRUE(QDir().mkpath(nouveau));
     fenetre.show();
     machine.Dialogues().RepondreFichier(nouveau);
-    fenetre.BoutonChoisirDonnees()->click();
-    ASSERT_TRUE(fenetre.BoutonDeplacerBase()->isEnabled());
+    fenetre.findChild<QPushButton *>(u"BoutonChoisirDonnees"_s)->click();
+    ASSERT_TRUE(fenetre.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
 }
 
 // The database moved by the settings window is the one that the next start-up opens, with its client files,
@@ -73,7 +73,7 @@ TEST(DeplacementPuisDemarrage, LeDemarrageSuivantOuvreLaBaseDeplacee)
         ChoisirDossier(machine, fenetre, nouveau);
         machine.Dialogues().RepondreDemande(Dialogues::Bouton::Action); // move
         machine.Dialogues().RepondreDemande(Dialogues::Bouton::Action); // relaunch now
-        fenetre.BoutonDeplacerBase()->click();
+        fenetre.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
         fenetre.close();
     }
     EXPECT_EQ(relances, 1);
@@ -109,7 +109,7 @@ TEST(DeplacementPuisDemarrage, AncienDossierEnLectureSeuleRefuseAvantLaCopie)
     if (!verrou.Obtenue())
         GTEST_SKIP() << "ce système ne permet pas de protéger un dossier en écriture";
     machine.Dialogues().RepondreDemande(Dialogues::Bouton::Action); // "Déplacer"
-    fenetre.BoutonDeplacerBase()->click();
+    fenetre.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
 
     ASSERT_EQ(machine.Dialogues().Messages().size(), 1);
     const QString message = machine.Dialogues().Messages()[0];
@@ -122,7 +122,7 @@ TEST(DeplacementPuisDemarrage, AncienDossierEnLectureSeuleRefuseAvantLaCopie)
     EXPECT_EQ(Lire(machine.Ini()), ini);
     EXPECT_TRUE(QFile::exists(ancien + u"/quillmare.sqlite"_s));
     EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
-    EXPECT_TRUE(fenetre.BoutonDeplacerBase()->isEnabled());
+    EXPECT_TRUE(fenetre.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
     fenetre.close();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/settings/ControlesFenetre.h"
+#include "ui/settings/GroupeDonnees.h"
 #include "ui/settings/OutilsParametres.h"
 
 #include <QCheckBox>
@@ -140,24 +141,11 @@ void WndParametres::_CreateControls0()
     for (QLineEdit *champ : {ChampNouveauMdp(), ChampConfirmationMdp()})
         connect(champ, &QLineEdit::textEdited, ErreurMdp(), &QLabel::clear);
 
-    CreerLibelle(this, u"TitreDonnees"_s, u"Données"_s, 474, 16, 510, 26);
-    QLabel *libelleRepertoireDonnees
-        = CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 474, 50, 510, 24);
-    Accessibilite::Lier(
-        libelleRepertoireDonnees, CreerChamp(this, u"ChampRepertoireDonnees"_s, 474, 74, 392, 30))
-        ->setReadOnly(true);
-    QPushButton *choisirDonnees
-        = CreerBouton(this, u"BoutonChoisirDonnees"_s, u"Choisir…"_s, 874, 72, 110, 34);
-    // Two buttons show "Choisir…": a screen reader tells them apart by what each chooses.
-    choisirDonnees->setAccessibleName(u"Choisir le répertoire des données"_s);
-    connect(choisirDonnees, &QPushButton::clicked, this,
-        [this, choisirDonnees] { BoutonChoisirDonnees_Pressed(choisirDonnees); });
-    CreerLibelle(this, u"Diagnostic"_s, QString(), 474, 106, 510, 66, true);
-    QPushButton *deplacer = CreerBouton(
-        this, u"BoutonDeplacerBase"_s, u"Déplacer la base vers ce répertoire"_s, 474, 174, 370, 34);
-    deplacer->setEnabled(false);
-    connect(
-        deplacer, &QPushButton::clicked, this, [this, deplacer] { BoutonDeplacerBase_Pressed(deplacer); });
+    // The data folder's controls, between the password's and the processing's in the Tab order.
+    mDonnees = new GroupeDonnees(this);
+    connect(mDonnees, &GroupeDonnees::Pied, this,
+        [this](const QString &texte, const QColor &couleur) { Ecrire(MessagePied(), texte, couleur); });
+    connect(mDonnees, &GroupeDonnees::Relance, this, &QDialog::accept);
 
     CreerLibelle(this, u"TitreTraitement"_s, u"Traitement"_s, 474, 224, 510, 26);
     QLabel *libelleRepertoireExport
@@ -191,9 +179,10 @@ void WndParametres::_CreateControls0()
 
     // "Paramètres enregistrés." speaks of the values as they were saved: beside a field changed since, it would
     // pass unsaved edits for saved ones, so it goes at the first change.
-    for (QLineEdit *champ :
-        {ChampRaisonSociale(), ChampNouveauMdp(), ChampConfirmationMdp(), ChampRepertoireDonnees(),
-            ChampRepertoireExport(), ChampRetention(), ChampLibelleCentralisation()})
+    for (QLineEdit *champ : {ChampRaisonSociale(), ChampNouveauMdp(), ChampConfirmationMdp()})
+        connect(champ, &QLineEdit::textChanged, this, &WndParametres::EffacerSucces);
+    connect(mDonnees, &GroupeDonnees::Modifie, this, &WndParametres::EffacerSucces);
+    for (QLineEdit *champ : {ChampRepertoireExport(), ChampRetention(), ChampLibelleCentralisation()})
         connect(champ, &QLineEdit::textChanged, this, &WndParametres::EffacerSucces);
     for (QCheckBox *cas : {accents, nuls})
         connect(cas, &QCheckBox::toggled, this, &WndParametres::EffacerSucces);
@@ -279,36 +268,6 @@ QPushButton *WndParametres::BoutonSupprimerMdp() const
 QLabel *WndParametres::AideMdp() const
 {
     return findChild<QLabel *>(u"AideMdp"_s);
-}
-
-QLabel *WndParametres::TitreDonnees() const
-{
-    return findChild<QLabel *>(u"TitreDonnees"_s);
-}
-
-QLabel *WndParametres::LibelleRepertoireDonnees() const
-{
-    return findChild<QLabel *>(u"LibelleRepertoireDonnees"_s);
-}
-
-QLineEdit *WndParametres::ChampRepertoireDonnees() const
-{
-    return findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s);
-}
-
-QPushButton *WndParametres::BoutonChoisirDonnees() const
-{
-    return findChild<QPushButton *>(u"BoutonChoisirDonnees"_s);
-}
-
-QLabel *WndParametres::Diagnostic() const
-{
-    return findChild<QLabel *>(u"Diagnostic"_s);
-}
-
-QPushButton *WndParametres::BoutonDeplacerBase() const
-{
-    return findChild<QPushButton *>(u"BoutonDeplacerBase"_s);
 }
 
 QLabel *WndParametres::TitreTraitement() const
@@ -439,22 +398,20 @@ void WndParametres::AppliquerBouton(QPushButton *bouton)
 
 void WndParametres::AppliquerTheme()
 {
-    for (QLabel *titre : {TitreCabinet(), TitreSecurite(), TitreDonnees(), TitreTraitement()})
+    for (QLabel *titre : {TitreCabinet(), TitreSecurite(), TitreTraitement()})
         AppliquerTitre(titre);
-    for (QLabel *libelle :
-        {LibelleRaisonSociale(), LibelleNouveauMdp(), LibelleConfirmationMdp(), LibelleRepertoireDonnees(),
-            LibelleRepertoireExport(), LibelleRetention(), LibelleCentralisation()})
+    for (QLabel *libelle : {LibelleRaisonSociale(), LibelleNouveauMdp(), LibelleConfirmationMdp(),
+             LibelleRepertoireExport(), LibelleRetention(), LibelleCentralisation()})
         AppliquerLibelle(libelle);
-    for (QLineEdit *champ :
-        {ChampRaisonSociale(), ChampNouveauMdp(), ChampConfirmationMdp(), ChampRepertoireDonnees(),
-            ChampRepertoireExport(), ChampRetention(), ChampLibelleCentralisation()})
+    for (QLineEdit *champ : {ChampRaisonSociale(), ChampNouveauMdp(), ChampConfirmationMdp(),
+             ChampRepertoireExport(), ChampRetention(), ChampLibelleCentralisation()})
         ControlesFenetre::AppliquerChamp(champ);
-    for (QPushButton *bouton : {BoutonAppliquerMdp(), BoutonSupprimerMdp(), BoutonChoisirDonnees(),
-             BoutonDeplacerBase(), BoutonChoisirExport(), BoutonEnregistrer(), BoutonFermer()})
+    for (QPushButton *bouton : {BoutonAppliquerMdp(), BoutonSupprimerMdp(), BoutonChoisirExport(),
+             BoutonEnregistrer(), BoutonFermer()})
         AppliquerBouton(bouton);
+    mDonnees->AppliquerTheme();
     ControlesFenetre::AppliquerPolice(EtatMotDePasse(), 14);
     StylesControles::AppliquerErreur12(ErreurMdp());
-    StylesControles::AppliquerAide12(Diagnostic());
     ControlesFenetre::AppliquerPolice(MessagePied(), 14);
     StylesControles::DefinirCouleurTexte(MessagePied(), Theme::CouleurTexteSecondaire());
     ControlesFenetre::AppliquerPolice(CaseIgnorerAccents(), 14);
@@ -502,8 +459,11 @@ void WndParametres::MontrerLecture(bool enCours)
     for (QLineEdit *champ :
         {ChampRaisonSociale(), ChampRepertoireExport(), ChampRetention(), ChampLibelleCentralisation()})
         champ->setReadOnly(enCours);
-    for (QWidget *controle : std::initializer_list<QWidget *> {CaseIgnorerAccents(), BoutonChoisirExport(),
-             BoutonChoisirDonnees(), BoutonEnregistrer(), BoutonAppliquerMdp(), BoutonSupprimerMdp()})
+    for (QWidget *controle : std::initializer_list<QWidget *> {CaseIgnorerAccents(), BoutonChoisirExport()})
+        controle->setEnabled(!enCours);
+    mDonnees->Autoriser(!enCours);
+    for (QWidget *controle :
+        std::initializer_list<QWidget *> {BoutonEnregistrer(), BoutonAppliquerMdp(), BoutonSupprimerMdp()})
         controle->setEnabled(!enCours);
     if (enCours) {
         Ecrire(EtatMotDePasse(), TexteLecture, Theme::CouleurTexteSecondaire());
@@ -534,11 +494,7 @@ void WndParametres::Montrer(const std::optional<Parametre> &parametrage, const Q
     CaseIgnorerNuls()->setChecked(true);
     ChampLibelleCentralisation()->setText(mParametrage->LibelleCentralisation);
     AfficherEtatMotDePasse();
-    if (!Environnement::RepertoireDonnees.isEmpty())
-        mCheminInitial = OutilsParametres::CheminNatif(Environnement::RepertoireDonnees);
-    ChampRepertoireDonnees()->setText(mCheminInitial);
-    mRepertoireChoisi = Environnement::RepertoireDonnees;
-    Diagnostiquer(Environnement::RepertoireDonnees);
+    mDonnees->Montrer();
 }
 
 void WndParametres::BoutonAppliquerMdp_Pressed(QPushButton *)
@@ -549,22 +505,6 @@ void WndParametres::BoutonAppliquerMdp_Pressed(QPushButton *)
 void WndParametres::BoutonSupprimerMdp_Pressed(QPushButton *)
 {
     SupprimerMotDePasse();
-}
-
-void WndParametres::BoutonChoisirDonnees_Pressed(QPushButton *)
-{
-    const QString dossier = Dialogues::Courant().ChoisirDossier(
-        this, u"Répertoire des données de Quillmare"_s, ChampRepertoireDonnees()->text().trimmed());
-    if (dossier.isEmpty())
-        return;
-    mRepertoireChoisi = dossier;
-    ChampRepertoireDonnees()->setText(OutilsParametres::CheminNatif(dossier));
-    Diagnostiquer(dossier);
-}
-
-void WndParametres::BoutonDeplacerBase_Pressed(QPushButton *)
-{
-    DeplacerBase();
 }
 
 void WndParametres::BoutonChoisirExport_Pressed(QPushButton *)
@@ -627,15 +567,15 @@ void WndParametres::EnregistrerParametres()
         ChampRetention()->setFocus();
         return;
     }
-    const QString chemin
-        = mRepertoireChoisi.isEmpty() ? mCheminInitial : OutilsParametres::CheminNatif(mRepertoireChoisi);
+    const QString chemin = mDonnees->CheminChoisi();
+    const QString &cheminInitial = mDonnees->CheminInitial();
     // A path that the start-up could not use, or that cannot be written into quillmare.ini, is refused before
     // anything is stored.
     if (const QString refus = DossierDonnees::RaisonCheminRefuse(chemin); !refus.isEmpty()) {
         Ecrire(MessagePied(), refus, Theme::CouleurErreur());
         return;
     }
-    if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial) && !chemin.isEmpty()) {
+    if (!OutilsDonnees::MemeChemin(chemin, cheminInitial) && !chemin.isEmpty()) {
         const QFileInfo info(chemin);
         if (!info.exists() || !info.isDir()) {
             Ecrire(MessagePied(), OutilsParametres::TexteInexistant, Theme::CouleurErreur());
@@ -669,14 +609,14 @@ void WndParametres::EnregistrerParametres()
     ErreurMdp()->clear();
     // Copies that an interrupted move left there would otherwise be taken for a move to finish at the next start.
     // They are read for their proof: off the window's thread, which keeps painting.
-    if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial))
+    if (!OutilsDonnees::MemeChemin(chemin, cheminInitial))
         TacheFond::AttendreSurFil(this, [&chemin] { ActesDonnees::RetirerRestes(chemin); });
     // A folder named without a database gets an empty one at the next start, as its diagnosis announced.
     const bool baseVide
-        = !OutilsDonnees::MemeChemin(chemin, mCheminInitial) && !DossierDonnees::ContientBase(chemin);
-    if (QString raison; !EcrireConfiguration(chemin, &raison, baseVide)) {
+        = !OutilsDonnees::MemeChemin(chemin, cheminInitial) && !DossierDonnees::ContientBase(chemin);
+    if (QString raison; !mDonnees->EcrireConfiguration(chemin, &raison, baseVide)) {
         // With the directory unchanged the file still names the one in use: nothing is lost at the next start.
-        const QString suite = OutilsDonnees::MemeChemin(chemin, mCheminInitial)
+        const QString suite = OutilsDonnees::MemeChemin(chemin, cheminInitial)
             ? u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être réécrit ; le répertoire des "
               u"données "
               u"reste celui en usage."_s
@@ -689,9 +629,9 @@ void WndParametres::EnregistrerParametres()
     }
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Paramètres enregistrés."_s);
-    if (!OutilsDonnees::MemeChemin(chemin, mCheminInitial)) {
+    if (!OutilsDonnees::MemeChemin(chemin, cheminInitial)) {
         enregistrement.Reussi();
-        ProposerRelance(
+        mDonnees->ProposerRelance(
             chemin, u"Paramètres enregistrés. Le nouveau répertoire prendra effet au prochain démarrage."_s);
         return;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class GroupeDonnees;
 class LectureSansAttente;
 class QCheckBox;
 class QColor;
@@ -37,12 +38,6 @@ public:
     QPushButton *BoutonAppliquerMdp() const;
     QPushButton *BoutonSupprimerMdp() const;
     QLabel *AideMdp() const;
-    QLabel *TitreDonnees() const;
-    QLabel *LibelleRepertoireDonnees() const;
-    QLineEdit *ChampRepertoireDonnees() const;
-    QPushButton *BoutonChoisirDonnees() const;
-    QLabel *Diagnostic() const;
-    QPushButton *BoutonDeplacerBase() const;
     QLabel *TitreTraitement() const;
     QLabel *LibelleRepertoireExport() const;
     QLineEdit *ChampRepertoireExport() const;
@@ -59,8 +54,6 @@ public:
 
     void BoutonAppliquerMdp_Pressed(QPushButton *bouton);
     void BoutonSupprimerMdp_Pressed(QPushButton *bouton);
-    void BoutonChoisirDonnees_Pressed(QPushButton *bouton);
-    void BoutonDeplacerBase_Pressed(QPushButton *bouton);
     void BoutonChoisirExport_Pressed(QPushButton *bouton);
     void BoutonEnregistrer_Pressed(QPushButton *bouton);
     void BoutonFermer_Pressed(QPushButton *bouton);
@@ -93,8 +86,6 @@ private:
     // Says in the footer why the settings could not be read, until a read succeeds.
     void MontrerEchecLecture(const QString &erreur);
     void MontrerLecture(bool enCours);
-    void Diagnostiquer(const QString &dossier);
-    void DeplacerBase();
     void AfficherEtatMotDePasse();
     void SupprimerMotDePasse();
     void AppliquerMotDePasse();
@@ -102,25 +93,16 @@ private:
     // True while either password field holds text that has not been applied.
     bool MotDePasseSaisi() const;
     void EnregistrerParametres();
-    // Names the data directory in quillmare.ini; `baseVide`: a folder without a database, where the next start
-    // creates one.
-    bool EcrireConfiguration(
-        const QString &chemin, QString *raison = nullptr, bool baseVide = false, const QString &quitte = {});
-    void ProposerRelance(const QString &chemin, const QString &texteSiPlusTard);
-    void Relancer();
     void Ecrire(QLabel *libelle, const QString &texte, const QColor &couleur);
     // Clears the footer's success line once a field has changed after the save.
     void EffacerSucces();
-    QString FichierBaseCourant() const;
-    bool BaseCouranteExiste() const;
-    bool MemeRepertoire(const QString &dossier) const;
 
     std::optional<Parametre> mParametrage;
+    // The data folder, its diagnosis and the database's move there.
+    GroupeDonnees *mDonnees = nullptr;
     // The settings row's read at the opening, on a worker while a commit holds the database.
     std::unique_ptr<LectureSansAttente> mLecture;
     // The footer's text of a failed read, until a read succeeds.
     QString mTexteEchecLecture;
-    QString mCheminInitial;
-    QString mRepertoireChoisi; // empty: no folder
     bool mOuverte = false;
 };

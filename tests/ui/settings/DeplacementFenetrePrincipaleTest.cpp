@@ -105,12 +105,12 @@ protected:
             vu = true;
             pilote.stop();
             mDialogues->RepondreFichier(mAutre.Chemin());
-            parametres->BoutonChoisirDonnees()->click();
+            parametres->findChild<QPushButton *>(u"BoutonChoisirDonnees"_s)->click();
             if (avant)
                 avant(*parametres);
             for (const Dialogues::Bouton reponse : reponses)
                 mDialogues->RepondreDemande(reponse);
-            parametres->BoutonDeplacerBase()->click();
+            parametres->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
             parametres->BoutonFermer()->click();
         });
         pilote.start();
@@ -246,7 +246,7 @@ TEST_F(DeplacementFenetrePrincipaleTest, EnregistrerPlusTardPuisDeplacerArreteAu
             mDialogues->RepondreDemande(Dialogues::Bouton::Annuler); // "Plus tard"
             parametres.BoutonEnregistrer()->click();
             EXPECT_EQ(mDialogues->Dernier().Texte, u"Le répertoire des données a changé."_s);
-            EXPECT_TRUE(parametres.BoutonDeplacerBase()->isEnabled());
+            EXPECT_TRUE(parametres.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
         });
         DeplacementBase::RemplacerSonde(nullptr);
         ASSERT_FALSE(photo.isEmpty());

@@ -137,7 +137,7 @@ const QList<CasBouton> &CasBoutons()
         {"WndParametres", Parametres, "BoutonDeplacerBase",
             [](QDialog &f, Poste &p) {
                 p.Env.Dialogues().RepondreFichier(p.Autre.Chemin());
-                En<WndParametres>(f).BoutonChoisirDonnees()->click();
+                En<WndParametres>(f).findChild<QPushButton *>(u"BoutonChoisirDonnees"_s)->click();
                 p.Env.Dialogues().RepondreDemande(Bouton::Annuler);
             },
             [](QDialog &f, Poste &p) {

@@ -103,7 +103,7 @@ protected:
     void Choisir(const QString &dossier)
     {
         mEnv.Dialogues().RepondreFichier(dossier);
-        mFenetre->BoutonChoisirDonnees()->click();
+        mFenetre->findChild<QPushButton *>(u"BoutonChoisirDonnees"_s)->click();
     }
 
     TestSupport::EnvironnementFenetres mEnv;
@@ -123,14 +123,14 @@ TEST_F(WndParametresTest, AvantOuverture)
     EXPECT_EQ(fenetre.minimumSize(), QSize(1000, 660));
     EXPECT_EQ(fenetre.maximumSize(), QSize(1000, 660));
     EXPECT_EQ(fenetre.findChildren<QWidget *>().size(), 32);
-    EXPECT_FALSE(fenetre.BoutonDeplacerBase()->isEnabled());
+    EXPECT_FALSE(fenetre.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
     EXPECT_FALSE(fenetre.CaseIgnorerNuls()->isEnabled());
     EXPECT_FALSE(fenetre.CaseIgnorerAccents()->isChecked());
     EXPECT_FALSE(fenetre.CaseIgnorerNuls()->isChecked());
     EXPECT_TRUE(fenetre.ChampRaisonSociale()->text().isEmpty());
     EXPECT_TRUE(fenetre.EtatMotDePasse()->text().isEmpty());
     EXPECT_TRUE(fenetre.BoutonEnregistrer()->isDefault());
-    EXPECT_TRUE(fenetre.ChampRepertoireDonnees()->isReadOnly());
+    EXPECT_TRUE(fenetre.findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s)->isReadOnly());
     EXPECT_EQ(fenetre.ChampNouveauMdp()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(fenetre.BoutonChoisirExport()->geometry(), QRect(874, 280, 110, 34));
 }
@@ -157,11 +157,12 @@ TEST_F(WndParametresTest, OuvertureChargeEtDiagnostique)
         mFenetre->EtatMotDePasse()->text(), u"Aucun mot de passe : ces paramètres sont libres d'accès."_s);
     EXPECT_FALSE(mFenetre->BoutonSupprimerMdp()->isEnabled());
     EXPECT_EQ(mFenetre->BoutonSupprimerMdp()->toolTip(), u"Il n'y a pas de mot de passe à supprimer."_s);
-    EXPECT_EQ(mFenetre->ChampRepertoireDonnees()->text(), Environnement::RepertoireDonnees);
-    EXPECT_EQ(mFenetre->Diagnostic()->text(),
+    EXPECT_EQ(mFenetre->findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s)->text(),
+        Environnement::RepertoireDonnees);
+    EXPECT_EQ(mFenetre->findChild<QLabel *>(u"Diagnostic"_s)->text(),
         u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle au prochain démarrage."_s);
-    EXPECT_EQ(Couleur(mFenetre->Diagnostic()), Theme::CouleurSucces());
-    EXPECT_FALSE(mFenetre->BoutonDeplacerBase()->isEnabled());
+    EXPECT_EQ(Couleur(mFenetre->findChild<QLabel *>(u"Diagnostic"_s)), Theme::CouleurSucces());
+    EXPECT_FALSE(mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
     EXPECT_EQ(mFenetre->AideMdp()->text().count(u'\n'), 1);
     EXPECT_TRUE(mFenetre->AideMdp()->text().startsWith(u"8 caractères minimum."_s));
 }
@@ -451,30 +452,33 @@ TEST_F(WndParametresTest, Diagnostics)
     Ouvrir();
     for (const auto &c : cas) {
         Choisir(c.Dossier);
-        EXPECT_TRUE(mFenetre->Diagnostic()->text().startsWith(c.Debut)) << c.Dossier.toStdString();
-        EXPECT_EQ(Couleur(mFenetre->Diagnostic()), c.Couleur) << c.Dossier.toStdString();
-        EXPECT_EQ(mFenetre->BoutonDeplacerBase()->isEnabled(), c.Deplacer) << c.Dossier.toStdString();
-        EXPECT_EQ(mFenetre->ChampRepertoireDonnees()->text(), c.Dossier);
+        EXPECT_TRUE(mFenetre->findChild<QLabel *>(u"Diagnostic"_s)->text().startsWith(c.Debut))
+            << c.Dossier.toStdString();
+        EXPECT_EQ(Couleur(mFenetre->findChild<QLabel *>(u"Diagnostic"_s)), c.Couleur)
+            << c.Dossier.toStdString();
+        EXPECT_EQ(mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled(), c.Deplacer)
+            << c.Dossier.toStdString();
+        EXPECT_EQ(mFenetre->findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s)->text(), c.Dossier);
         EXPECT_FALSE(QFile::exists(QDir(c.Dossier).filePath(OutilsDonnees::NomTemoin())));
     }
     // A cancelled choice changes nothing.
     Choisir(QString());
-    EXPECT_EQ(mFenetre->ChampRepertoireDonnees()->text(), vide.Chemin());
-    EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+    EXPECT_EQ(mFenetre->findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s)->text(), vide.Chemin());
+    EXPECT_TRUE(mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
     // The export choice touches its field only.
     mEnv.Dialogues().RepondreFichier(u"/tmp/exports"_s);
     mFenetre->BoutonChoisirExport()->click();
     EXPECT_EQ(mFenetre->ChampRepertoireExport()->text(), u"/tmp/exports"_s);
-    EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+    EXPECT_TRUE(mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
 }
 
 TEST_F(WndParametresTest, DiagnosticSansRepertoireDeDonnees)
 {
     Environnement::RepertoireDonnees.clear();
     Ouvrir();
-    EXPECT_TRUE(mFenetre->ChampRepertoireDonnees()->text().isEmpty());
-    EXPECT_EQ(mFenetre->Diagnostic()->text(), u"Aucun répertoire choisi."_s);
-    EXPECT_EQ(Couleur(mFenetre->Diagnostic()), Theme::CouleurTexteSecondaire());
+    EXPECT_TRUE(mFenetre->findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s)->text().isEmpty());
+    EXPECT_EQ(mFenetre->findChild<QLabel *>(u"Diagnostic"_s)->text(), u"Aucun répertoire choisi."_s);
+    EXPECT_EQ(Couleur(mFenetre->findChild<QLabel *>(u"Diagnostic"_s)), Theme::CouleurTexteSecondaire());
 }
 
 TEST_F(WndParametresTest, DeplacementPuisRedemarrage)
@@ -487,17 +491,17 @@ TEST_F(WndParametresTest, DeplacementPuisRedemarrage)
     const QString source = Source();
     Ouvrir();
     Choisir(mAutre.Chemin());
-    ASSERT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+    ASSERT_TRUE(mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
 
     // Cancelled: the connection stays open.
     mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
-    mFenetre->BoutonDeplacerBase()->click();
+    mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
     EXPECT_TRUE(Environnement::Base->EstOuverte());
-    EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+    EXPECT_TRUE(mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
 
     mEnv.Dialogues().RepondreDemande(Bouton::Action);  // move
     mEnv.Dialogues().RepondreDemande(Bouton::Annuler); // restart later
-    mFenetre->BoutonDeplacerBase()->click();
+    mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
     const QString cible = mAutre.Fichier(u"quillmare.sqlite"_s);
     EXPECT_FALSE(QFile::exists(source));
     EXPECT_TRUE(QFile::exists(cible));
@@ -505,8 +509,8 @@ TEST_F(WndParametresTest, DeplacementPuisRedemarrage)
     EXPECT_EQ(IniFile(mIni).Lire(u"CHEMINS"_s, u"NOUVELLE_BASE"_s), QString());
     EXPECT_EQ(MarqueDeplacement::Lire(QFileInfo(source).absolutePath())->Vers, mAutre.Chemin());
     EXPECT_EQ(mEnv.LignesJournal().filter(u"Base déplacée vers "_s + cible).size(), 1);
-    EXPECT_FALSE(mFenetre->BoutonDeplacerBase()->isEnabled());
-    EXPECT_EQ(Couleur(mFenetre->Diagnostic()), Theme::CouleurSucces());
+    EXPECT_FALSE(mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
+    EXPECT_EQ(Couleur(mFenetre->findChild<QLabel *>(u"Diagnostic"_s)), Theme::CouleurSucces());
     EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, u"Le répertoire des données a changé."_s);
     EXPECT_EQ(mRelances, 0);
 
@@ -537,7 +541,7 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
     Choisir(mAutre.Chemin());
     // A database appeared in the folder since the diagnosis.
     mAutre.Ecrire(u"quillmare.sqlite"_s, "autre");
-    mFenetre->BoutonDeplacerBase()->click();
+    mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
     EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(
         u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s));
     EXPECT_TRUE(Environnement::Base->EstOuverte());
@@ -567,13 +571,13 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
         DeplacementBase::RemplacerSonde(
             [&c](DeplacementBase::Etape e) { return e == c.Etape ? c.Erreur : 0; });
         mEnv.Dialogues().RepondreDemande(Bouton::Action);
-        mFenetre->BoutonDeplacerBase()->click();
+        mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
         EXPECT_EQ(mEnv.Dialogues().Dernier().Texte, c.Message);
         EXPECT_FALSE(QFile::exists(cible));
         // The source keeps its data (a move writes only its own identifier into it before copying).
         EXPECT_TRUE(QFile::exists(source));
         EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), clients);
-        EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+        EXPECT_TRUE(mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
         EXPECT_TRUE(Ini().isEmpty() || QDir(Ini()) == QDir(Environnement::RepertoireDonnees))
             << Ini().toStdString();
         EXPECT_EQ(Environnement::Base->Chemin(), source);
@@ -584,7 +588,7 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
     // A configuration that cannot be written takes the copy back.
     Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
-    mFenetre->BoutonDeplacerBase()->click();
+    mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
     EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(
         u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit"_s));
     EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.endsWith(QString::fromLocal8Bit(strerror(ENOENT))))
@@ -598,7 +602,7 @@ TEST_F(WndParametresTest, DeplacementRefuseOuEchoue)
     Environnement::Configuration->Ecrire(
         ConfigurationDonnees::Section(), ConfigurationDonnees::CleDonnees(), mAutre.Chemin());
     mEnv.Dialogues().RepondreDemande(Bouton::Action);
-    mFenetre->BoutonDeplacerBase()->click();
+    mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
     EXPECT_TRUE(mEnv.Dialogues().Dernier().Texte.startsWith(
         u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé.\n\n"_s))
         << mEnv.Dialogues().Dernier().Texte.toStdString();
@@ -846,7 +850,7 @@ TEST_F(WndParametresTest, ProgressionDuDeplacement)
         });
         pilote.start();
         mEnv.Dialogues().RepondreDemande(Bouton::Action);
-        mFenetre->BoutonDeplacerBase()->click();
+        mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
         EXPECT_EQ(vue, u"Copie de la base de données : 1,0 Mo sur 3,0 Mo"_s);
         EXPECT_TRUE(curseurAttente);
         EXPECT_TRUE(fenetreBloquee);
@@ -854,7 +858,7 @@ TEST_F(WndParametresTest, ProgressionDuDeplacement)
         EXPECT_EQ(mFenetre->MessagePied()->text(), u"Déplacement annulé : rien n'a été copié ni supprimé."_s);
         EXPECT_TRUE(QDir(mAutre.Chemin()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         EXPECT_TRUE(QFile::exists(source));
-        EXPECT_TRUE(mFenetre->BoutonDeplacerBase()->isEnabled());
+        EXPECT_TRUE(mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
         DeplacementBase::RemplacerSonde(nullptr);
     }
 }
@@ -892,7 +896,7 @@ TEST_F(WndParametresTest, LaVerificationDuDeplacementMontreUneBarreOccupee)
     pilote.start();
     mEnv.Dialogues().RepondreDemande(Bouton::Action);  // move
     mEnv.Dialogues().RepondreDemande(Bouton::Annuler); // restart later
-    mFenetre->BoutonDeplacerBase()->click();
+    mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
     DeplacementBase::RemplacerSonde(nullptr);
     EXPECT_TRUE(occupee);
     EXPECT_TRUE(texte.endsWith(u" : vérification en cours…"_s)) << texte.toStdString();
@@ -1084,7 +1088,7 @@ TEST_F(WndParametresTest, LesCheminsCitesSontMontresSousLeurFormeAffichable)
     Ouvrir();
     Choisir(dossier);
     mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Annuler);
-    mFenetre->BoutonDeplacerBase()->click();
+    mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
     const auto question = mEnv.Dialogues().Dernier();
     EXPECT_TRUE(question.Explication.contains(u"/Données  fdp.exe/quillmare.sqlite"_s))
         << question.Explication.toStdString();

@@ -1,5 +1,5 @@
-// The data folder of the settings window: its diagnosis, the database's move there, the configuration that names
-// it and the restart that follows.
+#include "ui/settings/GroupeDonnees.h"
+
 #include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
 #include "records/Erreurs.h"
@@ -9,14 +9,17 @@
 #include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/OutilsParametres.h"
 #include "ui/settings/ProgressionDeplacement.h"
-#include "ui/settings/WndParametres.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -28,44 +31,108 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-QString WndParametres::FichierBaseCourant() const
+GroupeDonnees::GroupeDonnees(QDialog *fenetre)
+    : QObject(fenetre)
+    , mFenetre(fenetre)
+{
+    using namespace ControlesFenetre;
+    mTitre = CreerLibelle(fenetre, u"TitreDonnees"_s, u"Données"_s, 474, 16, 510, 26);
+    mLibelle
+        = CreerLibelle(fenetre, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 474, 50, 510, 24);
+    mChamp
+        = Accessibilite::Lier(mLibelle, CreerChamp(fenetre, u"ChampRepertoireDonnees"_s, 474, 74, 392, 30));
+    mChamp->setReadOnly(true);
+    mBoutonChoisir = CreerBouton(fenetre, u"BoutonChoisirDonnees"_s, u"Choisir…"_s, 874, 72, 110, 34);
+    // Two buttons show "Choisir…": a screen reader tells them apart by what each chooses.
+    mBoutonChoisir->setAccessibleName(u"Choisir le répertoire des données"_s);
+    connect(mBoutonChoisir, &QPushButton::clicked, this, [this] { Choisir(); });
+    mDiagnostic = CreerLibelle(fenetre, u"Diagnostic"_s, QString(), 474, 106, 510, 66, true);
+    mBoutonDeplacer = CreerBouton(
+        fenetre, u"BoutonDeplacerBase"_s, u"Déplacer la base vers ce répertoire"_s, 474, 174, 370, 34);
+    mBoutonDeplacer->setEnabled(false);
+    connect(mBoutonDeplacer, &QPushButton::clicked, this, [this] { DeplacerBase(); });
+    connect(mChamp, &QLineEdit::textChanged, this, &GroupeDonnees::Modifie);
+}
+
+void GroupeDonnees::AppliquerTheme()
+{
+    ControlesFenetre::AppliquerPolice(mTitre, 18, true);
+    StylesControles::DefinirCouleurTexte(mTitre, Theme::CouleurAccent());
+    StylesControles::AppliquerAide12(mLibelle);
+    ControlesFenetre::AppliquerChamp(mChamp);
+    for (QPushButton *bouton : {mBoutonChoisir, mBoutonDeplacer})
+        StylesControles::AppliquerBouton(bouton);
+    StylesControles::AppliquerAide12(mDiagnostic);
+}
+
+void GroupeDonnees::Autoriser(bool autorise)
+{
+    mBoutonChoisir->setEnabled(autorise);
+}
+
+void GroupeDonnees::Montrer()
+{
+    if (!Environnement::RepertoireDonnees.isEmpty())
+        mCheminInitial = OutilsParametres::CheminNatif(Environnement::RepertoireDonnees);
+    mChamp->setText(mCheminInitial);
+    mRepertoireChoisi = Environnement::RepertoireDonnees;
+    Diagnostiquer(Environnement::RepertoireDonnees);
+}
+
+QString GroupeDonnees::CheminChoisi() const
+{
+    return mRepertoireChoisi.isEmpty() ? mCheminInitial : OutilsParametres::CheminNatif(mRepertoireChoisi);
+}
+
+void GroupeDonnees::Choisir()
+{
+    const QString dossier = Dialogues::Courant().ChoisirDossier(
+        mFenetre, u"Répertoire des données de Quillmare"_s, mChamp->text().trimmed());
+    if (dossier.isEmpty())
+        return;
+    mRepertoireChoisi = dossier;
+    mChamp->setText(OutilsParametres::CheminNatif(dossier));
+    Diagnostiquer(dossier);
+}
+
+QString GroupeDonnees::FichierBaseCourant() const
 {
     if (Environnement::RepertoireDonnees.isEmpty())
         return {};
     return QDir(Environnement::RepertoireDonnees).filePath(Connexion::NomFichierBase());
 }
 
-bool WndParametres::BaseCouranteExiste() const
+bool GroupeDonnees::BaseCouranteExiste() const
 {
     const QString fichier = FichierBaseCourant();
     return !fichier.isEmpty() && QFileInfo::exists(fichier);
 }
 
-bool WndParametres::MemeRepertoire(const QString &dossier) const
+bool GroupeDonnees::MemeRepertoire(const QString &dossier) const
 {
     if (dossier.isEmpty() || Environnement::RepertoireDonnees.isEmpty())
         return false;
     return OutilsDonnees::MemeChemin(dossier, Environnement::RepertoireDonnees);
 }
 
-void WndParametres::Diagnostiquer(const QString &dossier)
+void GroupeDonnees::Diagnostiquer(const QString &dossier)
 {
-    BoutonDeplacerBase()->setEnabled(false);
+    mBoutonDeplacer->setEnabled(false);
     if (dossier.isEmpty()) {
-        Ecrire(Diagnostic(), u"Aucun répertoire choisi."_s, Theme::CouleurTexteSecondaire());
+        ControlesFenetre::Ecrire(mDiagnostic, u"Aucun répertoire choisi."_s, Theme::CouleurTexteSecondaire());
         return;
     }
     const QFileInfo info(dossier);
     if (!info.exists() || !info.isDir()) {
-        Ecrire(Diagnostic(), OutilsParametres::TexteInexistant, Theme::CouleurErreur());
+        ControlesFenetre::Ecrire(mDiagnostic, OutilsParametres::TexteInexistant, Theme::CouleurErreur());
         return;
     }
     if (int erreur = 0; !OutilsDonnees::AccessibleEnEcriture(dossier, false, &erreur)) {
-        Ecrire(Diagnostic(), OutilsParametres::TexteRefus(erreur), Theme::CouleurErreur());
+        ControlesFenetre::Ecrire(mDiagnostic, OutilsParametres::TexteRefus(erreur), Theme::CouleurErreur());
         return;
     }
     if (DossierDonnees::ContientBase(dossier)) {
-        Ecrire(Diagnostic(),
+        ControlesFenetre::Ecrire(mDiagnostic,
             u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle au prochain démarrage."_s,
             Theme::CouleurSucces());
         return;
@@ -74,12 +141,12 @@ void WndParametres::Diagnostiquer(const QString &dossier)
     if (BaseCouranteExiste() && !MemeRepertoire(dossier)) {
         texte += u" Le bouton ci-dessous y déplace la base actuelle avec tout "_s
             + u"son contenu ; sans cela, une base vide y sera créée."_s;
-        BoutonDeplacerBase()->setEnabled(true);
+        mBoutonDeplacer->setEnabled(true);
     }
-    Ecrire(Diagnostic(), texte, Theme::CouleurAvertissement());
+    ControlesFenetre::Ecrire(mDiagnostic, texte, Theme::CouleurAvertissement());
 }
 
-void WndParametres::DeplacerBase()
+void GroupeDonnees::DeplacerBase()
 {
     if (mRepertoireChoisi.isEmpty())
         return;
@@ -88,14 +155,14 @@ void WndParametres::DeplacerBase()
         return;
     const QString cible = QDir(mRepertoireChoisi).filePath(Connexion::NomFichierBase());
     if (QFileInfo::exists(cible)) {
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
                 + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
         return;
     }
     const QString cheminCible = OutilsParametres::CheminNatif(mRepertoireChoisi);
     if (const QString refus = DossierDonnees::RaisonCheminRefuse(cheminCible); !refus.isEmpty()) {
-        Dialogues::Courant().Message(this, refus);
+        Dialogues::Courant().Message(mFenetre, refus);
         return;
     }
     Dialogues::MessageDialogue question;
@@ -105,7 +172,7 @@ void WndParametres::DeplacerBase()
         + u"La copie est faite d'abord ; l'original n'est supprimé qu'une fois la "_s + u"copie vérifiée."_s;
     question.TexteAction = u"Déplacer"_s;
     question.TexteAnnuler = u"Annuler"_s;
-    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
+    if (Dialogues::Courant().Demander(mFenetre, question) == Dialogues::Bouton::Annuler)
         return;
 
     // Until the move names the new folder, quillmare.ini names the one that holds the data, never a folder saved
@@ -115,7 +182,7 @@ void WndParametres::DeplacerBase()
         try {
             ConfigurationDonnees::CommencerDeplacement(*Environnement::Configuration, quitte, cheminCible);
         } catch (const ErreurEntreeSortie &e) {
-            Dialogues::Courant().Message(this,
+            Dialogues::Courant().Message(mFenetre,
                 u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé."_s + u"\n\n"_s
                     + OutilsDonnees::PhraseComplete(e.Message()));
             return;
@@ -126,7 +193,7 @@ void WndParametres::DeplacerBase()
     // switches this one to the moved file, so every window keeps working on all the data whatever the outcome.
     DeplacementBase deplacement(source, mRepertoireChoisi);
     ProgressionDeplacement::Deplacer(
-        this, deplacement,
+        mFenetre, deplacement,
         [this, quitte](const QString &dossier, QString &raison) {
             return EcrireConfiguration(OutilsParametres::CheminNatif(dossier), &raison, false, quitte);
         },
@@ -134,64 +201,63 @@ void WndParametres::DeplacerBase()
     const QString raison = OutilsDonnees::EnPhrase(deplacement.Raison());
     switch (deplacement.Etat()) {
     case DeplacementBase::Resultat::CibleExistante:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
                 + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
         return;
     case DeplacementBase::Resultat::AncienDossierRefuse:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"La base ne peut pas quitter ce répertoire : elle doit y laisser l'indication de son nouvel "
             u"emplacement pour les autres postes. Rien n'a été copié ni supprimé."_s
                 + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::Annulee:
-        Ecrire(MessagePied(), u"Déplacement annulé : rien n'a été copié ni supprimé."_s,
-            Theme::CouleurAvertissement());
+        Q_EMIT Pied(u"Déplacement annulé : rien n'a été copié ni supprimé."_s, Theme::CouleurAvertissement());
         return;
     case DeplacementBase::Resultat::Occupee:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"La base n'a pas pu être réservée pour le déplacement. Rien n'a été copié ni supprimé."_s
                 + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::DeplacementEnCours:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"La base est déjà en cours de déplacement. Rien n'a été copié ni supprimé."_s + u"\n\n"_s
                 + raison);
         return;
     case DeplacementBase::Resultat::EchecCopie:
         Dialogues::Courant().Message(
-            this, u"La copie a échoué. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
+            mFenetre, u"La copie a échoué. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::CopieIncomplete:
         Dialogues::Courant().Message(
-            this, u"La copie n'a pas abouti. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
+            mFenetre, u"La copie n'a pas abouti. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::EchecMarque:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"La base a été copiée, mais l'ancien répertoire n'a pas pu recevoir l'indication de son nouvel "
             u"emplacement : la copie a été retirée et l'original est resté en place."_s
                 + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::Interrompu:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"Le déplacement n'a pu ni aboutir ni être annulé : la base se trouve désormais dans « "_s
                 + OutilsDonnees::CheminAffiche(mRepertoireChoisi)
                 + u" ». Au prochain démarrage, Quillmare proposera de l'y retrouver."_s + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::EchecConfiguration:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit : la copie a été retirée et "
             u"l'original est resté en place."_s
                 + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::EchecRenommage:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"Le déplacement n'a pas pu aboutir : la copie a été retirée et l'original est resté en place. "
             u"Rien n'a été supprimé."_s
                 + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::CibleEtrangere:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"Le déplacement n'a pas pu aboutir : pendant le déplacement, un autre programme a placé ou "
             u"modifié "
             u"le fichier quillmare.sqlite du nouveau répertoire. Ce fichier y reste ; l'original est resté "
@@ -200,7 +266,7 @@ void WndParametres::DeplacerBase()
                 + u"\n\n"_s + raison);
         return;
     case DeplacementBase::Resultat::SourceConservee:
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
                 + OutilsDonnees::CheminAffiche(
                     QDir(Environnement::RepertoireDonnees).filePath(DeplacementBase::NomSourceEcartee()))
@@ -210,7 +276,7 @@ void WndParametres::DeplacerBase()
         break;
     case DeplacementBase::Resultat::SourceAbsente:
         // Another move took the database away while this one waited for it.
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"La base n'a pas été déplacée : elle n'est plus dans ce répertoire. Aucune copie n'a été "
             u"laissée et rien n'a été supprimé."_s
                 + (raison.isEmpty() ? QString() : u"\n\n"_s + raison));
@@ -221,14 +287,14 @@ void WndParametres::DeplacerBase()
     }
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Base déplacée vers "_s + OutilsParametres::CheminNatif(cible));
-    BoutonDeplacerBase()->setEnabled(false);
-    Ecrire(
-        Diagnostic(), u"Base déplacée. Quillmare doit redémarrer pour l'utiliser."_s, Theme::CouleurSucces());
+    mBoutonDeplacer->setEnabled(false);
+    ControlesFenetre::Ecrire(
+        mDiagnostic, u"Base déplacée. Quillmare doit redémarrer pour l'utiliser."_s, Theme::CouleurSucces());
     ProposerRelance(
         cheminCible, u"Base déplacée. Le nouveau répertoire prendra effet au prochain démarrage."_s);
 }
 
-bool WndParametres::EcrireConfiguration(
+bool GroupeDonnees::EcrireConfiguration(
     const QString &chemin, QString *raison, bool baseVide, const QString &quitte)
 {
     if (!Environnement::Configuration) {
@@ -246,7 +312,7 @@ bool WndParametres::EcrireConfiguration(
     return true;
 }
 
-void WndParametres::ProposerRelance(const QString &chemin, const QString &texteSiPlusTard)
+void GroupeDonnees::ProposerRelance(const QString &chemin, const QString &texteSiPlusTard)
 {
     Dialogues::MessageDialogue question;
     question.Message = u"Le répertoire des données a changé."_s;
@@ -255,18 +321,18 @@ void WndParametres::ProposerRelance(const QString &chemin, const QString &texteS
         + u"compte. Le redémarrage est immédiat et ne demande rien d'autre."_s;
     question.TexteAction = u"Redémarrer maintenant"_s;
     question.TexteAnnuler = u"Plus tard"_s;
-    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler) {
-        Ecrire(MessagePied(), texteSiPlusTard, Theme::CouleurAvertissement());
+    if (Dialogues::Courant().Demander(mFenetre, question) == Dialogues::Bouton::Annuler) {
+        Q_EMIT Pied(texteSiPlusTard, Theme::CouleurAvertissement());
         return;
     }
     Relancer();
 }
 
-void WndParametres::Relancer()
+void GroupeDonnees::Relancer()
 {
     const QString executable = QCoreApplication::applicationFilePath();
     if (executable.isEmpty() || !QFileInfo::exists(executable)) {
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"Le redémarrage automatique n'est pas possible depuis cet emplacement."_s + u"\n\n"_s
                 + u"Fermez puis rouvrez "_s + u"Quillmare"_s + u" pour utiliser le nouveau répertoire."_s);
         return;
@@ -277,11 +343,11 @@ void WndParametres::Relancer()
         Environnement::Base->Fermer();
     QString raison;
     if (!Relanceur::Relancer(raison)) {
-        Dialogues::Courant().Message(this,
+        Dialogues::Courant().Message(mFenetre,
             u"Le redémarrage automatique a échoué."_s + u"\n\n"_s + u"Fermez puis rouvrez "_s + u"Quillmare"_s
                 + u"."_s);
         return;
     }
-    accept();
+    Q_EMIT Relance();
     QCoreApplication::quit();
 }
