@@ -26,8 +26,9 @@ class QTimer;
 // A read fails when a repository notes a database error during it (ErreursNotees): a lock held elsewhere past
 // the busy wait, or any other error. A failed read is never shown: the window keeps what it showed, the failure is
 // logged and handed to the window's follow-up (DefinirSuivi) or to the read's own `echec`, and a read without
-// `echec` is made again by itself every few seconds until it succeeds. The follow-up also hears when a read has
-// waited over half a second, and when an answer comes, so that the window says what it waits for.
+// `echec` is made again by itself every few seconds until it succeeds. A read that has waited over half a second
+// says so where the user's focus is and to a screen reader (DefinirTexteAttente), and the follow-up hears it, and
+// when an answer comes, so that the window shows what it waits for.
 //
 // One read at a time: a new read drops the answer of one still under way (its worker is left to end on its own,
 // and nobody waits for it, the window's close included) and the repeat of a failed one. `lire` runs on the
@@ -50,6 +51,10 @@ public:
 
     // What the window shows of its reads' state; called on the window's thread.
     void DefinirSuivi(std::function<void(Etat, const QString &)> suivi) { mSuivi = std::move(suivi); }
+    // What a read that has waited over half a second says beside the focus and to a screen reader, until its
+    // answer or its failure comes ("Lecture en cours…" unless told); the repeats of a failed read, whose failure
+    // the window shows, say nothing.
+    void DefinirTexteAttente(const QString &texte) { mTexteAttente = texte; }
 
     // True while a read waits on its worker for the database, or has failed and waits to be made again: the
     // window shows what it read before and offers nothing that depends on the answer.
@@ -188,5 +193,7 @@ private:
     bool mEchecJournalise = false;
     QTimer *mRelecture;
     QTimer *mAttenteLongue;
+    QString mTexteAttente;
+    TacheFond::AttenteDite mAttenteDite;
     TacheFond mTache;
 };

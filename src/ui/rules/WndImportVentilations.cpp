@@ -110,8 +110,10 @@ WndImportVentilations::WndImportVentilations(QWidget *parent)
     : QDialog(parent)
     , mTache(std::make_unique<TacheFond>(this))
     , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
+    , mAttenteDite(std::make_unique<TacheFond::AttenteDite>(this))
 {
     ConstruireFenetre();
+    mLectureDossiers->DefinirTexteAttente(u"Lecture des dossiers…"_s);
     mLectureDossiers->DefinirSuivi(
         [this](LectureSansAttente::Etat, const QString &) { MettreAJourCompteur(); });
 }
@@ -133,6 +135,11 @@ bool WndImportVentilations::TravauxLaissesEnCours()
 
 void WndImportVentilations::done(int resultat)
 {
+    // The copy being written decides: the window closes once it is stored, stays after a failure.
+    if (mCopie) {
+        mFermetureDemandee = true;
+        return;
+    }
     LaisserTravail(parentWidget());
     mLectureDossiers->Abandonner();
     mLectureEnCours = false;
@@ -695,13 +702,19 @@ void WndImportVentilations::ConfirmerEtCopier(
         },
         [this, copie](std::exception_ptr erreur) {
             mCopie.reset();
-            if (erreur)
+            const bool fermer = std::exchange(mFermetureDemandee, false);
+            if (erreur) {
                 Dialogues::Courant().Message(
                     this, u"La copie a échoué.\n\n"_s % RaisonEchec(erreur, MemoireInsuffisante));
-            else if (copie->Copiees < 0)
+            } else if (copie->Copiees < 0) {
                 Dialogues::Courant().Message(this, u"La copie a échoué.\n\n"_s % copie->Erreur);
-            else
+            } else {
                 SignalerCopie(copie->Copiees, copie->Nombre);
+                if (fermer) {
+                    reject();
+                    return;
+                }
+            }
             // A source chosen during the copy is read now.
             if (std::exchange(mRelireApresCopie, false))
                 ChargerRegles();
@@ -743,6 +756,7 @@ void WndImportVentilations::MettreAJourTravail()
         return;
     }
     unsetCursor();
+    mAttenteDite->Taire();
     mSuivi->stop();
     Progression()->hide();
     AideListe()->show();
@@ -768,5 +782,11 @@ void WndImportVentilations::SuivreProgression()
     if (!barre->isVisible()) {
         AideListe()->hide();
         barre->show();
+    }
+    // Past half a second the work is said once where the user's focus is, as the bar names it.
+    if (mDepuisDebut.elapsed() >= 500 && mAttenteDite->Texte().isEmpty()) {
+        QString texte = mFormat;
+        texte.remove(u" %p %"_s);
+        mAttenteDite->Dire(texte);
     }
 }

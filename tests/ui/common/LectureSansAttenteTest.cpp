@@ -7,9 +7,13 @@
 #include "storage/DossierRepository.h"
 #include "storage/Transaction.h"
 #include "support/BaseTemporaire.h"
+#include "ui/common/Accessibilite.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <chrono>
 #include <future>
@@ -170,4 +174,52 @@ TEST_F(LectureSansAttenteTest, UneLectureAvecSaFinDEchecNEstPasRefaite)
     EXPECT_EQ(echecs.size(), 1);
     EXPECT_TRUE(mMontrees.isEmpty());
     EXPECT_FALSE(mLecture.EnCours());
+}
+
+// A read that waits on its worker over half a second says so where the user's focus is, on screen and to a screen
+// reader, and what it said goes with its answer. The worker's commit comes once the read has said it: driven by
+// what is said, not by a time.
+TEST_F(LectureSansAttenteTest, UneLectureQuiAttendLeDitOuEstLeFocus)
+{
+    Ajouter(u"SARL Dupont"_s);
+    auto *champ = new QLineEdit(&mFenetre);
+    champ->show();
+    QApplication::setActiveWindow(&mFenetre);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mFenetre));
+    champ->setFocus();
+    mLecture.DefinirTexteAttente(u"Lecture des dossiers…"_s);
+    std::promise<void> tenue;
+    auto relacher = std::make_shared<std::promise<void>>();
+    std::thread travailleur([base = mBase.Base(), &tenue, relache = relacher->get_future()] {
+        Transaction transaction(*base);
+        base->Executer(
+            "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('SARL Martin', '471000')");
+        tenue.set_value();
+        relache.wait_for(std::chrono::seconds(30));
+        transaction.Valider();
+    });
+    tenue.get_future().wait();
+    QTimer guet;
+    bool dit = false;
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        if (QToolTip::text() == u"Lecture des dossiers…"_s
+            && Accessibilite::AnnonceEnCours() == u"Lecture des dossiers…"_s) {
+            dit = true;
+            guet.stop();
+            relacher->set_value();
+        }
+    });
+    guet.start(20);
+
+    EXPECT_FALSE(LireNoms());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mMontrees.isEmpty(); }, 60000));
+    if (guet.isActive()) {
+        guet.stop();
+        relacher->set_value();
+    }
+    travailleur.join();
+    EXPECT_TRUE(dit);
+    EXPECT_EQ(QApplication::focusWidget(), champ);
+    EXPECT_EQ(mMontrees.value(0), QStringList({u"SARL Dupont"_s, u"SARL Martin"_s}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
 }
