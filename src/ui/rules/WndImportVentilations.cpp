@@ -12,6 +12,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/LectureSansAttente.h"
 #include "ui/common/PassationTravail.h"
+#include "ui/common/ReponseFenetre.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -453,28 +453,14 @@ void WndImportVentilations::ChargerDossiers()
     const auto montrer = [this](QList<Dossier> dossiers) {
         mDossiersEnLecture = false;
         mDossiers = std::move(dossiers);
-        QComboBox *source = ChoixSource();
-        QComboBox *cible = ChoixCible();
-        {
-            // Filled silently: only the selections below count as choices.
-            const QSignalBlocker silenceSource(source);
-            const QSignalBlocker silenceCible(cible);
-            source->clear();
-            cible->clear();
-            for (const Dossier &dossier : std::as_const(mDossiers)) {
-                const QString nom = NormalisationTexte::TexteAffichable(dossier.RaisonSociale);
-                source->addItem(nom);
-                cible->addItem(nom);
-            }
-            source->setCurrentIndex(-1);
-            cible->setCurrentIndex(-1);
-        }
-        if (!mDossiers.isEmpty())
-            source->setCurrentIndex(0);
-        if (mDossiers.size() >= 2)
-            cible->setCurrentIndex(1);
-        else if (mDossiers.size() == 1)
-            cible->setCurrentIndex(0);
+        QStringList noms;
+        for (const Dossier &dossier : std::as_const(mDossiers))
+            noms.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
+        // Filled silently, then the first two client files chosen as the user's choices would be (the source's
+        // rules read, the rules counted).
+        ChoixParIdentifiant::Remplir(ChoixSource(), noms, mDossiers.isEmpty() ? -1 : 0, true);
+        ChoixParIdentifiant::Remplir(
+            ChoixCible(), noms, mDossiers.size() >= 2 ? 1 : (mDossiers.isEmpty() ? -1 : 0), true);
         // The choices above have counted the rules; without a client file the window is as it was built.
         if (mDossiers.isEmpty()) {
             Compteur()->clear();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
@@ -222,4 +223,37 @@ TEST_F(LectureSansAttenteTest, UneLectureQuiAttendLeDitOuEstLeFocus)
     EXPECT_EQ(QApplication::focusWidget(), champ);
     EXPECT_EQ(mMontrees.value(0), QStringList({u"SARL Dupont"_s, u"SARL Martin"_s}));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+}
+
+// Where a read is made is the read's: at once on the window's thread or on a thread while the window waits, the
+// answer shown before Lire returns; on a worker of its own, late, even with nothing in the way.
+TEST_F(LectureSansAttenteTest, UneLectureSeFaitLaOuElleLeDit)
+{
+    Ajouter(u"SARL Dupont"_s);
+    using Place = LectureSansAttente::Place;
+    const struct
+    {
+        Place Ou;
+        bool EnPlace;
+    } cas[] = {{Place::Ici, true}, {Place::SurFil, true}, {Place::Travailleur, false}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(static_cast<int>(c.Ou));
+        const Qt::HANDLE filFenetre = QThread::currentThreadId();
+        Qt::HANDLE filLecture = nullptr;
+        QList<bool> tardives;
+        const bool montre = mLecture.Lire<int>(
+            [base = mBase.Base(), &filLecture] {
+                filLecture = QThread::currentThreadId();
+                return static_cast<int>(DossierRepository(base).ListerTous().size());
+            },
+            [&tardives](int nombre, bool tardive) {
+                EXPECT_EQ(nombre, 1);
+                tardives.append(tardive);
+            },
+            c.Ou);
+        EXPECT_EQ(montre, c.EnPlace);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tardives.isEmpty(); }, 10000));
+        EXPECT_EQ(tardives, QList({!c.EnPlace}));
+        EXPECT_EQ(filLecture == filFenetre, c.Ou == Place::Ici);
+    }
 }
