@@ -85,7 +85,7 @@ protected:
                 ++mChargements;
                 Lue(lu.Erreur, choisi, tardive);
             },
-            true);
+            LectureSansAttente::Place::SurFil);
     }
 
     // The texts of a record's cells, in column order, as stored.

@@ -9,6 +9,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/LectureSansAttente.h"
+#include "ui/common/ReponseFenetre.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -152,25 +152,26 @@ void WndJournaux::ChargerDossiers()
         return lus;
     };
     const auto montrer = [this](DossiersLus lus) {
+        // The client file filtered on stays chosen when it is still there (an answer that came late, after the
+        // user chose it); otherwise every client file's journals are shown.
+        const std::optional<Dossier> filtre = DossierFiltre();
         mDossiers = std::move(lus.Dossiers);
         mNomsDossiers = std::move(lus.Noms);
         mRangsNoms = std::move(lus.Rangs);
         mRangDossierSupprime = lus.RangSupprime;
-        {
-            // The journals are read right after: choosing row 0 here need not read them too.
-            const QSignalBlocker blocage(FiltreDossier);
-            FiltreDossier->clear();
-            FiltreDossier->addItem(u"Tous les dossiers"_s);
-            for (const Dossier &d : std::as_const(mDossiers)) {
-                FiltreDossier->addItem(d.RaisonSociale);
-                // A name longer than the pop-up list is cut there; its tooltip shows it whole.
-                FiltreDossier->setItemData(FiltreDossier->count() - 1, d.RaisonSociale, Qt::ToolTipRole);
-            }
-            FiltreDossier->setCurrentIndex(0);
-        }
+        QStringList lignes {u"Tous les dossiers"_s};
+        for (const Dossier &d : std::as_const(mDossiers))
+            lignes.append(d.RaisonSociale);
+        // The journals are read right after: the choice made here need not read them too.
+        ChoixParIdentifiant::Remplir(FiltreDossier, lignes,
+            static_cast<int>(ChoixParIdentifiant::Place(mDossiers, filtre ? filtre->Id : 0) + 1));
+        // A name longer than the pop-up list is cut there; its tooltip shows it whole.
+        for (qsizetype i = 0; i < mDossiers.size(); ++i)
+            FiltreDossier->setItemData(
+                static_cast<int>(i + 1), mDossiers.at(i).RaisonSociale, Qt::ToolTipRole);
         Recharger();
     };
-    mLectureDossiers->Lire<DossiersLus>(lire, montrer, true);
+    mLectureDossiers->Lire<DossiersLus>(lire, montrer, LectureSansAttente::Place::SurFil);
 }
 
 std::optional<Dossier> WndJournaux::DossierFiltre() const

@@ -28,6 +28,8 @@ LectureSansAttente::LectureSansAttente(QWidget *fenetre)
     : mFenetre(fenetre)
     , mRelecture(new QTimer(fenetre))
     , mAttenteLongue(new QTimer(fenetre))
+    , mTexteAttente(u"Lecture en cours…"_s)
+    , mAttenteDite(fenetre)
     , mTache(fenetre)
 {
     mRelecture->setSingleShot(true);
@@ -35,7 +37,11 @@ LectureSansAttente::LectureSansAttente(QWidget *fenetre)
     mAttenteLongue->setSingleShot(true);
     mAttenteLongue->setInterval(500);
     QObject::connect(mAttenteLongue, &QTimer::timeout, fenetre, [this] {
-        if (mTache.EnCours() && mSuivi)
+        if (!mTache.EnCours())
+            return;
+        if (mErreur.isEmpty())
+            mAttenteDite.Dire(mTexteAttente);
+        if (mSuivi)
             mSuivi(Etat::EnCours, QString());
     });
 }
@@ -58,6 +64,7 @@ void LectureSansAttente::Abandonner()
 
 void LectureSansAttente::Arreter()
 {
+    mAttenteDite.Taire();
     mTache.Delaisser();
     mRelecture->stop();
     mRelecture->disconnect();
@@ -66,6 +73,7 @@ void LectureSansAttente::Arreter()
 
 void LectureSansAttente::Reussir()
 {
+    mAttenteDite.Taire();
     mAttenteLongue->stop();
     mErreur.clear();
     // Wherever the failure went (the window, or the read's own `echec`), its log line gets its resumption.
@@ -79,6 +87,7 @@ void LectureSansAttente::Echouer(
     const QString &erreur, std::function<void(const QString &)> echec, std::function<void()> relire)
 {
     mAttenteLongue->stop();
+    mAttenteDite.Taire();
     if (echec) {
         mErreur.clear();
         if (!std::exchange(mEchecJournalise, true))

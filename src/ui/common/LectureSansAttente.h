@@ -26,8 +26,9 @@ class QTimer;
 // A read fails when a repository notes a database error during it (ErreursNotees): a lock held elsewhere past
 // the busy wait, or any other error. A failed read is never shown: the window keeps what it showed, the failure is
 // logged and handed to the window's follow-up (DefinirSuivi) or to the read's own `echec`, and a read without
-// `echec` is made again by itself every few seconds until it succeeds. The follow-up also hears when a read has
-// waited over half a second, and when an answer comes, so that the window says what it waits for.
+// `echec` is made again by itself every few seconds until it succeeds. A read that has waited over half a second
+// says so where the user's focus is and to a screen reader (DefinirTexteAttente), and the follow-up hears it, and
+// when an answer comes, so that the window shows what it waits for.
 //
 // One read at a time: a new read drops the answer of one still under way (its worker is left to end on its own,
 // and nobody waits for it, the window's close included) and the repeat of a failed one. `lire` runs on the
@@ -50,6 +51,10 @@ public:
 
     // What the window shows of its reads' state; called on the window's thread.
     void DefinirSuivi(std::function<void(Etat, const QString &)> suivi) { mSuivi = std::move(suivi); }
+    // What a read that has waited over half a second says beside the focus and to a screen reader, until its
+    // answer or its failure comes ("Lecture en cours…" unless told); the repeats of a failed read, whose failure
+    // the window shows, say nothing.
+    void DefinirTexteAttente(const QString &texte) { mTexteAttente = texte; }
 
     // True while a read waits on its worker for the database, or has failed and waits to be made again: the
     // window shows what it read before and offers nothing that depends on the answer.
@@ -59,30 +64,52 @@ public:
     // The answer of a read under way, and the repeat of a failed one, are no longer wanted.
     void Abandonner();
 
-    // Reads with `lire` and shows its answer with `montrer`; true when the answer was shown before returning.
-    // `montrer` takes the answer, and may also take whether it is late: a late answer came after Lire returned
-    // (on its worker, or as the repeat of a failed read), so that what the window did meanwhile (a focus placed,
-    // a choice made) is already done; an answer in time is shown before Lire returns, exactly as a read in place.
-    // A failed read never reaches `montrer`. With `surFil` the first try runs on a thread of its own while the
-    // window repaints, its input dropped (TacheFond::AttendreSurFil), for a read long even without a lock
-    // (thousands of rows). With `echec` a failure goes there, and the read is not made again by itself.
+    // Where a read is made; the read's own, by what it reads (its length), never by who asks for it.
+    enum class Place {
+        // Tried at once on the window's thread, without waiting: where it would wait, on a worker.
+        Ici,
+        // Tried at once on a thread of its own while the window repaints, its input dropped
+        // (TacheFond::AttendreSurFil), for a read long even without a lock (thousands of rows); where it would
+        // wait, on a worker.
+        SurFil,
+        // On a worker at once, its answer late, for a read that must hold neither the window's thread nor its
+        // input (thousands of rows read at each keystroke).
+        Travailleur,
+    };
+
+    // Reads with `lire` where `place` says and shows its answer with `montrer`; true when the answer was shown
+    // before returning. `montrer` takes the answer, and may also take whether it is late: a late answer came
+    // after Lire returned (on its worker, or as the repeat of a failed read), so that what the window did
+    // meanwhile (a focus placed, a choice made) is already done; an answer in time is shown before Lire returns,
+    // exactly as a read in place. A failed read never reaches `montrer`. With `echec` a failure goes there, and
+    // the read is not made again by itself.
     template <typename R, typename M>
-    bool Lire(std::function<R()> lire, M montrer, bool surFil = false,
+    bool Lire(std::function<R()> lire, M montrer, Place place = Place::Ici,
         std::function<void(const QString &)> echec = {})
     {
-        return Essayer<R>(std::move(lire), Montreur<R>(std::move(montrer)), surFil, std::move(echec), false);
+        std::function<void(R, bool)> reponse = Montreur<R>(std::move(montrer));
+        if (place != Place::Travailleur)
+            return Essayer<R>(
+                std::move(lire), std::move(reponse), place == Place::SurFil, std::move(echec), false);
+        Arreter();
+        auto relire = [this, lire, reponse, echec] { Lire<R>(lire, reponse, Place::Travailleur, echec); };
+        Lancer<R>(std::move(lire), std::move(reponse), std::move(echec), std::move(relire));
+        return false;
     }
-
-    // The same read made on its worker at once, never on the window's thread, its answer late: for a read that
-    // takes the window's thread too long (thousands of rows) and must not hold its input either.
+    // The same, `surFil` for Place::SurFil, else Place::Ici.
+    template <typename R, typename M>
+    bool Lire(
+        std::function<R()> lire, M montrer, bool surFil, std::function<void(const QString &)> echec = {})
+    {
+        return Lire<R>(
+            std::move(lire), std::move(montrer), surFil ? Place::SurFil : Place::Ici, std::move(echec));
+    }
+    // The same at Place::Travailleur.
     template <typename R, typename M>
     void LireSurTravailleur(
         std::function<R()> lire, M montrer, std::function<void(const QString &)> echec = {})
     {
-        Arreter();
-        std::function<void(R, bool)> reponse = Montreur<R>(std::move(montrer));
-        auto relire = [this, lire, reponse, echec] { LireSurTravailleur<R>(lire, reponse, echec); };
-        Lancer<R>(std::move(lire), std::move(reponse), std::move(echec), std::move(relire));
+        Lire<R>(std::move(lire), std::move(montrer), Place::Travailleur, std::move(echec));
     }
 
     // How long a failed read waits before it is made again.
@@ -188,5 +215,7 @@ private:
     bool mEchecJournalise = false;
     QTimer *mRelecture;
     QTimer *mAttenteLongue;
+    QString mTexteAttente;
+    TacheFond::AttenteDite mAttenteDite;
     TacheFond mTache;
 };

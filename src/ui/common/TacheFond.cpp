@@ -420,6 +420,31 @@ TacheFond::Enregistrement::~Enregistrement()
         QMetaObject::invokeMethod(mFenetre, &QWidget::close, Qt::QueuedConnection);
 }
 
+TacheFond::AttenteDite::AttenteDite(QWidget *fenetre)
+    : mFenetre(fenetre)
+{
+}
+
+void TacheFond::AttenteDite::Dire(const QString &texte)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!mFenetre || !focus || focus->window() != mFenetre->window())
+        return;
+    mTexte = texte;
+    QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())), texte, focus);
+    Accessibilite::Annoncer(focus, texte);
+}
+
+void TacheFond::AttenteDite::Taire()
+{
+    if (mTexte.isEmpty())
+        return;
+    // Another wait's tip, shown since, stays.
+    if (QToolTip::isVisible() && QToolTip::text() == mTexte)
+        QToolTip::hideText();
+    mTexte.clear();
+}
+
 bool TacheFond::AttenteEnCours()
 {
     return !AttentesOuvertes().empty();
@@ -498,24 +523,19 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
     QTimer dire;
     dire.setSingleShot(true);
     bool curseur = false;
-    QObject::connect(&dire, &QTimer::timeout, &ecartee, [fenetre, &curseur] {
-        const QString texte = EnregistrementOuvert(fenetre->window()) ? u"Enregistrement en cours…"_s
-                                                                      : u"Lecture en cours…"_s;
+    AttenteDite dite(fenetre);
+    QObject::connect(&dire, &QTimer::timeout, &ecartee, [fenetre, &curseur, &dite] {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         curseur = true;
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus || focus->window() != fenetre->window())
-            return;
-        QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())), texte, focus);
-        Accessibilite::Annoncer(focus, texte);
+        dite.Dire(
+            EnregistrementOuvert(fenetre->window()) ? u"Enregistrement en cours…"_s : u"Lecture en cours…"_s);
     });
     dire.start(500);
-    const auto taire = qScopeGuard([&dire, &curseur] {
+    const auto taire = qScopeGuard([&dire, &curseur, &dite] {
         dire.stop();
-        if (curseur) {
-            QToolTip::hideText();
+        dite.Taire();
+        if (curseur)
             QApplication::restoreOverrideCursor();
-        }
     });
     bool fermer = false;
     {

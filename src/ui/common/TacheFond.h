@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -94,6 +95,27 @@ public:
         QWidget *mFenetre;
         bool mReussi = false;
         bool mFermetureDemandee = false;
+    };
+    // What a window says of a wait of its own that has lasted over half a second: the text shown as a tip beside
+    // the focus and said to a screen reader on the focused control, both only while the focus is in that window;
+    // Taire takes the tip away once the wait is over (also when this object goes).
+    class AttenteDite
+    {
+    public:
+        explicit AttenteDite(QWidget *fenetre);
+        ~AttenteDite() { Taire(); }
+        AttenteDite(const AttenteDite &) = delete;
+        AttenteDite &operator=(const AttenteDite &) = delete;
+
+        // Says `texte` where the focus is; nothing when the focus is in another window.
+        void Dire(const QString &texte);
+        void Taire();
+        // The text said for the wait under way, empty when nothing is said.
+        const QString &Texte() const { return mTexte; }
+
+    private:
+        QPointer<QWidget> mFenetre;
+        QString mTexte;
     };
     // True while a wait is under way on the window's thread, whichever window it is for.
     static bool AttenteEnCours();

@@ -94,6 +94,7 @@ void WndMain::RemplacerFabriqueLecteur(
 
 bool WndMain::OuvrirAssistantSiNecessaire(Suite ensuite)
 {
+    mLectureParametre->DefinirTexteAttente(u"Lecture du paramétrage…"_s);
     return mLectureParametre->Lire<std::optional<Parametre>>(
         [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
         [this, ensuite = std::move(ensuite)](const std::optional<Parametre> &parametre, bool tardive) {
@@ -130,6 +131,7 @@ bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFi
     auto fait = std::make_shared<bool>(false);
     // The client files are read, and their names made displayable, on a thread while the window keeps turning:
     // 20,000 of them take tens of milliseconds, more when the database's pages are not in memory yet.
+    mLectureDossiers->DefinirTexteAttente(u"Lecture des dossiers…"_s);
     mLectureDossiers->Lire<ListeDossiers>(
         [base = Environnement::Base] {
             ListeDossiers liste;
@@ -162,7 +164,7 @@ bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFi
                         ensuite(tardive || journauxTardifs);
                 });
         },
-        surFil);
+        surFil ? LectureSansAttente::Place::SurFil : LectureSansAttente::Place::Ici);
     return *fait;
 }
 
@@ -185,6 +187,7 @@ bool WndMain::ChargerJournaux(qint64 journalVoulu, Suite ensuite)
     // whatever the history. Until the answer the journals shown are not the chosen client file's: none counts as
     // chosen (JournalChoisi).
     const qint64 id = dossier->Id;
+    mLectureJournaux->DefinirTexteAttente(u"Lecture des journaux du dossier…"_s);
     return mLectureJournaux->Lire<QList<JournalBanque>>(
         [base = Environnement::Base, id] {
             QList<JournalBanque> actifs;

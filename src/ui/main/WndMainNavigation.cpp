@@ -434,6 +434,7 @@ void WndMain::OuvrirParametres()
         Dialogues::Courant().Message(this, u"Le paramétrage n'a pas pu être lu.\n\n"_s + erreur);
         PlacerFocus();
     };
+    mLectureOptions->DefinirTexteAttente(u"Lecture du paramétrage…"_s);
     mLectureOptions->Lire<ParametreRepository::Lecture>(
         [base = Environnement::Base] { return ParametreRepository::Lire(base); },
         [this, refus](const ParametreRepository::Lecture &lecture) {
@@ -452,7 +453,7 @@ void WndMain::OuvrirParametres()
             }
             ApresGestion(nullptr);
         },
-        false, refus);
+        LectureSansAttente::Place::Ici, refus);
 }
 
 void WndMain::ConstruireMenus()

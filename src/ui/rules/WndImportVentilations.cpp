@@ -12,6 +12,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/LectureSansAttente.h"
 #include "ui/common/PassationTravail.h"
+#include "ui/common/ReponseFenetre.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -110,8 +110,10 @@ WndImportVentilations::WndImportVentilations(QWidget *parent)
     : QDialog(parent)
     , mTache(std::make_unique<TacheFond>(this))
     , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
+    , mAttenteDite(std::make_unique<TacheFond::AttenteDite>(this))
 {
     ConstruireFenetre();
+    mLectureDossiers->DefinirTexteAttente(u"Lecture des dossiers…"_s);
     mLectureDossiers->DefinirSuivi(
         [this](LectureSansAttente::Etat, const QString &) { MettreAJourCompteur(); });
 }
@@ -133,6 +135,11 @@ bool WndImportVentilations::TravauxLaissesEnCours()
 
 void WndImportVentilations::done(int resultat)
 {
+    // The copy being written decides: the window closes once it is stored, stays after a failure.
+    if (mCopie) {
+        mFermetureDemandee = true;
+        return;
+    }
     LaisserTravail(parentWidget());
     mLectureDossiers->Abandonner();
     mLectureEnCours = false;
@@ -446,28 +453,14 @@ void WndImportVentilations::ChargerDossiers()
     const auto montrer = [this](QList<Dossier> dossiers) {
         mDossiersEnLecture = false;
         mDossiers = std::move(dossiers);
-        QComboBox *source = ChoixSource();
-        QComboBox *cible = ChoixCible();
-        {
-            // Filled silently: only the selections below count as choices.
-            const QSignalBlocker silenceSource(source);
-            const QSignalBlocker silenceCible(cible);
-            source->clear();
-            cible->clear();
-            for (const Dossier &dossier : std::as_const(mDossiers)) {
-                const QString nom = NormalisationTexte::TexteAffichable(dossier.RaisonSociale);
-                source->addItem(nom);
-                cible->addItem(nom);
-            }
-            source->setCurrentIndex(-1);
-            cible->setCurrentIndex(-1);
-        }
-        if (!mDossiers.isEmpty())
-            source->setCurrentIndex(0);
-        if (mDossiers.size() >= 2)
-            cible->setCurrentIndex(1);
-        else if (mDossiers.size() == 1)
-            cible->setCurrentIndex(0);
+        QStringList noms;
+        for (const Dossier &dossier : std::as_const(mDossiers))
+            noms.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
+        // Filled silently, then the first two client files chosen as the user's choices would be (the source's
+        // rules read, the rules counted).
+        ChoixParIdentifiant::Remplir(ChoixSource(), noms, mDossiers.isEmpty() ? -1 : 0, true);
+        ChoixParIdentifiant::Remplir(
+            ChoixCible(), noms, mDossiers.size() >= 2 ? 1 : (mDossiers.isEmpty() ? -1 : 0), true);
         // The choices above have counted the rules; without a client file the window is as it was built.
         if (mDossiers.isEmpty()) {
             Compteur()->clear();
@@ -695,13 +688,19 @@ void WndImportVentilations::ConfirmerEtCopier(
         },
         [this, copie](std::exception_ptr erreur) {
             mCopie.reset();
-            if (erreur)
+            const bool fermer = std::exchange(mFermetureDemandee, false);
+            if (erreur) {
                 Dialogues::Courant().Message(
                     this, u"La copie a échoué.\n\n"_s % RaisonEchec(erreur, MemoireInsuffisante));
-            else if (copie->Copiees < 0)
+            } else if (copie->Copiees < 0) {
                 Dialogues::Courant().Message(this, u"La copie a échoué.\n\n"_s % copie->Erreur);
-            else
+            } else {
                 SignalerCopie(copie->Copiees, copie->Nombre);
+                if (fermer) {
+                    reject();
+                    return;
+                }
+            }
             // A source chosen during the copy is read now.
             if (std::exchange(mRelireApresCopie, false))
                 ChargerRegles();
@@ -743,6 +742,7 @@ void WndImportVentilations::MettreAJourTravail()
         return;
     }
     unsetCursor();
+    mAttenteDite->Taire();
     mSuivi->stop();
     Progression()->hide();
     AideListe()->show();
@@ -768,5 +768,11 @@ void WndImportVentilations::SuivreProgression()
     if (!barre->isVisible()) {
         AideListe()->hide();
         barre->show();
+    }
+    // Past half a second the work is said once where the user's focus is, as the bar names it.
+    if (mDepuisDebut.elapsed() >= 500 && mAttenteDite->Texte().isEmpty()) {
+        QString texte = mFormat;
+        texte.remove(u" %p %"_s);
+        mAttenteDite->Dire(texte);
     }
 }

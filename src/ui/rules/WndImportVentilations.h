@@ -2,6 +2,7 @@
 
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
+#include "ui/common/TacheFond.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -22,7 +23,6 @@ class QPushButton;
 class QShowEvent;
 class QTimer;
 class QTreeView;
-class TacheFond;
 
 // Copies chosen keyword rules of one client file (the source) to another (the target), after the target's rules,
 // under a policy for keywords the target already holds. Modal; it chooses its source and target itself (the first
@@ -44,10 +44,12 @@ public:
     // True while the client files or the source's rules are read, or a copy runs, on the window's worker.
     bool TravailEnCours() const;
 
-    // Closing never waits for the work: it is stopped and left to end on its own thread. A read is dropped; a copy
-    // under way is rolled back whole (the target keeps its rules) and nothing more is shown; a copy that had
-    // inserted its last rule is committed all the same, and its result is then said over the window beneath, as
-    // the window would have said it (the log line is written either way).
+    // A close asked while a copy is being written is done only once the copy is stored: its result is said, then
+    // the window closes; after a failure the window stays open, says why and keeps the choices. Otherwise closing
+    // never waits for the work: a read or the copy's preparation is stopped and left to end on its own thread.
+    // Should the window go away during a copy all the same (the program's end), the copy is rolled back whole, or,
+    // had it inserted its last rule, committed, its result then said over the window beneath (the log line is
+    // written either way).
     void done(int resultat) override;
 
     // True while the work that a closed copy window left (a copy rolled back or committed) still runs. The next
@@ -148,4 +150,8 @@ private:
     bool mLectureEnCours = false;
     // True when the source changed during a copy: its rules are read once the copy is over.
     bool mRelireApresCopie = false;
+    // A close asked during the copy, done once the copy is stored.
+    bool mFermetureDemandee = false;
+    // What a work of over half a second says beside the focus and to a screen reader.
+    std::unique_ptr<TacheFond::AttenteDite> mAttenteDite;
 };

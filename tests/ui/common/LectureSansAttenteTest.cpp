@@ -7,9 +7,14 @@
 #include "storage/DossierRepository.h"
 #include "storage/Transaction.h"
 #include "support/BaseTemporaire.h"
+#include "ui/common/Accessibilite.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <chrono>
 #include <future>
@@ -170,4 +175,85 @@ TEST_F(LectureSansAttenteTest, UneLectureAvecSaFinDEchecNEstPasRefaite)
     EXPECT_EQ(echecs.size(), 1);
     EXPECT_TRUE(mMontrees.isEmpty());
     EXPECT_FALSE(mLecture.EnCours());
+}
+
+// A read that waits on its worker over half a second says so where the user's focus is, on screen and to a screen
+// reader, and what it said goes with its answer. The worker's commit comes once the read has said it: driven by
+// what is said, not by a time.
+TEST_F(LectureSansAttenteTest, UneLectureQuiAttendLeDitOuEstLeFocus)
+{
+    Ajouter(u"SARL Dupont"_s);
+    auto *champ = new QLineEdit(&mFenetre);
+    champ->show();
+    QApplication::setActiveWindow(&mFenetre);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mFenetre));
+    champ->setFocus();
+    mLecture.DefinirTexteAttente(u"Lecture des dossiers…"_s);
+    std::promise<void> tenue;
+    auto relacher = std::make_shared<std::promise<void>>();
+    std::thread travailleur([base = mBase.Base(), &tenue, relache = relacher->get_future()] {
+        Transaction transaction(*base);
+        base->Executer(
+            "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('SARL Martin', '471000')");
+        tenue.set_value();
+        relache.wait_for(std::chrono::seconds(30));
+        transaction.Valider();
+    });
+    tenue.get_future().wait();
+    QTimer guet;
+    bool dit = false;
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        if (QToolTip::text() == u"Lecture des dossiers…"_s
+            && Accessibilite::AnnonceEnCours() == u"Lecture des dossiers…"_s) {
+            dit = true;
+            guet.stop();
+            relacher->set_value();
+        }
+    });
+    guet.start(20);
+
+    EXPECT_FALSE(LireNoms());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mMontrees.isEmpty(); }, 60000));
+    if (guet.isActive()) {
+        guet.stop();
+        relacher->set_value();
+    }
+    travailleur.join();
+    EXPECT_TRUE(dit);
+    EXPECT_EQ(QApplication::focusWidget(), champ);
+    EXPECT_EQ(mMontrees.value(0), QStringList({u"SARL Dupont"_s, u"SARL Martin"_s}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+}
+
+// Where a read is made is the read's: at once on the window's thread or on a thread while the window waits, the
+// answer shown before Lire returns; on a worker of its own, late, even with nothing in the way.
+TEST_F(LectureSansAttenteTest, UneLectureSeFaitLaOuElleLeDit)
+{
+    Ajouter(u"SARL Dupont"_s);
+    using Place = LectureSansAttente::Place;
+    const struct
+    {
+        Place Ou;
+        bool EnPlace;
+    } cas[] = {{Place::Ici, true}, {Place::SurFil, true}, {Place::Travailleur, false}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(static_cast<int>(c.Ou));
+        const Qt::HANDLE filFenetre = QThread::currentThreadId();
+        Qt::HANDLE filLecture = nullptr;
+        QList<bool> tardives;
+        const bool montre = mLecture.Lire<int>(
+            [base = mBase.Base(), &filLecture] {
+                filLecture = QThread::currentThreadId();
+                return static_cast<int>(DossierRepository(base).ListerTous().size());
+            },
+            [&tardives](int nombre, bool tardive) {
+                EXPECT_EQ(nombre, 1);
+                tardives.append(tardive);
+            },
+            c.Ou);
+        EXPECT_EQ(montre, c.EnPlace);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tardives.isEmpty(); }, 10000));
+        EXPECT_EQ(tardives, QList({!c.EnPlace}));
+        EXPECT_EQ(filLecture == filFenetre, c.Ou == Place::Ici);
+    }
 }

@@ -5,6 +5,7 @@
 #include "support/BaseTenueAilleurs.h"
 #include "support/ClavierFenetres.h"
 #include "support/RelacheSurLaBoucle.h"
+#include "ui/common/Accessibilite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -259,4 +262,41 @@ TEST_F(WndMainBaseTenueTest, UneLectureEchoueeDeLaPage0NeDitPasQuAucunDossierNEx
     EXPECT_TRUE(TestSupport::BoucleTourne());
     EXPECT_EQ(Focus(), u"ChoixDossier"_s);
     EXPECT_EQ(annonces.Annonces(mFenetre.get()), QStringList());
+}
+
+// "Retour à l'accueil" while the database is held: past half a second the page's read says what it waits for where
+// the focus is, on screen and to a screen reader; what it said goes with the answer. The lock is let go once the
+// read has said it: driven by what is said, not by a time.
+TEST_F(WndMainBaseTenueTest, LeRetourALAccueilDitCeQuIlAttend)
+{
+    PreparerDeuxDossiers();
+    Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    C<QPushButton>(u"BoutonBases"_s)->click();
+    ASSERT_EQ(Page(), 3);
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    ailleurs.Base().Executer(
+        "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Cabinet Neuf', '471000')");
+    const QString attendu = u"Lecture des dossiers…"_s;
+    bool dit = false;
+    QTimer guet;
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        if (QToolTip::text() == attendu && Accessibilite::AnnonceEnCours() == attendu) {
+            dit = true;
+            guet.stop();
+            ailleurs.Relacher();
+        }
+    });
+    guet.start(20);
+    ASSERT_TRUE(TestSupport::DonnerFocus(C<QWidget>(u"BoutonQuitter"_s)));
+    C<QPushButton>(u"BoutonQuitter"_s)->click();
+    EXPECT_EQ(Page(), 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ElementsCombo(u"ChoixDossier"_s).contains(u"Cabinet Neuf"_s); }, 30000));
+    EXPECT_TRUE(dit);
+    if (ailleurs.Tenue())
+        ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
 }

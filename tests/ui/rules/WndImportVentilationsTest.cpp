@@ -5,6 +5,7 @@
 #include "support/BaseTenueAilleurs.h"
 #include "support/Molette.h"
 #include "support/RelacheSurLaBoucle.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <memory>
 
@@ -378,14 +380,9 @@ TEST_F(WndImportVentilationsTest, LaCopieSurLeFilMontreSonAvancement)
     TestSupport::EnvironnementFenetres::ModeSombre(false);
 }
 
-// Waits for the work that closed windows left, so that nothing of it outlives the test's database.
-void AttendreTravauxLaisses()
-{
-    EXPECT_TRUE(QTest::qWaitFor([] { return !WndImportVentilations::TravauxLaissesEnCours(); }, 60000));
-}
-
-// Closing never waits for the worker: a read under way is dropped, a copy under way is stopped and rolled back
-// whole on its own thread, after the close has returned, and nothing more is shown.
+// Closing never waits for a read: it is dropped. A close asked while the copy is written waits for its outcome:
+// once stored, the result is said and the window closes; after a failure the window stays, says why and keeps the
+// choices, the target unchanged. Meanwhile the copy says what it does where the user's focus is.
 TEST_F(WndImportVentilationsTest, FermerPendantLaLectureOuLaCopie)
 {
     const qint64 source = NouveauDossier(mEnv, u"Alpha"_s);
@@ -400,27 +397,52 @@ TEST_F(WndImportVentilationsTest, FermerPendantLaLectureOuLaCopie)
         EXPECT_FALSE(f->TravailEnCours());
     }
 
-    auto f = Ouvrir();
     RalentirLesInsertions(mEnv, u"mot2"_s, 500);
-    const qsizetype lignesJournal = mEnv.LignesJournal().size();
-    mEnv.Dialogues().RepondreDemande(Bouton::Action);
-    BoutonDe(*f, "BoutonCopier")->click();
-    AttendreInsertion(*f, 2);
-    BoutonDe(*f, "BoutonFermer")->click();
-    EXPECT_FALSE(f->isVisible());
-    EXPECT_FALSE(f->TravailEnCours());
-    // The rule being inserted when the window closed is still under way: the close did not wait for it.
-    EXPECT_TRUE(WndImportVentilations::TravauxLaissesEnCours());
-    AttendreTravauxLaisses();
-    QTest::qWait(50);
-    EXPECT_TRUE(ReglesStockees(mEnv, cible).isEmpty());
-    EXPECT_EQ(mEnv.Dialogues().Affichages().size(), 1); // the confirmation only
-    EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal);
+    for (const bool reussie : {false, true}) {
+        SCOPED_TRACE(reussie ? "copy stored" : "copy failed");
+        mEnv.Base().Base()->Executer("DELETE FROM ventilation_auto WHERE dossier_id = ?", cible);
+        mEnv.Base().Retablir();
+        if (!reussie)
+            mEnv.Base().FaireEchouer(u"ventilation_auto"_s, u"INSERT"_s, u"NEW.declencheur = 'mot4'"_s);
+        mEnv.Dialogues().Effacer();
+        auto f = Ouvrir();
+        QApplication::setActiveWindow(f.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        Choix(*f, "ChoixPolitique")->setCurrentIndex(2);
+        const qsizetype lignesJournal = mEnv.LignesJournal().size();
+        mEnv.Dialogues().RepondreDemande(Bouton::Action);
+        BoutonDe(*f, "BoutonCopier")->click();
+        AttendreInsertion(*f, 2);
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return Accessibilite::AnnonceEnCours() == u"Copie des règles…"_s; }, 60000));
+        EXPECT_EQ(QToolTip::text(), u"Copie des règles…"_s);
+        f->close();
+        EXPECT_TRUE(f->isVisible());
+        Attendre(*f);
+        EXPECT_EQ(f->isVisible(), !reussie);
+        EXPECT_EQ(mEnv.Dialogues().Messages().size(), 1);
+        EXPECT_EQ(mEnv.LignesJournal().size(), lignesJournal + 1);
+        if (reussie) {
+            EXPECT_EQ(mEnv.Dialogues().Messages().value(0), u"5 règle(s) copiée(s)."_s);
+            EXPECT_EQ(ReglesStockees(mEnv, cible).size(), 5);
+        } else {
+            EXPECT_TRUE(mEnv.Dialogues().Messages().value(0).startsWith(u"La copie a échoué.\n\n"_s));
+            EXPECT_TRUE(ReglesStockees(mEnv, cible).isEmpty());
+            EXPECT_EQ(Choix(*f, "ChoixPolitique")->currentIndex(), 2);
+            EXPECT_EQ(Choix(*f, "ChoixSource")->currentText(), u"Alpha"_s);
+            EXPECT_EQ(Choix(*f, "ChoixCible")->currentText(), u"Beta"_s);
+            EXPECT_EQ(Coches(*f), u"XXXXX"_s);
+            // The close was dropped with the failure: a later close is done at once.
+            f->close();
+            EXPECT_FALSE(f->isVisible());
+        }
+        EXPECT_FALSE(WndImportVentilations::TravauxLaissesEnCours());
+    }
 }
 
 // A close that comes once the last rule is inserted (the commit to come), or once the copy is over but before the
-// window heard of it, stops nothing: the target gets every rule, the log its line, and the result is said once,
-// after the close. The next copy window waits for the copy as it opens, its event loop turning meanwhile.
+// window heard of it, stops nothing: the target gets every rule, the log its line, the result is said once, then
+// the window closes.
 TEST_F(WndImportVentilationsTest, FermerApresLaDerniereRegle)
 {
     const qint64 source = NouveauDossier(mEnv, u"Alpha"_s);
@@ -458,29 +480,12 @@ TEST_F(WndImportVentilationsTest, FermerApresLaDerniereRegle)
                 QThread::msleep(10);
         }
         BoutonDe(*f, "BoutonFermer")->click();
+        Attendre(*f);
         EXPECT_FALSE(f->isVisible());
-        EXPECT_FALSE(f->TravailEnCours());
-        EXPECT_EQ(mEnv.Dialogues().Messages().size(), 0);
-        if (!copieFinie) {
-            EXPECT_TRUE(WndImportVentilations::TravauxLaissesEnCours());
-            // Opened at once: it waits for the copy while its thread keeps turning.
-            int tours = 0;
-            QTimer tic;
-            QObject::connect(&tic, &QTimer::timeout, [&tours] { ++tours; });
-            tic.start(5);
-            auto suivante = std::make_unique<WndImportVentilations>();
-            suivante->show();
-            EXPECT_FALSE(WndImportVentilations::TravauxLaissesEnCours());
-            EXPECT_GT(tours, 0);
-            Attendre(*suivante);
-            EXPECT_EQ(Lignes(*suivante).size(), 5);
-        }
-        AttendreTravauxLaisses();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !mEnv.Dialogues().Messages().isEmpty(); }, 60000));
-        QTest::qWait(50);
         EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList {u"5 règle(s) copiée(s)."_s});
         EXPECT_EQ(ReglesStockees(mEnv, cible).size(), 5);
         EXPECT_EQ(copiesJournal(), lignesAvant + 1);
+        EXPECT_FALSE(WndImportVentilations::TravauxLaissesEnCours());
     }
 }
 
