@@ -34,6 +34,7 @@ public:
     explicit ListeOuverteSeulement(QComboBox *menu)
         : QObject(menu)
         , mVue(menu->view())
+        , mObjetVue(menu->view())
         , mListe(menu->view()->window())
     {
         mListe->installEventFilter(this);
@@ -46,7 +47,7 @@ protected:
     {
         if (objet == mListe && (evenement->type() == QEvent::Show || evenement->type() == QEvent::Hide))
             Suivre(evenement->type() == QEvent::Show);
-        else if (objet == mVue && evenement->type() == QEvent::FocusIn && mListe->isVisible())
+        else if (objet == mObjetVue && evenement->type() == QEvent::FocusIn && mListe->isVisible())
             // After the toolkit has told the list's own focus, which the item's then follows.
             QTimer::singleShot(0, this, [this] { DireCourant(); });
         return false;
@@ -81,6 +82,9 @@ private:
     }
 
     QPointer<QAbstractItemView> mVue;
+    // The list as an object, compared only: the filter also sees the events of its destruction, when it is no
+    // longer a list (reading mVue then would take a plain widget for a list).
+    const QObject *mObjetVue;
     QWidget *mListe; // compared only: gone before this object as the menu is destroyed
     bool mCoupable = true;
 };

@@ -348,14 +348,14 @@ void FenetrePrincipaleTest::Choisir(int d, int j, const QString &fichier)
     }
 }
 
-bool FenetrePrincipaleTest::AttendreFinTraitement()
+bool FenetrePrincipaleTest::AttendreFinTraitement(int delaiMs)
 {
     return QTest::qWaitFor(
         [this] {
             return !mFenetre->TraitementEnCours()
                 && C<QLabel>(u"EtapeTexte"_s)->text().startsWith(u"Traitement "_s);
         },
-        10000);
+        delaiMs);
 }
 
 bool FenetrePrincipaleTest::AttendreDecompte()

@@ -160,7 +160,7 @@ protected:
     // Chooses client file row d, journal row j and the file on page 0.
     void Choisir(int d, int j, const QString &fichier);
     // Waits until the window shows the end of a run.
-    bool AttendreFinTraitement();
+    bool AttendreFinTraitement(int delaiMs = 10000);
     // Waits until the options page shows the count of its read of the statement.
     bool AttendreDecompte();
     // "Étape suivante" from page 0, then the options page's count.
