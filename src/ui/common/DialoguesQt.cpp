@@ -4,7 +4,6 @@
 
 #include <QAbstractListModel>
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 #include <utility>
@@ -282,23 +280,12 @@ namespace {
 // closes on a name typed and Return, the display may give the input focus to no window (without a window manager,
 // or before it acts): the window would stay inactive, its focus unsaid by a screen reader, which then says nothing
 // of Tab, of a page changed or of a run's end. Already active (a double-click, a window manager), it stays as it is.
-// The display's own focus change may also come after the dialog has gone (a slow or loaded machine): the window is
-// looked at again a little later, and activated then only while no window of the program has the activation, so
-// that a window or question opened meanwhile keeps it.
 template <typename Dialogue> QString RevenirApres(QWidget *parent, Dialogue &&dialogue)
 {
     const QPointer<QWidget> fenetre = parent ? parent->window() : nullptr;
     const QString choix = dialogue();
-    if (!fenetre)
-        return choix;
-    if (fenetre->isVisible() && !fenetre->isActiveWindow())
+    if (fenetre && fenetre->isVisible() && !fenetre->isActiveWindow())
         fenetre->activateWindow();
-    for (const int delai : {0, 250, 1000}) {
-        QTimer::singleShot(delai, fenetre, [fenetre] {
-            if (fenetre && fenetre->isVisible() && !QApplication::activeWindow())
-                fenetre->activateWindow();
-        });
-    }
     return choix;
 }
 
