@@ -364,11 +364,7 @@ class Parcours:
         """Waits until what the reader says after `marque` meets `condition`: one utterance, or the utterances
         said since then, in order, joined by a space (a control is said in a few utterances: its label and role,
         then its value). Answers the time of the utterance that completed it and the text that met it; a failure
-        is kept for the end of the walk, with what was said. A walk without the reader (verrou.py) checks nothing:
-        it only lets the program settle, as the reader's quiet would."""
-        if self.journal_lecteur is None:
-            time.sleep(CALME_FOCUS)
-            return None
+        is kept for the end of the walk, with what was said."""
         fin = time.monotonic() + delai
         while True:
             dites = self.paroles_depuis(marque)
@@ -385,11 +381,7 @@ class Parcours:
 
     def compter_paroles(self, quoi, marque, condition, attendu=1):
         """Once the reader has been quiet for a while, exactly `attendu` utterances since `marque` meet
-        `condition`; a difference is kept for the end of the walk. A walk without the reader checks nothing: it
-        only lets the program settle for as long."""
-        if self.journal_lecteur is None:
-            time.sleep(2 * CALME_FOCUS)
-            return
+        `condition`; a difference is kept for the end of the walk."""
         vues = -1
         while True:
             time.sleep(CALME_FOCUS)
