@@ -107,7 +107,13 @@ class Verrou(parcours.Parcours):
         # lists again.
         self.attendre(lambda: "Lecture de la base de données reprise." in self.journal()[debut_journal:],
                       "la reprise de la lecture échouée, dans le journal")
-        self.touches("Escape")
+        # Escape again while the window stays: a key pressed while the window waits on its database is dropped
+        # (never delivered late), as a user would press it again.
+        fin = time.monotonic() + parcours.ATTENTE
+        while journaux in self.fenetres("^Journaux de banque$") and time.monotonic() < fin:
+            self.focaliser(journaux)
+            self.touches("Escape")
+            time.sleep(3)
         self.attendre_fermeture(journaux, "^Journaux de banque$")
         # None of it says that nothing was saved.
         nouveau = self.journal()[debut_journal:]
