@@ -50,11 +50,7 @@ if [ "${QUILLMARE_SANITIZERS:-1}" != 0 ]; then
   cmake --build "$asan" --parallel "$paralleles"
 
   etape "Sanitizer tests"
-  # The walk with the screen reader runs in the first build only: under the sanitizers the program answers the
-  # reader's calls so slowly that Orca 43 falls behind and goes silent for minutes after a file dialog closes
-  # (its key-event calls time out), which says nothing of the program's memory; every other test, the walk under
-  # a held lock included, runs here too.
-  ctest --test-dir "$asan" --output-on-failure --parallel "$paralleles" --timeout 1200 -E '^E2E\.ParcoursComplet$'
+  ctest --test-dir "$asan" --output-on-failure --parallel "$paralleles" --timeout 1200
 fi
 
 etape "Done"

@@ -140,6 +140,15 @@ class Parcours:
     def taper(self, texte):
         self.xdotool("type", "--delay", "30", texte)
 
+    def taper_chemin(self, chemin):
+        """Types a path in a file dialog and lets the screen reader catch up before the Return that closes it. The
+        dialog sends the reader a flood of events as the path is typed; a reader behind them (a slowed program)
+        answers the typed keys only after the dialog has gone, and takes each late key as telling where the focus
+        now is: it moves there without a word, and the focus given back to the window is then said to be where it
+        already is, so nothing is said at all."""
+        self.taper(chemin)
+        self.attendre_lecteur()
+
     def attendre(self, condition, quoi, delai=ATTENTE):
         fin = time.monotonic() + delai
         while True:
@@ -629,13 +638,29 @@ class Parcours:
         self.focaliser(principale)
         self.verifier_focus("fermeture de la boîte « À propos »", AUCUN_DOSSIER)
 
+    def choisir_au_menu(self, touche, nom):
+        """Presses `touche` on the focused menu until the bus reports its choice named `nom`, again every few
+        seconds: a menu still being filled (a client file's journals read as it is chosen, slowly on a loaded
+        machine) takes the key as a menu with nothing to choose. Three tries at the most: a menu that already shows
+        that choice reports nothing, and what the menu holds is checked by the steps that follow. Without the bus
+        the key is pressed once."""
+        for _ in range(3 if self.ecoute is not None else 1):
+            self.touches(touche)
+            essai = time.monotonic() + 5
+            while self.ecoute is not None and time.monotonic() < essai:
+                evenement = self.evenement_bus(essai - time.monotonic())
+                if evenement is not None and nom in (evenement.get("nom") or ""):
+                    return
+
     def choix(self, principale):
         self.focaliser(principale)
         # The client-file list has the focus: its first client file, then the journal two stops further.
-        self.touches("Down", "Tab", "Tab", "Down")
+        self.choisir_au_menu("Down", "SARL Test E2E")
+        self.touches("Tab", "Tab")
+        self.choisir_au_menu("Down", "Banque Test")
         self.touches("ctrl+o")
         dialogue = self.fenetre("^Choisissez le relevé bancaire$")
-        self.taper(self.releve)
+        self.taper_chemin(self.releve)
         self.marquer_focus()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
@@ -810,7 +835,7 @@ class Parcours:
         time.sleep(1)
         self.touches("ctrl+o")
         dialogue = self.fenetre("^Choisissez le relevé bancaire$")
-        self.taper(self.releve)
+        self.taper_chemin(self.releve)
         self.marquer_focus()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
@@ -913,7 +938,7 @@ class Parcours:
         time.sleep(1)
         self.touches("ctrl+o")
         dialogue = self.fenetre("^Choisissez le relevé bancaire$")
-        self.taper(releve)
+        self.taper_chemin(releve)
         marque = self.marque_paroles()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
@@ -1009,7 +1034,7 @@ class Parcours:
         largeur, hauteur = int(dimensions["WIDTH"]), int(dimensions["HEIGHT"])
         self.xdotool("mousemove", "--window", principale, str(largeur - 106), str(hauteur - 21), "click", "1")
         dialogue = self.retour_sans_sortie("« Nouveau traitement »")
-        self.taper(self.releve)
+        self.taper_chemin(self.releve)
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
         # The statement chosen again, the client file and journal kept: Return, Return runs it once more.
@@ -1069,7 +1094,7 @@ class Parcours:
         dialogue = self.fenetre("^Enregistrer le document$")
         pdf = os.path.join(self.sorties, "etat.pdf")
         # The proposed name is selected: the path typed replaces it.
-        self.taper(pdf)
+        self.taper_chemin(pdf)
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Enregistrer le document$")
         self.attendre(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, "le PDF enregistré")
