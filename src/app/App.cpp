@@ -12,7 +12,10 @@
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/MoletteMenus.h"
 #include "ui/common/StyleCases.h"
+#include "ui/common/TacheFond.h"
 
+#include <QEvent>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +36,33 @@ void GererSignal(int)
     const char octet = 1;
     [[maybe_unused]] const ssize_t ecrit = ::write(gPipeSignaux[0], &octet, 1);
 }
+
+// A quit asked of the application while a window waits on its work, ended through App::Terminer.
+class FinPendantAttente : public QObject
+{
+public:
+    explicit FinPendantAttente(QObject *application)
+        : QObject(application)
+    {
+        application->installEventFilter(this);
+        // The desktop asks for the data to be saved before its session ends: the work under way is finished or
+        // undone and the program ends, as the session's end would have it.
+        if (auto *graphique = qobject_cast<QGuiApplication *>(application)) {
+            connect(graphique, &QGuiApplication::commitDataRequest, this, [](QSessionManager &) {
+                if (TacheFond::AttenteEnCours())
+                    App::Terminer();
+            });
+        }
+    }
+
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() != QEvent::Quit || objet != parent() || !TacheFond::AttenteEnCours())
+            return false;
+        App::Terminer();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -56,6 +86,7 @@ App::App(int &argc, char **argv)
     mBarreMenus = std::make_unique<MainMenuBar>();
     FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
     InstallerSignaux();
+    InstallerFinPendantAttente();
     QTimer::singleShot(0, this, [this] { Event_Opening(); });
 }
 
@@ -154,10 +185,15 @@ void App::SignalRecu()
 {
     char octet = 0;
     [[maybe_unused]] const ssize_t lu = ::read(gPipeSignaux[1], &octet, 1);
-    TerminerSurSignal();
+    Terminer();
 }
 
-void App::TerminerSurSignal()
+QObject *App::InstallerFinPendantAttente()
+{
+    return new FinPendantAttente(QCoreApplication::instance());
+}
+
+void App::Terminer()
 {
     Environnement::JournaliserInfo(u"Fin demandée par le système : Quillmare se ferme."_s);
     closeAllWindows();

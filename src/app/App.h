@@ -11,7 +11,8 @@ class QSocketNotifier;
 // The application object. When its event loop starts it runs the start-up sequence and then opens the main
 // window, or quits with status 1 when the start-up failed. An error that escapes an event handler is caught here
 // and handed to the unhandled-error handling, so the application keeps running. SIGTERM and SIGINT close the
-// windows and end the application, also during a window's wait (TerminerSurSignal).
+// windows and end the application, also during a window's wait; so does a quit asked during a wait (the desktop's
+// end of session, its request to save before it, the program's own "Quitter"): Terminer, in every case.
 class App : public QApplication
 {
     Q_OBJECT
@@ -36,9 +37,15 @@ public:
     // The main window, once the start-up has opened it.
     QWidget *FenetrePrincipale() const { return mFenetrePrincipale.get(); }
 
-    // What SIGTERM and SIGINT do: the windows are closed and the application ends, also during a wait, once the
-    // work in hand has committed or rolled back. Logged.
-    static void TerminerSurSignal();
+    // What SIGTERM and SIGINT do, and a quit asked while a window waits on its work: the windows are closed and
+    // the application ends, also during a wait, once the work in hand has committed or rolled back. Logged.
+    static void Terminer();
+    // Makes a quit asked while a window waits on its work (a save, a move) end the application through Terminer:
+    // the desktop's end of session and QCoreApplication::quit (the program's own "Quitter" once its last window
+    // has closed), which the waiting window would refuse since it keeps its close for the wait's end, and the
+    // desktop's request to save before its session ends. Outside a wait a quit goes as ever. Installed by the
+    // application as it starts; the object answered goes with the application, or before it once deleted.
+    static QObject *InstallerFinPendantAttente();
 
 private:
     // Runs once, when the event loop starts: the start-up sequence, then the main window.

@@ -591,16 +591,32 @@ bool DeplacementBase::CopierSousVerrou()
 DeplacementBase::Resultat DeplacementBase::Conclure(
     const std::function<bool(const QString &, QString &)> &ecrireConfiguration, Connexion *base)
 {
+    Installer();
+    while (const std::optional<QString> dossier = mConfigurationDemandee) {
+        QString raison;
+        const bool ecrite = ecrireConfiguration(*dossier, raison);
+        Poursuivre(ecrite, raison, base);
+    }
+    return mEtat;
+}
+
+QStringList DeplacementBase::Tenus() const
+{
+    const QString dossierSource = QFileInfo(mSource).absolutePath();
+    return {dossierSource, mSource, QDir(dossierSource).filePath(NomSourceEcartee()),
+        QDir(mDossierCible).filePath(NomCopieVerifiee()), mCible};
+}
+
+DeplacementBase::Resultat DeplacementBase::Installer()
+{
     using namespace DecisionDonnees;
-    if (mEtat != Resultat::CopieVerifiee)
+    if (mEtat != Resultat::CopieVerifiee || mConfigurationDemandee)
         return mEtat;
     mRaison.clear();
     const QString dossierSource = QFileInfo(mSource).absolutePath();
     const QString ecartee = QDir(dossierSource).filePath(NomSourceEcartee());
     const QString verifiee = QDir(mDossierCible).filePath(NomCopieVerifiee());
-    // What the move holds itself, which its acts do not lock again: its folder's move lock, the source's write lock
-    // (under either name), the copy's (under either name).
-    const QStringList tenus {dossierSource, mSource, ecartee, verifiee, mCible};
+    const QStringList tenus = Tenus();
     const auto sonder = [](Etape etape) { return Sonde() ? Sonde()(etape) : 0; };
     const auto avecSysteme = [](const QString &phrase, int erreur) {
         return erreur == 0 ? phrase : phrase + u" : "_s + OutilsDonnees::MessageSysteme(erreur);
@@ -611,10 +627,10 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     if (ActesDonnees::Verrouiller(mVerrouCopie, Encode(verifiee), 5000) != SQLITE_OK)
         return Defaire(Resultat::EchecRenommage,
             u"la copie vérifiée n'a pas pu être verrouillée : "_s + Connexion::Message(mVerrouCopie.get()),
-            false, false, ecrireConfiguration);
+            false, false);
     // After the copy and that wait: still the source this move set out to move, and no other move's marker.
     if (const QString change = SourceChangee(); !change.isEmpty())
-        return Defaire(Resultat::SourceAbsente, change, false, false, ecrireConfiguration);
+        return Defaire(Resultat::SourceAbsente, change, false, false);
 
     // Where the database goes, written before anything makes the source stop being the database; never in place of
     // another move's marker.
@@ -634,23 +650,21 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     }
     if (!marqueEcrite)
         return Defaire(Resultat::EchecMarque,
-            u"écriture de la marque de déplacement impossible : "_s + raison, false, false,
-            ecrireConfiguration);
+            u"écriture de la marque de déplacement impossible : "_s + raison, false, false);
     mMarqueEcrite = true;
     if (const int erreur = sonder(Etape::Marque))
         return Defaire(Resultat::EchecMarque,
-            avecSysteme(u"écriture de la marque de déplacement impossible"_s, erreur), false, false,
-            ecrireConfiguration);
+            avecSysteme(u"écriture de la marque de déplacement impossible"_s, erreur), false, false);
 
     // Set aside under the lock: another connection's next write finds the file gone from its name and is refused
     // by the engine as a database that moved, even once this process has ended. Never in place of a source another
     // move set aside.
     if (const QString change = SourceChangee(); !change.isEmpty())
-        return Defaire(Resultat::SourceAbsente, change, false, false, ecrireConfiguration);
+        return Defaire(Resultat::SourceAbsente, change, false, false);
     // The lock file still the one this move locked: removed or replaced, it would let another move of this folder
     // begin beside this one.
     if (const QString perdu = VerrouPerdu(); !perdu.isEmpty())
-        return Defaire(Resultat::EchecRenommage, perdu, false, false, ecrireConfiguration);
+        return Defaire(Resultat::EchecRenommage, perdu, false, false);
     int erreur = ActesDonnees::RenommerSansRemplacer(Encode(mSource), Encode(ecartee));
     if (erreur != 0)
         return Defaire(Resultat::EchecRenommage,
@@ -658,14 +672,13 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
                 ? u"la base d'origine n'a pas pu être mise de côté : une autre y est déjà mise de "_s
                   u"côté"_s
                 : avecSysteme(u"la base d'origine n'a pas pu être mise de côté"_s, erreur),
-            false, false, ecrireConfiguration);
+            false, false);
     erreur = ActesDonnees::ViderDossier(dossierSource);
     if (erreur == 0)
         erreur = sonder(Etape::Retrait);
     if (erreur != 0)
         return Defaire(Resultat::EchecRenommage,
-            avecSysteme(u"la base d'origine n'a pas pu être mise de côté"_s, erreur), true, false,
-            ecrireConfiguration);
+            avecSysteme(u"la base d'origine n'a pas pu être mise de côté"_s, erreur), true, false);
 
     // The verified copy takes the database's name as any finished copy does: through the rule and under the locks,
     // its receipt and this move's marker proving it.
@@ -675,13 +688,11 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     if (!ActesDonnees::Executer({Acte::Reprendre, false, mDossierCible, dossierSource, Genre::Copie,
                                     DossierDonnees::Identite(verifiee), {}, {}},
             pourquoi, tenus))
-        return Defaire(Resultat::EchecRenommage, phraseRenommage + u" : "_s + pourquoi, true, false,
-            ecrireConfiguration);
+        return Defaire(Resultat::EchecRenommage, phraseRenommage + u" : "_s + pourquoi, true, false);
     mTemporaire = Encode(mCible);
     mCopieEnPlace = true;
     if (const int refus = sonder(Etape::Renommage))
-        return Defaire(
-            Resultat::EchecRenommage, avecSysteme(phraseRenommage, refus), true, false, ecrireConfiguration);
+        return Defaire(Resultat::EchecRenommage, avecSysteme(phraseRenommage, refus), true, false);
     // A marker there would tell of an older move out of the target folder: the database is back, proved by this
     // move's receipt.
     if (const EtatDossier cible = DossierDonnees::Relever(mDossierCible, false); cible.Marque && cible.Base)
@@ -689,22 +700,59 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
             {Acte::Retirer, false, mDossierCible, QString(), Genre::Marque, *cible.Base, {}, {}}, pourquoi,
             tenus);
 
-    const bool ecrite = ecrireConfiguration(mDossierCible, raison);
-    if (!ecrite)
-        return Defaire(Resultat::EchecConfiguration, raison, true, false, ecrireConfiguration);
+    // The copy holds the database's name: the configuration names the target next (Poursuivre).
+    mConfigurationDemandee = mDossierCible;
+    return mEtat;
+}
+
+void DeplacementBase::Poursuivre(bool configurationEcrite, const QString &raison, Connexion *base)
+{
+    if (!mConfigurationDemandee)
+        return;
+    mConfigurationDemandee.reset();
+    if (mDefaireEnAttente) {
+        const DefaireEnAttente defaire = std::move(*mDefaireEnAttente);
+        mDefaireEnAttente.reset();
+        const Resultat defait = Remettre(defaire.Issue, defaire.Raison, true, configurationEcrite);
+        if (defaire.RouvrirSource && base && defait != Resultat::Interrompu) {
+            try {
+                base->Rouvrir(mSource);
+            } catch (const ErreurBaseDeDonnees &e) {
+                mRaison += u" ; la base d'origine n'a pas pu être rouverte : "_s + e.Message();
+            }
+        }
+        return;
+    }
+    if (!configurationEcrite) {
+        Defaire(Resultat::EchecConfiguration, raison, true, false);
+        return;
+    }
+    Achever(base);
+}
+
+DeplacementBase::Resultat DeplacementBase::Achever(Connexion *base)
+{
+    using namespace DecisionDonnees;
+    const QString dossierSource = QFileInfo(mSource).absolutePath();
+    const QString ecartee = QDir(dossierSource).filePath(NomSourceEcartee());
+    const QStringList tenus = Tenus();
+    const auto sonder = [](Etape etape) { return Sonde() ? Sonde()(etape) : 0; };
+    const auto avecSysteme = [](const QString &phrase, int erreur) {
+        return erreur == 0 ? phrase : phrase + u" : "_s + OutilsDonnees::MessageSysteme(erreur);
+    };
+    int erreur = 0;
     if (const int refus = sonder(Etape::Configuration))
         return Defaire(Resultat::EchecConfiguration,
-            avecSysteme(u"écriture de la configuration impossible"_s, refus), true, true,
-            ecrireConfiguration);
+            avecSysteme(u"écriture de la configuration impossible"_s, refus), true, true);
     // Before anything opens it as the database: still the copy this move checked in, by its file and its content.
     if (const QString changee = CopieChangee(); !changee.isEmpty()) {
         mCopieEtrangere = true;
-        return Defaire(Resultat::CibleEtrangere, changee, true, true, ecrireConfiguration);
+        return Defaire(Resultat::CibleEtrangere, changee, true, true);
     }
     // The move still holds its folder: a move that lost its lock file undoes itself before anything works in its
     // copy, so that no workstation is left saving in a database another move may be taking away.
     if (const QString perdu = VerrouPerdu(); !perdu.isEmpty())
-        return Defaire(Resultat::EchecRenommage, perdu, true, true, ecrireConfiguration);
+        return Defaire(Resultat::EchecRenommage, perdu, true, true);
     mTemporaire.clear();
     // From here the copy is the database: its receipt stays until the source set aside is gone, as its proof.
     mOrigineEcrite = false;
@@ -718,14 +766,14 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
                 mOrigineEcrite = true;
                 mTemporaire = Encode(mCible);
                 mCopieEtrangere = true;
-                const Resultat defait = Defaire(Resultat::CibleEtrangere,
+                // The connection goes back to the source once the undo has put it back.
+                Defaire(Resultat::CibleEtrangere,
                     u"le fichier ouvert sous le nom "_s + Connexion::NomFichierBase() + u" dans « "_s
                         + OutilsDonnees::CheminAffiche(mDossierCible)
                         + u" » n'est pas la copie de ce déplacement, il y reste"_s,
-                    true, true, ecrireConfiguration);
-                if (defait != Resultat::Interrompu)
-                    base->Rouvrir(mSource);
-                return defait;
+                    true, true);
+                mDefaireEnAttente->RouvrirSource = true;
+                return mEtat;
             }
         } catch (const ErreurBaseDeDonnees &e) {
             mRaison = u"la base déplacée n'a pas pu être rouverte : "_s + e.Message();
@@ -765,18 +813,27 @@ DeplacementBase::Resultat DeplacementBase::Conclure(
     return mEtat;
 }
 
-DeplacementBase::Resultat DeplacementBase::Defaire(Resultat resultat, const QString &raison,
-    bool sourceEcartee, bool configurationEcrite,
-    const std::function<bool(const QString &, QString &)> &ecrireConfiguration)
+DeplacementBase::Resultat DeplacementBase::Defaire(
+    Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite)
+{
+    if (!configurationEcrite)
+        return Remettre(resultat, raison, sourceEcartee, true);
+    // The configuration names the source again first; the rest waits for Poursuivre.
+    mConfigurationDemandee = QFileInfo(mSource).absolutePath();
+    mDefaireEnAttente = DefaireEnAttente {resultat, raison, false};
+    return mEtat;
+}
+
+DeplacementBase::Resultat DeplacementBase::Remettre(
+    Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationRemise)
 {
     using namespace DecisionDonnees;
     const QString dossierSource = QFileInfo(mSource).absolutePath();
     const QString ecartee = QDir(dossierSource).filePath(NomSourceEcartee());
     const QString verifiee = QDir(mDossierCible).filePath(NomCopieVerifiee());
-    QString ignoree;
     QString refus;
-    bool remise = !configurationEcrite || ecrireConfiguration(dossierSource, ignoree);
-    const QStringList tenus {dossierSource, mSource, ecartee, verifiee, mCible};
+    bool remise = configurationRemise;
+    const QStringList tenus = Tenus();
     QString etrangere;
     // Under the move's lock nobody of Quillmare writes the copy: a copy changed meanwhile is another program's doing,
     // and the source may come back beside it.

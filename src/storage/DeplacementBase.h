@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class Connexion;
 
@@ -51,7 +52,8 @@ class Connexion;
 // created, renamed and removed): a folder that refuses is reported at once, before a byte is copied.
 //
 // Copier, then Conclure, may run on a worker thread (progress and cancellation are read from any thread); the
-// caller decides on which thread Conclure's configuration callback writes. Every failure keeps a French text that
+// caller decides on which thread Conclure's configuration callback writes, or runs Conclure's steps itself with the
+// configuration written between them on a thread of its own. Every failure keeps a French text that
 // ends with the system's own reason, in Raison().
 // From its first step to its last the move also holds its source folder's move lock (VerrouDeplacement): a second
 // move of that folder is refused at once (DeplacementEnCours, naming the move at work), and no start-up acts on the
@@ -126,6 +128,23 @@ public:
     Resultat Conclure(const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration,
         Connexion *base);
 
+    // Conclure in steps, for a caller that writes the configuration on a thread of its own, each step of the move
+    // on a worker and the configuration between them, so that no thread waits on another:
+    //     Installer();
+    //     while (const std::optional<QString> dossier = ConfigurationDemandee())
+    //         Poursuivre(ecrire(*dossier, raison), raison, base);
+    // Installer, after a successful Copier: the marker, the source set aside, the verified copy under the
+    // database's name; the configuration must then name the target. Poursuivre takes whether the folder asked
+    // for was named (with the reason when it was not) and goes on: with the target named, to the move's end; with
+    // it refused, to the move undone. A move undone after the configuration named the target asks again for the
+    // source's folder first (ConfigurationDemandee), then Poursuivre undoes the rest. Once ConfigurationDemandee is
+    // empty, Etat() says the outcome, as Conclure answers it. The caller goes on to the end: a move left between
+    // two steps stays described by its marker and its copy, for the next start.
+    Resultat Installer();
+    // The folder the configuration must name before Poursuivre; empty when nothing is asked.
+    const std::optional<QString> &ConfigurationDemandee() const { return mConfigurationDemandee; }
+    void Poursuivre(bool configurationEcrite, const QString &raison, Connexion *base);
+
     Resultat Etat() const { return mEtat.load(); }
     const QString &Raison() const { return mRaison; }
     const QString &Source() const { return mSource; }
@@ -165,8 +184,16 @@ private:
     bool EleverCopie(QString &raison);
     // What the copy says of itself once raised: the source's firm, one generation above, this move's identifier.
     IdentiteBase::Identite IdentiteCopie() const;
-    Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite,
-        const std::function<bool(const QString &, QString &)> &ecrireConfiguration);
+    // The end of the move once the configuration names the target.
+    Resultat Achever(Connexion *base);
+    // Undoes the move. With the configuration naming the target, the undo first asks for the source's folder to be
+    // named again (ConfigurationDemandee) and goes on in Remettre once Poursuivre tells whether it was.
+    Resultat Defaire(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationEcrite);
+    // The undo, the configuration naming the source again or not (`configurationRemise`).
+    Resultat Remettre(Resultat resultat, const QString &raison, bool sourceEcartee, bool configurationRemise);
+    // What the move holds itself, which its acts do not lock again: its folder's move lock, the source's write lock
+    // (under either name), the copy's (under either name).
+    QStringList Tenus() const;
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);
     bool Sonder(Etape etape, Resultat siEchec, const QString &phrase);
     void Liberer();
@@ -199,6 +226,16 @@ private:
     bool mCopieEnPlace = false; // the copy bears the database's name in the target folder (mCible)
     bool mCopieEtrangere
         = false; // the target's database changed under the move's lock: not its copy any more
+    // Between the steps of Conclure: the folder the configuration must name now, and the undo that waits for the
+    // source's folder to be named again (with whether the caller's connection goes back to the source).
+    std::optional<QString> mConfigurationDemandee;
+    struct DefaireEnAttente
+    {
+        Resultat Issue;
+        QString Raison;
+        bool RouvrirSource = false;
+    };
+    std::optional<DefaireEnAttente> mDefaireEnAttente;
     std::atomic<Resultat> mEtat {Resultat::EnCours};
     std::atomic<bool> mAnnule {false};
     std::atomic<qint64> mOctetsFaits {0};

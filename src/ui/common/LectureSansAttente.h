@@ -96,21 +96,6 @@ public:
         Lancer<R>(std::move(lire), std::move(reponse), std::move(echec), std::move(relire));
         return false;
     }
-    // The same, `surFil` for Place::SurFil, else Place::Ici.
-    template <typename R, typename M>
-    bool Lire(
-        std::function<R()> lire, M montrer, bool surFil, std::function<void(const QString &)> echec = {})
-    {
-        return Lire<R>(
-            std::move(lire), std::move(montrer), surFil ? Place::SurFil : Place::Ici, std::move(echec));
-    }
-    // The same at Place::Travailleur.
-    template <typename R, typename M>
-    void LireSurTravailleur(
-        std::function<R()> lire, M montrer, std::function<void(const QString &)> echec = {})
-    {
-        Lire<R>(std::move(lire), std::move(montrer), Place::Travailleur, std::move(echec));
-    }
 
     // How long a failed read waits before it is made again.
     static constexpr int kDelaiRelecture = 2000;

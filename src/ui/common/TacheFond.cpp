@@ -109,55 +109,13 @@ struct FilDelaisse
     }
 };
 
-// An act that the work of a wait hands to the window's thread, and whether it has run.
-struct ActeDemande
-{
-    const std::function<void()> *Acte = nullptr;
-    bool Fait = false; // guarded by the wait's lock, like Erreur
-    std::exception_ptr Erreur;
-};
-
-// The end of a wait's work, and the acts it hands to the window's thread meanwhile; shared by the wait and its
-// worker.
+// The end of a wait's work, shared by the wait and its worker.
 struct FinAttente
 {
     std::mutex Verrou;
     std::condition_variable Condition;
     bool Atteinte = false;
-    std::deque<std::shared_ptr<ActeDemande>> Actes;
-
-    // Runs, on the window's thread, the acts handed over so far, and tells the worker each one has run.
-    void Executer()
-    {
-        for (;;) {
-            std::shared_ptr<ActeDemande> demande;
-            {
-                const std::lock_guard verrou(Verrou);
-                if (Actes.empty())
-                    return;
-                demande = std::move(Actes.front());
-                Actes.pop_front();
-            }
-            // An error of the act is the work's to hear: caught here, it is raised again on the worker.
-            std::exception_ptr erreur;
-            try {
-                (*demande->Acte)();
-            } catch (...) {
-                erreur = std::current_exception();
-            }
-            {
-                const std::lock_guard verrou(Verrou);
-                demande->Fait = true;
-                demande->Erreur = erreur;
-            }
-            Condition.notify_all();
-        }
-    }
 };
-
-// The wait whose work runs on this thread, for SurFilDeLaFenetre; null on any other thread.
-thread_local FinAttente *tFinAttente = nullptr;
-thread_local QObject *tContexteAttente = nullptr;
 
 } // namespace
 
@@ -450,29 +408,6 @@ bool TacheFond::AttenteEnCours()
     return !AttentesOuvertes().empty();
 }
 
-void TacheFond::SurFilDeLaFenetre(const std::function<void()> &acte)
-{
-    FinAttente *fin = tFinAttente;
-    if (!fin) {
-        acte();
-        return;
-    }
-    auto demande = std::make_shared<ActeDemande>();
-    demande->Acte = &acte;
-    {
-        const std::lock_guard verrou(fin->Verrou);
-        fin->Actes.push_back(demande);
-    }
-    fin->Condition.notify_all();
-    // Through the wait's loop while it turns; a notice that comes after the act was run elsewhere does nothing.
-    QMetaObject::invokeMethod(
-        tContexteAttente, [fin] { fin->Executer(); }, Qt::QueuedConnection);
-    std::unique_lock verrou(fin->Verrou);
-    fin->Condition.wait(verrou, [&demande] { return demande->Fait; });
-    if (demande->Erreur)
-        std::rethrow_exception(demande->Erreur);
-}
-
 bool TacheFond::ApresAttente(QWidget *fenetre, std::function<void()> acte)
 {
     std::vector<AttenteOuverte> &attentes = AttentesOuvertes();
@@ -495,20 +430,15 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
     std::exception_ptr erreur;
     QEventLoop boucle;
     // Told last by the worker, from a share of its own: once it holds, the worker touches nothing of this frame.
-    // Meanwhile it also carries the acts that the work hands to the window's thread (SurFilDeLaFenetre).
     auto fin = std::make_shared<FinAttente>();
     SaisieEcartee ecartee(fenetre->window());
     // At the window's own priority: the window waits for this work, so it must not pass after other work.
     std::thread fil([&travail, &erreur, &boucle, &ecartee, fin] {
-        tFinAttente = fin.get();
-        tContexteAttente = &ecartee;
         try {
             travail();
         } catch (...) {
             erreur = std::current_exception();
         }
-        tFinAttente = nullptr;
-        tContexteAttente = nullptr;
         // The wait's loop is told to end as soon as the work has, whatever was opened meanwhile: a question
         // shown over the windows during the wait (whose loop runs inside this one) answers its keys and, once
         // answered, lets this loop return. The window's input stays dropped until the window's code goes on, so
@@ -544,15 +474,10 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
             = qScopeGuard([&ecartee] { QCoreApplication::instance()->removeEventFilter(&ecartee); });
         boucle.exec();
         // The loop also ends when the application quits (its end, SIGTERM) while the work goes on: the work uses
-        // this frame, so it is waited for here, the input still dropped.
-        // What the work hands to this thread meanwhile is run here, since no loop is left to run it.
-        for (;;) {
+        // this frame, so it is waited for here, the input still dropped. The work never waits on this thread.
+        {
             std::unique_lock verrou(fin->Verrou);
-            fin->Condition.wait(verrou, [&fin] { return fin->Atteinte || !fin->Actes.empty(); });
-            if (fin->Actes.empty())
-                break;
-            verrou.unlock();
-            fin->Executer();
+            fin->Condition.wait(verrou, [&fin] { return fin->Atteinte; });
         }
         fermer = ecartee.FermetureDemandee();
     }

@@ -67,12 +67,6 @@ public:
             return std::move(*resultat);
         }
     }
-    // From the work of an AttendreSurFil: runs `acte` on the window's thread (which owns what it writes, the
-    // configuration say) and returns once it has run. The window's thread runs it from the wait's event loop, or,
-    // once that loop has ended early (the application quits), from the wait for the work's end, so that it is run
-    // in every state of the wait and the work never waits on a thread that waits on it. Called anywhere else (a
-    // wait that ran its work at once, on the window's thread), it runs `acte` at once.
-    static void SurFilDeLaFenetre(const std::function<void()> &acte);
     // A save of a window, from the user's asking to its outcome (its checks, its questions, its waits): a close
     // of the window asked during its waits is kept until the end of the save, and done then only if Reussi was
     // said. After a failure the window stays open, shows why and keeps what was typed. Lives on the window's

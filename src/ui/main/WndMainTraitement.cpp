@@ -335,7 +335,7 @@ void WndMain::LancerTraitement()
             mParametrage = std::move(parametrage);
             DemarrerTraitement();
         },
-        false,
+        LectureSansAttente::Place::Ici,
         [this](const QString &erreur) {
             if (mPageCourante != 2 || TraitementEnCours()) {
                 BoutonQuitter->setEnabled(true);

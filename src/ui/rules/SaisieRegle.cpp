@@ -85,6 +85,7 @@ void SaisieRegle::AppliquerTheme()
     mChampMotCle->setFont(Theme::FonteInterface(14));
     mChampCompte->setFont(Theme::FonteChasseFixe(14));
     StylesControles::AppliquerErreur12(mMessage);
+    Ecrire(mMessage->text(), mAvis);
     for (QPushButton *bouton : {mBoutonValider, mBoutonAnnuler})
         StylesControles::AppliquerBouton(bouton);
 }
@@ -149,35 +150,42 @@ void SaisieRegle::PrendreFocus()
     mChampMotCle->setFocus();
 }
 
+void SaisieRegle::Ecrire(const QString &texte, bool avis)
+{
+    mAvis = avis;
+    mMessage->setText(texte);
+    StylesControles::DefinirCouleurTexte(mMessage, avis ? Theme::CouleurTexte() : Theme::CouleurErreur());
+}
+
 void SaisieRegle::Afficher(const QString &texte)
 {
-    mMessage->setText(texte);
+    Ecrire(texte);
 }
 
 void SaisieRegle::Refuser(const QString &texte, QWidget *controle)
 {
     // Painted above the list and said to a screen reader through the control that takes the focus for it (with
     // the control's name as the focus reaches it) or keeps it (on its own).
-    mMessage->setText(texte);
+    Ecrire(texte);
     Accessibilite::Annoncer(controle, texte);
 }
 
-void SaisieRegle::DireAuFocus(const QString &texte)
+void SaisieRegle::AviserAuFocus(const QString &texte)
 {
     QWidget *focus = mChampCompte->window()->focusWidget();
-    mMessage->setText(texte);
+    Ecrire(texte, true);
     Accessibilite::Annoncer(focus ? focus : mChampCompte, texte);
 }
 
 void SaisieRegle::Effacer()
 {
-    mMessage->clear();
+    Ecrire(QString());
 }
 
 void SaisieRegle::EffacerSi(const QString &texte)
 {
     if (mMessage->text() == texte)
-        mMessage->clear();
+        Effacer();
 }
 
 void SaisieRegle::MettreAJourBoutonParDefaut()

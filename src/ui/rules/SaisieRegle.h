@@ -50,11 +50,12 @@ public:
     void PrendreFocus();
 
     // The message line: a text shown, shown and said through `controle`, cleared, cleared when it still shows
-    // `texte` (a request that no longer stands).
+    // `texte` (a request that no longer stands). Its texts are errors and warnings, in the error's colour.
     void Afficher(const QString &texte);
     void Refuser(const QString &texte, QWidget *controle);
-    // A text shown and said where the window's focus is (at the account field when the window has none).
-    void DireAuFocus(const QString &texte);
+    // A notice that is no error (a rule held until it can be stored), in the text's own colour, shown and said
+    // where the window's focus is (at the account field when the window has none).
+    void AviserAuFocus(const QString &texte);
     void Effacer();
     void EffacerSi(const QString &texte);
 
@@ -67,6 +68,8 @@ Q_SIGNALS:
 
 private:
     void MettreAJourBoutonParDefaut();
+    // The message line's text, in the error's colour or, for a notice, the text's own.
+    void Ecrire(const QString &texte, bool avis = false);
 
     QLabel *mLibelleMotCle = nullptr;
     QLabel *mLibelleCompte = nullptr;
@@ -80,4 +83,6 @@ private:
     qint64 mIdEnModification = 0;
     // True while the fields hold text and the add button is the default one.
     bool mValiderParDefaut = false;
+    // The message line shows a notice, not an error.
+    bool mAvis = false;
 };

@@ -468,7 +468,8 @@ void WndImportVentilations::ChargerDossiers()
         }
     };
     if (!mLectureDossiers->Lire<QList<Dossier>>(
-            [base = Environnement::Base] { return DossierRepository(base).ListerTous(); }, montrer))
+            [base = Environnement::Base] { return DossierRepository(base).ListerTous(); }, montrer,
+            LectureSansAttente::Place::Ici))
         MettreAJourCompteur();
 }
 

@@ -117,7 +117,8 @@ void WndVentilations::ChargerDossiers()
     };
     mDossiersEnLecture = true;
     mLectureDossiers->Lire<QList<Dossier>>(
-        [base = Environnement::Base] { return DossierRepository(base).ListerTous(); }, montrer);
+        [base = Environnement::Base] { return DossierRepository(base).ListerTous(); }, montrer,
+        LectureSansAttente::Place::Ici);
 }
 
 std::optional<Dossier> WndVentilations::DossierCourant() const
@@ -156,10 +157,9 @@ void WndVentilations::Recharger(Lecture lecture)
         // Thousands of rules take the window's thread tens of milliseconds to read: they are read on a worker, the
         // list empty meanwhile, so that the window neither stalls nor holds the user's input. Fewer are read at
         // once, without a moment of empty list at each client file the user goes through.
-        if (NombreReglesSansAttente(dossier->Id) > kReglesLuesEnPlace)
-            mLecture->LireSurTravailleur<ReglesLues>(lire, montrer);
-        else
-            mLecture->Lire<ReglesLues>(lire, montrer);
+        mLecture->Lire<ReglesLues>(lire, montrer,
+            NombreReglesSansAttente(dossier->Id) > kReglesLuesEnPlace ? LectureSansAttente::Place::Travailleur
+                                                                      : LectureSansAttente::Place::Ici);
         if (mLecture->EnCours())
             Rafraichir();
         return;
@@ -167,7 +167,7 @@ void WndVentilations::Recharger(Lecture lecture)
     if (lecture == Lecture::SansAttente) {
         // While the database is held (a stopped copy's rollback, a run's save), read on a worker: the window
         // shows the rules it showed until the answer comes.
-        mLecture->Lire<ReglesLues>(lire, montrer, true);
+        mLecture->Lire<ReglesLues>(lire, montrer, LectureSansAttente::Place::SurFil);
         return;
     }
     // Read on a thread while the window keeps repainting.

@@ -135,7 +135,7 @@ void WndVentilations::EnregistrerSaisie(const RegleVentilation &saisie)
     if (!dossier) {
         // Only while the client files are read (SaisiePossible refused otherwise).
         mSaisieEnAttente = true;
-        mSaisie->DireAuFocus(TexteSaisieEnAttente);
+        mSaisie->AviserAuFocus(TexteSaisieEnAttente);
         return;
     }
 

@@ -31,6 +31,72 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// What the settings say of a move that stopped with nothing lost and the database not moved (or moved, when it
+// could be neither finished nor undone), before the reason; empty for the other outcomes.
+QString PhraseEchec(DeplacementBase::Resultat resultat, const QString &dossierCible)
+{
+    using Resultat = DeplacementBase::Resultat;
+    switch (resultat) {
+    case Resultat::CibleExistante:
+        return u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
+            + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s;
+    case Resultat::AncienDossierRefuse:
+        return u"La base ne peut pas quitter ce répertoire : elle doit y laisser l'indication de son nouvel "
+               u"emplacement pour les autres postes. Rien n'a été copié ni supprimé."_s;
+    case Resultat::Occupee:
+        return u"La base n'a pas pu être réservée pour le déplacement. Rien n'a été copié ni supprimé."_s;
+    case Resultat::DeplacementEnCours:
+        return u"La base est déjà en cours de déplacement. Rien n'a été copié ni supprimé."_s;
+    case Resultat::EchecCopie:
+        return u"La copie a échoué. Rien n'a été supprimé."_s;
+    case Resultat::CopieIncomplete:
+        return u"La copie n'a pas abouti. Rien n'a été supprimé."_s;
+    case Resultat::EchecMarque:
+        return u"La base a été copiée, mais l'ancien répertoire n'a pas pu recevoir l'indication de son "
+               u"nouvel "
+               u"emplacement : la copie a été retirée et l'original est resté en place."_s;
+    case Resultat::Interrompu:
+        return u"Le déplacement n'a pu ni aboutir ni être annulé : la base se trouve désormais dans « "_s
+            + OutilsDonnees::CheminAffiche(dossierCible)
+            + u" ». Au prochain démarrage, Quillmare proposera de l'y retrouver."_s;
+    case Resultat::EchecConfiguration:
+        return u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit : la copie a été retirée et "
+               u"l'original est resté en place."_s;
+    case Resultat::EchecRenommage:
+        return u"Le déplacement n'a pas pu aboutir : la copie a été retirée et l'original est resté en "
+               u"place. "
+               u"Rien n'a été supprimé."_s;
+    case Resultat::CibleEtrangere:
+        return u"Le déplacement n'a pas pu aboutir : pendant le déplacement, un autre programme a placé ou "
+               u"modifié le fichier quillmare.sqlite du nouveau répertoire. Ce fichier y reste ; l'original "
+               u"est resté en place et Quillmare continue d'y travailler. Rien n'a été supprimé."_s;
+    case Resultat::SourceAbsente:
+        // Another move took the database away while this one waited for it.
+        return u"La base n'a pas été déplacée : elle n'est plus dans ce répertoire. Aucune copie n'a été "
+               u"laissée et rien n'a été supprimé."_s;
+    case Resultat::EnCours:
+    case Resultat::CopieVerifiee:
+    case Resultat::Annulee:
+    case Resultat::Deplacee:
+    case Resultat::SourceConservee:
+        break;
+    }
+    return QString();
+}
+
+// The phrase, then the reason (a sentence) where it tells more: an existing database needs none.
+QString TexteEchec(DeplacementBase::Resultat resultat, const QString &raison, const QString &dossierCible)
+{
+    const QString phrase = PhraseEchec(resultat, dossierCible);
+    if (raison.isEmpty() || resultat == DeplacementBase::Resultat::CibleExistante)
+        return phrase;
+    return phrase + u"\n\n"_s + raison;
+}
+
+} // namespace
+
 GroupeDonnees::GroupeDonnees(QDialog *fenetre)
     : QObject(fenetre)
     , mFenetre(fenetre)
@@ -155,9 +221,8 @@ void GroupeDonnees::DeplacerBase()
         return;
     const QString cible = QDir(mRepertoireChoisi).filePath(Connexion::NomFichierBase());
     if (QFileInfo::exists(cible)) {
-        Dialogues::Courant().Message(mFenetre,
-            u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
-                + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
+        Dialogues::Courant().Message(
+            mFenetre, TexteEchec(DeplacementBase::Resultat::CibleExistante, QString(), mRepertoireChoisi));
         return;
     }
     const QString cheminCible = OutilsParametres::CheminNatif(mRepertoireChoisi);
@@ -198,73 +263,16 @@ void GroupeDonnees::DeplacerBase()
             return EcrireConfiguration(OutilsParametres::CheminNatif(dossier), &raison, false, quitte);
         },
         Environnement::Base.get());
-    const QString raison = OutilsDonnees::EnPhrase(deplacement.Raison());
-    switch (deplacement.Etat()) {
-    case DeplacementBase::Resultat::CibleExistante:
-        Dialogues::Courant().Message(mFenetre,
-            u"Une base existe déjà dans ce répertoire. Le déplacement l'écraserait."_s + u"\n\n"_s
-                + u"Choisissez un autre répertoire, "_s + u"ou utilisez la base qui s'y trouve."_s);
-        return;
-    case DeplacementBase::Resultat::AncienDossierRefuse:
-        Dialogues::Courant().Message(mFenetre,
-            u"La base ne peut pas quitter ce répertoire : elle doit y laisser l'indication de son nouvel "
-            u"emplacement pour les autres postes. Rien n'a été copié ni supprimé."_s
-                + u"\n\n"_s + raison);
-        return;
+    const DeplacementBase::Resultat etat = deplacement.Etat();
+    switch (etat) {
     case DeplacementBase::Resultat::Annulee:
         Q_EMIT Pied(u"Déplacement annulé : rien n'a été copié ni supprimé."_s, Theme::CouleurAvertissement());
         return;
-    case DeplacementBase::Resultat::Occupee:
-        Dialogues::Courant().Message(mFenetre,
-            u"La base n'a pas pu être réservée pour le déplacement. Rien n'a été copié ni supprimé."_s
-                + u"\n\n"_s + raison);
+    case DeplacementBase::Resultat::EnCours:
+    case DeplacementBase::Resultat::CopieVerifiee:
         return;
-    case DeplacementBase::Resultat::DeplacementEnCours:
-        Dialogues::Courant().Message(mFenetre,
-            u"La base est déjà en cours de déplacement. Rien n'a été copié ni supprimé."_s + u"\n\n"_s
-                + raison);
-        return;
-    case DeplacementBase::Resultat::EchecCopie:
-        Dialogues::Courant().Message(
-            mFenetre, u"La copie a échoué. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::CopieIncomplete:
-        Dialogues::Courant().Message(
-            mFenetre, u"La copie n'a pas abouti. Rien n'a été supprimé."_s + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::EchecMarque:
-        Dialogues::Courant().Message(mFenetre,
-            u"La base a été copiée, mais l'ancien répertoire n'a pas pu recevoir l'indication de son nouvel "
-            u"emplacement : la copie a été retirée et l'original est resté en place."_s
-                + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::Interrompu:
-        Dialogues::Courant().Message(mFenetre,
-            u"Le déplacement n'a pu ni aboutir ni être annulé : la base se trouve désormais dans « "_s
-                + OutilsDonnees::CheminAffiche(mRepertoireChoisi)
-                + u" ». Au prochain démarrage, Quillmare proposera de l'y retrouver."_s + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::EchecConfiguration:
-        Dialogues::Courant().Message(mFenetre,
-            u"La base a été copiée, mais quillmare.ini n'a pas pu être écrit : la copie a été retirée et "
-            u"l'original est resté en place."_s
-                + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::EchecRenommage:
-        Dialogues::Courant().Message(mFenetre,
-            u"Le déplacement n'a pas pu aboutir : la copie a été retirée et l'original est resté en place. "
-            u"Rien n'a été supprimé."_s
-                + u"\n\n"_s + raison);
-        return;
-    case DeplacementBase::Resultat::CibleEtrangere:
-        Dialogues::Courant().Message(mFenetre,
-            u"Le déplacement n'a pas pu aboutir : pendant le déplacement, un autre programme a placé ou "
-            u"modifié "
-            u"le fichier quillmare.sqlite du nouveau répertoire. Ce fichier y reste ; l'original est resté "
-            u"en "
-            u"place et Quillmare continue d'y travailler. Rien n'a été supprimé."_s
-                + u"\n\n"_s + raison);
-        return;
+    case DeplacementBase::Resultat::Deplacee:
+        break;
     case DeplacementBase::Resultat::SourceConservee:
         Dialogues::Courant().Message(mFenetre,
             u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
@@ -272,17 +280,9 @@ void GroupeDonnees::DeplacerBase()
                     QDir(Environnement::RepertoireDonnees).filePath(DeplacementBase::NomSourceEcartee()))
                 + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
         break;
-    case DeplacementBase::Resultat::Deplacee:
-        break;
-    case DeplacementBase::Resultat::SourceAbsente:
-        // Another move took the database away while this one waited for it.
-        Dialogues::Courant().Message(mFenetre,
-            u"La base n'a pas été déplacée : elle n'est plus dans ce répertoire. Aucune copie n'a été "
-            u"laissée et rien n'a été supprimé."_s
-                + (raison.isEmpty() ? QString() : u"\n\n"_s + raison));
-        return;
-    case DeplacementBase::Resultat::EnCours:
-    case DeplacementBase::Resultat::CopieVerifiee:
+    default:
+        Dialogues::Courant().Message(
+            mFenetre, TexteEchec(etat, OutilsDonnees::EnPhrase(deplacement.Raison()), mRepertoireChoisi));
         return;
     }
     if (Environnement::Journal)

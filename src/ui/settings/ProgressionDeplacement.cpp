@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,23 +67,31 @@ void Deplacer(QWidget *parent, DeplacementBase &deplacement,
         &dialogue, &QProgressDialog::canceled, &dialogue, [&deplacement] { deplacement.Annuler(); });
 
     const CurseurAttente curseur;
-    // The configuration belongs to the window's thread: the worker hands its writes over to it.
-    const auto ecrireIci = [&ecrireConfiguration](const QString &dossier, QString &raison) {
-        bool ecrite = false;
-        TacheFond::SurFilDeLaFenetre([&] { ecrite = ecrireConfiguration(dossier, raison); });
-        return ecrite;
-    };
     dialogue.show();
     minuterie.start();
-    // The window's common wait: only the window beneath drops its input, the dialog's "Annuler" answers, and the
-    // application's end waits for the move to finish or be undone at its next step, the configuration still
-    // written on this thread meanwhile.
-    TacheFond::AttendreSurFil(parent, [&deplacement, &ecrireIci, base] {
-        // The copy yields the processor to the windows.
-        PrioriteFil::AbaisserFilCourant();
+    // The move in the window's common waits, one after the other, so that no thread ever waits on another: its copy
+    // and check, with the copy put in place, on a worker; the configuration, which belongs to this thread, written
+    // here; then the move's end on a worker (or, when the end undoes the move, the configuration naming the
+    // source again here, then the undo on a worker). Only the window beneath drops its input, and the dialog's
+    // "Annuler" answers. When the application ends meanwhile, the copy under way stops at its next block (the
+    // dialog's close cancels it) and nothing is changed; a move past its copy goes on to its end or its undo, the
+    // waits that follow running at once, the application's loop gone.
+    const auto attendre = [parent](const std::function<void()> &etape) {
+        TacheFond::AttendreSurFil(parent, [&etape] {
+            // The move yields the processor to the windows.
+            PrioriteFil::AbaisserFilCourant();
+            etape();
+        });
+    };
+    attendre([&deplacement] {
         if (deplacement.Copier())
-            deplacement.Conclure(ecrireIci, base);
+            deplacement.Installer();
     });
+    while (const std::optional<QString> dossier = deplacement.ConfigurationDemandee()) {
+        QString raison;
+        const bool ecrite = ecrireConfiguration(*dossier, raison);
+        attendre([&deplacement, ecrite, &raison, base] { deplacement.Poursuivre(ecrite, raison, base); });
+    }
     minuterie.stop();
 }
 

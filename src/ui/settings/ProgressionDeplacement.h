@@ -13,11 +13,12 @@ class QWidget;
 // keeps running, so the windows repaint throughout.
 namespace ProgressionDeplacement {
 
-// deplacement.Copier(), then, when it succeeded, deplacement.Conclure(ecrireConfiguration, base), both on the
-// wait's worker; `ecrireConfiguration` itself runs on the calling thread, which owns the configuration
-// (TacheFond::SurFilDeLaFenetre), also once the application is ending. Returns
-// once everything has ended; deplacement.Etat() tells the outcome. "Annuler" asks the copy to stop at its next
-// block (without effect once the copy is checked); the dialog is gone when this returns.
+// deplacement.Copier() and deplacement.Installer() in one wait, then, for each folder the move asks the
+// configuration to name, `ecrireConfiguration` on the calling thread, which owns the configuration, and
+// deplacement.Poursuivre in a wait of its own: each step a wait of the window, no thread ever waiting on another.
+// Returns once everything has ended; deplacement.Etat() tells the outcome. "Annuler", and the dialog's close at the
+// application's end, ask the copy to stop at its next block (without effect once the copy is checked); the dialog
+// is gone when this returns.
 void Deplacer(QWidget *parent, DeplacementBase &deplacement,
     const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration, Connexion *base);
 

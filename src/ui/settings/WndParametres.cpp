@@ -438,7 +438,8 @@ void WndParametres::Charger()
         [this](ParametreRepository::Lecture lecture) {
             MontrerLecture(false);
             Montrer(lecture.Parametrage, lecture.Erreur);
-        });
+        },
+        LectureSansAttente::Place::Ici);
     if (!montre) {
         MontrerLecture(true);
         if (!mLecture->Erreur().isEmpty())

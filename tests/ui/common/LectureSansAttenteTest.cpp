@@ -169,7 +169,7 @@ TEST_F(LectureSansAttenteTest, UneLectureAvecSaFinDEchecNEstPasRefaite)
         [base = mBase.Base()] {
             return QStringList {DossierRepository(base).ListerTous().isEmpty() ? u"vide"_s : u"non"_s};
         },
-        [this](const QStringList &noms) { mMontrees.append(noms); }, false,
+        [this](const QStringList &noms) { mMontrees.append(noms); }, LectureSansAttente::Place::Ici,
         [&echecs](const QString &erreur) { echecs.append(erreur); }));
     QTest::qWait(LectureSansAttente::kDelaiRelecture + 500);
     EXPECT_EQ(echecs.size(), 1);

@@ -10,6 +10,7 @@
 #include "support/RelacheSurLaBoucle.h"
 #include "ui/common/Theme.h"
 #include "ui/rules/FenetresRegles.h"
+#include "ui/rules/TextesVentilations.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1116,31 +1117,49 @@ TEST_F(WndVentilationsTest, DesMilliersDeReglesSontLuesSansRetenirLaFenetre)
 
 // Opened for a client file while a commit holds the database: a rule typed and asked for before the client files
 // are read waits for them rather than being refused for an empty menu, and is stored once, for that client file,
-// as soon as they are read.
+// as soon as they are read. Meanwhile the window says so as a notice, not as an error, in either mode.
 TEST_F(WndVentilationsTest, UneRegleSaisiePendantLaLectureDesDossiersEstEnregistreeUneFois)
 {
     NouveauDossier(mEnv, u"Alpha"_s);
     const qint64 beta = NouveauDossier(mEnv, u"Beta"_s);
-    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
-    ailleurs.Tenir();
-    auto f = std::make_unique<WndVentilations>(nullptr, beta);
-    f->show();
-    QApplication::setActiveWindow(f.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    ASSERT_TRUE(TestSupport::BoucleTourne());
-    ASSERT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentIndex(), -1);
-    Champ(*f, "ChampMotCle")->setText(u"orange"_s);
-    Champ(*f, "ChampCompte")->setText(u"626100"_s);
-    ASSERT_TRUE(TestSupport::DonnerFocus(Champ(*f, "ChampCompte")));
-    TestSupport::Taper(TestSupport::Retour);
-    EXPECT_EQ(Texte(*f, "MessageErreur"), u"La règle sera enregistrée dès que les dossiers seront lus."_s);
-    EXPECT_EQ(QApplication::focusWidget(), Champ(*f, "ChampCompte"));
-    TestSupport::Capturer(f.get(), u"regles-saisie-en-attente-des-dossiers"_s);
-    // Asked again meanwhile: still one rule.
-    TestSupport::Taper(TestSupport::Retour);
-    ailleurs.Relacher();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Champ(*f, "ChampMotCle")->text().isEmpty(); }, 30000));
-    EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentText(), u"Beta"_s);
-    EXPECT_EQ(ReglesStockees(mEnv, beta), QStringList {u"orange|626100|1"_s});
-    EXPECT_TRUE(Texte(*f, "MessageErreur").isEmpty()) << Texte(*f, "MessageErreur").toStdString();
+    QStringList stockees;
+    for (const bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "sombre" : "clair");
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        const QString motCle = sombre ? u"citron"_s : u"orange"_s;
+        TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+        ailleurs.Tenir();
+        auto f = std::make_unique<WndVentilations>(nullptr, beta);
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        ASSERT_TRUE(TestSupport::BoucleTourne());
+        ASSERT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentIndex(), -1);
+        Champ(*f, "ChampMotCle")->setText(motCle);
+        Champ(*f, "ChampCompte")->setText(u"626100"_s);
+        ASSERT_TRUE(TestSupport::DonnerFocus(Champ(*f, "ChampCompte")));
+        TestSupport::Taper(TestSupport::Retour);
+        auto *message = Controle<QLabel>(*f, "MessageErreur");
+        EXPECT_EQ(message->text(), u"La règle sera enregistrée dès que les dossiers seront lus."_s);
+        EXPECT_EQ(message->palette().color(QPalette::WindowText), Theme::CouleurTexte());
+        EXPECT_EQ(QApplication::focusWidget(), Champ(*f, "ChampCompte"));
+        TestSupport::Capturer(f.get(),
+            sombre ? u"regles-saisie-en-attente-des-dossiers-sombre"_s
+                   : u"regles-saisie-en-attente-des-dossiers"_s);
+        // Asked again meanwhile: still one rule.
+        TestSupport::Taper(TestSupport::Retour);
+        ailleurs.Relacher();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Champ(*f, "ChampMotCle")->text().isEmpty(); }, 30000));
+        EXPECT_EQ(Controle<QComboBox>(*f, "ChoixDossier")->currentText(), u"Beta"_s);
+        stockees.append(motCle + u"|626100|"_s + QString::number(stockees.size() + 1));
+        EXPECT_EQ(ReglesStockees(mEnv, beta), stockees);
+        EXPECT_TRUE(message->text().isEmpty()) << message->text().toStdString();
+        // A refusal afterwards is in the error's colour again.
+        Champ(*f, "ChampMotCle")->setText(u"pomme"_s);
+        ASSERT_TRUE(TestSupport::DonnerFocus(Champ(*f, "ChampMotCle")));
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_EQ(message->text(), TextesVentilations::CompteManquant);
+        EXPECT_EQ(message->palette().color(QPalette::WindowText), Theme::CouleurErreur());
+    }
+    TestSupport::EnvironnementFenetres::ModeSombre(false);
 }

@@ -3,11 +3,13 @@
 #include "app/FabriqueFenetresQt.h"
 #include "platform/DossierExecutable.h"
 #include "records/Dossier.h"
+#include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
 #include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "storage/IniFile.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/ParametreRepository.h"
 #include "support/BaseTenueAilleurs.h"
@@ -300,51 +302,83 @@ QString Integrite(const QString &fichier)
 
 } // namespace
 
-// SIGTERM (a logout) while the settings wait for a save that another workstation holds up: the application ends
-// once the save has rolled back, the database whole, the old name stored; a move stopped by it at its check ends
-// too, the configuration written on the window's thread meanwhile, never waiting on a thread that waits on it.
+// SIGTERM (a logout), the desktop's end of session (a quit event) or a quit asked by the program while the
+// settings wait for a save that another workstation holds up: the application ends once the save has rolled back,
+// the database whole, the old name stored. A quit asked the usual way would be refused by the waiting window.
 TEST_F(DeplacementFenetrePrincipaleTest, UnSignalDeFinPendantUneAttenteTermineLeProgramme)
 {
-    Demarrer();
-    const QString fichier = Environnement::Base->Chemin();
-    const QString avant = ParametreRepository(Environnement::Base).Charger()->RaisonSociale;
-    TestSupport::BaseTenueAilleurs ailleurs(fichier);
-    ailleurs.Base().Executer("BEGIN IMMEDIATE");
-    bool signale = false;
-    QElapsedTimer duree;
-    const int code = DansLaBoucle([&] {
-        QTimer pilote;
-        pilote.setInterval(20);
-        QObject::connect(&pilote, &QTimer::timeout, [&] {
-            auto *parametres = dynamic_cast<WndParametres *>(QApplication::activeModalWidget());
-            if (!parametres)
-                return;
-            pilote.stop();
-            parametres->ChampRaisonSociale()->setText(u"Cabinet Lemoine"_s);
-            QTimer::singleShot(0, [&signale, &duree] {
-                signale = TacheFond::AttenteEnCours();
-                duree.start();
-                App::TerminerSurSignal();
+    const std::unique_ptr<QObject> fin(App::InstallerFinPendantAttente());
+    const std::pair<const char *, std::function<void()>> demandes[] = {
+        {"signal", [] { App::Terminer(); }},
+        {"fin de session", [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }},
+        {"quit", [] { QCoreApplication::quit(); }},
+    };
+    for (const auto &[nom, demander] : demandes) {
+        SCOPED_TRACE(nom);
+        Demarrer();
+        const QString fichier = Environnement::Base->Chemin();
+        const QString avant = ParametreRepository(Environnement::Base).Charger()->RaisonSociale;
+        TestSupport::BaseTenueAilleurs ailleurs(fichier);
+        ailleurs.Base().Executer("BEGIN IMMEDIATE");
+        bool signale = false;
+        QElapsedTimer duree;
+        const int code = DansLaBoucle([&] {
+            QTimer pilote;
+            pilote.setInterval(20);
+            QObject::connect(&pilote, &QTimer::timeout, [&] {
+                auto *parametres = dynamic_cast<WndParametres *>(QApplication::activeModalWidget());
+                if (!parametres)
+                    return;
+                pilote.stop();
+                parametres->ChampRaisonSociale()->setText(u"Cabinet Lemoine"_s);
+                QTimer::singleShot(0, [&signale, &duree, &demander] {
+                    signale = TacheFond::AttenteEnCours();
+                    duree.start();
+                    demander();
+                });
+                parametres->BoutonEnregistrer()->click();
             });
-            parametres->BoutonEnregistrer()->click();
+            pilote.start();
+            mPrincipale->findChild<QPushButton *>(u"BoutonOptions"_s)->click();
         });
-        pilote.start();
-        mPrincipale->findChild<QPushButton *>(u"BoutonOptions"_s)->click();
-    });
-    ailleurs.Base().Executer("COMMIT");
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(signale);
-    EXPECT_LT(duree.elapsed(), 20000);
-    EXPECT_EQ(Integrite(fichier), u"ok"_s);
-    EXPECT_EQ(ParametreRepository(Environnement::Base).Charger()->RaisonSociale, avant);
+        ailleurs.Base().Executer("COMMIT");
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(signale);
+        EXPECT_LT(duree.elapsed(), 20000);
+        EXPECT_EQ(Integrite(fichier), u"ok"_s);
+        EXPECT_EQ(ParametreRepository(Environnement::Base).Charger()->RaisonSociale, avant);
+        Arreter();
+        Restaurer({});
+        EcrireIni();
+    }
 }
 
-TEST_F(DeplacementFenetrePrincipaleTest, UnSignalDeFinPendantLeDeplacementTermineLeProgramme)
+// SIGTERM at each step of a move: during its copy and check, the configuration then written and the move ended
+// after the application's loop has gone; during its end; during an end that undoes the move, the configuration
+// naming the old folder again. The move is finished or undone whole, never left half-way, and the program ends.
+TEST_F(DeplacementFenetrePrincipaleTest, UnSignalDeFinAChaqueEtapeDuDeplacement)
 {
-    Demarrer();
-    bool signale = false;
-    DeplacementBase::RemplacerSonde([&signale](DeplacementBase::Etape e) {
-        if (e == DeplacementBase::Etape::Verification && !signale) {
+    using Etape = DeplacementBase::Etape;
+    struct Cas
+    {
+        const char *Nom;
+        Etape Signal;  // the step after which the signal comes
+        int Refus;     // errno failing that step once signalled, 0 for none
+        bool Deplacee; // where the data ends
+    };
+    const Cas cas[] = {
+        {"pendant la copie", Etape::Verification, 0, true},
+        {"entre la copie et la configuration", Etape::Renommage, 0, true},
+        {"pendant la fin", Etape::Configuration, 0, true},
+        {"pendant une fin qui défait", Etape::Configuration, EIO, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Demarrer();
+        bool signale = false;
+        DeplacementBase::RemplacerSonde([&signale, &c](Etape e) {
+            if (e != c.Signal || signale)
+                return 0;
             // From the move's worker: the signal reaches the windows' thread, which ends its loops meanwhile.
             signale = true;
             std::promise<void> recu;
@@ -352,24 +386,39 @@ TEST_F(DeplacementFenetrePrincipaleTest, UnSignalDeFinPendantLeDeplacementTermin
             QMetaObject::invokeMethod(
                 qApp,
                 [&recu] {
-                    App::TerminerSurSignal();
+                    App::Terminer();
                     recu.set_value();
                 },
                 Qt::QueuedConnection);
             fait.wait();
+            return c.Refus;
+        });
+        const int code = DansLaBoucle([this] {
+            // The question that follows a finished move answers at once once the application ends ("Plus tard").
+            DeplacerDepuisLesOptions({Dialogues::Bouton::Action, Dialogues::Bouton::Annuler});
+        });
+        DeplacementBase::RemplacerSonde(nullptr);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(signale);
+        // The file in use is whole, holds every client file, and is the one the configuration names; nothing of
+        // the move is left but, after it, the marker that tells the other workstations where the data went.
+        const QString dossier = c.Deplacee ? mAutre.Chemin() : mDonnees.Chemin();
+        const QString fichier = Environnement::Base->Chemin();
+        EXPECT_EQ(fichier, Connexion::CheminBase(dossier));
+        ASSERT_TRUE(QFile::exists(fichier));
+        EXPECT_EQ(Integrite(fichier), u"ok"_s);
+        EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 2);
+        IniFile ini(mExe.Fichier(u"quillmare.ini"_s));
+        EXPECT_EQ(QDir::fromNativeSeparators(ConfigurationDonnees::Donnees(ini)), dossier);
+        for (const QString &ici : {mDonnees.Chemin(), mAutre.Chemin()}) {
+            EXPECT_FALSE(QFile::exists(QDir(ici).filePath(DeplacementBase::NomSourceEcartee())));
+            EXPECT_FALSE(QFile::exists(QDir(ici).filePath(DeplacementBase::NomCopieVerifiee())));
         }
-        return 0;
-    });
-    const int code = DansLaBoucle([this] {
-        // The question that follows a finished move answers at once once the application ends ("Plus tard").
-        DeplacerDepuisLesOptions({Dialogues::Bouton::Action, Dialogues::Bouton::Annuler});
-    });
-    DeplacementBase::RemplacerSonde(nullptr);
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(signale);
-    // The move went on to its end, or was undone: the file in use is whole and holds every client file.
-    const QString fichier = Environnement::Base->Chemin();
-    ASSERT_TRUE(QFile::exists(fichier));
-    EXPECT_EQ(Integrite(fichier), u"ok"_s);
-    EXPECT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 2);
+        EXPECT_EQ(MarqueDeplacement::Lire(mDonnees.Chemin()).has_value(), c.Deplacee);
+        EXPECT_FALSE(MarqueDeplacement::Lire(mAutre.Chemin()));
+        Arreter();
+        Restaurer({});
+        EcrireIni();
+        mDialogues->Effacer();
+    }
 }
