@@ -247,12 +247,16 @@ class Verrou(parcours.Parcours):
                     and not any(c["role"] == "label" and c["nom"].startswith("Lecture ") for c in dans))
         return condition
 
-    def choix(self, principale):
-        # The keys choose in the menus once page 0 holds what the database holds: before, they would be dropped.
+    def page0_lue(self, principale):
+        """Waits until page 0 holds what the database holds: its client-file menu lists client files."""
         self.focaliser(principale)
         self.etat("page 0 lue", lambda controles: self.page_lue(TITRE_PRINCIPALE)(controles) and any(
             c["role"] == "combo box" and self.arbre.libelle(c) == "Dossier client" and self.arbre.nombre_choix(c) > 1
             for c in controles))
+
+    def choix(self, principale):
+        # The keys choose in the menus once they are read: before, they would be dropped.
+        self.page0_lue(principale)
         super().choix(principale)
 
     def lancer_traitement(self):
@@ -312,7 +316,7 @@ class Verrou(parcours.Parcours):
         self.etape = "page 0 relue pendant que l'autre poste tient la base"
         self.lancer()
         principale = self.fenetre(TITRE_PRINCIPALE)
-        self.etat("page 0 lue", self.page_lue(TITRE_PRINCIPALE))
+        self.page0_lue(principale)
         debut_journal = len(self.journal())
         autre = self.tenir()
         # The journals window opened while the database is held: its read gives up past the busy wait, which is
