@@ -73,6 +73,28 @@ void PreparerDossiers(const QString &S, const QString &T)
     Ajouter(base);
 }
 
+struct Partage
+{
+    QString S;
+    QString T;
+};
+
+// The folders S and T of the share that `poste` sees, S holding the firm's database with its two client files.
+Partage PreparerPartage(const MachineFactice &poste)
+{
+    Partage partage {poste.Chemin(u"partage/S"_s), poste.Chemin(u"partage/T"_s)};
+    PreparerDossiers(partage.S, partage.T);
+    return partage;
+}
+
+// The same, with the workstation's quillmare.ini naming S.
+Partage PartageNommeParLePoste(const MachineFactice &poste)
+{
+    Partage partage = PreparerPartage(poste);
+    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + partage.S.toUtf8() + "\r\n");
+    return partage;
+}
+
 // Two workstations, each with its own quillmare.ini naming the shared folder S. A moves the database to T; B,
 // running, has its next save refused with a text that names T; B starts again (the real start-up sequence),
 // is asked, follows, and works on T with every record; it never sees an empty database.
@@ -117,12 +139,8 @@ TEST(DeuxPostes, DeplacementPuisRedemarrageDeB)
 TEST(DeuxPostes, TueApresLaConfigurationRienNeResteAuDemarrageSuivant)
 {
     MachineFactice poste;
-    const QString S = poste.Chemin(u"partage/S"_s);
-    const QString T = poste.Chemin(u"partage/T"_s);
-    PreparerDossiers(S, T);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    const auto [S, T] = PartageNommeParLePoste(poste);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_EQ(DeplacerAilleurs(S, T, poste.Ini(), static_cast<int>(Etape::Configuration)), 9);
     const QString ecartee = S + u"/"_s + DeplacementBase::NomSourceEcartee();
     ASSERT_TRUE(QFile::exists(ecartee));
@@ -304,11 +322,8 @@ TEST(DeuxPostes, FichierQuiNestPasUneBaseAupresDUneMarque)
     for (const QByteArray &contenu : contenus) {
         SCOPED_TRACE(contenu.size());
         MachineFactice poste;
-        const QString S = poste.Chemin(u"partage/S"_s);
-        const QString T = poste.Chemin(u"partage/T"_s);
-        PreparerDossiers(S, T);
-        if (::testing::Test::HasFatalFailure())
-            return;
+        const auto [S, T] = PreparerPartage(poste);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         QDir().mkpath(poste.Chemin(u"posteA"_s));
         ASSERT_EQ(DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), 99), 0);
         ASSERT_TRUE(MarqueDeplacement::Lire(S));
@@ -343,12 +358,8 @@ TEST(DeuxPostes, FichierQuiNestPasUneBaseAupresDUneMarque)
 TEST(DeuxPostes, DemarrageDurantLaPreparationDeLaMarque)
 {
     MachineFactice poste;
-    const QString S = poste.Chemin(u"partage/S"_s);
-    const QString T = poste.Chemin(u"partage/T"_s);
-    PreparerDossiers(S, T);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    const auto [S, T] = PartageNommeParLePoste(poste);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     QDir().mkpath(poste.Chemin(u"posteW1"_s));
     const auto preparees = [&S] {
         return QDir(S).entryList({MarqueDeplacement::NomFichier() + u".*"_s}, QDir::Files | QDir::Hidden);
@@ -508,11 +519,8 @@ TEST(DeuxPostes, FichierNonProuveAupresDesTracesDUnDeplacement)
             {Intrus::BaseVide, Intrus::SansTables, Intrus::AutreProgramme, Intrus::CopieTronquee}) {
             SCOPED_TRACE(static_cast<int>(trace) * 10 + static_cast<int>(intrus));
             MachineFactice poste;
-            const QString S = poste.Chemin(u"partage/S"_s);
-            const QString T = poste.Chemin(u"partage/T"_s);
-            PreparerDossiers(S, T);
-            if (::testing::Test::HasFatalFailure())
-                return;
+            const auto [S, T] = PreparerPartage(poste);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
             TestSupport::DossierTemporaire modele;
             const QString firme = Connexion::CheminBase(modele.Chemin());
             ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), firme));
@@ -568,11 +576,8 @@ TEST(DeuxPostes, FichierNonProuveAupresDesTracesDUnDeplacement)
 TEST(DeuxPostes, UnDemarrageNeRetireQueCeQueLeProgrammeAFait)
 {
     MachineFactice poste;
-    const QString S = poste.Chemin(u"partage/S"_s);
-    const QString T = poste.Chemin(u"partage/T"_s);
-    PreparerDossiers(S, T);
-    if (::testing::Test::HasFatalFailure())
-        return;
+    const auto [S, T] = PreparerPartage(poste);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString identifiant = u"0123456789abcdef0123456789abcdef"_s;
     const QByteArray note = R"({"vers": ")" + T.toUtf8() + R"(", "id": ")" + identifiant.toUtf8() + R"("})";
     const QMap<QString, QByteArray> aGarder {
@@ -624,11 +629,8 @@ TEST(DeuxPostes, RestesDUnDeplacementTueRetiresDesDeuxDossiers)
     for (const Etape etape : {Etape::Copie, Etape::Verification}) {
         SCOPED_TRACE(static_cast<int>(etape));
         MachineFactice poste;
-        const QString S = poste.Chemin(u"partage/S"_s);
-        const QString T = poste.Chemin(u"partage/T"_s);
-        PreparerDossiers(S, T);
-        if (::testing::Test::HasFatalFailure())
-            return;
+        const auto [S, T] = PreparerPartage(poste);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         QDir().mkpath(poste.Chemin(u"posteA"_s));
         ASSERT_EQ(
             DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), static_cast<int>(etape)), 9);
@@ -641,11 +643,8 @@ TEST(DeuxPostes, RestesDUnDeplacementTueRetiresDesDeuxDossiers)
     }
 
     MachineFactice poste;
-    const QString S = poste.Chemin(u"partage/S"_s);
-    const QString T = poste.Chemin(u"partage/T"_s);
-    PreparerDossiers(S, T);
-    if (::testing::Test::HasFatalFailure())
-        return;
+    const auto [S, T] = PreparerPartage(poste);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     QDir().mkpath(poste.Chemin(u"posteA"_s));
     ASSERT_EQ(DeplacerAilleurs(S, T, poste.Chemin(u"posteA/quillmare.ini"_s), 99), 0);
     const QString identifiant = u"fedcba9876543210fedcba9876543210"_s;
@@ -673,11 +672,8 @@ TEST(DeuxPostes, BaseEtrangereALaFinDuDeplacementJamaisSuivie)
         for (const bool enPlace : {true, false}) {
             SCOPED_TRACE(static_cast<int>(etape) * 10 + int(enPlace));
             MachineFactice poste;
-            const QString S = poste.Chemin(u"partage/S"_s);
-            const QString T = poste.Chemin(u"partage/T"_s);
-            PreparerDossiers(S, T);
-            if (::testing::Test::HasFatalFailure())
-                return;
+            const auto [S, T] = PreparerPartage(poste);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
             TestSupport::DossierTemporaire atelier;
             {
                 auto autre = Connexion::OuvrirBase(atelier.Chemin());
@@ -747,12 +743,8 @@ TEST(DeuxPostes, BaseEtrangereALaFinDuDeplacementJamaisSuivie)
 TEST(DeuxPostes, CopieVerifieeDUnDeplacementTueAvantSaMarqueRetireeAuDemarrage)
 {
     MachineFactice poste;
-    const QString S = poste.Chemin(u"partage/S"_s);
-    const QString T = poste.Chemin(u"partage/T"_s);
-    PreparerDossiers(S, T);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    const auto [S, T] = PartageNommeParLePoste(poste);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_EQ(DeplacerAilleurs(S, T, poste.Ini(), static_cast<int>(Etape::Validation)), 9);
     ASSERT_TRUE(QFile::exists(T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     ASSERT_TRUE(MarqueDeplacement::LireOrigine(T));

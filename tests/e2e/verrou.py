@@ -2,8 +2,8 @@
 """The application while another workstation holds the database, on a virtual X display.
 
 Another process holds `BEGIN EXCLUSIVE` on the database for 10 s, past the program's 5 s busy wait:
-1. Page 1 ("Étape suivante" by Return), then Return 1 s later on "Lancer le traitement": the run waits for the
-   client file's rules to be read, and the batch stored ventilates the LOYER line to 613200 (never a batch made
+1. Page 1 ("Étape suivante" by Return), then Return as soon as it shows "Lancer le traitement": the run waits for
+   the client file's rules to be read, and the batch stored ventilates the LOYER line to 613200 (never a batch made
    from the page's defaults, every line on the suspense account).
 2. The journals window opened while the database is held, past the busy wait: its read gives up and is logged
    (asserted before the lock goes), is read again by itself once the lock goes (its resumption logged), none says
@@ -12,12 +12,17 @@ Another process holds `BEGIN EXCLUSIVE` on the database for 10 s, past the progr
 3. The rules window opened while the database is held: once the lock goes, its client-file menu holds the client
    file without any action, and a rule typed then is stored for it.
 
+No screen reader runs: each key waits for the state it needs, read on the accessibility bus as a reader reads it
+(the focused control, a text shown or announced, a window's rows), and the checks of what a reader says that the
+steps shared with parcours.py make wait on what the program shows instead.
+
 Usage: verrou.py <built quillmare executable> <project source folder>
-Runs under `xvfb-run -a` like parcours.py (whose helpers it uses). Exits 77 when a tool is missing, 1 with the
-failed step named, 0 when every step passed.
+Runs under `xvfb-run -a` like parcours.py (whose helpers it uses). Exits 77 when a tool is missing (the
+accessibility bus or Python's Atspi binding included), 1 with the failed step named, 0 when every step passed.
 """
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -26,6 +31,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import parcours  # noqa: E402
 
 DUREE_VERROU = 10
+TITRE_PRINCIPALE = "^Quillmare [0-9.]+$"
+# The items of a view, said focused as the view's current one.
+ROLES_ELEMENTS = ("table cell", "list item", "tree item")
 
 TENIR = r"""
 import sqlite3, sys, time
@@ -38,7 +46,178 @@ print("relache", flush=True)
 """
 
 
+class Arbre:
+    """The program's accessibility tree, read through Atspi as a screen reader reads it: with no reader running,
+    what the walk waits on before the next key (the focused control, a text shown or said, a window's controls)."""
+
+    @classmethod
+    def ouvrir(cls, executable):
+        """The tree of the program started from `executable`, or None, after saying why, without the bus or
+        Python's Atspi binding."""
+        try:
+            import gi
+            gi.require_version("Atspi", "2.0")
+            from gi.repository import Atspi, GLib
+        except (ImportError, ValueError) as e:
+            print("Parcours sous verrou ignoré : le module Atspi de Python manque (%s)." % e, file=sys.stderr)
+            return None
+        if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") or Atspi.init() not in (0, 1):
+            print("Parcours sous verrou ignoré : pas de bus d'accessibilité (dbus-run-session, at-spi2-core).",
+                  file=sys.stderr)
+            return None
+        return cls(Atspi, GLib.Error, executable)
+
+    def __init__(self, Atspi, erreur, executable):
+        self.Atspi = Atspi
+        # What the binding raises when an object goes as it is read.
+        self.Erreur = erreur
+        self.executable = executable
+        self.bureau = Atspi.get_desktop(0)
+        # Asked afresh each time: this process runs no loop of bus events, so a cache would never see a change.
+        self.bureau.set_cache_mask(Atspi.Cache.NONE)
+
+    def application(self):
+        for i in range(self.bureau.get_child_count()):
+            application = self.bureau.get_child_at_index(i)
+            if application is not None and application.get_description() == self.executable:
+                return application
+        return None
+
+    def controles(self):
+        """The program's objects on screen, depth first, each as a dict: `role`, `nom`, `focus`, `fenetre` (the
+        name of its window), `objet` (its Atspi object). Empty while the program is not on the bus, or when one
+        of them went as it was read (the caller asks again)."""
+        trouves = []
+        montre = self.Atspi.StateType.SHOWING
+
+        def lire(objet, fenetre):
+            etats = objet.get_state_set()
+            if not etats.contains(montre):
+                return
+            role = objet.get_role_name()
+            nom = objet.get_name() or ""
+            if fenetre is None:
+                fenetre = nom
+            trouves.append({"role": role, "nom": nom, "fenetre": fenetre, "objet": objet,
+                            "focus": etats.contains(self.Atspi.StateType.FOCUSED)})
+            for i in range(objet.get_child_count()):
+                enfant = objet.get_child_at_index(i)
+                if enfant is not None:
+                    lire(enfant, fenetre)
+
+        try:
+            application = self.application()
+            if application is None:
+                return []
+            for i in range(application.get_child_count()):
+                fenetre = application.get_child_at_index(i)
+                if fenetre is not None:
+                    lire(fenetre, None)
+        except self.Erreur:
+            return []
+        return trouves
+
+    def libelle(self, controle):
+        """The text of the label tied to the control (its "labelled by" relation), as a reader says it first."""
+        for relation in controle["objet"].get_relation_set() or []:
+            if relation.get_relation_type() == self.Atspi.RelationType.LABELLED_BY and relation.get_n_targets():
+                return relation.get_target(0).get_name() or ""
+        return ""
+
+    def texte(self, controle):
+        """A field's text ("" for an object without one)."""
+        objet = controle["objet"]
+        if "Text" not in objet.get_interfaces():
+            return ""
+        return self.Atspi.Text.get_text(objet, 0, -1) or ""
+
+    def nombre_choix(self, controle):
+        """The choices of a menu (a combo box): the items of its list."""
+        objet = controle["objet"]
+        return sum(objet.get_child_at_index(i).get_child_count() for i in range(objet.get_child_count()))
+
+    def lu(self, controle):
+        """The control as the listener of the bus reports it, for parcours.Parcours.nom_lu, with its text."""
+        return {"nom": controle["nom"], "libelle": self.libelle(controle), "role": controle["role"],
+                "description": controle["objet"].get_description() or "", "texte": self.texte(controle)}
+
+    def dits(self, controles):
+        """What a reader is given to say now: the focused control (its name as read, its text, its description)
+        and the program's announcements."""
+        textes = []
+        for controle in controles:
+            if controle["focus"]:
+                lu = self.lu(controle)
+                textes += [parcours.Parcours.nom_lu(lu), lu["texte"], lu["description"]]
+            elif controle["role"] == "notification":
+                textes.append(controle["nom"])
+        return [t for t in textes if t]
+
+
 class Verrou(parcours.Parcours):
+    def __init__(self, executable, sources):
+        super().__init__(executable, sources)
+        self.arbre = None
+
+    def etat(self, quoi, condition, delai=parcours.ATTENTE):
+        """Waits until `condition`, given the program's controls on screen (Arbre.controles), holds; fails after
+        the delay with the focus and what a reader would be given to say."""
+        def lu():
+            controles = self.arbre.controles()
+            try:
+                return controles and condition(controles)
+            except self.arbre.Erreur:
+                return None
+        try:
+            debut = time.monotonic()
+            resultat = self.attendre(lu, quoi, delai)
+            if os.environ.get("QUILLMARE_E2E_RELEVE_FOCUS") == "1":
+                controles = self.arbre.controles()
+                print("État, %s (%.1f s) : focus %r ; à dire %r" % (quoi, time.monotonic() - debut,
+                      self.focus(controles), self.arbre.dits(controles)), file=sys.stderr)
+            return resultat
+        except parcours.Echec as e:
+            controles = self.arbre.controles()
+            try:
+                focus = ["« %s » (%s)" % (self.nom_lu(self.arbre.lu(c)), c["role"]) for c in controles if c["focus"]]
+                dits = self.arbre.dits(controles)
+            except self.arbre.Erreur:
+                focus, dits = [], []
+            raise parcours.Echec("%s ; focus sur %s ; à dire : %s" % (e, ", ".join(focus) or "rien",
+                                                                      " | ".join(dits) or "rien")) from None
+
+    def focus(self, controles):
+        """The focused control as a reader reads it, or None. A view's current item is said focused even while
+        the view has not the focus: the control beside it that has it comes first."""
+        focus = sorted((c for c in controles if c["focus"]), key=lambda c: c["role"] in ROLES_ELEMENTS)
+        return self.arbre.lu(focus[0]) if focus else None
+
+    def focus_sur(self, nom):
+        """A condition: the focus is on a control read as `nom` (any control when None)."""
+        def condition(controles):
+            lu = self.focus(controles)
+            return lu is not None and (nom is None or self.nom_lu(lu) == nom)
+        return condition
+
+    # The steps shared with parcours.py check what a reader says, and this walk runs none (nor the listener of
+    # the bus): their checks wait instead for the program to show or announce it, which is the state their next
+    # key needs.
+
+    def verifier_focus(self, quoi, nom, geste=(), un_seul=True):
+        self.etat(quoi, self.focus_sur(nom))
+
+    def attendre_parole(self, quoi, marque, condition, delai=parcours.ATTENTE):
+        def dit(controles):
+            textes = self.arbre.dits(controles)
+            return any(condition(t) for t in textes) or condition(" ".join(textes))
+        self.etat(quoi, dit, delai)
+
+    def compter_paroles(self, quoi, marque, condition, attendu=1):
+        # A step's title is shown on screen, or given to a reader with the focus.
+        if attendu:
+            self.etat(quoi, lambda controles: any(
+                condition(t) for t in [c["nom"] for c in controles] + self.arbre.dits(controles)))
+
     def tenir(self):
         """Another process takes the database's exclusive lock for DUREE_VERROU seconds; answers it once held."""
         autre = subprocess.Popen([sys.executable, "-c", TENIR, self.base, str(DUREE_VERROU)],
@@ -59,13 +238,55 @@ class Verrou(parcours.Parcours):
     def comptes_loyer(self):
         return self.sql("SELECT e.compte FROM ecriture_lot e WHERE e.libelle LIKE 'LOYER%' ORDER BY e.id")
 
+    def page_lue(self, titre, montre=None):
+        """A condition: the window titled `titre` (a regular expression) has the focus and says no "Lecture …"
+        of a read under way, and shows an object named `montre` when given (what its read brings)."""
+        def condition(controles):
+            dans = [c for c in controles if re.search(titre, c["fenetre"])]
+            return (any(c["focus"] for c in dans) and (montre is None or any(c["nom"] == montre for c in dans))
+                    and not any(c["role"] == "label" and c["nom"].startswith("Lecture ") for c in dans))
+        return condition
+
+    def page0_lue(self, principale):
+        """Waits until page 0 holds what the database holds: its client-file menu lists client files."""
+        self.focaliser(principale)
+        self.etat("page 0 lue", lambda controles: self.page_lue(TITRE_PRINCIPALE)(controles) and any(
+            c["role"] == "combo box" and self.arbre.libelle(c) == "Dossier client" and self.arbre.nombre_choix(c) > 1
+            for c in controles))
+
+    def choix(self, principale):
+        # The keys choose in the menus once they are read: before, they would be dropped.
+        self.page0_lue(principale)
+        super().choix(principale)
+
+    def lancer_traitement(self):
+        """Return on "Étape suivante", then Return once page 1 shows "Lancer le traitement" (its rules may still
+        be read: the run then waits for them)."""
+        self.touches("Return")
+        self.etat("page 1 et son bouton « Lancer le traitement »", lambda controles: self.focus(controles) and any(
+            c["role"] == "push button" and c["nom"] == "Lancer le traitement" for c in controles))
+        self.touches("Return")
+
+    def fermer_par_echap(self, fenetre, titre, montre):
+        """Escape once the window waits on nothing, and again while it stays: a key pressed while the window
+        waits on its database is dropped (never delivered late), as a user would press it again."""
+        fin = time.monotonic() + parcours.ATTENTE
+        while fenetre in self.fenetres(titre) and time.monotonic() < fin:
+            self.focaliser(fenetre)
+            self.etat("« %s » lue" % titre, self.page_lue(titre, montre))
+            self.touches("Escape")
+            try:
+                self.attendre(lambda: fenetre not in self.fenetres(titre), "fermeture de « %s »" % titre, delai=3)
+            except parcours.Echec:
+                pass
+        self.attendre_fermeture(fenetre, titre)
+
     def lot_sous_verrou(self, principale, lots):
-        """Page 1 by Return while the lock is held, Return 1 s later; the batch stored ventilates the LOYER line."""
+        """Page 1 by Return while the lock is held, then "Lancer le traitement"; the batch stored ventilates the
+        LOYER line."""
         self.focaliser(principale)
         autre = self.tenir()
-        self.touches("Return")
-        time.sleep(1)
-        self.touches("Return")
+        self.lancer_traitement()
         self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots),
                       "le lot enregistré une fois le verrou rendu", delai=parcours.ATTENTE + DUREE_VERROU)
         self.relacher(autre)
@@ -75,11 +296,14 @@ class Verrou(parcours.Parcours):
                          % comptes)
 
     def executer(self):
+        self.arbre = Arbre.ouvrir(os.path.join(self.app, "quillmare"))
+        if self.arbre is None:
+            sys.exit(77)
         self.etape = "premier démarrage"
         self.lancer()
         self.etape = "assistant de premier lancement"
         self.assistant()
-        principale = self.fenetre("^Quillmare [0-9.]+$")
+        principale = self.fenetre(TITRE_PRINCIPALE)
         self.etape = "choix du dossier, du journal et du relevé"
         self.choix(principale)
         self.etape = "règle LOYER → 613200"
@@ -91,8 +315,8 @@ class Verrou(parcours.Parcours):
 
         self.etape = "page 0 relue pendant que l'autre poste tient la base"
         self.lancer()
-        principale = self.fenetre("^Quillmare [0-9.]+$")
-        time.sleep(2)
+        principale = self.fenetre(TITRE_PRINCIPALE)
+        self.page0_lue(principale)
         debut_journal = len(self.journal())
         autre = self.tenir()
         # The journals window opened while the database is held: its read gives up past the busy wait, which is
@@ -107,14 +331,7 @@ class Verrou(parcours.Parcours):
         # lists again.
         self.attendre(lambda: "Lecture de la base de données reprise." in self.journal()[debut_journal:],
                       "la reprise de la lecture échouée, dans le journal")
-        # Escape again while the window stays: a key pressed while the window waits on its database is dropped
-        # (never delivered late), as a user would press it again.
-        fin = time.monotonic() + parcours.ATTENTE
-        while journaux in self.fenetres("^Journaux de banque$") and time.monotonic() < fin:
-            self.focaliser(journaux)
-            self.touches("Escape")
-            time.sleep(3)
-        self.attendre_fermeture(journaux, "^Journaux de banque$")
+        self.fermer_par_echap(journaux, "^Journaux de banque$", "BQ")
         # None of it says that nothing was saved.
         nouveau = self.journal()[debut_journal:]
         if "rien n'a été enregistré" in nouveau:
@@ -123,10 +340,7 @@ class Verrou(parcours.Parcours):
         self.etape = "page 0 lue d'elle-même après le verrou : choix au clavier et second lot"
         # Nothing was asked again: the menus hold what the database holds.
         self.choix(principale)
-        self.marquer_focus()
-        self.touches("Return")
-        time.sleep(1)
-        self.touches("Return")
+        self.lancer_traitement()
         self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == "2", "le second lot enregistré")
         if self.comptes_loyer().split("\n") != ["613200", "613200"]:
             self.echouer("second lot : comptes de la ligne LOYER %r" % self.comptes_loyer())
@@ -140,8 +354,10 @@ class Verrou(parcours.Parcours):
         self.relacher(autre)
         # Read again by itself: its client-file menu holds the client file chosen in the main window, and the rule
         # typed in the keyword field, which has the focus, goes to it.
-        time.sleep(5)
         self.focaliser(regles)
+        self.etat("règles lues d'elles-mêmes, focus sur le mot-clé", lambda controles: self.page_lue(
+            "^Règles de ventilation$", "LOYER")(controles)
+            and self.focus_sur("Mot-clé recherché dans le libellé")(controles))
         self.taper("FRAIS")
         self.touches("Tab")
         self.taper("627000")
@@ -151,8 +367,7 @@ class Verrou(parcours.Parcours):
         self.attendre(lambda: self.sql(requete), "la règle FRAIS enregistrée une fois le verrou rendu")
         if self.sql(requete) != "SARL Test E2E":
             self.echouer("règle FRAIS enregistrée pour %r" % self.sql(requete))
-        self.touches("Escape")
-        self.attendre_fermeture(regles, "^Règles de ventilation$")
+        self.fermer_par_echap(regles, "^Règles de ventilation$", "FRAIS")
         self.quitter(principale)
 
 

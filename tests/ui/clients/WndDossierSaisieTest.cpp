@@ -2,11 +2,10 @@
 
 #include "DonneesClients.h"
 #include "storage/DossierRepository.h"
-#include "support/BaseTenueAilleurs.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/FermetureEnAttente.h"
 #include "support/TextesEntiers.h"
 #include "ui/clients/FenetresClients.h"
-#include "ui/common/TacheFond.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -14,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -201,16 +199,8 @@ TEST_F(WndDossierSaisieTest, CloseAskedDuringAFailedSaveLeavesTheDialogOpen)
     auto f = Ouvrir(std::nullopt);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     Saisir(f.get(), u"SARL Martin"_s, u"471999"_s);
-    TestSupport::BaseTenueAilleurs ailleurs(env.Base().Chemin());
-    ailleurs.Base().Executer("BEGIN IMMEDIATE");
-    bool pendantLAttente = false;
-    QTimer::singleShot(0, f.get(), [&f, &pendantLAttente] {
-        pendantLAttente = TacheFond::AttenteEnCours();
-        f->close();
-    });
-    Enregistrer(f.get());
-    ailleurs.Relacher();
-    EXPECT_TRUE(pendantLAttente);
+    EXPECT_TRUE(TestSupport::FermetureDemandeePendantLAttente(
+        f.get(), env.Base().Chemin(), [&f] { Enregistrer(f.get()); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(f->isVisible());
     EXPECT_FALSE(f->Valide());

@@ -2,10 +2,9 @@
 
 #include "DonneesClients.h"
 #include "storage/JournalBanqueRepository.h"
-#include "support/BaseTenueAilleurs.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/FermetureEnAttente.h"
 #include "support/TextesEntiers.h"
-#include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 
 #include <QCheckBox>
@@ -15,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -288,16 +286,8 @@ TEST_F(WndJournalSaisieTest, CloseAskedDuringAFailedSaveLeavesTheDialogOpen)
     auto f = Ouvrir(std::nullopt, LeDossier());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     Saisir(f.get(), u"Banque Populaire"_s, u"BP"_s, u"512100"_s);
-    TestSupport::BaseTenueAilleurs ailleurs(env.Base().Chemin());
-    ailleurs.Base().Executer("BEGIN IMMEDIATE");
-    bool pendantLAttente = false;
-    QTimer::singleShot(0, f.get(), [&f, &pendantLAttente] {
-        pendantLAttente = TacheFond::AttenteEnCours();
-        f->close();
-    });
-    Enregistrer(f.get());
-    ailleurs.Base().Executer("COMMIT");
-    EXPECT_TRUE(pendantLAttente);
+    EXPECT_TRUE(TestSupport::FermetureDemandeePendantLAttente(
+        f.get(), env.Base().Chemin(), [&f] { Enregistrer(f.get()); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(Texte(f.get(), "ErreurNom").contains(u"occupée par un autre poste"_s))

@@ -45,6 +45,18 @@ bool MontrerActive(QWidget &fenetre)
     return QTest::qWaitForWindowActive(&fenetre);
 }
 
+// A control made in the window's row, after the ones made before, named for the test and for a reader.
+template <class Controle> Controle *Placer(QWidget &fenetre, const QString &objet, const QString &nom)
+{
+    auto *controle = new Controle(&fenetre);
+    controle->setObjectName(objet);
+    controle->setAccessibleName(nom);
+    if (!fenetre.layout())
+        new QHBoxLayout(&fenetre);
+    fenetre.layout()->addWidget(controle);
+    return controle;
+}
+
 TEST(AccessibiliteNoms, LabelTextBecomesName)
 {
     const std::pair<QString, QString> cas[] = {
@@ -185,11 +197,7 @@ TEST(AccessibiliteMenus, NewAndRefilledChoiceTold)
 {
     TestSupport::AnnoncesFocus annonces;
     QWidget fenetre;
-    auto *mise = new QHBoxLayout(&fenetre);
-    auto *menu = new MenuAMoi(&fenetre);
-    menu->setObjectName(u"Menu"_s);
-    menu->setAccessibleName(u"Dossier"_s);
-    mise->addWidget(menu);
+    auto *menu = Placer<MenuAMoi>(fenetre, u"Menu"_s, u"Dossier"_s);
     menu->addItems({u"Atelier Martin"_s, u"Cafe du Port"_s, u"Menuiserie Blanc"_s});
     QAccessible::queryAccessibleInterface(menu);
     ASSERT_TRUE(MontrerActive(fenetre));
@@ -287,16 +295,9 @@ TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
 {
     TestSupport::AnnoncesFocus annonces;
     QWidget fenetre;
-    auto *mise = new QHBoxLayout(&fenetre);
-    auto *champ = new QLineEdit(&fenetre);
-    champ->setObjectName(u"Champ"_s);
-    champ->setAccessibleName(u"Mot-clé"_s);
-    auto *autre = new QLineEdit(&fenetre);
-    autre->setObjectName(u"Autre"_s);
-    autre->setAccessibleName(u"Compte"_s);
+    auto *champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Mot-clé"_s);
+    auto *autre = Placer<QLineEdit>(fenetre, u"Autre"_s, u"Compte"_s);
     autre->setAccessibleDescription(u"Compte du plan"_s);
-    mise->addWidget(champ);
-    mise->addWidget(autre);
     ASSERT_TRUE(MontrerActive(fenetre));
     champ->setFocus(Qt::TabFocusReason);
     annonces.Effacer();
@@ -331,10 +332,7 @@ TEST(AccessibiliteNoms, NotificationListedByItsParentUntilTheUserActs)
 {
     TestSupport::AnnoncesFocus annonces;
     QWidget fenetre;
-    auto *mise = new QHBoxLayout(&fenetre);
-    auto *champ = new QLineEdit(&fenetre);
-    champ->setAccessibleName(u"Mot-clé"_s);
-    mise->addWidget(champ);
+    auto *champ = Placer<QLineEdit>(fenetre, QString(), u"Mot-clé"_s);
     ASSERT_TRUE(MontrerActive(fenetre));
     champ->setFocus(Qt::TabFocusReason);
 

@@ -29,6 +29,19 @@ protected:
             EXPECT_EQ(NomLu(Controle<QWidget>(fenetre, objet)), nom) << objet;
     }
 
+    // The client file "Atelier Martin" with its rule LOYER → 613200.
+    void AtelierAvecSaRegle()
+    {
+        NouvelleRegle(mEnv, NouveauDossier(mEnv, u"Atelier Martin"_s), u"LOYER"_s, u"613200"_s, 1);
+    }
+
+    static bool MontrerActive(QWidget &fenetre)
+    {
+        fenetre.show();
+        fenetre.activateWindow();
+        return QTest::qWaitForWindowActive(&fenetre);
+    }
+
     TestSupport::EnvironnementFenetres mEnv;
 };
 
@@ -36,12 +49,9 @@ protected:
 // label; the window opened on no client file opens on its client-file menu.
 TEST_F(AccessibiliteRegles, RulesWindowNamesEveryControl)
 {
-    const qint64 dossier = NouveauDossier(mEnv, u"Atelier Martin"_s);
-    NouvelleRegle(mEnv, dossier, u"LOYER"_s, u"613200"_s, 1);
+    AtelierAvecSaRegle();
     WndVentilations fenetre;
-    fenetre.show();
-    fenetre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(MontrerActive(fenetre));
     VerifierNoms(fenetre,
         {{"ChoixDossier", u"Dossier : Atelier Martin"_s},
             {"ChampMotCle", u"Mot-clé recherché dans le libellé"_s},
@@ -55,12 +65,9 @@ TEST_F(AccessibiliteRegles, RulesWindowNamesEveryControl)
 // A rule added, modified, moved or deleted is said as the list shows it, where the focus is.
 TEST_F(AccessibiliteRegles, RuleStoredModifiedMovedDeletedSaid)
 {
-    const qint64 dossier = NouveauDossier(mEnv, u"Atelier Martin"_s);
-    NouvelleRegle(mEnv, dossier, u"LOYER"_s, u"613200"_s, 1);
+    AtelierAvecSaRegle();
     WndVentilations fenetre;
-    fenetre.show();
-    fenetre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(MontrerActive(fenetre));
     const auto annonce = [] { return Accessibilite::AnnonceEnCours(); };
 
     Controle<QLineEdit>(fenetre, "ChampMotCle")->setText(u"GAZ"_s);
@@ -89,13 +96,10 @@ TEST_F(AccessibiliteRegles, RuleStoredModifiedMovedDeletedSaid)
 
 TEST_F(AccessibiliteRegles, CopyWindowNamesEveryControl)
 {
-    const qint64 source = NouveauDossier(mEnv, u"Atelier Martin"_s);
+    AtelierAvecSaRegle();
     NouveauDossier(mEnv, u"SARL Durand"_s);
-    NouvelleRegle(mEnv, source, u"LOYER"_s, u"613200"_s, 1);
     WndImportVentilations fenetre;
-    fenetre.show();
-    fenetre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(MontrerActive(fenetre));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.TravailEnCours(); }, 60000));
     VerifierNoms(fenetre,
         {{"ChoixSource", u"Copier les règles de : Atelier Martin"_s},
