@@ -786,17 +786,27 @@ class Parcours:
         self.attendre_parole("mot-clé tapé, au focus", marque, lambda t: re.search(r"GAZ(\W|$)", t) is not None)
         self.touches("Tab")
         self.taper("606100")
+        # A reader flooded by late events drops some of them (Orca prunes its queue), the rule's word among them:
+        # it is let catch up with the typed account first.
+        self.attendre_lecteur()
+        marque = self.marque_paroles()
         self.touches("Return")
         requete = ("SELECT d.raison_sociale FROM ventilation_auto v JOIN dossier d ON d.id = v.dossier_id "
                    "WHERE v.declencheur = 'GAZ'")
         self.attendre(lambda: self.sql(requete), "la règle GAZ → 606100 enregistrée")
         if self.sql(requete) != "Cafe du Port":
             self.echouer("la règle tapée à l'ouverture des règles est allée à : %r" % self.sql(requete))
+        # The window takes keys again once its save is over, which it says; a key pressed during the save is
+        # dropped, as a user who waits for that word never meets. The reader is let catch up with the keys first.
+        self.attendre_parole("règle GAZ enregistrée, dite", marque,
+                             lambda t: "Règle ajoutée" in t and "GAZ" in t)
+        self.attendre_lecteur()
         # An account without its keyword: Return in the empty keyword field, which keeps the focus, is refused,
         # and the refusal is said.
         self.touches("Tab")
         self.taper("606100")
         self.touches("shift+Tab")
+        self.attendre_lecteur()
         marque = self.marque_paroles()
         self.touches("Return")
         self.attendre_parole("refus d'un mot-clé vide", marque,
