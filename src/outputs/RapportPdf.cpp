@@ -349,6 +349,28 @@ void RapportPdf::DessinerPied()
     DessinerTexte({MargeGauche + mLargeurUtile - 60, y}, u"Page "_s % QString::number(mPage), 7, false, Gris);
 }
 
+double RapportPdf::LargeurNecessaire(const QString &texte, bool gras) const
+{
+    // The characters' widths added up (each one's width kept by the surface): kerning only narrows a text of
+    // this font, so the sum is never short. Where shapes depend on their neighbours, the text is measured whole.
+    const Surface &surface = gras ? mSurfaceGrasse : mSurfaceNormale;
+    const QString affichable = NormalisationTexte::TexteAffichable(texte);
+    double somme = 0;
+    for (const QChar c : affichable) {
+        if (c.isSurrogate() || c.joiningType() != QChar::Joining_None || c.isMark()
+            || c.direction() == QChar::DirR || c.direction() == QChar::DirAL) {
+            somme = surface.Mesure.horizontalAdvance(affichable);
+            break;
+        }
+        auto avance = surface.Avances.constFind(c.unicode());
+        if (avance == surface.Avances.constEnd())
+            avance = surface.Avances.insert(c.unicode(), surface.Mesure.horizontalAdvance(c));
+        somme += *avance;
+    }
+    // A hundredth of a point more, so that the width found back from the percentage never falls short of it.
+    return (somme + RetraitCellule + 0.01) / mLargeurUtile * 100;
+}
+
 QString RapportPdf::Tronquer(const Surface &surface, const QString &texte, double largeurMax)
 {
     if (largeurMax <= 0)

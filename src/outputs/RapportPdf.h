@@ -41,6 +41,9 @@ public:
     void AjouterTotal(const QString &libelle, const QString &valeur);
     // Rows added by AjouterLigne (separators and totals are not counted).
     qint64 NombreDeLignes() const;
+    // The width, in percent of the usable width, of a column in which the text is shown whole: in the rows' font,
+    // or the titles' when `gras`, with the room each cell keeps at its right.
+    double LargeurNecessaire(const QString &texte, bool gras = false) const;
 
     // Writes the document to the file, replacing it only once the new file is complete: a failed save leaves an
     // earlier file untouched. The first call with a file draws the footer of the last page; later calls write the

@@ -63,6 +63,8 @@ PRESSE_PAPIERS = (
 
 # How a screen reader says the main window's client-file menu while it shows no client file.
 AUCUN_DOSSIER = "Dossier client : — Choisissez un dossier —"
+# After the wizard, page 0 has chosen the client file it created: the focus is on the journal still to choose.
+AUCUN_JOURNAL = "Journal de banque : — Choisissez un journal —"
 
 ENTETES_XLSX = ("Date", "Journal", "Compte", "Pièce", "Écriture", "Débit", "Crédit", "Monnaie")
 
@@ -654,9 +656,7 @@ class Parcours:
 
     def choix(self, principale):
         self.focaliser(principale)
-        # The client-file list has the focus: its first client file, then the journal two stops further.
-        self.choisir_au_menu("Down", "SARL Test E2E")
-        self.touches("Tab", "Tab")
+        # The client file the wizard created is chosen and the journal list has the focus: its first journal.
         self.choisir_au_menu("Down", "Banque Test")
         self.touches("ctrl+o")
         dialogue = self.fenetre("^Choisissez le relevé bancaire$")
@@ -1143,9 +1143,9 @@ class Parcours:
         self.etape = "fenêtre principale"
         marque = self.marque_paroles()
         principale = self.fenetre("^Quillmare [0-9.]+$")
-        self.verifier_focus("ouverture de la fenêtre principale", AUCUN_DOSSIER)
-        self.attendre_parole("menu des dossiers à l'ouverture", marque,
-                             lambda t: "Dossier client" in t and "Choisissez un dossier" in t)
+        self.verifier_focus("ouverture de la fenêtre principale", AUCUN_JOURNAL)
+        self.attendre_parole("menu des journaux à l'ouverture, le dossier de l'assistant choisi", marque,
+                             lambda t: "Journal de banque" in t and "Choisissez un journal" in t)
         self.etape = "choix du dossier, du journal et du relevé"
         self.choix(principale)
         self.etape = "journal choisi supprimé (menu Bases), puis Entrée"

@@ -143,21 +143,29 @@ TEST(ApercuEcritures, LignesDuTableau)
     EXPECT_EQ(seconde[5], u"0,00"_s);
     EXPECT_EQ(seconde[6], u"999999999,99"_s);
     EXPECT_EQ(seconde[7], u"E"_s);
-    // The piece (10 % of 499 points) and the label (24 %) are shortened to their columns: in Helvetica widths
-    // an "l" is 2 points and "..." 7.5, so 52 of them and "..." fill the label's 111.76 points.
+    // The piece is shortened to the widest its column gets (10 % of 499 points), the label to what the others
+    // leave: in Helvetica widths an "l" is 2 points and "..." 7.5, so the label's column holds 73 of them and "...",
+    // where a fixed 24 % held 52.
     EXPECT_TRUE(seconde[3].endsWith(u"..."_s) && seconde[3].startsWith(u"PPP"_s));
     EXPECT_LT(seconde[3].size(), 20);
-    EXPECT_EQ(seconde[4], QString(52, u'l') + u"..."_s);
+    EXPECT_EQ(seconde[4], QString(73, u'l') + u"..."_s);
 
-    // The columns start where the widths in percent of 499 points place them.
-    const double debuts[] = {48, 102.89, 160.275, 215.165, 265.065, 384.825, 450.9425, 517.06};
+    // Each column but the label's is as wide as its widest text and 8 points: the date (45 points), "BANQUE01"
+    // (48), "401000001" (45), the piece's 49.9 at the most, the bold title "Débit" (22.5, wider than "12,50"), the
+    // amount "999999999,99" (57.5) and the bold "Mon." (21). Dates, codes, accounts and amounts print whole above.
     QList<double> x;
-    for (const auto &texte : Textes(page))
+    for (const auto &texte : Textes(page)) {
         if (qFuzzyCompare(texte.Debut.y(), 116.0))
             x.append(texte.Debut.x());
+    }
     ASSERT_EQ(x.size(), 8);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR(x[i], debuts[i], 1e-9);
+    const double largeurs[] = {53.0, 56.0, 53.0, 49.9, 0, 30.5, 65.5, 29.0};
+    for (int i = 0; i < 7; ++i) {
+        if (i != 4) {
+            EXPECT_NEAR(x[i + 1] - x[i], largeurs[i], 0.1) << i;
+        }
+    }
+    EXPECT_NEAR(547 - x[7], largeurs[7], 0.1);
 }
 
 TEST(ApercuEcritures, LignesDeTotal)
@@ -195,6 +203,52 @@ TEST(ApercuEcritures, TotauxEnBasDePage)
     EXPECT_EQ(TextesA(rapport->Pages()[1], 106), QStringList {u"Total débit : 10,00"_s});
     EXPECT_TRUE(TextesA(rapport->Pages()[1], 96).isEmpty());
     EXPECT_EQ(LignesDeCellules(rapport->Pages()[1]).size(), 0);
+}
+
+// Each column but the label's is as wide as its title and its cells need: an empty "Pièce" column keeps only its
+// title's width, and the label gets the rest, so that an ordinary bank label prints whole. A cell is shown whole
+// only when it fits its column, so no cell reaches into the next one.
+TEST(ApercuEcritures, LeLibellePrendLaPlaceQueLesAutresColonnesNeTiennentPas)
+{
+    const QString libelle = u"PRLV SEPA URSSAF RHONE ALPES"_s; // 24 % of the width cut it after "RH"
+    struct Cas
+    {
+        QString Piece;
+        double PieceMax; // width of the piece's column at the most, in points
+    };
+    for (const Cas &cas : {Cas {QString(), 32}, Cas {u"CHQ123"_s, 45}}) {
+        SCOPED_TRACE(cas.Piece.toStdString());
+        LigneEcriture banque = Ligne(1, 0, 152000);
+        banque.CodeJournal = u"BQ"_s;
+        banque.Piece = cas.Piece;
+        banque.Libelle = libelle;
+        LigneEcriture tiers = Ligne(2, 152000, 0);
+        tiers.CodeJournal = u"BQ"_s;
+        tiers.Compte = u"431000"_s;
+        tiers.Piece = cas.Piece;
+        tiers.Libelle = libelle;
+        const LotTraitement lot = Lot(152000, 152000);
+        auto rapport = ConstruireApercu(&lot, {banque, tiers}, u"SARL Dupont"_s, u"Banque"_s);
+        ASSERT_NE(rapport, nullptr);
+        const PageRapport &page = rapport->Pages().at(0);
+        // An empty cell draws no text.
+        QStringList attendus {
+            u"14/01/2025"_s, u"BQ"_s, u"512000"_s, cas.Piece, libelle, u"0,00"_s, u"1520,00"_s, u"E"_s};
+        attendus.removeAll(QString());
+        EXPECT_EQ(TextesA(page, 116), attendus);
+        EXPECT_EQ(TextesA(page, 96),
+            (QStringList {u"Date"_s, u"Journal"_s, u"Compte"_s, u"Pièce"_s, u"Écriture"_s, u"Débit"_s,
+                u"Crédit"_s, u"Mon."_s}));
+        QList<double> x;
+        for (const auto &texte : Textes(page))
+            if (qFuzzyCompare(texte.Debut.y(), 96.0))
+                x.append(texte.Debut.x());
+        ASSERT_EQ(x.size(), 8);
+        EXPECT_LT(x[4] - x[3], cas.PieceMax);
+        // The columns fill the usable width: the last one, as wide as its bold title "Mon." and 8 points, ends at
+        // 547.
+        EXPECT_NEAR(547 - x[7], 29.0, 0.1);
+    }
 }
 
 TEST(ApercuEcritures, DocumentEnregistre)

@@ -232,6 +232,9 @@ private:
     // the lists were shown, and `ensuite` run, before returning.
     bool ChargerReferentiels(bool surFil = true, Suite ensuite = {});
     bool ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, Suite ensuite);
+    // The place in mDossiers of the client file to choose: the one the first-run wizard has just created, else
+    // `dossierVoulu` when listed, else with none wanted the only one listed; -1 for none.
+    qsizetype PlaceDossierAChoisir(qint64 dossierVoulu);
     bool RechargerEnGardantChoix(Suite ensuite);
     // The chosen client file's active journals, `journalVoulu` chosen among them, then `ensuite`; read like the
     // lists. Until they come no journal counts as chosen.
@@ -406,6 +409,8 @@ private:
     bool mFormatValide = false;
     qint64 mDernierDossierId = 0;
     qint64 mDernierJournalId = 0;
+    // Set once the first-run wizard has closed: the highest identifier of the client files listed before it.
+    std::optional<qint64> mDossiersAvantAssistant;
     std::shared_ptr<Traitement> mTraitement; // the run of page 2; holds mService
     std::thread mFil;
     // The options page's read, the Excel export and the building of the batch preview, each on a worker of its

@@ -92,14 +92,36 @@ void WndMain::RemplacerFabriqueLecteur(
     FabriqueLecteur() = std::move(fabrique);
 }
 
+namespace {
+
+// The settings read at the opening and, when the first-run wizard is to be shown, the highest identifier of the
+// client files listed before it: the one it creates comes after them.
+struct AvantAssistant
+{
+    std::optional<Parametre> Parametres;
+    qint64 DernierDossier = 0;
+};
+
+} // namespace
+
 bool WndMain::OuvrirAssistantSiNecessaire(Suite ensuite)
 {
     mLectureParametre->DefinirTexteAttente(u"Lecture du paramétrage…"_s);
-    return mLectureParametre->Lire<std::optional<Parametre>>(
-        [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
-        [this, ensuite = std::move(ensuite)](const std::optional<Parametre> &parametre, bool tardive) {
-            if (parametre && !parametre->AssistantTermine)
+    return mLectureParametre->Lire<AvantAssistant>(
+        [base = Environnement::Base] {
+            AvantAssistant avant;
+            avant.Parametres = ParametreRepository(base).Charger();
+            if (avant.Parametres && !avant.Parametres->AssistantTermine) {
+                for (const Dossier &dossier : DossierRepository(base).ListerActifs())
+                    avant.DernierDossier = std::max(avant.DernierDossier, dossier.Id);
+            }
+            return avant;
+        },
+        [this, ensuite = std::move(ensuite)](const AvantAssistant &avant, bool tardive) {
+            if (avant.Parametres && !avant.Parametres->AssistantTermine) {
                 FabriqueFenetres::Courante().OuvrirPremierLancement(this);
+                mDossiersAvantAssistant = avant.DernierDossier;
+            }
             ensuite(tardive);
         });
 }
@@ -155,8 +177,8 @@ bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFi
             mDossiers = std::move(liste.Dossiers);
             mDossiersLus = true;
             // The menu's own accessible interface announces the choice once; the journals follow it below.
-            ChoixParIdentifiant::Remplir(ChoixDossier, liste.Lignes,
-                static_cast<int>(ChoixParIdentifiant::Place(mDossiers, dossierVoulu) + 1));
+            ChoixParIdentifiant::Remplir(
+                ChoixDossier, liste.Lignes, static_cast<int>(PlaceDossierAChoisir(dossierVoulu) + 1));
             ChargerJournaux(
                 journalVoulu, [fait, tardive, ensuite = std::move(ensuite)](bool journauxTardifs) {
                     *fait = !tardive && !journauxTardifs;
@@ -166,6 +188,27 @@ bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFi
         },
         surFil ? LectureSansAttente::Place::SurFil : LectureSansAttente::Place::Ici);
     return *fait;
+}
+
+qsizetype WndMain::PlaceDossierAChoisir(qint64 dossierVoulu)
+{
+    // The client file the first-run wizard has just created is remembered as one created here would be (the
+    // newest, should another workstation have added one meanwhile).
+    if (const std::optional<qint64> avant = std::exchange(mDossiersAvantAssistant, std::nullopt)) {
+        qint64 cree = 0;
+        for (const Dossier &dossier : std::as_const(mDossiers))
+            cree = dossier.Id > *avant ? std::max(cree, dossier.Id) : cree;
+        if (cree > 0) {
+            mDernierDossierId = cree;
+            dossierVoulu = cree;
+        }
+    }
+    // The client file wanted when it is still listed. With none wanted (at the opening, after a restart), the
+    // firm's only one, as there is nothing else to choose; a wanted one that has gone (deleted or deactivated
+    // elsewhere) leaves the choice to the user, never to another client file.
+    if (dossierVoulu <= 0)
+        return mDossiers.size() == 1 ? 0 : -1;
+    return ChoixParIdentifiant::Place(mDossiers, dossierVoulu);
 }
 
 bool WndMain::ChargerJournaux(qint64 journalVoulu, Suite ensuite)

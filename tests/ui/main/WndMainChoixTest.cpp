@@ -330,6 +330,7 @@ TEST_F(WndMainChoixTest, LaGestionRamèneAuxChoixRetenusEtGardeLeFichier)
 TEST_F(WndMainChoixTest, LesRaccourcisDeCreationSelectionnentLeNouvelEnregistrement)
 {
     const Dossier existant = AjouterDossier(u"Existant"_s);
+    AjouterDossier(u"Zèbre"_s); // of two client files, none is chosen at the opening
     Ouvrir();
     // "Créer un journal" without a client file: the message, no dialog.
     C<QPushButton>(u"BoutonCreerJournal"_s)->click();
@@ -365,8 +366,12 @@ TEST_F(WndMainChoixTest, LesRaccourcisDeCreationSelectionnentLeNouvelEnregistrem
     Q_UNUSED(existant);
 }
 
-TEST_F(WndMainChoixTest, LAssistantDePremierLancementPrecedeLesListes)
+// The client file the first-run wizard has just created is the one chosen, even beside client files made before it
+// (the wizard left for later, then completed at another start); left for later again, nothing is chosen among them.
+TEST_F(WndMainChoixTest, LAssistantDePremierLancementPrecedeLesListesEtSonDossierEstChoisi)
 {
+    AjouterDossier(u"Ancien"_s);
+    AjouterDossier(u"Zèbre"_s);
     AssistantTermine(false);
     mEnv.Fabrique().QuandOuvrirPremierLancement = [this](QWidget *) {
         const Dossier d = AjouterDossier(u"Premier dossier"_s);
@@ -376,10 +381,42 @@ TEST_F(WndMainChoixTest, LAssistantDePremierLancementPrecedeLesListes)
     Ouvrir();
     EXPECT_EQ(mEnv.Fabrique().Appels.count(u"OuvrirPremierLancement"_s), 1);
     EXPECT_EQ(ElementsCombo(u"ChoixDossier"_s),
-        (QStringList {u"— Choisissez un dossier —"_s, u"Premier dossier"_s}));
-    C<QComboBox>(u"ChoixDossier"_s)->setCurrentIndex(1);
+        (QStringList {u"— Choisissez un dossier —"_s, u"Ancien"_s, u"Premier dossier"_s, u"Zèbre"_s}));
+    EXPECT_EQ(C<QComboBox>(u"ChoixDossier"_s)->currentText(), u"Premier dossier"_s);
     EXPECT_EQ(
         ElementsCombo(u"ChoixJournal"_s), (QStringList {u"— Choisissez un journal —"_s, u"Banque  (BQ)"_s}));
+    EXPECT_EQ(Texte(u"MessageManquant"_s),
+        u"Pour continuer, choisissez encore un journal de banque et un fichier de relevé."_s);
+
+    // The wizard shown again and left for later creates nothing: of several client files none is chosen.
+    mFenetre.reset();
+    AssistantTermine(false);
+    mEnv.Fabrique().QuandOuvrirPremierLancement = {};
+    Ouvrir();
+    EXPECT_EQ(mEnv.Fabrique().Appels.count(u"OuvrirPremierLancement"_s), 2);
+    EXPECT_EQ(C<QComboBox>(u"ChoixDossier"_s)->currentIndex(), 0);
+}
+
+// At the opening, with nothing remembered, the firm's only active client file is chosen and its journals listed; of
+// several, none is.
+TEST_F(WndMainChoixTest, ALOuvertureLeSeulDossierEstChoisi)
+{
+    const Dossier seul = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(seul.Id, u"Banque"_s, u"BQ"_s);
+    AjouterDossier(u"Inactif"_s, u"471000"_s, false);
+    Ouvrir();
+    EXPECT_EQ(C<QComboBox>(u"ChoixDossier"_s)->currentText(), u"SARL Martin"_s);
+    EXPECT_EQ(
+        ElementsCombo(u"ChoixJournal"_s), (QStringList {u"— Choisissez un journal —"_s, u"Banque  (BQ)"_s}));
+    EXPECT_EQ(Texte(u"MessageManquant"_s),
+        u"Pour continuer, choisissez encore un journal de banque et un fichier de relevé."_s);
+    EXPECT_EQ(mFenetre->focusWidget(), C<QComboBox>(u"ChoixJournal"_s));
+
+    mFenetre.reset();
+    AjouterDossier(u"Autre"_s);
+    Ouvrir();
+    EXPECT_EQ(C<QComboBox>(u"ChoixDossier"_s)->currentIndex(), 0);
+    EXPECT_EQ(ElementsCombo(u"ChoixJournal"_s), QStringList {u"— Choisissez d'abord un dossier —"_s});
 }
 
 TEST_F(WndMainChoixTest, LeRecapitulatifEtLesReglesDuDossier)

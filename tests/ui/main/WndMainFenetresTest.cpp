@@ -491,6 +491,7 @@ protected:
 TEST_F(WndMainCadreFocusTest, LeFocusSeVoitDesLOuverture)
 {
     AjouterDossier(u"SARL Martin"_s);
+    AjouterDossier(u"Cabinet Dupont"_s); // of two client files, none is chosen: the focus is on their menu
     for (const bool sombre : {false, true}) {
         SCOPED_TRACE(sombre ? "sombre" : "clair");
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
