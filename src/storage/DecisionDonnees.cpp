@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,9 +70,12 @@ bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier)
 
 bool ProuveParContenu(const IdentiteFichier &note, const IdentiteFichier &fichier)
 {
-    // The database says whose it is and which move made it: saves change its bytes, never that.
+    // The database says whose it is and which move made it: saves change its bytes, never that. The move's
+    // identifier, written into the file it describes, tells that very file from a same-identity copy (a second firm
+    // started from a copy of the first's folder) at that generation.
     if (!note.Firme.isEmpty())
-        return fichier.Firme == note.Firme && fichier.Generation == note.Generation;
+        return fichier.Firme == note.Firme && fichier.Generation == note.Generation
+            && (note.Deplacement.isEmpty() || fichier.Deplacement == note.Deplacement);
     return !note.Empreinte.isEmpty() && note.Taille >= 0 && fichier.Taille == note.Taille
         && fichier.Empreinte == note.Empreinte;
 }
@@ -242,10 +246,6 @@ QString RaisonGarderMarque(const EtatDossier &dossier)
         return {};
     if (dossier.SourceEcartee)
         return u"la base d'origine que ce déplacement a mise de côté est encore là"_s;
-    // The data came back by a later move (a higher generation of the same firm), and no source of it is set aside.
-    if (const IdentiteFichier &marque = dossier.Marque->Fichier; !marque.Firme.isEmpty()
-        && dossier.Base->Firme == marque.Firme && dossier.Base->Generation > marque.Generation)
-        return {};
     if (!dossier.Marque->Fichier.Connue() && dossier.Marque->Fichier.Firme.isEmpty())
         return u"la marque ne dit pas quel fichier a été déplacé"_s;
     if (!AvecPreuve(dossier.Marque->Fichier))
@@ -293,7 +293,7 @@ QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible
     // worked in it since, which nothing here tells apart. Only the move that saw it change under its own lock may
     // put its source back.
     const std::optional<IdentiteFichier> &fichier = cible.Base ? cible.Base : cible.NonBase;
-    if (dementie && !accorde && fichier && *fichier == cible.Recu->Fichier)
+    if (dementie && !accorde && fichier && cible.Recu && *fichier == cible.Recu->Fichier)
         return u"le fichier « quillmare.sqlite » de « "_s + Natif(cible.Chemin)
             + u" » est la copie de ce déplacement, modifiée depuis : un autre poste a pu y travailler"_s
             + resteEcartee;
@@ -333,7 +333,13 @@ std::optional<bool> BaseParIdentite(const EtatDossier &etat)
         if (note && note->Firme != base.Firme)
             return false;
     }
-    if (recu && base.Generation < recu->Generation)
+    // The receipt's copy is the file that bears that move's identifier at its generation; or that file once a later
+    // move out of here wrote its own identifier into it before copying (its marker stands beside it).
+    const bool recuProuve = recu
+        && (ProuveParContenu(*recu, base)
+            || (etat.Marque && etat.Marque->Identifiant == base.Deplacement && base.Firme == recu->Firme
+                && base.Generation == recu->Generation));
+    if (recu && !recuProuve)
         return false;
     if (etat.SourceEcartee && !(*etat.SourceEcartee == base)) {
         // The set-aside source of a move out of here is the data of its generation: only a later one outruns it.
@@ -342,10 +348,16 @@ std::optional<bool> BaseParIdentite(const EtatDossier &etat)
             return false;
     }
     if (marque) {
-        if (base.Generation < marque->Generation)
+        // At the marker's generation the file may be its very source, still in place because the move stopped
+        // before the data left: only the folder the marker names tells (MarqueTientBase); a copy of the source put
+        // back by hand once the move ended bears the same identifier.
+        if (base.Generation <= marque->Generation)
             return false;
-        if (base.Generation == marque->Generation)
-            return !etat.SourceEcartee && base.Deplacement == etat.Marque->Identifiant;
+        // A later generation came in by a move back, which proves itself by its own receipt. A copy of the
+        // target's database put back by hand, or a backup of it restored, has none: it is not the live one.
+        const std::optional<Note> &retour = etat.Recu;
+        return retour && !retour->Identifiant.isEmpty() && retour->Identifiant != etat.Marque->Identifiant
+            && AvecPreuve(retour->Fichier) && ProuveParContenu(retour->Fichier, base);
     }
     return true;
 }
@@ -474,15 +486,27 @@ bool RecuSeul(const EtatDossier &dossier)
     return decrit.Connue() && !(*dossier.Base == decrit) && !Prouve(decrit, *dossier.Base);
 }
 
+bool IssueDe(const Note &marque, const IdentiteFichier &fichier)
+{
+    const IdentiteFichier &source = marque.Fichier;
+    if (source.Firme.isEmpty())
+        return true;
+    return fichier.Firme == source.Firme && fichier.Generation > source.Generation
+        && (fichier.Deplacement == marque.Identifiant || fichier.Generation > source.Generation + 1);
+}
+
 bool BaseDementie(const Note &marque, const EtatDossier &suivi)
 {
-    const std::optional<IdentiteFichier> &fichier = suivi.Base ? suivi.Base : suivi.NonBase;
-    if (!fichier || !suivi.Recu || marque.Identifiant.isEmpty())
+    const std::optional<IdentiteFichier> &fichier
+        = suivi.Base ? suivi.Base : (suivi.NonBase ? suivi.NonBase : suivi.Copie);
+    if (!fichier || marque.Identifiant.isEmpty())
         return false;
-    // The copy that move checked in there, by its content: a database written in place keeps the copy's inode.
-    const Note &recu = *suivi.Recu;
-    return recu.Identifiant == marque.Identifiant && AvecPreuve(recu.Fichier)
-        && !ProuveParContenu(recu.Fichier, *fichier);
+    // The copy that move checked in there, by what its receipt records: a database written in place keeps the
+    // copy's inode.
+    if (suivi.Recu && suivi.Recu->Identifiant == marque.Identifiant && AvecPreuve(suivi.Recu->Fichier))
+        return !ProuveParContenu(suivi.Recu->Fichier, *fichier);
+    // Otherwise by what the file says of itself: the firm the marker moved, made by that move or a later one.
+    return !IssueDe(marque, *fichier);
 }
 
 QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
@@ -523,12 +547,22 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
         return RaisonGarderSource(dossier, reference);
     case Genre::Copie:
         return RaisonGarderCopie(dossier, reference);
-    case Genre::Marque:
-        return RaisonGarderMarque(dossier);
+    case Genre::Marque: {
+        // The marker's very source, still in place, is the folder's database only while the folder the marker
+        // names (the act's Reference) holds none of that data.
+        EtatDossier ici = dossier;
+        if (!ici.Base && MarqueTientBase(ici, reference)) {
+            ici.Base = ici.NonBase;
+            ici.NonBase.reset();
+        }
+        return RaisonGarderMarque(ici);
+    }
     case Genre::Recu:
         // Carried out once the start has created its database beside it: a database the receipt does not describe.
         if (!dossier.Recu)
             return u"aucune provenance"_s;
+        if (RecuProuve(dossier) && dossier.Marque)
+            return u"une marque de déplacement se trouve encore à côté de la base qu'elle prouve"_s;
         return RecuSeul(dossier) || RecuProuve(dossier) ? QString()
                                                         : u"elle décrit un fichier de ce répertoire"_s;
     }
@@ -545,7 +579,7 @@ std::optional<IdentiteFichier> FichierVerifie(const Retrait &acte, const EtatDos
     case Genre::Copie:
         return dossier.Copie;
     case Genre::Marque:
-        return dossier.Base;
+        return dossier.Base ? dossier.Base : dossier.NonBase;
     case Genre::Recu:
         return dossier.Recu ? std::optional(dossier.Recu->Fichier) : std::nullopt;
     }
@@ -612,11 +646,11 @@ void PlanSansBase(const Instantane &instantane, Plan &plan)
     if (dossier.Marque) {
         const EtatDossier &suivi = instantane.Suivi;
         plan.Deplacement = instantane.MarqueSuivie ? instantane.MarqueSuivie : dossier.Marque;
-        // The folder the move led to holds a database that its receipt shows is not the move's copy: it is never
-        // offered as the firm's; the source the move set aside here is.
-        if (Meme(suivi.Chemin, dossier.Marque->Vers) && BaseDementie(*dossier.Marque, suivi)) {
+        // The folder the move led to holds a database that its receipt or its own identity shows is not the move's
+        // copy: it is never offered as the firm's; the source the move set aside here is.
+        if (Meme(suivi.Chemin, plan.Deplacement->Vers) && BaseDementie(*plan.Deplacement, suivi)) {
             plan.BaseDementie = suivi.Chemin;
-            if (dossier.SourceEcartee) {
+            if (dossier.SourceEcartee && Meme(suivi.Chemin, dossier.Marque->Vers)) {
                 plan.Demande = Question::SansBase;
                 plan.DossierDonnees = dossier.Chemin;
                 plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
@@ -703,7 +737,8 @@ void PlanSansBase(const Instantane &instantane, Plan &plan)
 
 // The plan beside the folder's database: what interrupted moves left goes only with proof, each a removal the
 // executor checks again; what stays is logged with its reason.
-void RetraitsAupresDeLaBase(const Instantane &instantane, const EtatDossier &apres, Plan &plan)
+void RetraitsAupresDeLaBase(
+    const Instantane &instantane, const EtatDossier &apres, bool sourceEnPlace, Plan &plan)
 {
     const EtatDossier &dossier = instantane.Dossier;
     // The database is there: what interrupted moves left goes only with proof.
@@ -729,7 +764,8 @@ void RetraitsAupresDeLaBase(const Instantane &instantane, const EtatDossier &apr
     }
     if (apres.Marque) {
         if (const QString raison = RaisonGarderMarque(apres); raison.isEmpty())
-            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, QString(), Genre::Marque, base,
+            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin,
+                sourceEnPlace ? apres.Marque->Vers : QString(), Genre::Marque, base,
                 u"Marque d'un déplacement inachevé retirée : la base est restée dans ce répertoire."_s,
                 u"Marque d'un déplacement inachevé non retirée : "_s + Natif(dossier.Chemin)});
         else if (AncienneMarqueInutile(apres))
@@ -781,7 +817,11 @@ void RetraitsAupresDeLaBase(const Instantane &instantane, const EtatDossier &apr
     // its move set aside, or alone when that source stays.
     const bool sourceRetiree
         = plan.Retraits.size() > retraitsAvant && plan.Retraits.constLast().Quoi == Genre::SourceEcartee;
-    if (!sourceRetiree && RecuProuve(apres))
+    // A marker that stays beside it may still need it: the receipt is what proves the data came back.
+    const bool marqueRestante = apres.Marque
+        && std::none_of(plan.Retraits.cbegin(), plan.Retraits.cend(),
+            [](const Retrait &retrait) { return retrait.Quoi == Genre::Marque; });
+    if (!sourceRetiree && !marqueRestante && RecuProuve(apres))
         plan.Retraits.append(
             {Acte::Retirer, false, dossier.Chemin, apres.Recu->De, Genre::Recu, apres.Recu->Fichier,
                 u"Provenance d'une copie devenue la base retirée : "_s + NomFichier(Genre::Recu),
@@ -806,7 +846,9 @@ Plan Decider(const Instantane &vu)
             etat.NonBase.reset();
         }
     };
+    const bool baseVue = instantane.Dossier.Base.has_value();
     tenue(instantane.Dossier, instantane.Suivi);
+    const bool sourceEnPlace = !baseVue && instantane.Dossier.Base;
     tenue(instantane.Precedent, instantane.Dossier);
     tenue(instantane.Origine, instantane.Dossier);
     Plan plan;
@@ -856,7 +898,7 @@ Plan Decider(const Instantane &vu)
     if (!apres.Base)
         PlanSansBase(instantane, plan);
     else
-        RetraitsAupresDeLaBase(instantane, apres, plan);
+        RetraitsAupresDeLaBase(instantane, apres, sourceEnPlace, plan);
     return plan;
 }
 

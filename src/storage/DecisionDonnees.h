@@ -24,10 +24,16 @@
 // firm and the generation of the file they describe (the marker: the source; the receipt: the copy); a file is the
 // one a note describes when it holds that firm at that generation, whatever was saved into it since and whatever its
 // inode (a file put at a freed name gets the old inode number back). A file without the firm's identity (another
-// program's, another firm's, an empty database, a copy cut short) is never the firm's. Of the firm's files under the
-// database's name, a later generation outruns an earlier one, from its move's commit point on: the source set aside
-// under "quillmare.sqlite.avant-deplacement". Before that point the source is live; at its own generation it is
-// known by the move's identifier, which the move writes into it before copying (a backup of it bears none).
+// program's, another firm's, an empty database, a copy cut short) is never the firm's. Beside a move's traces a file
+// of the firm is the live database only by the trace of the move that made it: the move's identifier, which the
+// move writes into its source before copying and which the copy carries, matches the receipt that names the copy
+// (this version's notes record the firm, the generation and that identifier of the file they describe). A later
+// generation beside a marker is live only when the receipt of the move that brought it back proves it; the marker's
+// source at its own generation only while the folder the marker names holds none of that data (MarqueTientBase).
+// A copy of the firm's database that no trace names (put back by hand, a backup restored, a second firm started
+// from a copy of the first's folder) is never opened, followed or let remove a trace: the start asks, naming it
+// (NonBase) and where the traces point. Following a marker checks what the file it leads to says of itself
+// (BaseDementie).
 //
 // The notes of the previous version record instead the size and digest of the file's content, and its inode; the
 // oldest neither: they are read as that version read them (a content proves, an inode alone never proves a removal),
@@ -323,8 +329,13 @@ bool RecuSeul(const EtatDossier &dossier);
 // True when the receipt of `dossier` is this version's and its copy is the database there, proved by its content:
 // it has nothing more to prove once the firm works in that database, and goes.
 bool RecuProuve(const EtatDossier &dossier);
-// True when the receipt of `suivi` shows that its database is not the copy the move of `marque` made there: the
-// receipt is that move's and names the copy by its file and content, and the database has neither.
+// True when `fichier` may be the data the move of `marque` carried: the firm that marker moved, at a later
+// generation, made by that very move (its identifier) or by a later one. Always true for an earlier version's
+// marker, which records no firm.
+bool IssueDe(const Note &marque, const IdentiteFichier &fichier);
+// True when the file under the database's name in `suivi` (else its checked copy) is not the copy the move of
+// `marque` made there: its receipt is that move's and the file is not the one it describes, or, without it, the file
+// says it is another firm's, or of that firm but made by none of its moves since (IssueDe).
 bool BaseDementie(const Note &marque, const EtatDossier &suivi);
 
 // The start-up's plan.

@@ -129,6 +129,9 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         decrit.Empreinte = lue->Empreinte.toLatin1();
         decrit.Firme = lue->Firme;
         decrit.Generation = lue->Generation;
+        // This version's notes describe the file that bears their move's identifier.
+        if (!lue->Firme.isEmpty())
+            decrit.Deplacement = lue->Identifiant;
         return Note {lue->Identifiant, QDir::cleanPath(lue->Vers),
             lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit, lue->Le, lue->Poste};
     };
