@@ -237,11 +237,8 @@ bool DeplacementBase::MarquerSource(QString &raison)
     CacheEmpreintes::Tenir(db.get(), mSource);
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(db.get(), 5000);
-        IdentiteBase::Identite identite = IdentiteBase::Lire(db.get());
-        if (!identite.Connue())
-            identite = {IdentiteBase::NouvelleFirme(), 0, {}};
-        identite.Deplacement = mIdentifiant;
-        if (IdentiteBase::Ecrire(db.get(), identite) == SQLITE_OK) {
+        IdentiteBase::Identite identite;
+        if (IdentiteBase::Marquer(db.get(), mIdentifiant, identite) == SQLITE_OK) {
             CacheEmpreintes::Lacher(db.get());
             return true;
         }

@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QUrl>
+#include <functional>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -105,12 +106,12 @@ Identite Lire(sqlite3 *base)
     return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
 }
 
-int Ecrire(sqlite3 *base, const Identite &identite)
+namespace {
+
+// Writes the identity row (the table made when missing) inside the caller's transaction.
+int EcrireDansTransaction(sqlite3 *base, const Identite &identite)
 {
-    int code = sqlite3_exec(base, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK)
-        return code;
-    code = sqlite3_exec(base, kCreation, nullptr, nullptr, nullptr);
+    int code = sqlite3_exec(base, kCreation, nullptr, nullptr, nullptr);
     sqlite3_stmt *instruction = nullptr;
     if (code == SQLITE_OK)
         code = sqlite3_prepare_v2(base,
@@ -130,11 +131,39 @@ int Ecrire(sqlite3 *base, const Identite &identite)
                 instruction, 3, deplacement.constData(), int(deplacement.size()), SQLITE_TRANSIENT);
         code = sqlite3_step(instruction) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(base);
     }
+    return code;
+}
+
+// Runs `ecrire` in a transaction that holds the write lock from its first read, committed or rolled back.
+int SousVerrou(sqlite3 *base, const std::function<int()> &ecrire)
+{
+    int code = sqlite3_exec(base, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        return code;
+    code = ecrire();
     if (code == SQLITE_OK)
         code = sqlite3_exec(base, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         sqlite3_exec(base, "ROLLBACK", nullptr, nullptr, nullptr);
     return code;
+}
+
+} // namespace
+
+int Ecrire(sqlite3 *base, const Identite &identite)
+{
+    return SousVerrou(base, [&] { return EcrireDansTransaction(base, identite); });
+}
+
+int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite)
+{
+    return SousVerrou(base, [&] {
+        identite = Lire(base);
+        if (!identite.Connue())
+            identite = {NouvelleFirme(), 0, {}};
+        identite.Deplacement = deplacement;
+        return EcrireDansTransaction(base, identite);
+    });
 }
 
 Identite LireFichier(const QString &fichier)
