@@ -460,17 +460,35 @@ bool DeplacementBase::CopierSousVerrou()
         = ::stat(Encode(mSource).constData(), &infoSource) == 0 ? infoSource.st_mode & 0666 : 0644;
     // Named after this move: a start-up removes it once nothing holds it, and never a file of another name.
     mTemporaire = Encode(QDir(mDossierCible).filePath(ActesDonnees::NomCopieTemporaire(mIdentifiant)));
-    const int fd = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        const int erreur = errno;
-        mTemporaire.clear();
-        return Echouer(Resultat::EchecCopie, u"création de la copie impossible"_s, erreur);
+    // Locked until it is checked in, through a descriptor of its own that outlives the writing one, and from its
+    // creation: made without a name, locked, then given its name, so that no start-up (of any version) ever sees it
+    // unlocked. Where the file system makes no unnamed file (a share), it is created under its name and locked at
+    // once.
+    int fd = ::open(Encode(mDossierCible).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        const QByteArray anonyme = "/proc/self/fd/" + QByteArray::number(fd);
+        mVerrouTemporaire = ::open(anonyme.constData(), O_RDONLY | O_CLOEXEC);
+        if (mVerrouTemporaire >= 0)
+            (void)::flock(mVerrouTemporaire, LOCK_EX | LOCK_NB);
+        if (::linkat(AT_FDCWD, anonyme.constData(), AT_FDCWD, mTemporaire.constData(), AT_SYMLINK_FOLLOW)
+            != 0) {
+            const int erreur = errno;
+            ::close(fd);
+            LibererTemporaire();
+            mTemporaire.clear();
+            return Echouer(Resultat::EchecCopie, u"création de la copie impossible"_s, erreur);
+        }
+    } else {
+        fd = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            const int erreur = errno;
+            mTemporaire.clear();
+            return Echouer(Resultat::EchecCopie, u"création de la copie impossible"_s, erreur);
+        }
+        mVerrouTemporaire = ::open(mTemporaire.constData(), O_RDONLY | O_CLOEXEC);
+        if (mVerrouTemporaire >= 0)
+            (void)::flock(mVerrouTemporaire, LOCK_EX | LOCK_NB);
     }
-    // Locked until it is checked in, through a descriptor of its own that outlives the writing one: a start-up
-    // meanwhile leaves it alone.
-    mVerrouTemporaire = ::open(mTemporaire.constData(), O_RDONLY | O_CLOEXEC);
-    if (mVerrouTemporaire >= 0)
-        (void)::flock(mVerrouTemporaire, LOCK_EX | LOCK_NB);
     mIdentiteCopie = DossierDonnees::Identite(QFile::decodeName(mTemporaire)).Texte();
     const auto fermerEtEchouer = [&](Resultat resultat, const QString &phrase, int erreur) {
         ::close(fd);
