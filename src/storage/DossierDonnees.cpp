@@ -141,7 +141,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         const QString chemin = repertoire.filePath(nom);
         const IdentiteBase::Identite lue = CacheEmpreintes::EstTenu(chemin)
             ? CacheEmpreintes::IdentiteTenue(chemin)
-            : IdentiteBase::LireFichier(chemin);
+            : CacheEmpreintes::LireIdentite(chemin);
         vu->Firme = lue.Firme;
         vu->Generation = lue.Connue() ? lue.Generation : -1;
         vu->Deplacement = lue.Deplacement;

@@ -166,7 +166,7 @@ int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite)
     });
 }
 
-Identite LireFichier(const QString &fichier)
+Identite LireFichier(const QString &fichier, std::optional<bool> *estBase)
 {
     sqlite3 *ouverte = nullptr;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(fichier, "/") + "?immutable=1";
@@ -175,6 +175,18 @@ Identite LireFichier(const QString &fichier)
     const PoigneesSqlite::Connexion base(ouverte);
     if (code != SQLITE_OK)
         return {};
+    if (estBase) {
+        // What the engine makes of the file's header, from this very reading.
+        sqlite3_stmt *instruction = nullptr;
+        const int prepare
+            = sqlite3_prepare_v2(base.get(), "SELECT COUNT(*) FROM sqlite_master", -1, &instruction, nullptr);
+        const PoigneesSqlite::Instruction tenue(instruction);
+        const int resultat = prepare == SQLITE_OK ? sqlite3_step(instruction) : prepare;
+        if (resultat == SQLITE_ROW)
+            *estBase = true;
+        else if ((resultat & 0xff) == SQLITE_NOTADB)
+            *estBase = false;
+    }
     return Lire(base.get());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 class Connexion;
 struct sqlite3;
@@ -57,6 +58,7 @@ int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite);
 // The identity a database file holds, read without touching it (read-only, as a file that nobody changes: no lock,
 // no journal replayed); unknown when the file is no database, holds none, or cannot be read. Never call it on a file
 // this process holds locked (CacheEmpreintes::EstTenu): closing its descriptor would drop the engine's locks.
-Identite LireFichier(const QString &fichier);
+// `estBase` (when given) receives whether the engine read the file as a database (nothing when it cannot tell).
+Identite LireFichier(const QString &fichier, std::optional<bool> *estBase = nullptr);
 
 } // namespace IdentiteBase

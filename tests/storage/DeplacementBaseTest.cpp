@@ -982,8 +982,9 @@ TEST_F(DeplacementBaseTest, ExecuteurEntreSonRegardEtSesVerrous)
             EXPECT_FALSE(libre);
             EXPECT_FALSE(QFile::exists(ecartee));
         }
-        // Each file was read once at most: the under-lock look reads none.
-        EXPECT_LE(CacheEmpreintes::Lectures(), 2);
+        // Each file was read once at most (its identity included): the under-lock look reads none.
+        EXPECT_LE(CacheEmpreintes::LecturesMax(), 1);
+        EXPECT_LE(CacheEmpreintes::Lectures(), 3);
     }
 }
 
