@@ -53,7 +53,9 @@ struct IdentiteFichier
     QByteArray Empreinte {};
     // What the database says of itself (IdentiteBase): in a note, the firm's identity and the generation of the file
     // it describes (the source a marker's move set out from, the copy a receipt's move made); in a snapshot, what the
-    // file holds (empty: none, or not read). Deplacement: in a snapshot, the last move that set out from the file.
+    // file holds (empty: none, or not read). Deplacement: in a snapshot, the move identifier the file bears (the
+    // last move that set out from it, or the move whose copy it is); in this version's notes, the note's own move,
+    // whose identifier the file it describes bears.
     QString Firme {};
     qint64 Generation = -1;
     QString Deplacement {};
@@ -132,12 +134,14 @@ struct EtatDossier
 bool TraceDeDeplacement(const EtatDossier &etat);
 
 // True when the database of `etat` (its `Base`, a SQLite database) is the folder's by what the moves' notes beside it
-// record: a receipt whose content it has (the copy that move checked in), a marker whose content it has while no
-// source is set aside (the file that move set out to move, still in place), or the checked copy's very file under
-// a second name. Notes of earlier versions record no content and prove nothing either way: beside them alone (and
-// no source set aside but the database file itself), and where no move left anything, the database is the folder's
-// as always. Otherwise it is not: a database made there
-// since (an empty one, another firm's, another program's) is never taken for the data the notes speak of.
+// record. This version's notes: the firm, generation and move identifier of the receipt's copy; beside a marker, a
+// later generation brought back by a move whose own receipt proves it (the marker's source at its own generation is
+// proved by the folder the marker names, MarqueTientBase). The previous version's: a receipt whose content it has,
+// a marker whose content it has while no source is set aside, or the checked copy's very file under a second name.
+// The oldest notes record neither and prove nothing either way: beside them alone (and no source set aside but the
+// database file itself), and where no move left anything, the database is the folder's as always. Otherwise it is
+// not: a database made or put there since (an empty one, another firm's, another program's, a copy of the firm's
+// that no trace names) is never taken for the data the notes speak of.
 bool BaseProuvee(const EtatDossier &etat);
 // True when the file under the database's name that is not the folder's (NonBase) is a SQLite database all the
 // same: it may be live data, and nothing becomes a second database of that data beside it.
