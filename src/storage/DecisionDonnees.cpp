@@ -470,16 +470,19 @@ bool IssueDe(const Note &marque, const IdentiteFichier &fichier)
 
 bool BaseDementie(const Note &marque, const EtatDossier &suivi)
 {
-    const std::optional<IdentiteFichier> &fichier
-        = suivi.Base ? suivi.Base : (suivi.NonBase ? suivi.NonBase : suivi.Copie);
-    if (!fichier || marque.Identifiant.isEmpty())
+    if (marque.Identifiant.isEmpty())
         return false;
     // The copy that move checked in there, by what its receipt records: a database written in place keeps the
     // copy's inode.
-    if (suivi.Recu && suivi.Recu->Identifiant == marque.Identifiant && AvecPreuve(suivi.Recu->Fichier))
+    const std::optional<IdentiteFichier> &fichier = suivi.Base ? suivi.Base : suivi.NonBase;
+    if (fichier && suivi.Recu && suivi.Recu->Identifiant == marque.Identifiant
+        && AvecPreuve(suivi.Recu->Fichier))
         return !ProuveParContenu(suivi.Recu->Fichier, *fichier);
-    // Otherwise by what the file says of itself: the firm the marker moved, made by that move or a later one.
-    return !IssueDe(marque, *fichier);
+    // Otherwise by what the database there (else its checked copy) says of itself: the firm the marker moved, made
+    // by that move or a later one.
+    const std::optional<IdentiteFichier> &lu
+        = suivi.Base ? suivi.Base : (BaseSqliteNonProuvee(suivi) ? suivi.NonBase : suivi.Copie);
+    return lu && !IssueDe(marque, *lu);
 }
 
 } // namespace DecisionDonnees

@@ -383,11 +383,10 @@ TEST(DecisionDonnees, UnPlanParEtat)
         {"deux_postes_second_nomme_B_copie_verifiee", Configure(BCopie(), {}, AVivant()),
             "SansBase B/quillmare.sqlite.copie-verifiee +revenir:A | B | -"},
         // A second move into B: its copy under the name of the first one's, the receipt the first one's (was:
-        // made the database, and the first move removed its source on the strength of the receipt). The question
-        // names B's file as not the first move's copy.
+        // made the database, and the first move removed its source on the strength of the receipt).
         {"deux_postes_second_deplacement_copie_d_un_autre",
             Configure(BCopie(kAutreCopie, kCopie), {}, AEcarte()),
-            "SansBase A/quillmare.sqlite.avant-deplacement +remettre dementie:B | B | -"},
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre | B | -"},
         {"deux_postes_second_deplacement_base_d_un_autre",
             Configure(BArrivee(kAutreCopie), AEcarte(), Dossier(A)),
             "SansBase A/quillmare.sqlite.avant-deplacement +remettre dementie:B | B | -"},
