@@ -473,17 +473,23 @@ bool DeplacementBase::CopierSousVerrou()
     if (fd >= 0) {
         const QByteArray anonyme = "/proc/self/fd/" + QByteArray::number(fd);
         mVerrouTemporaire = ::open(anonyme.constData(), O_RDONLY | O_CLOEXEC);
-        if (mVerrouTemporaire >= 0)
-            (void)::flock(mVerrouTemporaire, LOCK_EX | LOCK_NB);
-        if (::linkat(AT_FDCWD, anonyme.constData(), AT_FDCWD, mTemporaire.constData(), AT_SYMLINK_FOLLOW)
-            != 0) {
-            const int erreur = errno;
+        const bool verrouille = mVerrouTemporaire >= 0 && ::flock(mVerrouTemporaire, LOCK_EX | LOCK_NB) == 0;
+        const int lien = verrouille
+            ? ::linkat(AT_FDCWD, anonyme.constData(), AT_FDCWD, mTemporaire.constData(), AT_SYMLINK_FOLLOW)
+            : -1;
+        const int erreur = lien == 0 ? 0 : errno;
+        if (lien != 0) {
             ::close(fd);
+            fd = -1;
             LibererTemporaire();
+        }
+        if (verrouille && erreur == EEXIST) {
             mTemporaire.clear();
             return Echouer(Resultat::EchecCopie, u"création de la copie impossible"_s, erreur);
         }
-    } else {
+    }
+    // No unnamed file here (or no way to name it): created under its name, and locked at once.
+    if (fd < 0) {
         fd = ::open(mTemporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             const int erreur = errno;
