@@ -199,15 +199,24 @@ bool BaseOuverteEstLaBaseVue(const DecisionDonnees::Plan &plan, const QString &d
 {
     if (!plan.BaseVue || !Environnement::Base)
         return true;
-    const IdentiteBase::Identite ouverte = IdentiteBase::Lire(*Environnement::Base);
-    const DecisionDonnees::IdentiteFichier &vue = *plan.BaseVue;
-    if (ouverte.Firme == vue.Firme && (vue.Firme.isEmpty() || ouverte.Generation == vue.Generation))
+    // The same file, not the same row: another workstation's first start may give the identity meanwhile.
+    const DossierDonnees::Ouverture ouverture
+        = DossierDonnees::VerifierOuverture(*Environnement::Base, *plan.BaseVue);
+    if (ouverture == DossierDonnees::Ouverture::LaBaseVue)
         return true;
     Environnement::Base->Fermer();
     Environnement::Base.reset();
-    SignalerEchecDemarrage(u"Le fichier quillmare.sqlite de « "_s + OutilsDonnees::CheminAffiche(dossier)
-        + u" » a été remplacé entre sa vérification et son ouverture : il n'a été ni modifié ni utilisé."_s
-        + u"\n\n"_s + u"Relancez Quillmare pour vérifier de nouveau où se trouvent les données."_s);
+    const QString fichier
+        = u"Le fichier quillmare.sqlite de « "_s + OutilsDonnees::CheminAffiche(dossier) + u" »"_s;
+    if (ouverture == DossierDonnees::Ouverture::AutreProgramme)
+        SignalerEchecDemarrage(fichier
+            + u" n'est pas une base Quillmare : c'est la base de données d'un autre programme. Il n'a été ni "_s
+            + u"modifié ni utilisé."_s + u"\n\n"_s
+            + u"Retirez-le ou renommez-le, ou corrigez le répertoire de données dans quillmare.ini."_s);
+    else
+        SignalerEchecDemarrage(fichier
+            + u" a été remplacé entre sa vérification et son ouverture : il n'a été ni modifié ni utilisé."_s
+            + u"\n\n"_s + u"Relancez Quillmare pour vérifier de nouveau où se trouvent les données."_s);
     return false;
 }
 

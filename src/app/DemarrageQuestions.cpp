@@ -119,8 +119,9 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
     const QString dementie = plan.BaseDementie.isEmpty()
         ? QString()
         : u"\n\n"_s + u"La base qui se trouve dans « "_s + OutilsDonnees::CheminAffiche(plan.BaseDementie)
-            + u" » n'est pas la copie que ce déplacement y a faite : son contenu n'est pas celui que sa provenance "_s
-            + u"décrit. Elle n'est pas proposée comme base de ce poste."_s;
+            + u" » n'est pas la copie que ce déplacement y a faite : ni sa provenance ni l'identité qu'elle porte "_s
+            + u"ne la relient aux données déplacées (ce peut être la base d'un autre cabinet ou une copie remise à "_s
+            + u"la main). Elle n'est pas proposée comme base de ce poste."_s;
     // A file under the database's name that is not the folder's database: what it is, named, left alone.
     QString nonBase;
     if (!plan.NonBase.isEmpty()) {
@@ -143,7 +144,9 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
             nonBase += u"est une base Quillmare vide, sans aucun dossier client"_s;
             break;
         case DecisionDonnees::Nature::Quillmare:
-            nonBase += u"est une base Quillmare que rien ne relie aux données déplacées"_s;
+            nonBase
+                += u"est une base Quillmare que rien ne relie aux données déplacées (une copie remise à la "_s
+                + u"main, une sauvegarde restaurée ou la base d'un autre cabinet)"_s;
             break;
         }
         nonBase += u" : Quillmare ne l'ouvre pas et n'y touche pas."_s;

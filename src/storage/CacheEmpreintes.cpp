@@ -54,6 +54,7 @@ struct Etat
     std::mutex Garde;
     QHash<Cle, QByteArray> Empreintes;
     QHash<Cle, bool> EnTetes;
+    QHash<Cle, IdentiteBase::Identite> Identites;
     // Files held locked by this process (device, inode), by holder.
     QHash<const void *, QPair<quint64, quint64>> Tenus;
     QHash<const void *, IdentiteBase::Identite> IdentitesTenues;
@@ -291,6 +292,32 @@ std::optional<bool> CacheEmpreintes::EstBase(const QString &fichier, bool lire)
     return base;
 }
 
+IdentiteBase::Identite CacheEmpreintes::LireIdentite(const QString &fichier)
+{
+    const std::optional<Cle> cle = CleDe(fichier);
+    if (!cle)
+        return {};
+    Etat &etat = Partage();
+    {
+        const std::lock_guard garde(etat.Garde);
+        if (const auto trouve = etat.Identites.constFind(*cle); trouve != etat.Identites.cend())
+            return *trouve;
+        if (Tenu(etat, *cle))
+            return {};
+    }
+    CompterLecture(etat, *cle);
+    std::optional<bool> base;
+    const IdentiteBase::Identite lue = IdentiteBase::LireFichier(fichier, &base);
+    if (CleDe(fichier) == cle && Ancien(*cle, fichier)) {
+        const std::lock_guard garde(etat.Garde);
+        etat.Identites.insert(*cle, lue);
+        // Whether it begins as a database, from the same reading (EstBase).
+        if (base && cle->Taille >= kEnTete)
+            etat.EnTetes.insert(*cle, *base);
+    }
+    return lue;
+}
+
 bool CacheEmpreintes::EstTenu(const QString &fichier)
 {
     const std::optional<Cle> cle = CleDe(fichier);
@@ -373,6 +400,7 @@ void CacheEmpreintes::Oublier()
     const std::lock_guard garde(etat.Garde);
     etat.Empreintes.clear();
     etat.EnTetes.clear();
+    etat.Identites.clear();
     etat.Lectures = 0;
     etat.LecturesParFichier.clear();
     etat.Decalages.clear();

@@ -46,6 +46,10 @@ public:
     // at most once for each state of the file, or taken from the digest's reading.
     static std::optional<bool> EstBase(const QString &fichier, bool lire = true);
 
+    // What the database file says of itself (IdentiteBase::LireFichier), read at most once for each state of the file
+    // (its identity, size and times, as the digests), so that the snapshots a start and its acts take again never
+    // open a file twice; unknown when it cannot be read or this process holds it locked.
+    static IdentiteBase::Identite LireIdentite(const QString &fichier);
     // True when this process holds the file locked (Tenir): it is then never opened but by its holder.
     static bool EstTenu(const QString &fichier);
 
@@ -61,7 +65,7 @@ public:
     // Called during every reading, at its start and after each block, on the reading's thread (nullptr: none).
     static void RemplacerSuivi(Suivi suivi);
 
-    // For tests: the readings done since the last Oublier, the most readings of one file (by device and inode)
+    // For tests: the readings done since the last Oublier (of a content or of an identity), the most readings of one file (by device and inode)
     // among them, and forgetting everything kept.
     static int Lectures();
     static int LecturesMax();

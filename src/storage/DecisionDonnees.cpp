@@ -1,43 +1,17 @@
+// What a file of a data folder is, and why each file may or may not go: the rules on one snapshot of the folders.
 #include "storage/DecisionDonnees.h"
+
+#include "storage/DecisionDonneesInterne.h"
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace DecisionDonnees {
 
-namespace {
-
-// Two paths name the same folder once cleaned; read from the snapshot only, never from the disk.
-bool Meme(const QString &a, const QString &b)
-{
-    return !a.isEmpty() && !b.isEmpty() && QDir::cleanPath(a) == QDir::cleanPath(b);
-}
-
-QString Natif(const QString &chemin)
-{
-    return QDir::toNativeSeparators(chemin);
-}
-
-// The set-aside source of `precedent` belongs to a move into `dossier`.
-bool SourceEcarteeVers(const EtatDossier &precedent, const EtatDossier &dossier)
-{
-    return precedent.SourceEcartee && precedent.Marque && !Meme(precedent.Chemin, dossier.Chemin)
-        && Meme(precedent.Marque->Vers, dossier.Chemin);
-}
-
-// Whole data seen in a folder: its database, else its checked copy, by file name; empty when none.
-QString FichierEntier(const EtatDossier &dossier)
-{
-    if (dossier.Base)
-        return u"quillmare.sqlite"_s;
-    if (dossier.Copie)
-        return NomFichier(Genre::Copie);
-    return {};
-}
-
-} // namespace
+using namespace Interne;
 
 QString IdentiteFichier::Texte() const
 {
@@ -69,9 +43,12 @@ bool Prouve(const IdentiteFichier &note, const IdentiteFichier &fichier)
 
 bool ProuveParContenu(const IdentiteFichier &note, const IdentiteFichier &fichier)
 {
-    // The database says whose it is and which move made it: saves change its bytes, never that.
+    // The database says whose it is and which move made it: saves change its bytes, never that. The move's
+    // identifier, written into the file it describes, tells that very file from a same-identity copy (a second firm
+    // started from a copy of the first's folder) at that generation.
     if (!note.Firme.isEmpty())
-        return fichier.Firme == note.Firme && fichier.Generation == note.Generation;
+        return fichier.Firme == note.Firme && fichier.Generation == note.Generation
+            && (note.Deplacement.isEmpty() || fichier.Deplacement == note.Deplacement);
     return !note.Empreinte.isEmpty() && note.Taille >= 0 && fichier.Taille == note.Taille
         && fichier.Empreinte == note.Empreinte;
 }
@@ -242,10 +219,6 @@ QString RaisonGarderMarque(const EtatDossier &dossier)
         return {};
     if (dossier.SourceEcartee)
         return u"la base d'origine que ce déplacement a mise de côté est encore là"_s;
-    // The data came back by a later move (a higher generation of the same firm), and no source of it is set aside.
-    if (const IdentiteFichier &marque = dossier.Marque->Fichier; !marque.Firme.isEmpty()
-        && dossier.Base->Firme == marque.Firme && dossier.Base->Generation > marque.Generation)
-        return {};
     if (!dossier.Marque->Fichier.Connue() && dossier.Marque->Fichier.Firme.isEmpty())
         return u"la marque ne dit pas quel fichier a été déplacé"_s;
     if (!AvecPreuve(dossier.Marque->Fichier))
@@ -293,7 +266,7 @@ QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible
     // worked in it since, which nothing here tells apart. Only the move that saw it change under its own lock may
     // put its source back.
     const std::optional<IdentiteFichier> &fichier = cible.Base ? cible.Base : cible.NonBase;
-    if (dementie && !accorde && fichier && *fichier == cible.Recu->Fichier)
+    if (dementie && !accorde && fichier && cible.Recu && *fichier == cible.Recu->Fichier)
         return u"le fichier « quillmare.sqlite » de « "_s + Natif(cible.Chemin)
             + u" » est la copie de ce déplacement, modifiée depuis : un autre poste a pu y travailler"_s
             + resteEcartee;
@@ -333,7 +306,13 @@ std::optional<bool> BaseParIdentite(const EtatDossier &etat)
         if (note && note->Firme != base.Firme)
             return false;
     }
-    if (recu && base.Generation < recu->Generation)
+    // The receipt's copy is the file that bears that move's identifier at its generation; or that file once a later
+    // move out of here wrote its own identifier into it before copying (its marker stands beside it).
+    const bool recuProuve = recu
+        && (ProuveParContenu(*recu, base)
+            || (etat.Marque && etat.Marque->Identifiant == base.Deplacement && base.Firme == recu->Firme
+                && base.Generation == recu->Generation));
+    if (recu && !recuProuve)
         return false;
     if (etat.SourceEcartee && !(*etat.SourceEcartee == base)) {
         // The set-aside source of a move out of here is the data of its generation: only a later one outruns it.
@@ -342,10 +321,16 @@ std::optional<bool> BaseParIdentite(const EtatDossier &etat)
             return false;
     }
     if (marque) {
-        if (base.Generation < marque->Generation)
+        // At the marker's generation the file may be its very source, still in place because the move stopped
+        // before the data left: only the folder the marker names tells (MarqueTientBase); a copy of the source put
+        // back by hand once the move ended bears the same identifier.
+        if (base.Generation <= marque->Generation)
             return false;
-        if (base.Generation == marque->Generation)
-            return !etat.SourceEcartee && base.Deplacement == etat.Marque->Identifiant;
+        // A later generation came in by a move back, which proves itself by its own receipt. A copy of the
+        // target's database put back by hand, or a backup of it restored, has none: it is not the live one.
+        const std::optional<Note> &retour = etat.Recu;
+        return retour && !retour->Identifiant.isEmpty() && retour->Identifiant != etat.Marque->Identifiant
+            && AvecPreuve(retour->Fichier) && ProuveParContenu(retour->Fichier, base);
     }
     return true;
 }
@@ -405,7 +390,7 @@ EtatDossier SansBaseNonProuvee(EtatDossier etat)
     return etat;
 }
 
-QString RaisonNePasRendre(const EtatDossier &dossier)
+QString Interne::RaisonNePasRendre(const EtatDossier &dossier)
 {
     const QString ici = u" dans « "_s + Natif(dossier.Chemin) + u" »"_s;
     if (!dossier.Base && !dossier.NonBase)
@@ -474,390 +459,30 @@ bool RecuSeul(const EtatDossier &dossier)
     return decrit.Connue() && !(*dossier.Base == decrit) && !Prouve(decrit, *dossier.Base);
 }
 
+bool IssueDe(const Note &marque, const IdentiteFichier &fichier)
+{
+    const IdentiteFichier &source = marque.Fichier;
+    if (source.Firme.isEmpty())
+        return true;
+    return fichier.Firme == source.Firme && fichier.Generation > source.Generation
+        && (fichier.Deplacement == marque.Identifiant || fichier.Generation > source.Generation + 1);
+}
+
 bool BaseDementie(const Note &marque, const EtatDossier &suivi)
 {
-    const std::optional<IdentiteFichier> &fichier = suivi.Base ? suivi.Base : suivi.NonBase;
-    if (!fichier || !suivi.Recu || marque.Identifiant.isEmpty())
+    if (marque.Identifiant.isEmpty())
         return false;
-    // The copy that move checked in there, by its content: a database written in place keeps the copy's inode.
-    const Note &recu = *suivi.Recu;
-    return recu.Identifiant == marque.Identifiant && AvecPreuve(recu.Fichier)
-        && !ProuveParContenu(recu.Fichier, *fichier);
-}
-
-QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
-{
-    switch (acte.Faire) {
-    case Acte::Reprendre:
-        if (acte.Accorde)
-            return PeutUtiliser(dossier, reference)
-                ? QString()
-                : u"une base ou la base d'origine de cette copie est de nouveau en place"_s;
-        return PeutReprendre(dossier, reference)
-            ? QString()
-            : u"rien ne prouve plus que cette copie soit la seule base à jour"_s;
-    case Acte::Remettre:
-        if (dossier.Base)
-            return u"une base est déjà en place"_s;
-        if (dossier.NonBase)
-            return u"un fichier qui n'est pas une base de données porte le nom quillmare.sqlite dans « "_s
-                + Natif(dossier.Chemin) + u" » : retirez-le d'abord"_s;
-        if (!dossier.SourceEcartee)
-            return u"aucune base d'origine n'y est mise de côté"_s;
-        return RaisonNePasRemettre(dossier, reference, acte.Accorde);
-    case Acte::Ecarter:
-        if (acte.Quoi == Genre::Copie)
-            return AncienneCopieRedondante(dossier, reference)
-                ? QString()
-                : u"sa base d'origine n'est plus la base en place"_s;
-        return AncienneMarqueInutile(dossier) ? QString() : u"elle peut encore dire où est la base"_s;
-    case Acte::Rendre:
-        return RaisonNePasRendre(dossier);
-    case Acte::Deblayer:
-        return RaisonGarderResteCible(acte.Quoi, dossier, reference);
-    case Acte::Retirer:
-        break;
-    }
-    switch (acte.Quoi) {
-    case Genre::SourceEcartee:
-        return RaisonGarderSource(dossier, reference);
-    case Genre::Copie:
-        return RaisonGarderCopie(dossier, reference);
-    case Genre::Marque:
-        return RaisonGarderMarque(dossier);
-    case Genre::Recu:
-        // Carried out once the start has created its database beside it: a database the receipt does not describe.
-        if (!dossier.Recu)
-            return u"aucune provenance"_s;
-        return RecuSeul(dossier) || RecuProuve(dossier) ? QString()
-                                                        : u"elle décrit un fichier de ce répertoire"_s;
-    }
-    return {};
-}
-
-std::optional<IdentiteFichier> FichierVerifie(const Retrait &acte, const EtatDossier &dossier)
-{
-    if (acte.Faire == Acte::Rendre)
-        return dossier.Base;
-    switch (acte.Quoi) {
-    case Genre::SourceEcartee:
-        return dossier.SourceEcartee;
-    case Genre::Copie:
-        return dossier.Copie;
-    case Genre::Marque:
-        return dossier.Base;
-    case Genre::Recu:
-        return dossier.Recu ? std::optional(dossier.Recu->Fichier) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-VerrousActe Verrous(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
-{
-    VerrousActe verrous;
-    for (const QString &chemin : {dossier.Chemin, reference.Chemin}) {
-        if (!chemin.isEmpty() && !verrous.Dossiers.contains(chemin))
-            verrous.Dossiers << chemin;
-    }
-    const auto fichier
-        = [](const EtatDossier &etat, const QString &nom) { return QDir(etat.Chemin).filePath(nom); };
-    const QString base = u"quillmare.sqlite"_s;
-    switch (acte.Faire) {
-    case Acte::Reprendre:
-        // The copy, and the source its move set aside: a move at work holds the write lock of both.
-        verrous.Fichiers << fichier(dossier, NomFichier(Genre::Copie));
-        if (reference.SourceEcartee)
-            verrous.Fichiers << fichier(reference, NomFichier(Genre::SourceEcartee));
-        return verrous;
-    case Acte::Remettre:
-        verrous.Fichiers << fichier(dossier, NomFichier(Genre::SourceEcartee));
-        return verrous;
-    case Acte::Rendre:
-        verrous.Fichiers << fichier(dossier, base);
-        return verrous;
-    case Acte::Deblayer:
-        // A move at work into that folder holds the write lock of the copy it checked in.
-        if (acte.Quoi == Genre::SourceEcartee || acte.Quoi == Genre::Copie)
-            verrous.Fichiers << fichier(dossier, NomFichier(acte.Quoi));
-        return verrous;
-    case Acte::Ecarter:
-    case Acte::Retirer:
-        break;
-    }
-    switch (acte.Quoi) {
-    case Genre::SourceEcartee:
-        verrous.Fichiers << fichier(dossier, NomFichier(Genre::SourceEcartee));
-        break;
-    case Genre::Copie:
-    case Genre::Recu:
-        // The move that made it holds its source's lock from the first byte copied.
-        if (reference.Base)
-            verrous.Fichiers << fichier(reference, base);
-        break;
-    case Genre::Marque:
-        verrous.Fichiers << fichier(dossier, base);
-        break;
-    }
-    return verrous;
-}
-
-namespace {
-
-// The plan when the folder holds no database once the plan's finishing is done: where the data is (a marker to
-// follow, a source set aside, a checked copy, a live database elsewhere), what the question offers, and whether an
-// empty database may be created.
-void PlanSansBase(const Instantane &instantane, Plan &plan)
-{
-    const EtatDossier &dossier = instantane.Dossier;
-    if (dossier.Marque) {
-        const EtatDossier &suivi = instantane.Suivi;
-        plan.Deplacement = instantane.MarqueSuivie ? instantane.MarqueSuivie : dossier.Marque;
-        // The folder the move led to holds a database that its receipt shows is not the move's copy: it is never
-        // offered as the firm's; the source the move set aside here is.
-        if (Meme(suivi.Chemin, dossier.Marque->Vers) && BaseDementie(*dossier.Marque, suivi)) {
-            plan.BaseDementie = suivi.Chemin;
-            if (dossier.SourceEcartee) {
-                plan.Demande = Question::SansBase;
-                plan.DossierDonnees = dossier.Chemin;
-                plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-                plan.Remettre = !dossier.NonBase && RaisonNePasRemettre(dossier, suivi).isEmpty();
-                return;
-            }
-            plan.Demande = Question::SuivreIntrouvable;
-            plan.DossierDonnees = suivi.Chemin;
-            return;
-        }
-        const QString fichier = FichierEntier(suivi);
-        plan.Demande = fichier.isEmpty() ? Question::SuivreIntrouvable : Question::Suivre;
-        plan.DossierDonnees = suivi.Chemin.isEmpty() ? dossier.Marque->Vers : suivi.Chemin;
-        plan.FichierDonnees = fichier;
-        return;
-    }
-    // A receipt whose copy never came (its move stopped before checking it in) describes nothing: it goes with
-    // the creation it would otherwise refuse for ever.
-    EtatDossier sansRecuSeul = dossier;
-    const bool recuSeul = RecuSeul(dossier);
-    if (recuSeul)
-        sansRecuSeul.Recu.reset();
-    const QString refus = RaisonNePasCreer(sansRecuSeul, instantane.Precedent);
-    if ((instantane.DossierChoisi || instantane.BaseVideVoulue) && refus.isEmpty()) {
-        plan.Creer = true;
-        if (recuSeul)
-            plan.Retraits.append(
-                {Acte::Retirer, false, dossier.Chemin, dossier.Recu->De, Genre::Recu, dossier.Recu->Fichier,
-                    u"Provenance d'une copie qui n'est jamais arrivée retirée : "_s + NomFichier(Genre::Recu),
-                    u"Provenance d'une copie qui n'est jamais arrivée non retirée : "_s
-                        + NomFichier(Genre::Recu)});
-        return;
-    }
-    if (!refus.isEmpty() && (instantane.DossierChoisi || instantane.BaseVideVoulue))
-        plan.Journal.append(
-            {false, u"Base vide non créée dans "_s + Natif(dossier.Chemin) + u" : "_s + refus + u"."_s});
-    plan.Demande = Question::SansBase;
-    // Where the data is: a copy here that could not be finished, or the source a move into here set aside.
-    // The source comes first: whole, and the user may put it back.
-    // It is in the folder named before, or in the one the receipt here says the copy came from.
-    const bool sourceDuRecu = dossier.Recu && instantane.Origine.Marque
-        && !dossier.Recu->Identifiant.isEmpty()
-        && instantane.Origine.Marque->Identifiant == dossier.Recu->Identifiant;
-    const EtatDossier &source = SourceEcarteeVers(instantane.Precedent, dossier) || !sourceDuRecu
-        ? instantane.Precedent
-        : instantane.Origine;
-    if (SourceEcarteeVers(source, dossier) && !source.Base) {
-        plan.DossierDonnees = source.Chemin;
-        plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-        if (BaseDementie(*source.Marque, dossier))
-            plan.BaseDementie = dossier.Chemin;
-        plan.Remettre = !source.NonBase && RaisonNePasRemettre(source, dossier).isEmpty();
-        if (source.NonBase) {
-            plan.NonBase = source.Chemin;
-            plan.NatureNonBase = source.NatureNonBase;
-        }
-    } else if (dossier.Copie) {
-        plan.DossierDonnees = dossier.Chemin;
-        plan.FichierDonnees = NomFichier(Genre::Copie);
-        plan.Utiliser = PeutUtiliser(dossier, instantane.Origine);
-    } else if (dossier.SourceEcartee) {
-        plan.DossierDonnees = dossier.Chemin;
-        plan.FichierDonnees = NomFichier(Genre::SourceEcartee);
-        plan.Remettre = !dossier.NonBase;
-    }
-    // A live database in the folder named before, or in the one the copy here came from: a move into this
-    // folder that never ended, or was undone (an earlier version's move puts its source back on its own). The
-    // question names it and offers to work there again; putting a source back or using a copy beside it would
-    // make a second live database.
-    for (const EtatDossier *autre : {&instantane.Precedent, &instantane.Origine}) {
-        if (autre->Accessible && autre->Base && !Meme(autre->Chemin, dossier.Chemin)) {
-            plan.DossierVivant = autre->Chemin;
-            plan.Revenir = true;
-            plan.Remettre = false;
-            plan.Utiliser = false;
-            break;
-        }
-    }
-    // An empty database never goes where data waits, nor beside a live one; a lone receipt or an old marker
-    // holds none. The offer and the creation follow one rule: what refuses the one refuses the other.
-    plan.Creation = plan.FichierDonnees.isEmpty() && plan.DossierVivant.isEmpty() && refus.isEmpty();
-    return;
-}
-
-// The plan beside the folder's database: what interrupted moves left goes only with proof, each a removal the
-// executor checks again; what stays is logged with its reason.
-void RetraitsAupresDeLaBase(const Instantane &instantane, const EtatDossier &apres, Plan &plan)
-{
-    const EtatDossier &dossier = instantane.Dossier;
-    // The database is there: what interrupted moves left goes only with proof.
-    const IdentiteFichier base = *apres.Base;
-    plan.BaseVue = base;
-    if (apres.Copie) {
-        if (const QString raison = RaisonGarderCopie(apres, instantane.Origine); raison.isEmpty())
-            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin,
-                apres.Recu ? apres.Recu->De : QString(), Genre::Copie, *apres.Copie,
-                u"Copie laissée par un déplacement interrompu retirée : "_s + NomFichier(Genre::Copie),
-                u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)});
-        else if (AncienneCopieRedondante(apres, instantane.Origine))
-            plan.Retraits.append(
-                {Acte::Ecarter, false, dossier.Chemin, apres.Recu->De, Genre::Copie, *apres.Copie,
-                    u"Copie d'un déplacement d'une version antérieure mise de côté : "_s
-                        + NomAncienneVersion(Genre::Copie),
-                    u"Copie d'un déplacement d'une version antérieure non mise de côté : "_s
-                        + NomFichier(Genre::Copie)});
-        else
-            plan.Journal.append({true,
-                u"Copie laissée par un déplacement interrompu non retirée : "_s + NomFichier(Genre::Copie)
-                    + u" ("_s + raison + u")."_s});
-    }
-    if (apres.Marque) {
-        if (const QString raison = RaisonGarderMarque(apres); raison.isEmpty())
-            plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, QString(), Genre::Marque, base,
-                u"Marque d'un déplacement inachevé retirée : la base est restée dans ce répertoire."_s,
-                u"Marque d'un déplacement inachevé non retirée : "_s + Natif(dossier.Chemin)});
-        else if (AncienneMarqueInutile(apres))
-            plan.Retraits.append({Acte::Ecarter, false, dossier.Chemin, QString(), Genre::Marque, base,
-                u"Marque d'un déplacement d'une version antérieure mise de côté : "_s
-                    + NomAncienneVersion(Genre::Marque),
-                u"Marque d'un déplacement d'une version antérieure non mise de côté : "_s
-                    + Natif(dossier.Chemin)});
-        else
-            plan.Journal.append({false,
-                u"Marque d'un déplacement non retirée : "_s + Natif(dossier.Chemin) + u" ("_s + raison
-                    + u")."_s});
-    }
-    // A source set aside here by an earlier move out, outrun by the database that came back since: a leftover.
-    if (SourcePerimee(apres)) {
-        const QString ecartee = NomFichier(Genre::SourceEcartee);
-        plan.Retraits.append({Acte::Retirer, false, dossier.Chemin, dossier.Chemin, Genre::SourceEcartee,
-            *apres.SourceEcartee,
-            u"Base d'origine d'un déplacement ancien, dépassée par la base en place, retirée : "_s + ecartee,
-            u"Base d'origine d'un déplacement ancien non retirée : "_s + ecartee});
-    }
-    // The source that a move into here set aside: in the folder named before, else in the one the receipt here
-    // says the copy came from.
-    const EtatDossier &precedent
-        = !SourceEcarteeVers(instantane.Precedent, apres) && SourceEcarteeVers(instantane.Origine, apres)
-        ? instantane.Origine
-        : instantane.Precedent;
-    const qsizetype retraitsAvant = plan.Retraits.size();
-    if (SourceEcarteeVers(precedent, apres)) {
-        const QString ecartee = Natif(QDir(precedent.Chemin).filePath(NomFichier(Genre::SourceEcartee)));
-        if (const QString raison = RaisonGarderSource(precedent, apres); raison.isEmpty())
-            plan.Retraits.append({Acte::Retirer, false, precedent.Chemin, dossier.Chemin,
-                Genre::SourceEcartee, *precedent.SourceEcartee,
-                u"Base d'origine laissée par un déplacement interrompu retirée : "_s + ecartee,
-                u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee});
-        else
-            plan.Journal.append({true,
-                u"Base d'origine laissée par un déplacement interrompu non retirée : "_s + ecartee + u" ("_s
-                    + raison + u")."_s});
-    }
-    const EtatDossier &avant = instantane.Precedent;
-    if (avant.SourceEcartee && !Meme(avant.Chemin, dossier.Chemin) && !SourceEcarteeVers(avant, apres))
-        plan.Journal.append({true,
-            u"Base d'origine laissée par un déplacement interrompu non retirée : "_s
-                + Natif(QDir(avant.Chemin).filePath(NomFichier(Genre::SourceEcartee)))
-                + u" (elle appartient à un déplacement vers un autre répertoire)."_s});
-    // A receipt whose copy is proved the database here by its content has said what it had to: once the firm works
-    // in the database, that content is gone and the receipt would disprove its own copy. It goes with the source
-    // its move set aside, or alone when that source stays.
-    const bool sourceRetiree
-        = plan.Retraits.size() > retraitsAvant && plan.Retraits.constLast().Quoi == Genre::SourceEcartee;
-    if (!sourceRetiree && RecuProuve(apres))
-        plan.Retraits.append(
-            {Acte::Retirer, false, dossier.Chemin, apres.Recu->De, Genre::Recu, apres.Recu->Fichier,
-                u"Provenance d'une copie devenue la base retirée : "_s + NomFichier(Genre::Recu),
-                u"Provenance d'une copie devenue la base non retirée : "_s + NomFichier(Genre::Recu)});
-}
-
-} // namespace
-
-Plan Decider(const Instantane &vu)
-{
-    // A database beside a move's traces that they do not prove is not the folder's: never opened, followed or
-    // offered as the data.
-    Instantane instantane = vu;
-    for (EtatDossier *etat :
-        {&instantane.Dossier, &instantane.Precedent, &instantane.Origine, &instantane.Suivi})
-        *etat = SansBaseNonProuvee(std::move(*etat));
-    // Except the very file a move set out to move, still in place while its data never reached the target: the
-    // move stopped before setting it aside, and the firm worked on in it.
-    const auto tenue = [](EtatDossier &etat, const EtatDossier &cible) {
-        if (!etat.Base && MarqueTientBase(etat, cible)) {
-            etat.Base = etat.NonBase;
-            etat.NonBase.reset();
-        }
-    };
-    tenue(instantane.Dossier, instantane.Suivi);
-    tenue(instantane.Precedent, instantane.Dossier);
-    tenue(instantane.Origine, instantane.Dossier);
-    Plan plan;
-    const EtatDossier &dossier = instantane.Dossier;
-    plan.Dossier = dossier.Chemin;
-    if (!dossier.Accessible) {
-        plan.Demande = Question::Introuvable;
-        plan.Creation = true;
-        return plan;
-    }
-
-    // A move at work decides where the data will be: this start finishes, puts back and removes nothing of it. A
-    // database whole in place is opened as always; otherwise the user waits for the move's end.
-    std::optional<DeplacementEnCours> enCours = dossier.EnCours;
-    if (!enCours)
-        enCours = instantane.Origine.EnCours;
-    if (!enCours && instantane.Precedent.EnCours && Meme(instantane.Precedent.EnCours->Vers, dossier.Chemin))
-        enCours = instantane.Precedent.EnCours;
-    if (enCours) {
-        plan.EnCours = enCours;
-        if (dossier.Base) {
-            plan.Journal.append({false,
-                u"Déplacement de la base en cours depuis le poste « "_s + enCours->Poste + u" » vers "_s
-                    + Natif(enCours->Vers)
-                    + u" : ce démarrage n'achève, ne remet en place ni ne retire aucun de ses fichiers."_s});
-            return plan;
-        }
-        plan.Demande = Question::DeplacementEnCours;
-        return plan;
-    }
-
-    if (dossier.NonBase) {
-        plan.NonBase = dossier.Chemin;
-        plan.NatureNonBase = dossier.NatureNonBase;
-    }
-    // What the folder holds once the plan is carried out.
-    EtatDossier apres = dossier;
-    if (PeutReprendre(dossier, instantane.Origine)) {
-        plan.Reprendre = true;
-        apres.Base = apres.Copie;
-        apres.Copie.reset();
-        plan.Journal.append({false,
-            u"Déplacement de la base achevé dans "_s + Natif(dossier.Chemin)
-                + u" : la copie vérifiée devient quillmare.sqlite."_s});
-    }
-
-    if (!apres.Base)
-        PlanSansBase(instantane, plan);
-    else
-        RetraitsAupresDeLaBase(instantane, apres, plan);
-    return plan;
+    // The copy that move checked in there, by what its receipt records: a database written in place keeps the
+    // copy's inode.
+    const std::optional<IdentiteFichier> &fichier = suivi.Base ? suivi.Base : suivi.NonBase;
+    if (fichier && suivi.Recu && suivi.Recu->Identifiant == marque.Identifiant
+        && AvecPreuve(suivi.Recu->Fichier))
+        return !ProuveParContenu(suivi.Recu->Fichier, *fichier);
+    // Otherwise by what the database there (else its checked copy) says of itself: the firm the marker moved, made
+    // by that move or a later one.
+    const std::optional<IdentiteFichier> &lu
+        = suivi.Base ? suivi.Base : (BaseSqliteNonProuvee(suivi) ? suivi.NonBase : suivi.Copie);
+    return lu && !IssueDe(marque, *lu);
 }
 
 } // namespace DecisionDonnees

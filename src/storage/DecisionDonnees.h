@@ -24,10 +24,16 @@
 // firm and the generation of the file they describe (the marker: the source; the receipt: the copy); a file is the
 // one a note describes when it holds that firm at that generation, whatever was saved into it since and whatever its
 // inode (a file put at a freed name gets the old inode number back). A file without the firm's identity (another
-// program's, another firm's, an empty database, a copy cut short) is never the firm's. Of the firm's files under the
-// database's name, a later generation outruns an earlier one, from its move's commit point on: the source set aside
-// under "quillmare.sqlite.avant-deplacement". Before that point the source is live; at its own generation it is
-// known by the move's identifier, which the move writes into it before copying (a backup of it bears none).
+// program's, another firm's, an empty database, a copy cut short) is never the firm's. Beside a move's traces a file
+// of the firm is the live database only by the trace of the move that made it: the move's identifier, which the
+// move writes into its source before copying and which the copy carries, matches the receipt that names the copy
+// (this version's notes record the firm, the generation and that identifier of the file they describe). A later
+// generation beside a marker is live only when the receipt of the move that brought it back proves it; the marker's
+// source at its own generation only while the folder the marker names holds none of that data (MarqueTientBase).
+// A copy of the firm's database that no trace names (put back by hand, a backup restored, a second firm started
+// from a copy of the first's folder) is never opened, followed or let remove a trace: the start asks, naming it
+// (NonBase) and where the traces point. Following a marker checks what the file it leads to says of itself
+// (BaseDementie).
 //
 // The notes of the previous version record instead the size and digest of the file's content, and its inode; the
 // oldest neither: they are read as that version read them (a content proves, an inode alone never proves a removal),
@@ -47,7 +53,9 @@ struct IdentiteFichier
     QByteArray Empreinte {};
     // What the database says of itself (IdentiteBase): in a note, the firm's identity and the generation of the file
     // it describes (the source a marker's move set out from, the copy a receipt's move made); in a snapshot, what the
-    // file holds (empty: none, or not read). Deplacement: in a snapshot, the last move that set out from the file.
+    // file holds (empty: none, or not read). Deplacement: in a snapshot, the move identifier the file bears (the
+    // last move that set out from it, or the move whose copy it is); in this version's notes, the note's own move,
+    // whose identifier the file it describes bears.
     QString Firme {};
     qint64 Generation = -1;
     QString Deplacement {};
@@ -126,12 +134,14 @@ struct EtatDossier
 bool TraceDeDeplacement(const EtatDossier &etat);
 
 // True when the database of `etat` (its `Base`, a SQLite database) is the folder's by what the moves' notes beside it
-// record: a receipt whose content it has (the copy that move checked in), a marker whose content it has while no
-// source is set aside (the file that move set out to move, still in place), or the checked copy's very file under
-// a second name. Notes of earlier versions record no content and prove nothing either way: beside them alone (and
-// no source set aside but the database file itself), and where no move left anything, the database is the folder's
-// as always. Otherwise it is not: a database made there
-// since (an empty one, another firm's, another program's) is never taken for the data the notes speak of.
+// record. This version's notes: the firm, generation and move identifier of the receipt's copy; beside a marker, a
+// later generation brought back by a move whose own receipt proves it (the marker's source at its own generation is
+// proved by the folder the marker names, MarqueTientBase). The previous version's: a receipt whose content it has,
+// a marker whose content it has while no source is set aside, or the checked copy's very file under a second name.
+// The oldest notes record neither and prove nothing either way: beside them alone (and no source set aside but the
+// database file itself), and where no move left anything, the database is the folder's as always. Otherwise it is
+// not: a database made or put there since (an empty one, another firm's, another program's, a copy of the firm's
+// that no trace names) is never taken for the data the notes speak of.
 bool BaseProuvee(const EtatDossier &etat);
 // True when the file under the database's name that is not the folder's (NonBase) is a SQLite database all the
 // same: it may be live data, and nothing becomes a second database of that data beside it.
@@ -323,8 +333,13 @@ bool RecuSeul(const EtatDossier &dossier);
 // True when the receipt of `dossier` is this version's and its copy is the database there, proved by its content:
 // it has nothing more to prove once the firm works in that database, and goes.
 bool RecuProuve(const EtatDossier &dossier);
-// True when the receipt of `suivi` shows that its database is not the copy the move of `marque` made there: the
-// receipt is that move's and names the copy by its file and content, and the database has neither.
+// True when `fichier` may be the data the move of `marque` carried: the firm that marker moved, at a later
+// generation, made by that very move (its identifier) or by a later one. Always true for an earlier version's
+// marker, which records no firm.
+bool IssueDe(const Note &marque, const IdentiteFichier &fichier);
+// True when the file under the database's name in `suivi` (else its checked copy) is not the copy the move of
+// `marque` made there: its receipt is that move's and the file is not the one it describes, or, without it, the file
+// says it is another firm's, or of that firm but made by none of its moves since (IssueDe).
 bool BaseDementie(const Note &marque, const EtatDossier &suivi);
 
 // The start-up's plan.

@@ -194,6 +194,8 @@ private:
     // What the move holds itself, which its acts do not lock again: its folder's move lock, the source's write lock
     // (under either name), the copy's (under either name).
     QStringList Tenus() const;
+    // The test seam's answer after the step (0 without one).
+    static int AppelerSonde(Etape etape);
     bool Echouer(Resultat resultat, const QString &phrase, int erreur = 0);
     bool Sonder(Etape etape, Resultat siEchec, const QString &phrase);
     void Liberer();

@@ -1,11 +1,13 @@
 #include "storage/DossierDonnees.h"
 
 #include "platform/OutilsDonnees.h"
+#include "records/Erreurs.h"
 #include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
 #include "storage/IdentiteBase.h"
 #include "storage/MarqueDeplacement.h"
 #include "storage/PoigneesSqlite.h"
+#include "storage/Requete.h"
 #include "storage/VerrouDeplacement.h"
 
 #include <QDir>
@@ -38,6 +40,32 @@ DecisionDonnees::IdentiteFichier Identite(const QString &fichier)
     if (fichier.isEmpty() || ::lstat(QFile::encodeName(fichier).constData(), &info) != 0)
         return {};
     return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), {}};
+}
+
+Ouverture VerifierOuverture(Connexion &base, const DecisionDonnees::IdentiteFichier &vue)
+{
+    const DecisionDonnees::IdentiteFichier fichier = Identite(base.Chemin());
+    if (vue.Connue() && !(fichier.Connue() && fichier == vue))
+        return Ouverture::Remplacee;
+    const IdentiteBase::Identite ouverte = IdentiteBase::Lire(base);
+    if (!vue.Firme.isEmpty())
+        return ouverte.Firme == vue.Firme && ouverte.Generation == vue.Generation ? Ouverture::LaBaseVue
+                                                                                  : Ouverture::Remplacee;
+    if (ouverte.Connue())
+        return Ouverture::LaBaseVue;
+    // No identity: a database of an earlier version (its client files' table), an empty file or one without a
+    // table (a database to make), or another program's, which the migration must never write into.
+    try {
+        Requete tables = base.Selectionner("SELECT COUNT(*) AS n, "
+                                           "SUM(name = 'dossier') AS quillmare "
+                                           "FROM sqlite_master WHERE type = 'table'");
+        if (!tables.Suivante())
+            return Ouverture::AutreProgramme;
+        return tables.Entier("n") == 0 || tables.Entier("quillmare") > 0 ? Ouverture::LaBaseVue
+                                                                         : Ouverture::AutreProgramme;
+    } catch (const ErreurBaseDeDonnees &) {
+        return Ouverture::AutreProgramme;
+    }
 }
 
 QByteArray Empreinte(const QString &fichier)
@@ -113,7 +141,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         const QString chemin = repertoire.filePath(nom);
         const IdentiteBase::Identite lue = CacheEmpreintes::EstTenu(chemin)
             ? CacheEmpreintes::IdentiteTenue(chemin)
-            : IdentiteBase::LireFichier(chemin);
+            : CacheEmpreintes::LireIdentite(chemin);
         vu->Firme = lue.Firme;
         vu->Generation = lue.Connue() ? lue.Generation : -1;
         vu->Deplacement = lue.Deplacement;
@@ -129,6 +157,9 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         decrit.Empreinte = lue->Empreinte.toLatin1();
         decrit.Firme = lue->Firme;
         decrit.Generation = lue->Generation;
+        // This version's notes describe the file that bears their move's identifier.
+        if (!lue->Firme.isEmpty())
+            decrit.Deplacement = lue->Identifiant;
         return Note {lue->Identifiant, QDir::cleanPath(lue->Vers),
             lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit, lue->Le, lue->Poste};
     };

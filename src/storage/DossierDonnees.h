@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class Connexion;
+
 // What a data folder holds of the database and whether a folder can become one, as the settings window, the
 // first-run wizard and the start-up ask it. Paths are absolute; an empty path stands for "no folder".
 namespace DossierDonnees {
@@ -24,6 +26,17 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu = 
 // its copy's receipt came from, and the one its marker leads to (through the markers of later moves, a few at most).
 DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QString &precedent,
     bool iniPresent, bool dossierChoisi, bool baseVideVoulue);
+// What the start finds once it has opened the database its plan saw.
+enum class Ouverture {
+    LaBaseVue,      // the very file the plan saw, holding what it held (or given the firm's identity since)
+    Remplacee,      // another file took the name since, or the file holds another firm or generation now
+    AutreProgramme, // seen without the firm's identity, it holds another program's tables: never migrated
+};
+// Checks that `base`, opened on the database the start's plan saw as `vue`, is that file: by the file's inode,
+// never by the identity row alone (another workstation's first start may give the identity meanwhile), and, when
+// neither the file seen nor the one open holds an identity, by what it is before anything migrates it.
+Ouverture VerifierOuverture(Connexion &base, const DecisionDonnees::IdentiteFichier &vue);
+
 // The identity and size of a file (not following a link at its name); unknown when it cannot be read.
 DecisionDonnees::IdentiteFichier Identite(const QString &fichier);
 // The hexadecimal SHA-256 digest of a file's content (CacheEmpreintes::Lire); empty when it cannot be read.

@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QUrl>
+#include <functional>
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -105,12 +106,12 @@ Identite Lire(sqlite3 *base)
     return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
 }
 
-int Ecrire(sqlite3 *base, const Identite &identite)
+namespace {
+
+// Writes the identity row (the table made when missing) inside the caller's transaction.
+int EcrireDansTransaction(sqlite3 *base, const Identite &identite)
 {
-    int code = sqlite3_exec(base, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK)
-        return code;
-    code = sqlite3_exec(base, kCreation, nullptr, nullptr, nullptr);
+    int code = sqlite3_exec(base, kCreation, nullptr, nullptr, nullptr);
     sqlite3_stmt *instruction = nullptr;
     if (code == SQLITE_OK)
         code = sqlite3_prepare_v2(base,
@@ -130,6 +131,16 @@ int Ecrire(sqlite3 *base, const Identite &identite)
                 instruction, 3, deplacement.constData(), int(deplacement.size()), SQLITE_TRANSIENT);
         code = sqlite3_step(instruction) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(base);
     }
+    return code;
+}
+
+// Runs `ecrire` in a transaction that holds the write lock from its first read, committed or rolled back.
+int SousVerrou(sqlite3 *base, const std::function<int()> &ecrire)
+{
+    int code = sqlite3_exec(base, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        return code;
+    code = ecrire();
     if (code == SQLITE_OK)
         code = sqlite3_exec(base, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
@@ -137,7 +148,25 @@ int Ecrire(sqlite3 *base, const Identite &identite)
     return code;
 }
 
-Identite LireFichier(const QString &fichier)
+} // namespace
+
+int Ecrire(sqlite3 *base, const Identite &identite)
+{
+    return SousVerrou(base, [&] { return EcrireDansTransaction(base, identite); });
+}
+
+int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite)
+{
+    return SousVerrou(base, [&] {
+        identite = Lire(base);
+        if (!identite.Connue())
+            identite = {NouvelleFirme(), 0, {}};
+        identite.Deplacement = deplacement;
+        return EcrireDansTransaction(base, identite);
+    });
+}
+
+Identite LireFichier(const QString &fichier, std::optional<bool> *estBase)
 {
     sqlite3 *ouverte = nullptr;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(fichier, "/") + "?immutable=1";
@@ -146,6 +175,18 @@ Identite LireFichier(const QString &fichier)
     const PoigneesSqlite::Connexion base(ouverte);
     if (code != SQLITE_OK)
         return {};
+    if (estBase) {
+        // What the engine makes of the file's header, from this very reading.
+        sqlite3_stmt *instruction = nullptr;
+        const int prepare
+            = sqlite3_prepare_v2(base.get(), "SELECT COUNT(*) FROM sqlite_master", -1, &instruction, nullptr);
+        const PoigneesSqlite::Instruction tenue(instruction);
+        const int resultat = prepare == SQLITE_OK ? sqlite3_step(instruction) : prepare;
+        if (resultat == SQLITE_ROW)
+            *estBase = true;
+        else if ((resultat & 0xff) == SQLITE_NOTADB)
+            *estBase = false;
+    }
     return Lire(base.get());
 }
 

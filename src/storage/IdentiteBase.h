@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 class Connexion;
 struct sqlite3;
@@ -49,10 +50,15 @@ Identite Lire(sqlite3 *base);
 // Writes the identity row (the table made when missing) in a transaction of its own. SQLITE_OK or the engine's
 // code.
 int Ecrire(sqlite3 *base, const Identite &identite);
+// Writes the move `deplacement` into the identity row, read and written under one write lock (the firm's identity
+// made when the database has none, so that a start giving one at that moment is never overwritten by a second);
+// `identite` receives what the row holds then. SQLITE_OK or the engine's code.
+int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite);
 
 // The identity a database file holds, read without touching it (read-only, as a file that nobody changes: no lock,
 // no journal replayed); unknown when the file is no database, holds none, or cannot be read. Never call it on a file
 // this process holds locked (CacheEmpreintes::EstTenu): closing its descriptor would drop the engine's locks.
-Identite LireFichier(const QString &fichier);
+// `estBase` (when given) receives whether the engine read the file as a database (nothing when it cannot tell).
+Identite LireFichier(const QString &fichier, std::optional<bool> *estBase = nullptr);
 
 } // namespace IdentiteBase

@@ -347,6 +347,46 @@ TEST_F(BaseAbsenteTest, DeplacementDefaitLaQuestionNommeLaBaseEnService)
         << MachineFactice::Journal(S).join(u'\n').toStdString();
 }
 
+// A finished move from S into T, a save in T, then T's database copied by hand back into S: the start of a
+// workstation that still names S neither opens that copy nor removes S's marker. It asks, naming the file it leaves
+// alone and the folder the move went to; following the marker opens T, the firm's live database.
+TEST_F(BaseAbsenteTest, CopieDeLaBaseDeplaceeRemiseALaMainNOuvreRien)
+{
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    QDir().mkpath(T);
+    {
+        DeplacementBase deplacement(Connexion::CheminBase(S), T);
+        ASSERT_TRUE(deplacement.Copier()) << deplacement.Raison().toStdString();
+        ASSERT_EQ(deplacement.Conclure([](const QString &, QString &) { return true; }, nullptr),
+            DeplacementBase::Resultat::Deplacee)
+            << deplacement.Raison().toStdString();
+    }
+    BaseAvecDossier(T, u"Garage Dupuis"_s);
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(T), Connexion::CheminBase(S)));
+    TestSupport::Vieillir({S, T});
+    const QStringList avant = Arborescence(machine.Chemin(u"partage"_s));
+
+    machine.Dialogues().RepondreDemande(Bouton::Annuler); // "Quitter"
+    EXPECT_FALSE(Demarrage::Demarrer());
+    const auto question = machine.Dialogues().Dernier();
+    EXPECT_EQ(question.Texte, u"La base de données a été déplacée."_s);
+    EXPECT_EQ(question.Dialogue.TexteAction, u"Utiliser le nouvel emplacement"_s);
+    EXPECT_TRUE(question.Explication.contains(u"vers « "_s + T + u" »"_s))
+        << question.Explication.toStdString();
+    EXPECT_TRUE(question.Explication.contains(u"Le fichier « quillmare.sqlite » qui se trouve dans « "_s + S
+        + u" » est une base Quillmare que rien ne relie aux données déplacées"_s))
+        << question.Explication.toStdString();
+    EXPECT_EQ(Arborescence(machine.Chemin(u"partage"_s)), avant);
+    TestApp::ViderEnvironnement();
+
+    machine.Dialogues().RepondreDemande(Bouton::Action); // "Utiliser le nouvel emplacement"
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, T);
+    EXPECT_EQ(Noms(), (QStringList {u"Boulangerie Martin"_s, u"Garage Dupuis"_s}));
+    EXPECT_TRUE(MarqueDeplacement::Lire(S));
+    EXPECT_TRUE(QFile::exists(Connexion::CheminBase(S)));
+}
+
 // The marker leads to a database that the move's receipt shows is not its copy (another file, another content:
 // another firm's database put there since): the question never offers to follow it; it names it, and the source
 // the move set aside here, which holds the data.

@@ -555,16 +555,168 @@ TEST(DecisionDonnees, UnPlanParEtat)
             EXPECT_EQ(plan.NonBase, ligne.Etat.Dossier.Chemin);
         }
         // Each act is allowed again by the rule the executor asks, on the same snapshot (once the copy that the
-        // plan finishes has become the database).
+        // plan finishes has become the database, and the markers the plan removes before are gone).
+        QStringList marquesRetirees;
         for (const Retrait &retrait : plan.Reprendre ? QList<Retrait>() : plan.Retraits) {
-            const EtatDossier &dossier = retrait.Dossier == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier
-                : retrait.Dossier == ligne.Etat.Precedent.Chemin                      ? ligne.Etat.Precedent
-                                                                                      : ligne.Etat.Origine;
+            EtatDossier dossier = retrait.Dossier == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier
+                : retrait.Dossier == ligne.Etat.Precedent.Chemin               ? ligne.Etat.Precedent
+                                                                               : ligne.Etat.Origine;
+            if (marquesRetirees.contains(retrait.Dossier))
+                dossier.Marque.reset();
+            if (retrait.Quoi == Genre::Marque)
+                marquesRetirees << retrait.Dossier;
             const EtatDossier &reference = retrait.Reference == ligne.Etat.Dossier.Chemin ? ligne.Etat.Dossier
                 : retrait.Reference == ligne.Etat.Origine.Chemin                          ? ligne.Etat.Origine
+                : retrait.Reference == ligne.Etat.Suivi.Chemin                            ? ligne.Etat.Suivi
                                                                                           : EtatDossier {};
             EXPECT_EQ(RaisonRefuser(retrait, dossier, reference).toStdString(), "")
                 << NomGenre(retrait.Quoi).toStdString();
+        }
+    }
+}
+
+// What the database files say of themselves: the firm "F" (another firm "G"), the generation, and the identifier of
+// the move that made or last set out from the file. A note records the firm and generation of the file it describes,
+// and its own identifier, which that file bears.
+IdentiteFichier Dit(quint64 noeud, const char *firme, qint64 generation, const char *deplacement)
+{
+    IdentiteFichier identite {1, noeud};
+    identite.Firme = QString::fromLatin1(firme);
+    identite.Generation = generation;
+    identite.Deplacement = QString::fromLatin1(deplacement);
+    return identite;
+}
+
+Note NoteDe(const char *identifiant, const QString &vers, const QString &de, IdentiteFichier decrit)
+{
+    decrit.Deplacement = QString::fromLatin1(identifiant);
+    return Note {QString::fromLatin1(identifiant), vers, de, decrit};
+}
+
+// A file is the firm's live database only by the trace of the move that made it. A copy of the firm's database that
+// no trace names (put back by hand, a backup restored, a second firm started from a copy of the first's folder) is
+// never opened, followed or let remove a trace: the start asks, naming the file and the folder the traces point to.
+// Every row marked "was:" opened it, followed it or removed a trace with the landed rule.
+TEST(DecisionDonnees, SeuleLaTraceDeSonDeplacementRendUneBaseVivante)
+{
+    // Move "m1" took F's database (generation 0, inode 10) from A into B (the copy: generation 1, inode 20).
+    const IdentiteFichier source = Dit(10, "F", 0, "m1");
+    const IdentiteFichier copie = Dit(20, "F", 1, "m1");
+    const Note marque = NoteDe("m1", B, {}, source);
+    const Note recu = NoteDe("m1", {}, A, copie);
+    // B once the move ended and its start removed the receipt; with the receipt still there.
+    const EtatDossier bVivant = Avec(Dossier(B), [&](EtatDossier &b) { b.Base = copie; });
+    const EtatDossier bRecu = Avec(bVivant, [&](EtatDossier &b) { b.Recu = recu; });
+    // A once the move ended: its marker alone; then a file put under the database's name.
+    const auto aAvec = [&](const std::optional<IdentiteFichier> &base) {
+        return Avec(Dossier(A), [&](EtatDossier &a) {
+            a.Marque = marque;
+            a.Base = base;
+        });
+    };
+    const struct
+    {
+        const char *Nom;
+        Instantane Etat;
+        const char *Attendu;
+        const char
+            *NonBase; // the folder named as holding a file under the database's name that is not its own
+    } lignes[] = {
+        // B's database copied by hand into A after a save in B (was: opened, A's marker removed).
+        {"copie_de_b_remise_dans_a", Configure(aAvec(Dit(30, "F", 1, "m1")), {}, {}, bVivant),
+            "Suivre B/quillmare.sqlite | A | -", "A"},
+        // A backup of B taken after the move restored into A, B's receipt still there (was: the same).
+        {"sauvegarde_de_b_restauree_dans_a", Configure(aAvec(Dit(31, "F", 1, "m1")), {}, {}, bRecu),
+            "Suivre B/quillmare.sqlite | A | -", "A"},
+        // A's source copied back by hand once the move ended: it bears the move's identifier at the marker's
+        // generation, but B holds the data (was: opened, the marker removed).
+        {"source_remise_a_la_main_apres_le_deplacement",
+            Configure(aAvec(Dit(32, "F", 0, "m1")), {}, {}, bVivant), "Suivre B/quillmare.sqlite | A | -",
+            "A"},
+        // The move stopped before the data left (B holds its checked copy only): A's file is still the source.
+        {"source_en_place_deplacement_arrete",
+            Configure(aAvec(source), {}, {},
+                Avec(Dossier(B),
+                    [&](EtatDossier &b) {
+                        b.Copie = copie;
+                        b.Recu = recu;
+                    })),
+            "- | A | marque@A", ""},
+        // A move back from B ("m2", generation 2) proves itself by its own receipt: the old marker goes, then the
+        // receipt.
+        {"retour_prouve_par_son_recu",
+            Configure(Avec(aAvec(Dit(40, "F", 2, "m2")),
+                [&](EtatDossier &a) { a.Recu = NoteDe("m2", {}, B, Dit(40, "F", 2, "m2")); })),
+            "- | A | marque@A recu@A", ""},
+        // A move killed once its receipt was written and its source set aside; a second firm started from a copy of
+        // the first's folder (same identity, same generation, none of this move's identifier) put under B's name.
+        // Neither start opens it; the source set aside stays and is offered back (was: B opened as the firm's, A's
+        // set-aside source and B's receipt removed).
+        {"seconde_firme_sous_le_nom_de_la_cible_depuis_b",
+            Configure(Avec(Dossier(B),
+                          [&](EtatDossier &b) {
+                              b.Base = Dit(50, "F", 1, "m0");
+                              b.Recu = recu;
+                          }),
+                Avec(Dossier(A),
+                    [&](EtatDossier &a) {
+                        a.SourceEcartee = source;
+                        a.Marque = marque;
+                    })),
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre dementie:B | B | -", "B"},
+        {"seconde_firme_sous_le_nom_de_la_cible_depuis_a",
+            Configure(Avec(Dossier(A),
+                          [&](EtatDossier &a) {
+                              a.SourceEcartee = source;
+                              a.Marque = marque;
+                          }),
+                {}, {},
+                Avec(Dossier(B),
+                    [&](EtatDossier &b) {
+                        b.Base = Dit(50, "F", 1, "m0");
+                        b.Recu = recu;
+                    })),
+            "SansBase A/quillmare.sqlite.avant-deplacement +remettre dementie:B | A | -", ""},
+        // Following a marker checks the identity of the file it leads to: another firm's database under B's name,
+        // or B's after its identity was deleted and given again (was: followed and opened).
+        {"autre_firme_suivie_depuis_la_marque",
+            Configure(aAvec(std::nullopt), {}, {},
+                Avec(Dossier(B), [](EtatDossier &b) { b.Base = Dit(60, "G", 0, ""); })),
+            "SuivreIntrouvable dementie:B | A | -", ""},
+        // Or an older state of the firm (a backup of A from before the move) under B's name.
+        {"sauvegarde_ancienne_suivie_depuis_la_marque",
+            Configure(aAvec(std::nullopt), {}, {},
+                Avec(Dossier(B), [](EtatDossier &b) { b.Base = Dit(61, "F", 0, ""); })),
+            "SuivreIntrouvable dementie:B | A | -", ""},
+        // B's own database is followed; so is a later generation of the firm there (moved on and back since).
+        {"base_de_la_marque_suivie", Configure(aAvec(std::nullopt), {}, {}, bVivant),
+            "Suivre B/quillmare.sqlite | A | -", ""},
+        {"base_plus_recente_suivie",
+            Configure(aAvec(std::nullopt), {}, {},
+                Avec(Dossier(B), [](EtatDossier &b) { b.Base = Dit(62, "F", 3, "m3"); })),
+            "Suivre B/quillmare.sqlite | A | -", ""},
+    };
+    for (const auto &ligne : lignes) {
+        SCOPED_TRACE(ligne.Nom);
+        const Plan plan = Decider(ligne.Etat);
+        EXPECT_EQ(Resume(plan).toStdString(), ligne.Attendu);
+        EXPECT_EQ(Court(plan.NonBase).toStdString(), ligne.NonBase);
+        if (!plan.NonBase.isEmpty()) {
+            EXPECT_EQ(plan.NatureNonBase, Nature::Quillmare);
+            EXPECT_FALSE(plan.BaseVue);
+        }
+        // Each act is allowed again by the rule the executor asks on the folder as it is seen then, once the acts
+        // before it are done.
+        EtatDossier ici = SansBaseNonProuvee(ligne.Etat.Dossier);
+        for (const Retrait &retrait : plan.Retraits) {
+            const EtatDossier &reference
+                = retrait.Reference == ligne.Etat.Suivi.Chemin ? ligne.Etat.Suivi : EtatDossier {};
+            EXPECT_EQ(RaisonRefuser(retrait, ici, reference).toStdString(), "")
+                << NomGenre(retrait.Quoi).toStdString();
+            if (retrait.Quoi == Genre::Marque)
+                ici.Marque.reset();
+            if (retrait.Quoi == Genre::Recu)
+                ici.Recu.reset();
         }
     }
 }

@@ -493,6 +493,24 @@ TEST_F(DeplacementBaseTest, ReprendreUneCopieVerifiee)
     EXPECT_TRUE(QFile::exists(dossier.Fichier(u"quillmare.sqlite"_s)));
 }
 
+namespace {
+
+// The plan of a start whose quillmare.ini names `dossier` (and `precedent` before it).
+DecisionDonnees::Plan PlanDemarrage(const QString &dossier, const QString &precedent = {})
+{
+    return DecisionDonnees::Decider(
+        DossierDonnees::ReleverInstantane(dossier, precedent, true, false, false));
+}
+
+// True when the start opens a database in its folder without asking.
+bool Ouvre(const DecisionDonnees::Plan &plan)
+{
+    return plan.Demande == DecisionDonnees::Question::Aucune
+        && (plan.BaseVue || plan.Reprendre || plan.Creer);
+}
+
+} // namespace
+
 // The move killed right after each step, in a process of its own: the configuration names a complete database
 // with every client file, or names the source, which then holds none but the marker that leads to it (the
 // start-up finishes the copy's rename and follows); a database file in the target exists only in that case or when
@@ -531,14 +549,13 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtape)
         EXPECT_EQ(Noms(dossier).size(), 3) << dossier.toStdString();
         if (QDir(dossier) == QDir(source.Dossier().Chemin())) {
             EXPECT_FALSE(QFile::exists(cible.Fichier(u"quillmare.sqlite"_s)));
-            const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(dossier);
-            const bool perimee = etat.Marque && DecisionDonnees::RaisonGarderMarque(etat).isEmpty();
+            const DecisionDonnees::Plan plan = PlanDemarrage(dossier);
+            const bool perimee = std::any_of(plan.Retraits.cbegin(), plan.Retraits.cend(),
+                [](const DecisionDonnees::Retrait &r) { return r.Quoi == DecisionDonnees::Genre::Marque; });
             EXPECT_EQ(perimee, etape == static_cast<int>(Etape::Marque));
-            QString pourquoi;
-            if (perimee) {
-                EXPECT_TRUE(ActesDonnees::Executer({DecisionDonnees::Acte::Retirer, false, dossier, {},
-                                                       DecisionDonnees::Genre::Marque, *etat.Base, {}, {}},
-                    pourquoi));
+            for (const DecisionDonnees::Retrait &retrait : plan.Retraits) {
+                QString pourquoi;
+                EXPECT_TRUE(ActesDonnees::Executer(retrait, pourquoi)) << pourquoi.toStdString();
             }
             EXPECT_FALSE(MarqueDeplacement::Lire(dossier));
             // The next move goes through and leaves no copy behind.
@@ -624,10 +641,15 @@ TEST_F(DeplacementBaseTest, UnSeulDeplacementALaFois)
             EXPECT_FALSE(ActesDonnees::Reprendre(cible));
         }
         if (etape == Etape::Marque) {
+            // The source still in place is the folder's database only by the marker's target, which the act
+            // reads too.
             const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(source);
+            EXPECT_TRUE(etat.NonBase);
+            if (!etat.NonBase)
+                return 0;
             QString pourquoi;
-            EXPECT_FALSE(ActesDonnees::Executer({DecisionDonnees::Acte::Retirer, false, source, {},
-                                                    DecisionDonnees::Genre::Marque, *etat.Base, {}, {}},
+            EXPECT_FALSE(ActesDonnees::Executer({DecisionDonnees::Acte::Retirer, false, source, cible,
+                                                    DecisionDonnees::Genre::Marque, *etat.NonBase, {}, {}},
                 pourquoi));
             EXPECT_EQ(pourquoi, u"un déplacement en cours y travaille"_s);
         }
@@ -960,8 +982,9 @@ TEST_F(DeplacementBaseTest, ExecuteurEntreSonRegardEtSesVerrous)
             EXPECT_FALSE(libre);
             EXPECT_FALSE(QFile::exists(ecartee));
         }
-        // Each file was read once at most: the under-lock look reads none.
-        EXPECT_LE(CacheEmpreintes::Lectures(), 2);
+        // Each file was read once at most (its identity included): the under-lock look reads none.
+        EXPECT_LE(CacheEmpreintes::LecturesMax(), 1);
+        EXPECT_LE(CacheEmpreintes::Lectures(), 3);
     }
 }
 
@@ -1404,4 +1427,156 @@ TEST_F(DeplacementBaseTest, VerrouPerduApresLaCopieDefaitLeDeplacement)
     EXPECT_TRUE(Restes(mCible.Chemin()).isEmpty()) << Restes(mCible.Chemin()).join(u' ').toStdString();
     EXPECT_FALSE(MarqueDeplacement::Lire(Source()));
     EXPECT_NO_THROW(mBase.Base()->Executer("UPDATE dossier SET actif = actif"));
+}
+
+// A finished move from A into B, a save in B, then the firm's database put back into A by hand: B's file copied
+// there, or a backup of B taken after the move restored there. A start whose configuration still names A never
+// opens it and keeps A's marker: it offers to follow the marker, naming the file it leaves alone; B stays the only
+// live database.
+TEST_F(DeplacementBaseTest, CopieDeLaCibleRemiseALaMainDansLaSourceJamaisOuverte)
+{
+    for (const bool sauvegarde : {false, true}) {
+        SCOPED_TRACE(sauvegarde ? "sauvegarde restaurée" : "copie à la main");
+        TestSupport::BaseTemporaire source;
+        TestSupport::DossierTemporaire cible;
+        Ajouter(source.Base(), u"Boulangerie Martin"_s);
+        DeplacementBase deplacement(source.Chemin(), cible.Chemin());
+        ASSERT_EQ(Deplacer(deplacement, source.Base().get()), Resultat::Deplacee)
+            << deplacement.Raison().toStdString();
+        const QString copieB = cible.Fichier(u"sauvegarde.sqlite"_s);
+        if (sauvegarde) {
+            ASSERT_TRUE(QFile::copy(Connexion::CheminBase(cible.Chemin()), copieB));
+        }
+        Ajouter(source.Base(), u"Garage Dupuis"_s);
+        source.Base()->Fermer();
+        if (!sauvegarde) {
+            ASSERT_TRUE(QFile::copy(Connexion::CheminBase(cible.Chemin()), copieB));
+        }
+        ASSERT_TRUE(QFile::rename(copieB, source.Chemin()));
+
+        const DecisionDonnees::Plan a = PlanDemarrage(source.Dossier().Chemin());
+        EXPECT_EQ(a.Demande, DecisionDonnees::Question::Suivre);
+        EXPECT_EQ(a.DossierDonnees, QDir::cleanPath(cible.Chemin()));
+        EXPECT_EQ(a.NonBase, QDir::cleanPath(source.Dossier().Chemin()));
+        EXPECT_FALSE(a.BaseVue);
+        EXPECT_TRUE(a.Retraits.isEmpty());
+        EXPECT_TRUE(MarqueDeplacement::Lire(source.Dossier().Chemin()));
+        EXPECT_TRUE(Ouvre(PlanDemarrage(cible.Chemin(), source.Dossier().Chemin())));
+    }
+}
+
+// A move killed once its receipt is written and its source set aside; a second firm started from a copy of the
+// first's folder (the same identity), moved once by a move of its own (the same generation as the copy), put under
+// the target's name. No start opens it, follows it, or removes the source set aside or the receipt: both ask,
+// naming the set-aside source and the folder whose file is not the move's copy.
+TEST_F(DeplacementBaseTest, SecondeFirmeDeMemeIdentiteSousLeNomDeLaCibleJamaisOuverte)
+{
+    QString raison;
+    ASSERT_TRUE(IdentiteBase::Donner(*mBase.Base(), raison).Connue()) << raison.toStdString();
+    mBase.Base()->Fermer();
+    TestSupport::DossierTemporaire seconde;
+    TestSupport::DossierTemporaire secondeDeplacee;
+    ASSERT_TRUE(QFile::copy(mBase.Chemin(), Connexion::CheminBase(seconde.Chemin())));
+    {
+        auto base = Connexion::OuvrirBase(seconde.Chemin());
+        Ajouter(base, u"Autre cabinet"_s);
+        DeplacementBase sienne(base->Chemin(), secondeDeplacee.Chemin());
+        ASSERT_EQ(Deplacer(sienne, base.get()), Resultat::Deplacee) << sienne.Raison().toStdString();
+    }
+    DeplacerTue(Source(), mCible.Chemin(), Etape::Retrait);
+    const QString ecartee = QDir(Source()).filePath(DeplacementBase::NomSourceEcartee());
+    ASSERT_TRUE(QFile::exists(ecartee));
+    ASSERT_TRUE(
+        QFile::copy(Connexion::CheminBase(secondeDeplacee.Chemin()), Connexion::CheminBase(mCible.Chemin())));
+    ASSERT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(mCible.Chemin())).Generation,
+        IdentiteBase::LireFichier(mCible.Fichier(DeplacementBase::NomCopieVerifiee())).Generation);
+
+    for (const DecisionDonnees::Plan &plan :
+        {PlanDemarrage(mCible.Chemin(), Source()), PlanDemarrage(Source())}) {
+        EXPECT_EQ(plan.Demande, DecisionDonnees::Question::SansBase);
+        EXPECT_EQ(plan.DossierDonnees, QDir::cleanPath(Source()));
+        EXPECT_EQ(plan.FichierDonnees, DeplacementBase::NomSourceEcartee());
+        EXPECT_EQ(plan.BaseDementie, QDir::cleanPath(mCible.Chemin()));
+        EXPECT_FALSE(plan.BaseVue);
+        EXPECT_TRUE(plan.Retraits.isEmpty());
+    }
+    EXPECT_FALSE(ActesDonnees::Reprendre(mCible.Chemin()));
+    EXPECT_TRUE(QFile::exists(ecartee));
+    EXPECT_TRUE(MarqueDeplacement::LireOrigine(mCible.Chemin()));
+    EXPECT_EQ(Octets(Connexion::CheminBase(mCible.Chemin())),
+        Octets(Connexion::CheminBase(secondeDeplacee.Chemin())));
+}
+
+// Following a marker checks the identity of the database it leads to: another firm's database under the target's
+// name, or the target's own once its identity was deleted and given again, is never followed; the question names
+// that folder.
+TEST_F(DeplacementBaseTest, AutreFirmeSuivieDepuisUneMarqueRefusee)
+{
+    for (const bool autreFirme : {true, false}) {
+        SCOPED_TRACE(autreFirme ? "autre firme" : "identité redonnée");
+        TestSupport::BaseTemporaire source;
+        TestSupport::DossierTemporaire cible;
+        DeplacementBase deplacement(source.Chemin(), cible.Chemin());
+        ASSERT_EQ(Deplacer(deplacement, source.Base().get()), Resultat::Deplacee)
+            << deplacement.Raison().toStdString();
+        EXPECT_EQ(PlanDemarrage(source.Dossier().Chemin()).Demande, DecisionDonnees::Question::Suivre);
+        if (autreFirme) {
+            source.Base()->Fermer();
+            ASSERT_TRUE(QFile::remove(Connexion::CheminBase(cible.Chemin())));
+            auto autre = Connexion::OuvrirBase(cible.Chemin());
+            ASSERT_TRUE(MigrationRunner(autre).Appliquer());
+            QString raison;
+            ASSERT_TRUE(IdentiteBase::Donner(*autre, raison).Connue()) << raison.toStdString();
+        } else {
+            source.Base()->Executer("DELETE FROM quillmare_identite");
+            QString raison;
+            ASSERT_TRUE(IdentiteBase::Donner(*source.Base(), raison).Connue()) << raison.toStdString();
+            source.Base()->Fermer();
+        }
+        const DecisionDonnees::Plan plan = PlanDemarrage(source.Dossier().Chemin());
+        EXPECT_EQ(plan.Demande, DecisionDonnees::Question::SuivreIntrouvable);
+        EXPECT_EQ(plan.BaseDementie, QDir::cleanPath(cible.Chemin()));
+        EXPECT_TRUE(plan.Retraits.isEmpty());
+    }
+}
+
+// The move killed right after each step, then the firm's data copied by hand into the folder of the two that holds no
+// "quillmare.sqlite" (the source's folder first, as a person puts a file back where it came from): the starts of
+// the workstations that name the source's folder, and of those that name the target's once the move's marker or
+// the configuration leads there, never open two databases.
+TEST_F(DeplacementBaseTest, TueAChaqueEtapePuisCopieALaMainJamaisDeuxBasesVivantes)
+{
+    mBase.Base()->Fermer();
+    for (int etape = static_cast<int>(Etape::Verrou); etape <= static_cast<int>(Etape::Suppression);
+         ++etape) {
+        SCOPED_TRACE(etape);
+        TestSupport::BaseTemporaire source;
+        Ajouter(source.Base(), u"Boulangerie Martin"_s);
+        source.Base()->Fermer();
+        TestSupport::DossierTemporaire cible;
+        const QString a = QDir::cleanPath(source.Dossier().Chemin());
+        const QString b = QDir::cleanPath(cible.Chemin());
+        QFile::remove(b + u".ini"_s);
+        DeplacerTue(a, b, static_cast<Etape>(etape));
+        IniFile ini(b + u".ini"_s);
+        const QString nomme = ConfigurationDonnees::Donnees(ini);
+        QFile::remove(b + u".ini"_s);
+
+        QString donnees;
+        for (const QString &fichier : {Connexion::CheminBase(b),
+                 cible.Fichier(DeplacementBase::NomCopieVerifiee()), Connexion::CheminBase(a)}) {
+            if (donnees.isEmpty() && QFile::exists(fichier))
+                donnees = fichier;
+        }
+        ASSERT_FALSE(donnees.isEmpty());
+        const QString vers
+            = !QFile::exists(Connexion::CheminBase(a)) ? Connexion::CheminBase(a) : Connexion::CheminBase(b);
+        if (!QFile::exists(vers)) {
+            ASSERT_TRUE(QFile::copy(donnees, vers));
+        }
+        const bool versB = (!nomme.isEmpty() && QDir(nomme) == QDir(b)) || MarqueDeplacement::Lire(a);
+        const bool ouvreA = Ouvre(PlanDemarrage(a));
+        const bool ouvreB = versB && Ouvre(PlanDemarrage(b, a));
+        EXPECT_FALSE(ouvreA && ouvreB);
+    }
 }

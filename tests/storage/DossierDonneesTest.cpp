@@ -3,15 +3,19 @@
 #include "platform/OutilsDonnees.h"
 #include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
+#include "storage/IdentiteBase.h"
 #include "storage/MigrationRunner.h"
+#include "support/BaseTemporaire.h"
 #include "support/DossierTemporaire.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -164,4 +168,86 @@ TEST(DossierDonnees, FichierQuiNestPasUneBase)
     }
     EXPECT_EQ(CacheEmpreintes::EstBase(Connexion::CheminBase(dossier.Chemin())), true);
     EXPECT_EQ(CacheEmpreintes::EstBase(dossier.Fichier(u"absent"_s)), std::nullopt);
+}
+
+namespace {
+
+DecisionDonnees::Plan PlanDe(const QString &dossier)
+{
+    return DecisionDonnees::Decider(DossierDonnees::ReleverInstantane(dossier, {}, true, false, false));
+}
+
+} // namespace
+
+// Six workstations start together on a database made before identities: each start's plan saw the file without
+// one, then each opens it, checks it is the file it saw, migrates it and gives it an identity (one of them after the
+// others are done, so that it surely finds the identity another gave). None is refused, and the firm has one
+// identity.
+TEST(DossierDonnees, SixPremiersDemarragesSimultanesUneSeuleIdentite)
+{
+    TestSupport::BaseTemporaire ancienne;
+    ancienne.Base()->Fermer();
+    const QString dossier = ancienne.Dossier().Chemin();
+    std::vector<DecisionDonnees::Plan> plans;
+    for (int i = 0; i < 6; ++i) {
+        plans.push_back(PlanDe(dossier));
+        ASSERT_TRUE(plans.back().BaseVue);
+        ASSERT_TRUE(plans.back().BaseVue->Firme.isEmpty());
+    }
+    const auto demarrer = [&dossier](const DecisionDonnees::Plan &plan) {
+        auto base = Connexion::OuvrirBase(dossier);
+        const DossierDonnees::Ouverture ouverture = DossierDonnees::VerifierOuverture(*base, *plan.BaseVue);
+        if (ouverture != DossierDonnees::Ouverture::LaBaseVue || !MigrationRunner(base).Appliquer())
+            return QString();
+        QString raison;
+        return IdentiteBase::Donner(*base, raison).Firme;
+    };
+    std::vector<std::future<QString>> ensemble;
+    for (int i = 0; i < 5; ++i)
+        ensemble.push_back(std::async(std::launch::async, demarrer, plans[size_t(i)]));
+    QStringList firmes;
+    for (auto &demarrage : ensemble)
+        firmes << demarrage.get();
+    firmes << demarrer(plans[5]);
+    ASSERT_EQ(firmes.size(), 6);
+    EXPECT_FALSE(firmes[0].isEmpty());
+    EXPECT_EQ(firmes.count(firmes[0]), 6) << firmes.join(u' ').toStdString();
+    EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(dossier)).Firme, firmes[0]);
+}
+
+// The file the plan saw, once opened: another file renamed under the name is refused; seen without identity and
+// written over in place by another program (the same inode), it is refused before anything migrates it.
+TEST(DossierDonnees, OuvertureVerifieeAvantLaMigration)
+{
+    TestSupport::BaseTemporaire ancienne;
+    ancienne.Base()->Fermer();
+    const QString dossier = ancienne.Dossier().Chemin();
+    const QString fichier = Connexion::CheminBase(dossier);
+    const DecisionDonnees::Plan plan = PlanDe(dossier);
+    ASSERT_TRUE(plan.BaseVue);
+    EXPECT_EQ(DossierDonnees::VerifierOuverture(*Connexion::OuvrirBase(dossier), *plan.BaseVue),
+        DossierDonnees::Ouverture::LaBaseVue);
+
+    TestSupport::DossierTemporaire ailleurs;
+    {
+        auto autre = Connexion::OuvrirBase(ailleurs.Chemin());
+        autre->Executer("CREATE TABLE notes (texte TEXT)");
+    }
+    QFile f(Connexion::CheminBase(ailleurs.Chemin()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray autreProgramme = f.readAll();
+    {
+        QFile enPlace(fichier);
+        ASSERT_TRUE(enPlace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(enPlace.write(autreProgramme), autreProgramme.size());
+    }
+    EXPECT_EQ(DossierDonnees::VerifierOuverture(*Connexion::OuvrirBase(dossier), *plan.BaseVue),
+        DossierDonnees::Ouverture::AutreProgramme);
+
+    // Renamed over it: both files stand at once, so the new one cannot take the old one's inode.
+    const QString pose = QDir(dossier).filePath(u"autre.sqlite"_s);
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(ailleurs.Chemin()), pose));
+    ASSERT_EQ(::rename(QFile::encodeName(pose).constData(), QFile::encodeName(fichier).constData()), 0);
+    EXPECT_EQ(DossierDonnees::VerifierOuverture(*Connexion::OuvrirBase(dossier), *plan.BaseVue),
+        DossierDonnees::Ouverture::Remplacee);
 }
