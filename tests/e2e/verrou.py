@@ -323,8 +323,8 @@ class Verrou(parcours.Parcours):
         self.touches("Return")
 
     def fermer_par_echap(self, fenetre, titre, montre):
-        """Escape once the window waits on nothing, and again while it stays: a key pressed while the window
-        waits on its database is dropped (never delivered late), as a user would press it again."""
+        """Escape once the window waits on nothing, and again while it stays (a window that waits on its database
+        delivers the key once its wait is over), as a user would press it again."""
         fin = time.monotonic() + parcours.ATTENTE
         while fenetre in self.fenetres(titre) and time.monotonic() < fin:
             self.focaliser(fenetre)
