@@ -35,7 +35,8 @@ TITRE_PRINCIPALE = "^Quillmare [0-9.]+$"
 # The items of a view, said focused as the view's current one.
 ROLES_ELEMENTS = ("table cell", "list item", "tree item")
 
-# Another workstation that writes: a row committed every 20 ms until told to stop (a line on its input).
+# Another workstation that writes: a row committed every 120 ms until told to stop (a line on its input), each
+# commit holding the database's write lock 100 ms, as a commit to a busy shared folder does.
 ECRIRE = r"""
 import sqlite3, sys, threading, time
 base = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)
@@ -45,14 +46,18 @@ threading.Thread(target=lambda: (sys.stdin.readline(), fin.set()), daemon=True).
 print("ecrit", flush=True)
 while not fin.is_set():
     try:
+        base.execute("BEGIN IMMEDIATE")
         base.execute("INSERT INTO autre_poste (n) VALUES (1)")
+        time.sleep(0.1)
+        base.execute("COMMIT")
     except sqlite3.OperationalError:
-        pass
+        if base.in_transaction:
+            base.execute("ROLLBACK")
     time.sleep(0.02)
 """
 # Rules typed on, one after the other, by a fast typist: keyword, Tab, account, Return.
 REGLES_DACTYLO = [("CARTE", "512000"), ("URSSAF", "431000"), ("SNCF", "625100"), ("ORANGE", "626000"),
-                  ("BOUYGUES", "626100")]
+                  ("BOUYGUES", "626100"), ("AMAZON", "606400"), ("TOTAL", "625600"), ("FREE", "626200")]
 
 TENIR = r"""
 import sqlite3, sys, time
