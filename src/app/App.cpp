@@ -15,10 +15,12 @@
 #include "ui/common/TacheFond.h"
 
 #include <QEvent>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -31,10 +33,17 @@ namespace {
 // The two ends of the pipe through which a signal handler wakes the event loop: a handler may only write a byte.
 int gPipeSignaux[2] = {-1, -1};
 
+// The signals that end the program; the terminal's or the session's hang-up like SIGTERM.
+constexpr int kSignaux[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Interrupts whatever the thread was doing, a call whose errno is about to be read included: errno is kept.
 void GererSignal(int)
 {
+    const int erreur = errno;
     const char octet = 1;
+    // Non-blocking: a full pipe already holds a byte that wakes the loop.
     [[maybe_unused]] const ssize_t ecrit = ::write(gPipeSignaux[0], &octet, 1);
+    errno = erreur;
 }
 
 // A quit asked of the application while a window waits on its work, ended through App::Terminer.
@@ -45,23 +54,26 @@ public:
         : QObject(application)
     {
         application->installEventFilter(this);
-        // The desktop asks for the data to be saved before its session ends: the work under way is finished or
-        // undone and the program ends, as the session's end would have it.
+        // The desktop asks for the data to be saved, at a checkpoint of the session as before its end: everything
+        // is saved as it goes, so nothing is done then, and the program goes on. The session's end follows as a
+        // quit (or a signal), which then ends the program at once through Terminer, whatever a window shows.
         if (auto *graphique = qobject_cast<QGuiApplication *>(application)) {
-            connect(graphique, &QGuiApplication::commitDataRequest, this, [](QSessionManager &) {
-                if (TacheFond::AttenteEnCours())
-                    App::Terminer();
-            });
+            connect(graphique, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager &) { mSessionSauvee = true; });
         }
     }
 
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
-        if (evenement->type() != QEvent::Quit || objet != parent() || !TacheFond::AttenteEnCours())
+        if (evenement->type() != QEvent::Quit || objet != parent()
+            || (!TacheFond::AttenteEnCours() && !mSessionSauvee))
             return false;
         App::Terminer();
         return true;
     }
+
+private:
+    bool mSessionSauvee = false;
 };
 
 } // namespace
@@ -167,24 +179,35 @@ void App::Event_Opening()
     setQuitOnLastWindowClosed(true);
 }
 
-void App::InstallerSignaux()
+QObject *App::InstallerSignaux()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gPipeSignaux) != 0)
-        return;
-    mNotificateurSignaux = new QSocketNotifier(gPipeSignaux[1], QSocketNotifier::Read, this);
-    connect(mNotificateurSignaux, &QSocketNotifier::activated, this, [this] { SignalRecu(); });
+    // Non-blocking, so that the handler never waits; closed on exec, so that a program started from here (the
+    // relaunch) does not inherit it. Made once for the process.
+    if (gPipeSignaux[0] < 0
+        && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gPipeSignaux) != 0)
+        return nullptr;
+    auto *notificateur
+        = new QSocketNotifier(gPipeSignaux[1], QSocketNotifier::Read, QCoreApplication::instance());
+    connect(notificateur, &QSocketNotifier::activated, notificateur, [] { SignalRecu(); });
     struct sigaction action = {};
     action.sa_handler = GererSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : kSignaux)
+        sigaction(signal, &action, nullptr);
+    // Once the object goes, the signals do what they did before.
+    connect(notificateur, &QObject::destroyed, [] {
+        for (const int signal : kSignaux)
+            std::signal(signal, SIG_DFL);
+    });
+    return notificateur;
 }
 
 void App::SignalRecu()
 {
-    char octet = 0;
-    [[maybe_unused]] const ssize_t lu = ::read(gPipeSignaux[1], &octet, 1);
+    // Every byte written so far: several signals end the program once.
+    char octets[64];
+    while (::read(gPipeSignaux[1], octets, sizeof octets) > 0) { }
     Terminer();
 }
 
@@ -196,9 +219,11 @@ QObject *App::InstallerFinPendantAttente()
 void App::Terminer()
 {
     Environnement::JournaliserInfo(u"Fin demandée par le système : Quillmare se ferme."_s);
-    closeAllWindows();
-    // Unconditional: a window that waits on its work keeps its close for the wait's end, and a quit that asks the
-    // windows first would be refused by it. Every event loop ends now, a wait's own included; each wait then
-    // waits for its work, which commits or rolls back, and no question asked afterwards waits for an answer.
+    // The program's end comes first, unconditional: every event loop ends now, a wait's own included, and no
+    // question or report opened afterwards waits for an answer (its loop ends at once). Each wait then waits for
+    // its work, which commits or rolls back. The windows are closed after, none keeping its close for later.
     exit(0);
+    TacheFond::Finir(true);
+    const auto finie = qScopeGuard([] { TacheFond::Finir(false); });
+    closeAllWindows();
 }

@@ -6,13 +6,13 @@
 #include <memory>
 
 class MainMenuBar;
-class QSocketNotifier;
 
 // The application object. When its event loop starts it runs the start-up sequence and then opens the main
 // window, or quits with status 1 when the start-up failed. An error that escapes an event handler is caught here
-// and handed to the unhandled-error handling, so the application keeps running. SIGTERM and SIGINT close the
-// windows and end the application, also during a window's wait; so does a quit asked during a wait (the desktop's
-// end of session, its request to save before it, the program's own "Quitter"): Terminer, in every case.
+// and handed to the unhandled-error handling, so the application keeps running. SIGTERM, SIGINT and SIGHUP end the
+// application and close the windows, also during a window's wait; so does a quit asked during a wait or once the
+// desktop has asked for the session to be saved (its end of session, the program's own "Quitter"): Terminer, in
+// every case.
 class App : public QApplication
 {
     Q_OBJECT
@@ -37,25 +37,29 @@ public:
     // The main window, once the start-up has opened it.
     QWidget *FenetrePrincipale() const { return mFenetrePrincipale.get(); }
 
-    // What SIGTERM and SIGINT do, and a quit asked while a window waits on its work: the windows are closed and
-    // the application ends, also during a wait, once the work in hand has committed or rolled back. Logged.
+    // What SIGTERM, SIGINT and SIGHUP do, and a quit asked while a window waits on its work: the application ends,
+    // also during a wait, once the work in hand has committed or rolled back, then the windows are closed. Logged.
     static void Terminer();
     // Makes a quit asked while a window waits on its work (a save, a move) end the application through Terminer:
     // the desktop's end of session and QCoreApplication::quit (the program's own "Quitter" once its last window
-    // has closed), which the waiting window would refuse since it keeps its close for the wait's end, and the
-    // desktop's request to save before its session ends. Outside a wait a quit goes as ever. Installed by the
+    // has closed), which the waiting window would refuse since it keeps its close for the wait's end; and every
+    // quit once the desktop has asked for the session to be saved (its end follows as a quit), so that the
+    // session's end never waits on a window. The request to save itself (a checkpoint) quits nothing. Outside
+    // these a quit goes as ever. Installed by the
     // application as it starts; the object answered goes with the application, or before it once deleted.
     static QObject *InstallerFinPendantAttente();
+    // Makes SIGTERM, SIGINT and SIGHUP end the application through Terminer, from its event loop (the handler only
+    // wakes it). Installed by the application as it starts; once the object answered goes, the signals take their
+    // default action again. Null when the signals could not be set up.
+    static QObject *InstallerSignaux();
 
 private:
     // Runs once, when the event loop starts: the start-up sequence, then the main window.
     void Event_Opening();
     // An error that no code caught; true when it was handled.
     static bool Event_UnhandledException(const std::exception_ptr &erreur);
-    void InstallerSignaux();
-    void SignalRecu();
+    static void SignalRecu();
 
     std::unique_ptr<MainMenuBar> mBarreMenus;
     std::unique_ptr<QWidget> mFenetrePrincipale;
-    QSocketNotifier *mNotificateurSignaux = nullptr;
 };

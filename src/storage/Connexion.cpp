@@ -44,7 +44,7 @@ QString MessageOccupee(bool lecture = false)
         = u"la base de données est occupée par un autre poste (enregistrement ou déplacement en cours)"_s;
     if (lecture)
         return occupee;
-    return occupee + u" ; rien n'a été enregistré. Réessayez dans un instant"_s;
+    return occupee + u" ; rien n'a été enregistré. Réessayez dans un instant."_s;
 }
 
 // Waits for a lock by trying again every millisecond. The engine's own timeout sleeps longer and longer (up to

@@ -35,6 +35,30 @@ TITRE_PRINCIPALE = "^Quillmare [0-9.]+$"
 # The items of a view, said focused as the view's current one.
 ROLES_ELEMENTS = ("table cell", "list item", "tree item")
 
+# Another workstation that writes: a row committed every 120 ms until told to stop (a line on its input), each
+# commit holding the database's write lock 100 ms, as a commit to a busy shared folder does.
+ECRIRE = r"""
+import sqlite3, sys, threading, time
+base = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)
+base.execute("CREATE TABLE IF NOT EXISTS autre_poste (n INTEGER)")
+fin = threading.Event()
+threading.Thread(target=lambda: (sys.stdin.readline(), fin.set()), daemon=True).start()
+print("ecrit", flush=True)
+while not fin.is_set():
+    try:
+        base.execute("BEGIN IMMEDIATE")
+        base.execute("INSERT INTO autre_poste (n) VALUES (1)")
+        time.sleep(0.1)
+        base.execute("COMMIT")
+    except sqlite3.OperationalError:
+        if base.in_transaction:
+            base.execute("ROLLBACK")
+    time.sleep(0.02)
+"""
+# Rules typed on, one after the other, by a fast typist: keyword, Tab, account, Return.
+REGLES_DACTYLO = [("CARTE", "512000"), ("URSSAF", "431000"), ("SNCF", "625100"), ("ORANGE", "626000"),
+                  ("BOUYGUES", "626100"), ("AMAZON", "606400"), ("TOTAL", "625600"), ("FREE", "626200")]
+
 TENIR = r"""
 import sqlite3, sys, time
 base = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)
@@ -230,6 +254,42 @@ class Verrou(parcours.Parcours):
         if autre.stdout.readline().strip() != "relache" or autre.wait(timeout=30) != 0:
             self.echouer("l'autre poste n'a pas rendu le verrou de la base")
 
+    def dactylo(self, regles):
+        """Rules typed at a key every 60 ms, Return after each, while another workstation commits a row every
+        20 ms: the keys typed during each save reach the keyword field once it is stored, so every rule is stored
+        exactly as typed (never cut of its first letters)."""
+        self.focaliser(regles)
+        self.etat("focus sur le mot-clé", self.focus_sur("Mot-clé recherché dans le libellé"))
+        autre = subprocess.Popen([sys.executable, "-c", ECRIRE, self.base], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+        try:
+            if autre.stdout.readline().strip() != "ecrit":
+                self.echouer("l'autre poste n'écrit pas dans la base")
+            # One xdotool for all the keys, so that they come at the typist's pace.
+            frappe = []
+            for mot_cle, compte in REGLES_DACTYLO:
+                frappe += list(mot_cle) + ["Tab"] + list(compte) + ["Return"]
+            self.xdotool("key", "--delay", "60", *frappe)
+            attendus = sorted(m for m, _ in REGLES_DACTYLO)
+            requete = ("SELECT declencheur FROM ventilation_auto WHERE declencheur NOT IN ('LOYER', 'FRAIS') "
+                       "ORDER BY declencheur")
+            try:
+                self.attendre(lambda: len(self.sql(requete).split("\n")) >= len(attendus),
+                              "les %d règles tapées enregistrées" % len(attendus))
+            except parcours.Echec:
+                pass
+        finally:
+            autre.stdin.write("fin\n")
+            autre.stdin.flush()
+            autre.wait(timeout=30)
+        stockes = [m for m in self.sql(requete).split("\n") if m]
+        if stockes != attendus:
+            self.echouer("règles tapées pendant les enregistrements : %r au lieu de %r" % (stockes, attendus))
+        comptes = self.sql("SELECT declencheur || '=' || compte_affectation FROM ventilation_auto "
+                           "WHERE declencheur NOT IN ('LOYER', 'FRAIS') ORDER BY declencheur").split("\n")
+        if comptes != ["%s=%s" % r for r in sorted(REGLES_DACTYLO)]:
+            self.echouer("comptes des règles tapées : %r" % comptes)
+
     def journal(self):
         chemin = os.path.join(os.path.dirname(self.base), "quillmare.log")
         with open(chemin, encoding="utf-8", errors="replace") as f:
@@ -268,8 +328,8 @@ class Verrou(parcours.Parcours):
         self.touches("Return")
 
     def fermer_par_echap(self, fenetre, titre, montre):
-        """Escape once the window waits on nothing, and again while it stays: a key pressed while the window
-        waits on its database is dropped (never delivered late), as a user would press it again."""
+        """Escape once the window waits on nothing, and again while it stays (a window that waits on its database
+        delivers the key once its wait is over), as a user would press it again."""
         fin = time.monotonic() + parcours.ATTENTE
         while fenetre in self.fenetres(titre) and time.monotonic() < fin:
             self.focaliser(fenetre)
@@ -367,6 +427,9 @@ class Verrou(parcours.Parcours):
         self.attendre(lambda: self.sql(requete), "la règle FRAIS enregistrée une fois le verrou rendu")
         if self.sql(requete) != "SARL Test E2E":
             self.echouer("règle FRAIS enregistrée pour %r" % self.sql(requete))
+
+        self.etape = "règles tapées à 60 ms la touche pendant qu'un autre poste écrit"
+        self.dactylo(regles)
         self.fermer_par_echap(regles, "^Règles de ventilation$", "FRAIS")
         self.quitter(principale)
 

@@ -153,13 +153,14 @@ void WndDossierSaisie::Enregistrer()
     DossierRepository depot(Environnement::Base);
     if (TacheFond::AttendreSurFil(
             this, [&] { return depot.RaisonSocialeExiste(saisi.RaisonSociale, saisi.Id); })) {
-        AfficherErreur(ErreurRaison, u"Un dossier portant cette raison sociale existe déjà."_s);
+        AfficherErreur(ErreurRaison,
+            enregistrement.TexteEchec(u"Un dossier portant cette raison sociale existe déjà."_s));
         ChampRaison->setFocus();
         return;
     }
     if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
         Environnement::JournaliserErreur(depot.DerniereErreur());
-        AfficherRefus(ErreurRaison, depot.DerniereErreur());
+        AfficherRefus(ErreurRaison, enregistrement.TexteEchec(depot.DerniereErreur()));
         return;
     }
     enregistrement.Reussi();

@@ -223,7 +223,8 @@ void WndJournalSaisie::Enregistrer()
     JournalBanqueRepository depot(Environnement::Base);
     if (TacheFond::AttendreSurFil(
             this, [&] { return depot.CodeJournalExiste(saisi.DossierId, saisi.CodeJournal, saisi.Id); })) {
-        AfficherErreur(ErreurCode, u"Ce dossier possède déjà un journal portant ce code."_s);
+        AfficherErreur(
+            ErreurCode, enregistrement.TexteEchec(u"Ce dossier possède déjà un journal portant ce code."_s));
         ChampCode->setFocus();
         return;
     }
@@ -250,7 +251,7 @@ void WndJournalSaisie::Enregistrer()
 
     if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
         Environnement::JournaliserErreur(depot.DerniereErreur());
-        AfficherRefus(ErreurNom, depot.DerniereErreur());
+        AfficherRefus(ErreurNom, enregistrement.TexteEchec(depot.DerniereErreur()));
         return;
     }
     enregistrement.Reussi();

@@ -260,10 +260,14 @@ void WndJournaux::SupprimerLigne(const JournalBanque &j)
     if (arreteParDecompte())
         return;
 
+    TacheFond::Enregistrement enregistrement(this);
     if (!TacheFond::AttendreSurFil(this, [&] { return depot.Supprimer(j.Id); })) {
-        Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s + depot.DerniereErreur());
+        Environnement::JournaliserErreur(depot.DerniereErreur());
+        Dialogues::Courant().Message(
+            this, u"La suppression a échoué.\n\n"_s + enregistrement.TexteEchec(depot.DerniereErreur()));
         return;
     }
+    enregistrement.Reussi();
     Environnement::JournaliserInfo(u"Journal supprimé, identifiant "_s + QString::number(j.Id) + u"."_s);
     Recharger();
 }
@@ -288,10 +292,14 @@ void WndJournaux::ProposerDesactivation(
             u"Ce journal ne peut pas être supprimé."_s, explication, Dialogues::Icone::Note, u"Désactiver"_s))
         return;
 
+    TacheFond::Enregistrement enregistrement(this);
     if (!TacheFond::AttendreSurFil(this, [&] { return depot.DefinirActif(journal.Id, false); })) {
-        Dialogues::Courant().Message(this, u"La désactivation a échoué.\n\n"_s + depot.DerniereErreur());
+        Environnement::JournaliserErreur(depot.DerniereErreur());
+        Dialogues::Courant().Message(
+            this, u"La désactivation a échoué.\n\n"_s + enregistrement.TexteEchec(depot.DerniereErreur()));
         return;
     }
+    enregistrement.Reussi();
     Environnement::JournaliserInfo(
         u"Journal désactivé, identifiant "_s + QString::number(journal.Id) + u"."_s);
     Recharger();

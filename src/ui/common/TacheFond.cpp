@@ -7,15 +7,20 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPoint>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -244,12 +249,90 @@ void TacheFond::Joindre()
 
 namespace {
 
-// Drops the user's input to a window while it waits on its worker: what is typed or clicked meanwhile was meant for
-// a window that is about to change (an error shown, a field emptied, a question asked), so it is never delivered
-// to it afterwards. Only that window's input goes: its own popups (a menu's list) with it, while every other window,
-// and a dialog or a question shown during the wait (a message box over it included), answers as ever. A close of
-// the waiting window asked meanwhile (its close box) is kept for the wait's end: the window's code that waits is
-// still on the stack.
+// True for a widget of `fenetre` (a window), or of a popup it opened; a shortcut counts as its widget's. The toolkit
+// hands each key and click on from the window system's window to the widget, where it is judged.
+bool DeLaFenetre(const QObject *objet, const QWidget *fenetre)
+{
+    if (!fenetre)
+        return false;
+    const QWidget *widget = qobject_cast<const QWidget *>(objet);
+    // A shortcut or an action is the widget's it belongs to.
+    if (!widget && !objet->isWindowType())
+        widget = qobject_cast<const QWidget *>(objet->parent());
+    if (!widget)
+        return false;
+    const QWidget *sienne = widget->window();
+    while (sienne != fenetre && sienne->windowType() == Qt::Popup && sienne->parentWidget())
+        sienne = sienne->parentWidget()->window();
+    return sienne == fenetre;
+}
+
+// The keys held down, seen for the whole application from its start. A key down when a wait starts (the Return that
+// started a save, held) must not repeat what it started: its auto-repeat is dropped, wherever it goes, until the
+// key is released.
+class TouchesEnfoncees : public QObject
+{
+public:
+    static TouchesEnfoncees &Instance()
+    {
+        static QPointer<TouchesEnfoncees> instance;
+        if (!instance) {
+            instance = new TouchesEnfoncees(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(instance);
+        }
+        return *instance;
+    }
+
+    // The keys down now repeat nothing until they are released.
+    void EcarterRepetitions() { mRepetitionsEcartees.unite(mEnfoncees); }
+    bool RepetitionEcartee(const QKeyEvent &touche) const
+    {
+        return touche.isAutoRepeat() && mRepetitionsEcartees.contains(touche.key());
+    }
+
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        const QEvent::Type type = evenement->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        const auto &touche = static_cast<const QKeyEvent &>(*evenement);
+        if (touche.isAutoRepeat()) {
+            if (!RepetitionEcartee(touche))
+                return false;
+            // Accepted, so that no shortcut acts on it either.
+            evenement->accept();
+            return true;
+        }
+        if (type == QEvent::KeyPress) {
+            mEnfoncees.insert(touche.key());
+            // A new press: the key was released somewhere unseen.
+            mRepetitionsEcartees.remove(touche.key());
+        } else if (type == QEvent::KeyRelease) {
+            mEnfoncees.remove(touche.key());
+            mRepetitionsEcartees.remove(touche.key());
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    QSet<int> mEnfoncees;
+    QSet<int> mRepetitionsEcartees;
+};
+
+// Seen from the application's start, so that the key that starts the first wait is known to be down.
+void SuivreTouches()
+{
+    TouchesEnfoncees::Instance();
+}
+Q_COREAPP_STARTUP_FUNCTION(SuivreTouches)
+
+// Drops the clicks on a window while it waits on its worker: a click meanwhile was aimed at a window that is about
+// to change (an error shown, a list read again). Only that window's clicks go: its own popups (a menu's list) with
+// it, while every other window, and a dialog or a question shown during the wait (a message box over it included),
+// answers as ever. Its keys are held (SaisieRetenue). A close of the waiting window asked meanwhile (its close box)
+// is kept for the wait's end: the window's code that waits is still on the stack.
 class SaisieEcartee : public QObject
 {
 public:
@@ -269,48 +352,21 @@ public:
             mFermetureDemandee = true;
             evenement->ignore();
             return true;
-        case QEvent::ShortcutOverride:
-            if (!DeLaFenetre(objet))
-                return false;
-            // Accepted, so that no shortcut acts on the key either.
-            evenement->accept();
-            return true;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
-        case QEvent::InputMethod:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
-            return DeLaFenetre(objet);
+            return DeLaFenetre(objet, mFenetre);
         default:
             return false;
         }
-    }
-
-private:
-    // True for a widget of the waiting window, or of a popup it opened; a shortcut counts as its widget's. The
-    // toolkit hands each key and click on from the window system's window to the widget, where it is judged.
-    bool DeLaFenetre(QObject *objet) const
-    {
-        QWidget *widget = qobject_cast<QWidget *>(objet);
-        // A shortcut or an action is the widget's it belongs to.
-        if (!widget && !objet->isWindowType())
-            widget = qobject_cast<QWidget *>(objet->parent());
-        if (!widget)
-            return false;
-        QWidget *fenetre = widget->window();
-        while (fenetre != mFenetre && fenetre->windowType() == Qt::Popup && fenetre->parentWidget())
-            fenetre = fenetre->parentWidget()->window();
-        return fenetre == mFenetre;
     }
 
 private:
@@ -343,6 +399,154 @@ std::vector<TacheFond::Enregistrement *> &EnregistrementsOuverts()
     return enregistrements;
 }
 
+bool FenetreAttend(const QWidget *fenetre)
+{
+    return std::ranges::any_of(
+        AttentesOuvertes(), [fenetre](const AttenteOuverte &attente) { return attente.Fenetre == fenetre; });
+}
+
+bool FenetreEnregistre(const QWidget *fenetre)
+{
+    return std::ranges::any_of(
+        EnregistrementsOuverts(), [fenetre](const TacheFond::Enregistrement *enregistrement) {
+            return enregistrement->Fenetre() == fenetre;
+        });
+}
+
+// The keys typed into a window while it waits, held for it: from the start of its first wait until they are
+// delivered (once the window's code after the wait has run, or the save has succeeded) or dropped (the save
+// failed). Every key is held meanwhile, also between two waits of one save and until the delivery, so that none
+// passes another; a shortcut acts on none until it is delivered. The auto-repeat of a key held down when the wait
+// started is dropped (TouchesEnfoncees); clicks are SaisieEcartee's.
+class SaisieRetenue : public QObject
+{
+public:
+    explicit SaisieRetenue(QWidget *fenetre)
+        : mFenetre(fenetre)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    QWidget *Fenetre() const { return mFenetre; }
+    // True when a key (not only a release) is held.
+    bool Tapees() const
+    {
+        return std::ranges::any_of(mEvenements, [](const std::unique_ptr<QEvent> &evenement) {
+            return evenement->type() == QEvent::KeyPress || evenement->type() == QEvent::InputMethod;
+        });
+    }
+    bool Vide() const { return mEvenements.empty(); }
+    void Ecarter() { mEvenements.clear(); }
+    bool EnLivraison() const { return mLivraisons > 0; }
+
+    // Delivers the held keys, in order, to the control that has the window's focus now. A key that starts another
+    // wait leaves the next ones held for that wait's outcome (the delivery goes on after it, if it succeeded).
+    // Nothing is delivered to a window gone, hidden or under a dialog (the toolkit would deliver nothing there).
+    void Livrer()
+    {
+        if (mLivraisons > 0)
+            return;
+        ++mLivraisons;
+        while (!mEvenements.empty()) {
+            if (FenetreAttend(mFenetre) || FenetreEnregistre(mFenetre))
+                break;
+            const QWidget *modale = QApplication::activeModalWidget();
+            if (!mFenetre || !mFenetre->isVisible() || (modale && modale->window() != mFenetre)) {
+                mEvenements.clear();
+                break;
+            }
+            const std::unique_ptr<QEvent> evenement = std::move(mEvenements.front());
+            mEvenements.pop_front();
+            QWidget *cible = mFenetre->focusWidget() ? mFenetre->focusWidget() : mFenetre.data();
+            QApplication::sendEvent(cible, evenement.get());
+        }
+        --mLivraisons;
+    }
+
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        const QEvent::Type type = evenement->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride
+            && type != QEvent::Shortcut && type != QEvent::InputMethod)
+            return false;
+        if (!DeLaFenetre(objet, mFenetre))
+            return false;
+        // What is delivered now, and what the toolkit makes of it (the shortcut it tries first), goes through,
+        // unless it meets a new wait.
+        if (mLivraisons > 0 && !FenetreAttend(mFenetre))
+            return false;
+        switch (type) {
+        case QEvent::ShortcutOverride:
+            // Accepted, so that no shortcut acts on the key now: it is tried again when the key is delivered.
+            evenement->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto &touche = static_cast<const QKeyEvent &>(*evenement);
+            if (!TouchesEnfoncees::Instance().RepetitionEcartee(touche)) {
+                // Delivered as sent by the program, so that the toolkit tries its shortcuts then.
+                mEvenements.push_back(std::make_unique<QKeyEvent>(touche.type(), touche.key(),
+                    touche.modifiers(), touche.nativeScanCode(), touche.nativeVirtualKey(),
+                    touche.nativeModifiers(), touche.text(), touche.isAutoRepeat(), touche.count()));
+            }
+            return true;
+        }
+        case QEvent::InputMethod:
+            mEvenements.push_back(std::unique_ptr<QEvent>(evenement->clone()));
+            return true;
+        default:
+            return true;
+        }
+    }
+
+private:
+    QPointer<QWidget> mFenetre;
+    std::deque<std::unique_ptr<QEvent>> mEvenements;
+    int mLivraisons = 0;
+};
+
+// The windows' held keys; only ever used on the window's thread.
+std::vector<std::unique_ptr<SaisieRetenue>> &Retenues()
+{
+    static std::vector<std::unique_ptr<SaisieRetenue>> retenues;
+    return retenues;
+}
+
+SaisieRetenue *RetenueDe(const QWidget *fenetre)
+{
+    for (const std::unique_ptr<SaisieRetenue> &retenue : Retenues()) {
+        if (retenue->Fenetre() == fenetre)
+            return retenue.get();
+    }
+    return nullptr;
+}
+
+// Lets go of what holds no key any more, once no wait or save of its window is under way.
+void Nettoyer()
+{
+    std::erase_if(Retenues(), [](const std::unique_ptr<SaisieRetenue> &retenue) {
+        if (retenue->EnLivraison())
+            return false;
+        if (!retenue->Fenetre())
+            return true;
+        return retenue->Vide() && !FenetreAttend(retenue->Fenetre())
+            && !FenetreEnregistre(retenue->Fenetre());
+    });
+}
+
+// The held keys of `fenetre` delivered from the event loop, once the code that waited has run.
+void LivrerPlusTard(QWidget *fenetre)
+{
+    QMetaObject::invokeMethod(
+        fenetre,
+        [fenetre] {
+            if (SaisieRetenue *retenue = RetenueDe(fenetre))
+                retenue->Livrer();
+            Nettoyer();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 TacheFond::Enregistrement *TacheFond::EnregistrementOuvert(QWidget *fenetre)
@@ -366,16 +570,34 @@ TacheFond::Enregistrement::~Enregistrement()
 {
     std::vector<Enregistrement *> &enregistrements = EnregistrementsOuverts();
     std::erase(enregistrements, this);
-    // An outer save of the same window decides for it; otherwise the close is done now the save is over, or
-    // dropped after a failure (the window says why and keeps what was typed).
-    if (!mFermetureDemandee)
-        return;
+    // An outer save of the same window decides for it.
     if (Enregistrement *englobant = EnregistrementOuvert(mFenetre)) {
-        englobant->mFermetureDemandee = true;
+        englobant->mFermetureDemandee = englobant->mFermetureDemandee || mFermetureDemandee;
         return;
     }
-    if (mReussi)
+    // The keys typed meanwhile reach the window once the save has succeeded; after a failure they are dropped (the
+    // failure's text said so).
+    if (SaisieRetenue *retenue = RetenueDe(mFenetre)) {
+        if (!mReussi)
+            retenue->Ecarter();
+        else if (!retenue->Vide())
+            LivrerPlusTard(mFenetre);
+        // Nothing held: the keys that come next go to the window as ever.
+        Nettoyer();
+    }
+    // The close is done now the save is over, or dropped after a failure (the window says why and keeps what was
+    // typed).
+    if (mFermetureDemandee && mReussi)
         QMetaObject::invokeMethod(mFenetre, &QWidget::close, Qt::QueuedConnection);
+}
+
+QString TacheFond::Enregistrement::TexteEchec(const QString &raison) const
+{
+    const SaisieRetenue *retenue = RetenueDe(mFenetre);
+    if (!retenue || !retenue->Tapees())
+        return raison;
+    const QString phrase = u"Les touches tapées pendant l'enregistrement n'ont pas été prises en compte."_s;
+    return raison.isEmpty() ? phrase : QString(raison % u" "_s % phrase);
 }
 
 TacheFond::AttenteDite::AttenteDite(QWidget *fenetre)
@@ -426,6 +648,10 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
         travail();
         return;
     }
+    // The key that started the wait, held down, repeats nothing; keys typed meanwhile are held for the window.
+    TouchesEnfoncees::Instance().EcarterRepetitions();
+    if (!RetenueDe(fenetre->window()))
+        Retenues().push_back(std::make_unique<SaisieRetenue>(fenetre->window()));
     AttentesOuvertes().push_back({fenetre->window(), {}});
     std::exception_ptr erreur;
     QEventLoop boucle;
@@ -490,6 +716,18 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
     if (std::function<void()> acte = std::move(AttentesOuvertes().back().Acte))
         QMetaObject::invokeMethod(fenetre->window(), std::move(acte), Qt::QueuedConnection);
     AttentesOuvertes().pop_back();
+    // Outside a save, the keys typed meanwhile reach the window once its code after the wait has run (a work that
+    // raised drops them with its error); inside one, the save's outcome decides (Enregistrement).
+    if (!FenetreEnregistre(fenetre->window()) && !FenetreAttend(fenetre->window())) {
+        if (SaisieRetenue *retenue = RetenueDe(fenetre->window())) {
+            if (erreur)
+                retenue->Ecarter();
+            else if (!retenue->Vide())
+                LivrerPlusTard(fenetre->window());
+        }
+        // Nothing held: the keys that come next go to the window as ever.
+        Nettoyer();
+    }
     // Only the thread's exit is left, joined off the window's thread (see LaisserFilFini).
     auto delaisse = std::make_shared<FilDelaisse>();
     delaisse->Fil = std::move(fil);

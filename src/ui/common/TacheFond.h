@@ -47,9 +47,13 @@ public:
     // the left work is over (ready at once when none was under way), for whoever must not start before it ends.
     std::shared_future<void> Delaisser();
     // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning: the
-    // window repaints and its timers run during a long read or a save, and the user's input to that window of the
-    // meanwhile is dropped (never delivered afterwards to a field or a question that the end of the work shows);
-    // the other windows, and a dialog or a question shown meanwhile, take their keys and clicks. A close of the
+    // window repaints and its timers run during a long read or a save. The keys typed into that window meanwhile
+    // are held and delivered to it afterwards, in order, to the control that has its focus then, as the desktop
+    // delivers keys to a busy program: once the window's code after the wait has run, or, inside an
+    // Enregistrement, once the save has succeeded (after a failure they are dropped, and TexteEchec says so). A
+    // key held down when the wait starts (the Return that started a save) repeats nothing until it is released;
+    // clicks on the waiting window are dropped. The other windows, and a dialog or a question shown meanwhile,
+    // take their keys and clicks. A close of the
     // window asked meanwhile is done from the event loop once the wait is over, or, inside an Enregistrement,
     // only if the save succeeded. A wait of over half a second says what it waits for (a read, or a save inside an
     // Enregistrement) beside the focus and to a screen reader, with a busy cursor. It returns only once the work
@@ -83,6 +87,11 @@ public:
         void Reussi() { mReussi = true; }
         // A close of the window was asked during one of the save's waits.
         bool FermetureDemandee() const { return mFermetureDemandee; }
+        // The text that says the save failed: `raison`, and, when keys were typed during the save's waits (they
+        // are dropped with the failure), a sentence that says so.
+        QString TexteEchec(const QString &raison) const;
+        // The window saved from.
+        QWidget *Fenetre() const { return mFenetre; }
 
     private:
         friend class TacheFond;
@@ -113,6 +122,10 @@ public:
     };
     // True while a wait is under way on the window's thread, whichever window it is for.
     static bool AttenteEnCours();
+    // While the program ends (a signal, the session's end) and closes its windows, no window keeps its close for
+    // the outcome of the work in hand: the close waits for that work to commit or roll back. On the window's thread.
+    static void Finir(bool fin) { sFin = fin; }
+    static bool FinDemandee() { return sFin; }
     // While `fenetre`'s window waits in AttendreSurFil, keeps `acte` for the end of that wait, where it runs from
     // the event loop, and answers true: the window's code that waits is still on the stack (a close asked by a
     // timer meanwhile, say). A later act for the same wait replaces it. False when the window is not waiting.
@@ -130,6 +143,7 @@ public:
     const std::atomic<bool> &Arret() const { return mPartage->Arret; }
 
 private:
+    static inline bool sFin = false;
     static void Attendre(QWidget *fenetre, const std::function<void()> &travail);
     // The innermost save under way of `fenetre` (a window), null when none is.
     static Enregistrement *EnregistrementOuvert(QWidget *fenetre);

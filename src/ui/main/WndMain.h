@@ -437,7 +437,8 @@ private:
     // The last control of this window that had the focus while the window was active: the one that the window
     // gets back when it is activated again, unless the toolkit moved it meanwhile.
     QPointer<QWidget> mDernierFocus;
-    bool mFermeture = false; // the window is closing: an export that ends now opens nothing
+    bool mFermeture = false;                // the window is closing: an export that ends now opens nothing
+    bool mFermetureApresTraitement = false; // a close asked during the run, done once its batch is stored
     QTimer *mCadence = nullptr;
     bool mPageTraitementPreparee = false;
     QString mDerniereEtape;

@@ -584,8 +584,15 @@ void WndMain::VerifierMiseAJour(bool silencieux)
 
 void WndMain::closeEvent(QCloseEvent *evenement)
 {
-    // Closing is never refused; a run still under way is waited for (hidden meanwhile), so that neither the
-    // window nor the database it uses goes away under the worker.
+    // A close asked during a run is done once the run has stored its batch, as every window's save does: after a
+    // failure the window stays on the run's page, which says why. When the program ends (a signal, the session's
+    // end), the run under way is waited for (hidden meanwhile), so that neither the window nor the database it
+    // uses goes away under the worker.
+    if (TraitementEnCours() && !TacheFond::FinDemandee()) {
+        mFermetureApresTraitement = true;
+        evenement->ignore();
+        return;
+    }
     evenement->accept();
     if (TraitementEnCours() || LectureEnCours() || ExportEnCours())
         hide();

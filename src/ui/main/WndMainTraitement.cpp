@@ -40,6 +40,7 @@
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -512,10 +513,15 @@ void WndMain::AfficherResultat()
     if (copie)
         fin += u" Les écritures sont dans le presse-papiers."_s;
     Accessibilite::Annoncer(PorteurAnnonce(), fin);
+    // A close asked during the run is done now that the batch is stored.
+    if (std::exchange(mFermetureApresTraitement, false))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void WndMain::TerminerEchec()
 {
+    // A close asked during the run is dropped: the window stays on this page, which says why the run failed.
+    mFermetureApresTraitement = false;
     // Said to a screen reader with its reason, the last message of the log (its lines from its symbol on).
     QStringList raison;
     for (int ligne = mModeleJournal->rowCount() - 1; ligne >= 0; --ligne) {

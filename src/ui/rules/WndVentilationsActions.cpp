@@ -303,7 +303,8 @@ void WndVentilations::SupprimerRegle()
     });
     if (!supprimee) {
         Environnement::JournaliserErreur(erreur);
-        Dialogues::Courant().Message(this, u"La suppression a échoué.\n\n"_s % erreur);
+        Dialogues::Courant().Message(
+            this, u"La suppression a échoué.\n\n"_s % enregistrement.TexteEchec(erreur));
         return;
     }
     enregistrement.Reussi();
@@ -340,8 +341,7 @@ void WndVentilations::DeplacerSelection(qint64 pas)
     mTous.swapItemsAt(depart, arrivee);
     mComptesNormalises.swapItemsAt(depart, arrivee);
     // The new order is shown at once, then saved on a thread while the window repaints: the commit waits for the
-    // disk. What the user does meanwhile is dropped: a key pressed for the order shown could land elsewhere once
-    // the save has ended.
+    // disk. A click meanwhile is dropped; the keys typed meanwhile reach the window once the order is stored.
     Rafraichir();
     ListeClavier::ChoisirLigne(Liste(), static_cast<int>(arrivee));
     MettreAJourBoutons();
@@ -357,7 +357,8 @@ void WndVentilations::DeplacerSelection(qint64 pas)
     });
     if (!enregistre) {
         Environnement::JournaliserErreur(erreur);
-        Dialogues::Courant().Message(this, u"Le réordonnancement a échoué.\n\n"_s % erreur);
+        Dialogues::Courant().Message(
+            this, u"Le réordonnancement a échoué.\n\n"_s % enregistrement.TexteEchec(erreur));
         Recharger();
         RendreFocusALaListe();
         return;
@@ -512,7 +513,7 @@ void WndVentilations::Purger()
     });
     if (supprimees < 0) {
         Environnement::JournaliserErreur(erreur);
-        Dialogues::Courant().Message(this, u"La purge a échoué.\n\n"_s % erreur);
+        Dialogues::Courant().Message(this, u"La purge a échoué.\n\n"_s % enregistrement.TexteEchec(erreur));
         return;
     }
     enregistrement.Reussi();

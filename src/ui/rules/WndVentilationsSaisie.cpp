@@ -149,14 +149,14 @@ void WndVentilations::EnregistrerSaisie(const RegleVentilation &saisie)
                 = EnregistrerRegle(base, dossierId, saisie.Id, saisie.Declencheur, saisie.CompteAffectation);
         });
     if (resultat.Introuvable) {
-        mSaisie->Afficher(u"La règle en cours de modification est introuvable."_s);
+        mSaisie->Afficher(enregistrement.TexteEchec(u"La règle en cours de modification est introuvable."_s));
         mSaisie->QuitterModification();
         Recharger();
         return;
     }
     if (!resultat.Erreur.isEmpty()) {
         Environnement::JournaliserErreur(resultat.Erreur);
-        mSaisie->Afficher(OutilsDonnees::PhraseComplete(resultat.Erreur));
+        mSaisie->Afficher(enregistrement.TexteEchec(OutilsDonnees::PhraseComplete(resultat.Erreur)));
         return;
     }
     enregistrement.Reussi();

@@ -266,6 +266,10 @@ void GroupeDonnees::DeplacerBase()
     const DeplacementBase::Resultat etat = deplacement.Etat();
     switch (etat) {
     case DeplacementBase::Resultat::Annulee:
+        Environnement::JournaliserInfo(u"Déplacement de la base vers « "_s
+            + OutilsParametres::CheminNatif(mRepertoireChoisi)
+            + u" » annulé : rien n'a été copié ni supprimé, la base reste dans « "_s
+            + OutilsParametres::CheminNatif(Environnement::RepertoireDonnees) + u" »."_s);
         Q_EMIT Pied(u"Déplacement annulé : rien n'a été copié ni supprimé."_s, Theme::CouleurAvertissement());
         return;
     case DeplacementBase::Resultat::EnCours:
@@ -280,10 +284,16 @@ void GroupeDonnees::DeplacerBase()
                     QDir(Environnement::RepertoireDonnees).filePath(DeplacementBase::NomSourceEcartee()))
                 + u"\n\n"_s + u"Supprimez-le à la main pour éviter toute confusion."_s);
         break;
-    default:
-        Dialogues::Courant().Message(
-            mFenetre, TexteEchec(etat, OutilsDonnees::EnPhrase(deplacement.Raison()), mRepertoireChoisi));
+    default: {
+        // Logged once, with what stayed where (the phrase says it), on one line.
+        const QString texte
+            = TexteEchec(etat, OutilsDonnees::EnPhrase(deplacement.Raison()), mRepertoireChoisi);
+        Environnement::JournaliserErreur(u"Déplacement de la base vers « "_s
+            + OutilsParametres::CheminNatif(mRepertoireChoisi) + u" » non abouti : "_s
+            + QString(texte).replace(u"\n\n"_s, u" "_s));
+        Dialogues::Courant().Message(mFenetre, texte);
         return;
+    }
     }
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Base déplacée vers "_s + OutilsParametres::CheminNatif(cible));

@@ -253,6 +253,8 @@ TEST_F(WndDossiersTest, DeletionFailureIsReported)
     EXPECT_EQ(env.Dialogues().Messages().last(),
         u"La suppression a échoué.\n\nSuppression du dossier impossible : échec provoqué"_s);
     EXPECT_EQ(Lignes(f.get()).size(), 3);
+    // Logged, once.
+    EXPECT_EQ(env.LignesJournal().filter(u"Suppression du dossier impossible : échec provoqué"_s).size(), 1);
 }
 
 TEST_F(WndDossiersTest, ReadFailureIsShownAndTheWindowStaysUsable)

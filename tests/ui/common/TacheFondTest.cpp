@@ -67,7 +67,8 @@ TEST(TacheFond, UnPartageSansObjetVaAussiSurLeFilDeLiberation)
 }
 
 // The application's end (its quit, or SIGTERM, which quits it) ends every event loop, the wait's own included: the
-// wait still returns only once its work has ended, since the work uses the caller's frame.
+// wait still returns only once its work has ended, since the work uses the caller's frame. The work ends only once
+// the quit was asked.
 TEST(TacheFond, QuitterPendantLAttenteAttendQueLeTravailSoitFini)
 {
     QWidget fenetre;
@@ -75,10 +76,14 @@ TEST(TacheFond, QuitterPendantLAttenteAttendQueLeTravailSoitFini)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
     std::atomic<bool> commence {false};
     bool fini = false;
-    QTimer::singleShot(50, [] { QCoreApplication::quit(); });
-    TacheFond::AttendreSurFil(&fenetre, [&commence, &fini] {
+    auto quitte = std::make_shared<std::promise<void>>();
+    QTimer::singleShot(0, [quitte] {
+        QCoreApplication::quit();
+        quitte->set_value();
+    });
+    TacheFond::AttendreSurFil(&fenetre, [&commence, &fini, fait = quitte->get_future()] {
         commence = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        fait.wait();
         fini = true;
     });
     EXPECT_TRUE(commence);
@@ -88,38 +93,101 @@ TEST(TacheFond, QuitterPendantLAttenteAttendQueLeTravailSoitFini)
     QCoreApplication::exec();
 }
 
-// What the user types or clicks while a window waits on its worker (a save) is dropped: it is never delivered to
-// the window afterwards, where it would land in a field or answer a question shown by the work's end.
-TEST(TacheFond, LaSaisieFaitePendantLAttenteEstEcartee)
+// What the user types into a window while it waits on its worker is held and delivered to it once the window's
+// code after the wait has run, in order, to the control that has the focus then (here the field that the end of the
+// work emptied and focused); clicks on it meanwhile are dropped; another window takes its keys at once.
+TEST(TacheFond, LesTouchesTapeesPendantLAttenteArriventApresEtLesClicsSontEcartes)
 {
     QWidget fenetre;
     auto *champ = new QLineEdit(&fenetre);
     champ->setText(u"606100"_qs);
+    auto *suivant = new QLineEdit(&fenetre);
+    suivant->move(0, 30);
     int clics = 0;
     auto *bouton = new QPushButton(u"Enregistrer"_qs, &fenetre);
-    bouton->move(0, 40);
+    bouton->move(0, 60);
     QObject::connect(bouton, &QPushButton::clicked, [&clics] { ++clics; });
     fenetre.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
-    champ->setFocus();
+    suivant->setFocus();
     // Another window of the program takes its keys meanwhile.
     QLineEdit autre;
     autre.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&autre));
-    auto ecarte = std::make_shared<std::promise<void>>();
-    QTimer::singleShot(0, [champ, bouton, &autre, ecarte] {
-        QTest::keyClick(champ, Qt::Key_X);
+    auto tape = std::make_shared<std::promise<void>>();
+    QTimer::singleShot(0, [suivant, bouton, &autre, tape] {
+        QTest::keyClicks(suivant, u"ab"_qs);
         QTest::mouseClick(bouton, Qt::LeftButton);
         QTest::keyClick(&autre, Qt::Key_Z);
-        ecarte->set_value();
+        QTest::keyClick(suivant, Qt::Key_Tab);
+        QTest::keyClick(suivant, Qt::Key_C);
+        tape->set_value();
     });
-    TacheFond::AttendreSurFil(&fenetre, [fait = ecarte->get_future()] { fait.wait(); });
-    EXPECT_EQ(champ->text(), u"606100"_qs);
-    EXPECT_EQ(clics, 0);
+    TacheFond::AttendreSurFil(&fenetre, [fait = tape->get_future()] { fait.wait(); });
     EXPECT_EQ(autre.text(), u"z"_qs);
-    // Once the wait is over, input reaches the window again.
-    QTest::keyClick(champ, Qt::Key_Y);
-    EXPECT_EQ(champ->text(), u"606100y"_qs);
+    // The window's code after the wait: nothing has reached it yet.
+    EXPECT_EQ(suivant->text(), QString());
+    champ->clear();
+    champ->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([champ] { return !champ->text().isEmpty(); }));
+    QCoreApplication::processEvents();
+    // "ab" went to the field focused after the wait, Tab moved on, "c" went to the next field.
+    EXPECT_EQ(champ->text(), u"ab"_qs);
+    EXPECT_EQ(suivant->text(), u"c"_qs);
+    EXPECT_EQ(clics, 0);
+    // Once delivered, input reaches the window at once again.
+    QTest::keyClick(suivant, Qt::Key_Y);
+    EXPECT_EQ(suivant->text(), u"cy"_qs);
+}
+
+// Inside a save, the keys typed during its waits are delivered once it has succeeded; after a failure they are
+// dropped, and the failure's text says so. A key held down when the wait starts (the Return that started the save)
+// repeats nothing, during the wait or after it, until it is released.
+TEST(TacheFond, LesTouchesTapeesPendantUnEnregistrementSuiventSonIssue)
+{
+    const QString ecartees
+        = u"Les touches tapées pendant l'enregistrement n'ont pas été prises en compte."_qs;
+    for (const bool reussi : {false, true}) {
+        SCOPED_TRACE(reussi);
+        QWidget fenetre;
+        auto *champ = new QLineEdit(&fenetre);
+        fenetre.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+        champ->setFocus();
+        // Return goes down before the save starts, and stays down.
+        QTest::keyPress(champ, Qt::Key_Return);
+        QString texteEchec;
+        {
+            TacheFond::Enregistrement enregistrement(champ);
+            EXPECT_EQ(enregistrement.TexteEchec(u"Refusé."_qs), u"Refusé."_qs);
+            auto tape = std::make_shared<std::promise<void>>();
+            QTimer::singleShot(0, [champ, tape] {
+                QTest::simulateEvent(champ, true, Qt::Key_Return, Qt::NoModifier, u"\r"_qs, true);
+                QTest::keyClicks(champ, u"urssaf"_qs);
+                tape->set_value();
+            });
+            TacheFond::AttendreSurFil(champ, [fait = tape->get_future()] { fait.wait(); });
+            // A second wait of the same save keeps them held.
+            TacheFond::AttendreSurFil(champ, [] {});
+            QCoreApplication::processEvents();
+            EXPECT_EQ(champ->text(), QString());
+            if (reussi)
+                enregistrement.Reussi();
+            else
+                texteEchec = enregistrement.TexteEchec(u"Refusé."_qs);
+        }
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(champ->text(), reussi ? u"urssaf"_qs : QString());
+        if (!reussi) {
+            EXPECT_EQ(texteEchec, u"Refusé. "_qs + ecartees);
+        }
+        // The key still repeats after the save, then is released: nothing of it arrives.
+        QTest::simulateEvent(champ, true, Qt::Key_Return, Qt::NoModifier, u"\r"_qs, true);
+        QTest::keyRelease(champ, Qt::Key_Return);
+        QTest::keyClick(champ, Qt::Key_A);
+        EXPECT_EQ(champ->text(), reussi ? u"urssafa"_qs : u"a"_qs);
+    }
 }
 
 // A close of the window asked during the wait (its close box) waits for the wait's end, then closes it.
@@ -129,8 +197,12 @@ TEST(TacheFond, UneFermetureDemandeePendantLAttenteSeFaitApres)
     fenetre.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
     bool visibleALaFin = false;
-    QTimer::singleShot(50, [&fenetre] { fenetre.close(); });
-    TacheFond::AttendreSurFil(&fenetre, [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    auto ferme = std::make_shared<std::promise<void>>();
+    QTimer::singleShot(0, [&fenetre, ferme] {
+        fenetre.close();
+        ferme->set_value();
+    });
+    TacheFond::AttendreSurFil(&fenetre, [fait = ferme->get_future()] { fait.wait(); });
     visibleALaFin = fenetre.isVisible();
     EXPECT_TRUE(visibleALaFin);
     EXPECT_TRUE(QTest::qWaitFor([&fenetre] { return !fenetre.isVisible(); }));
@@ -147,13 +219,15 @@ TEST(TacheFond, UnActeDemandePendantLAttenteSeFaitApresEtLeDernierCompte)
     EXPECT_FALSE(TacheFond::ApresAttente(&fenetre, [] {}));
     QList<int> faits;
     QList<bool> gardes;
-    QTimer::singleShot(50, [&] {
+    auto demande = std::make_shared<std::promise<void>>();
+    QTimer::singleShot(0, [&, demande] {
         // Asked through a control of the window: the wait is the window's.
         gardes.append(TacheFond::ApresAttente(champ, [&faits] { faits.append(1); }));
         gardes.append(TacheFond::ApresAttente(&fenetre, [&faits] { faits.append(2); }));
+        demande->set_value();
     });
-    const int reponse = TacheFond::AttendreSurFil(&fenetre, [] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int reponse = TacheFond::AttendreSurFil(&fenetre, [fait = demande->get_future()] {
+        fait.wait();
         return 42;
     });
     EXPECT_EQ(reponse, 42);

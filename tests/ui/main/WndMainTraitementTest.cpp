@@ -350,22 +350,45 @@ TEST_F(WndMainTraitementTest, UnSeulTraitementALaFois)
     EXPECT_TRUE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
 }
 
-TEST_F(WndMainTraitementTest, FermerPendantUnTraitementAttendLeFil)
+// A close asked during a run (the close box, Ctrl+Q's item) is done once the run has stored its batch, as every
+// window's save does: meanwhile the window stays and the run goes on; after a failure the window stays on the run's
+// page, which says why.
+TEST_F(WndMainTraitementTest, FermerPendantUnTraitementAttendSonIssue)
 {
-    auto pilote = InstallerServiceFactice();
-    Lancer();
-    ASSERT_TRUE(AttendreEtape(u"Lecture du relevé"_s));
-    std::thread liberateur([pilote] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const bool reussi : {true, false}) {
+        SCOPED_TRACE(reussi);
+        auto pilote = InstallerServiceFactice();
+        pilote->Reussi = reussi;
+        pilote->Erreur
+            = u"Le lot n'a pas pu être enregistré : la base de données est occupée par un autre poste "
+              u"(enregistrement ou déplacement en cours) ; rien n'a été enregistré. Réessayez dans un "
+              u"instant."_s;
+        Lancer();
+        ASSERT_TRUE(AttendreEtape(u"Lecture du relevé"_s));
+        if (reussi)
+            mFenetre->close();
+        else
+            mFenetre->findChild<QAction *>(u"MenuQuitter"_s)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(mFenetre->isVisible());
+        EXPECT_TRUE(mFenetre->TraitementEnCours());
         pilote->Avancer();
-    });
-    // Ctrl-Q's item: the window closes at once, and the worker is done before the window can go.
-    mFenetre->findChild<QAction *>(u"MenuQuitter"_s)->trigger();
-    EXPECT_TRUE(pilote->Termine);
-    EXPECT_FALSE(mFenetre->isVisible());
-    EXPECT_FALSE(mFenetre->TraitementEnCours());
-    liberateur.join();
-    mFenetre.reset();
+        ASSERT_TRUE(AttendreFinTraitement());
+        if (reussi) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !mFenetre->isVisible(); }));
+        } else {
+            QTest::qWait(0);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(mFenetre->isVisible());
+            EXPECT_EQ(Page(), 2);
+            EXPECT_EQ(C<QLabel>(u"TitrePage"_s)->text(), u"Traitement interrompu"_s);
+            EXPECT_EQ(Journal().last(), u"✖|"_s + pilote->Erreur);
+            // Closed again once the run is over, it closes at once.
+            mFenetre->close();
+            EXPECT_FALSE(mFenetre->isVisible());
+        }
+        mFenetre.reset();
+    }
 }
 
 TEST_F(WndMainTraitementTest, LeVraiServiceSurUnReleveQif)

@@ -3,6 +3,7 @@
 #include "app/FabriqueFenetresQt.h"
 #include "platform/DossierExecutable.h"
 #include "records/Dossier.h"
+#include "storage/ActesDonnees.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/DeplacementBase.h"
@@ -26,12 +27,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -308,8 +313,11 @@ QString Integrite(const QString &fichier)
 TEST_F(DeplacementFenetrePrincipaleTest, UnSignalDeFinPendantUneAttenteTermineLeProgramme)
 {
     const std::unique_ptr<QObject> fin(App::InstallerFinPendantAttente());
+    const std::unique_ptr<QObject> signaux(App::InstallerSignaux());
+    ASSERT_TRUE(signaux);
     const std::pair<const char *, std::function<void()>> demandes[] = {
         {"signal", [] { App::Terminer(); }},
+        {"SIGHUP", [] { ::kill(::getpid(), SIGHUP); }},
         {"fin de session", [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }},
         {"quit", [] { QCoreApplication::quit(); }},
     };
@@ -362,44 +370,71 @@ TEST_F(DeplacementFenetrePrincipaleTest, UnSignalDeFinAChaqueEtapeDuDeplacement)
     struct Cas
     {
         const char *Nom;
-        Etape Signal;  // the step after which the signal comes
-        int Refus;     // errno failing that step once signalled, 0 for none
-        bool Deplacee; // where the data ends
+        Etape Signal;   // the step after which the signal comes
+        int Refus;      // errno failing that step once signalled, 0 for none
+        bool Deplacee;  // where the data ends
+        bool Raccroche; // the signal is a real SIGHUP, else Terminer called as the handler does
     };
     const Cas cas[] = {
-        {"pendant la copie", Etape::Verification, 0, true},
-        {"entre la copie et la configuration", Etape::Renommage, 0, true},
-        {"pendant la fin", Etape::Configuration, 0, true},
-        {"pendant une fin qui défait", Etape::Configuration, EIO, false},
+        {"SIGHUP pendant la copie", Etape::Copie, 0, false, true},
+        {"pendant la copie", Etape::Copie, 0, false, false},
+        {"entre la copie et la vérification", Etape::Verification, 0, true, false},
+        {"entre la copie et la configuration", Etape::Renommage, 0, true, false},
+        {"pendant la fin", Etape::Configuration, 0, true, false},
+        {"pendant une fin qui défait", Etape::Configuration, EIO, false, false},
     };
+    const std::unique_ptr<QObject> signaux(App::InstallerSignaux());
+    ASSERT_TRUE(signaux);
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.Nom);
         Demarrer();
+        // Several blocks to copy, so that the copy's first block leaves more to copy.
+        Environnement::Base->Executer("CREATE TABLE IF NOT EXISTS lest (b BLOB)");
+        Environnement::Base->Executer("INSERT INTO lest (b) VALUES (zeroblob(3000000))");
         bool signale = false;
-        DeplacementBase::RemplacerSonde([&signale, &c](Etape e) {
+        auto recu = std::make_shared<std::promise<void>>();
+        // Told once the program's end has been handled on the windows' thread.
+        const QMetaObject::Connection traite = QObject::connect(static_cast<QSocketNotifier *>(signaux.get()),
+            &QSocketNotifier::activated, signaux.get(), [recu] { recu->set_value(); });
+        DeplacementBase::RemplacerSonde([&signale, &c, recu](Etape e) {
             if (e != c.Signal || signale)
                 return 0;
             // From the move's worker: the signal reaches the windows' thread, which ends its loops meanwhile.
             signale = true;
-            std::promise<void> recu;
-            std::future<void> fait = recu.get_future();
-            QMetaObject::invokeMethod(
-                qApp,
-                [&recu] {
-                    App::Terminer();
-                    recu.set_value();
-                },
-                Qt::QueuedConnection);
+            std::future<void> fait = recu->get_future();
+            if (c.Raccroche) {
+                ::kill(::getpid(), SIGHUP);
+            } else {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [recu] {
+                        App::Terminer();
+                        recu->set_value();
+                    },
+                    Qt::QueuedConnection);
+            }
             fait.wait();
             return c.Refus;
         });
-        const int code = DansLaBoucle([this] {
-            // The question that follows a finished move answers at once once the application ends ("Plus tard").
-            DeplacerDepuisLesOptions({Dialogues::Bouton::Action, Dialogues::Bouton::Annuler});
+        const int code = DansLaBoucle([this, &c] {
+            // The question that follows a finished move answers at once once the application ends ("Plus tard");
+            // a move stopped during its copy asks none.
+            if (c.Signal == Etape::Copie)
+                DeplacerDepuisLesOptions({Dialogues::Bouton::Action});
+            else
+                DeplacerDepuisLesOptions({Dialogues::Bouton::Action, Dialogues::Bouton::Annuler});
         });
         DeplacementBase::RemplacerSonde(nullptr);
+        QObject::disconnect(traite);
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(signale);
+        // No copy, whole or partial, stays in the new folder (its move lock file stays, as ever).
+        if (!c.Deplacee) {
+            for (const QString &nom : QDir(mAutre.Chemin()).entryList(QDir::Files | QDir::Hidden))
+                EXPECT_TRUE(
+                    !nom.startsWith(u"quillmare.sqlite"_s) && !nom.startsWith(ActesDonnees::PrefixeCopie()))
+                    << nom.toStdString();
+        }
         // The file in use is whole, holds every client file, and is the one the configuration names; nothing of
         // the move is left but, after it, the marker that tells the other workstations where the data went.
         const QString dossier = c.Deplacee ? mAutre.Chemin() : mDonnees.Chemin();
