@@ -100,6 +100,8 @@ class Parcours:
         # What the screen reader said, in order: (its time on this machine's clock, the utterance).
         self.paroles = []
         self.gestionnaire_fenetres = None
+        # The window last given the keyboard focus by the walk.
+        self.fenetre_focalisee = None
         self.ecarts_focus = []
         self.changements = []
         self.etape = "préparation"
@@ -127,6 +129,8 @@ class Parcours:
         avant = visibles()
         # A window that has just appeared may not take its shortcuts yet (a program started again, slowed by the
         # screen reader's questions): the shortcut is sent again every few seconds until the menu is there.
+        # Before each new try the window is given the keyboard focus again (under a window manager, the manager
+        # is asked to activate it): a shortcut sent to a window without the focus is heard by no one.
         fin = time.monotonic() + ATTENTE
         while True:
             self.touches(touche)
@@ -136,6 +140,8 @@ class Parcours:
             except Echec:
                 if time.monotonic() > fin:
                     raise
+            if self.fenetre_focalisee is not None:
+                self.reactiver(self.fenetre_focalisee)
 
     def taper(self, texte):
         self.xdotool("type", "--delay", "30", texte)
@@ -178,6 +184,15 @@ class Parcours:
 
     def focaliser(self, fenetre):
         # No window manager here: the focus goes where it is put, and nowhere when a modal window closes.
+        self.fenetre_focalisee = fenetre
+        self.xdotool("windowfocus", "--sync", fenetre)
+
+    def reactiver(self, fenetre):
+        """Gives the window the keyboard focus again. Under a window manager, the manager is asked to activate it
+        first: a focus put by X alone is taken back by a manager that thinks another window active."""
+        if self.gestionnaire_fenetres is not None and self.gestionnaire_fenetres.poll() is None:
+            self.xdotool("windowactivate", fenetre)
+            time.sleep(0.5)
         self.xdotool("windowfocus", "--sync", fenetre)
 
     def attendre_fermeture(self, fenetre, titre):
