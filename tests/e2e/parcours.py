@@ -147,13 +147,11 @@ class Parcours:
         self.xdotool("type", "--delay", "30", texte)
 
     def taper_chemin(self, chemin):
-        """Types a path in a file dialog and lets the screen reader catch up before the Return that closes it. The
-        dialog sends the reader a flood of events as the path is typed; a reader behind them (a slowed program)
-        answers the typed keys only after the dialog has gone, and takes each late key as telling where the focus
-        now is: it moves there without a word, and the focus given back to the window is then said to be where it
-        already is, so nothing is said at all."""
+        """Types a path in a file dialog, then waits two seconds before the Return that closes it, as a user who
+        reads the name typed: no waiting for the reader to catch up. The dialog's close must be said whatever the
+        reader's lag."""
         self.taper(chemin)
-        self.attendre_lecteur()
+        time.sleep(2)
 
     def attendre(self, condition, quoi, delai=ATTENTE):
         fin = time.monotonic() + delai
@@ -418,6 +416,17 @@ class Parcours:
             self.ecarts_focus.append("lecteur d'écran, %s : dit %d fois au lieu de %d ; dit : %s" % (
                 quoi, nombre, attendu, " | ".join(t for _, t in dites) or "rien"))
 
+    def verifier_secret(self, quoi, marque):
+        """Since `marque`, the reader said no character of the password: no utterance is one of its characters,
+        and none holds four of them in a row. A difference is kept for the end of the walk."""
+        dites = [t for _, t in self.paroles_depuis(marque)]
+        morceaux = {MOT_DE_PASSE[i:i + 4].lower() for i in range(len(MOT_DE_PASSE) - 3)}
+        fautives = [t for t in dites if t.strip() in MOT_DE_PASSE or any(m in t.lower() for m in morceaux)]
+        fautives = [t for t in fautives if t.strip()]
+        if fautives:
+            self.ecarts_focus.append("lecteur d'écran, %s : des caractères du mot de passe dits : %s" % (
+                quoi, " | ".join(fautives)))
+
     def lancer_gestionnaire_fenetres(self):
         """Starts a window manager (Openbox) and waits until it manages the screen."""
         from Xlib import X, display
@@ -610,10 +619,19 @@ class Parcours:
         self.verifier_focus("ouverture des paramètres", "Raison sociale du cabinet", geste=("Options",))
         # The firm's name has the focus; Tab to the new password, Tab to its confirmation: Enter there applies
         # the password at once, and the window stays open.
+        # Typed, its last character removed and typed again, then all of it selected and removed and typed again:
+        # the reader says none of its characters.
+        marque = self.marque_paroles()
         self.touches("Tab")
+        self.taper(MOT_DE_PASSE)
+        self.touches("BackSpace")
+        self.taper(MOT_DE_PASSE[-1])
+        self.touches("ctrl+a", "BackSpace")
         self.taper(MOT_DE_PASSE)
         self.touches("Tab")
         self.taper(MOT_DE_PASSE)
+        self.attendre_lecteur()
+        self.verifier_secret("mot de passe tapé, corrigé et confirmé dans les paramètres", marque)
         self.touches("Return")
         self.attendre(lambda: self.sql("SELECT length(mot_de_passe_hash) || '|' || length(mot_de_passe_sel) "
                                        "FROM parametre") == "64|32", "le mot de passe appliqué par Entrée")
@@ -628,7 +646,10 @@ class Parcours:
         # focus change too, on the same control.
         self.xdotool("mousemove", "--window", principale, "234", str(hauteur - 21), "click", "1")
         acces = self.fenetre("^Accès aux paramètres$")
+        marque = self.marque_paroles()
         self.taper(MOT_DE_PASSE)
+        self.attendre_lecteur()
+        self.verifier_secret("mot de passe tapé pour l'accès aux paramètres", marque)
         self.touches("Return")
         self.attendre_fermeture(acces, "^Accès aux paramètres$")
         parametres = self.fenetre("^Paramètres$")
@@ -677,10 +698,13 @@ class Parcours:
         dialogue = self.fenetre("^Choisissez le relevé bancaire$")
         self.taper_chemin(self.releve)
         self.marquer_focus()
+        marque = self.marque_paroles()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
-        self.focaliser(principale)
+        # The window is active again by itself, its focus said by the reader.
         self.verifier_focus("fermeture du choix du relevé", "Étape suivante")
+        self.attendre_parole("fermeture du choix du relevé", marque, lambda t: "Étape suivante" in t)
+        self.focaliser(principale)
 
     def suppression_journal(self, principale):
         """The chosen journal deleted in "Bases" > "Journaux de banque…", the window closed by Escape: back on the
