@@ -289,6 +289,34 @@ TEST(AccessibiliteChamps, ReadWholeAtEveryOffset)
     EXPECT_EQ(interfaceSecret->text(QAccessible::Value), u"******"_s);
 }
 
+// Offsets count characters, as the accessibility bus does, where the field's text counts UTF-16 units: a character
+// beyond the basic plane is one. The interface is installed on the toolkit versions it is for.
+TEST(AccessibiliteChamps, OffsetsCountCharacters)
+{
+    EXPECT_TRUE(InterfaceChamp::Necessaire(QVersionNumber(6, 4, 2)));
+    EXPECT_FALSE(InterfaceChamp::Necessaire(QVersionNumber(6, 5, 0)));
+    QWidget fenetre;
+    const QString texte = u"A\U0001D11E B"_s;
+    auto *champ = new QLineEdit(texte, &fenetre);
+    QAccessibleTextInterface *interface = QAccessible::queryAccessibleInterface(champ)->textInterface();
+    ASSERT_NE(interface, nullptr);
+    EXPECT_EQ(interface->characterCount(), 4);
+    champ->end(false);
+    EXPECT_EQ(interface->cursorPosition(), 4);
+    EXPECT_EQ(interface->text(1, 2), u"\U0001D11E"_s);
+    EXPECT_EQ(interface->text(3, 4), u"B"_s);
+    int debut = -1;
+    int fin = -1;
+    EXPECT_EQ(interface->textAtOffset(3, QAccessible::CharBoundary, &debut, &fin), u"B"_s);
+    EXPECT_EQ(std::pair(debut, fin), std::pair(3, 4));
+    interface->setSelection(0, 1, 2);
+    EXPECT_EQ(champ->selectedText(), u"\U0001D11E"_s);
+    interface->selection(0, &debut, &fin);
+    EXPECT_EQ(std::pair(debut, fin), std::pair(1, 2));
+    interface->setCursorPosition(2);
+    EXPECT_EQ(champ->cursorPosition(), 3);
+}
+
 namespace {
 
 // Every text the toolkit's events carry, as "objectName: text", recorded while a test holds it.
@@ -532,7 +560,13 @@ TEST(AccessibiliteNoms, NotificationListedByItsParentUntilTheUserActs)
     EXPECT_EQ(parent->child(index), interface);
     EXPECT_EQ(QApplication::focusWidget(), champ);
 
+    // Another text's end leaves it; its own wait's end takes it away once it has been read.
+    Accessibilite::Retirer(u"Enregistrement en cours…"_s);
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Saisissez le mot-clé."_s);
     QTest::keyClick(champ, Qt::Key_A);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notification(); }, 5000));
+    Accessibilite::Annoncer(champ, u"Enregistrement en cours…"_s);
+    Accessibilite::Retirer(u"Enregistrement en cours…"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notification(); }, 5000));
     EXPECT_TRUE(Accessibilite::AnnonceEnCours().isEmpty());
     for (int i = 0; i < parent->childCount(); ++i)
