@@ -100,6 +100,8 @@ class Parcours:
         # What the screen reader said, in order: (its time on this machine's clock, the utterance).
         self.paroles = []
         self.gestionnaire_fenetres = None
+        # Where the utterances of the main window's first opening start.
+        self.marque_principale = 0
         # The window last given the keyboard focus by the walk.
         self.fenetre_focalisee = None
         self.ecarts_focus = []
@@ -599,6 +601,8 @@ class Parcours:
         self.attendre_parole("valeurs du récapitulatif", marque, lambda t: all(
             v in t for v in ("Étape 5 sur 5", "SARL Test E2E", "471000", "Banque Test", "BQ", "512100")))
         marque = self.marque_paroles()
+        # The main window opens as the wizard closes, said from then on.
+        self.marque_principale = marque
         self.touches("Return")
         self.attendre_fermeture(assistant, "^Bienvenue dans Quillmare$")
         self.attendre_parole("issue de « Terminer »", marque, lambda t: "La configuration est enregistrée : dossier "
@@ -645,7 +649,12 @@ class Parcours:
         # Opened again, now through the password asked first, and closed by "Fermer" (clicked, bottom right): one
         # focus change too, on the same control.
         self.xdotool("mousemove", "--window", principale, "234", str(hauteur - 21), "click", "1")
+        marque = self.marque_paroles()
         acces = self.fenetre("^Accès aux paramètres$")
+        # Typed once the reader has said the prompt, as its user does: a key typed before the reader knows where
+        # the focus is would be echoed as any key.
+        self.attendre_parole("ouverture de l'accès aux paramètres", marque, lambda t: "Accès aux paramètres" in t)
+        self.attendre_lecteur()
         marque = self.marque_paroles()
         self.taper(MOT_DE_PASSE)
         self.attendre_lecteur()
@@ -781,6 +790,17 @@ class Parcours:
         self.attendre_parole("règle enregistrée", marque, lambda t: "Règle ajoutée, rang 1 : LOYER → 613200." in t)
         if regles not in self.fenetres("^Règles de ventilation$"):
             self.echouer("Entrée dans le champ du compte a fermé la fenêtre des règles")
+        # The rule clicked in the list (its first row), then "Modifier" (bottom left): the focus goes to the
+        # keyword, filled, and the reader says it; Enter there stores the rule as it is, said as modified.
+        self.xdotool("mousemove", "--window", regles, "200", "237", "click", "1")
+        time.sleep(1)
+        marque = self.marque_paroles()
+        self.xdotool("mousemove", "--window", regles, "86", "657", "click", "1")
+        self.attendre_parole("« Modifier », le mot-clé au focus", marque,
+                             lambda t: "Mot-clé recherché dans le libellé" in t)
+        marque = self.marque_paroles()
+        self.touches("Return")
+        self.attendre_parole("règle modifiée", marque, lambda t: "Règle modifiée, rang 1 : LOYER → 613200." in t)
         # The keyword field has the focus again, empty: Enter now closes the window.
         self.marquer_focus()
         self.touches("Return")
@@ -1180,7 +1200,7 @@ class Parcours:
         self.etape = "assistant de premier lancement"
         self.assistant()
         self.etape = "fenêtre principale"
-        marque = self.marque_paroles()
+        marque = self.marque_principale
         principale = self.fenetre("^Quillmare [0-9.]+$")
         self.verifier_focus("ouverture de la fenêtre principale", AUCUN_DOSSIER)
         self.attendre_parole("menu des dossiers à l'ouverture", marque,
