@@ -102,6 +102,10 @@ class Parcours:
         # What the screen reader said, in order: (its time on this machine's clock, the utterance).
         self.paroles = []
         self.gestionnaire_fenetres = None
+        # Where the utterances of the main window's first opening start.
+        self.marque_principale = 0
+        # The window last given the keyboard focus by the walk.
+        self.fenetre_focalisee = None
         self.ecarts_focus = []
         self.changements = []
         self.etape = "préparation"
@@ -129,6 +133,8 @@ class Parcours:
         avant = visibles()
         # A window that has just appeared may not take its shortcuts yet (a program started again, slowed by the
         # screen reader's questions): the shortcut is sent again every few seconds until the menu is there.
+        # Before each new try the window is given the keyboard focus again (under a window manager, the manager
+        # is asked to activate it): a shortcut sent to a window without the focus is heard by no one.
         fin = time.monotonic() + ATTENTE
         while True:
             self.touches(touche)
@@ -138,18 +144,18 @@ class Parcours:
             except Echec:
                 if time.monotonic() > fin:
                     raise
+            if self.fenetre_focalisee is not None:
+                self.reactiver(self.fenetre_focalisee)
 
     def taper(self, texte):
         self.xdotool("type", "--delay", "30", texte)
 
     def taper_chemin(self, chemin):
-        """Types a path in a file dialog and lets the screen reader catch up before the Return that closes it. The
-        dialog sends the reader a flood of events as the path is typed; a reader behind them (a slowed program)
-        answers the typed keys only after the dialog has gone, and takes each late key as telling where the focus
-        now is: it moves there without a word, and the focus given back to the window is then said to be where it
-        already is, so nothing is said at all."""
+        """Types a path in a file dialog, then waits two seconds before the Return that closes it, as a user who
+        reads the name typed: no waiting for the reader to catch up. The dialog's close must be said whatever the
+        reader's lag."""
         self.taper(chemin)
-        self.attendre_lecteur()
+        time.sleep(2)
 
     def attendre(self, condition, quoi, delai=ATTENTE):
         fin = time.monotonic() + delai
@@ -180,6 +186,15 @@ class Parcours:
 
     def focaliser(self, fenetre):
         # No window manager here: the focus goes where it is put, and nowhere when a modal window closes.
+        self.fenetre_focalisee = fenetre
+        self.xdotool("windowfocus", "--sync", fenetre)
+
+    def reactiver(self, fenetre):
+        """Gives the window the keyboard focus again. Under a window manager, the manager is asked to activate it
+        first: a focus put by X alone is taken back by a manager that thinks another window active."""
+        if self.gestionnaire_fenetres is not None and self.gestionnaire_fenetres.poll() is None:
+            self.xdotool("windowactivate", fenetre)
+            time.sleep(0.5)
         self.xdotool("windowfocus", "--sync", fenetre)
 
     def attendre_fermeture(self, fenetre, titre):
@@ -405,6 +420,17 @@ class Parcours:
             self.ecarts_focus.append("lecteur d'écran, %s : dit %d fois au lieu de %d ; dit : %s" % (
                 quoi, nombre, attendu, " | ".join(t for _, t in dites) or "rien"))
 
+    def verifier_secret(self, quoi, marque):
+        """Since `marque`, the reader said no character of the password: no utterance is one of its characters,
+        and none holds four of them in a row. A difference is kept for the end of the walk."""
+        dites = [t for _, t in self.paroles_depuis(marque)]
+        morceaux = {MOT_DE_PASSE[i:i + 4].lower() for i in range(len(MOT_DE_PASSE) - 3)}
+        fautives = [t for t in dites if t.strip() in MOT_DE_PASSE or any(m in t.lower() for m in morceaux)]
+        fautives = [t for t in fautives if t.strip()]
+        if fautives:
+            self.ecarts_focus.append("lecteur d'écran, %s : des caractères du mot de passe dits : %s" % (
+                quoi, " | ".join(fautives)))
+
     def lancer_gestionnaire_fenetres(self):
         """Starts a window manager (Openbox) and waits until it manages the screen."""
         from Xlib import X, display
@@ -577,6 +603,8 @@ class Parcours:
         self.attendre_parole("valeurs du récapitulatif", marque, lambda t: all(
             v in t for v in ("Étape 5 sur 5", "SARL Test E2E", "471000", "Banque Test", "BQ", "512100")))
         marque = self.marque_paroles()
+        # The main window opens as the wizard closes, said from then on.
+        self.marque_principale = marque
         self.touches("Return")
         self.attendre_fermeture(assistant, "^Bienvenue dans Quillmare$")
         self.attendre_parole("issue de « Terminer »", marque, lambda t: "La configuration est enregistrée : dossier "
@@ -597,10 +625,19 @@ class Parcours:
         self.verifier_focus("ouverture des paramètres", "Raison sociale du cabinet", geste=("Options",))
         # The firm's name has the focus; Tab to the new password, Tab to its confirmation: Enter there applies
         # the password at once, and the window stays open.
+        # Typed, its last character removed and typed again, then all of it selected and removed and typed again:
+        # the reader says none of its characters.
+        marque = self.marque_paroles()
         self.touches("Tab")
+        self.taper(MOT_DE_PASSE)
+        self.touches("BackSpace")
+        self.taper(MOT_DE_PASSE[-1])
+        self.touches("ctrl+a", "BackSpace")
         self.taper(MOT_DE_PASSE)
         self.touches("Tab")
         self.taper(MOT_DE_PASSE)
+        self.attendre_lecteur()
+        self.verifier_secret("mot de passe tapé, corrigé et confirmé dans les paramètres", marque)
         self.touches("Return")
         self.attendre(lambda: self.sql("SELECT length(mot_de_passe_hash) || '|' || length(mot_de_passe_sel) "
                                        "FROM parametre") == "64|32", "le mot de passe appliqué par Entrée")
@@ -614,8 +651,16 @@ class Parcours:
         # Opened again, now through the password asked first, and closed by "Fermer" (clicked, bottom right): one
         # focus change too, on the same control.
         self.xdotool("mousemove", "--window", principale, "234", str(hauteur - 21), "click", "1")
+        marque = self.marque_paroles()
         acces = self.fenetre("^Accès aux paramètres$")
+        # Typed once the reader has said the prompt, as its user does: a key typed before the reader knows where
+        # the focus is would be echoed as any key.
+        self.attendre_parole("ouverture de l'accès aux paramètres", marque, lambda t: "Accès aux paramètres" in t)
+        self.attendre_lecteur()
+        marque = self.marque_paroles()
         self.taper(MOT_DE_PASSE)
+        self.attendre_lecteur()
+        self.verifier_secret("mot de passe tapé pour l'accès aux paramètres", marque)
         self.touches("Return")
         self.attendre_fermeture(acces, "^Accès aux paramètres$")
         parametres = self.fenetre("^Paramètres$")
@@ -662,10 +707,13 @@ class Parcours:
         dialogue = self.fenetre("^Choisissez le relevé bancaire$")
         self.taper_chemin(self.releve)
         self.marquer_focus()
+        marque = self.marque_paroles()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
-        self.focaliser(principale)
+        # The window is active again by itself, its focus said by the reader.
         self.verifier_focus("fermeture du choix du relevé", "Étape suivante")
+        self.attendre_parole("fermeture du choix du relevé", marque, lambda t: "Étape suivante" in t)
+        self.focaliser(principale)
 
     def suppression_journal(self, principale):
         """The chosen journal deleted in "Bases" > "Journaux de banque…", the window closed by Escape: back on the
@@ -742,6 +790,17 @@ class Parcours:
         self.attendre_parole("règle enregistrée", marque, lambda t: "Règle ajoutée, rang 1 : LOYER → 613200." in t)
         if regles not in self.fenetres("^Règles de ventilation$"):
             self.echouer("Entrée dans le champ du compte a fermé la fenêtre des règles")
+        # The rule clicked in the list (its first row), then "Modifier" (bottom left): the focus goes to the
+        # keyword, filled, and the reader says it; Enter there stores the rule as it is, said as modified.
+        self.xdotool("mousemove", "--window", regles, "200", "237", "click", "1")
+        time.sleep(1)
+        marque = self.marque_paroles()
+        self.xdotool("mousemove", "--window", regles, "86", "657", "click", "1")
+        self.attendre_parole("« Modifier », le mot-clé au focus", marque,
+                             lambda t: "Mot-clé recherché dans le libellé" in t)
+        marque = self.marque_paroles()
+        self.touches("Return")
+        self.attendre_parole("règle modifiée", marque, lambda t: "Règle modifiée, rang 1 : LOYER → 613200." in t)
         # The keyword field has the focus again, empty: Enter now closes the window.
         self.marquer_focus()
         self.touches("Return")
@@ -1141,7 +1200,7 @@ class Parcours:
         self.etape = "assistant de premier lancement"
         self.assistant()
         self.etape = "fenêtre principale"
-        marque = self.marque_paroles()
+        marque = self.marque_principale
         principale = self.fenetre("^Quillmare [0-9.]+$")
         self.verifier_focus("ouverture de la fenêtre principale", AUCUN_JOURNAL)
         self.attendre_parole("menu des journaux à l'ouverture, le dossier de l'assistant choisi", marque,

@@ -11,11 +11,13 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVersionNumber>
 #include <QWidget>
+#include <QWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -123,6 +125,11 @@ public:
         gCourante = new Annonce(fenetre, texte);
     }
     static QString EnCours() { return gCourante && !gCourante->mFini ? gCourante->mTexte : QString(); }
+    static void Retirer(const QString &texte)
+    {
+        if (gCourante && !gCourante->mFini && gCourante->mTexte == texte)
+            gCourante->FinirApresLecture();
+    }
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override
@@ -216,9 +223,222 @@ private:
     bool mFini = false;
 };
 
+// Gives a window the activation back after a dialog of its own (a file, folder or message dialog, a print
+// dialog, a window of the program) has closed, however it closed. As the dialog's window goes, the display may give
+// the input focus to no window at all (without a window manager, or when the manager's own choice comes after the
+// dialog's return): the window would stay inactive, its focused control unsaid by a screen reader, which then says
+// nothing of Tab, of a page changed or of a run's end. So the window is made active at once when none of the
+// program's windows is, and looked at again each time the active window changes and for a while after, as the
+// window manager acts: activated again whenever the program is left with no active window. It leaves the activation
+// alone while another window of the program (a new dialog, a pop-up) has it, and gives up after that while.
+class RetourActivation : public QObject
+{
+public:
+    static void Suivre(QWidget *fenetre)
+    {
+        if (!fenetre || !fenetre->isVisible())
+            return;
+        delete fenetre->findChild<RetourActivation *>(NomObjet, Qt::FindDirectChildrenOnly);
+        new RetourActivation(fenetre);
+    }
+
+private:
+    static constexpr QLatin1StringView NomObjet = "RetourActivation"_L1;
+    // Long enough for a window manager slowed by a loaded machine to have made its own choice.
+    static constexpr int DureeSuiviMs = 4000;
+
+    explicit RetourActivation(QWidget *fenetre)
+        : QObject(fenetre)
+        , mFenetre(fenetre)
+    {
+        setObjectName(NomObjet);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Verifier(); });
+        for (int delai : {0, 100, 300, 700, 1500, 2500})
+            QTimer::singleShot(delai, this, [this] { Verifier(); });
+        QTimer::singleShot(DureeSuiviMs, this, [this] { deleteLater(); });
+        Verifier();
+    }
+
+    void Verifier()
+    {
+        if (!mFenetre || !mFenetre->isVisible()) {
+            deleteLater();
+            return;
+        }
+        // Active, or another window of the program is (a dialog opened since, a pop-up): it keeps it.
+        if (QApplication::activeWindow() || QApplication::activePopupWidget())
+            return;
+        QWidget *modale = QApplication::activeModalWidget();
+        if (modale && modale != mFenetre)
+            return;
+        mFenetre->activateWindow();
+    }
+
+    QPointer<QWidget> mFenetre;
+};
+
+// Follows every dialog of the program as it is hidden, to give its parent window the activation back.
+class FiltreDialogues : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() != QEvent::Hide || !objet->isWidgetType())
+            return false;
+        auto *fenetre = static_cast<QWidget *>(objet);
+        if (!fenetre->isWindow() || fenetre->windowType() != Qt::Dialog || !fenetre->parentWidget())
+            return false;
+        QWidget *parent = fenetre->parentWidget()->window();
+        // After the dialog's own handling of its hiding, when the toolkit has moved its activation.
+        QTimer::singleShot(
+            0, parent, [fenetre = QPointer<QWidget>(parent)] { RetourActivation::Suivre(fenetre); });
+        return false;
+    }
+};
+
+// The toolkit's events of a password field with its characters masked, handed on where the toolkit would have
+// handed them: to the handler that was there before, or to the platform's bridge to assistive technology.
+QAccessible::UpdateHandler gPrecedent = nullptr;
+
+void Filtrer(QAccessibleEvent *evenement);
+
+void Transmettre(QAccessibleEvent *evenement)
+{
+    if (gPrecedent) {
+        gPrecedent(evenement);
+        return;
+    }
+    // The toolkit hands an event to the platform's bridge only while no handler is installed: this one steps
+    // aside for the time of that one event.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(evenement);
+    QAccessible::installUpdateHandler(&Filtrer);
+}
+
+bool ChampSecret(QObject *objet)
+{
+    auto *champ = qobject_cast<QLineEdit *>(objet);
+    return champ && champ->echoMode() != QLineEdit::Normal;
+}
+
+QString Masque(const QString &texte)
+{
+    return QString(texte.size(), u'*');
+}
+
+// The control the last focus event told of.
+QPointer<QObject> gFocusDit;
+
+// True when `a` and `b` are the same control or one holds the other (a spin box and its field).
+bool Apparentes(const QObject *a, const QObject *b)
+{
+    if (!a || !b)
+        return false;
+    if (a == b)
+        return true;
+    const auto *wa = qobject_cast<const QWidget *>(a);
+    const auto *wb = qobject_cast<const QWidget *>(b);
+    return wa && wb && (wa->isAncestorOf(wb) || wb->isAncestorOf(wa));
+}
+
+// A caret moved or a selection changed is told only of the control whose focus was told last and that still has
+// the focus. As a field takes the focus, the toolkit moves its caret and selects its text before it tells the
+// focus: the desktop's reader, given the caret of a control that is focused by the time it reads it, moves there
+// without a word and then drops the focus event as already known, so the field was never said; and as a field
+// loses the focus, its unselected text was said before the next control.
+bool CurseurATaire(QObject *objet)
+{
+    return objet && objet->isWidgetType()
+        && (!Apparentes(objet, gFocusDit) || !Apparentes(objet, QApplication::focusWidget()));
+}
+
+void Filtrer(QAccessibleEvent *evenement)
+{
+    if (evenement->type() == QAccessible::Focus) {
+        gFocusDit = evenement->object();
+        Transmettre(evenement);
+        return;
+    }
+    if ((evenement->type() == QAccessible::TextCaretMoved
+            || evenement->type() == QAccessible::TextSelectionChanged)
+        && CurseurATaire(evenement->object()))
+        return;
+    if (evenement->type() == QAccessible::TableModelChanged && !gPrecedent) {
+        // The toolkit has applied it to the table's interface before handing it here, and would apply it again
+        // if it were handed back; the bridge of Qt 6.4 does nothing with it.
+        if (QVersionNumber::fromString(QString::fromLatin1(qVersion())) < QVersionNumber(6, 5))
+            return;
+    }
+    QObject *objet = evenement->object();
+    if (!objet || !ChampSecret(objet)) {
+        Transmettre(evenement);
+        return;
+    }
+    switch (evenement->type()) {
+    case QAccessible::TextInserted: {
+        const auto *insertion = static_cast<QAccessibleTextInsertEvent *>(evenement);
+        QAccessibleTextInsertEvent masque(
+            objet, insertion->changePosition(), Masque(insertion->textInserted()));
+        masque.setCursorPosition(insertion->cursorPosition());
+        Transmettre(&masque);
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        const auto *retrait = static_cast<QAccessibleTextRemoveEvent *>(evenement);
+        QAccessibleTextRemoveEvent masque(objet, retrait->changePosition(), Masque(retrait->textRemoved()));
+        masque.setCursorPosition(retrait->cursorPosition());
+        Transmettre(&masque);
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        const auto *remplacement = static_cast<QAccessibleTextUpdateEvent *>(evenement);
+        QAccessibleTextUpdateEvent masque(objet, remplacement->changePosition(),
+            Masque(remplacement->textRemoved()), Masque(remplacement->textInserted()));
+        masque.setCursorPosition(remplacement->cursorPosition());
+        Transmettre(&masque);
+        break;
+    }
+    case QAccessible::ValueChanged: {
+        QAccessibleValueChangeEvent masque(
+            objet, Masque(static_cast<QAccessibleValueChangeEvent *>(evenement)->value().toString()));
+        Transmettre(&masque);
+        break;
+    }
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextAttributeChanged:
+    case QAccessible::TextColumnChanged:
+    case QAccessible::Focus:
+    case QAccessible::StateChanged:
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide:
+    case QAccessible::ObjectCreated:
+    case QAccessible::ObjectDestroyed:
+    case QAccessible::LocationChanged:
+        // Positions, states and the field's own name: no character of its text.
+        Transmettre(evenement);
+        break;
+    default:
+        // Any other kind an event of a password field might be: not handed on, it could carry the text.
+        break;
+    }
+}
+
 } // namespace
 
 namespace Accessibilite {
+
+void FiltrerEvenements()
+{
+    const QAccessible::UpdateHandler precedent = QAccessible::installUpdateHandler(&Filtrer);
+    if (precedent != &Filtrer)
+        gPrecedent = precedent;
+}
 
 QString NomDuLibelle(const QString &texte)
 {
@@ -248,14 +468,32 @@ QString AnnonceEnCours()
     return Annonce::EnCours();
 }
 
+void Retirer(const QString &texte)
+{
+    Annonce::Retirer(texte);
+}
+
 void Installer()
 {
     // Factories installed last are asked first: these come before the toolkit's own, made with the application.
-    if (InterfaceMenu::Necessaire(QVersionNumber::fromString(QString::fromLatin1(qVersion()))))
+    const QVersionNumber versionQt = QVersionNumber::fromString(QString::fromLatin1(qVersion()));
+    if (InterfaceMenu::Necessaire(versionQt))
         QAccessible::installFactory(&InterfaceMenu::Fabriquer);
-    QAccessible::installFactory(&InterfaceChamp::Fabriquer);
+    if (InterfaceChamp::Necessaire(versionQt))
+        QAccessible::installFactory(&InterfaceChamp::Fabriquer);
     QAccessible::installFactory(&FabriquerPanneau);
     QAccessible::installFactory(&FabriquerAnnonce);
+    FiltrerEvenements();
+    static QPointer<FiltreDialogues> filtre;
+    if (!filtre) {
+        filtre = new FiltreDialogues(qApp);
+        qApp->installEventFilter(filtre);
+    }
+}
+
+void RendreActivation(QWidget *fenetre)
+{
+    RetourActivation::Suivre(fenetre ? fenetre->window() : nullptr);
 }
 
 void Annoncer(QWidget *porteur, const QString &texte)

@@ -29,6 +29,20 @@ QString NomDuLibelle(const QString &texte);
 // plain area; and of announcements (Annoncer). Installed once on the application, after it is made.
 void Installer();
 
+// Puts the program's own rules on what the toolkit tells assistive technology, between the two. No character of a
+// password field (a one-line field whose echo is not normal) reaches it: the toolkit's events of such a field (text
+// inserted, removed or replaced as the user types, deletes or selects and deletes; a value changed) carry its
+// characters, which a reader says aloud; they go on with as many mask characters as the text has. And a control's
+// caret and selection are told only once its focus has been, while it has the focus. Installed by Installer;
+// installing it again after another handler of the toolkit's events was put in place (a test's) keeps that one,
+// which then receives the events as filtered.
+void FiltrerEvenements();
+
+// Gives `fenetre`'s window the activation back, now and for a few seconds as the window manager acts, whenever the
+// program is left with no active window: its focused control is then told to assistive technology. Done by itself
+// (from Installer) for the parent of every dialog that closes; for a window that hid one of its own otherwise.
+void RendreActivation(QWidget *fenetre);
+
 // Says `texte` to assistive technology through `porteur`, a named control, for what a window only paints and the
 // user must know: a run's outcome, a refusal, a wizard step. The toolkit sends a change of name or description
 // without its text, which the desktop's reader cannot say, so the text goes where a reader reads it. When
@@ -42,5 +56,8 @@ void Installer();
 void Annoncer(QWidget *porteur, const QString &texte);
 // The text of the last notification shown, while it is.
 QString AnnonceEnCours();
+// Ends the notification showing `texte`, if it still does (a wait's notice once the wait is over), once a reader
+// has had the time to ask for it.
+void Retirer(const QString &texte);
 
 } // namespace Accessibilite

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QValidator>
+#include <QVersionNumber>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +29,35 @@ QLineEdit *InterfaceChamp::Champ() const
 {
     return static_cast<QLineEdit *>(widget());
 }
+
+bool InterfaceChamp::Necessaire(const QVersionNumber &versionQt)
+{
+    return versionQt < QVersionNumber(6, 5);
+}
+
+namespace {
+
+// Offsets on the accessibility bus count characters; the field's text counts UTF-16 units, two for a character
+// beyond the basic plane. These convert one into the other, a position past the end staying past the end.
+int EnUnites(const QString &texte, int caracteres)
+{
+    if (caracteres <= 0)
+        return caracteres;
+    int unites = 0;
+    for (int n = 0; n < caracteres && unites < texte.size(); ++n)
+        unites += (texte.at(unites).isHighSurrogate() && unites + 1 < texte.size()) ? 2 : 1;
+    return unites + std::max(0, caracteres - static_cast<int>(texte.left(unites).toUcs4().size()));
+}
+
+int EnCaracteres(const QString &texte, int unites)
+{
+    if (unites <= 0)
+        return unites;
+    const int dans = std::min(unites, static_cast<int>(texte.size()));
+    return static_cast<int>(QStringView(texte).left(dans).toUcs4().size()) + (unites - dans);
+}
+
+} // namespace
 
 bool InterfaceChamp::TexteLisible() const
 {
@@ -103,7 +134,7 @@ QString InterfaceChamp::attributes(int, int *debut, int *fin) const
 
 int InterfaceChamp::cursorPosition() const
 {
-    return Champ()->cursorPosition();
+    return EnCaracteres(Champ()->text(), Champ()->cursorPosition());
 }
 
 QRect InterfaceChamp::characterRect(int position) const
@@ -113,6 +144,7 @@ QRect InterfaceChamp::characterRect(int position) const
         return {};
     // From the caret's rectangle, the one place the field gives, by the width of the text between the two.
     const QString texte = Champ()->text();
+    position = EnUnites(texte, position);
     const QFontMetrics mesures(Champ()->font());
     const QRect curseur = Champ()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const int x = curseur.x() + mesures.horizontalAdvance(texte.left(position))
@@ -129,7 +161,7 @@ int InterfaceChamp::selectionCount() const
 
 int InterfaceChamp::offsetAtPoint(const QPoint &point) const
 {
-    return Champ()->cursorPositionAt(Champ()->mapFromGlobal(point));
+    return EnCaracteres(Champ()->text(), Champ()->cursorPositionAt(Champ()->mapFromGlobal(point)));
 }
 
 void InterfaceChamp::selection(int index, int *debut, int *fin) const
@@ -138,15 +170,19 @@ void InterfaceChamp::selection(int index, int *debut, int *fin) const
     *fin = 0;
     if (index != 0 || !Champ()->hasSelectedText())
         return;
-    *debut = Champ()->selectionStart();
-    *fin = *debut + static_cast<int>(Champ()->selectedText().size());
+    const QString texte = Champ()->text();
+    const int depart = Champ()->selectionStart();
+    *debut = EnCaracteres(texte, depart);
+    *fin = EnCaracteres(texte, depart + static_cast<int>(Champ()->selectedText().size()));
 }
 
 QString InterfaceChamp::text(int debut, int fin) const
 {
     if (debut > fin || !TexteLisible())
         return {};
-    return Champ()->text().mid(debut, fin - debut);
+    const QString texte = Champ()->text();
+    const int depart = EnUnites(texte, debut);
+    return texte.mid(depart, EnUnites(texte, fin) - depart);
 }
 
 namespace {
@@ -177,7 +213,8 @@ QString InterfaceChamp::textBeforeOffset(
     }
     if (position == -2)
         position = cursorPosition();
-    return QAccessibleTextInterface::textBeforeOffset(position, limite, debut, fin);
+    return EnCaracteresAutour(
+        QAccessibleTextInterface::textBeforeOffset(Unites(position), limite, debut, fin), debut, fin);
 }
 
 QString InterfaceChamp::textAfterOffset(
@@ -189,7 +226,8 @@ QString InterfaceChamp::textAfterOffset(
     }
     if (position == -2)
         position = cursorPosition();
-    return QAccessibleTextInterface::textAfterOffset(position, limite, debut, fin);
+    return EnCaracteresAutour(
+        QAccessibleTextInterface::textAfterOffset(Unites(position), limite, debut, fin), debut, fin);
 }
 
 QString InterfaceChamp::textAtOffset(
@@ -199,8 +237,27 @@ QString InterfaceChamp::textAtOffset(
         *debut = *fin = -1;
         return {};
     }
-    return QAccessibleTextInterface::textAtOffset(
-        PositionDemandee(position, limite, cursorPosition(), characterCount()), limite, debut, fin);
+    const QString texte = Champ()->text();
+    return EnCaracteresAutour(
+        QAccessibleTextInterface::textAtOffset(PositionDemandee(Unites(position), limite,
+                                                   Champ()->cursorPosition(), static_cast<int>(texte.size())),
+            limite, debut, fin),
+        debut, fin);
+}
+
+int InterfaceChamp::Unites(int position) const
+{
+    return position < 0 ? position : EnUnites(Champ()->text(), position);
+}
+
+QString InterfaceChamp::EnCaracteresAutour(const QString &morceau, int *debut, int *fin) const
+{
+    const QString texte = Champ()->text();
+    if (*debut >= 0)
+        *debut = EnCaracteres(texte, *debut);
+    if (*fin >= 0)
+        *fin = EnCaracteres(texte, *fin);
+    return morceau;
 }
 
 void InterfaceChamp::removeSelection(int index)
@@ -212,39 +269,39 @@ void InterfaceChamp::removeSelection(int index)
 void InterfaceChamp::setSelection(int index, int debut, int fin)
 {
     if (index == 0)
-        Champ()->setSelection(debut, fin - debut);
+        Champ()->setSelection(Unites(debut), Unites(fin) - Unites(debut));
 }
 
 void InterfaceChamp::setCursorPosition(int position)
 {
-    Champ()->setCursorPosition(position);
+    Champ()->setCursorPosition(Unites(position));
 }
 
 void InterfaceChamp::scrollToSubstring(int debut, int fin)
 {
-    Champ()->setCursorPosition(fin);
-    Champ()->setCursorPosition(debut);
+    Champ()->setCursorPosition(Unites(fin));
+    Champ()->setCursorPosition(Unites(debut));
 }
 
 int InterfaceChamp::characterCount() const
 {
-    return static_cast<int>(Champ()->text().size());
+    return EnCaracteres(Champ()->text(), static_cast<int>(Champ()->text().size()));
 }
 
 void InterfaceChamp::deleteText(int debut, int fin)
 {
     if (!Champ()->isReadOnly())
-        Champ()->setText(Champ()->text().remove(debut, fin - debut));
+        Champ()->setText(Champ()->text().remove(Unites(debut), Unites(fin) - Unites(debut)));
 }
 
 void InterfaceChamp::insertText(int position, const QString &texte)
 {
     if (!Champ()->isReadOnly())
-        Champ()->setText(Champ()->text().insert(position, texte));
+        Champ()->setText(Champ()->text().insert(Unites(position), texte));
 }
 
 void InterfaceChamp::replaceText(int debut, int fin, const QString &texte)
 {
     if (!Champ()->isReadOnly())
-        Champ()->setText(Champ()->text().replace(debut, fin - debut, texte));
+        Champ()->setText(Champ()->text().replace(Unites(debut), Unites(fin) - Unites(debut), texte));
 }

@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 
 class QLineEdit;
+class QVersionNumber;
 
 // What a screen reader is told of a one-line field (QLineEdit: typed, read-only or a password). The toolkit's own
 // interface answers, for any offset of the field's text, a run of text attributes that starts and ends at that
@@ -10,7 +11,8 @@ class QLineEdit;
 // given, and so said a field one character short ("DEM" for DEMO). It also never answers a word or a sentence asked
 // at the end of the text, where the caret stands after typing: the program stopped there for good. This interface
 // is the toolkit's, but for those two: the text is one run, without attributes, from its start to its end, and the
-// word, sentence or line at the end of the text is the last one.
+// word, sentence or line at the end of the text is the last one. Its offsets count characters, as the bus does, where
+// the field's text counts UTF-16 units.
 class InterfaceChamp : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface
@@ -19,8 +21,10 @@ public:
     explicit InterfaceChamp(QLineEdit *champ);
 
     // The interface for any one-line field, whatever its class; else none. Installed through
-    // QAccessible::installFactory (Accessibilite::Installer).
+    // QAccessible::installFactory (Accessibilite::Installer), on the toolkit versions that need it (Necessaire).
     static QAccessibleInterface *Fabriquer(const QString &classe, QObject *objet);
+    // True for the toolkit versions whose own interface of a field has the faults above (up to Qt 6.4).
+    static bool Necessaire(const QVersionNumber &versionQt);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text quoi) const override;
@@ -55,4 +59,8 @@ private:
     QLineEdit *Champ() const;
     // False for a password field, whose characters are never given (only their number).
     bool TexteLisible() const;
+    // A position on the bus (in characters) in the field's text (in UTF-16 units); -1 and -2 kept.
+    int Unites(int position) const;
+    // `morceau`, its bounds given by the toolkit in UTF-16 units turned into characters.
+    QString EnCaracteresAutour(const QString &morceau, int *debut, int *fin) const;
 };

@@ -622,6 +622,7 @@ void TacheFond::AttenteDite::Taire()
     // Another wait's tip, shown since, stays.
     if (QToolTip::isVisible() && QToolTip::text() == mTexte)
         QToolTip::hideText();
+    Accessibilite::Retirer(mTexte);
     mTexte.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QWidget>
 #include <utility>
 
 namespace ToucheEntree {
@@ -79,7 +80,38 @@ private:
     bool mCache = false;
 };
 
+// Hands Return on to the window's default button for PasserAuBoutonParDefaut; owned by the control.
+class PasseEntree : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() != QEvent::KeyPress || !EstEntree(static_cast<QKeyEvent *>(evenement)))
+            return QObject::eventFilter(objet, evenement);
+        // A held key presses the button once.
+        if (static_cast<QKeyEvent *>(evenement)->isAutoRepeat())
+            return true;
+        QWidget *fenetre = static_cast<QWidget *>(objet)->window();
+        for (QPushButton *bouton : fenetre->findChildren<QPushButton *>()) {
+            if (bouton->isDefault() && bouton->window() == fenetre && bouton->isVisible()
+                && bouton->isEnabled()) {
+                bouton->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(objet, evenement);
+    }
+};
+
 } // namespace
+
+void PasserAuBoutonParDefaut(QWidget *controle)
+{
+    controle->installEventFilter(new PasseEntree(controle));
+}
 
 void PreparerBouton(QPushButton *bouton)
 {

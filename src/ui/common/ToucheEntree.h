@@ -5,6 +5,7 @@
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 // How Enter works in every window: on a focused push button it presses that button; on any other control (a
 // field, a list, a check box) it presses the window's default button. A focused "Annuler" therefore cancels and
@@ -23,5 +24,9 @@ bool EstEntree(const QKeyEvent *evenement);
 // instead (nothing when it is empty), and `fermer` is not drawn as the default while the field has the focus.
 // When another button is the default (one that saves typed work), Return presses it as from any other field.
 void ProtegerChamp(QLineEdit *champ, QPushButton *fermer, std::function<void()> entree);
+
+// A control that would keep Return for itself though it acts on nothing (a text the keyboard selects, a summary):
+// Return and Enter there press the window's default button, as from a field.
+void PasserAuBoutonParDefaut(QWidget *controle);
 
 } // namespace ToucheEntree

@@ -391,6 +391,19 @@ void WndMain::ChoisirFichier()
         PlacerFocus();
 }
 
+namespace {
+
+// A client file or journal just created is the menu's choice now: said as the menu shows it, with its label,
+// through `porteur` where the focus is (a reader ignores a menu's change of name).
+void DireChoixCree(QWidget *porteur, const QLabel *libelle, const QComboBox *menu)
+{
+    if (porteur && menu->currentIndex() >= 0 && porteur->window()->isActiveWindow())
+        Accessibilite::Annoncer(
+            porteur, Accessibilite::NomDuLibelle(libelle->text()) + u" : "_s + menu->currentText());
+}
+
+} // namespace
+
 void WndMain::CreerDossier()
 {
     const std::optional<Dossier> dossier = FabriqueFenetres::Courante().SaisirDossier(this, std::nullopt);
@@ -400,6 +413,7 @@ void WndMain::CreerDossier()
     ChargerReferentiels(true, [this](bool tardive) {
         if (tardive)
             ReplacerFocus();
+        DireChoixCree(PorteurAnnonce(), LibelleDossier, ChoixDossier);
     });
     MettreAJourEtat();
 }
@@ -420,6 +434,7 @@ void WndMain::CreerJournal()
     ChargerJournaux(mDernierJournalId, [this](bool tardive) {
         if (tardive)
             ReplacerFocus();
+        DireChoixCree(PorteurAnnonce(), LibelleJournal, ChoixJournal);
     });
     MettreAJourEtat();
 }

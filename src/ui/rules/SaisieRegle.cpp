@@ -159,7 +159,10 @@ void SaisieRegle::Ecrire(const QString &texte, bool avis)
 
 void SaisieRegle::Afficher(const QString &texte)
 {
+    // The outcome of a save the user waited for (its failure and reason, a warning): said where the focus is.
     Ecrire(texte);
+    QWidget *focus = mChampCompte->window()->focusWidget();
+    Accessibilite::Annoncer(focus ? focus : mChampCompte, texte);
 }
 
 void SaisieRegle::Refuser(const QString &texte, QWidget *controle)

@@ -49,8 +49,9 @@ public:
     void Vider();
     void PrendreFocus();
 
-    // The message line: a text shown, shown and said through `controle`, cleared, cleared when it still shows
-    // `texte` (a request that no longer stands). Its texts are errors and warnings, in the error's colour.
+    // The message line: a text shown and said where the focus is, shown and said through `controle`, cleared,
+    // cleared when it still shows `texte` (a request that no longer stands). Its texts are errors and warnings, in
+    // the error's colour.
     void Afficher(const QString &texte);
     void Refuser(const QString &texte, QWidget *controle);
     // A notice that is no error (a rule held until it can be stored), in the text's own colour, shown and said

@@ -6,6 +6,7 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/Theme.h"
+#include "ui/common/ToucheEntree.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/OutilsParametres.h"
 
@@ -158,6 +159,8 @@ void WndPremierLancement::_CreateControls0()
     // "Terminer" stores can be checked before it is (RemplirRecapitulatif).
     recapitulatif->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     recapitulatif->setFocusPolicy(Qt::NoFocus);
+    // Return there presses "Terminer", as on every other step.
+    ToucheEntree::PasserAuBoutonParDefaut(recapitulatif);
 
     panneau->setCurrentIndex(0);
 

@@ -25,11 +25,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QUrl>
 #include <QVersionNumber>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::ControlesSansNom;
@@ -287,6 +289,215 @@ TEST(AccessibiliteChamps, ReadWholeAtEveryOffset)
     EXPECT_EQ(interfaceSecret->text(QAccessible::Value), u"******"_s);
 }
 
+// Offsets count characters, as the accessibility bus does, where the field's text counts UTF-16 units: a character
+// beyond the basic plane is one. The interface is installed on the toolkit versions it is for.
+TEST(AccessibiliteChamps, OffsetsCountCharacters)
+{
+    EXPECT_TRUE(InterfaceChamp::Necessaire(QVersionNumber(6, 4, 2)));
+    EXPECT_FALSE(InterfaceChamp::Necessaire(QVersionNumber(6, 5, 0)));
+    QWidget fenetre;
+    const QString texte = u"A\U0001D11E B"_s;
+    auto *champ = new QLineEdit(texte, &fenetre);
+    QAccessibleTextInterface *interface = QAccessible::queryAccessibleInterface(champ)->textInterface();
+    ASSERT_NE(interface, nullptr);
+    EXPECT_EQ(interface->characterCount(), 4);
+    champ->end(false);
+    EXPECT_EQ(interface->cursorPosition(), 4);
+    EXPECT_EQ(interface->text(1, 2), u"\U0001D11E"_s);
+    EXPECT_EQ(interface->text(3, 4), u"B"_s);
+    int debut = -1;
+    int fin = -1;
+    EXPECT_EQ(interface->textAtOffset(3, QAccessible::CharBoundary, &debut, &fin), u"B"_s);
+    EXPECT_EQ(std::pair(debut, fin), std::pair(3, 4));
+    interface->setSelection(0, 1, 2);
+    EXPECT_EQ(champ->selectedText(), u"\U0001D11E"_s);
+    interface->selection(0, &debut, &fin);
+    EXPECT_EQ(std::pair(debut, fin), std::pair(1, 2));
+    interface->setCursorPosition(2);
+    EXPECT_EQ(champ->cursorPosition(), 3);
+}
+
+namespace {
+
+// Every text the toolkit's events carry, as "objectName: text", recorded while a test holds it.
+QStringList *gTextesEvenements = nullptr;
+
+void NoterTextes(QAccessibleEvent *evenement)
+{
+    if (!gTextesEvenements)
+        return;
+    const QString objet = evenement->object() ? evenement->object()->objectName() : QString();
+    const auto noter = [&](const QString &texte) {
+        if (!texte.isEmpty())
+            gTextesEvenements->append(objet + u": "_s + texte);
+    };
+    switch (evenement->type()) {
+    case QAccessible::TextInserted:
+        noter(static_cast<QAccessibleTextInsertEvent *>(evenement)->textInserted());
+        break;
+    case QAccessible::TextRemoved:
+        noter(static_cast<QAccessibleTextRemoveEvent *>(evenement)->textRemoved());
+        break;
+    case QAccessible::TextUpdated:
+        noter(static_cast<QAccessibleTextUpdateEvent *>(evenement)->textRemoved());
+        noter(static_cast<QAccessibleTextUpdateEvent *>(evenement)->textInserted());
+        break;
+    case QAccessible::ValueChanged:
+        noter(static_cast<QAccessibleValueChangeEvent *>(evenement)->value().toString());
+        break;
+    default:
+        break;
+    }
+    // What a reader reads back from the control as the event reaches it.
+    if (QAccessibleInterface *interface = evenement->accessibleInterface()) {
+        noter(interface->text(QAccessible::Value));
+        if (QAccessibleTextInterface *texte = interface->textInterface()) {
+            noter(texte->text(0, texte->characterCount()));
+            int debut = 0;
+            int fin = 0;
+            noter(texte->textAtOffset(-2, QAccessible::WordBoundary, &debut, &fin));
+        }
+    }
+}
+
+} // namespace
+
+// A password field tells assistive technology its length and none of its characters, whatever the user does in it:
+// typing, BackSpace, select-all then BackSpace, a text put by the program; a plain field beside it keeps telling
+// what is typed.
+TEST(AccessibiliteChamps, PasswordCharactersNeverReachTheBus)
+{
+    TestSupport::AnnoncesFocus annonces;
+    QStringList textes;
+    gTextesEvenements = &textes;
+    QAccessible::installUpdateHandler(&NoterTextes);
+    Accessibilite::FiltrerEvenements();
+
+    QWidget fenetre;
+    auto *champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Mot-clé"_s);
+    std::vector<QLineEdit *> secrets;
+    for (auto mode : {QLineEdit::Password, QLineEdit::PasswordEchoOnEdit, QLineEdit::NoEcho}) {
+        secrets.push_back(Placer<QLineEdit>(fenetre, u"Secret%1"_s.arg(mode), u"Mot de passe"_s));
+        secrets.back()->setEchoMode(mode);
+    }
+    ASSERT_TRUE(MontrerActive(fenetre));
+
+    for (QLineEdit *secret : secrets) {
+        secret->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(secret, u"xyz7"_s);
+        QTest::keyClick(secret, Qt::Key_Backspace);
+        QTest::keyClick(secret, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(secret, Qt::Key_Backspace);
+        QTest::keyClicks(secret, u"Secret99"_s);
+        QTest::keyClick(secret, Qt::Key_Left);
+        QTest::keyClick(secret, Qt::Key_Delete);
+        secret->setText(u"abc123xyz"_s);
+        secret->clear();
+    }
+    champ->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(champ, u"DEMO"_s);
+
+    QAccessible::installUpdateHandler(nullptr);
+    gTextesEvenements = nullptr;
+    bool longueurDite = false;
+    for (const QString &texte : std::as_const(textes)) {
+        if (!texte.startsWith(u"Secret"_s))
+            continue;
+        const QString dit = texte.section(u": "_s, 1);
+        EXPECT_TRUE(dit.count(u'*') == dit.size()) << texte.toStdString();
+        longueurDite = longueurDite || dit == u"****"_s;
+    }
+    EXPECT_TRUE(longueurDite) << textes.join(u" | "_s).toStdString();
+    EXPECT_TRUE(textes.contains(u"Champ: O"_s)) << textes.join(u" | "_s).toStdString();
+}
+
+namespace {
+
+// The kinds of the toolkit's events that tell a focus, a caret or a selection, as "objectName kind", in order.
+QStringList *gSuiteFocus = nullptr;
+
+void NoterFocus(QAccessibleEvent *evenement)
+{
+    if (!gSuiteFocus || !evenement->object())
+        return;
+    const QString objet = evenement->object()->objectName();
+    switch (evenement->type()) {
+    case QAccessible::Focus:
+        gSuiteFocus->append(objet + u" focus"_s);
+        break;
+    case QAccessible::TextCaretMoved:
+        gSuiteFocus->append(objet + u" caret"_s);
+        break;
+    case QAccessible::TextSelectionChanged:
+        gSuiteFocus->append(objet + u" sélection"_s);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+// A control's focus is told before its caret or its selection, whatever moves the focus there: Tab (which selects
+// the field's text), Tab right after typing in the field before, a button that fills a field and then gives it the
+// focus ("Modifier"), a click. A field that lost the focus tells nothing more of its caret or selection.
+TEST(AccessibiliteChamps, FocusToldBeforeCaretAndSelection)
+{
+    TestSupport::AnnoncesFocus annonces;
+    QStringList suite;
+    gSuiteFocus = &suite;
+    QAccessible::installUpdateHandler(&NoterFocus);
+    Accessibilite::FiltrerEvenements();
+
+    QWidget fenetre;
+    auto *motCle = Placer<QLineEdit>(fenetre, u"MotCle"_s, u"Mot-clé"_s);
+    auto *compte = Placer<QLineEdit>(fenetre, u"Compte"_s, u"Compte"_s);
+    compte->setText(u"606100"_s);
+    auto *modifier = Placer<QPushButton>(fenetre, u"Modifier"_s, u"Modifier"_s);
+    QObject::connect(modifier, &QPushButton::clicked, &fenetre, [motCle] {
+        motCle->setText(u"EDF"_s);
+        motCle->end(false);
+        motCle->setFocus(Qt::OtherFocusReason);
+    });
+    ASSERT_TRUE(MontrerActive(fenetre));
+    motCle->setFocus(Qt::TabFocusReason);
+
+    // Checks that, from `depuis` on, `objet` tells a caret or a selection only after its focus, and that no other
+    // field tells one.
+    const auto verifier = [&](qsizetype depuis, const QString &objet, const char *quoi) {
+        bool focus = false;
+        for (qsizetype i = depuis; i < suite.size(); ++i) {
+            const QString &e = suite.at(i);
+            if (e == objet + u" focus"_s) {
+                focus = true;
+            } else {
+                // Before the focus nothing of the field; of no other field at all.
+                const bool juste = e.startsWith(objet + u" "_s) ? focus : e.endsWith(u" focus"_s);
+                EXPECT_TRUE(juste) << quoi << " : " << suite.mid(depuis).join(u", "_s).toStdString();
+            }
+        }
+        EXPECT_TRUE(focus) << quoi << " : " << suite.mid(depuis).join(u", "_s).toStdString();
+    };
+
+    QTest::keyClicks(motCle, u"LOYER"_s);
+    qsizetype depuis = suite.size();
+    QTest::keyClick(motCle, Qt::Key_Tab);
+    verifier(depuis, u"Compte"_s, "Tab après la frappe");
+    depuis = suite.size();
+    QTest::keyClick(compte, Qt::Key_Backtab, Qt::ShiftModifier);
+    verifier(depuis, u"MotCle"_s, "Maj+Tab");
+    depuis = suite.size();
+    modifier->setFocus(Qt::TabFocusReason);
+    modifier->click();
+    verifier(suite.indexOf(u"Modifier focus"_s) + 1, u"MotCle"_s, "Modifier");
+    depuis = suite.size();
+    QTest::mouseClick(compte, Qt::LeftButton);
+    verifier(depuis, u"Compte"_s, "clic");
+
+    QAccessible::installUpdateHandler(nullptr);
+    gSuiteFocus = nullptr;
+}
+
 // What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays
 // there and the window shows a notification named by the text (the same text twice appears twice), which goes
 // after a while; through another control, the text is its description and the focus goes to it once, the
@@ -349,7 +560,13 @@ TEST(AccessibiliteNoms, NotificationListedByItsParentUntilTheUserActs)
     EXPECT_EQ(parent->child(index), interface);
     EXPECT_EQ(QApplication::focusWidget(), champ);
 
+    // Another text's end leaves it; its own wait's end takes it away once it has been read.
+    Accessibilite::Retirer(u"Enregistrement en cours…"_s);
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Saisissez le mot-clé."_s);
     QTest::keyClick(champ, Qt::Key_A);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notification(); }, 5000));
+    Accessibilite::Annoncer(champ, u"Enregistrement en cours…"_s);
+    Accessibilite::Retirer(u"Enregistrement en cours…"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notification(); }, 5000));
     EXPECT_TRUE(Accessibilite::AnnonceEnCours().isEmpty());
     for (int i = 0; i < parent->childCount(); ++i)

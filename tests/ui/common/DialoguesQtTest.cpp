@@ -1,15 +1,22 @@
 #include "ui/common/DialoguesQt.h"
 
+#include "support/AnnoncesFocus.h"
+#include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -105,6 +112,93 @@ TEST(DialoguesQt, MessageDialogShowsMarkupAsTypedAndAnswersTheButtonPressed)
         EXPECT_TRUE(lu.MessageGras);
         EXPECT_EQ(lu.Explication, u"<i>client</i> & associés"_s);
         EXPECT_EQ(reponse, c.attendu) << c.bouton.toStdString();
+    }
+}
+
+// Each dialog closed from the keyboard (a file or folder dialog by a name typed and Return, a message by Return)
+// leaves the window that opened it active, its focused control reported to assistive technology, also when the
+// display leaves the program with no active window after the dialog has returned (a window manager acting late, or
+// none): here another window is activated and then goes.
+TEST(DialoguesQt, WindowActiveAgainAfterEachDialogItsFocusReported)
+{
+    TestSupport::AnnoncesFocus annonces;
+    TestSupport::DossierTemporaire dossier;
+    const QString releve = dossier.Ecrire(u"releve.qif"_s, "!Type:Bank\n");
+    QWidget fenetre;
+    auto *mise = new QVBoxLayout(&fenetre);
+    auto *champ = new QLineEdit(&fenetre);
+    champ->setObjectName(u"Champ"_s);
+    champ->setAccessibleName(u"Relevé"_s);
+    mise->addWidget(champ);
+    fenetre.show();
+    QApplication::setActiveWindow(&fenetre);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    champ->setFocus(Qt::TabFocusReason);
+
+    // Puts `nom` in the file dialog's name field and presses Return there, or Return in a message box.
+    const auto repondre = [](const QString &nom) {
+        auto essayer = std::make_shared<std::function<void()>>();
+        *essayer = [nom, suite = std::weak_ptr<std::function<void()>>(essayer)] {
+            QWidget *boite = QApplication::activeModalWidget();
+            if (!boite || !boite->isVisible()) {
+                QTimer::singleShot(10, [encore = suite.lock()] { (*encore)(); });
+                return;
+            }
+            QWidget *cible = boite;
+            if (auto *dialogue = qobject_cast<QFileDialog *>(boite)) {
+                auto *nomFichier = dialogue->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                ASSERT_NE(nomFichier, nullptr);
+                // The name as typed, without the completion list a key opens (which would take the Return).
+                nomFichier->setFocus();
+                nomFichier->setText(nom);
+                cible = nomFichier;
+            } else if (QWidget *focus = boite->focusWidget()) {
+                cible = focus;
+            }
+            QTest::keyClick(cible, Qt::Key_Return);
+        };
+        QTimer::singleShot(0, [essayer] { (*essayer)(); });
+    };
+
+    DialoguesQt dialogues;
+    const std::pair<QString, std::function<QString()>> cas[] = {
+        {u"fichier à ouvrir"_s,
+            [&] {
+                repondre(releve);
+                return dialogues.ChoisirFichierAOuvrir(&fenetre, u"Choisissez le relevé bancaire"_s);
+            }},
+        {u"fichier à enregistrer"_s,
+            [&] {
+                repondre(dossier.Fichier(u"export.xlsx"_s));
+                return dialogues.ChoisirFichierAEnregistrer(
+                    &fenetre, u"Enregistrer"_s, u"export.xlsx"_s, dossier.Chemin());
+            }},
+        {u"dossier"_s,
+            [&] {
+                repondre(dossier.Chemin());
+                return dialogues.ChoisirDossier(&fenetre, u"Dossier"_s, dossier.Chemin());
+            }},
+        {u"message"_s,
+            [&] {
+                repondre(QString());
+                dialogues.Message(&fenetre, u"Le relevé est lu."_s);
+                return u"message"_s;
+            }},
+    };
+    for (const auto &[quoi, ouvrir] : cas) {
+        EXPECT_FALSE(ouvrir().isEmpty()) << quoi.toStdString();
+        annonces.Effacer();
+        {
+            QWidget autre;
+            autre.show();
+            QApplication::setActiveWindow(&autre);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&autre));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &fenetre; }))
+            << quoi.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), champ) << quoi.toStdString();
+        EXPECT_TRUE(annonces.Annonces(&fenetre).contains(u"Champ"_s))
+            << quoi.toStdString() << " : " << annonces.Annonces().join(u", "_s).toStdString();
     }
 }
 

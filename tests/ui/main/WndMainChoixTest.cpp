@@ -10,6 +10,7 @@
 #include "support/DossierTemporaire.h"
 #include "support/Molette.h"
 #include "support/Remplacements.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/common/Theme.h"
 
 #include <QAction>
@@ -332,6 +333,8 @@ TEST_F(WndMainChoixTest, LesRaccourcisDeCreationSelectionnentLeNouvelEnregistrem
     const Dossier existant = AjouterDossier(u"Existant"_s);
     AjouterDossier(u"Zèbre"_s); // of two client files, none is chosen at the opening
     Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
     // "Créer un journal" without a client file: the message, no dialog.
     C<QPushButton>(u"BoutonCreerJournal"_s)->click();
     EXPECT_EQ(mEnv.Dialogues().Messages().value(0),
@@ -346,8 +349,11 @@ TEST_F(WndMainChoixTest, LesRaccourcisDeCreationSelectionnentLeNouvelEnregistrem
         EXPECT_FALSE(dossier.has_value());
         return std::optional<Dossier>(AjouterDossier(u"Nouveau"_s));
     };
+    C<QPushButton>(u"BoutonCreerDossier"_s)->setFocus(Qt::TabFocusReason);
     C<QPushButton>(u"BoutonCreerDossier"_s)->click();
     EXPECT_EQ(C<QComboBox>(u"ChoixDossier"_s)->currentText(), u"Nouveau"_s);
+    // The new choice is said where the focus is, as the menu shows it.
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Dossier client : Nouveau"_s);
     EXPECT_EQ(Texte(u"MessageManquant"_s),
         u"Ce dossier n'a aucun journal de banque. Créez-en un pour continuer."_s);
 
@@ -362,6 +368,7 @@ TEST_F(WndMainChoixTest, LesRaccourcisDeCreationSelectionnentLeNouvelEnregistrem
     ASSERT_TRUE(dossierRecu.has_value());
     EXPECT_EQ(dossierRecu->RaisonSociale, u"Nouveau"_s);
     EXPECT_EQ(C<QComboBox>(u"ChoixJournal"_s)->currentText(), u"Banque  (BQ)"_s);
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Journal de banque : Banque  (BQ)"_s);
     EXPECT_EQ(Texte(u"MessageManquant"_s), u"Pour continuer, choisissez encore un fichier de relevé."_s);
     Q_UNUSED(existant);
 }

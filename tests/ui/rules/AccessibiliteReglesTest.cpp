@@ -1,10 +1,12 @@
 #include "OutilsRegles.h"
+#include "support/BaseTenueAilleurs.h"
 #include "support/NomsAccessibles.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +94,26 @@ TEST_F(AccessibiliteRegles, RuleStoredModifiedMovedDeletedSaid)
     mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Action);
     Controle<QPushButton>(fenetre, "BoutonSupprimer")->click();
     EXPECT_EQ(annonce(), u"Règle supprimée : GAZ → 606200."_s);
+}
+
+// A rule whose save fails (another workstation holds the database past the wait): the reason the window paints is
+// said where the focus is, and the wait's notice is gone from what a reader is told.
+TEST_F(AccessibiliteRegles, FailedSaveReasonSaid)
+{
+    AtelierAvecSaRegle();
+    WndVentilations fenetre;
+    ASSERT_TRUE(MontrerActive(fenetre));
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    auto *compte = Controle<QLineEdit>(fenetre, "ChampCompte");
+    Controle<QLineEdit>(fenetre, "ChampMotCle")->setText(u"GAZ"_s);
+    compte->setText(u"606100"_s);
+    compte->setFocus(Qt::TabFocusReason);
+    ailleurs.Tenir();
+    QTest::keyClick(compte, Qt::Key_Return);
+    const QString motif = Controle<QLabel>(fenetre, "MessageErreur")->text();
+    EXPECT_TRUE(motif.contains(u"occupée"_s)) << motif.toStdString();
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), motif);
+    EXPECT_EQ(QApplication::focusWidget(), compte);
 }
 
 TEST_F(AccessibiliteRegles, CopyWindowNamesEveryControl)

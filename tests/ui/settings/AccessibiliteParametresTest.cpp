@@ -1,13 +1,17 @@
 #include "records/Parametre.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
+#include "support/AnnoncesFocus.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/NomsAccessibles.h"
+#include "ui/common/Accessibilite.h"
 #include "ui/settings/WndMotDePasse.h"
 #include "ui/settings/WndParametres.h"
 #include "ui/settings/WndPremierLancement.h"
 
+#include <QAccessible>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,6 +83,60 @@ TEST_F(AccessibiliteParametres, PasswordDialogNamesItsField)
     WndMotDePasse fenetre;
     fenetre.Preparer(Parametre());
     VerifierNoms(fenetre, {{"ChampSaisie", u"Mot de passe d'administration"_s}});
+}
+
+// The texts the toolkit's events carry for a field, as "objectName: text", recorded while a test holds it.
+QStringList *gTextes = nullptr;
+
+void NoterTextes(QAccessibleEvent *evenement)
+{
+    if (!gTextes || !evenement->object())
+        return;
+    const QString objet = evenement->object()->objectName();
+    QStringList textes;
+    if (evenement->type() == QAccessible::TextInserted)
+        textes << static_cast<QAccessibleTextInsertEvent *>(evenement)->textInserted();
+    else if (evenement->type() == QAccessible::TextRemoved)
+        textes << static_cast<QAccessibleTextRemoveEvent *>(evenement)->textRemoved();
+    else if (evenement->type() == QAccessible::TextUpdated)
+        textes << static_cast<QAccessibleTextUpdateEvent *>(evenement)->textRemoved()
+               << static_cast<QAccessibleTextUpdateEvent *>(evenement)->textInserted();
+    for (const QString &texte : std::as_const(textes))
+        if (!texte.isEmpty())
+            gTextes->append(objet + u": "_s + texte);
+}
+
+// In every window that asks for a password (the wizard's two fields, the settings' two, the prompt), typing,
+// BackSpace and select-all then BackSpace tell assistive technology no character, only how many there are.
+TEST_F(AccessibiliteParametres, NoPasswordCharacterTold)
+{
+    TestSupport::AnnoncesFocus annonces;
+    QStringList textes;
+    gTextes = &textes;
+    QAccessible::installUpdateHandler(&NoterTextes);
+    Accessibilite::FiltrerEvenements();
+
+    WndPremierLancement assistant;
+    WndParametres parametres;
+    WndMotDePasse invite;
+    invite.Preparer(Parametre());
+    for (QLineEdit *champ : {assistant.ChampMdp(), assistant.ChampConfirmation(),
+             parametres.ChampNouveauMdp(), parametres.ChampConfirmationMdp(), invite.ChampSaisie()}) {
+        QTest::keyClicks(champ, u"Secret99"_s);
+        QTest::keyClick(champ, Qt::Key_Backspace);
+        QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(champ, Qt::Key_Backspace);
+        QTest::keyClicks(champ, u"xyz"_s);
+        EXPECT_TRUE(textes.contains(champ->objectName() + u": *"_s)) << champ->objectName().toStdString();
+        EXPECT_TRUE(textes.contains(champ->objectName() + u": *******"_s))
+            << champ->objectName().toStdString();
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    gTextes = nullptr;
+    for (const QString &texte : std::as_const(textes)) {
+        const QString dit = texte.section(u": "_s, 1);
+        EXPECT_EQ(dit.count(u'*'), dit.size()) << texte.toStdString();
+    }
 }
 
 } // namespace

@@ -542,6 +542,35 @@ TEST_F(WndPremierLancementTest, RecapitulatifEtIssueDits)
     EXPECT_FALSE(Accessibilite::AnnonceEnCours().isEmpty());
 }
 
+// Return goes from step to step wherever the focus lands, and on the recapitulation, which holds the focus to be
+// read, it presses "Terminer" too.
+TEST_F(WndPremierLancementTest, EntreeSurChaqueEtapeJusquATerminer)
+{
+    Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    const auto entree = [&](qint64 attendue) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_EQ(mFenetre->PanneauEtapes()->currentIndex(), attendue)
+            << mFenetre->MessageErreur()->text().toStdString();
+    };
+    entree(1);
+    entree(2);
+    QTest::keyClicks(QApplication::focusWidget(), u"Boulangerie Martin"_s);
+    entree(3);
+    QTest::keyClicks(QApplication::focusWidget(), u"Banque Populaire"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), u"bp"_s);
+    entree(4);
+    ASSERT_EQ(QApplication::focusWidget(), mFenetre->Recapitulatif());
+    QTest::keyClick(mFenetre->Recapitulatif(), Qt::Key_Return);
+    EXPECT_TRUE(mFenetre->Termine());
+    EXPECT_FALSE(mFenetre->isVisible());
+    ASSERT_EQ(DossierRepository(Environnement::Base).ListerTous().size(), 1);
+}
+
 TEST_F(WndPremierLancementTest, RepertoireChangeDeplaceLaBaseEtRelance)
 {
     const QString source = Connexion::CheminBase(Environnement::RepertoireDonnees);
