@@ -35,14 +35,8 @@ SaisieRegle::SaisieRegle(QWidget *fenetre)
     mMessage->setWordWrap(true);
     mMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    connect(mBoutonValider, &QPushButton::clicked, this, [this] { Valider(); });
-    connect(mBoutonAnnuler, &QPushButton::clicked, this, [this] {
-        QuitterModification();
-        Vider();
-        Effacer();
-        Q_EMIT ModificationAbandonnee();
-        PrendreFocus();
-    });
+    connect(mBoutonValider, &QPushButton::clicked, this, &SaisieRegle::BoutonValider_Pressed);
+    connect(mBoutonAnnuler, &QPushButton::clicked, this, &SaisieRegle::BoutonAnnulerEdition_Pressed);
     connect(mChampMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
     connect(mChampCompte, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
     // The line asking for a keyword or an account speaks of that field only: once it changes the request no
@@ -100,7 +94,21 @@ bool SaisieRegle::Remplie() const
     return !mChampMotCle->text().isEmpty() || !mChampCompte->text().isEmpty();
 }
 
-void SaisieRegle::Valider()
+void SaisieRegle::BoutonValider_Pressed()
+{
+    ValiderSaisie();
+}
+
+void SaisieRegle::BoutonAnnulerEdition_Pressed()
+{
+    QuitterModeModification();
+    Vider();
+    Effacer();
+    Q_EMIT ModificationAbandonnee();
+    PrendreFocus();
+}
+
+void SaisieRegle::ValiderSaisie()
 {
     Effacer();
     if (mPrealable && !mPrealable())
@@ -132,7 +140,7 @@ void SaisieRegle::Modifier(const RegleVentilation &regle)
     mBoutonAnnuler->show();
 }
 
-void SaisieRegle::QuitterModification()
+void SaisieRegle::QuitterModeModification()
 {
     mIdEnModification = 0;
     mBoutonValider->setText(u"Ajouter"_s);

@@ -41,11 +41,15 @@ public:
 
     // Validation, as the add (or save) button does: the prerequisite, then a keyword and an account; a refusal is
     // shown on the message line and said through the field that takes the focus for it.
-    void Valider();
+    void ValiderSaisie();
+    // The add (or save) button: `ValiderSaisie`. The editing's "Annuler": back to adding, the fields and the
+    // message line emptied, the focus in the keyword.
+    void BoutonValider_Pressed();
+    void BoutonAnnulerEdition_Pressed();
     // `regle` in the fields for modification, the add button turned into "Enregistrer" and "Annuler" shown.
     void Modifier(const RegleVentilation &regle);
     // Back to the typing of a new rule (the fields keep their text).
-    void QuitterModification();
+    void QuitterModeModification();
     void Vider();
     void PrendreFocus();
 

@@ -354,7 +354,7 @@ QPushButton *WndVentilations::BoutonFermer() const
 
 void WndVentilations::ChoixDossier_SelectionChanged()
 {
-    mSaisie->QuitterModification();
+    mSaisie->QuitterModeModification();
     mSaisie->Vider();
     mSaisie->Effacer();
     // The rules of the client file left are never shown under the one chosen: while the database is held the

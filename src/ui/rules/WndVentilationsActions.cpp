@@ -310,7 +310,7 @@ void WndVentilations::SupprimerRegle()
     enregistrement.Reussi();
     Environnement::JournaliserInfo(u"Règle supprimée, identifiant "_s % QString::number(regle->Id) % u"."_s);
     if (regle->Id == mSaisie->IdEnModification()) {
-        mSaisie->QuitterModification();
+        mSaisie->QuitterModeModification();
         mSaisie->Vider();
     }
     Recharger();
@@ -519,7 +519,7 @@ void WndVentilations::Purger()
     enregistrement.Reussi();
     Environnement::JournaliserInfo(u"Purge des règles du dossier "_s % QString::number(dossier->Id) % u" : "_s
         % QString::number(supprimees) % u" règles supprimées."_s);
-    mSaisie->QuitterModification();
+    mSaisie->QuitterModeModification();
     mSaisie->Vider();
     Recharger();
     RendreFocusALaListe();

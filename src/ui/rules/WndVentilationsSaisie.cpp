@@ -150,7 +150,7 @@ void WndVentilations::EnregistrerSaisie(const RegleVentilation &saisie)
         });
     if (resultat.Introuvable) {
         mSaisie->Afficher(enregistrement.TexteEchec(u"La règle en cours de modification est introuvable."_s));
-        mSaisie->QuitterModification();
+        mSaisie->QuitterModeModification();
         Recharger();
         return;
     }
@@ -169,7 +169,7 @@ void WndVentilations::EnregistrerSaisie(const RegleVentilation &saisie)
     Environnement::JournaliserInfo(
         u"Règle de ventilation enregistrée, identifiant "_s % QString::number(regle.Id) % u"."_s);
     const bool modification = saisie.Id > 0;
-    mSaisie->QuitterModification();
+    mSaisie->QuitterModeModification();
     Recharger();
     mSaisie->Vider();
     mSaisie->PrendreFocus();
@@ -181,7 +181,7 @@ void WndVentilations::EnregistrerSaisieEnAttente()
     if (!std::exchange(mSaisieEnAttente, false))
         return;
     mSaisie->EffacerSi(TexteSaisieEnAttente);
-    mSaisie->Valider();
+    mSaisie->ValiderSaisie();
 }
 
 void WndVentilations::PasserEnModification()
