@@ -180,10 +180,9 @@ bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFi
             ChoixParIdentifiant::Remplir(
                 ChoixDossier, liste.Lignes, static_cast<int>(PlaceDossierAChoisir(dossierVoulu) + 1));
             // A client file now chosen by the window: the focus goes on to the journal menu before the journals'
-            // read, whose wait lets the window be activated (after the first-run wizard, at once), so that the
-            // activation says one control, the one the user goes on in. Nothing placed yet is the opening.
-            if (mPageCourante == 0 && (!mFocusPlace.Controle() || mFocusPlace.Inchange()))
-                PlacerFocus();
+            // read, so that a window activated during that read says one control, the one the user goes on in.
+            if (mPageCourante == 0)
+                ReplacerFocus();
             ChargerJournaux(
                 journalVoulu, [fait, tardive, ensuite = std::move(ensuite)](bool journauxTardifs) {
                     *fait = !tardive && !journauxTardifs;
