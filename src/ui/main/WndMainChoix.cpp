@@ -179,10 +179,6 @@ bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFi
             // The menu's own accessible interface announces the choice once; the journals follow it below.
             ChoixParIdentifiant::Remplir(
                 ChoixDossier, liste.Lignes, static_cast<int>(PlaceDossierAChoisir(dossierVoulu) + 1));
-            // A client file now chosen by the window: the focus goes on to the journal menu before the journals'
-            // read, so that a window activated during that read says one control, the one the user goes on in.
-            if (mPageCourante == 0)
-                ReplacerFocus();
             ChargerJournaux(
                 journalVoulu, [fait, tardive, ensuite = std::move(ensuite)](bool journauxTardifs) {
                     *fait = !tardive && !journauxTardifs;
