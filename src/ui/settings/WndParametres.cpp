@@ -602,7 +602,7 @@ void WndParametres::EnregistrerParametres()
         this, erreur, [&enregistre](ParametreRepository &depot) { return depot.Enregistrer(&enregistre); });
     *mParametrage = enregistre;
     if (!reussi) {
-        Ecrire(MessagePied(), erreur, Theme::CouleurErreur());
+        Ecrire(MessagePied(), enregistrement.TexteEchec(erreur), Theme::CouleurErreur());
         return;
     }
     // A refusal or a notice of an earlier password attempt would stand beside the footer's success as if it were
@@ -624,7 +624,9 @@ void WndParametres::EnregistrerParametres()
             : u"Paramètres enregistrés, mais quillmare.ini n'a pas pu être écrit : le chemin des données "
               u"sera "
               u"perdu au prochain démarrage."_s;
-        Ecrire(MessagePied(), suite + u" "_s + OutilsDonnees::PhraseComplete(raison),
+        // Not a success: the keys typed during the save are dropped, and the text says so.
+        Ecrire(MessagePied(),
+            enregistrement.TexteEchec(suite + u" "_s + OutilsDonnees::PhraseComplete(raison)),
             Theme::CouleurAvertissement());
         return;
     }

@@ -102,13 +102,13 @@ void WndParametres::AppliquerMotDePasse()
             return depot.EnregistrerMotDePasse(hash, sel);
         });
     if (!refus.isEmpty()) {
-        EchecMotDePasse(refus);
+        EchecMotDePasse(enregistrement.TexteEchec(refus));
         return;
     }
     if (!stocke) {
         // Nothing typed was wrong (another workstation held the database past the wait, or it failed): the entry
         // stays for another try, and "Enregistrer" meanwhile says that it is not applied.
-        EcrireErreurMdp(ErreurMdp(), erreur);
+        EcrireErreurMdp(ErreurMdp(), enregistrement.TexteEchec(erreur));
         return;
     }
     enregistrement.Reussi();
@@ -140,7 +140,7 @@ void WndParametres::SupprimerMotDePasse()
     TacheFond::Enregistrement enregistrement(this);
     if (QString erreur; !OutilsParametres::EcrireSurFil(
             this, erreur, [](ParametreRepository &depot) { return depot.SupprimerMotDePasse(); })) {
-        EcrireErreurMdp(ErreurMdp(), erreur);
+        EcrireErreurMdp(ErreurMdp(), enregistrement.TexteEchec(erreur));
         return;
     }
     enregistrement.Reussi();

@@ -153,7 +153,7 @@ void WndPremierLancement::Terminer()
         });
     if (!echec.isEmpty()) {
         Environnement::JournaliserErreur(u"Premier lancement non enregistré : "_s + echec);
-        EchecFinal(echec);
+        EchecFinal(enregistrement.TexteEchec(OutilsDonnees::PhraseComplete(echec)));
         DireEchecFinal(focusSurTerminer);
         return;
     }
