@@ -2,6 +2,7 @@
 
 #include "outputs/ExportEcritures.h"
 #include "records/NormalisationTexte.h"
+#include "ui/main/AccessibiliteApercu.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -99,6 +100,8 @@ ListeApercu::ListeApercu(QWidget *parent)
 {
     // The scroll bar counts lines (one step a line), which the model's window follows.
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // A reader is told the run's lines, not the screen of them the model holds.
+    InterfaceApercu::Installer();
 }
 
 void ListeApercu::DefinirModele(ModeleApercu *modele)

@@ -12,6 +12,7 @@
 #include "ui/main/ModeleApercu.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -617,6 +618,59 @@ void VerifierFenetre(const ModeleApercu &modele, const QList<LigneEcriture> &lig
 }
 
 } // namespace
+
+// A reader is told the run's lines, not the screen of them the model holds: at a far line the table counts every
+// line, and the current cell, the cells of the rows shown and the cell at a line give that line.
+TEST(ListeApercu, LeLecteurDEcranCompteLesLignesDuLot)
+{
+    const qsizetype n = 300000;
+    const QList<LigneEcriture> lignes = LignesNumerotees(n);
+    ModeleApercu modele;
+    modele.DefinirTitres(ExportEcritures::EntetesColonnes());
+    ListeApercu vue;
+    vue.DefinirModele(&modele);
+    vue.DefinirHauteurLigne(28);
+    vue.resize(954, 150);
+    vue.show();
+    modele.Remplacer(lignes);
+    vue.activateWindow();
+    vue.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&vue));
+    QTest::keyClick(&vue, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&vue, Qt::Key_PageUp);
+    const qsizetype ligne = vue.LigneCourante();
+    ASSERT_GT(ligne, 200000);
+    ASSERT_GT(modele.Debut(), 0);
+
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&vue);
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface *tableau = table->tableInterface();
+    ASSERT_NE(tableau, nullptr);
+    EXPECT_EQ(tableau->rowCount(), n);
+    EXPECT_EQ(tableau->columnCount(), 8);
+    EXPECT_EQ(tableau->selectedRows(), QList<int> {static_cast<int>(ligne)});
+
+    QAccessibleInterface *courante = table->focusChild();
+    ASSERT_NE(courante, nullptr);
+    ASSERT_NE(courante->tableCellInterface(), nullptr);
+    EXPECT_EQ(courante->tableCellInterface()->rowIndex(), ligne);
+    EXPECT_EQ(courante->tableCellInterface()->table(), table);
+    EXPECT_EQ(courante->text(QAccessible::Name),
+        modele.Texte(ligne, courante->tableCellInterface()->columnIndex()));
+    EXPECT_TRUE(courante->state().focused);
+
+    // The toolkit tells a cell by its index among the rows shown: that child is the cell of its line.
+    const int index = table->indexOfChild(courante);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(table->child(index), courante);
+    EXPECT_EQ(table->child(0)->tableCellInterface()->rowIndex(), modele.Debut());
+    EXPECT_EQ(table->childCount(), modele.rowCount() * 8);
+
+    QAccessibleInterface *derniere = tableau->cellAt(static_cast<int>(n - 1), 3);
+    ASSERT_NE(derniere, nullptr);
+    EXPECT_EQ(derniere->text(QAccessible::Name), modele.Texte(n - 1, 3));
+    EXPECT_EQ(tableau->cellAt(static_cast<int>(n), 0), nullptr);
+}
 
 // The preview's model holds one screen of rows whatever the number of lines; the scroll bar and the keys move
 // through every line, in order, and the line the user chose stays chosen as the window moves. A small and a large

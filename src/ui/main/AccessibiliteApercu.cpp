@@ -1,0 +1,252 @@
+#include "ui/main/AccessibiliteApercu.h"
+
+#include "ui/main/ModeleApercu.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QVersionNumber>
+
+namespace {
+
+ModeleApercu *ModeleDe(const ListeApercu *liste)
+{
+    return liste ? qobject_cast<ModeleApercu *>(liste->model()) : nullptr;
+}
+
+// One cell of the preview: a line's field. Its text is read from the model each time, so it stays its line's
+// whatever row shows that line; it has a place on screen only while its line is shown.
+class CelluleApercu : public QAccessibleInterface, public QAccessibleTableCellInterface
+{
+public:
+    CelluleApercu(ListeApercu *liste, qsizetype ligne, int colonne)
+        : mListe(liste)
+        , mLigne(ligne)
+        , mColonne(colonne)
+    {
+    }
+
+    bool isValid() const override
+    {
+        return mListe && ModeleDe(mListe) && mLigne < ModeleDe(mListe)->NbLignes();
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return mListe ? mListe->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(mListe.data());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text quoi) const override
+    {
+        const ModeleApercu *modele = ModeleDe(mListe);
+        if (!modele || (quoi != QAccessible::Name && quoi != QAccessible::Value))
+            return {};
+        return modele->Texte(mLigne, mColonne);
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        const QModelIndex index = Index();
+        if (!index.isValid())
+            return {};
+        const QRect r = mListe->visualRect(index);
+        return QRect(mListe->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State etat;
+        if (!mListe)
+            return etat;
+        etat.selectable = true;
+        etat.focusable = true;
+        etat.selected = isSelected();
+        const QModelIndex index = Index();
+        etat.invisible = !index.isValid();
+        etat.offscreen = !index.isValid();
+        etat.focused = index.isValid() && mListe->hasFocus() && mListe->currentIndex() == index;
+        return etat;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this)
+                                                       : nullptr;
+    }
+
+    bool isSelected() const override { return mListe && mListe->LigneCourante() == mLigne; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return mColonne; }
+    int rowIndex() const override { return static_cast<int>(mLigne); }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return parent(); }
+
+    // The row showing the line, invalid when the line is not shown.
+    QModelIndex Index() const
+    {
+        const ModeleApercu *modele = ModeleDe(mListe);
+        if (!modele || mLigne < modele->Debut() || mLigne - modele->Debut() >= modele->rowCount())
+            return {};
+        return modele->index(static_cast<int>(mLigne - modele->Debut()), mColonne);
+    }
+
+private:
+    QPointer<ListeApercu> mListe;
+    qsizetype mLigne;
+    int mColonne;
+};
+
+// Past this many cells given out, those kept are let go (a reader walking a million lines would keep them all).
+constexpr qsizetype kCellulesGardees = 4096;
+
+} // namespace
+
+InterfaceApercu::InterfaceApercu(ListeApercu *liste)
+    : QAccessibleWidget(liste, QAccessible::Table)
+{
+}
+
+InterfaceApercu::~InterfaceApercu()
+{
+    for (const QAccessible::Id id : std::as_const(mCellules))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface *InterfaceApercu::Fabriquer(const QString &, QObject *objet)
+{
+    auto *liste = qobject_cast<ListeApercu *>(objet);
+    return liste ? new InterfaceApercu(liste) : nullptr;
+}
+
+bool InterfaceApercu::Necessaire(const QVersionNumber &versionQt)
+{
+    return versionQt.majorVersion() == 6;
+}
+
+void InterfaceApercu::Installer()
+{
+    static bool installee = false;
+    if (installee)
+        return;
+    installee = true;
+    if (Necessaire(QVersionNumber::fromString(QString::fromLatin1(qVersion()))))
+        QAccessible::installFactory(&InterfaceApercu::Fabriquer);
+}
+
+ListeApercu *InterfaceApercu::Liste() const
+{
+    return static_cast<ListeApercu *>(widget());
+}
+
+void *InterfaceApercu::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+int InterfaceApercu::childCount() const
+{
+    const ModeleApercu *modele = ModeleDe(Liste());
+    return modele ? modele->rowCount() * modele->columnCount() : 0;
+}
+
+QAccessibleInterface *InterfaceApercu::child(int index) const
+{
+    const ModeleApercu *modele = ModeleDe(Liste());
+    const int colonnes = modele ? modele->columnCount() : 0;
+    if (colonnes == 0 || index < 0 || index >= childCount())
+        return nullptr;
+    return cellAt(static_cast<int>(modele->Debut() + index / colonnes), index % colonnes);
+}
+
+int InterfaceApercu::indexOfChild(const QAccessibleInterface *enfant) const
+{
+    const ModeleApercu *modele = ModeleDe(Liste());
+    auto *cellule = enfant ? const_cast<QAccessibleInterface *>(enfant)->tableCellInterface() : nullptr;
+    if (!modele || !cellule || cellule->table() != this)
+        return -1;
+    const QModelIndex index = static_cast<const CelluleApercu *>(enfant)->Index();
+    return index.isValid() ? index.row() * modele->columnCount() + index.column() : -1;
+}
+
+QAccessibleInterface *InterfaceApercu::focusChild() const
+{
+    const ListeApercu *liste = Liste();
+    const QModelIndex courant = liste->currentIndex();
+    const ModeleApercu *modele = ModeleDe(liste);
+    if (!liste->hasFocus() || !modele || !courant.isValid())
+        return nullptr;
+    return cellAt(static_cast<int>(modele->Debut() + courant.row()), courant.column());
+}
+
+QAccessibleInterface *InterfaceApercu::cellAt(int ligne, int colonne) const
+{
+    const ModeleApercu *modele = ModeleDe(Liste());
+    if (!modele || ligne < 0 || ligne >= modele->NbLignes() || colonne < 0
+        || colonne >= modele->columnCount())
+        return nullptr;
+    const QPair<qsizetype, int> cle(ligne, colonne);
+    if (const auto trouvee = mCellules.constFind(cle); trouvee != mCellules.constEnd())
+        return QAccessible::accessibleInterface(trouvee.value());
+    if (mCellules.size() >= kCellulesGardees) {
+        for (const QAccessible::Id id : std::as_const(mCellules))
+            QAccessible::deleteAccessibleInterface(id);
+        mCellules.clear();
+    }
+    auto *cellule = new CelluleApercu(Liste(), ligne, colonne);
+    mCellules.insert(cle, QAccessible::registerAccessibleInterface(cellule));
+    return cellule;
+}
+
+int InterfaceApercu::selectedCellCount() const
+{
+    return selectedRowCount() * columnCount();
+}
+
+QList<QAccessibleInterface *> InterfaceApercu::selectedCells() const
+{
+    QList<QAccessibleInterface *> cellules;
+    for (const int ligne : selectedRows())
+        for (int colonne = 0; colonne < columnCount(); ++colonne)
+            cellules.append(cellAt(ligne, colonne));
+    return cellules;
+}
+
+QString InterfaceApercu::columnDescription(int colonne) const
+{
+    const ModeleApercu *modele = ModeleDe(Liste());
+    return modele ? modele->headerData(colonne, Qt::Horizontal).toString() : QString();
+}
+
+int InterfaceApercu::selectedRowCount() const
+{
+    return static_cast<int>(selectedRows().size());
+}
+
+int InterfaceApercu::columnCount() const
+{
+    const ModeleApercu *modele = ModeleDe(Liste());
+    return modele ? modele->columnCount() : 0;
+}
+
+int InterfaceApercu::rowCount() const
+{
+    const ModeleApercu *modele = ModeleDe(Liste());
+    return modele ? static_cast<int>(modele->NbLignes()) : 0;
+}
+
+QList<int> InterfaceApercu::selectedRows() const
+{
+    const qsizetype ligne = Liste()->LigneCourante();
+    return ligne >= 0 && ligne < rowCount() ? QList<int> {static_cast<int>(ligne)} : QList<int> {};
+}
+
+bool InterfaceApercu::isRowSelected(int ligne) const
+{
+    return ligne >= 0 && Liste()->LigneCourante() == ligne;
+}
