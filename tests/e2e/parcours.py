@@ -822,8 +822,13 @@ class Parcours:
         self.attendre_changement("Bas sur le menu des dossiers de la fenêtre principale",
                                  lambda e: e["evenement"] == "nom" and e["nom"] == "Cafe du Port")
         self.attendre_parole("Bas sur le menu fermé des dossiers", marque, lambda t: t.strip() == "Cafe du Port")
-        # Away and back: the menu is said by its label and the client file it shows.
+        # Away and back: the menu is said by its label and the client file it shows. Shift+Tab follows once the
+        # reader has said where Tab led, as a listening user's does: a reader that meets a focus gone away and come
+        # back within one of its passes keeps the control it had and says nothing new.
+        marque = self.marque_paroles()
         self.touches("Tab")
+        self.attendre_parole("Tab depuis le menu des dossiers", marque, lambda t: "Journal" in t)
+        self.attendre_lecteur()
         marque = self.marque_paroles()
         self.touches("shift+Tab")
         self.attendre_parole("retour au menu des dossiers", marque,
