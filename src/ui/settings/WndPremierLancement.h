@@ -2,25 +2,49 @@
 
 #include <QDialog>
 
+class EtapeAssistant;
+class EtapeDonnees;
+class EtapeDossier;
+class EtapeJournal;
+class EtapeMotDePasse;
+class EtapeRecapitulatif;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+struct ConfigurationAssistant;
 
 // The first-run wizard: five steps on a page panel (data directory, optional administration password, first client
-// file, first bank journal, recapitulation) under a frame that stays the same. "Terminer" stores the password, the
-// client file and the journal, marks the wizard as completed, writes the data path into quillmare.ini and, when
-// another directory was chosen, carries the database there and restarts the program; "Configurer plus tard" only
-// marks the wizard as completed. The close box stores nothing. Created for one showing, shown modally.
+// file, first bank journal, recapitulation) under a frame that stays the same. Each step is a class of its own that
+// owns its controls and checks; the frame goes from step to step, asks the step before leaving it and gathers what
+// the steps collected. "Terminer" stores the password, the client file and the journal, marks the wizard as
+// completed, writes the data path into quillmare.ini and, when another directory was chosen, carries the database
+// there and restarts the program; "Configurer plus tard" only marks the wizard as completed. The close box stores
+// nothing. Created for one showing, shown modally.
 class WndPremierLancement : public QDialog
 {
 public:
     explicit WndPremierLancement(QWidget *parent = nullptr);
+    ~WndPremierLancement() override;
 
-    QLabel *TitreEcran() const;
-    QLabel *Compteur() const;
-    QLabel *SousTitre() const;
-    QStackedWidget *PanneauEtapes() const;
+    // The frame's controls.
+    QLabel *TitreEcran() const { return mTitreEcran; }
+    QLabel *Compteur() const { return mCompteur; }
+    QLabel *SousTitre() const { return mSousTitre; }
+    QStackedWidget *PanneauEtapes() const { return mPanneauEtapes; }
+    QLabel *MessageErreur() const { return mMessageErreur; }
+    QPushButton *BoutonPlusTard() const { return mBoutonPlusTard; }
+    QPushButton *BoutonPrecedent() const { return mBoutonPrecedent; }
+    QPushButton *BoutonSuivant() const { return mBoutonSuivant; }
+
+    // The steps, in their order on the panel.
+    EtapeDonnees *PageDonnees() const { return mDonnees; }
+    EtapeMotDePasse *PageMotDePasse() const { return mMotDePasse; }
+    EtapeDossier *PageDossier() const { return mDossier; }
+    EtapeJournal *PageJournal() const { return mJournal; }
+    EtapeRecapitulatif *PageRecapitulatif() const { return mRecapitulatif; }
+
+    // The steps' controls by name, for callers outside the wizard; the frame's own work goes through the steps.
     QLabel *LibelleChemin() const;
     QLineEdit *ChampChemin() const;
     QPushButton *BoutonChoisirChemin() const;
@@ -45,12 +69,7 @@ public:
     QLineEdit *ChampCompteBanque() const;
     QLabel *AideJournal() const;
     QLabel *Recapitulatif() const;
-    QLabel *MessageErreur() const;
-    QPushButton *BoutonPlusTard() const;
-    QPushButton *BoutonPrecedent() const;
-    QPushButton *BoutonSuivant() const;
 
-    void BoutonChoisirChemin_Pressed(QPushButton *bouton);
     void BoutonPlusTard_Pressed(QPushButton *bouton);
     void BoutonPrecedent_Pressed(QPushButton *bouton);
     void BoutonSuivant_Pressed(QPushButton *bouton);
@@ -58,9 +77,6 @@ public:
     void Event_Opening();
     // True once the completion has stored everything.
     bool Termine() const { return mTermine; }
-
-    // One line of the recapitulation: the caption padded with spaces to 18 characters, " : ", the value, a line break.
-    static QString Ligne(const QString &libelle, const QString &valeur);
 
 protected:
     void showEvent(QShowEvent *evenement) override;
@@ -73,12 +89,12 @@ private:
     void _CreateControls1();
 
     void AppliquerTheme();
-    void AppliquerLibelle(QLabel *libelle);
-    void AppliquerAide(QLabel *libelle);
     void AppliquerBouton(QPushButton *bouton);
-    void PreparerTextes();
     void AllerA(qint64 etape);
+    EtapeAssistant *Etape(qint64 etape) const;
     bool EtapeValide();
+    // What the steps collected, as "Terminer" stores it.
+    ConfigurationAssistant Collecter() const;
     void Terminer();
     // Marks the wizard as completed, then writes the data path; true when the path is in quillmare.ini.
     bool MarquerAssistantFait(const QString &chemin);
@@ -87,23 +103,30 @@ private:
     bool EcrireCheminDonnees(
         const QString &chemin, QString *raison = nullptr, bool baseVide = false, const QString &quitte = {});
     void ProposerRelance(const QString &chemin);
-    void Diagnostiquer();
-    void RappelerDossier();
-    void RemplirRecapitulatif();
     void Echouer(const QString &message);
     void EchecFinal(const QString &message);
     // Said to a screen reader: the completion's failure, and what it stored when the wizard closes on it.
     void DireEchecFinal(bool surTerminer);
     void DireEnregistrement(const QString &dossier, const QString &journal);
     void ConfigurerPlusTard();
-    // The proposed data path: the chosen folder, else the start-up one.
-    QString CheminPropose() const;
     // After the records are stored: the database goes to the chosen folder, then the program restarts there.
     void DeplacerPuisRelancer(const QString &chemin);
 
+    QLabel *mTitreEcran = nullptr;
+    QLabel *mCompteur = nullptr;
+    QLabel *mSousTitre = nullptr;
+    QStackedWidget *mPanneauEtapes = nullptr;
+    QLabel *mMessageErreur = nullptr;
+    QPushButton *mBoutonPlusTard = nullptr;
+    QPushButton *mBoutonPrecedent = nullptr;
+    QPushButton *mBoutonSuivant = nullptr;
+    EtapeDonnees *mDonnees = nullptr;
+    EtapeMotDePasse *mMotDePasse = nullptr;
+    EtapeDossier *mDossier = nullptr;
+    EtapeJournal *mJournal = nullptr;
+    EtapeRecapitulatif *mRecapitulatif = nullptr;
+
     qint64 mEtape = 0;
     bool mTermine = false;
-    QString mCheminInitial;
-    QString mRepertoireChoisi; // empty: no folder
     bool mOuverte = false;
 };

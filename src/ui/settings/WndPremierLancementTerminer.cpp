@@ -23,6 +23,8 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
+#include "ui/settings/ConfigurationAssistant.h"
+#include "ui/settings/EtapeDonnees.h"
 #include "ui/settings/OutilsParametres.h"
 #include "ui/settings/ProgressionDeplacement.h"
 #include "ui/settings/WndPremierLancement.h"
@@ -30,7 +32,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <memory>
 #include <optional>
@@ -39,14 +40,6 @@ using namespace Qt::Literals::StringLiterals;
 using OutilsParametres::CheminNatif;
 
 namespace {
-
-// What "Terminer" stores.
-struct Configuration
-{
-    QString MotDePasseSaisi; // as typed; empty: no password
-    Dossier Client;
-    JournalBanque Journal;
-};
 
 // Marks the wizard as completed; a failure is only logged.
 void MarquerAssistantTermine(const std::shared_ptr<Connexion> &base, const std::shared_ptr<Logger> &journal)
@@ -62,7 +55,7 @@ void MarquerAssistantTermine(const std::shared_ptr<Connexion> &base, const std::
 // the failure's text, empty once committed. Run off the window's thread, on its own copies: the password's key
 // derivation alone takes a fifth of a second, and is done before the database is held.
 QString EnregistrerConfiguration(const std::shared_ptr<Connexion> &base,
-    const std::shared_ptr<Logger> &journal, Configuration &configuration)
+    const std::shared_ptr<Logger> &journal, ConfigurationAssistant &configuration)
 {
     QString sel;
     QString hash;
@@ -124,25 +117,17 @@ QString TexteCheminNonEcrit(const QString &cheminInitial, const QString &raison)
 void WndPremierLancement::EchecFinal(const QString &message)
 {
     Echouer(OutilsDonnees::PhraseComplete(message));
-    BoutonSuivant()->setEnabled(true);
+    mBoutonSuivant->setEnabled(true);
 }
 
 void WndPremierLancement::Terminer()
 {
     // Disabled while the completion runs, the button hands its focus on to "Configurer plus tard": after a failure
     // it takes it back, so that Return tries again rather than offering to leave.
-    const bool focusSurTerminer = BoutonSuivant()->hasFocus();
-    BoutonSuivant()->setEnabled(false);
+    const bool focusSurTerminer = mBoutonSuivant->hasFocus();
+    mBoutonSuivant->setEnabled(false);
 
-    Configuration configuration;
-    configuration.MotDePasseSaisi = ChampMdp()->text();
-    configuration.Client.RaisonSociale = ChampRaisonSociale()->text().trimmed();
-    configuration.Client.CompteAttente = ChampCompteAttente()->text().trimmed();
-    configuration.Client.Actif = true;
-    configuration.Journal.NomJournal = ChampNomJournal()->text().trimmed();
-    configuration.Journal.CodeJournal = ChampCodeJournal()->text().trimmed().toUpper();
-    configuration.Journal.CompteBanque = ChampCompteBanque()->text().trimmed();
-    configuration.Journal.Actif = true;
+    ConfigurationAssistant configuration = Collecter();
     // A close asked during the save is done only once the configuration is stored; after a failure the wizard
     // stays, says why and keeps what was typed.
     TacheFond::Enregistrement enregistrement(this);
@@ -159,11 +144,12 @@ void WndPremierLancement::Terminer()
     }
     enregistrement.Reussi();
 
-    const QString chemin = CheminPropose();
-    const bool change = !OutilsDonnees::MemeChemin(chemin, mCheminInitial);
+    const QString &chemin = configuration.Donnees;
+    const QString &cheminInitial = mDonnees->CheminInitial();
+    const bool change = !OutilsDonnees::MemeChemin(chemin, cheminInitial);
     // Another folder without a database: the records just stored go there with the database itself.
-    const bool transporter = change && !mCheminInitial.isEmpty() && !DossierDonnees::ContientBase(chemin)
-        && DossierDonnees::ContientBase(mCheminInitial);
+    const bool transporter = change && !cheminInitial.isEmpty() && !DossierDonnees::ContientBase(chemin)
+        && DossierDonnees::ContientBase(cheminInitial);
     // Read for their proof off the window's thread, which keeps painting.
     if (change && !transporter)
         TacheFond::AttendreSurFil(this, [&chemin] { ActesDonnees::RetirerRestes(chemin); });
@@ -184,7 +170,7 @@ void WndPremierLancement::Terminer()
         return;
     }
     if (!configurationEcrite) {
-        Dialogues::Courant().Message(this, TexteCheminNonEcrit(mCheminInitial, raisonConfiguration));
+        Dialogues::Courant().Message(this, TexteCheminNonEcrit(cheminInitial, raisonConfiguration));
         accept();
         return;
     }
@@ -194,13 +180,13 @@ void WndPremierLancement::Terminer()
 void WndPremierLancement::DireEchecFinal(bool surTerminer)
 {
     // Back on "Terminer" when it had the focus (Return then tries again), said there; else where the focus is.
-    Accessibilite::Annoncer(surTerminer ? BoutonSuivant() : focusWidget(), MessageErreur()->text());
+    Accessibilite::Annoncer(surTerminer ? mBoutonSuivant : focusWidget(), mMessageErreur->text());
 }
 
 void WndPremierLancement::DireEnregistrement(const QString &dossier, const QString &journal)
 {
     // The wizard closes at once: the text is said as it goes, and outlives it.
-    QWidget *porteur = focusWidget() ? focusWidget() : BoutonPlusTard();
+    QWidget *porteur = focusWidget() ? focusWidget() : mBoutonPlusTard;
     Accessibilite::Annoncer(porteur,
         u"La configuration est enregistrée : dossier « "_s + dossier + u" », journal « "_s + journal
             + u" »."_s);
@@ -208,6 +194,7 @@ void WndPremierLancement::DireEnregistrement(const QString &dossier, const QStri
 
 void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
 {
+    const QString &cheminInitial = mDonnees->CheminInitial();
     // The connection stays open: after a failure the program goes on with everything just stored, and after
     // success it works on the moved file until the relaunch.
     // Noted until the move names the folder or fails, so that a start after an interrupted move can say that the
@@ -216,12 +203,12 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
     if (Environnement::Configuration) {
         try {
             ConfigurationDonnees::CommencerDeplacement(
-                *Environnement::Configuration, CheminNatif(mCheminInitial), chemin);
+                *Environnement::Configuration, CheminNatif(cheminInitial), chemin);
             ConfigurationDonnees::NoterDeplacementDemande(*Environnement::Configuration, chemin);
         } catch (const ErreurEntreeSortie &e) {
             Dialogues::Courant().Message(this,
                 u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé."_s + u"\n\n"_s
-                    + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(mCheminInitial)
+                    + u"Quillmare reste sur le répertoire "_s + OutilsDonnees::CheminAffiche(cheminInitial)
                     + u", où la configuration est enregistrée."_s + u"\n\n"_s
                     + OutilsDonnees::PhraseComplete(e.Message()));
             accept();
@@ -236,13 +223,13 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
             // The next start says once that the folder was not applied, which is what happened.
         }
     };
-    DeplacementBase deplacement(Connexion::CheminBase(mCheminInitial), chemin);
+    DeplacementBase deplacement(Connexion::CheminBase(cheminInitial), chemin);
     QString raisonConfiguration;
     ProgressionDeplacement::Deplacer(
         this, deplacement,
-        [this, &raisonConfiguration](const QString &dossier, QString &raison) {
+        [this, &raisonConfiguration, &cheminInitial](const QString &dossier, QString &raison) {
             if (EcrireCheminDonnees(
-                    CheminNatif(dossier), &raisonConfiguration, false, CheminNatif(mCheminInitial)))
+                    CheminNatif(dossier), &raisonConfiguration, false, CheminNatif(cheminInitial)))
                 return true;
             raison = raisonConfiguration;
             return false;
@@ -265,14 +252,14 @@ void WndPremierLancement::DeplacerPuisRelancer(const QString &chemin)
         return;
     case DeplacementBase::Resultat::EchecConfiguration:
         oublierDemande();
-        Dialogues::Courant().Message(this, TexteCheminNonEcrit(mCheminInitial, raisonConfiguration));
+        Dialogues::Courant().Message(this, TexteCheminNonEcrit(cheminInitial, raisonConfiguration));
         accept();
         return;
     default:
         oublierDemande();
         Dialogues::Courant().Message(this,
             u"La base n'a pas pu être copiée dans le nouveau répertoire : Quillmare reste sur le répertoire "_s
-                + OutilsDonnees::CheminAffiche(mCheminInitial) + u". Rien n'a été supprimé."_s
+                + OutilsDonnees::CheminAffiche(cheminInitial) + u". Rien n'a été supprimé."_s
                 + (deplacement.Raison().isEmpty()
                         ? QString()
                         : u"\n\n"_s + OutilsDonnees::EnPhrase(deplacement.Raison())));
@@ -354,6 +341,6 @@ void WndPremierLancement::ConfigurerPlusTard()
     question.ParDefaut = Dialogues::Bouton::Annuler;
     if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
         return;
-    MarquerAssistantFait(mCheminInitial);
+    MarquerAssistantFait(mDonnees->CheminInitial());
     reject();
 }

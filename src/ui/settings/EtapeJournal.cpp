@@ -1,0 +1,77 @@
+#include "ui/settings/EtapeJournal.h"
+
+#include "ui/common/StylesControles.h"
+#include "ui/common/Theme.h"
+#include "ui/settings/ControlesFenetre.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+EtapeJournal::EtapeJournal(QWidget *parent)
+    : EtapeAssistant(
+        u"Page3"_s, u"Premier journal de banque"_s, u"Un journal par compte bancaire du dossier."_s, parent)
+{
+    mRappelDossier = AjouterLibelle(u"RappelDossier"_s, QString(), 24);
+    AjouterEspace(8);
+    mLibelleNomJournal = AjouterLibelle(u"LibelleNomJournal"_s, u"Nom du journal de banque"_s, 24);
+    mChampNomJournal = AjouterChamp(mLibelleNomJournal, u"ChampNomJournal"_s, 704);
+    AjouterEspace(12);
+    mLibelleCodeJournal = AjouterLibelle(u"LibelleCodeJournal"_s, u"Code journal"_s, 24);
+    mChampCodeJournal = AjouterChamp(mLibelleCodeJournal, u"ChampCodeJournal"_s, 160);
+    AjouterEspace(12);
+    mLibelleCompteBanque = AjouterLibelle(u"LibelleCompteBanque"_s, u"Compte comptable de banque"_s, 24);
+    mChampCompteBanque = AjouterChamp(mLibelleCompteBanque, u"ChampCompteBanque"_s, 160);
+    AjouterEspace(12);
+    mAideJournal = AjouterLibelle(u"AideJournal"_s,
+        u"Le code journal est celui de Coala : il figurera dans chaque écriture produite. Le compte de "
+        u"banque est la contrepartie de toutes les opérations du relevé."_s,
+        76, true);
+    Colonne()->addStretch();
+    setTabOrder(mChampNomJournal, mChampCodeJournal);
+    setTabOrder(mChampCodeJournal, mChampCompteBanque);
+}
+
+void EtapeJournal::AppliquerTheme()
+{
+    for (QLabel *libelle : {mLibelleNomJournal, mLibelleCodeJournal, mLibelleCompteBanque})
+        AppliquerLibelle(libelle);
+    AppliquerAide(mAideJournal);
+    for (QLineEdit *champ : {mChampNomJournal, mChampCodeJournal, mChampCompteBanque})
+        ControlesFenetre::AppliquerChamp(champ);
+    ControlesFenetre::AppliquerPolice(mRappelDossier, 14);
+    StylesControles::DefinirCouleurTexte(mRappelDossier, Theme::CouleurAccent());
+}
+
+void EtapeJournal::PreparerTextes()
+{
+    mChampCompteBanque->setText(u"512000"_s);
+}
+
+RefusEtape EtapeJournal::Refus()
+{
+    if (mChampNomJournal->text().trimmed().isEmpty())
+        return {u"Le nom du journal est obligatoire."_s, mChampNomJournal};
+    if (mChampCodeJournal->text().trimmed().isEmpty())
+        return {u"Le code journal est obligatoire."_s, mChampCodeJournal};
+    if (mChampCompteBanque->text().trimmed().isEmpty())
+        return {u"Le compte comptable de banque est obligatoire."_s, mChampCompteBanque};
+    return {};
+}
+
+void EtapeJournal::RappelerDossier(const QString &raisonSociale)
+{
+    ControlesFenetre::Ecrire(mRappelDossier, u"Dossier : "_s + raisonSociale, Theme::CouleurAccent());
+}
+
+JournalBanque EtapeJournal::JournalSaisi() const
+{
+    JournalBanque journal;
+    journal.NomJournal = mChampNomJournal->text().trimmed();
+    journal.CodeJournal = mChampCodeJournal->text().trimmed().toUpper();
+    journal.CompteBanque = mChampCompteBanque->text().trimmed();
+    journal.Actif = true;
+    return journal;
+}

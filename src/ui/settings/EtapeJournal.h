@@ -1,0 +1,40 @@
+#pragma once
+
+#include "records/JournalBanque.h"
+#include "ui/settings/EtapeAssistant.h"
+
+// The wizard's first bank journal of the client file typed before: its name, its code and its bank account, all
+// required.
+class EtapeJournal : public EtapeAssistant
+{
+public:
+    explicit EtapeJournal(QWidget *parent);
+
+    QLabel *RappelDossier() const { return mRappelDossier; }
+    QLabel *LibelleNomJournal() const { return mLibelleNomJournal; }
+    QLineEdit *ChampNomJournal() const { return mChampNomJournal; }
+    QLabel *LibelleCodeJournal() const { return mLibelleCodeJournal; }
+    QLineEdit *ChampCodeJournal() const { return mChampCodeJournal; }
+    QLabel *LibelleCompteBanque() const { return mLibelleCompteBanque; }
+    QLineEdit *ChampCompteBanque() const { return mChampCompteBanque; }
+    QLabel *AideJournal() const { return mAideJournal; }
+
+    void AppliquerTheme() override;
+    void PreparerTextes() override;
+    RefusEtape Refus() override;
+
+    // Reminds which client file the journal is for.
+    void RappelerDossier(const QString &raisonSociale);
+    // The journal typed, trimmed, its code in capitals, active; its client file is set when it is stored.
+    JournalBanque JournalSaisi() const;
+
+private:
+    QLabel *mRappelDossier;
+    QLabel *mLibelleNomJournal;
+    QLineEdit *mChampNomJournal;
+    QLabel *mLibelleCodeJournal;
+    QLineEdit *mChampCodeJournal;
+    QLabel *mLibelleCompteBanque;
+    QLineEdit *mChampCompteBanque;
+    QLabel *mAideJournal;
+};
