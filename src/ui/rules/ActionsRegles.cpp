@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringBuilder>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <utility>
 
@@ -74,6 +75,21 @@ ActionsRegles::ActionsRegles(QWidget *fenetre, ListeRegles &liste, Dossier_ doss
 ActionsRegles::~ActionsRegles()
 {
     mTache->Abandonner();
+}
+
+QLayout *ActionsRegles::Disposer()
+{
+    FixerTaille(
+        {mConflits, mCopierVers, mMonter, mDescendre, mAideOrdre, mModifier, mSupprimer, mPurger, mImprimer});
+    auto *colonne = new QVBoxLayout;
+    colonne->setSpacing(0);
+    colonne->addWidget(mMonter);
+    colonne->addSpacing(8);
+    colonne->addWidget(mDescendre);
+    colonne->addSpacing(16);
+    colonne->addWidget(mAideOrdre);
+    colonne->addStretch();
+    return colonne;
 }
 
 void ActionsRegles::AppliquerTheme()

@@ -16,6 +16,7 @@
 
 class ListeRegles;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QWidget;
 class TacheFond;
@@ -47,6 +48,9 @@ public:
     QPushButton *BoutonImprimer() const { return mImprimer; }
 
     void AppliquerTheme();
+    // The column beside the list, for the window's layout: the moves and the order reminder. The other buttons
+    // are placed by the window, in the filter's band and the bottom row.
+    QLayout *Disposer();
     // Enables the buttons from the selection, the numbers of rules and the worker.
     void MettreAJourBoutons();
     // After a move: the pressed button keeps the focus while it can move the rule further, else the list has it.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,6 +41,22 @@ QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &pl
     bouton->setText(texte);
     ToucheEntree::PreparerBouton(bouton);
     return bouton;
+}
+
+void FixerTaille(std::initializer_list<QWidget *> controles)
+{
+    for (QWidget *controle : controles)
+        controle->setFixedSize(controle->size());
+}
+
+QLayout *Abaisse(QWidget *controle, int haut)
+{
+    auto *disposition = new QVBoxLayout;
+    disposition->setContentsMargins(0, haut, 0, 0);
+    disposition->setSpacing(0);
+    disposition->addWidget(controle);
+    disposition->addStretch();
+    return disposition;
 }
 
 QString RaisonEchec(const std::exception_ptr &erreur, const QString &manqueMemoire)

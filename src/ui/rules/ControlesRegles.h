@@ -4,8 +4,10 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <initializer_list>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -29,6 +31,12 @@ QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place
 // A push button that Return presses while it has the focus; from the other controls Return goes to the window's
 // default button.
 QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte);
+
+// The controls keep the size of their design rectangle wherever a layout places them.
+void FixerTaille(std::initializer_list<QWidget *> controles);
+// `controle` placed `haut` pixels below the top of its band (a label beside a taller field), in a layout of its
+// own.
+QLayout *Abaisse(QWidget *controle, int haut);
 
 // The reason of an error that a window's worker raised, for the user: `manqueMemoire` for the want of memory, else
 // the error's own message.

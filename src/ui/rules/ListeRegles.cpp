@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QEvent>
+#include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,17 @@ void ListeRegles::Liste_DoublePressed()
 {
     if (RegleSelectionnee())
         Q_EMIT DoublePressee();
+}
+
+QGridLayout *ListeRegles::Disposer()
+{
+    FixerTaille({mRecherche, mMessageVide});
+    auto *zone = new QGridLayout;
+    zone->setContentsMargins(0, 0, 0, 0);
+    zone->setSpacing(0);
+    zone->addWidget(mListe, 0, 0);
+    zone->addWidget(mMessageVide, 0, 0, Qt::AlignCenter);
+    return zone;
 }
 
 void ListeRegles::AppliquerTheme()

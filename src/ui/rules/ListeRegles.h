@@ -8,6 +8,7 @@
 #include <optional>
 
 class ModeleListeTexte;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QTreeView;
@@ -29,6 +30,9 @@ public:
     QLabel *MessageVide() const { return mMessageVide; }
 
     void AppliquerTheme();
+    // The list with its empty-state message centred over it, for the window's layout (the filter field is placed
+    // by the window, in the band above).
+    QGridLayout *Disposer();
     // The three columns' widths.
     void PreparerListe();
 

@@ -6,9 +6,11 @@
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/TextesVentilations.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <utility>
 
@@ -51,6 +53,34 @@ SaisieRegle::SaisieRegle(QWidget *fenetre)
             if (!champ->accessibleDescription().isEmpty())
                 champ->setAccessibleDescription(QString());
         });
+}
+
+QLayout *SaisieRegle::Disposer()
+{
+    FixerTaille({mLibelleMotCle, mLibelleCompte, mChampMotCle, mChampCompte, mBoutonValider, mBoutonAnnuler});
+    mMessage->setFixedHeight(mMessage->height());
+    auto *libelles = new QHBoxLayout;
+    libelles->setSpacing(8);
+    libelles->addWidget(mLibelleMotCle);
+    libelles->addWidget(mLibelleCompte);
+    libelles->addStretch();
+    auto *champs = new QHBoxLayout;
+    champs->setSpacing(0);
+    champs->addWidget(mChampMotCle);
+    champs->addSpacing(8);
+    champs->addWidget(mChampCompte);
+    champs->addSpacing(12);
+    champs->addWidget(mBoutonValider);
+    champs->addSpacing(8);
+    champs->addWidget(mBoutonAnnuler);
+    champs->addStretch();
+    auto *bande = new QVBoxLayout;
+    bande->setSpacing(0);
+    bande->addLayout(libelles);
+    bande->addLayout(champs);
+    bande->addSpacing(2);
+    bande->addWidget(mMessage);
+    return bande;
 }
 
 void SaisieRegle::DefinirPrealable(std::function<bool()> prealable)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -31,6 +32,9 @@ public:
     // The Tab order: `avant`, the keyword, the account, the add button, the editing's "Annuler", `apres`.
     void OrdonnerTabulation(QWidget *avant, QWidget *apres);
     void AppliquerTheme();
+    // The entry's band, for the window's layout: the captions over their fields, the two buttons beside them, the
+    // message line beneath.
+    QLayout *Disposer();
 
     // The control that takes the focus for a rule to be typed (the keyword field).
     QWidget *Entree() const;

@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <memory>
 #include <utility>
 
@@ -101,6 +103,7 @@ void WndVentilations::ConstruireFenetre()
 
     // The empty-state message lies over the list.
     mListe->MessageVide()->raise();
+    Disposer();
 
     mSaisie->OrdonnerTabulation(choixDossier, mListe->ChampRecherche());
     QWidget *ordre[] = {mListe->ChampRecherche(), mActions->BoutonConflits(), mActions->BoutonCopierVers(),
@@ -133,6 +136,66 @@ void WndVentilations::ConstruireFenetre()
         mActions, &ActionsRegles::PurgeConfirmee, this, [this](const Dossier &dossier) { Purger(dossier); });
     connect(champTest, &QLineEdit::textChanged, this, [this] { ChampTest_TextChanged(); });
     connect(boutonFermer, &QPushButton::clicked, this, [this] { BoutonFermer_Pressed(); });
+}
+
+void WndVentilations::Disposer()
+{
+    // In bands from top to bottom, 16 pixels from every edge: the client file and the counter, the entry, the
+    // filter with the overlap and copy buttons, the list with its column, the label test, the bottom row. The
+    // list takes what the window's height leaves.
+    FixerTaille({LibelleDossier(), ChoixDossier(), LibelleTest(), ChampTest(), BoutonFermer()});
+    Compteur()->setFixedHeight(Compteur()->height());
+    ResultatTest()->setFixedHeight(ResultatTest()->height());
+    auto *racine = new QVBoxLayout(this);
+    racine->setContentsMargins(16, 16, 16, 16);
+    racine->setSpacing(0);
+
+    auto *dossier = new QHBoxLayout;
+    dossier->setSpacing(0);
+    dossier->addLayout(Abaisse(LibelleDossier(), 6));
+    dossier->addSpacing(4);
+    dossier->addWidget(ChoixDossier(), 0, Qt::AlignTop);
+    dossier->addSpacing(12);
+    dossier->addLayout(Abaisse(Compteur(), 6), 1);
+    racine->addLayout(dossier);
+    racine->addSpacing(12);
+    racine->addLayout(mSaisie->Disposer());
+    racine->addSpacing(2);
+
+    auto *filtre = new QHBoxLayout;
+    filtre->setSpacing(12);
+    QGridLayout *liste = mListe->Disposer();
+    QLayout *colonne = mActions->Disposer();
+    for (QWidget *controle :
+        {static_cast<QWidget *>(mListe->ChampRecherche()), static_cast<QWidget *>(mActions->BoutonConflits()),
+            static_cast<QWidget *>(mActions->BoutonCopierVers())})
+        filtre->addWidget(controle);
+    filtre->addStretch();
+    racine->addLayout(filtre);
+    racine->addSpacing(8);
+    auto *bandeListe = new QHBoxLayout;
+    bandeListe->setSpacing(8);
+    bandeListe->addLayout(liste, 1);
+    bandeListe->addLayout(colonne);
+    racine->addLayout(bandeListe, 1);
+    racine->addSpacing(12);
+
+    racine->addWidget(LibelleTest());
+    auto *test = new QHBoxLayout;
+    test->setSpacing(12);
+    test->addWidget(ChampTest(), 0, Qt::AlignTop);
+    test->addLayout(Abaisse(ResultatTest(), 6), 1);
+    racine->addLayout(test);
+    racine->addSpacing(10);
+
+    auto *bas = new QHBoxLayout;
+    bas->setSpacing(8);
+    for (QWidget *bouton : {mActions->BoutonModifier(), mActions->BoutonSupprimer(), mActions->BoutonPurger(),
+             mActions->BoutonImprimer()})
+        bas->addWidget(bouton);
+    bas->addStretch();
+    bas->addWidget(BoutonFermer());
+    racine->addLayout(bas);
 }
 
 void WndVentilations::showEvent(QShowEvent *evenement)

@@ -53,6 +53,8 @@ protected:
 
 private:
     void ConstruireFenetre();
+    // The controls of the window, of its entry, its list and its tools placed in the window's layout.
+    void Disposer();
 
     QLabel *LibelleDossier() const;
     QComboBox *ChoixDossier() const;
