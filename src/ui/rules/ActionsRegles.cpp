@@ -47,20 +47,18 @@ ActionsRegles::ActionsRegles(QWidget *fenetre, ListeRegles &liste, Dossier_ doss
     , mDossierCourant(std::move(dossierCourant))
     , mTache(std::make_unique<TacheFond>(fenetre))
 {
-    mConflits = NouveauBouton(fenetre, u"BoutonConflits"_s, {318, 162, 230, 30}, u"Détecter les conflits"_s);
-    mCopierVers = NouveauBouton(
-        fenetre, u"BoutonCopierVers"_s, {560, 162, 304, 30}, u"Copier vers un autre dossier"_s);
-    mMonter = NouveauBouton(fenetre, u"BoutonMonter"_s, {872, 200, 122, 34}, u"Monter"_s);
-    mDescendre = NouveauBouton(fenetre, u"BoutonDescendre"_s, {872, 242, 122, 34}, u"Descendre"_s);
-    mAideOrdre = NouveauLibelle(
-        fenetre, u"AideOrdre"_s, {872, 292, 122, 112}, u"La DERNIÈRE règle satisfaite l'emporte."_s);
+    mConflits = NouveauBouton(fenetre, u"BoutonConflits"_s, {230, 30}, u"Détecter les conflits"_s);
+    mCopierVers = NouveauBouton(fenetre, u"BoutonCopierVers"_s, {304, 30}, u"Copier vers un autre dossier"_s);
+    mMonter = NouveauBouton(fenetre, u"BoutonMonter"_s, {122, 34}, u"Monter"_s);
+    mDescendre = NouveauBouton(fenetre, u"BoutonDescendre"_s, {122, 34}, u"Descendre"_s);
+    mAideOrdre
+        = NouveauLibelle(fenetre, u"AideOrdre"_s, {122, 112}, u"La DERNIÈRE règle satisfaite l'emporte."_s);
     mAideOrdre->setWordWrap(true);
     mAideOrdre->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    mModifier = NouveauBouton(fenetre, u"BoutonModifier"_s, {16, 640, 140, 34}, u"Modifier"_s);
-    mSupprimer = NouveauBouton(fenetre, u"BoutonSupprimer"_s, {164, 640, 140, 34}, u"Supprimer"_s);
-    mPurger
-        = NouveauBouton(fenetre, u"BoutonPurger"_s, {312, 640, 300, 34}, u"Supprimer TOUTES les règles"_s);
-    mImprimer = NouveauBouton(fenetre, u"BoutonImprimer"_s, {620, 640, 140, 34}, u"Imprimer"_s);
+    mModifier = NouveauBouton(fenetre, u"BoutonModifier"_s, {140, 34}, u"Modifier"_s);
+    mSupprimer = NouveauBouton(fenetre, u"BoutonSupprimer"_s, {140, 34}, u"Supprimer"_s);
+    mPurger = NouveauBouton(fenetre, u"BoutonPurger"_s, {300, 34}, u"Supprimer TOUTES les règles"_s);
+    mImprimer = NouveauBouton(fenetre, u"BoutonImprimer"_s, {140, 34}, u"Imprimer"_s);
 
     connect(mConflits, &QPushButton::clicked, this, &ActionsRegles::BoutonConflits_Pressed);
     connect(mCopierVers, &QPushButton::clicked, this, &ActionsRegles::BoutonCopierVers_Pressed);

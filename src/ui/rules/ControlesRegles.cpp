@@ -14,7 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace ControlesRegles {
 
-QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const Place &place, const QString &texte)
 {
     auto *libelle = NouveauControle<QLabel>(fenetre, nom, place);
     libelle->setTextFormat(Qt::PlainText);
@@ -23,7 +23,7 @@ QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place,
     return libelle;
 }
 
-QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place, const QString &indication)
+QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const Place &place, const QString &indication)
 {
     auto *champ = NouveauControle<QLineEdit>(fenetre, nom, place);
     champ->setPlaceholderText(indication);
@@ -35,7 +35,7 @@ QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place
     return champ;
 }
 
-QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const Place &place, const QString &texte)
 {
     auto *bouton = NouveauControle<QPushButton>(fenetre, nom, place);
     bouton->setText(texte);

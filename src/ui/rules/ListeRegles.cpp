@@ -25,11 +25,11 @@ using namespace ControlesRegles;
 ListeRegles::ListeRegles(QWidget *parent)
     : QObject(parent)
 {
-    mRecherche = NouveauChamp(parent, u"ChampRecherche"_s, {16, 162, 290, 30}, u"Filtrer les règles"_s);
+    mRecherche = NouveauChamp(parent, u"ChampRecherche"_s, {290, 30}, u"Filtrer les règles"_s);
     // No label beside the filter: its hint says what it is, and its name too.
     mRecherche->setAccessibleName(u"Filtre"_s);
 
-    mListe = NouveauControle<QTreeView>(parent, u"Liste"_s, {16, 200, 848, 362});
+    mListe = NouveauControle<QTreeView>(parent, u"Liste"_s, {848, 362});
     mListe->setAccessibleName(u"Règles du dossier"_s);
     mListe->setRootIsDecorated(false);
     mListe->setItemsExpandable(false);
@@ -43,7 +43,7 @@ ListeRegles::ListeRegles(QWidget *parent)
     mListe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mListe->setTextElideMode(Qt::ElideRight);
 
-    mMessageVide = NouveauLibelle(parent, u"MessageVide"_s, {160, 327, 560, 108}, QString());
+    mMessageVide = NouveauLibelle(parent, u"MessageVide"_s, {560, 108}, QString());
     mMessageVide->setWordWrap(true);
     mMessageVide->setAlignment(Qt::AlignCenter);
     mMessageVide->hide();

@@ -78,20 +78,19 @@ void WndVentilations::ConstruireFenetre()
     setFixedSize(1010, 690);
     StylesControles::DefinirCouleurFond(this, Qt::white);
 
-    auto *libelleDossier = NouveauLibelle(this, u"LibelleDossier"_s, {16, 22, 60, 28}, u"Dossier"_s);
-    auto *choixDossier = NouveauControle<ChoixAbrege>(this, u"ChoixDossier"_s, {80, 16, 282, 30});
+    auto *libelleDossier = NouveauLibelle(this, u"LibelleDossier"_s, {60, 28}, u"Dossier"_s);
+    auto *choixDossier = NouveauControle<ChoixAbrege>(this, u"ChoixDossier"_s, {282, 30});
     Accessibilite::LierLibelle(libelleDossier, choixDossier);
-    NouveauLibelle(this, u"Compteur"_s, {374, 22, 620, 28}, QString());
+    NouveauLibelle(this, u"Compteur"_s, {620, 28}, QString());
     mSaisie = new SaisieRegle(this);
     mListe = new ListeRegles(this);
     mActions = new ActionsRegles(this, *mListe, [this] { return DossierCourant(); });
-    auto *libelleTest
-        = NouveauLibelle(this, u"LibelleTest"_s, {16, 574, 300, 22}, u"Tester sur un libellé"_s);
-    auto *champTest = NouveauChamp(
-        this, u"ChampTest"_s, {16, 596, 430, 30}, u"Collez ici un libellé d'opération bancaire"_s);
+    auto *libelleTest = NouveauLibelle(this, u"LibelleTest"_s, {300, 22}, u"Tester sur un libellé"_s);
+    auto *champTest
+        = NouveauChamp(this, u"ChampTest"_s, {430, 30}, u"Collez ici un libellé d'opération bancaire"_s);
     Accessibilite::LierLibelle(libelleTest, champTest);
-    NouveauLibelle(this, u"ResultatTest"_s, {458, 602, 536, 28}, QString());
-    auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {854, 640, 140, 34}, u"Fermer"_s);
+    NouveauLibelle(this, u"ResultatTest"_s, {536, 28}, QString());
+    auto *boutonFermer = NouveauBouton(this, u"BoutonFermer"_s, {140, 34}, u"Fermer"_s);
     boutonFermer->setDefault(true);
     mSaisie->DefinirBoutonSansSaisie(boutonFermer);
     // While "Fermer" is the default, Return in the filter or in the label test would close the window and drop
