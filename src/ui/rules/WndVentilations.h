@@ -26,6 +26,11 @@ class LectureSansAttente;
 // copy window. Modal; it takes nothing from its opener and gives nothing back. Every change goes through a
 // VentilationRepository on Environnement::Base and is followed by a reload of the list; a failure is shown with the
 // repository's own text.
+//
+// The window is a frame around three parts, each of its own class with its own controls and checks: the rule
+// entry (SaisieRegle), the list with its filter (ListeRegles) and the tools around the list (ActionsRegles). The
+// frame chooses the client file, reads its rules, runs the label test and stores what its parts ask, each save
+// waiting on a thread while the keys typed meanwhile are kept for after it.
 class WndVentilations : public QDialog
 {
 public:
