@@ -40,7 +40,7 @@ bool Confirmer(QWidget *fenetre, const QString &message, const QString &explicat
 
 } // namespace
 
-ActionsRegles::ActionsRegles(QWidget *fenetre, ListeRegles &liste, Dossier_ dossierCourant)
+ActionsRegles::ActionsRegles(QWidget *fenetre, ListeRegles &liste, DossierChoisi dossierCourant)
     : QObject(fenetre)
     , mFenetre(fenetre)
     , mListe(liste)

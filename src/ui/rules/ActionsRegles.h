@@ -33,8 +33,8 @@ class ActionsRegles : public QObject
 
 public:
     // The client file chosen in the window, none while none is.
-    using Dossier_ = std::function<std::optional<Dossier>()>;
-    ActionsRegles(QWidget *fenetre, ListeRegles &liste, Dossier_ dossierCourant);
+    using DossierChoisi = std::function<std::optional<Dossier>()>;
+    ActionsRegles(QWidget *fenetre, ListeRegles &liste, DossierChoisi dossierCourant);
     ~ActionsRegles() override;
 
     QPushButton *BoutonConflits() const { return mConflits; }
@@ -103,7 +103,7 @@ private:
 
     QWidget *mFenetre;
     ListeRegles &mListe;
-    Dossier_ mDossierCourant;
+    DossierChoisi mDossierCourant;
     QPushButton *mConflits = nullptr;
     QPushButton *mCopierVers = nullptr;
     QPushButton *mMonter = nullptr;

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -212,6 +213,8 @@ void ListeRegles::MontrerEtatVide(const QString &texte)
 void ListeRegles::AllerAuxLignes()
 {
     ListeClavier::AllerAuxLignes(mListe);
+    if (mListe->hasFocus())
+        DireCourantEnsuite();
 }
 
 void ListeRegles::PrendreFocus()
@@ -223,10 +226,20 @@ bool ListeRegles::eventFilter(QObject *objet, QEvent *evenement)
 {
     // The toolkit tells the list's own focus after the list's focus event, and nothing of its current row when
     // that row was current before: a reader heard "Règles du dossier" and no rule. The current rule is told once
-    // the toolkit has told the list.
-    if (objet == mListe && evenement->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, this, [this] { DireCourant(); });
+    // the toolkit has told the list, as the user reaches it. A focus that the window gives after an action is
+    // followed by what the window says of it, which the rule would cut short.
+    if (objet == mListe && evenement->type() == QEvent::FocusIn) {
+        const Qt::FocusReason raison = static_cast<QFocusEvent *>(evenement)->reason();
+        if (raison == Qt::TabFocusReason || raison == Qt::BacktabFocusReason
+            || raison == Qt::ShortcutFocusReason)
+            DireCourantEnsuite();
+    }
     return QObject::eventFilter(objet, evenement);
+}
+
+void ListeRegles::DireCourantEnsuite()
+{
+    QTimer::singleShot(0, this, [this] { DireCourant(); });
 }
 
 void ListeRegles::DireCourant()

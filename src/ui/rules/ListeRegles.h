@@ -87,8 +87,10 @@ protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
-    // Tells assistive technology which rule is current once the list has the focus.
+    // Tells assistive technology which rule is current once the list has the focus; Ensuite, once the toolkit
+    // has told the list's own focus.
     void DireCourant();
+    void DireCourantEnsuite();
     int LigneSelectionnee() const;
 
     QTreeView *mListe = nullptr;

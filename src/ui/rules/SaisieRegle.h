@@ -14,8 +14,8 @@ class QWidget;
 
 // The rule entry of the rules window: the keyword and account fields with their labels, the add (or save) button,
 // the button that leaves the editing of a rule, and the message line beneath them. Its controls are children of
-// the window, named and placed as the window draws them. It checks what is typed and hands the rule over through
-// RegleValidee; what the rule is stored in, and how, is the window's.
+// the window, named as the window knows them and laid out in its band by Disposer. It checks what is typed and
+// hands the rule over through RegleValidee; what the rule is stored in, and how, is the window's.
 class SaisieRegle : public QObject
 {
     Q_OBJECT

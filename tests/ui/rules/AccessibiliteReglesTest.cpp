@@ -113,9 +113,10 @@ TEST_F(AccessibiliteRegles, RuleStoredModifiedMovedDeletedSaid)
     EXPECT_EQ(annonce(), u"Règle supprimée : GAZ → 606200."_s);
 }
 
-// Tab into the rule list: once the toolkit has told the list, its current rule is told, named as the list shows
-// it, whether the rule was current before (no new current row to tell) or becomes current on arrival.
-TEST_F(AccessibiliteRegles, TabIntoListSaysCurrentRule)
+// Tab into the rule list, or Return in its filter: once the toolkit has told the list, its current rule is told,
+// named as the list shows it, whether the rule was current before (no new current row to tell) or becomes current
+// on arrival.
+TEST_F(AccessibiliteRegles, ReachingListSaysCurrentRule)
 {
     const qint64 atelier = NouveauDossier(mEnv, u"Atelier Martin"_s);
     NouvelleRegle(mEnv, atelier, u"LOYER"_s, u"613200"_s, 1);
@@ -125,21 +126,31 @@ TEST_F(AccessibiliteRegles, TabIntoListSaysCurrentRule)
     gFocus = &focus;
     QAccessible::installUpdateHandler(&NoterFocus);
 
-    for (const int courante : {1, -1}) {
+    struct Cas
+    {
+        int Courante; // the list's current row before, -1 for none
+        const char *Depuis;
+        Qt::Key Touche;
+        QString Attendu;
+    };
+    for (const Cas &cas : {Cas {1, "BoutonCopierVers", Qt::Key_Tab, u"Liste ligne 1 : 2"_s},
+             Cas {-1, "BoutonCopierVers", Qt::Key_Tab, u"Liste ligne 0 : 1"_s},
+             Cas {-1, "ChampTest", Qt::Key_Backtab, u"Liste ligne 0 : 1"_s},
+             Cas {-1, "ChampRecherche", Qt::Key_Return, u"Liste ligne 0 : 1"_s}}) {
         WndVentilations fenetre(nullptr, atelier);
         ASSERT_TRUE(MontrerActive(fenetre));
         auto *liste = Controle<QAbstractItemView>(fenetre, "Liste");
-        if (courante >= 0)
+        if (cas.Courante >= 0)
             liste->selectionModel()->setCurrentIndex(
-                liste->model()->index(courante, 0), QItemSelectionModel::NoUpdate);
-        auto *avant = Controle<QPushButton>(fenetre, "BoutonCopierVers");
+                liste->model()->index(cas.Courante, 0), QItemSelectionModel::NoUpdate);
+        auto *avant = Controle<QWidget>(fenetre, cas.Depuis);
         avant->setFocus(Qt::TabFocusReason);
         focus.clear();
-        QTest::keyClick(avant, Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), liste);
-        const QString attendu = courante >= 0 ? u"Liste ligne 1 : 2"_s : u"Liste ligne 0 : 1"_s;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !focus.isEmpty() && focus.last() == attendu; }, 10000))
-            << courante << " : " << focus.join(u", "_s).toStdString();
+        QTest::keyClick(
+            avant, cas.Touche, cas.Touche == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(QApplication::focusWidget(), liste) << cas.Depuis;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !focus.isEmpty() && focus.last() == cas.Attendu; }, 10000))
+            << cas.Depuis << " : " << focus.join(u", "_s).toStdString();
         EXPECT_TRUE(focus.contains(u"Liste"_s)) << focus.join(u", "_s).toStdString();
     }
     QAccessible::installUpdateHandler(nullptr);
