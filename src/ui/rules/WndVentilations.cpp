@@ -304,10 +304,15 @@ void WndVentilations::AppliquerTheme()
     StylesControles::AppliquerAide12(Compteur());
     ChampTest()->setFont(Theme::FonteInterface(14));
     StylesControles::AppliquerLibelle14(ResultatTest());
-    StylesControles::AppliquerBouton(BoutonFermer());
+    AppliquerBouton(BoutonFermer());
 }
 
 void WndVentilations::AppliquerLibelle(QLabel *libelle)
 {
     StylesControles::AppliquerAide12(libelle);
+}
+
+void WndVentilations::AppliquerBouton(QPushButton *bouton)
+{
+    StylesControles::AppliquerBouton(bouton);
 }

@@ -78,6 +78,7 @@ private:
 
     void AppliquerTheme();
     void AppliquerLibelle(QLabel *libelle);
+    void AppliquerBouton(QPushButton *bouton);
     void CopierVersUnAutreDossier();
     // The client files read into the menu, the asked one chosen. While a commit holds the database they are read
     // on a worker: the window says so and places its opening focus where the answer will want it.
