@@ -8,12 +8,13 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace ControlesRegles {
 
-QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const Place &place, const QString &texte)
 {
     auto *libelle = NouveauControle<QLabel>(fenetre, nom, place);
     libelle->setTextFormat(Qt::PlainText);
@@ -22,7 +23,7 @@ QLabel *NouveauLibelle(QWidget *fenetre, const QString &nom, const QRect &place,
     return libelle;
 }
 
-QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place, const QString &indication)
+QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const Place &place, const QString &indication)
 {
     auto *champ = NouveauControle<QLineEdit>(fenetre, nom, place);
     champ->setPlaceholderText(indication);
@@ -34,12 +35,28 @@ QLineEdit *NouveauChamp(QWidget *fenetre, const QString &nom, const QRect &place
     return champ;
 }
 
-QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const QRect &place, const QString &texte)
+QPushButton *NouveauBouton(QWidget *fenetre, const QString &nom, const Place &place, const QString &texte)
 {
     auto *bouton = NouveauControle<QPushButton>(fenetre, nom, place);
     bouton->setText(texte);
     ToucheEntree::PreparerBouton(bouton);
     return bouton;
+}
+
+void FixerTaille(std::initializer_list<QWidget *> controles)
+{
+    for (QWidget *controle : controles)
+        controle->setFixedSize(controle->size());
+}
+
+QLayout *Abaisse(QWidget *controle, int haut)
+{
+    auto *disposition = new QVBoxLayout;
+    disposition->setContentsMargins(0, haut, 0, 0);
+    disposition->setSpacing(0);
+    disposition->addWidget(controle);
+    disposition->addStretch();
+    return disposition;
 }
 
 QString RaisonEchec(const std::exception_ptr &erreur, const QString &manqueMemoire)

@@ -6,9 +6,11 @@
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/TextesVentilations.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <utility>
 
@@ -18,20 +20,19 @@ using namespace ControlesRegles;
 SaisieRegle::SaisieRegle(QWidget *fenetre)
     : QObject(fenetre)
 {
-    mLibelleMotCle = NouveauLibelle(
-        fenetre, u"LibelleMotCle"_s, {16, 62, 260, 22}, u"Mot-clé recherché dans le libellé"_s);
-    mLibelleCompte
-        = NouveauLibelle(fenetre, u"LibelleCompte"_s, {284, 62, 200, 22}, u"Compte d'affectation"_s);
-    mChampMotCle = NouveauChamp(fenetre, u"ChampMotCle"_s, {16, 84, 260, 30}, QString());
-    mChampCompte = NouveauChamp(fenetre, u"ChampCompte"_s, {284, 84, 140, 30}, QString());
+    mLibelleMotCle
+        = NouveauLibelle(fenetre, u"LibelleMotCle"_s, {260, 22}, u"Mot-clé recherché dans le libellé"_s);
+    mLibelleCompte = NouveauLibelle(fenetre, u"LibelleCompte"_s, {200, 22}, u"Compte d'affectation"_s);
+    mChampMotCle = NouveauChamp(fenetre, u"ChampMotCle"_s, {260, 30}, QString());
+    mChampCompte = NouveauChamp(fenetre, u"ChampCompte"_s, {140, 30}, QString());
     Accessibilite::LierLibelle(mLibelleMotCle, mChampMotCle);
     Accessibilite::LierLibelle(mLibelleCompte, mChampCompte);
-    mBoutonValider = NouveauBouton(fenetre, u"BoutonValider"_s, {436, 84, 140, 30}, u"Ajouter"_s);
-    mBoutonAnnuler = NouveauBouton(fenetre, u"BoutonAnnulerEdition"_s, {584, 84, 140, 30}, u"Annuler"_s);
+    mBoutonValider = NouveauBouton(fenetre, u"BoutonValider"_s, {140, 30}, u"Ajouter"_s);
+    mBoutonAnnuler = NouveauBouton(fenetre, u"BoutonAnnulerEdition"_s, {140, 30}, u"Annuler"_s);
     // Two lines of the 12-point interface font instead of the one line first drawn (22 high at 118): the
     // duplicate-keyword warning and a database's reason need a second line. The filter row, the list and the
     // column beside it move down 10, and the list is 10 shorter.
-    mMessage = NouveauLibelle(fenetre, u"MessageErreur"_s, {16, 116, 978, 44}, QString());
+    mMessage = NouveauLibelle(fenetre, u"MessageErreur"_s, {978, 44}, QString());
     mMessage->setWordWrap(true);
     mMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -51,6 +52,34 @@ SaisieRegle::SaisieRegle(QWidget *fenetre)
             if (!champ->accessibleDescription().isEmpty())
                 champ->setAccessibleDescription(QString());
         });
+}
+
+QLayout *SaisieRegle::Disposer()
+{
+    FixerTaille({mLibelleMotCle, mLibelleCompte, mChampMotCle, mChampCompte, mBoutonValider, mBoutonAnnuler});
+    mMessage->setFixedHeight(mMessage->height());
+    auto *libelles = new QHBoxLayout;
+    libelles->setSpacing(8);
+    libelles->addWidget(mLibelleMotCle);
+    libelles->addWidget(mLibelleCompte);
+    libelles->addStretch();
+    auto *champs = new QHBoxLayout;
+    champs->setSpacing(0);
+    champs->addWidget(mChampMotCle);
+    champs->addSpacing(8);
+    champs->addWidget(mChampCompte);
+    champs->addSpacing(12);
+    champs->addWidget(mBoutonValider);
+    champs->addSpacing(8);
+    champs->addWidget(mBoutonAnnuler);
+    champs->addStretch();
+    auto *bande = new QVBoxLayout;
+    bande->setSpacing(0);
+    bande->addLayout(libelles);
+    bande->addLayout(champs);
+    bande->addSpacing(2);
+    bande->addWidget(mMessage);
+    return bande;
 }
 
 void SaisieRegle::DefinirPrealable(std::function<bool()> prealable)

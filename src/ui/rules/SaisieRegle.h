@@ -7,14 +7,15 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
 // The rule entry of the rules window: the keyword and account fields with their labels, the add (or save) button,
 // the button that leaves the editing of a rule, and the message line beneath them. Its controls are children of
-// the window, named and placed as the window draws them. It checks what is typed and hands the rule over through
-// RegleValidee; what the rule is stored in, and how, is the window's.
+// the window, named as the window knows them and laid out in its band by Disposer. It checks what is typed and
+// hands the rule over through RegleValidee; what the rule is stored in, and how, is the window's.
 class SaisieRegle : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // The Tab order: `avant`, the keyword, the account, the add button, the editing's "Annuler", `apres`.
     void OrdonnerTabulation(QWidget *avant, QWidget *apres);
     void AppliquerTheme();
+    // The entry's band, for the window's layout: the captions over their fields, the two buttons beside them, the
+    // message line beneath.
+    QLayout *Disposer();
 
     // The control that takes the focus for a rule to be typed (the keyword field).
     QWidget *Entree() const;

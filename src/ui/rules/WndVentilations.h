@@ -1,37 +1,36 @@
 #pragma once
 
-#include "production/AnalyseRegles.h"
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
 #include "ui/common/ReponseFenetre.h"
+#include "ui/rules/ActionsRegles.h"
 
 #include <QDialog>
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <atomic>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
-class ModeleListeTexte;
+class ListeRegles;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QShowEvent;
-class QTreeView;
 class SaisieRegle;
 class LectureSansAttente;
-class TacheFond;
-class TexteEnLignes;
 
 // The keyword rules of one client file, chosen in the window: list in the order of application with a live
 // filter, add and modify, label test, moves, overlap report, deletion, purge, printed list and the opening of the
 // copy window. Modal; it takes nothing from its opener and gives nothing back. Every change goes through a
 // VentilationRepository on Environnement::Base and is followed by a reload of the list; a failure is shown with the
 // repository's own text.
+//
+// The window is a frame around three parts, each of its own class with its own controls and checks: the rule
+// entry (SaisieRegle), the list with its filter (ListeRegles) and the tools around the list (ActionsRegles). The
+// frame chooses the client file, reads its rules, runs the label test and stores what its parts ask, each save
+// waiting on a thread while the keys typed meanwhile are kept for after it.
 class WndVentilations : public QDialog
 {
 public:
@@ -48,12 +47,10 @@ public:
     // few milliseconds and are dropped; a printed list being saved is completed.
     void done(int resultat) override;
 
-    // The overlap analysis that "Détecter les conflits" runs on the worker, given the rules and the worker's stop;
-    // AnalyseRegles::ConstruireRapportConflits unless replaced (tests replace it to watch it or make it fail; an
-    // empty function puts back the usual one). Only while no window runs an analysis.
-    using Analyse = std::function<AnalyseRegles::RapportConflits(
-        const QList<RegleVentilation> &regles, const std::atomic<bool> &arret)>;
-    static void RemplacerAnalyse(Analyse analyse);
+    // The overlap analysis of "Détecter les conflits", replaced by the tests to watch it or make it fail (an empty
+    // function puts back the usual one). Only while no window runs an analysis.
+    using Analyse = ActionsRegles::Analyse;
+    static void RemplacerAnalyse(Analyse analyse) { ActionsRegles::RemplacerAnalyse(std::move(analyse)); }
 
 protected:
     void showEvent(QShowEvent *evenement) override;
@@ -61,49 +58,27 @@ protected:
 
 private:
     void ConstruireFenetre();
+    // The controls of the window, of its entry, its list and its tools placed in the window's layout.
+    void Disposer();
 
     QLabel *LibelleDossier() const;
     QComboBox *ChoixDossier() const;
     QLabel *Compteur() const;
-    QLineEdit *ChampRecherche() const;
-    QPushButton *BoutonConflits() const;
-    QPushButton *BoutonCopierVers() const;
-    QTreeView *Liste() const;
-    QPushButton *BoutonMonter() const;
-    QPushButton *BoutonDescendre() const;
-    QLabel *AideOrdre() const;
-    QLabel *MessageVide() const;
     QLabel *LibelleTest() const;
     QLineEdit *ChampTest() const;
     QLabel *ResultatTest() const;
-    QPushButton *BoutonModifier() const;
-    QPushButton *BoutonSupprimer() const;
-    QPushButton *BoutonPurger() const;
-    QPushButton *BoutonImprimer() const;
     QPushButton *BoutonFermer() const;
 
     void ChoixDossier_SelectionChanged();
     // A client file chosen by the user (a pick in the open list, a letter or an arrow on the closed menu).
     void ChoixDossier_Activated();
-    void ChampRecherche_TextChanged();
-    void BoutonConflits_Pressed();
-    void BoutonCopierVers_Pressed();
-    void Liste_SelectionChanged();
-    void Liste_DoublePressed();
-    void BoutonMonter_Pressed();
-    void BoutonDescendre_Pressed();
     void ChampTest_TextChanged();
-    void BoutonModifier_Pressed();
-    void BoutonSupprimer_Pressed();
-    void BoutonPurger_Pressed();
-    void BoutonImprimer_Pressed();
     void BoutonFermer_Pressed();
     void Event_Opening();
 
     void AppliquerTheme();
     void AppliquerLibelle(QLabel *libelle);
     void AppliquerBouton(QPushButton *bouton);
-    void PreparerListe();
     void CopierVersUnAutreDossier();
     // The client files read into the menu, the asked one chosen. While a commit holds the database they are read
     // on a worker: the window says so and places its opening focus where the answer will want it.
@@ -115,12 +90,10 @@ private:
     enum class Lecture { EnAttendant, SansAttente, SansRetenir };
     // The chosen client file's rules read again, the list shown again.
     void Recharger(Lecture lecture = Lecture::EnAttendant);
-    void Rafraichir();
-    qint64 RangDe(const RegleVentilation &regle) const;
+    // The counter, the empty-state message and the tools' buttons, after the list was rebuilt.
+    void Rafraichie();
     void MettreAJourEtatVide();
     void MettreAJourCompteur();
-    void MettreAJourBoutons();
-    std::optional<RegleVentilation> RegleSelectionnee() const;
     // Whether a rule may be validated now: a client file chosen, or the one asked for at the opening still being
     // read; else refused with the focus on the client-file menu.
     bool SaisiePossible();
@@ -128,33 +101,16 @@ private:
     // read.
     void EnregistrerSaisie(const RegleVentilation &saisie);
     void PasserEnModification();
-    void SupprimerRegle();
+    // The saves of what the tools asked: a confirmed deletion, a move of the selected rule, a confirmed purge.
+    void SupprimerRegle(const RegleVentilation &regle);
     void DeplacerSelection(qint64 pas);
-    // Puts the keyboard focus on the rule list, after a move or a deletion.
-    void RendreFocusALaListe();
+    void Purger(const Dossier &dossier);
     // Says `quoi` ("Règle ajoutée"…) and the rule as its list shows it (its rank, when it has one) where the focus
     // is.
     void DireRegle(const QString &quoi, const RegleVentilation &regle);
-    // After a move: the pressed button keeps the focus while it can move the rule further, else the list has it.
-    void RendreFocusApresDeplacement(QPushButton *bouton);
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
-    void DetecterConflits();
-    // The overlap report of a finished analysis, on the window's thread: the count of pairs and the explanation,
-    // already cut into lines.
-    void AfficherConflits(
-        qint64 nombre, const QString &explication, const std::shared_ptr<const TexteEnLignes> &lignes);
-    // An analysis that failed (for want of memory or otherwise): said over the window and logged.
-    void SignalerEchecConflits(const std::exception_ptr &erreur);
-    static Analyse &AnalyseCourante();
-    void Purger();
-    void Imprimer();
-    // The wait cursor and the buttons that start work on the worker.
-    void MettreAJourTravail();
     // Stores the rule typed while the client files were read, once they are.
     void EnregistrerSaisieEnAttente();
-
-    // Row of the list that is selected, -1 when none.
-    int LigneSelectionnee() const;
 
     QList<Dossier> mDossiers;
     // The client file asked for at the opening, 0 for none; whether the menu shows it once the list is read.
@@ -165,27 +121,18 @@ private:
     // A rule typed and asked for while the client files were read, for the client file asked for at the opening:
     // stored once they are read.
     bool mSaisieEnAttente = false;
-    // Every rule of the current client file in stored order; a rule's rank is its position here plus 1.
-    QList<RegleVentilation> mTous;
-    // NormaliserTexte of each rule's account, position for position with mTous, worked out once per reload.
-    QList<QString> mComptesNormalises;
-    // The rules shown, as positions in mTous: row i of the list shows mTous[mAffiches[i]].
-    QList<qsizetype> mAffiches;
     // The keyword and account of a rule, its validation and its editing mode.
     SaisieRegle *mSaisie = nullptr;
-
-    ModeleListeTexte *mModele = nullptr;
+    // The rules listed and filtered, and the tools around them.
+    ListeRegles *mListe = nullptr;
+    ActionsRegles *mActions = nullptr;
     bool mOuverte = false;
     // True from the showing of the open list of client files until a choice, or a key or wheel turn on the closed
     // menu: a choice announced meanwhile was made in the list.
     bool mChoixParLaListe = false;
-    // The overlap analysis and the printed list run here, one at a time.
-    std::unique_ptr<TacheFond> mTache;
     std::unique_ptr<LectureSansAttente> mLecture;
     // The client files' read, apart from the rules' own, which would drop its answer.
     std::unique_ptr<LectureSansAttente> mLectureDossiers;
-    // The button that had the keyboard focus when the worker disabled it, given it back afterwards.
-    QPointer<QWidget> mFocusRendu;
     // Where the opening put the focus: the client files' late answer moves it from there only.
     FocusPlace mFocusOuverture;
 };

@@ -2,6 +2,7 @@
 // shows it, where the focus is once the action is done.
 #include "records/RegleVentilation.h"
 #include "ui/common/Accessibilite.h"
+#include "ui/rules/ListeRegles.h"
 #include "ui/rules/WndVentilations.h"
 
 #include <QStringBuilder>
@@ -10,7 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 
 void WndVentilations::DireRegle(const QString &quoi, const RegleVentilation &regle)
 {
-    const qint64 rang = RangDe(regle);
+    const qint64 rang = mListe->RangDe(regle);
     QString texte = quoi;
     if (rang > 0)
         texte += u", rang "_s % QString::number(rang);

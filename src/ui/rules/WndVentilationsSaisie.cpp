@@ -9,24 +9,15 @@
 #include "ui/common/TacheFond.h"
 #include "ui/common/TexteAbrege.h"
 #include "ui/common/Theme.h"
-#include "ui/rules/ControlesRegles.h"
+#include "ui/rules/ListeRegles.h"
 #include "ui/rules/SaisieRegle.h"
 #include "ui/rules/TextesVentilations.h"
 #include "ui/rules/WndVentilations.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QTreeView>
+#include <QStringBuilder>
 #include <memory>
 #include <utility>
 
@@ -37,7 +28,6 @@ namespace {
 const QString TexteSaisieEnAttente = u"La règle sera enregistrée dès que les dossiers seront lus."_s;
 
 } // namespace
-using namespace ControlesRegles;
 
 namespace {
 
@@ -101,7 +91,7 @@ void WndVentilations::ChampTest_TextChanged()
         // A long keyword is cut inside the sentence, so that the account and the rank stay in sight; the
         // tooltip holds the whole sentence.
         const QString debut = u"Compte "_s % regle->CompteAffectation % u"  (règle « "_s;
-        const QString fin = u" », rang "_s % QString::number(RangDe(*regle)) % u")"_s;
+        const QString fin = u" », rang "_s % QString::number(mListe->RangDe(*regle)) % u")"_s;
         const QFontMetrics mesure = resultat->fontMetrics();
         const int place = resultat->contentsRect().width() - mesure.horizontalAdvance(debut)
             - mesure.horizontalAdvance(fin);
@@ -186,18 +176,19 @@ void WndVentilations::EnregistrerSaisieEnAttente()
 
 void WndVentilations::PasserEnModification()
 {
-    const std::optional<RegleVentilation> regle = RegleSelectionnee();
+    const std::optional<RegleVentilation> regle = mListe->RegleSelectionnee();
     if (!regle)
         return;
     mSaisie->Modifier(*regle);
-    Compteur()->setText(u"modification du rang "_s % QString::number(RangDe(*regle)));
+    Compteur()->setText(u"modification du rang "_s % QString::number(mListe->RangDe(*regle)));
     mSaisie->PrendreFocus();
 }
 
 std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &libelle) const
 {
-    const qsizetype position = AnalyseRegles::IndexRegleApplicable(mTous, libelle);
+    const QList<RegleVentilation> &tous = mListe->Tous();
+    const qsizetype position = AnalyseRegles::IndexRegleApplicable(tous, libelle);
     if (position < 0)
         return std::nullopt;
-    return mTous[position];
+    return tous[position];
 }

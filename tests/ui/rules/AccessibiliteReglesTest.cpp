@@ -1,4 +1,5 @@
 #include "OutilsRegles.h"
+#include "support/AnnoncesFocus.h"
 #include "support/BaseTenueAilleurs.h"
 #include "support/NomsAccessibles.h"
 #include "ui/common/Accessibilite.h"
@@ -6,6 +7,7 @@
 #include "ui/rules/WndVentilations.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +21,21 @@ using TestSupport::NomDuFocus;
 using TestSupport::NomLu;
 
 namespace {
+
+// The focus events that the toolkit sends, as "objectName" for a control and "objectName ligne r : name" for one
+// of its cells.
+QStringList *gFocus = nullptr;
+
+void NoterFocus(QAccessibleEvent *evenement)
+{
+    if (!gFocus || evenement->type() != QAccessible::Focus || !evenement->object())
+        return;
+    QString texte = evenement->object()->objectName();
+    QAccessibleInterface *enfant = evenement->child() >= 0 ? evenement->accessibleInterface() : nullptr;
+    if (QAccessibleTableCellInterface *cellule = enfant ? enfant->tableCellInterface() : nullptr)
+        texte += u" ligne %1 : %2"_s.arg(cellule->rowIndex()).arg(enfant->text(QAccessible::Name));
+    gFocus->append(texte);
+}
 
 class AccessibiliteRegles : public ::testing::Test
 {
@@ -94,6 +111,50 @@ TEST_F(AccessibiliteRegles, RuleStoredModifiedMovedDeletedSaid)
     mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Action);
     Controle<QPushButton>(fenetre, "BoutonSupprimer")->click();
     EXPECT_EQ(annonce(), u"Règle supprimée : GAZ → 606200."_s);
+}
+
+// Tab into the rule list, or Return in its filter: once the toolkit has told the list, its current rule is told,
+// named as the list shows it, whether the rule was current before (no new current row to tell) or becomes current
+// on arrival.
+TEST_F(AccessibiliteRegles, ReachingListSaysCurrentRule)
+{
+    const qint64 atelier = NouveauDossier(mEnv, u"Atelier Martin"_s);
+    NouvelleRegle(mEnv, atelier, u"LOYER"_s, u"613200"_s, 1);
+    NouvelleRegle(mEnv, atelier, u"GAZ"_s, u"606100"_s, 2);
+    TestSupport::AnnoncesFocus accessibilite;
+    QStringList focus;
+    gFocus = &focus;
+    QAccessible::installUpdateHandler(&NoterFocus);
+
+    struct Cas
+    {
+        int Courante; // the list's current row before, -1 for none
+        const char *Depuis;
+        Qt::Key Touche;
+        QString Attendu;
+    };
+    for (const Cas &cas : {Cas {1, "BoutonCopierVers", Qt::Key_Tab, u"Liste ligne 1 : 2"_s},
+             Cas {-1, "BoutonCopierVers", Qt::Key_Tab, u"Liste ligne 0 : 1"_s},
+             Cas {-1, "ChampTest", Qt::Key_Backtab, u"Liste ligne 0 : 1"_s},
+             Cas {-1, "ChampRecherche", Qt::Key_Return, u"Liste ligne 0 : 1"_s}}) {
+        WndVentilations fenetre(nullptr, atelier);
+        ASSERT_TRUE(MontrerActive(fenetre));
+        auto *liste = Controle<QAbstractItemView>(fenetre, "Liste");
+        if (cas.Courante >= 0)
+            liste->selectionModel()->setCurrentIndex(
+                liste->model()->index(cas.Courante, 0), QItemSelectionModel::NoUpdate);
+        auto *avant = Controle<QWidget>(fenetre, cas.Depuis);
+        avant->setFocus(Qt::TabFocusReason);
+        focus.clear();
+        QTest::keyClick(
+            avant, cas.Touche, cas.Touche == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(QApplication::focusWidget(), liste) << cas.Depuis;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !focus.isEmpty() && focus.last() == cas.Attendu; }, 10000))
+            << cas.Depuis << " : " << focus.join(u", "_s).toStdString();
+        EXPECT_TRUE(focus.contains(u"Liste"_s)) << focus.join(u", "_s).toStdString();
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    gFocus = nullptr;
 }
 
 // A rule whose save fails (another workstation holds the database past the wait): the reason the window paints is
