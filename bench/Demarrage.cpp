@@ -15,7 +15,6 @@
 #include "MesuresRepetees.h"
 #include "SondeBoucle.h"
 #include "TemoinMachine.h"
-#include "app/App.h"
 #include "app/FabriqueFenetresQt.h"
 #include "platform/DossierExecutable.h"
 #include "storage/Connexion.h"
@@ -341,7 +340,9 @@ public:
 };
 
 // The start-up as the application runs it, from its call (App::Lancer: the start-up's steps on their worker, then
-// the main window made) until the main window is shown and painted once ("fenetre_ms"), on a fresh copy of a
+// the main window made) until the main window is shown and painted once ("fenetre_ms", of which "etapes_ms" the
+// steps and "creation_ms" the window's making; the first iteration's apart, as "premiere_fenetre_ms" and
+// "premier_blocage_ms", since a process starts once), on a fresh copy of a
 // database of a firm that holds a client file; meanwhile the longest gap of the window's event loop
 // ("blocage_max_ms", SondeBoucle) and the longest stall of a bare process ("temoin_ms", TemoinMachine), which a
 // loaded machine imposes on any program. "borne_ms" is what the start-up must keep within: max(100 ms, the bare
@@ -362,7 +363,7 @@ void DemarrageSousCharge(benchmark::State &etat)
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     TemoinMachine temoin;
     SondeBoucle sonde;
-    std::vector<double> fenetre, blocage, temoins, auDela;
+    std::vector<double> fenetre, etapes, creation, blocage, temoins, auDela;
     int numero = 0;
     for (auto _ : etat) {
         const QString racine = PreparerEssai(modele, u"charge%1"_s.arg(++numero));
@@ -372,10 +373,18 @@ void DemarrageSousCharge(benchmark::State &etat)
         QElapsedTimer chrono;
         const qint64 debut = TemoinMachine::Maintenant();
         chrono.start();
+        double etapesMs = 0;
+        double creationMs = 0;
         const double ecart = sonde.Mesurer(
             [&] {
-                lance = App::Lancer(principale);
-                if (!lance || !principale)
+                // What App::Lancer does: the steps, then the main window made.
+                lance = Demarrage::Demarrer();
+                etapesMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+                if (!lance)
+                    return;
+                principale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+                creationMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6 - etapesMs;
+                if (!principale)
                     return;
                 principale->installEventFilter(&peinture);
                 principale->show();
@@ -389,20 +398,28 @@ void DemarrageSousCharge(benchmark::State &etat)
         }
         const double borne = std::max(100.0, machine + 30);
         fenetre.push_back(duree);
+        etapes.push_back(etapesMs);
+        creation.push_back(creationMs);
         blocage.push_back(ecart);
         temoins.push_back(machine);
         auDela.push_back(std::max(0.0, std::max(duree, ecart) - borne));
         std::fprintf(stderr,
-            "itération %d : fenetre_ms %.1f blocage_max_ms %.1f temoin_ms %.1f borne_ms %.1f charge_moyenne "
-            "%.2f\n",
-            numero, duree, ecart, machine, borne, ChargeMachine::ChargeMoyenne());
+            "itération %d : fenetre_ms %.1f (etapes_ms %.1f, creation_ms %.1f) blocage_max_ms %.1f temoin_ms "
+            "%.1f "
+            "borne_ms %.1f charge_moyenne %.2f\n",
+            numero, duree, etapesMs, creationMs, ecart, machine, borne, ChargeMachine::ChargeMoyenne());
 
         principale->removeEventFilter(&peinture);
         principale.reset();
         Environnement::Base.reset();
         QDir(racine).removeRecursively();
     }
+    // The first start of the process is the one a user meets: the toolkit's first window costs it most.
+    etat.counters["premiere_fenetre_ms"] = fenetre.front();
+    etat.counters["premier_blocage_ms"] = blocage.front();
     MesuresRepetees::Resumer(etat, "fenetre_ms", fenetre);
+    MesuresRepetees::Resumer(etat, "etapes_ms", etapes);
+    MesuresRepetees::Resumer(etat, "creation_ms", creation);
     MesuresRepetees::Resumer(etat, "blocage_max_ms", blocage);
     MesuresRepetees::Resumer(etat, "temoin_ms", temoins);
     MesuresRepetees::Resumer(etat, "au_dela_ms", auDela);
