@@ -339,15 +339,15 @@ public:
     }
 };
 
-// The start-up as the application runs it, from its call (App::Lancer: the start-up's steps on their worker, then
+// The start-up as the application runs it, from its call (what App::Lancer does: the steps on their worker, then
 // the main window made) until the main window is shown and painted once ("fenetre_ms", of which "etapes_ms" the
-// steps and "creation_ms" the window's making; the first iteration's apart, as "premiere_fenetre_ms" and
-// "premier_blocage_ms", since a process starts once), on a fresh copy of a
-// database of a firm that holds a client file; meanwhile the longest gap of the window's event loop
-// ("blocage_max_ms", SondeBoucle) and the longest stall of a bare process ("temoin_ms", TemoinMachine), which a
-// loaded machine imposes on any program. "borne_ms" is what the start-up must keep within: max(100 ms, the bare
-// process's stall + 30 ms), its greatest over the iterations "au_dela_ms" how far beyond it the slower of the two
-// figures went (0 when within). Each figure is given as min / median / max of the iterations.
+// steps and "creation_ms" the window's making), on a fresh copy of a database of a firm that holds a client file;
+// meanwhile the longest gap of the window's event loop ("blocage_max_ms", SondeBoucle; "blocage_etapes_ms" until
+// the steps have ended, while only they run) and the longest stall of a bare process ("temoin_ms", TemoinMachine),
+// which a loaded machine imposes on any program. "borne_ms" is what the start-up must keep within: max(100 ms, the
+// bare process's stall + 30 ms); "au_dela_ms" is how far beyond it the slower of "fenetre_ms" and "blocage_max_ms"
+// went (0 when within). Each figure is given as min / median / max of the iterations, and the first iteration's
+// apart ("premiere_fenetre_ms", "premier_blocage_ms"): a process starts once, with the toolkit's first window.
 void DemarrageSousCharge(benchmark::State &etat)
 {
     // As every start after the first finds it: the database already holds the firm's identity.
@@ -363,7 +363,7 @@ void DemarrageSousCharge(benchmark::State &etat)
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     TemoinMachine temoin;
     SondeBoucle sonde;
-    std::vector<double> fenetre, etapes, creation, blocage, temoins, auDela;
+    std::vector<double> fenetre, etapes, creation, blocage, blocageEtapes, temoins, auDela;
     int numero = 0;
     for (auto _ : etat) {
         const QString racine = PreparerEssai(modele, u"charge%1"_s.arg(++numero));
@@ -375,11 +375,13 @@ void DemarrageSousCharge(benchmark::State &etat)
         chrono.start();
         double etapesMs = 0;
         double creationMs = 0;
+        double blocageEtapesMs = 0;
         const double ecart = sonde.Mesurer(
             [&] {
                 // What App::Lancer does: the steps, then the main window made.
                 lance = Demarrage::Demarrer();
                 etapesMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+                blocageEtapesMs = sonde.BlocageMaxMs();
                 if (!lance)
                     return;
                 principale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
@@ -401,13 +403,15 @@ void DemarrageSousCharge(benchmark::State &etat)
         etapes.push_back(etapesMs);
         creation.push_back(creationMs);
         blocage.push_back(ecart);
+        blocageEtapes.push_back(blocageEtapesMs);
         temoins.push_back(machine);
         auDela.push_back(std::max(0.0, std::max(duree, ecart) - borne));
         std::fprintf(stderr,
-            "itération %d : fenetre_ms %.1f (etapes_ms %.1f, creation_ms %.1f) blocage_max_ms %.1f temoin_ms "
-            "%.1f "
-            "borne_ms %.1f charge_moyenne %.2f\n",
-            numero, duree, etapesMs, creationMs, ecart, machine, borne, ChargeMachine::ChargeMoyenne());
+            "itération %d : fenetre_ms %.1f (etapes_ms %.1f, creation_ms %.1f) blocage_max_ms %.1f (pendant "
+            "les "
+            "étapes %.1f) temoin_ms %.1f borne_ms %.1f charge_moyenne %.2f\n",
+            numero, duree, etapesMs, creationMs, ecart, blocageEtapesMs, machine, borne,
+            ChargeMachine::ChargeMoyenne());
 
         principale->removeEventFilter(&peinture);
         principale.reset();
@@ -421,6 +425,7 @@ void DemarrageSousCharge(benchmark::State &etat)
     MesuresRepetees::Resumer(etat, "etapes_ms", etapes);
     MesuresRepetees::Resumer(etat, "creation_ms", creation);
     MesuresRepetees::Resumer(etat, "blocage_max_ms", blocage);
+    MesuresRepetees::Resumer(etat, "blocage_etapes_ms", blocageEtapes);
     MesuresRepetees::Resumer(etat, "temoin_ms", temoins);
     MesuresRepetees::Resumer(etat, "au_dela_ms", auDela);
     MesuresRepetees::NoterCharge(etat);
