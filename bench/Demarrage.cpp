@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -421,13 +422,11 @@ void DemarrageSousCharge(benchmark::State &etat)
     // The first start of the process is the one a user meets: the toolkit's first window costs it most.
     etat.counters["premiere_fenetre_ms"] = fenetre.front();
     etat.counters["premier_blocage_ms"] = blocage.front();
-    MesuresRepetees::Resumer(etat, "fenetre_ms", fenetre);
-    MesuresRepetees::Resumer(etat, "etapes_ms", etapes);
-    MesuresRepetees::Resumer(etat, "creation_ms", creation);
-    MesuresRepetees::Resumer(etat, "blocage_max_ms", blocage);
-    MesuresRepetees::Resumer(etat, "blocage_etapes_ms", blocageEtapes);
-    MesuresRepetees::Resumer(etat, "temoin_ms", temoins);
-    MesuresRepetees::Resumer(etat, "au_dela_ms", auDela);
+    const std::pair<const char *, const std::vector<double> *> figures[] = {{"fenetre_ms", &fenetre},
+        {"etapes_ms", &etapes}, {"creation_ms", &creation}, {"blocage_max_ms", &blocage},
+        {"blocage_etapes_ms", &blocageEtapes}, {"temoin_ms", &temoins}, {"au_dela_ms", &auDela}};
+    for (const auto &[nom, valeurs] : figures)
+        MesuresRepetees::Resumer(etat, nom, *valeurs);
     MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(DemarrageSousCharge)->Unit(benchmark::kMillisecond)->Iterations(10);
