@@ -23,6 +23,8 @@ namespace {
 struct Demande
 {
     const std::function<void()> *Acte = nullptr;
+    bool Montre = false; // shows something to the user: not run once the application is ending
+    bool Menee = false;  // the act was run
     std::exception_ptr Erreur;
     bool Faite = false;
 };
@@ -36,6 +38,7 @@ struct Attente
     bool Finie = false;             // the work has returned; guarded by Verrou
     std::atomic<bool> Fin = false;  // the application has been asked to end
     QObject *Contexte = nullptr;    // on the window's thread: what the work's notices are posted to
+    QEventLoop *Boucle = nullptr;   // the wait's loop: no longer running once the application is asked to end
 };
 
 // The wait whose work runs on this thread; null on every other thread.
@@ -53,8 +56,13 @@ void Servir(Attente &attente)
             demande = attente.Demandes.front();
             attente.Demandes.pop_front();
         }
+        // The application's end stops the wait's loop at once, before the wait itself has seen it.
+        const bool fin = attente.Fin || !attente.Boucle->isRunning();
         try {
-            (*demande->Acte)();
+            if (!demande->Montre || !fin) {
+                demande->Menee = true;
+                (*demande->Acte)();
+            }
         } catch (...) {
             demande->Erreur = std::current_exception();
         }
@@ -78,50 +86,46 @@ public:
 
     void Message(QWidget *parent, const QString &texte, const QString &titre) override
     {
-        if (!FinDemandee())
-            SurFenetre([&] { mInterieurs->Message(parent, texte, titre); });
+        SurFenetre([&] { mInterieurs->Message(parent, texte, titre); }, true);
     }
 
     Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override
     {
         Bouton bouton = Bouton::Annuler;
-        if (!FinDemandee())
-            SurFenetre([&] { bouton = mInterieurs->Demander(parent, dialogue); });
+        SurFenetre([&] { bouton = mInterieurs->Demander(parent, dialogue); }, true);
         return bouton;
     }
 
     QString ChoisirFichierAOuvrir(
         QWidget *parent, const QString &titre, const QString &dossierInitial, const QString &filtre) override
     {
-        QString choisi;
-        if (!FinDemandee())
-            SurFenetre(
-                [&] { choisi = mInterieurs->ChoisirFichierAOuvrir(parent, titre, dossierInitial, filtre); });
-        return choisi;
+        return Choix(
+            [&] { return mInterieurs->ChoisirFichierAOuvrir(parent, titre, dossierInitial, filtre); });
     }
 
 protected:
     QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,
         const QString &dossierInitial, const QString &filtre) override
     {
-        QString choisi;
-        if (!FinDemandee())
-            SurFenetre([&] {
-                choisi = mInterieurs->ChoisirFichierAEnregistrer(
-                    parent, titre, nomPropose, dossierInitial, filtre);
-            });
-        return choisi;
+        return Choix([&] {
+            return mInterieurs->ChoisirFichierAEnregistrer(parent, titre, nomPropose, dossierInitial, filtre);
+        });
     }
 
     QString OuvrirChoixDossier(QWidget *parent, const QString &titre, const QString &dossierInitial) override
     {
-        QString choisi;
-        if (!FinDemandee())
-            SurFenetre([&] { choisi = mInterieurs->ChoisirDossier(parent, titre, dossierInitial); });
-        return choisi;
+        return Choix([&] { return mInterieurs->ChoisirDossier(parent, titre, dossierInitial); });
     }
 
 private:
+    // A file or folder chosen on the window's thread; empty when none was, or the dialog was not shown.
+    static QString Choix(const std::function<QString()> &dialogue)
+    {
+        QString choisi;
+        SurFenetre([&] { choisi = dialogue(); }, true);
+        return choisi;
+    }
+
     std::shared_ptr<Dialogues> mInterieurs;
 };
 
@@ -132,20 +136,18 @@ bool DansTravail()
     return tAttente != nullptr;
 }
 
-bool FinDemandee()
-{
-    return tAttente != nullptr && tAttente->Fin;
-}
-
-void SurFenetre(const std::function<void()> &acte)
+bool SurFenetre(const std::function<void()> &acte, bool montre)
 {
     Attente *attente = tAttente;
     if (!attente) {
         acte();
-        return;
+        return true;
     }
+    if (montre && attente->Fin)
+        return false;
     Demande demande;
     demande.Acte = &acte;
+    demande.Montre = montre;
     {
         const std::lock_guard verrou(attente->Verrou);
         attente->Demandes.push_back(&demande);
@@ -160,6 +162,7 @@ void SurFenetre(const std::function<void()> &acte)
     }
     if (demande.Erreur)
         std::rethrow_exception(demande.Erreur);
+    return demande.Menee;
 }
 
 bool Executer(const std::function<void()> &travail)
@@ -173,6 +176,7 @@ bool Executer(const std::function<void()> &travail)
     QObject contexte;
     attente.Contexte = &contexte;
     QEventLoop boucle;
+    attente.Boucle = &boucle;
 
     const std::shared_ptr<Dialogues> avant = Dialogues::CourantPartage();
     Dialogues::Installer(std::make_shared<DialoguesRelais>(avant));

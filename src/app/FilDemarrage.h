@@ -23,13 +23,11 @@ namespace FilDemarrage {
 bool Executer(const std::function<void()> &travail);
 
 // Runs `acte` on the window's thread and waits for it, when called from the work of Executer; at once, here,
-// otherwise. An error `acte` raises is raised again here.
-void SurFenetre(const std::function<void()> &acte);
+// otherwise. An error `acte` raises is raised again here. An act that shows something to the user (`montre`) is not
+// run once the application has been asked to end; the answer is then false, else true.
+bool SurFenetre(const std::function<void()> &acte, bool montre = false);
 
 // True on the thread of a work of Executer.
 bool DansTravail();
-
-// True on the thread of a work of Executer once the application has been asked to end.
-bool FinDemandee();
 
 } // namespace FilDemarrage

@@ -76,10 +76,7 @@ void ProgressionVerification::Suivre(const QString &fichier, qint64 faits, qint6
     }
     if (faits == 0 && FilDemarrage::DansTravail()) {
         // The first byte waits for the window, so that a first read that waits on the disk is already shown.
-        FilDemarrage::SurFenetre([this, &point] {
-            if (!FilDemarrage::FinDemandee())
-                Afficher(point);
-        });
+        FilDemarrage::SurFenetre([this, &point] { Afficher(point); }, true);
         return;
     }
     {

@@ -810,6 +810,25 @@ TEST_F(DemarrageTest, UnVerrouDunAutreProgrammeFaitAttendreEnregistrement)
     EXPECT_EQ(ordre, (QStringList {u"Poste voisin"_s, u"Ce poste"_s}));
 }
 
+// Asked to end during the start-up (a signal, the session's end), the program shows nothing more: the steps run to
+// their end on their worker, a later question answered "Quitter" unseen, and the start is not a failure to report.
+TEST_F(DemarrageTest, FinDemandeePendantLeDemarrageNeMontrePlusRien)
+{
+    machine.EcrireIni(QByteArray());
+    auto dialogues = std::make_shared<DialoguesAuMessage>();
+    dialogues->AuDemande = [] { QCoreApplication::exit(0); };
+    dialogues->RepondreDemande(Dialogues::Bouton::Action); // "Réessayer": the same question would come again
+    ::Dialogues::Installer(dialogues);
+
+    EXPECT_FALSE(Demarrage::Demarrer());
+    EXPECT_TRUE(Demarrage::DemarrageInterrompu());
+    EXPECT_EQ(dialogues->Affichages().size(), 1);
+    EXPECT_FALSE(Environnement::Journal);
+    // Every event loop of this thread ends at once until the application's own loop runs again.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
 // The start-up never reads on the window's thread: while another program holds the database locked, the start-up
 // waits for it on its worker and the window's event loop turns; here a timer of that loop is what lets the lock
 // go, once the start-up has written its log, so a start-up that read on the window's thread would fail on the lock.
