@@ -34,7 +34,9 @@
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
+using TestApp::AutreProgramme;
 using TestApp::MachineFactice;
+using TestApp::TantQueLeFichierExiste;
 
 namespace {
 
@@ -63,60 +65,6 @@ qint64 Compter(const std::shared_ptr<Connexion> &base, const char *sql)
 {
     auto q = base->Selectionner(sql);
     return q.Suivante() ? q.Entier(0) : -1;
-}
-
-// The sqlite3 program on a database file, as another workstation's program: it runs the script it is given, waiting
-// for a lock rather than failing when this process holds one a moment.
-class AutreProgramme
-{
-public:
-    AutreProgramme(const QString &cli, const QString &fichier, const QByteArray &script)
-    {
-        mProcessus.start(cli, {fichier});
-        if (!mProcessus.waitForStarted())
-            return;
-        mProcessus.write(".timeout 10000\n" + script);
-        mProcessus.waitForBytesWritten(10000);
-        mProcessus.closeWriteChannel();
-    }
-    ~AutreProgramme()
-    {
-        if (mProcessus.state() != QProcess::NotRunning) {
-            mProcessus.kill();
-            mProcessus.waitForFinished();
-        }
-    }
-    AutreProgramme(const AutreProgramme &) = delete;
-    AutreProgramme &operator=(const AutreProgramme &) = delete;
-
-    // True once the program has printed the line (.print), false when it ended or stayed silent a minute before.
-    bool Attendre(const QByteArray &ligne)
-    {
-        while (!mSortie.split('\n').contains(ligne)) {
-            if (!mProcessus.waitForReadyRead(60000))
-                return false;
-            mSortie += mProcessus.readAllStandardOutput();
-        }
-        return true;
-    }
-    // The program's exit status once it has ended (-1 when it did not within a minute).
-    int Terminer()
-    {
-        if (mProcessus.state() != QProcess::NotRunning && !mProcessus.waitForFinished(60000))
-            return -1;
-        return mProcessus.exitStatus() == QProcess::NormalExit ? mProcessus.exitCode() : -1;
-    }
-    QString Erreurs() { return QString::fromUtf8(mProcessus.readAllStandardError()); }
-
-private:
-    QProcess mProcessus;
-    QByteArray mSortie;
-};
-
-// A script line that waits as long as the file exists.
-QByteArray TantQueLeFichierExiste(const QString &fichier)
-{
-    return ".shell while [ -e '" + QFile::encodeName(fichier) + "' ]; do sleep 0.01; done\n";
 }
 
 class DemarrageTest : public ::testing::Test
