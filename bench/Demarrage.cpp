@@ -5,29 +5,40 @@
 // 500,000 old lines runs behind the shown window (DemarrageAvecPurge measures the window's event loop meanwhile).
 // DemarragePurgeLotsDUneLigne measures that purge where every batch holds one line, at 100,000 / 300,000 /
 // 1,000,000 batches, and PurgeUneInstructionLotsDUneLigne the single-statement purge on the same databases.
+// DemarrageSousCharge measures, beside the load of ChargeMachine.h (QUILLMARE_BANC_CHARGE=1), how long the start-up
+// takes to show its main window and how long the window's event loop stalls meanwhile, against a bare process's own
+// stalls (TemoinMachine.h).
 
 #include "app/Demarrage.h"
 
+#include "ChargeMachine.h"
+#include "MesuresRepetees.h"
 #include "SondeBoucle.h"
+#include "TemoinMachine.h"
 #include "app/FabriqueFenetresQt.h"
 #include "platform/DossierExecutable.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
+#include "storage/IdentiteBase.h"
 #include "storage/LotRepository.h"
 #include "storage/MigrationRunner.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -315,6 +326,110 @@ BENCHMARK(PurgeUneInstructionLotsDUneLigne)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// Tells when a widget has been painted once.
+class PremierePeinture : public QObject
+{
+public:
+    bool Peinte = false;
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::Paint)
+            Peinte = true;
+        return false;
+    }
+};
+
+// The start-up as the application runs it, from its call (what App::Lancer does: the steps on their worker, then
+// the main window made) until the main window is shown and painted once ("fenetre_ms", of which "etapes_ms" the
+// steps and "creation_ms" the window's making), on a fresh copy of a database of a firm that holds a client file;
+// meanwhile the longest gap of the window's event loop ("blocage_max_ms", SondeBoucle; "blocage_etapes_ms" until
+// the steps have ended, while only they run) and the longest stall of a bare process ("temoin_ms", TemoinMachine),
+// which a loaded machine imposes on any program. "borne_ms" is what the start-up must keep within: max(100 ms, the
+// bare process's stall + 30 ms); "au_dela_ms" is how far beyond it the slower of "fenetre_ms" and "blocage_max_ms"
+// went (0 when within). Each figure is given as min / median / max of the iterations, and the first iteration's
+// apart ("premiere_fenetre_ms", "premier_blocage_ms"): a process starts once, with the toolkit's first window.
+void DemarrageSousCharge(benchmark::State &etat)
+{
+    // As every start after the first finds it: the database already holds the firm's identity.
+    const QString modele = Modele(u"identite"_s, 0);
+    {
+        auto base = Connexion::Ouvrir(modele, false);
+        QString raison;
+        if (!IdentiteBase::Lire(*base).Connue() && !IdentiteBase::Donner(*base, raison).Connue()) {
+            etat.SkipWithError("identité non donnée");
+            return;
+        }
+    }
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
+    TemoinMachine temoin;
+    SondeBoucle sonde;
+    std::vector<double> fenetre, etapes, creation, blocage, blocageEtapes, temoins, auDela;
+    int numero = 0;
+    for (auto _ : etat) {
+        const QString racine = PreparerEssai(modele, u"charge%1"_s.arg(++numero));
+        std::unique_ptr<QWidget> principale;
+        PremierePeinture peinture;
+        bool lance = false;
+        QElapsedTimer chrono;
+        const qint64 debut = TemoinMachine::Maintenant();
+        chrono.start();
+        double etapesMs = 0;
+        double creationMs = 0;
+        double blocageEtapesMs = 0;
+        const double ecart = sonde.Mesurer(
+            [&] {
+                // What App::Lancer does: the steps, then the main window made.
+                lance = Demarrage::Demarrer();
+                etapesMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+                blocageEtapesMs = sonde.BlocageMaxMs();
+                if (!lance)
+                    return;
+                principale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+                creationMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6 - etapesMs;
+                if (!principale)
+                    return;
+                principale->installEventFilter(&peinture);
+                principale->show();
+            },
+            [&] { return !lance || !principale || peinture.Peinte; });
+        const double duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+        const double machine = std::max(0.0, temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
+        if (!lance || !principale) {
+            etat.SkipWithError("le démarrage a échoué");
+            return;
+        }
+        const double borne = std::max(100.0, machine + 30);
+        fenetre.push_back(duree);
+        etapes.push_back(etapesMs);
+        creation.push_back(creationMs);
+        blocage.push_back(ecart);
+        blocageEtapes.push_back(blocageEtapesMs);
+        temoins.push_back(machine);
+        auDela.push_back(std::max(0.0, std::max(duree, ecart) - borne));
+        std::fprintf(stderr,
+            "itération %d : fenetre_ms %.1f (etapes_ms %.1f, creation_ms %.1f) blocage_max_ms %.1f (pendant "
+            "les "
+            "étapes %.1f) temoin_ms %.1f borne_ms %.1f charge_moyenne %.2f\n",
+            numero, duree, etapesMs, creationMs, ecart, blocageEtapesMs, machine, borne,
+            ChargeMachine::ChargeMoyenne());
+
+        principale->removeEventFilter(&peinture);
+        principale.reset();
+        Environnement::Base.reset();
+        QDir(racine).removeRecursively();
+    }
+    // The first start of the process is the one a user meets: the toolkit's first window costs it most.
+    etat.counters["premiere_fenetre_ms"] = fenetre.front();
+    etat.counters["premier_blocage_ms"] = blocage.front();
+    const std::pair<const char *, const std::vector<double> *> figures[] = {{"fenetre_ms", &fenetre},
+        {"etapes_ms", &etapes}, {"creation_ms", &creation}, {"blocage_max_ms", &blocage},
+        {"blocage_etapes_ms", &blocageEtapes}, {"temoin_ms", &temoins}, {"au_dela_ms", &auDela}};
+    for (const auto &[nom, valeurs] : figures)
+        MesuresRepetees::Resumer(etat, nom, *valeurs);
+    MesuresRepetees::NoterCharge(etat);
+}
+BENCHMARK(DemarrageSousCharge)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

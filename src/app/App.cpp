@@ -165,7 +165,9 @@ void App::Event_Opening()
 {
     const bool demarre = Lancer(mFenetrePrincipale);
     if (!demarre) {
-        exit(1);
+        // Asked to end during the start-up, the application ends as it was asked (Terminer).
+        if (!Demarrage::DemarrageInterrompu())
+            exit(1);
         return;
     }
     if (mFenetrePrincipale) {

@@ -1,6 +1,7 @@
 #include "app/Demarrage.h"
 
 #include "app/DemarrageInterne.h"
+#include "app/FilDemarrage.h"
 #include "app/ProgressionVerification.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
@@ -336,12 +337,11 @@ void ArreterPurgeHistorique()
     gArretPurge = false;
 }
 
-bool Demarrer()
-{
-    ErreurDemarrage.clear();
-    CheminAMemoriser = false;
-    AvisFenetrePrincipale.clear();
+namespace {
 
+// The start-up's steps, on the start-up's worker (FilDemarrage): true when the main window may open.
+bool Etapes()
+{
     // The configuration file beside the executable.
     const QString fichierConfiguration = Environnement::FichierConfiguration();
     if (fichierConfiguration.isEmpty()) {
@@ -454,8 +454,6 @@ bool Demarrer()
     const QString baseVideVoulue = ConfigurationDonnees::BaseVideVoulue(*configuration);
     bool choisi = CheminAMemoriser;
     DecisionDonnees::Plan plan;
-    // The proofs read data files whole: a long reading shows what it checks, until the start's acts are done.
-    ProgressionVerification progression;
     if (!ResoudreDossier(dossier, precedent, choisi, MemeDossier(baseVideVoulue, dossier), plan, lignes))
         return false;
     if ((absent || dossier != configureNettoye)
@@ -608,6 +606,29 @@ bool Demarrer()
     if (!plan.EnCours)
         DonnerIdentite(*Environnement::Base, *journal);
     return true;
+}
+
+// Set when the last start-up stopped because the application was asked to end during it.
+bool gInterrompu = false;
+
+} // namespace
+
+bool Demarrer()
+{
+    ErreurDemarrage.clear();
+    CheminAMemoriser = false;
+    AvisFenetrePrincipale.clear();
+    gInterrompu = false;
+    // The proofs read data files whole: a long reading shows what it checks, until the start's acts are done.
+    ProgressionVerification progression;
+    bool reussi = false;
+    gInterrompu = !FilDemarrage::Executer([&reussi] { reussi = Etapes(); });
+    return reussi && !gInterrompu;
+}
+
+bool DemarrageInterrompu()
+{
+    return gInterrompu;
 }
 
 } // namespace Demarrage

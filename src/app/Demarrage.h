@@ -33,8 +33,15 @@ class Logger;
 // plan says), and what interrupted moves left removed, each file checked again under its lock just before. A log
 // line says what went, and why what stays stays.
 //
-// Paths are texts; an empty text stands for "no folder". Everything runs on the user-interface thread, except the
-// purge's worker, which uses a connection of its own and the log (whose writes are serialised).
+// Paths are texts; an empty text stands for "no folder".
+//
+// Threads: Demarrer is called on the user-interface thread, and its steps run on a worker of their own
+// (FilDemarrage) while that thread turns its event loop: reading the configuration, probing the folders, the
+// snapshots and their proofs, the acts, the log, opening and checking the database and its migration never freeze
+// the screen, whatever a share or a lock held elsewhere makes them wait. Every message and question is shown on the
+// user-interface thread, the steps waiting for the answer. The globals set here are read by that thread once
+// Demarrer has returned. The purge's worker follows once the main window is shown; it uses a connection of its own
+// and the log (whose writes are serialised).
 namespace Demarrage {
 
 // Why the configuration file, which exists, could not be read: the start-up then stops at once, before any folder,
@@ -47,9 +54,13 @@ extern bool CheminAMemoriser;
 // when there is nothing to say. Emptied when Demarrer starts.
 extern QString AvisFenetrePrincipale;
 
-// Runs every step; true when the main window may open, false after a failure was reported to the user.
-// Errors of kinds that no step handles (a null object, for instance) leave it.
+// Runs every step; true when the main window may open, false after a failure was reported to the user, or when the
+// application was asked to end meanwhile (DemarrageInterrompu; nothing is shown from then on). Errors of kinds that
+// no step handles (a null object, for instance) leave it, on the user-interface thread.
 bool Demarrer();
+// True when the last Demarrer stopped because the application was asked to end during it (a signal, the session's
+// end): not a failure to report, and the application ends as it was asked to.
+bool DemarrageInterrompu();
 
 // Logs the message as an error when the log exists, then shows "Quillmare ne peut pas démarrer.", a blank line
 // and the message.

@@ -1,5 +1,6 @@
 #include "app/ProgressionVerification.h"
 
+#include "app/FilDemarrage.h"
 #include "platform/OutilsDonnees.h"
 #include "storage/CacheEmpreintes.h"
 
@@ -31,6 +32,11 @@ std::function<void(QProgressDialog *)> &Sonde()
     return sonde;
 }
 
+bool SurFilFenetre()
+{
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
 } // namespace
 
 ProgressionVerification::ProgressionVerification()
@@ -56,18 +62,53 @@ void ProgressionVerification::RemplacerSonde(std::function<void(QProgressDialog 
 
 void ProgressionVerification::Suivre(const QString &fichier, qint64 faits, qint64 total)
 {
-    if (!qApp || QThread::currentThread() != qApp->thread())
+    if (!qApp)
         return;
     if (faits == 0)
         mLecture.start();
-    const bool finie = faits >= total;
-    if (finie) {
+    const Point point {fichier, faits, total, mLecture.isValid() ? mLecture.elapsed() : 0};
+    if (SurFilFenetre()) {
+        Afficher(point);
+        // The window repaints; nothing the user does acts before the reading goes on.
+        if (mFenetre && mFenetre->isVisible())
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    if (faits == 0 && FilDemarrage::DansTravail()) {
+        // The first byte waits for the window, so that a first read that waits on the disk is already shown.
+        FilDemarrage::SurFenetre([this, &point] { Afficher(point); }, true);
+        return;
+    }
+    {
+        const std::lock_guard verrou(mVerrou);
+        mDernier = point;
+        if (mEnvoye)
+            return;
+        mEnvoye = true;
+    }
+    QMetaObject::invokeMethod(
+        &mContexte,
+        [this] {
+            Point dernier;
+            {
+                const std::lock_guard verrou(mVerrou);
+                dernier = mDernier;
+                mEnvoye = false;
+            }
+            Afficher(dernier);
+        },
+        Qt::QueuedConnection);
+}
+
+void ProgressionVerification::Afficher(const Point &point)
+{
+    if (point.Faits >= point.Total) {
         if (mFenetre)
             mFenetre->hide();
         return;
     }
     if (!mFenetre || !mFenetre->isVisible()) {
-        if (Delai() > 0 && total < kOctetsParSeconde && (!mLecture.isValid() || mLecture.elapsed() < Delai()))
+        if (Delai() > 0 && point.Total < kOctetsParSeconde && point.DepuisMs < Delai())
             return;
         if (!mFenetre) {
             mFenetre = std::make_unique<QProgressDialog>();
@@ -78,14 +119,18 @@ void ProgressionVerification::Suivre(const QString &fichier, qint64 faits, qint6
             mFenetre->setRange(0, 1000);
             mFenetre->setMinimumWidth(480);
         }
+        mFichierAffiche.clear();
+    }
+    if (point.Fichier != mFichierAffiche) {
+        mFichierAffiche = point.Fichier;
         mFenetre->setLabelText(u"Vérification des données avant leur ouverture :"_s + u"\n"_s
-            + OutilsDonnees::CheminAffiche(fichier));
+            + OutilsDonnees::CheminAffiche(point.Fichier));
         mFenetre->setValue(0);
+    }
+    if (!mFenetre->isVisible()) {
         mFenetre->show();
         if (Sonde())
             Sonde()(mFenetre.get());
     }
-    mFenetre->setValue(total > 0 ? int(faits * 1000 / total) : 0);
-    // The window repaints; nothing the user does acts before the start goes on.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    mFenetre->setValue(point.Total > 0 ? int(point.Faits * 1000 / point.Total) : 0);
 }

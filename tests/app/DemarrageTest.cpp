@@ -23,16 +23,20 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
+using TestApp::AutreProgramme;
 using TestApp::MachineFactice;
+using TestApp::TantQueLeFichierExiste;
 
 namespace {
 
@@ -248,10 +252,27 @@ class DialoguesAuMessage : public TestSupport::DialoguesFactices
 public:
     void Message(QWidget *parent, const QString &texte, const QString &titre = QString()) override
     {
+        NoterFil();
         AuMessage();
         TestSupport::DialoguesFactices::Message(parent, texte, titre);
     }
+    Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override
+    {
+        NoterFil();
+        AuDemande();
+        return TestSupport::DialoguesFactices::Demander(parent, dialogue);
+    }
     std::function<void()> AuMessage = [] {};
+    std::function<void()> AuDemande = [] {};
+    // Dialogs shown on another thread than the window's.
+    int HorsDuFilDeLaFenetre = 0;
+
+private:
+    void NoterFil()
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++HorsDuFilDeLaFenetre;
+    }
 };
 
 } // namespace
@@ -299,6 +320,30 @@ TEST_F(DemarrageTest, FichierRemplaceEntreLaPreuveEtLOuvertureRefuse)
         << dialogues->Messages()[1].toStdString();
     EXPECT_FALSE(Environnement::Base);
     EXPECT_EQ(Lire(Connexion::CheminBase(A)), etrangere);
+    EXPECT_EQ(dialogues->HorsDuFilDeLaFenetre, 0);
+}
+
+// The start-up's steps run on a worker and its questions on the window's thread, between two steps: what the user
+// does before answering (here, putting the configuration right) is what the next step reads. The dialogs in use
+// before the start are in use after it.
+TEST_F(DemarrageTest, QuestionPoseeSurLeFilDeLaFenetreEntreDeuxEtapes)
+{
+    ASSERT_TRUE(Demarrage::Demarrer());
+    TestApp::ViderEnvironnement();
+    const QByteArray ini = Lire(machine.Ini());
+    machine.EcrireIni(QByteArray());
+    auto dialogues = std::make_shared<DialoguesAuMessage>();
+    dialogues->AuDemande = [&] { machine.EcrireIni(ini); };
+    dialogues->RepondreDemande(Dialogues::Bouton::Action); // "Réessayer"
+    ::Dialogues::Installer(dialogues);
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(Environnement::RepertoireDonnees, machine.Habituel());
+    ASSERT_EQ(dialogues->Affichages().size(), 1);
+    EXPECT_EQ(
+        dialogues->Dernier().Texte, u"Le fichier de configuration n'indique aucun répertoire de données."_s);
+    EXPECT_EQ(dialogues->HorsDuFilDeLaFenetre, 0);
+    EXPECT_EQ(&::Dialogues::Courant(), dialogues.get());
 }
 
 // A configuration file that exists but names no data folder is not a first start: the start says so, names the
@@ -680,41 +725,97 @@ TEST_F(DemarrageTest, UnVerrouDunAutreProgrammeFaitAttendreEnregistrement)
     ASSERT_TRUE(Demarrage::Demarrer());
     const QString fichier = Connexion::CheminBase(Environnement::RepertoireDonnees);
 
-    // Another program (another workstation on the share) holds the write lock for about two seconds: on a loaded
-    // machine the lock may be seen late, and the wait below must still be a real one, well within the busy timeout.
-    QProcess autre;
-    autre.start(cli, {fichier});
-    ASSERT_TRUE(autre.waitForStarted());
-    autre.write("BEGIN IMMEDIATE;\n"
-                "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Poste voisin', '471000');\n"
-                ".shell sleep 2\n"
-                "COMMIT;\n");
-    ASSERT_TRUE(autre.waitForBytesWritten(5000));
-    autre.closeWriteChannel();
+    // Another program (another workstation on the share) takes the write lock, says so, and keeps it until the
+    // flag file goes. It waits for the lock itself rather than failing should anything hold it a moment.
+    const QString drapeau = machine.Chemin(u"verrou-tenu"_s);
+    QFile(drapeau).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFileInfo::exists(drapeau));
+    AutreProgramme autre(cli, fichier,
+        "BEGIN IMMEDIATE;\n"
+        "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Poste voisin', '471000');\n"
+        ".print verrou\n"
+            + TantQueLeFichierExiste(drapeau) + "COMMIT;\n");
+    ASSERT_TRUE(autre.Attendre("verrou"));
 
-    // Wait until the lock is really held, by asking for it without waiting.
-    QElapsedTimer attente;
-    attente.start();
-    bool verrouille = false;
-    while (!verrouille && attente.elapsed() < 10000) {
-        sqlite3 *sonde = nullptr;
-        sqlite3_open_v2(QFile::encodeName(fichier).constData(), &sonde, SQLITE_OPEN_READWRITE, nullptr);
-        verrouille = sqlite3_exec(sonde, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
-        sqlite3_exec(sonde, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(sonde);
-        if (!verrouille)
-            QThread::msleep(10);
-    }
-    ASSERT_TRUE(verrouille) << "le verrou de l'autre programme n'a pas été vu";
-
+    // The lock goes 300 ms after the write below begins, whenever that write first meets it: the write waits.
     QElapsedTimer duree;
     duree.start();
+    std::thread lacher([&drapeau] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QFile::remove(drapeau);
+    });
     EXPECT_NO_THROW(Environnement::Base->Executer(
         "INSERT INTO dossier (raison_sociale, compte_attente) VALUES ('Ce poste', '471000')"));
     EXPECT_GT(duree.elapsed(), 200);
-    ASSERT_TRUE(autre.waitForFinished(10000));
-    EXPECT_EQ(autre.exitCode(), 0) << autre.readAllStandardError().toStdString();
+    lacher.join();
+    EXPECT_EQ(autre.Terminer(), 0) << autre.Erreurs().toStdString();
     EXPECT_EQ(Compter(Environnement::Base, "SELECT COUNT(*) FROM dossier"), 2);
+    // This workstation's line came after the other's commit.
+    auto q = Environnement::Base->Selectionner("SELECT raison_sociale FROM dossier ORDER BY id");
+    QStringList ordre;
+    while (q.Suivante())
+        ordre << q.Texte(0);
+    EXPECT_EQ(ordre, (QStringList {u"Poste voisin"_s, u"Ce poste"_s}));
+}
+
+// Asked to end during the start-up (a signal, the session's end), the program shows nothing more: the steps run to
+// their end on their worker, a later question answered "Quitter" unseen, and the start is not a failure to report.
+TEST_F(DemarrageTest, FinDemandeePendantLeDemarrageNeMontrePlusRien)
+{
+    machine.EcrireIni(QByteArray());
+    auto dialogues = std::make_shared<DialoguesAuMessage>();
+    dialogues->AuDemande = [] { QCoreApplication::exit(0); };
+    dialogues->RepondreDemande(Dialogues::Bouton::Action); // "Réessayer": the same question would come again
+    ::Dialogues::Installer(dialogues);
+
+    EXPECT_FALSE(Demarrage::Demarrer());
+    EXPECT_TRUE(Demarrage::DemarrageInterrompu());
+    EXPECT_EQ(dialogues->Affichages().size(), 1);
+    EXPECT_FALSE(Environnement::Journal);
+    // Every event loop of this thread ends at once until the application's own loop runs again.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+// The start-up never reads on the window's thread: while another program holds the database locked, the start-up
+// waits for it on its worker and the window's event loop turns; here a timer of that loop is what lets the lock
+// go, once the start-up has written its log, so a start-up that read on the window's thread would fail on the lock.
+TEST_F(DemarrageTest, UnVerrouRetientLeDemarrageSansArreterLaBoucleDeLaFenetre)
+{
+    const QString cli = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (cli.isEmpty())
+        GTEST_SKIP() << "sqlite3 introuvable";
+    ASSERT_TRUE(Demarrage::Demarrer());
+    const QString dossier = Environnement::RepertoireDonnees;
+    TestApp::ViderEnvironnement();
+
+    // The exclusive lock keeps every other connection from reading the file, the start-up's included.
+    const QString drapeau = machine.Chemin(u"verrou-tenu"_s);
+    QFile(drapeau).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFileInfo::exists(drapeau));
+    AutreProgramme autre(cli, Connexion::CheminBase(dossier),
+        "BEGIN EXCLUSIVE;\n.print verrou\n" + TantQueLeFichierExiste(drapeau) + "COMMIT;\n");
+    ASSERT_TRUE(autre.Attendre("verrou"));
+
+    int tours = 0;
+    bool lache = false;
+    QTimer boucle;
+    boucle.setInterval(1);
+    QObject::connect(&boucle, &QTimer::timeout, [&] {
+        ++tours;
+        if (!lache && !MachineFactice::Journal(dossier).filter(u"Répertoire de données"_s).isEmpty())
+            lache = QFile::remove(drapeau);
+    });
+    boucle.start();
+    const bool demarre = Demarrage::Demarrer();
+    boucle.stop();
+    QFile::remove(drapeau);
+    ASSERT_TRUE(demarre) << machine.Dialogues().Messages().join(u'\n').toStdString();
+    EXPECT_TRUE(lache);
+    EXPECT_GT(tours, 0);
+    EXPECT_EQ(Environnement::RepertoireDonnees, dossier);
+    EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+    EXPECT_EQ(autre.Terminer(), 0) << autre.Erreurs().toStdString();
 }
 
 class DossiersDefaillants : public DossiersSysteme

@@ -176,4 +176,49 @@ LectureSeule::~LectureSeule()
             | QFileDevice::ExeGroup);
 }
 
+AutreProgramme::AutreProgramme(const QString &cli, const QString &fichier, const QByteArray &script)
+{
+    mProcessus.start(cli, {fichier});
+    if (!mProcessus.waitForStarted())
+        return;
+    mProcessus.write(".timeout 10000\n" + script);
+    mProcessus.waitForBytesWritten(10000);
+    mProcessus.closeWriteChannel();
+}
+
+AutreProgramme::~AutreProgramme()
+{
+    if (mProcessus.state() != QProcess::NotRunning) {
+        mProcessus.kill();
+        mProcessus.waitForFinished();
+    }
+}
+
+bool AutreProgramme::Attendre(const QByteArray &ligne)
+{
+    while (!mSortie.split('\n').contains(ligne)) {
+        if (!mProcessus.waitForReadyRead(60000))
+            return false;
+        mSortie += mProcessus.readAllStandardOutput();
+    }
+    return true;
+}
+
+int AutreProgramme::Terminer()
+{
+    if (mProcessus.state() != QProcess::NotRunning && !mProcessus.waitForFinished(60000))
+        return -1;
+    return mProcessus.exitStatus() == QProcess::NormalExit ? mProcessus.exitCode() : -1;
+}
+
+QString AutreProgramme::Erreurs()
+{
+    return QString::fromUtf8(mProcessus.readAllStandardError());
+}
+
+QByteArray TantQueLeFichierExiste(const QString &fichier)
+{
+    return ".shell while [ -e '" + QFile::encodeName(fichier) + "' ]; do sleep 0.01; done\n";
+}
+
 } // namespace TestApp

@@ -4,6 +4,8 @@
 #include "support/DossierTemporaire.h"
 #include "support/FabriqueFactice.h"
 
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -65,5 +67,29 @@ private:
     bool mImmuable = false;
     bool mObtenue = false;
 };
+
+// The sqlite3 program on a database file, as another workstation's program: it runs the script it is given, waiting
+// for a lock rather than failing when this process holds one a moment. Killed if still running when it goes.
+class AutreProgramme
+{
+public:
+    AutreProgramme(const QString &cli, const QString &fichier, const QByteArray &script);
+    ~AutreProgramme();
+    AutreProgramme(const AutreProgramme &) = delete;
+    AutreProgramme &operator=(const AutreProgramme &) = delete;
+
+    // True once the program has printed the line (.print), false when it ended or stayed silent a minute before.
+    bool Attendre(const QByteArray &ligne);
+    // The program's exit status once it has ended (-1 when it did not within a minute).
+    int Terminer();
+    QString Erreurs();
+
+private:
+    QProcess mProcessus;
+    QByteArray mSortie;
+};
+
+// A script line for AutreProgramme that waits as long as the file exists.
+QByteArray TantQueLeFichierExiste(const QString &fichier);
 
 } // namespace TestApp

@@ -71,6 +71,12 @@ Dialogues &Dialogues::Courant()
     return *installes;
 }
 
+std::shared_ptr<Dialogues> Dialogues::CourantPartage()
+{
+    Courant();
+    return Installes();
+}
+
 void Dialogues::Installer(std::shared_ptr<Dialogues> dialogues)
 {
     Installes() = std::move(dialogues);

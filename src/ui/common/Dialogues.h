@@ -76,6 +76,8 @@ public:
     static Dialogues &Courant();
     // Installs the dialogs to use; a null pointer puts back Qt's.
     static void Installer(std::shared_ptr<Dialogues> dialogues);
+    // The dialogs in use, shared: for whoever installs others for a while and then puts these back.
+    static std::shared_ptr<Dialogues> CourantPartage();
 
 protected:
     // The save-file and select-folder dialogs themselves, given the folder they open in (never empty).
