@@ -273,7 +273,7 @@ void BM_JournauxFrappeRecherche(benchmark::State &etat)
 BENCHMARK(BM_JournauxFrappeRecherche)->Unit(benchmark::kMillisecond);
 
 // "Imprimer" pressed, the report built and saved on the worker, the window's loop probed until the print is over.
-void MesurerImpression(benchmark::State &etat, CadreListe &fenetre, const QString &fichier)
+void MesurerImpression(benchmark::State &etat, FenetreListe &fenetre, const QString &fichier)
 {
     auto dialogues = std::make_shared<DialoguesBanc>();
     dialogues->Fichier = fichier;

@@ -11,10 +11,15 @@ Another process holds `BEGIN EXCLUSIVE` on the database for 10 s, past the progr
    (the keyboard alone chooses them and a second batch is stored).
 3. The rules window opened while the database is held: once the lock goes, its client-file menu holds the client
    file without any action, and a rule typed then is stored for it.
+4. Rules typed at a fast typist's pace while another workstation commits: each is stored as typed.
+5. A rule typed while another process holds the database until told to let go: its save fails past the busy wait,
+   and the screen reader (Orca, started for this step as parcours.py starts it) says the failure's reason as the
+   rules window's message line paints it; once the lock goes, the rule typed again is stored once.
 
-No screen reader runs: each key waits for the state it needs, read on the accessibility bus as a reader reads it
-(the focused control, a text shown or announced, a window's rows), and the checks of what a reader says that the
-steps shared with parcours.py make wait on what the program shows instead.
+Until the last step no screen reader runs: each key waits for the state it needs, read on the accessibility bus as
+a reader reads it (the focused control, a text shown or announced, a window's rows), and the checks of what a
+reader says that the steps shared with parcours.py make wait on what the program shows instead. The last step
+asserts on the reader's own log, read as parcours.py reads it.
 
 Usage: verrou.py <built quillmare executable> <project source folder>
 Runs under `xvfb-run -a` like parcours.py (whose helpers it uses). Exits 77 when a tool is missing (the
@@ -68,6 +73,22 @@ time.sleep(float(sys.argv[2]))
 base.execute("COMMIT")
 print("relache", flush=True)
 """
+
+# Holds the database's exclusive lock until told to let go (a line on its input), however long the program waits.
+TENIR_JUSQUA = r"""
+import sqlite3, sys
+base = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)
+base.execute("BEGIN EXCLUSIVE")
+print("tenu", flush=True)
+sys.stdin.readline()
+base.execute("COMMIT")
+print("relache", flush=True)
+"""
+# How the rules window's fields are read: by their labels.
+MOT_CLE = "Mot-clé recherché dans le libellé"
+COMPTE = "Compte d'affectation"
+# What a failed save under another workstation's lock paints on the rules window's message line.
+OCCUPEE = "occupée par un autre poste"
 
 
 class Arbre:
@@ -259,7 +280,7 @@ class Verrou(parcours.Parcours):
         20 ms: the keys typed during each save reach the keyword field once it is stored, so every rule is stored
         exactly as typed (never cut of its first letters)."""
         self.focaliser(regles)
-        self.etat("focus sur le mot-clé", self.focus_sur("Mot-clé recherché dans le libellé"))
+        self.etat("focus sur le mot-clé", self.focus_sur(MOT_CLE))
         autre = subprocess.Popen([sys.executable, "-c", ECRIRE, self.base], stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, text=True)
         try:
@@ -289,6 +310,75 @@ class Verrou(parcours.Parcours):
                            "WHERE declencheur NOT IN ('LOYER', 'FRAIS') ORDER BY declencheur").split("\n")
         if comptes != ["%s=%s" % r for r in sorted(REGLES_DACTYLO)]:
             self.echouer("comptes des règles tapées : %r" % comptes)
+
+    def taper_regle(self, mot_cle, compte):
+        """Types a rule from the keyword field (a Tab into a field selects what it holds): keyword, Tab, account,
+        Return."""
+        self.etat("focus sur le mot-clé", self.focus_sur(MOT_CLE))
+        self.taper(mot_cle)
+        self.touches("Tab")
+        self.etat("focus sur le compte", self.focus_sur(COMPTE))
+        self.taper(compte)
+        self.touches("Return")
+
+    def parole(self, quoi, marque, condition):
+        """Waits until the screen reader has said what meets `condition` since `marque`; fails the step with what
+        it said otherwise."""
+        dit = parcours.Parcours.attendre_parole(self, quoi, marque, condition)
+        if dit is None:
+            self.echouer(self.ecarts_focus.pop())
+        return dit
+
+    def regle_refusee_sous_verrou(self, regles):
+        """A rule typed while another process holds the database past the program's busy wait: its save fails, the
+        reason is painted on the rules window's message line and said by the screen reader where the focus is;
+        once the lock goes, the rule typed again is stored, once."""
+        requete = "SELECT compte_affectation FROM ventilation_auto WHERE declencheur = 'PEAGE'"
+        self.lancer_lecteur()
+        # The reader follows the window once it has said a control of it: the focus moved off the keyword field
+        # and back.
+        self.focaliser(regles)
+        self.etat("focus sur le mot-clé", self.focus_sur(MOT_CLE))
+        marque = self.marque_paroles()
+        self.touches("shift+Tab")
+        self.etat("focus hors du mot-clé", lambda controles: not self.focus_sur(MOT_CLE)(controles))
+        self.touches("Tab")
+        self.parole("le lecteur d'écran suit la fenêtre des règles", marque, lambda t: MOT_CLE in t)
+
+        autre = subprocess.Popen([sys.executable, "-c", TENIR_JUSQUA, self.base], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+        try:
+            if autre.stdout.readline().strip() != "tenu":
+                self.echouer("l'autre poste n'a pas pu prendre le verrou de la base")
+            marque = self.marque_paroles()
+            self.taper_regle("PEAGE", "625700")
+            # The save gives up after its busy wait while the lock is still held: the line's text, as painted (a
+            # read's failure, said where the rows are, starts with "Lecture").
+            peints = self.etat("raison de l'échec sur la ligne de message", lambda controles: [
+                c["nom"] for c in controles if re.search("^Règles de ventilation$", c["fenetre"])
+                and c["role"] == "label" and OCCUPEE in c["nom"] and not c["nom"].startswith("Lecture")])
+            peint = " ".join(peints[0].split())
+            _, dit = self.parole("raison de l'échec dite : « %s »" % peint, marque,
+                                 lambda t: peint in " ".join(t.split()))
+            print("Échec sous le verrou, affiché : « %s » ; dit : « %s »" % (peint, dit), file=sys.stderr)
+        finally:
+            if autre.poll() is None:
+                autre.stdin.write("fin\n")
+                autre.stdin.flush()
+        if autre.stdout.readline().strip() != "relache" or autre.wait(timeout=30) != 0:
+            self.echouer("l'autre poste n'a pas rendu le verrou de la base")
+        if self.sql(requete):
+            self.echouer("règle PEAGE enregistrée malgré l'échec : %r" % self.sql(requete))
+
+        # The rule typed again, from the keyword field (the failed save left the focus on the account).
+        self.etat("focus sur le compte après l'échec", self.focus_sur(COMPTE))
+        self.touches("shift+Tab")
+        marque = self.marque_paroles()
+        self.taper_regle("PEAGE", "625700")
+        self.attendre(lambda: self.sql(requete), "la règle PEAGE enregistrée une fois le verrou rendu")
+        self.parole("règle ajoutée dite", marque, lambda t: "Règle ajoutée" in t)
+        if self.sql(requete).split("\n") != ["625700"]:
+            self.echouer("règle PEAGE tapée de nouveau : %r au lieu d'une seule, vers 625700" % self.sql(requete))
 
     def journal(self):
         chemin = os.path.join(os.path.dirname(self.base), "quillmare.log")
@@ -430,6 +520,9 @@ class Verrou(parcours.Parcours):
 
         self.etape = "règles tapées à 60 ms la touche pendant qu'un autre poste écrit"
         self.dactylo(regles)
+
+        self.etape = "règle refusée pendant que l'autre poste tient la base, raison dite par le lecteur d'écran"
+        self.regle_refusee_sous_verrou(regles)
         self.fermer_par_echap(regles, "^Règles de ventilation$", "FRAIS")
         self.quitter(principale)
 

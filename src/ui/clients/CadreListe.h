@@ -1,164 +1,102 @@
 #pragma once
 
-#include "ui/common/Dialogues.h"
+#include "ui/clients/ModeleTableau.h"
 #include "ui/common/ReponseFenetre.h"
 
-#include <QDialog>
 #include <QList>
-#include <QRect>
 #include <QSize>
 #include <QStringList>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <utility>
+#include <QWidget>
 
-class LectureSansAttente;
-class ModeleTableau;
-class TacheFond;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class VueListe;
 
-// The frame that the client-file and bank-journal list windows share: the title, the search field, the counter,
-// the list box with its empty-state message over it and the row of buttons "Nouveau", "Modifier", "Supprimer",
-// "Imprimer" and "Fermer"; the opening, the re-reading, the live search, the header-click sort, the enabling of
-// the row buttons, the printed list of the rows shown, and which row is selected and where the focus goes after an
-// action. Each window gives its geometry and texts (Disposition), reads its records, writes its cells and carries
-// out its own actions.
-//
-// The window's records and their search and sort state live in FenetreListe<T>, which answers the questions on the
-// rows that this frame asks. Everything runs on the window's thread.
-//
-// The records are read without holding up the window (LectureSansAttente): while a commit holds the database
-// (another workstation's, or a worker of this program: the start-up's purge, a run's save, a copy of rules) the
-// read waits on a worker, and the window keeps the rows it shows and takes input meanwhile. The answer is then
-// shown with what the user did meanwhile: the search text typed, the sort chosen, the record selected (by its
-// identifier, when it is still shown), the focus left where the user put it.
-class CadreListe : public QDialog
+// The frame of a list window: the screen title, the search field, the counter, the list box with its empty-state
+// message over it and the row of buttons "Nouveau", "Modifier", "Supprimer", "Imprimer" and "Fermer", laid out
+// and styled. It knows nothing of the records: the window that uses it gives its texts and columns, answers the
+// rows (DefinirLignes), hears the user through the signals and says what to show through the calls below. A
+// window's own controls (a filter) go at the start of the search row (AjouterFiltre).
+class CadreListe : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Where a window's controls stand (pixels inside the window) and what its texts say. The frame's sentences
-    // name the window's records by the singular and plural nouns ("Aucun dossier ne correspond à cette
-    // recherche.", "Les journaux n'ont pas pu être lus.").
     struct Disposition
     {
-        QString Nom;   // objectName of the window
-        QString Titre; // window title, screen title and printed list's title
-        QSize Taille;
-        QRect Recherche;
+        QString Titre; // screen title and the list's accessible name
         QString IndiceRecherche;
-        QRect Compteur;
-        QRect Liste;
-        QRect MessageVide;
-        int HautBoutons = 0;
-        int GaucheFermer = 0;
-        QStringList Entetes;              // the list's columns, also those of the printed list
-        QList<int> Largeurs;              // of the list's columns, percent of its width
-        QList<double> LargeursImpression; // of the printed list's columns, percent of the usable width
-        QString Singulier;                // "dossier", "journal"
-        QString Pluriel;                  // "dossiers", "journaux"
-        QString AucunEnregistrement;      // first line of the empty-state message when nothing was read
-        QString NomPropose;               // by the save-file dialog of the printed list
+        int LargeurRecherche = 0;
+        // The counter on a line of its own under the search row, rather than beside the search field.
+        bool CompteurSousRecherche = false;
+        QSize TailleMessageVide; // centred over the list
+        QStringList Entetes;     // the list's columns
+        QList<int> Largeurs;     // of the list's columns, percent of its width
     };
 
-    ~CadreListe() override;
+    explicit CadreListe(Disposition disposition, QWidget *parent = nullptr);
 
-    // True while the printed list is being built or saved on the window's worker.
-    bool ImpressionEnCours() const;
-    // True while a read of the records waits on its worker for the database.
-    bool LectureEnCours() const;
+    // A caption and its control placed before the search field, the control first in the focus order.
+    void AjouterFiltre(QLabel *libelle, QWidget *controle);
+    void AppliquerTheme();
+
+    // The rows: how many are shown and a cell's text, asked when the list draws them. DetacherLignes stops the
+    // asking (what answers is going away); RechargerLignes reads every row again and clears the selection.
+    void DefinirLignes(ModeleTableau::NombreLignes nombre, ModeleTableau::TexteCellule texte);
+    void DetacherLignes();
+    void RechargerLignes();
+
+    QString Recherche() const;
+    // Clears the search field; RechercheModifiee follows.
+    void EffacerRecherche();
+
+    // The selected row, or -1.
+    qsizetype LigneSelectionnee() const;
+    void ViderSelection();
+    // Selects and makes current a row, as the keyboard does. `discret`: unless the user is in the list, its current
+    // row moves unannounced (a screen reader would otherwise say a row the user did not go to).
+    void ChoisirLigne(qsizetype ligne, bool discret = false);
+
+    // The empty-state message over the list; none while rows are shown.
+    void MontrerMessageVide(const QString &texte);
+    void CacherMessageVide();
+    // The counter's text, or a failure said in its place (cut on its line, whole in its tooltip and for a reader).
+    void AfficherCompteur(const QString &texte);
+    void AfficherEchec(const QString &texte);
+
+    void ActiverBoutonsLigne(bool actifs);
+    void ActiverNouveau(bool actif);
+    void DefinirTexteSupprimer(const QString &texte);
+    // "Imprimer" disabled while the printed list is made. A focus on it waits on the list (disabled, the button
+    // would hand it on to "Fermer") and comes back once the work is over.
+    void SuivreImpression(bool enCours);
+
+    // Where the user goes on after an action: the list, or the search field when no row is shown.
+    QWidget *PlaceSuite() const;
+    // True when the focus is on "Modifier" or "Supprimer".
+    bool FocusSurBoutonLigne() const;
+
+Q_SIGNALS:
+    void RechercheModifiee();
+    void ColonneCliquee(int colonne);
+    void SelectionModifiee();
+    void LigneActivee();
+    void NouveauPresse();
+    void ModifierPresse();
+    void SupprimerPresse();
+    void ImprimerPresse();
+    void FermerPresse();
 
 protected:
-    CadreListe(Disposition disposition, QWidget *parent);
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
-    void showEvent(QShowEvent *evenement) override;
-    // Closing waits for the printed list's worker: a file being saved is finished whole, a document being built is
-    // dropped, and nothing more is shown; the answer of a read still waiting on the database is not wanted.
-    void done(int resultat) override;
+private:
+    void Ordonner(QWidget *premier);
+    void PlacerMessageVide();
 
-    void ChampRecherche_TextChanged();
-    bool Liste_HeaderPressed(qint64 colonne);
-    void Liste_SelectionChanged();
-    void Liste_DoublePressed();
-    virtual void BoutonNouveau_Pressed() = 0;
-    void BoutonModifier_Pressed();
-    void BoutonSupprimer_Pressed();
-    void BoutonImprimer_Pressed();
-    void BoutonFermer_Pressed();
-    void Event_Opening();
-
-    virtual void AppliquerTheme();
-    void PreparerListe();
-    // The opening's reading: the records (the journals' window reads the client files of its filter first).
-    virtual void LireALOuverture() { Recharger(); }
-    // Reads the records again, without waiting on the database; a read still under way is dropped.
-    void Recharger();
-    // Reads the records again after the record `id` was created: an action then selects its row (Agir).
-    void RechargerApresCreation(qint64 id);
-    void Rafraichir();
-    void MettreAJourEtatVide();
-    void MettreAJourCompteur();
-    virtual void MettreAJourBoutons();
-    virtual void Modifier() = 0;
-    virtual void Supprimer() = 0;
-    void Imprimer();
-
-    // Reads the window's records (the rows before the search) through Lecteur(); once they are loaded, on the
-    // window's thread, calls Lue with the repository's reason of a failed read (empty when the read succeeded),
-    // the record that was selected before they were loaded and whether the answer came late (after the user went
-    // on, see LectureSansAttente::Lire). True when that was done before returning.
-    virtual bool Lire() = 0;
-    void Lue(const QString &erreur, std::optional<qint64> choisi, bool tardive);
-    LectureSansAttente &Lecteur() { return *mLecture; }
-    // The record of the selected row, none when no row is selected.
-    std::optional<qint64> IdChoisi() const;
-    // The empty-state message while no row is shown.
-    virtual QString TexteAucuneLigne() const;
-    // Why the window's last read failed (it is read again by itself meanwhile); empty when none failed.
-    virtual QString EchecLecture() const;
-    // Says on the window what its reads wait for, or why one failed: a list emptied by a failed read never says
-    // that nothing exists.
-    void SuivreLecture(LectureSansAttente &lecture);
-    // The printed list's subtitle, and its total line (label, value) when it has one.
-    virtual QString SousTitreImpression() const = 0;
-    virtual std::optional<std::pair<QString, QString>> TotalImpression() const { return std::nullopt; }
-    // After the printed list was saved to `fichier` (its `lignes` rows).
-    virtual void DocumentEnregistre(const QString &fichier, qint64 lignes) = 0;
-
-    // The rows: refreshed from every record read under the search text, the sort, their number and their cells.
-    virtual void RafraichirLignes(const QString &recherche) = 0;
-    virtual void CliquerColonne(qint64 colonne) = 0;
-    virtual void RemettreTri() = 0;
-    virtual qsizetype NombreAffiches() const = 0;
-    virtual qsizetype NombreTous() const = 0;
-    virtual QString TexteCompteur() const = 0;
-    virtual bool LigneChoisie() const = 0;
-    // The text of a cell of a row shown, as stored (the list shows it through the display normalisation).
-    virtual QString TexteCellule(qsizetype ligne, int colonne) const = 0;
-    // The texts of every cell of a row shown, as stored.
-    virtual QStringList TextesLigne(qsizetype ligne) const = 0;
-    // The identifier of the record of a row shown.
-    virtual qint64 IdLigne(qsizetype ligne) const = 0;
-    // Where the record `id` stands among the rows shown: its row, or when the search hides it the row it would
-    // take in the current order (the number of rows when it would come last); -1 when it was not read.
-    virtual qsizetype PlaceEnregistrement(qint64 id) = 0;
-
-    // A question of a destructive action: "Annuler" shown and the default button; true when the action button
-    // was pressed.
-    bool Confirmer(
-        const QString &message, const QString &explication, Dialogues::Icone icone, const QString &action);
-
-    const Disposition &Dispo() const { return mDisposition; }
-    // The list box stops asking the window for its rows (the window's own part is going away).
-    void DetacherLignes();
-    // A stored name or a path quoted in a message, as the list shows it: no control character breaks its line or
-    // reorders its text.
-    static QString Affichable(const QString &texte);
-
+    Disposition mDisposition;
     QLabel *TitreEcran = nullptr;
     QLineEdit *ChampRecherche = nullptr;
     QLabel *Compteur = nullptr;
@@ -169,55 +107,7 @@ protected:
     QPushButton *BoutonSupprimer = nullptr;
     QPushButton *BoutonImprimer = nullptr;
     QPushButton *BoutonFermer = nullptr;
-
-    // Creates the frame's controls, each window from its constructor once it has created the controls of its own
-    // that come first in the focus order; `premier`, when given, takes the focus before the search field.
-    void CreerControles(QWidget *premier = nullptr);
-
-private:
-    // Runs an action ("Nouveau", or one on the selected row); when it stored a change (the rows were read again),
-    // selects and makes current the row of the record acted on (MontrerCree, SelectionnerApres) and gives the
-    // focus to the list, or to the search field when no row is shown.
-    void Agir(const std::function<void()> &action);
-    // After a re-read that follows "Nouveau": the new record `id` selected, the search cleared first when it hides
-    // the record (the counter then says so); no row selected when the record is not shown even so.
-    void MontrerCree(qint64 id);
-    // True when a row shows the record `id`.
-    bool EstAffiche(qint64 id);
-    // After a re-read: the first of `enregistrements` (by identifier) that a row shows is selected. When none is
-    // shown, the row where the first would stand when it is read but hidden by the search, else the row at
-    // `ligne` (the last row when fewer are left); nothing when `ligne` is negative.
-    void SelectionnerApres(const QList<qint64> &enregistrements, qsizetype ligne);
-    void ChoisirLigne(qsizetype ligne);
-    // Shows the answer of a read that waited on the database, with what the user did meanwhile (see the class).
-    void MontrerReponseTardive(std::optional<qint64> choisi);
-    // The wait cursor and "Imprimer" follow the printed list's worker; a focus on "Imprimer" waits on the list
-    // meanwhile (disabled, the button would hand it on to "Fermer") and comes back once the work is over.
-    void MettreAJourImpression();
-
-    // What an action whose re-read waits on the database does once the answer comes (Agir, MontrerReponseTardive):
-    // the selection it would have made, unless the user chose another row or searched meanwhile, and the focus it
-    // placed, moved on only when the user left it there.
-    struct SuiteAction
-    {
-        QList<qint64> Enregistrements;
-        qsizetype Ligne = -1;
-        std::optional<qint64> Cree;
-        std::optional<qint64> Choisi; // the record selected once the action was over
-        QString Recherche;
-        FocusPlace Focus;
-    };
-
-    Disposition mDisposition;
-    quint64 mLectures = 0;       // how many times the records were read
-    std::optional<qint64> mCree; // the record created by the current action, once it was read again
-    std::optional<SuiteAction> mSuite;
-    bool mLu = false; // the records' first answer has been shown
-    // A late answer is being shown: the row buttons wait for its selection, made unannounced (ChoisirLigne).
-    bool mReponseTardive = false;
-    std::unique_ptr<LectureSansAttente> mLecture;
-    std::unique_ptr<TacheFond> mImpression;
-    FocusPlace mFocusEnAttente;
+    QHBoxLayout *mLigneRecherche = nullptr;
     ModeleTableau *mModele = nullptr;
-    bool mOuvert = false;
+    FocusPlace mFocusEnAttente;
 };

@@ -1,154 +1,194 @@
 #pragma once
 
 #include "ui/clients/CadreListe.h"
-#include "ui/clients/ListeAffichee.h"
-#include "ui/clients/VueListe.h"
-#include "ui/common/LectureSansAttente.h"
-#include "ui/common/TacheFond.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/ReponseFenetre.h"
 
+#include <QDialog>
 #include <QList>
-#include <algorithm>
+#include <QSize>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
-// A list window of records of type T in the shared frame: the records read and shown (ListeAffichee) answer the
-// frame's questions on the rows; the window gives the fields its search looks into and the texts of a record's
-// cells. A column sorts by its text (case ignored), or by its number for the columns the window names numeric;
-// an unknown column sorts as the first.
-template <typename T> class FenetreListe : public CadreListe
-{
-public:
-    // The list box asks the rows of the records held here: it lets go of them before they go.
-    ~FenetreListe() override { DetacherLignes(); }
+class LectureSansAttente;
+class TacheFond;
 
-    // The records behind the list, for tests and benchmarks: what was read and what is shown, in list order.
-    const ListeAffichee<T> &Lignes() const { return mListe; }
+// A list window of the client files or the bank journals: a list frame (CadreListe), which shows the rows and
+// hears the user, and what the window does with it: the opening, the re-reading, the live search, the
+// header-click sort, the enabling of the row buttons, the printed list of the rows shown, and which row is
+// selected and where the focus goes after an action. Each window gives its texts (Disposition), reads its
+// records, writes its cells and carries out its own actions.
+//
+// The window's records and their search and sort state live in FenetreEnregistrements<T>, which answers the
+// questions on the rows that this class asks. Everything runs on the window's thread.
+//
+// The records are read without holding up the window (LectureSansAttente): while a commit holds the database
+// (another workstation's, or a worker of this program: the start-up's purge, a run's save, a copy of rules) the
+// read waits on a worker, and the window keeps the rows it shows and takes input meanwhile. The answer is then
+// shown with what the user did meanwhile: the search text typed, the sort chosen, the record selected (by its
+// identifier, when it is still shown), the focus left where the user put it.
+class FenetreListe : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // What a window's frame shows and its texts say. The window's sentences name its records by the singular and
+    // plural nouns ("Aucun dossier ne correspond à cette recherche.", "Les journaux n'ont pas pu être lus.").
+    struct Disposition
+    {
+        QString Nom; // objectName of the window
+        QSize Taille;
+        CadreListe::Disposition Cadre;    // the title (also the printed list's), the search, the columns
+        QList<double> LargeursImpression; // of the printed list's columns, percent of the usable width
+        QString Singulier;                // "dossier", "journal"
+        QString Pluriel;                  // "dossiers", "journaux"
+        QString AucunEnregistrement;      // first line of the empty-state message when nothing was read
+        QString NomPropose;               // by the save-file dialog of the printed list
+    };
+
+    ~FenetreListe() override;
+
+    // True while the printed list is being built or saved on the window's worker.
+    bool ImpressionEnCours() const;
+    // True while a read of the records waits on its worker for the database.
+    bool LectureEnCours() const;
 
 protected:
-    using CleTri = typename ListeAffichee<T>::CleTri;
+    FenetreListe(Disposition disposition, QWidget *parent);
 
-    FenetreListe(Disposition disposition, QList<int> colonnesNumeriques,
-        typename ListeAffichee<T>::ChampsRecherches champs, QWidget *parent)
-        : CadreListe(std::move(disposition), parent)
-        , mListe(
-              std::move(champs), [this](const T &element, qint64 colonne) { return Cle(element, colonne); })
-        , mColonnesNumeriques(std::move(colonnesNumeriques))
-    {
-    }
+    void showEvent(QShowEvent *evenement) override;
+    // Closing waits for the printed list's worker: a file being saved is finished whole, a document being built is
+    // dropped, and nothing more is shown; the answer of a read still waiting on the database is not wanted.
+    void done(int resultat) override;
 
-    // "Modifier" and "Supprimer" (also a double click) on the selected record; nothing when no row is selected.
-    void Modifier() override
-    {
-        if (const std::optional<T> element = Selection())
-            ModifierLigne(*element);
-    }
-    void Supprimer() override
-    {
-        if (const std::optional<T> element = Selection())
-            SupprimerLigne(*element);
-    }
-    virtual void ModifierLigne(const T &element) = 0;
-    virtual void SupprimerLigne(const T &element) = 0;
+    void ChampRecherche_TextChanged();
+    bool Liste_HeaderPressed(qint64 colonne);
+    void Liste_SelectionChanged();
+    void Liste_DoublePressed();
+    virtual void BoutonNouveau_Pressed() = 0;
+    void BoutonModifier_Pressed();
+    void BoutonSupprimer_Pressed();
+    void BoutonImprimer_Pressed();
+    void BoutonFermer_Pressed();
+    void Event_Opening();
 
-    // The reading of the window's records, made on the window's thread from what it shows (the filter) and run
-    // on a worker, which may outlive the window: it holds nothing of the window. It answers the records and puts
-    // the repository's reason of a failed read into `erreur`.
-    using Lecture = std::function<QList<T>(QString &erreur)>;
-    virtual Lecture PreparerLecture() const = 0;
-    // Read without waiting on the database (LectureSansAttente), the first try on a thread while the window
-    // repaints. Once read, the records are ranked by the current sort column and their searched fields
-    // normalised on a thread while the window waits (on long texts these are most of a refresh and of the first
-    // search keystroke, which then only compare on this thread): the keys read the window's part (the client
-    // files' names of the journals' window), which neither changes meanwhile nor may go away.
-    bool Lire() override
-    {
-        struct Lu
-        {
-            QList<T> Tous;
-            QString Erreur;
-        };
-        return Lecteur().Lire<Lu>(
-            [lecture = PreparerLecture()] {
-                Lu lu;
-                lu.Tous = lecture(lu.Erreur);
-                return lu;
-            },
-            [this](Lu lu, bool tardive) {
-                const std::optional<qint64> choisi = IdChoisi();
-                const qint64 colonne = mListe.ColonneTri();
-                typename ListeAffichee<T>::Preparation preparation;
-                TacheFond::AttendreSurFil(this, [this, &lu, &preparation, colonne] {
-                    preparation = mListe.Preparer(std::move(lu.Tous), colonne, true);
-                });
-                mListe.Charger(std::move(preparation));
-                ++mChargements;
-                Lue(lu.Erreur, choisi, tardive);
-            },
-            LectureSansAttente::Place::SurFil);
-    }
+    virtual void AppliquerTheme();
+    void PreparerListe();
+    // The opening's reading: the records (the journals' window reads the client files of its filter first).
+    virtual void LireALOuverture() { Recharger(); }
+    // Reads the records again, without waiting on the database; a read still under way is dropped.
+    void Recharger();
+    // Reads the records again after the record `id` was created: an action then selects its row (Agir).
+    void RechargerApresCreation(qint64 id);
+    void Rafraichir();
+    void MettreAJourEtatVide();
+    void MettreAJourCompteur();
+    virtual void MettreAJourBoutons();
+    virtual void Modifier() = 0;
+    virtual void Supprimer() = 0;
+    void Imprimer();
 
-    // The texts of a record's cells, in column order, as stored.
-    virtual QStringList Cellules(const T &element) const = 0;
-    // The sort key of a record for a column.
-    virtual CleTri Cle(const T &element, qint64 colonne) const
-    {
-        const QStringList cellules = Cellules(element);
-        const qsizetype c = colonne >= 0 && colonne < cellules.size() ? colonne : 0;
-        if (mColonnesNumeriques.contains(c))
-            return {cellules.value(c).toLongLong(), {}};
-        return {0, cellules.value(c)};
-    }
-    static QString Etat(bool actif) { return actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"); }
-
+    // Reads the window's records (the rows before the search) through Lecteur(); once they are loaded, on the
+    // window's thread, calls Lue with the repository's reason of a failed read (empty when the read succeeded),
+    // the record that was selected before they were loaded and whether the answer came late (after the user went
+    // on, see LectureSansAttente::Lire). True when that was done before returning.
+    virtual bool Lire() = 0;
+    void Lue(const QString &erreur, std::optional<qint64> choisi, bool tardive);
+    LectureSansAttente &Lecteur() { return *mLecture; }
     // The record of the selected row, none when no row is selected.
-    std::optional<T> Selection() const
-    {
-        if (const T *element = mListe.Selectionne(Liste->LigneSelectionnee()))
-            return *element;
-        return std::nullopt;
-    }
+    std::optional<qint64> IdChoisi() const;
+    // The empty-state message while no row is shown.
+    virtual QString TexteAucuneLigne() const;
+    // Why the window's last read failed (it is read again by itself meanwhile); empty when none failed.
+    virtual QString EchecLecture() const;
+    // Says on the window what its reads wait for, or why one failed: a list emptied by a failed read never says
+    // that nothing exists.
+    void SuivreLecture(LectureSansAttente &lecture);
+    // The printed list's subtitle, and its total line (label, value) when it has one.
+    virtual QString SousTitreImpression() const = 0;
+    virtual std::optional<std::pair<QString, QString>> TotalImpression() const { return std::nullopt; }
+    // After the printed list was saved to `fichier` (its `lignes` rows).
+    virtual void DocumentEnregistre(const QString &fichier, qint64 lignes) = 0;
 
-    void RafraichirLignes(const QString &recherche) override { mListe.Rafraichir(recherche); }
-    // A click on a column the records were not ranked by since they were read ranks them on the worker: on long
-    // texts, case-folding every text of the column is most of that first sort. The window takes no input
-    // meanwhile, but the answer of a read that waited on the database may come and replace the records: the
-    // worker ranks its own share of them, and its ranks are dropped when they no longer are the window's.
-    void CliquerColonne(qint64 colonne) override
-    {
-        mListe.CliquerColonne(colonne);
-        const qint64 tri = mListe.ColonneTri();
-        if (mListe.RangsConnus(tri))
-            return;
-        const QList<T> tous = mListe.Tous();
-        const quint64 chargements = mChargements;
-        QList<qsizetype> rangs;
-        TacheFond::AttendreSurFil(
-            this, [this, &tous, &rangs, tri] { rangs = mListe.PreparerRangs(tous, tri); });
-        if (mChargements == chargements)
-            mListe.AjouterRangs(tri, std::move(rangs));
-    }
-    void RemettreTri() override { mListe.DefinirTri(0, false); }
-    qsizetype NombreAffiches() const override { return mListe.NombreAffiches(); }
-    qsizetype NombreTous() const override { return mListe.NombreTous(); }
-    QString TexteCompteur() const override { return mListe.Compteur(Dispo().Singulier, Dispo().Pluriel); }
-    bool LigneChoisie() const override { return mListe.Selectionne(Liste->LigneSelectionnee()) != nullptr; }
-    QStringList TextesLigne(qsizetype ligne) const override { return Cellules(mListe.Affiche(ligne)); }
-    QString TexteCellule(qsizetype ligne, int colonne) const override
-    {
-        return Cellules(mListe.Affiche(ligne)).value(colonne);
-    }
-    qint64 IdLigne(qsizetype ligne) const override { return mListe.Affiche(ligne).Id; }
-    qsizetype PlaceEnregistrement(qint64 id) override
-    {
-        const QList<T> &tous = mListe.Tous();
-        const auto trouve = std::find_if(tous.cbegin(), tous.cend(), [id](const T &e) { return e.Id == id; });
-        return trouve == tous.cend() ? -1 : mListe.Place(trouve - tous.cbegin());
-    }
+    // The rows: refreshed from every record read under the search text, the sort, their number and their cells.
+    virtual void RafraichirLignes(const QString &recherche) = 0;
+    virtual void CliquerColonne(qint64 colonne) = 0;
+    virtual void RemettreTri() = 0;
+    virtual qsizetype NombreAffiches() const = 0;
+    virtual qsizetype NombreTous() const = 0;
+    virtual QString TexteCompteur() const = 0;
+    virtual bool LigneChoisie() const = 0;
+    // The text of a cell of a row shown, as stored (the list shows it through the display normalisation).
+    virtual QString TexteCellule(qsizetype ligne, int colonne) const = 0;
+    // The texts of every cell of a row shown, as stored.
+    virtual QStringList TextesLigne(qsizetype ligne) const = 0;
+    // The identifier of the record of a row shown.
+    virtual qint64 IdLigne(qsizetype ligne) const = 0;
+    // Where the record `id` stands among the rows shown: its row, or when the search hides it the row it would
+    // take in the current order (the number of rows when it would come last); -1 when it was not read.
+    virtual qsizetype PlaceEnregistrement(qint64 id) = 0;
 
-    ListeAffichee<T> mListe;
+    // A question of a destructive action: "Annuler" shown and the default button; true when the action button
+    // was pressed.
+    bool Confirmer(
+        const QString &message, const QString &explication, Dialogues::Icone icone, const QString &action);
+
+    const Disposition &Dispo() const { return mDisposition; }
+    // The list box stops asking the window for its rows (the window's own part is going away).
+    void DetacherLignes();
+    // A stored name or a path quoted in a message, as the list shows it: no control character breaks its line or
+    // reorders its text.
+    static QString Affichable(const QString &texte);
+
+    // The frame, made by the constructor.
+    CadreListe &Cadre() const { return *mCadre; }
 
 private:
-    QList<int> mColonnesNumeriques;
-    quint64 mChargements = 0; // how many times records were loaded
+    // Runs an action ("Nouveau", or one on the selected row); when it stored a change (the rows were read again),
+    // selects and makes current the row of the record acted on (MontrerCree, SelectionnerApres) and gives the
+    // focus to the list, or to the search field when no row is shown.
+    void Agir(const std::function<void()> &action);
+    // After a re-read that follows "Nouveau": the new record `id` selected, the search cleared first when it hides
+    // the record (the counter then says so); no row selected when the record is not shown even so.
+    void MontrerCree(qint64 id);
+    // True when a row shows the record `id`.
+    bool EstAffiche(qint64 id);
+    // After a re-read: the first of `enregistrements` (by identifier) that a row shows is selected. When none is
+    // shown, the row where the first would stand when it is read but hidden by the search, else the row at
+    // `ligne` (the last row when fewer are left); nothing when `ligne` is negative.
+    void SelectionnerApres(const QList<qint64> &enregistrements, qsizetype ligne);
+    void ChoisirLigne(qsizetype ligne);
+    // Shows the answer of a read that waited on the database, with what the user did meanwhile (see the class).
+    void MontrerReponseTardive(std::optional<qint64> choisi);
+    // The wait cursor and "Imprimer" follow the printed list's worker; a focus on "Imprimer" waits on the list
+    // meanwhile (disabled, the button would hand it on to "Fermer") and comes back once the work is over.
+    void MettreAJourImpression();
+
+    // What an action whose re-read waits on the database does once the answer comes (Agir, MontrerReponseTardive):
+    // the selection it would have made, unless the user chose another row or searched meanwhile, and the focus it
+    // placed, moved on only when the user left it there.
+    struct SuiteAction
+    {
+        QList<qint64> Enregistrements;
+        qsizetype Ligne = -1;
+        std::optional<qint64> Cree;
+        std::optional<qint64> Choisi; // the record selected once the action was over
+        QString Recherche;
+        FocusPlace Focus;
+    };
+
+    Disposition mDisposition;
+    quint64 mLectures = 0;       // how many times the records were read
+    std::optional<qint64> mCree; // the record created by the current action, once it was read again
+    std::optional<SuiteAction> mSuite;
+    bool mLu = false; // the records' first answer has been shown
+    // A late answer is being shown: the row buttons wait for its selection, made unannounced (ChoisirLigne).
+    bool mReponseTardive = false;
+    std::unique_ptr<LectureSansAttente> mLecture;
+    std::unique_ptr<TacheFond> mImpression;
+    CadreListe *mCadre = nullptr;
+    bool mOuvert = false;
 };

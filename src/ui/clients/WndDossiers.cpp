@@ -3,30 +3,25 @@
 #include "platform/OuvreurSysteme.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
-#include "ui/clients/OutilsFenetres.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 
 #include <QDir>
-#include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
-using namespace OutilsFenetres;
 
 namespace {
 
-// Where the controls stand differs from the first drawing in two places, so that no text is cut in the fonts used
-// here: the counter spans the search field's height (first drawn 60, 28), so that both texts stand on one line;
-// the empty-state message is wider (first drawn 360), still centred over the list, so that each sentence keeps to
-// one line, and three lines high (first drawn two), so that a failed read's reason shows whole. The suspense account's column is wider than first drawn (20 %, taken from the company name's 45 %):
-// its title needs 171 pixels.
-// Name, title and size.
-const CadreListe::Disposition DispositionDossiers {u"WndDossiers"_s, u"Dossiers clients"_s, {810, 540},
-    // Search field and its hint, counter, list, empty-state message; top of the buttons, left of "Fermer".
-    {16, 54, 290, 30}, u"Rechercher un dossier"_s, {318, 54, 476, 30}, {16, 96, 778, 382},
-    {175, 239, 460, 112}, 490, 654,
-    // Columns, their widths on screen and on paper.
-    {u"Raison sociale"_s, u"Compte d'attente"_s, u"Journaux"_s, u"Règles"_s, u"État"_s}, {42, 23, 12, 12, 11},
+// The empty-state message is 460 pixels wide, still centred over the list, so that each sentence keeps to one
+// line in the fonts used here, and three lines high, so that a failed read's reason shows whole. The suspense
+// account's column takes 23 % of the list: its title needs 171 pixels.
+const FenetreListe::Disposition DispositionDossiers {u"WndDossiers"_s, {810, 540},
+    // Title, search field's hint and width, the counter beside the search field, the empty-state message's size,
+    // the columns and their widths on screen.
+    {u"Dossiers clients"_s, u"Rechercher un dossier"_s, 290, false, {460, 112},
+        {u"Raison sociale"_s, u"Compte d'attente"_s, u"Journaux"_s, u"Règles"_s, u"État"_s},
+        {42, 23, 12, 12, 11}},
+    // Widths of the columns on paper.
     {44, 20, 12, 12, 12},
     // Nouns, first line of the empty state, name proposed for the printed list.
     u"dossier"_s, u"dossiers"_s, u"Aucun dossier enregistré."_s, u"dossiers_clients.pdf"_s};
@@ -34,14 +29,13 @@ const CadreListe::Disposition DispositionDossiers {u"WndDossiers"_s, u"Dossiers 
 } // namespace
 
 WndDossiers::WndDossiers(QWidget *parent)
-    : FenetreListe(
+    : FenetreEnregistrements(
         DispositionDossiers, {2, 3},
         [](const Dossier &d) {
             return QStringList {d.RaisonSociale, d.CompteAttente};
         },
         parent)
 {
-    CreerControles();
 }
 
 void WndDossiers::BoutonNouveau_Pressed()
@@ -111,7 +105,7 @@ void WndDossiers::SupprimerLigne(const Dossier &d)
 
 QString WndDossiers::SousTitreImpression() const
 {
-    const QString recherche = ChampRecherche->text().trimmed();
+    const QString recherche = Cadre().Recherche().trimmed();
     QString sousTitre = QString::number(mListe.NombreAffiches()) + u" dossier(s)"_s;
     if (!recherche.isEmpty())
         sousTitre += u" sur "_s + QString::number(mListe.NombreTous()) + u" — recherche : "_s + recherche;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "records/Dossier.h"
-#include "ui/clients/FenetreListe.h"
+#include "ui/clients/FenetreEnregistrements.h"
 
 #include <optional>
 
@@ -10,7 +10,7 @@
 // modification through the edit dialog (opened by the window factory), deletion with everything that belongs to
 // the client file after a confirmation, and the printed list. Create it, exec() it, let it go: every change is
 // stored when it is made. Database read failures are shown in a message box and leave the window usable.
-class WndDossiers : public FenetreListe<Dossier>
+class WndDossiers : public FenetreEnregistrements<Dossier>
 {
     Q_OBJECT
 

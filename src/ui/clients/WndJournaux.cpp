@@ -16,8 +16,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,18 +23,17 @@ using namespace OutilsFenetres;
 
 namespace {
 
-// The empty-state message is wider than first drawn (380), still centred over the list, so that each sentence
-// keeps to one line in the fonts used here, and three lines high (first drawn two), so that a failed read's reason
-// shows whole. Widths moved from the two name columns (first drawn 26 % each) and
-// the code (10 %) to "Compte banque" (14 %) and "Traitements" (12 %), whose titles need 156 and 116 pixels.
-// Name, title and size.
-const CadreListe::Disposition DispositionJournaux {u"WndJournaux"_s, u"Journaux de banque"_s, {920, 560},
-    // Search field and its hint, counter, list, empty-state message; top of the buttons, left of "Fermer".
-    {354, 54, 270, 30}, u"Nom, code ou compte"_s, {16, 92, 888, 25}, {16, 118, 888, 380},
-    {220, 260, 480, 112}, 510, 764,
-    // Columns, their widths on screen and on paper.
-    {u"Dossier"_s, u"Nom du journal"_s, u"Code"_s, u"Compte banque"_s, u"Traitements"_s, u"État"_s},
-    {23, 23, 9, 19, 14, 12}, {24, 26, 10, 16, 12, 12},
+// The empty-state message is 480 pixels wide, still centred over the list, so that each sentence keeps to one line
+// in the fonts used here, and three lines high, so that a failed read's reason shows whole. "Compte banque" and
+// "Traitements" take 19 % and 14 % of the list: their titles need 156 and 116 pixels.
+const FenetreListe::Disposition DispositionJournaux {u"WndJournaux"_s, {920, 560},
+    // Title, search field's hint and width, the counter on its own line, the empty-state message's size, the
+    // columns and their widths on screen.
+    {u"Journaux de banque"_s, u"Nom, code ou compte"_s, 270, true, {480, 112},
+        {u"Dossier"_s, u"Nom du journal"_s, u"Code"_s, u"Compte banque"_s, u"Traitements"_s, u"État"_s},
+        {23, 23, 9, 19, 14, 12}},
+    // Widths of the columns on paper.
+    {24, 26, 10, 16, 12, 12},
     // Nouns, first line of the empty state, name proposed for the printed list.
     u"journal"_s, u"journaux"_s, u"Aucun journal de banque pour cette sélection."_s,
     u"journaux_banque.pdf"_s};
@@ -44,7 +41,7 @@ const CadreListe::Disposition DispositionJournaux {u"WndJournaux"_s, u"Journaux 
 } // namespace
 
 WndJournaux::WndJournaux(QWidget *parent)
-    : FenetreListe(
+    : FenetreEnregistrements(
         DispositionJournaux, {4},
         [](const JournalBanque &j) {
             return QStringList {j.NomJournal, j.CodeJournal, j.CompteBanque};
@@ -52,15 +49,15 @@ WndJournaux::WndJournaux(QWidget *parent)
         parent)
     , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
 {
-    // The caption is wider than first drawn (50) and the pop-up menu starts further right (72), ending where it
-    // was drawn: "Dossier" needs 71 pixels in the fonts used here. The caption also spans the pop-up menu's
-    // height (first drawn 60, 28) so that both texts stand on one line.
-    LibelleFiltre = CreerLibelle(this, u"LibelleFiltre"_s, u"Dossier"_s, 16, 54, 74, 30);
+    // The caption spans the pop-up menu's height, so that both texts stand on one line; "Dossier" needs 71 pixels
+    // in the fonts used here.
+    LibelleFiltre = CreerLibelle(this, u"LibelleFiltre"_s, u"Dossier"_s, 0, 0, 74, 30);
+    LibelleFiltre->setFixedSize(74, 30);
     FiltreDossier = new ChoixAbrege(this);
     FiltreDossier->setObjectName(u"FiltreDossier"_s);
-    FiltreDossier->setGeometry(96, 54, 246, 30);
+    FiltreDossier->setFixedSize(246, 30);
     Accessibilite::LierLibelle(LibelleFiltre, FiltreDossier);
-    CreerControles(FiltreDossier);
+    Cadre().AjouterFiltre(LibelleFiltre, FiltreDossier);
     SuivreLecture(*mLectureDossiers);
     connect(
         FiltreDossier, &QComboBox::currentIndexChanged, this, &WndJournaux::FiltreDossier_SelectionChanged);
@@ -89,14 +86,14 @@ void WndJournaux::BoutonNouveau_Pressed()
 
 void WndJournaux::AppliquerTheme()
 {
-    CadreListe::AppliquerTheme();
+    FenetreListe::AppliquerTheme();
     StylerLibelle(LibelleFiltre, 14, false, Theme::CouleurTexteSecondaire());
     FiltreDossier->setFont(Theme::FonteInterface(14));
 }
 
 void WndJournaux::done(int resultat)
 {
-    FenetreListe::done(resultat);
+    FenetreEnregistrements::done(resultat);
     mLectureDossiers->Abandonner();
 }
 
@@ -202,21 +199,21 @@ QString WndJournaux::TexteAucuneLigne() const
 {
     if (mDossiers.isEmpty())
         return u"Aucun dossier n'existe encore.\nCréez d'abord un dossier client."_s;
-    return CadreListe::TexteAucuneLigne();
+    return FenetreListe::TexteAucuneLigne();
 }
 
 QString WndJournaux::EchecLecture() const
 {
     const QString echec = mLectureDossiers->Erreur();
-    return echec.isEmpty() ? CadreListe::EchecLecture() : echec;
+    return echec.isEmpty() ? FenetreListe::EchecLecture() : echec;
 }
 
 void WndJournaux::MettreAJourBoutons()
 {
-    CadreListe::MettreAJourBoutons();
+    FenetreListe::MettreAJourBoutons();
     const std::optional<JournalBanque> j = JournalSelectionne();
-    BoutonSupprimer->setText(j && !j->PeutEtreSupprime() && j->Actif ? u"Désactiver"_s : u"Supprimer"_s);
-    BoutonNouveau->setEnabled(!mDossiers.isEmpty());
+    Cadre().DefinirTexteSupprimer(j && !j->PeutEtreSupprime() && j->Actif ? u"Désactiver"_s : u"Supprimer"_s);
+    Cadre().ActiverNouveau(!mDossiers.isEmpty());
 }
 
 void WndJournaux::ModifierLigne(const JournalBanque &j)
@@ -310,7 +307,7 @@ QString WndJournaux::SousTitreImpression() const
     QString sousTitre = QString::number(mListe.NombreAffiches()) + u" journal(aux)"_s;
     if (const std::optional<Dossier> d = DossierFiltre())
         sousTitre += u" — dossier : "_s + d->RaisonSociale;
-    const QString recherche = ChampRecherche->text().trimmed();
+    const QString recherche = Cadre().Recherche().trimmed();
     if (!recherche.isEmpty())
         sousTitre += u" — recherche : "_s + recherche;
     return sousTitre;
@@ -333,5 +330,5 @@ WndJournaux::CleTri WndJournaux::Cle(const JournalBanque &journal, qint64 colonn
     // By the client file's name as column 0 shows it (also an unknown column), through its rank among the names.
     if (colonne == 0 || colonne < 0 || colonne > 5)
         return {mRangsNoms.value(journal.DossierId, mRangDossierSupprime), {}};
-    return FenetreListe::Cle(journal, colonne);
+    return FenetreEnregistrements::Cle(journal, colonne);
 }

@@ -2,7 +2,7 @@
 
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
-#include "ui/clients/FenetreListe.h"
+#include "ui/clients/FenetreEnregistrements.h"
 
 #include <QHash>
 #include <memory>
@@ -17,7 +17,7 @@ class QComboBox;
 // modification through the edit dialog (opened by the window factory), deletion of a journal without batches or
 // deactivation of one with batches, and the printed list. Create it, exec() it, let it go: every change is stored
 // when it is made. Database read failures are shown in a message box and leave the window usable.
-class WndJournaux : public FenetreListe<JournalBanque>
+class WndJournaux : public FenetreEnregistrements<JournalBanque>
 {
     Q_OBJECT
 

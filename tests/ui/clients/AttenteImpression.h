@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/clients/CadreListe.h"
+#include "ui/clients/FenetreListe.h"
 
 #include <QTest>
 #include <QWidget>
@@ -9,6 +9,6 @@
 // (the dialogs and messages it shows come on the window's thread) before looking at what it did.
 inline bool AttendreImpression(QWidget *fenetre)
 {
-    auto *cadre = qobject_cast<CadreListe *>(fenetre);
+    auto *cadre = qobject_cast<FenetreListe *>(fenetre);
     return cadre && QTest::qWaitFor([cadre] { return !cadre->ImpressionEnCours(); }, 60000);
 }

@@ -232,7 +232,7 @@ TEST(ImpressionListes, ClosingDuringTheWorkLeavesNoFileOrAWholeOne)
             f->findChild<QPushButton *>(u"BoutonImprimer"_s)->click();
             f->reject();
             EXPECT_FALSE(f->isVisible());
-            EXPECT_FALSE(qobject_cast<CadreListe *>(f.get())->ImpressionEnCours());
+            EXPECT_FALSE(qobject_cast<FenetreListe *>(f.get())->ImpressionEnCours());
             QApplication::processEvents();
             EXPECT_TRUE(env.Dialogues().Affichages().isEmpty());
             EXPECT_EQ(
@@ -249,7 +249,7 @@ TEST(ImpressionListes, ClosingDuringTheWorkLeavesNoFileOrAWholeOne)
             dialogues->RepondreFichier(dossier.filePath(u"liste.pdf"_s));
             f->findChild<QPushButton *>(u"BoutonImprimer"_s)->click();
             EXPECT_TRUE(QTest::qWaitFor([&f] { return !f->isVisible(); }, 60000));
-            EXPECT_FALSE(qobject_cast<CadreListe *>(f.get())->ImpressionEnCours());
+            EXPECT_FALSE(qobject_cast<FenetreListe *>(f.get())->ImpressionEnCours());
             QApplication::processEvents();
             ASSERT_EQ(dialogues->Affichages().size(), 1);
             EXPECT_EQ(dialogues->Affichages().first().Genre, u"enregistrer"_s);
