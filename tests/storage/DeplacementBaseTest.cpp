@@ -771,10 +771,12 @@ TEST_F(DeplacementBaseTest, VerrouRemplacePendantUnDeplacement)
     while (!sortie.contains("TENU") && premier.waitForReadyRead(30000))
         sortie += premier.readAllStandardOutput();
     ASSERT_TRUE(sortie.contains("TENU"));
+    // Both names the move holds (its own and the earlier versions'): with either still held, the second move would
+    // be refused as a move at work.
     const QString fichierVerrou = QDir(source).filePath(VerrouDeplacement::NomFichier());
-    ASSERT_TRUE(QFile::remove(fichierVerrou));
-    {
-        QFile remis(fichierVerrou);
+    for (const QString &nom : {VerrouDeplacement::NomFichier(), VerrouDeplacement::NomFichierAncien()}) {
+        ASSERT_TRUE(QFile::remove(QDir(source).filePath(nom)));
+        QFile remis(QDir(source).filePath(nom));
         ASSERT_TRUE(remis.open(QIODevice::WriteOnly));
     }
 
@@ -1091,12 +1093,21 @@ TEST_F(DeplacementBaseTest, VerrouSousSonNomEtSousLAncien)
         ASSERT_TRUE(verrou.Prendre(Source(), mCible.Chemin(), enCours, raison)) << raison.toStdString();
         EXPECT_EQ(VerrouDeplacement::NomFichier(), u"quillmare.verrou-deplacement"_s);
         EXPECT_TRUE(QFile::exists(QDir(Source()).filePath(VerrouDeplacement::NomFichier())));
-        EXPECT_FALSE(QFile::exists(ancien));
+        // The earlier versions' name is made and held too: an earlier version's move, which makes and locks that
+        // name alone, is refused while this one works.
+        QFile autre(ancien);
+        ASSERT_TRUE(autre.open(QIODevice::ReadWrite));
+        struct flock pris
+        {
+        };
+        pris.l_type = F_WRLCK;
+        pris.l_whence = SEEK_SET;
+        EXPECT_NE(::fcntl(autre.handle(), F_OFD_SETLK, &pris), 0);
     }
 
     // An earlier version's move at work: its write lock on the file of its name.
     QFile fichier(ancien);
-    ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(fichier.open(QIODevice::ReadWrite | QIODevice::Truncate));
     fichier.write(R"({"poste":"ANCIEN","vers":"/partage/X","depuis":"2026-12-14T20:00:00Z"})");
     fichier.flush();
     struct flock verrouAncien
@@ -1108,9 +1119,15 @@ TEST_F(DeplacementBaseTest, VerrouSousSonNomEtSousLAncien)
     const std::optional<DecisionDonnees::DeplacementEnCours> vu = VerrouDeplacement::EnCours(Source());
     ASSERT_TRUE(vu);
     EXPECT_EQ(vu->Poste, u"ANCIEN"_s);
+    const QByteArray avant = Octets(mBase.Chemin());
     DeplacementBase refuse(mBase.Chemin(), mCible.Chemin());
     EXPECT_FALSE(refuse.Copier());
     EXPECT_EQ(refuse.Etat(), Resultat::DeplacementEnCours);
+    // Refused before anything changed: the source as it was, nothing beside it nor in the target.
+    EXPECT_EQ(Octets(mBase.Chemin()), avant);
+    EXPECT_EQ(Restes(Source()), QStringList());
+    EXPECT_EQ(QDir(mCible.Chemin()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
     verrouAncien.l_type = F_UNLCK;
     ASSERT_EQ(::fcntl(fichier.handle(), F_OFD_SETLK, &verrouAncien), 0);
 
