@@ -230,7 +230,9 @@ QString DeplacementBase::CopieChangee() const
 
 IdentiteBase::Identite DeplacementBase::IdentiteCopie() const
 {
-    return {mIdentiteBase.Firme, mIdentiteBase.Generation + 1, mIdentifiant};
+    // The copy lives in the target folder: the folder it records, so that its first start there asks nothing.
+    return {mIdentiteBase.Firme, mIdentiteBase.Generation + 1, mIdentifiant,
+        IdentiteBase::NoeudDossier(mDossierCible)};
 }
 
 bool DeplacementBase::MarquerSource(QString &raison)

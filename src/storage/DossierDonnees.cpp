@@ -125,6 +125,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
     etat.Accessible = QFileInfo(etat.Chemin).isDir() && repertoire.isReadable();
     if (!etat.Accessible)
         return etat;
+    etat.Noeud = IdentiteBase::NoeudDossier(etat.Chemin);
     const auto fichier = [&repertoire](const QString &nom) -> std::optional<IdentiteFichier> {
         const QString chemin = repertoire.filePath(nom);
         if (!QFileInfo::exists(chemin) && !QFileInfo(chemin).isSymLink())
@@ -145,6 +146,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         vu->Firme = lue.Firme;
         vu->Generation = lue.Connue() ? lue.Generation : -1;
         vu->Deplacement = lue.Deplacement;
+        vu->Dossier = lue.Dossier;
     };
     identite(etat.Base, Connexion::NomFichierBase());
     identite(etat.Copie, NomFichier(Genre::Copie));

@@ -1597,3 +1597,54 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtapePuisCopieALaMainJamaisDeuxBasesVivant
         EXPECT_FALSE(ouvreA && ouvreB);
     }
 }
+
+namespace {
+
+// A second firm started from a copy of the first's folder holds the same identity elsewhere: the first start there
+// asks once whether it is the same firm or a copy, and a copy gets an identity of its own. A move's copy records its
+// target, and asks nothing.
+TEST_F(DeplacementBaseTest, CopieDuDossierDuCabinetDemandeeUneFois)
+{
+    using DecisionDonnees::Question;
+    const auto decider = [](const QString &dossier) {
+        return DecisionDonnees::Decider(DossierDonnees::ReleverInstantane(dossier, {}, true, false, false));
+    };
+    QString raison;
+    const IdentiteBase::Identite premiere = IdentiteBase::Donner(*mBase.Base(), raison);
+    ASSERT_TRUE(premiere.Connue()) << raison.toStdString();
+    EXPECT_EQ(premiere.Dossier, IdentiteBase::NoeudDossier(Source()));
+    EXPECT_EQ(decider(Source()).Demande, Question::Aucune);
+
+    // The folder copied twice: one copy is a second firm, the other the same firm's folder put back by hand.
+    const TestSupport::DossierTemporaire meme;
+    for (const QString &dossier : {mCible.Chemin(), meme.Chemin()})
+        ASSERT_TRUE(QFile::copy(mBase.Chemin(), QDir(dossier).filePath(u"quillmare.sqlite"_s)));
+    for (const bool second : {true, false}) {
+        const QString dossier = second ? mCible.Chemin() : meme.Chemin();
+        SCOPED_TRACE(second ? "second" : "meme");
+        const DecisionDonnees::Plan plan = decider(dossier);
+        ASSERT_EQ(plan.Demande, Question::CopieDuCabinet);
+        ASSERT_TRUE(plan.BaseVue);
+        ASSERT_TRUE(ActesDonnees::Situer(dossier, *plan.BaseVue, second, raison)) << raison.toStdString();
+        const IdentiteBase::Identite lue
+            = IdentiteBase::LireFichier(QDir(dossier).filePath(u"quillmare.sqlite"_s));
+        EXPECT_EQ(lue.Firme != premiere.Firme, second);
+        EXPECT_EQ(lue.Generation, 0);
+        EXPECT_EQ(lue.Dossier, IdentiteBase::NoeudDossier(dossier));
+        EXPECT_EQ(decider(dossier).Demande, Question::Aucune);
+        // A late answer to the same question changes nothing more.
+        EXPECT_EQ(ActesDonnees::Situer(dossier, *plan.BaseVue, second, raison), !second);
+    }
+    EXPECT_EQ(IdentiteBase::Lire(*mBase.Base()).Firme, premiere.Firme);
+    EXPECT_EQ(decider(Source()).Demande, Question::Aucune);
+
+    // A move records its target in its copy.
+    const TestSupport::DossierTemporaire ailleurs;
+    DeplacementBase deplacement(mBase.Chemin(), ailleurs.Chemin());
+    ASSERT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee)
+        << deplacement.Raison().toStdString();
+    EXPECT_EQ(IdentiteBase::Lire(*mBase.Base()).Dossier, IdentiteBase::NoeudDossier(ailleurs.Chemin()));
+    EXPECT_EQ(decider(ailleurs.Chemin()).Demande, Question::Aucune);
+}
+
+} // namespace
