@@ -1,14 +1,12 @@
 #include "app/Demarrage.h"
 #include "app/DemarrageInterne.h"
+#include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
-#include "storage/ActesDonnees.h"
 #include "storage/ConfigurationDonnees.h"
-#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
-#include "storage/MarqueDeplacement.h"
 #include "ui/common/Dialogues.h"
 
 #include <QDir>
@@ -358,10 +356,8 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
         creationAccordee = false;
     };
     for (;;) {
-        const DecisionDonnees::Instantane instantane = DossierDonnees::ReleverInstantane(dossier,
-            MemeDossier(precedent, dossier) ? QString() : precedent, iniPresent, choisi,
-            baseVideVoulue || creationAccordee);
-        plan = DecisionDonnees::Decider(instantane);
+        plan = Placement::Decider(dossier, MemeDossier(precedent, dossier) ? QString() : precedent,
+            iniPresent, choisi, baseVideVoulue || creationAccordee);
         if (plan.Demande == DecisionDonnees::Question::Aucune) {
             // A database that records no folder yet records this one, so that a later copy of the folder is told
             // apart; should it fail, the next start records it.

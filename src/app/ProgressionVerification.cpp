@@ -1,7 +1,7 @@
 #include "app/ProgressionVerification.h"
 
+#include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
-#include "storage/CacheEmpreintes.h"
 
 #include <QApplication>
 #include <QFileInfo>

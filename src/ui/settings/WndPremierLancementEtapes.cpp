@@ -1,7 +1,7 @@
 // The checks of the wizard's steps, the data folder's diagnosis and the recapitulation of what "Terminer" stores.
+#include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
 #include "security/MotDePasse.h"
-#include "storage/DossierDonnees.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Theme.h"
 #include "ui/settings/ControlesFenetre.h"

@@ -1,4 +1,4 @@
-#include "storage/IdentiteBase.h"
+#include "placement/IdentiteBase.h"
 
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"

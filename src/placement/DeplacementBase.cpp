@@ -1,18 +1,18 @@
-#include "storage/DeplacementBase.h"
+#include "placement/DeplacementBase.h"
 
+#include "placement/ActesDonnees.h"
+#include "placement/CacheEmpreintes.h"
+#include "placement/DecisionDonnees.h"
+#include "placement/DossierDonnees.h"
+#include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
-#include "storage/ActesDonnees.h"
-#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
-#include "storage/DecisionDonnees.h"
-#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
-#include "storage/IdentiteBase.h"
 #include "storage/Logger.h"
-#include "storage/MarqueDeplacement.h"
 
 #include <QCryptographicHash>
 #include <QDir>

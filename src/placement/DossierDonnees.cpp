@@ -1,14 +1,14 @@
-#include "storage/DossierDonnees.h"
+#include "placement/DossierDonnees.h"
 
+#include "placement/CacheEmpreintes.h"
+#include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
+#include "placement/VerrouDeplacement.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
-#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
-#include "storage/IdentiteBase.h"
-#include "storage/MarqueDeplacement.h"
 #include "storage/PoigneesSqlite.h"
 #include "storage/Requete.h"
-#include "storage/VerrouDeplacement.h"
 
 #include <QDir>
 #include <QFile>

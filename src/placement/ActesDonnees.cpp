@@ -1,13 +1,13 @@
-#include "storage/ActesDonnees.h"
+#include "placement/ActesDonnees.h"
 
+#include "placement/CacheEmpreintes.h"
+#include "placement/DossierDonnees.h"
+#include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
+#include "placement/VerrouDeplacement.h"
 #include "platform/EcritureAtomique.h"
 #include "platform/OutilsDonnees.h"
-#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
-#include "storage/DossierDonnees.h"
-#include "storage/IdentiteBase.h"
-#include "storage/MarqueDeplacement.h"
-#include "storage/VerrouDeplacement.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "storage/VerrouDeplacement.h"
+#include "placement/VerrouDeplacement.h"
 
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"

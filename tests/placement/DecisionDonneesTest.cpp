@@ -1,4 +1,4 @@
-#include "storage/DecisionDonnees.h"
+#include "placement/DecisionDonnees.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The start-up's plan (Decider): what it asks, finishes, creates and removes, from a snapshot of the folders.
-#include "storage/DecisionDonnees.h"
-#include "storage/DecisionDonneesInterne.h"
+#include "placement/DecisionDonnees.h"
+#include "placement/DecisionDonneesInterne.h"
 
 #include <QDir>
 #include <QStringList>
