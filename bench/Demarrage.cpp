@@ -16,10 +16,10 @@
 #include "SondeBoucle.h"
 #include "TemoinMachine.h"
 #include "app/FabriqueFenetresQt.h"
+#include "placement/Placement.h"
 #include "platform/DossierExecutable.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
-#include "storage/IdentiteBase.h"
 #include "storage/LotRepository.h"
 #include "storage/MigrationRunner.h"
 

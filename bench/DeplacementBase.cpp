@@ -4,7 +4,7 @@
 // goes, check, marker in the old folder, source set aside, rename, configuration, removal of the source). Each
 // iteration moves the database to the other of two folders.
 
-#include "storage/DeplacementBase.h"
+#include "placement/DeplacementBase.h"
 
 #include "storage/Connexion.h"
 #include "ui/settings/ProgressionDeplacement.h"

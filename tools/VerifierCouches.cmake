@@ -3,8 +3,10 @@
 # offending line.
 #
 # Layers, from the bottom: records, import, production (the core) and security (the password, beside the core) <
-# platform < storage < processing and outputs (outputs without storage) < ui (ui/common below each window folder)
-# < app. Two third-party libraries are spoken to by one layer alone: SQLite by storage, OpenSSL by security.
+# platform < storage < placement (where the firm's data lives), processing and outputs (outputs without storage) <
+# ui (ui/common below each window folder) < app. Two third-party libraries are spoken to by one layer alone: SQLite
+# by storage and placement (the room that moves and proves the database file), OpenSSL by security. Placement has
+# one entry: outside it, only placement/Placement.h is included.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT RACINE)
@@ -19,9 +21,10 @@ set(permis_production ${coeur})
 set(permis_security ${coeur} security)
 set(permis_platform ${coeur} platform)
 set(permis_storage ${coeur} platform storage)
+set(permis_placement ${coeur} platform storage placement)
 set(permis_processing ${coeur} platform storage processing)
 set(permis_outputs ${coeur} platform outputs)
-set(permis_ui ${coeur} security platform storage processing outputs ui)
+set(permis_ui ${coeur} security platform storage placement processing outputs ui)
 
 file(GLOB_RECURSE sources RELATIVE ${RACINE} ${RACINE}/*.h ${RACINE}/*.cpp)
 set(fautes "")
@@ -32,6 +35,14 @@ foreach(source ${sources})
     continue() # main.cpp and the like: the executable may include anything
   endif()
   list(GET parties 0 couche)
+  if(NOT couche STREQUAL "placement")
+    file(STRINGS ${RACINE}/${source} entrees REGEX "^[ \t]*#[ \t]*include[ \t]*\"placement/")
+    foreach(ligne ${entrees})
+      if(NOT ligne MATCHES "\"placement/Placement\\.h\"")
+        list(APPEND fautes "${source}: placement is entered by placement/Placement.h only")
+      endif()
+    endforeach()
+  endif()
   if(couche STREQUAL "app")
     continue()
   endif()
@@ -46,8 +57,8 @@ foreach(source ${sources})
 
   file(STRINGS ${RACINE}/${source} systeme REGEX "^[ \t]*#[ \t]*include[ \t]*<(sqlite3\\.h|openssl/)")
   foreach(ligne ${systeme})
-    if(ligne MATCHES "<sqlite3\\.h>" AND NOT couche STREQUAL "storage")
-      list(APPEND fautes "${source}: only storage may include sqlite3.h")
+    if(ligne MATCHES "<sqlite3\\.h>" AND NOT couche STREQUAL "storage" AND NOT couche STREQUAL "placement")
+      list(APPEND fautes "${source}: only storage and placement may include sqlite3.h")
     elseif(ligne MATCHES "<openssl/([^>]*)>" AND NOT couche STREQUAL "security")
       list(APPEND fautes "${source}: only security may include openssl/${CMAKE_MATCH_1}")
     endif()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/DecisionDonnees.h"
+#include "placement/Placement.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,14 +1,12 @@
 #include "app/Demarrage.h"
 #include "app/DemarrageInterne.h"
+#include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
-#include "storage/ActesDonnees.h"
 #include "storage/ConfigurationDonnees.h"
-#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"
-#include "storage/MarqueDeplacement.h"
 #include "ui/common/Dialogues.h"
 
 #include <QDir>
@@ -84,7 +82,18 @@ QString DecrireDeplacement(const DecisionDonnees::Plan &plan)
 }
 
 // What the user answered to a start-up question.
-enum class Reponse { Reessayer, Creer, Suivre, Choisir, Remettre, Utiliser, Revenir, Quitter };
+enum class Reponse {
+    Reessayer,
+    Creer,
+    Suivre,
+    Choisir,
+    Remettre,
+    Utiliser,
+    Revenir,
+    MemeCabinet,
+    SecondCabinet,
+    Quitter
+};
 
 // "vers « B », commencé le 13/12/2026 à 21:10 depuis le poste « W1 »": the move at work, as the user reads it.
 QString DecrireEnCours(const DecisionDonnees::DeplacementEnCours &enCours)
@@ -178,6 +187,21 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
             question.TexteAlternative = u"Choisir un répertoire…"_s;
             alternative = Reponse::Choisir;
         }
+    } else if (plan.Demande == Question::CopieDuCabinet) {
+        // Either answer is final: the question is not asked again for this folder.
+        question.Message = u"Cette base Quillmare vient d'un autre répertoire."_s;
+        question.Explication = ceDossier
+            + u", contient une base Quillmare qui porte l'identité d'un cabinet enregistrée dans un autre "_s
+            + u"répertoire, sans qu'aucun déplacement fait par Quillmare l'y ait amenée."_s + u"\n\n"_s
+            + u"S'il s'agit du même cabinet (son répertoire recopié ou restauré à la main), Quillmare y travaille "_s
+            + u"comme avant. S'il s'agit d'un second cabinet démarré à partir d'une copie du répertoire du "_s
+            + u"premier, sa base reçoit une identité propre et ne sera jamais confondue avec celle du premier."_s
+            + u"\n\n"_s + u"Cette question n'est posée qu'une fois."_s;
+        question.TexteAction = u"Même cabinet"_s;
+        question.TexteAlternative = u"Second cabinet"_s;
+        question.ParDefaut = Dialogues::Bouton::Annuler;
+        action = Reponse::MemeCabinet;
+        alternative = Reponse::SecondCabinet;
     } else if (plan.Demande == Question::DeplacementEnCours) {
         question.Message = u"Un déplacement de la base est en cours."_s;
         question.Explication = ceDossier + u", attend la fin d'un déplacement de la base"_s
@@ -332,13 +356,19 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
         creationAccordee = false;
     };
     for (;;) {
-        const DecisionDonnees::Instantane instantane = DossierDonnees::ReleverInstantane(dossier,
-            MemeDossier(precedent, dossier) ? QString() : precedent, iniPresent, choisi,
-            baseVideVoulue || creationAccordee);
-        plan = DecisionDonnees::Decider(instantane);
-        if (plan.Demande == DecisionDonnees::Question::Aucune)
+        plan = Placement::Decider(dossier, MemeDossier(precedent, dossier) ? QString() : precedent,
+            iniPresent, choisi, baseVideVoulue || creationAccordee);
+        if (plan.Demande == DecisionDonnees::Question::Aucune) {
+            // A database that records no folder yet records this one, so that a later copy of the folder is told
+            // apart; should it fail, the next start records it.
+            if (QString raison; plan.NoterDossier && plan.BaseVue && !plan.Reprendre
+                && !ActesDonnees::Situer(dossier, *plan.BaseVue, false, raison))
+                lignes.append({false,
+                    u"Répertoire de la base non enregistré dans quillmare.sqlite : "_s + raison, true});
             return true;
-        switch (Demander(plan, dossier, iniPresent || !choisi)) {
+        }
+        const Reponse reponse = Demander(plan, dossier, iniPresent || !choisi);
+        switch (reponse) {
         case Reponse::Reessayer:
             continue;
         case Reponse::Quitter:
@@ -386,6 +416,24 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
                     + Natif(dossier) + u" n'en contient pas."_s});
             travaillerDans(plan.DossierVivant, QString());
             continue;
+        case Reponse::MemeCabinet:
+        case Reponse::SecondCabinet: {
+            const bool second = reponse == Reponse::SecondCabinet;
+            if (QString raison; !ActesDonnees::Situer(plan.DossierDonnees, *plan.BaseVue, second, raison)) {
+                Dialogues::Courant().Message(nullptr,
+                    u"L'identité de la base n'a pas pu être enregistrée dans « "_s
+                        + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »."_s + u"\n\n"_s
+                        + u"Détail : "_s + raison + u"."_s);
+                continue;
+            }
+            lignes.append({false,
+                u"Base de "_s + Natif(plan.DossierDonnees)
+                    + (second ? u" reconnue à la demande comme celle d'un second cabinet : elle reçoit une "_s
+                                u"identité propre."_s
+                              : u" reconnue à la demande comme celle du même cabinet : son répertoire est "_s
+                                u"enregistré."_s)});
+            continue;
+        }
         case Reponse::Remettre:
             if (QString pourquoi; !ActesDonnees::RemettreSource(plan.DossierDonnees, &pourquoi)) {
                 Dialogues::Courant().Message(nullptr,

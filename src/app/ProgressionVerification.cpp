@@ -1,8 +1,8 @@
 #include "app/ProgressionVerification.h"
 
 #include "app/FilDemarrage.h"
+#include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
-#include "storage/CacheEmpreintes.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,9 +1,6 @@
 #include "storage/Connexion.h"
 
 #include "records/Erreurs.h"
-#include "storage/CacheEmpreintes.h"
-#include "storage/IdentiteBase.h"
-#include "storage/MarqueDeplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +62,9 @@ int AttendreVerrou(void *, int essais)
     return 1;
 }
 
+// The follower of the held files; plain pointers, so that it outlives every connection closed at the program's end.
+constinit Connexion::Suivi gSuivi {};
+
 // Opens the file read-write (created when missing, if asked), with the busy timeout, and reads the catalogue once.
 PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true)
 {
@@ -77,7 +77,7 @@ PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true
     if (code != SQLITE_OK)
         throw ErreurBaseDeDonnees(Connexion::Message(db.get()));
     // The engine's locks on the file would drop if this process opened and closed it by other means.
-    CacheEmpreintes::Tenir(db.get(), chemin);
+    Connexion::Tenir(db.get(), chemin);
     // The data folder may sit on a share used by several workstations: a lock held by another program is waited
     // for a few seconds instead of failing at once with "database is locked".
     sqlite3_busy_handler(db.get(), AttendreVerrou, nullptr);
@@ -86,7 +86,8 @@ PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true
     const int sonde = sqlite3_exec(db.get(), "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (sonde != SQLITE_OK)
         throw ErreurBaseDeDonnees(Connexion::Message(db.get()));
-    CacheEmpreintes::NoterIdentite(db.get(), IdentiteBase::Lire(db.get()));
+    if (gSuivi.Lue)
+        gSuivi.Lue(db.get());
     return db;
 }
 
@@ -95,8 +96,25 @@ PoigneesSqlite::Connexion OuvrirFichier(const QString &chemin, bool creer = true
 void Connexion::RelireIdentite()
 {
     const std::lock_guard garde(mVerrou);
-    if (mDb)
-        CacheEmpreintes::NoterIdentite(mDb.get(), IdentiteBase::Lire(mDb.get()));
+    if (mDb && gSuivi.Lue)
+        gSuivi.Lue(mDb.get());
+}
+
+void Connexion::Suivre(const Suivi &suivi)
+{
+    gSuivi = suivi;
+}
+
+void Connexion::Tenir(sqlite3 *poignee, const QString &fichier)
+{
+    if (gSuivi.Ouverte)
+        gSuivi.Ouverte(poignee, fichier);
+}
+
+void Connexion::Lacher(sqlite3 *poignee)
+{
+    if (gSuivi.Fermee)
+        gSuivi.Fermee(poignee);
 }
 
 bool Connexion::EstOccupee(const QString &message)
@@ -114,11 +132,11 @@ QString Connexion::Message(sqlite3 *db, bool lecture)
     if (code == SQLITE_READONLY_DBMOVED) {
         // A move leaves beside the file it took away the marker that says where the data went.
         const char *fichier = sqlite3_db_filename(db, "main");
-        const std::optional<MarqueDeplacement> marque = fichier && *fichier
-            ? MarqueDeplacement::Lire(QFileInfo(QFile::decodeName(fichier)).absolutePath())
-            : std::nullopt;
-        if (marque)
-            return u"la base de données a été déplacée "_s + marque->Description()
+        const QString deplacee = fichier && *fichier && gSuivi.Deplacee
+            ? gSuivi.Deplacee(QFileInfo(QFile::decodeName(fichier)).absolutePath())
+            : QString();
+        if (!deplacee.isEmpty())
+            return u"la base de données a été déplacée "_s + deplacee
                 + u" ; rien n'a été enregistré. Fermez puis rouvrez Quillmare : il proposera de travailler sur "_s
                 + u"ce nouvel emplacement"_s;
         return u"la base de données a été déplacée ou supprimée depuis son ouverture ; rien n'a été "
@@ -133,7 +151,7 @@ void PoigneesSqlite::FermerConnexion::operator()(sqlite3 *db) const noexcept
 {
     // close_v2 tolerates statements still alive: the engine keeps the connection until the last is finalised.
     // Before the close: the handle's address may be another connection's once it is freed.
-    CacheEmpreintes::Lacher(db);
+    ::Connexion::Lacher(db);
     sqlite3_close_v2(db);
 }
 

@@ -92,9 +92,26 @@ public:
     // Fermer. Throws ErreurBaseDeDonnees, and then the connection stays as it was.
     void Rouvrir(const QString &chemin);
 
-    // Notes again what the database says of itself (IdentiteBase), read through this connection, for the snapshots
-    // of the data folder taken while it holds the file (after the identity was given, for one).
+    // Tells the follower of the held files (Suivre) that the database was read again through this connection, for
+    // the snapshots of the data folder taken while it holds the file (after the firm's identity was given, for one).
     void RelireIdentite();
+
+    // What the layer that decides where the data lives keeps of the database files this process holds open (a held
+    // file is never opened there by other means: closing that descriptor would drop the engine's locks on it), and
+    // what it knows of a database moved away. Plain functions, each may be null; set once, before any connection
+    // opens, by that layer.
+    struct Suivi
+    {
+        void (*Ouverte)(sqlite3 *poignee, const QString &fichier) = nullptr; // holds the file from now on
+        void (*Lue)(sqlite3 *poignee) = nullptr; // the file read through the handle (opened, or read again)
+        void (*Fermee)(sqlite3 *poignee) = nullptr; // the handle is about to close
+        // Where a move out of `dossier` took the data, as the user reads it ("vers « B » le …"); empty when unknown.
+        QString (*Deplacee)(const QString &dossier) = nullptr;
+    };
+    static void Suivre(const Suivi &suivi);
+    // Declares a handle opened by other means than Ouvrir as holding `fichier`, or closing, to the follower.
+    static void Tenir(sqlite3 *poignee, const QString &fichier);
+    static void Lacher(sqlite3 *poignee);
 
     // Issues "PRAGMA foreign_keys = ON"; throws ErreurBaseDeDonnees when the engine refuses it.
     void ActiverClesEtrangeres();

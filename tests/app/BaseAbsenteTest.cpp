@@ -1,17 +1,17 @@
 #include "OutilsDemarrage.h"
 #include "app/App.h"
 #include "app/Demarrage.h"
+#include "placement/ActesDonnees.h"
+#include "placement/DeplacementBase.h"
+#include "placement/DossierDonnees.h"
+#include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
 #include "platform/Horloge.h"
 #include "records/Dossier.h"
-#include "storage/ActesDonnees.h"
 #include "storage/Connexion.h"
-#include "storage/DeplacementBase.h"
-#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
-#include "storage/IdentiteBase.h"
 #include "storage/IniFile.h"
-#include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
@@ -812,6 +812,43 @@ TEST_F(BaseAbsenteTest, SansIniLaMarqueDuDossierHabituelMeneALaBase)
     EXPECT_EQ(IniFile(machine.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s), T);
     EXPECT_FALSE(QFile::exists(Connexion::CheminBase(habituel)));
     EXPECT_TRUE(MarqueDeplacement::Lire(habituel));
+}
+
+} // namespace
+
+namespace {
+
+// The firm's folder copied whole for a second firm: the copy's first start asks once; "Second cabinet" gives it an
+// identity of its own, the next start asks nothing, and the first firm's database stays as it was.
+TEST_F(BaseAbsenteTest, CopieDuDossierDuCabinetDemandeeUneFois)
+{
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    const QString premiere = IdentiteBase::Lire(*Environnement::Base).Firme;
+    ASSERT_FALSE(premiere.isEmpty());
+    TestApp::ViderEnvironnement();
+    QDir().mkpath(T);
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), Connexion::CheminBase(T)));
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+
+    const qsizetype avant = machine.Dialogues().Affichages().size();
+    machine.Dialogues().RepondreDemande(Bouton::Alternative); // "Second cabinet"
+    ASSERT_TRUE(Demarrage::Demarrer());
+    ASSERT_EQ(machine.Dialogues().Affichages().size(), avant + 1);
+    const auto question = machine.Dialogues().Dernier();
+    EXPECT_EQ(question.Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
+    EXPECT_EQ(question.Dialogue.TexteAction, u"Même cabinet"_s);
+    EXPECT_EQ(question.Dialogue.TexteAlternative, u"Second cabinet"_s);
+    const QString seconde = IdentiteBase::Lire(*Environnement::Base).Firme;
+    EXPECT_FALSE(seconde.isEmpty());
+    EXPECT_NE(seconde, premiere);
+    EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
+    TestApp::ViderEnvironnement();
+
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_EQ(machine.Dialogues().Affichages().size(), avant + 1);
+    EXPECT_EQ(IdentiteBase::Lire(*Environnement::Base).Firme, seconde);
+    EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(S)).Firme, premiere);
 }
 
 } // namespace

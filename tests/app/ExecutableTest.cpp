@@ -1,6 +1,6 @@
 #include "OutilsDemarrage.h"
+#include "placement/Placement.h"
 #include "storage/Connexion.h"
-#include "storage/IdentiteBase.h"
 #include "storage/IniFile.h"
 #include "storage/MigrationRunner.h"
 #include "support/DossierTemporaire.h"

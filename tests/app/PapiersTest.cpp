@@ -3,11 +3,11 @@
 #include "OutilsDemarrage.h"
 #include "app/Demarrage.h"
 #include "outputs/ExportFichiers.h"
+#include "placement/MarqueDeplacement.h"
+#include "placement/VerrouDeplacement.h"
 #include "records/Parametre.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
-#include "storage/MarqueDeplacement.h"
-#include "storage/VerrouDeplacement.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ui/settings/EtapeDonnees.h"
 
+#include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
-#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
 #include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"

@@ -1,12 +1,11 @@
 #include "ui/settings/GroupeDonnees.h"
 
+#include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
 #include "records/Erreurs.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
-#include "storage/DeplacementBase.h"
-#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
 #include "ui/common/Accessibilite.h"

@@ -1,7 +1,7 @@
 #include "ui/settings/ProgressionDeplacement.h"
 
+#include "placement/Placement.h"
 #include "platform/PrioriteFil.h"
-#include "storage/DeplacementBase.h"
 #include "ui/common/CurseurAttente.h"
 #include "ui/common/StylesControles.h"
 #include "ui/common/TacheFond.h"

@@ -1,9 +1,8 @@
 #include "ui/settings/WndParametres.h"
 
+#include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
 #include "security/MotDePasse.h"
-#include "storage/ActesDonnees.h"
-#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
 #include "storage/ParametreRepository.h"

@@ -1,17 +1,15 @@
 // The wizard's completion: the records stored all together, the data path written into quillmare.ini, the
 // database carried to another folder and the restart there; and the completion without records ("Configurer plus
 // tard").
+#include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
 #include "records/JournalBanque.h"
 #include "security/MotDePasse.h"
-#include "storage/ActesDonnees.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
-#include "storage/DeplacementBase.h"
-#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"

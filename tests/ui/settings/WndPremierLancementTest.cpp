@@ -1,11 +1,11 @@
 #include "ui/settings/WndPremierLancement.h"
 
+#include "placement/DeplacementBase.h"
+#include "placement/DossierDonnees.h"
 #include "platform/OutilsDonnees.h"
 #include "platform/Relanceur.h"
 #include "security/MotDePasse.h"
 #include "storage/Connexion.h"
-#include "storage/DeplacementBase.h"
-#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/IniFile.h"

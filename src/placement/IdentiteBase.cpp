@@ -1,4 +1,4 @@
-#include "storage/IdentiteBase.h"
+#include "placement/IdentiteBase.h"
 
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
@@ -6,10 +6,13 @@
 #include "storage/Requete.h"
 #include "storage/Transaction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,8 +22,16 @@ namespace {
 
 constexpr char kCreation[]
     = "CREATE TABLE IF NOT EXISTS quillmare_identite (cle INTEGER PRIMARY KEY CHECK (cle = 1), "
-      "firme TEXT NOT NULL, generation INTEGER NOT NULL, deplacement TEXT)";
-constexpr char kLecture[] = "SELECT firme, generation, deplacement FROM quillmare_identite WHERE cle = 1";
+      "firme TEXT NOT NULL, generation INTEGER NOT NULL, deplacement TEXT, dossier INTEGER)";
+// The folder's column came after the table: a table made before it gets it at the next write.
+constexpr char kColonneDossier[] = "ALTER TABLE quillmare_identite ADD COLUMN dossier INTEGER";
+constexpr char kLecture[]
+    = "SELECT firme, generation, deplacement, dossier FROM quillmare_identite WHERE cle = 1";
+constexpr char kLectureSansDossier[]
+    = "SELECT firme, generation, deplacement, 0 AS dossier FROM quillmare_identite WHERE cle = 1";
+constexpr char kEcriture[]
+    = "INSERT OR REPLACE INTO quillmare_identite (cle, firme, generation, deplacement, "
+      "dossier) VALUES (1, ?, ?, ?, ?)";
 
 bool FirmeValide(const QString &firme)
 {
@@ -33,7 +44,27 @@ bool FirmeValide(const QString &firme)
     return true;
 }
 
+// Adds the folder's column to a table made without it (an error when it has it already, which is what is wanted).
+void AjouterColonneDossier(sqlite3 *base)
+{
+    sqlite3_stmt *instruction = nullptr;
+    if (sqlite3_prepare_v2(base, kLecture, -1, &instruction, nullptr) == SQLITE_OK) {
+        sqlite3_finalize(instruction);
+        return;
+    }
+    (void)sqlite3_exec(base, kColonneDossier, nullptr, nullptr, nullptr);
+}
+
 } // namespace
+
+quint64 NoeudDossier(const QString &dossier)
+{
+    struct stat vu
+    {
+    };
+    return !dossier.isEmpty() && ::stat(QFile::encodeName(dossier).constData(), &vu) == 0 ? quint64(vu.st_ino)
+                                                                                          : 0;
+}
 
 QString NomTable()
 {
@@ -55,11 +86,15 @@ Identite Lire(Connexion &base)
             "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name = 'quillmare_identite'");
         if (!table.Suivante() || table.Entier("n") == 0)
             return {};
-        Requete q = base.Selectionner(kLecture);
+        Requete colonne = base.Selectionner(
+            "SELECT COUNT(*) AS n FROM pragma_table_info('quillmare_identite') WHERE name = 'dossier'");
+        const bool avecDossier = colonne.Suivante() && colonne.Entier("n") > 0;
+        Requete q = base.Selectionner(avecDossier ? kLecture : kLectureSansDossier);
         if (!q.Suivante())
             return {};
         Identite lue {q.Texte("firme"), q.Entier("generation"),
-            q.EstNul("deplacement") ? QString() : q.Texte("deplacement")};
+            q.EstNul("deplacement") ? QString() : q.Texte("deplacement"),
+            q.EstNul("dossier") ? 0 : quint64(q.Entier("dossier"))};
         return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
     } catch (const ErreurBaseDeDonnees &) {
         return {};
@@ -75,11 +110,15 @@ Identite Donner(Connexion &base, QString &raison)
         Transaction transaction(base);
         Identite identite = Lire(base);
         if (!identite.Connue()) {
-            identite = {NouvelleFirme(), 0, {}};
+            identite = {NouvelleFirme(), 0, {}, NoeudDossier(QFileInfo(base.Chemin()).absolutePath())};
             base.Executer(kCreation);
-            base.Executer("INSERT OR REPLACE INTO quillmare_identite (cle, firme, generation, deplacement) "
-                          "VALUES (1, ?, 0, NULL)",
-                identite.Firme);
+            if (Requete colonne = base.Selectionner("SELECT COUNT(*) AS n FROM pragma_table_info("
+                                                    "'quillmare_identite') WHERE name = 'dossier'");
+                colonne.Suivante() && colonne.Entier("n") == 0)
+                base.Executer(kColonneDossier);
+            base.Executer("INSERT OR REPLACE INTO quillmare_identite (cle, firme, generation, deplacement, "
+                          "dossier) VALUES (1, ?, 0, NULL, ?)",
+                identite.Firme, qint64(identite.Dossier));
         }
         transaction.Valider();
         base.RelireIdentite();
@@ -93,7 +132,9 @@ Identite Donner(Connexion &base, QString &raison)
 Identite Lire(sqlite3 *base)
 {
     sqlite3_stmt *instruction = nullptr;
-    if (!base || sqlite3_prepare_v2(base, kLecture, -1, &instruction, nullptr) != SQLITE_OK)
+    if (!base
+        || (sqlite3_prepare_v2(base, kLecture, -1, &instruction, nullptr) != SQLITE_OK
+            && sqlite3_prepare_v2(base, kLectureSansDossier, -1, &instruction, nullptr) != SQLITE_OK))
         return {};
     const PoigneesSqlite::Instruction tenue(instruction);
     if (sqlite3_step(instruction) != SQLITE_ROW)
@@ -102,7 +143,8 @@ Identite Lire(sqlite3 *base)
         const auto *octets = reinterpret_cast<const char *>(sqlite3_column_text(instruction, colonne));
         return octets ? QString::fromUtf8(octets) : QString();
     };
-    Identite lue {texte(0), sqlite3_column_int64(instruction, 1), texte(2)};
+    Identite lue {texte(0), sqlite3_column_int64(instruction, 1), texte(2),
+        quint64(sqlite3_column_int64(instruction, 3))};
     return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
 }
 
@@ -112,12 +154,11 @@ namespace {
 int EcrireDansTransaction(sqlite3 *base, const Identite &identite)
 {
     int code = sqlite3_exec(base, kCreation, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK)
+        AjouterColonneDossier(base);
     sqlite3_stmt *instruction = nullptr;
     if (code == SQLITE_OK)
-        code = sqlite3_prepare_v2(base,
-            "INSERT OR REPLACE INTO quillmare_identite (cle, firme, generation, deplacement) VALUES (1, ?, "
-            "?, ?)",
-            -1, &instruction, nullptr);
+        code = sqlite3_prepare_v2(base, kEcriture, -1, &instruction, nullptr);
     if (code == SQLITE_OK) {
         const PoigneesSqlite::Instruction tenue(instruction);
         const QByteArray firme = identite.Firme.toUtf8();
@@ -129,6 +170,10 @@ int EcrireDansTransaction(sqlite3 *base, const Identite &identite)
         else
             sqlite3_bind_text(
                 instruction, 3, deplacement.constData(), int(deplacement.size()), SQLITE_TRANSIENT);
+        if (identite.Dossier == 0)
+            sqlite3_bind_null(instruction, 4);
+        else
+            sqlite3_bind_int64(instruction, 4, sqlite3_int64(identite.Dossier));
         code = sqlite3_step(instruction) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(base);
     }
     return code;
@@ -162,6 +207,19 @@ int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite)
         if (!identite.Connue())
             identite = {NouvelleFirme(), 0, {}};
         identite.Deplacement = deplacement;
+        return EcrireDansTransaction(base, identite);
+    });
+}
+
+int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, bool copie, Identite &identite)
+{
+    return SousVerrou(base, [&] {
+        identite = Lire(base);
+        if (!identite.MemeBase(vue))
+            return SQLITE_MISMATCH;
+        identite.Dossier = dossier;
+        if (copie)
+            identite = {NouvelleFirme(), 0, {}, dossier};
         return EcrireDansTransaction(base, identite);
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/IdentiteBase.h"
+#include "placement/IdentiteBase.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,20 +1,20 @@
 // The end of a database move once its copy is checked (Conclure, or its steps Installer and Poursuivre): the
 // marker, the source set aside, the copy checked in, the configuration, the switch of the caller's connection and the
 // removals, or the move undone.
+#include "placement/ActesDonnees.h"
+#include "placement/CacheEmpreintes.h"
+#include "placement/DecisionDonnees.h"
+#include "placement/DeplacementBase.h"
+#include "placement/DossierDonnees.h"
+#include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
-#include "storage/ActesDonnees.h"
-#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
-#include "storage/DecisionDonnees.h"
-#include "storage/DeplacementBase.h"
-#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
-#include "storage/IdentiteBase.h"
 #include "storage/Logger.h"
-#include "storage/MarqueDeplacement.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "storage/MarqueDeplacement.h"
+#include "placement/MarqueDeplacement.h"
 
 #include "platform/EcritureAtomique.h"
 #include "platform/OutilsDonnees.h"

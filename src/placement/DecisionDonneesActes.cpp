@@ -1,7 +1,7 @@
 // The rule the executor of the acts asks again before and under its locks (ActesDonnees::Executer): whether the
 // act is still allowed, which file it checks, and which locks it takes.
-#include "storage/DecisionDonnees.h"
-#include "storage/DecisionDonneesInterne.h"
+#include "placement/DecisionDonnees.h"
+#include "placement/DecisionDonneesInterne.h"
 
 #include <QDir>
 #include <QStringList>

@@ -59,6 +59,8 @@ struct IdentiteFichier
     QString Firme {};
     qint64 Generation = -1;
     QString Deplacement {};
+    // In a snapshot: the inode of the folder the database records it lives in (0: none recorded).
+    quint64 Dossier = 0;
 
     bool Connue() const { return Noeud != 0; }
     // The inode alone: the files compared always stand in one folder, and the device number of a network share is
@@ -114,6 +116,7 @@ struct EtatDossier
 {
     QString Chemin;
     bool Accessible = false; // an existing folder whose entries could be read
+    quint64 Noeud = 0;       // the folder's own inode (0: not read)
     std::optional<IdentiteFichier> Base;
     std::optional<IdentiteFichier> Copie;
     std::optional<IdentiteFichier> SourceEcartee;
@@ -186,6 +189,11 @@ enum class Question {
     SansBase,
     // A move at work decides where the data will be: try again, or quit. EnCours says which move.
     DeplacementEnCours,
+    // The folder's database holds the firm's identity but records another folder, and no move's trace explains it
+    // (a copy of the whole folder, or the folder put back by hand): the same firm, whose database then records this
+    // folder, or a second firm started from a copy, which gets an identity of its own. Asked once: either answer
+    // makes the database record this folder.
+    CopieDuCabinet,
 };
 
 enum class Genre {
@@ -266,7 +274,10 @@ struct Plan
     // The database the start opens, as the snapshot saw it: what the file said of itself then is read again through
     // the connection opened on it, before anything is written, so that a file swapped meanwhile is never used.
     std::optional<IdentiteFichier> BaseVue {};
-    QString Dossier;        // the folder the start works in, once no question is left
+    QString Dossier; // the folder the start works in, once no question is left
+    // The database records no folder yet (made by an earlier program, or before folders were recorded): the start
+    // records this one, asking nothing.
+    bool NoterDossier = false;
     bool Reprendre = false; // the checked copy of Dossier takes the database's name
     bool Creer = false;     // an empty database is created in Dossier
     QList<Retrait> Retraits;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "storage/DecisionDonnees.h"
-#include "storage/IdentiteBase.h"
+#include "placement/DecisionDonnees.h"
+#include "placement/IdentiteBase.h"
+#include "placement/VerrouDeplacement.h"
 #include "storage/PoigneesSqlite.h"
-#include "storage/VerrouDeplacement.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,18 +1,18 @@
-#include "storage/DeplacementBase.h"
+#include "placement/DeplacementBase.h"
 
+#include "placement/ActesDonnees.h"
+#include "placement/CacheEmpreintes.h"
+#include "placement/DecisionDonnees.h"
+#include "placement/DossierDonnees.h"
+#include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
-#include "storage/ActesDonnees.h"
-#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
-#include "storage/DecisionDonnees.h"
-#include "storage/DossierDonnees.h"
 #include "storage/Environnement.h"
-#include "storage/IdentiteBase.h"
 #include "storage/Logger.h"
-#include "storage/MarqueDeplacement.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -230,7 +230,9 @@ QString DeplacementBase::CopieChangee() const
 
 IdentiteBase::Identite DeplacementBase::IdentiteCopie() const
 {
-    return {mIdentiteBase.Firme, mIdentiteBase.Generation + 1, mIdentifiant};
+    // The copy lives in the target folder: the folder it records, so that its first start there asks nothing.
+    return {mIdentiteBase.Firme, mIdentiteBase.Generation + 1, mIdentifiant,
+        IdentiteBase::NoeudDossier(mDossierCible)};
 }
 
 bool DeplacementBase::MarquerSource(QString &raison)

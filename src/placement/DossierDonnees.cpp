@@ -1,14 +1,14 @@
-#include "storage/DossierDonnees.h"
+#include "placement/DossierDonnees.h"
 
+#include "placement/CacheEmpreintes.h"
+#include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
+#include "placement/VerrouDeplacement.h"
 #include "platform/OutilsDonnees.h"
 #include "records/Erreurs.h"
-#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
-#include "storage/IdentiteBase.h"
-#include "storage/MarqueDeplacement.h"
 #include "storage/PoigneesSqlite.h"
 #include "storage/Requete.h"
-#include "storage/VerrouDeplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +125,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
     etat.Accessible = QFileInfo(etat.Chemin).isDir() && repertoire.isReadable();
     if (!etat.Accessible)
         return etat;
+    etat.Noeud = IdentiteBase::NoeudDossier(etat.Chemin);
     const auto fichier = [&repertoire](const QString &nom) -> std::optional<IdentiteFichier> {
         const QString chemin = repertoire.filePath(nom);
         if (!QFileInfo::exists(chemin) && !QFileInfo(chemin).isSymLink())
@@ -145,6 +146,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         vu->Firme = lue.Firme;
         vu->Generation = lue.Connue() ? lue.Generation : -1;
         vu->Deplacement = lue.Deplacement;
+        vu->Dossier = lue.Dossier;
     };
     identite(etat.Base, Connexion::NomFichierBase());
     identite(etat.Copie, NomFichier(Genre::Copie));

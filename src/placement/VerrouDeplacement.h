@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/DecisionDonnees.h"
+#include "placement/DecisionDonnees.h"
 
 #include <QString>
 #include <optional>
@@ -27,9 +27,10 @@ public:
 
     // Name of the lock file in a data folder.
     static QString NomFichier();
-    // The name earlier versions of this program lock ("quillmare.deplacement-en-cours"): where such a file stands
-    // (never made here), it is locked and seen as well, so that a workstation not yet updated and an updated one
-    // still keep their moves of a folder apart.
+    // The name earlier versions of this program lock ("quillmare.deplacement-en-cours"): a move makes it where it
+    // is missing and locks it with its own from its first step; acts lock it shared where it stands; both names are
+    // seen. A workstation not yet updated and an updated one so keep their moves of a folder apart, whichever began
+    // first.
     static QString NomFichierAncien();
 
     // Takes the lock of `dossier` for a move into `vers` and writes the move's description into the file. False

@@ -1,13 +1,13 @@
-#include "storage/ActesDonnees.h"
+#include "placement/ActesDonnees.h"
 
+#include "placement/CacheEmpreintes.h"
+#include "placement/DossierDonnees.h"
+#include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
+#include "placement/VerrouDeplacement.h"
 #include "platform/EcritureAtomique.h"
 #include "platform/OutilsDonnees.h"
-#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
-#include "storage/DossierDonnees.h"
-#include "storage/IdentiteBase.h"
-#include "storage/MarqueDeplacement.h"
-#include "storage/VerrouDeplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,6 +223,51 @@ bool ActesDonnees::RemettreSource(const QString &dossier, QString *pourquoi)
     if (pourquoi)
         *pourquoi = raison;
     return fait;
+}
+
+bool ActesDonnees::Situer(
+    const QString &dossier, const DecisionDonnees::IdentiteFichier &vue, bool copie, QString &raison)
+{
+    raison.clear();
+    // No move may begin on the folder meanwhile, nor be at work there.
+    VerrouDeplacement partage;
+    std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+    if (!partage.Partager(dossier, enCours, raison)) {
+        if (enCours)
+            raison = u"un déplacement de la base est en cours"_s;
+        return false;
+    }
+    const QString fichier = Connexion::CheminBase(dossier);
+    const auto memeFichier = [&fichier, &vue] {
+        struct stat vu
+        {
+        };
+        return ::stat(QFile::encodeName(fichier).constData(), &vu) == 0 && quint64(vu.st_ino) == vue.Noeud;
+    };
+    if (!memeFichier()) {
+        raison = u"le fichier quillmare.sqlite a été remplacé depuis sa vérification"_s;
+        return false;
+    }
+    sqlite3 *ouverte = nullptr;
+    const int ouverture = sqlite3_open_v2(QFile::encodeName(fichier).constData(), &ouverte,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    PoigneesSqlite::Connexion db(ouverte);
+    CacheEmpreintes::Tenir(db.get(), fichier);
+    int code = ouverture;
+    if (code == SQLITE_OK) {
+        sqlite3_busy_timeout(db.get(), 5000);
+        IdentiteBase::Identite identite;
+        code = memeFichier()
+            ? IdentiteBase::Situer(db.get(), {vue.Firme, vue.Generation, vue.Deplacement, vue.Dossier},
+                IdentiteBase::NoeudDossier(dossier), copie, identite)
+            : SQLITE_MISMATCH;
+    }
+    if (code == SQLITE_MISMATCH)
+        raison = u"la base a changé depuis sa vérification"_s;
+    else if (code != SQLITE_OK)
+        raison = Connexion::Message(db.get());
+    CacheEmpreintes::Lacher(db.get());
+    return code == SQLITE_OK;
 }
 
 bool ActesDonnees::Executer(

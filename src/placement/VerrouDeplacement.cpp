@@ -1,4 +1,4 @@
-#include "storage/VerrouDeplacement.h"
+#include "placement/VerrouDeplacement.h"
 
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
@@ -240,10 +240,12 @@ bool VerrouDeplacement::Tenir(const QString &dossier, bool exclusif,
         mFd = fd;
         mChemin = chemin;
     }
-    // The file of the name earlier versions lock, where one of them made it: locked too, so that neither sees the
-    // other's move as none.
+    // The file of the name earlier versions lock: a move makes it where none stands and locks it too, before any
+    // file changes, so that an earlier version's move, which makes and locks that name alone, is refused while this
+    // one works (and this one while it does). A shared lock takes it only where it stands: no earlier version's move
+    // can be at work without it.
     const QString ancien = QDir(dossier).filePath(NomFichierAncien());
-    const int fdAncien = tenir(ancien, false);
+    const int fdAncien = tenir(ancien, exclusif);
     if (fdAncien == -1) {
         Liberer();
         return false;

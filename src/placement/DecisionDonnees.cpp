@@ -1,7 +1,7 @@
 // What a file of a data folder is, and why each file may or may not go: the rules on one snapshot of the folders.
-#include "storage/DecisionDonnees.h"
+#include "placement/DecisionDonnees.h"
 
-#include "storage/DecisionDonneesInterne.h"
+#include "placement/DecisionDonneesInterne.h"
 
 #include <QDir>
 #include <QStringList>

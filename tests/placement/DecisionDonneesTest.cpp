@@ -1,4 +1,4 @@
-#include "storage/DecisionDonnees.h"
+#include "placement/DecisionDonnees.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -108,6 +108,8 @@ QString NomQuestion(Question question)
         return u"Introuvable"_s;
     case Question::SansBase:
         return u"SansBase"_s;
+    case Question::CopieDuCabinet:
+        return u"CopieDuCabinet"_s;
     }
     return {};
 }
@@ -173,6 +175,8 @@ QString Resume(const Plan &plan)
         texte += u" reprendre"_s;
     if (plan.Creer)
         texte += u" creer"_s;
+    if (plan.NoterDossier)
+        texte += u" noter"_s;
     QStringList retraits;
     for (const Retrait &retrait : plan.Retraits)
         retraits << NomActe(retrait.Faire) + NomGenre(retrait.Quoi) + u'@' + Court(retrait.Dossier);
@@ -717,6 +721,57 @@ TEST(DecisionDonnees, SeuleLaTraceDeSonDeplacementRendUneBaseVivante)
                 ici.Marque.reset();
             if (retrait.Quoi == Genre::Recu)
                 ici.Recu.reset();
+        }
+    }
+}
+
+// The firm's database records the folder it lives in (inode 100 for A, 200 for B). A copy of the whole folder holds
+// the same identity elsewhere: where no move's trace explains it, the start asks once whether it is the same firm or
+// a second one (was: opened as the firm's, two firms under one identity). A database that records no folder records
+// its own, asking nothing.
+TEST(DecisionDonnees, CopieDuDossierDuCabinetDemandeeUneFois)
+{
+    const auto dans = [](EtatDossier etat, quint64 noeud, std::optional<IdentiteFichier> base) {
+        etat.Noeud = noeud;
+        etat.Base = base;
+        return etat;
+    };
+    const auto situee = [](IdentiteFichier identite, quint64 dossier) {
+        identite.Dossier = dossier;
+        return identite;
+    };
+    const IdentiteFichier f = Dit(10, "F", 0, "");
+    const IdentiteFichier copie = Dit(20, "F", 1, "m1");
+    const struct
+    {
+        const char *Nom;
+        Instantane Etat;
+        const char *Attendu;
+    } lignes[] = {
+        {"base_dans_son_dossier", Configure(dans(Dossier(A), 100, situee(f, 100))), "- | A | -"},
+        {"copie_du_dossier_de_a_dans_b", Configure(dans(Dossier(B), 200, situee(f, 100))),
+            "CopieDuCabinet | B | -"},
+        // The copy of a move records its target; an earlier version's records no folder.
+        {"copie_d_un_deplacement", Configure(dans(Dossier(B), 200, situee(copie, 200))), "- | B | -"},
+        {"aucun_dossier_note", Configure(dans(Dossier(A), 100, f)), "- | A noter | -"},
+        // A copy whose receipt proves it (an earlier version's move kept the source's folder): no question.
+        {"recu_qui_prouve_la_copie",
+            Configure(Avec(dans(Dossier(B), 200, situee(copie, 100)),
+                [&](EtatDossier &b) { b.Recu = NoteDe("m1", {}, A, copie); })),
+            "- | B noter | recu@B"},
+        // A database without the firm's identity gets one at the start (with its folder).
+        {"sans_identite", Configure(dans(Dossier(A), 100, kBaseA)), "- | A | -"},
+        // A move at work decides: nothing is asked.
+        {"deplacement_en_cours", Configure(EnCours(dans(Dossier(B), 200, situee(f, 100)))), "- | B | -"},
+    };
+    for (const auto &ligne : lignes) {
+        SCOPED_TRACE(ligne.Nom);
+        const Plan plan = Decider(ligne.Etat);
+        EXPECT_EQ(Resume(plan).toStdString(), ligne.Attendu);
+        if (plan.Demande == Question::CopieDuCabinet) {
+            EXPECT_EQ(plan.DossierDonnees, ligne.Etat.Dossier.Chemin);
+            ASSERT_TRUE(plan.BaseVue);
+            EXPECT_EQ(plan.BaseVue->Noeud, ligne.Etat.Dossier.Base->Noeud);
         }
     }
 }

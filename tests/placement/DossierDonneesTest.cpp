@@ -1,9 +1,9 @@
-#include "storage/DossierDonnees.h"
+#include "placement/DossierDonnees.h"
 
+#include "placement/CacheEmpreintes.h"
+#include "placement/IdentiteBase.h"
 #include "platform/OutilsDonnees.h"
-#include "storage/CacheEmpreintes.h"
 #include "storage/Connexion.h"
-#include "storage/IdentiteBase.h"
 #include "storage/MigrationRunner.h"
 #include "support/BaseTemporaire.h"
 #include "support/DossierTemporaire.h"

@@ -1,6 +1,6 @@
 // The start-up's plan (Decider): what it asks, finishes, creates and removes, from a snapshot of the folders.
-#include "storage/DecisionDonnees.h"
-#include "storage/DecisionDonneesInterne.h"
+#include "placement/DecisionDonnees.h"
+#include "placement/DecisionDonneesInterne.h"
 
 #include <QDir>
 #include <QStringList>
@@ -282,10 +282,25 @@ Plan Decider(const Instantane &vu)
                 + u" : la copie vérifiée devient quillmare.sqlite."_s});
     }
 
-    if (!apres.Base)
+    if (!apres.Base) {
         PlanSansBase(instantane, plan);
-    else
-        RetraitsAupresDeLaBase(instantane, apres, sourceEnPlace, plan);
+        return plan;
+    }
+    // The folder the firm's database says it lives in. A move records its target in its copy, so a copy it checks
+    // in here (or whose receipt proves it) records this folder, or none when an earlier version moved it.
+    const IdentiteFichier &base = *apres.Base;
+    if (!base.Firme.isEmpty() && dossier.Noeud != 0 && base.Dossier != dossier.Noeud) {
+        if (base.Dossier == 0 || plan.Reprendre || RecuProuve(apres)) {
+            plan.NoterDossier = true;
+        } else {
+            plan.Demande = Question::CopieDuCabinet;
+            plan.DossierDonnees = dossier.Chemin;
+            plan.BaseVue = base;
+            plan.Journal.clear();
+            return plan;
+        }
+    }
+    RetraitsAupresDeLaBase(instantane, apres, sourceEnPlace, plan);
     return plan;
 }
 

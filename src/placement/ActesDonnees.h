@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/DecisionDonnees.h"
+#include "placement/DecisionDonnees.h"
 #include "storage/PoigneesSqlite.h"
 
 #include <QByteArray>
@@ -35,6 +35,13 @@ public:
     // name again, unless the folder its marker names has a database of its own by now. False with the reason in
     // `pourquoi` (when given), which names both folders in that case.
     static bool RemettreSource(const QString &dossier, QString *pourquoi = nullptr);
+    // At start-up, once the user has said what the database of `dossier` is (DecisionDonnees::CopieDuCabinet), or
+    // when it records no folder (Plan::NoterDossier): the database records that it lives in this folder, and with
+    // `copie` gets a firm identity of its own. Done under the folder's move lock (shared) and the database's write
+    // lock, only while the file under the database's name is still `vue` (its inode, firm and generation). True when
+    // done; false with the reason.
+    static bool Situer(
+        const QString &dossier, const DecisionDonnees::IdentiteFichier &vue, bool copie, QString &raison);
     // Carries out one act of a plan, the only way any is carried out (see above). `tenus`: folders whose move lock
     // and database files whose write lock the caller holds itself (a move's own acts). True when done; false with
     // `pourquoi`.

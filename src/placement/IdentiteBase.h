@@ -23,6 +23,11 @@ struct Identite
     QString Firme;         // 32 hexadecimal digits; empty: the file holds no identity
     qint64 Generation = 0; // 0 for a database no move has copied
     QString Deplacement;   // the identifier of the last move that set out from this file (empty when none)
+    // The inode of the folder the firm's database was last known to live in (0: not known, as in a database that
+    // an earlier program wrote): a copy of the whole folder made by hand holds the same identity in another folder,
+    // and is told apart by it. The inode alone: the device number of a share differs between workstations, its
+    // inode numbers are the server's.
+    quint64 Dossier = 0;
 
     bool Connue() const { return !Firme.isEmpty(); }
     // The same firm's database at the same generation: what a move's note describes, whatever was saved since.
@@ -34,6 +39,8 @@ struct Identite
 
 // The table's name.
 QString NomTable();
+// The inode of `dossier` (0 when it cannot be read), as Identite::Dossier records it.
+quint64 NoeudDossier(const QString &dossier);
 // A new random identity (128 bits, from the system's random source).
 QString NouvelleFirme();
 
@@ -41,8 +48,8 @@ QString NouvelleFirme();
 // it cannot be read.
 Identite Lire(Connexion &base);
 // Gives the database an identity when it has none (looked up again under the write lock, so that of several
-// workstations opening it together only one makes it). Answers the identity it holds then; unknown with the
-// engine's reason in `raison` when it could not be written.
+// workstations opening it together only one makes it), recording the folder it lives in. Answers the identity it
+// holds then; unknown with the engine's reason in `raison` when it could not be written.
 Identite Donner(Connexion &base, QString &raison);
 
 // The same through a handle of the engine (a move's own connections).
@@ -54,6 +61,12 @@ int Ecrire(sqlite3 *base, const Identite &identite);
 // made when the database has none, so that a start giving one at that moment is never overwritten by a second);
 // `identite` receives what the row holds then. SQLITE_OK or the engine's code.
 int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite);
+
+// Records that the database lives in the folder of inode `dossier`, read and written under one write lock, only
+// while it still holds the firm and generation of `vue`: with `copie`, the database is a second firm's, started
+// from a copy of the first's folder, and gets an identity of its own (a new firm at generation 0, no move). What the
+// row holds then in `identite`. SQLITE_OK, SQLITE_MISMATCH when the row no longer holds `vue`, or the engine's code.
+int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, bool copie, Identite &identite);
 
 // The identity a database file holds, read without touching it (read-only, as a file that nobody changes: no lock,
 // no journal replayed); unknown when the file is no database, holds none, or cannot be read. Never call it on a file

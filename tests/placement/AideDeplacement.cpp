@@ -16,12 +16,12 @@
 //                                          not end writes its reason on its standard error;
 //   verrouiller <fichier>                  asks the write lock of the database file once, without waiting: exits 0
 //                                          when it had it (then released), 5 when another holds it.
+#include "placement/DeplacementBase.h"
 #include "platform/EcritureAtomique.h"
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
-#include "storage/DeplacementBase.h"
 #include "storage/DossierRepository.h"
 #include "storage/IniFile.h"
 #include "storage/PoigneesSqlite.h"

@@ -1,4 +1,7 @@
-#include "storage/CacheEmpreintes.h"
+#include "placement/CacheEmpreintes.h"
+
+#include "placement/MarqueDeplacement.h"
+#include "storage/Connexion.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -169,6 +172,23 @@ void CompterLecture(Etat &etat, const Cle &cle)
     ++etat.Lectures;
     ++etat.LecturesParFichier[{cle.Peripherique, cle.Noeud}];
 }
+
+// The program's connections tell this cache which files they hold and what those say of themselves, and ask the
+// markers where a database moved away went: set before main, wherever this cache is part of the program.
+[[maybe_unused]] const bool kConnexionsSuivies = [] {
+    Connexion::Suivi suivi;
+    suivi.Ouverte
+        = [](sqlite3 *poignee, const QString &fichier) { CacheEmpreintes::Tenir(poignee, fichier); };
+    suivi.Lue
+        = [](sqlite3 *poignee) { CacheEmpreintes::NoterIdentite(poignee, IdentiteBase::Lire(poignee)); };
+    suivi.Fermee = [](sqlite3 *poignee) { CacheEmpreintes::Lacher(poignee); };
+    suivi.Deplacee = [](const QString &dossier) {
+        const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(dossier);
+        return marque ? marque->Description() : QString();
+    };
+    Connexion::Suivre(suivi);
+    return true;
+}();
 
 } // namespace
 

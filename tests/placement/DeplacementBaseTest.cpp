@@ -1,18 +1,18 @@
-#include "storage/DeplacementBase.h"
+#include "placement/DeplacementBase.h"
 
+#include "placement/ActesDonnees.h"
+#include "placement/CacheEmpreintes.h"
+#include "placement/DossierDonnees.h"
+#include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
+#include "placement/VerrouDeplacement.h"
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
-#include "storage/ActesDonnees.h"
-#include "storage/CacheEmpreintes.h"
 #include "storage/ConfigurationDonnees.h"
 #include "storage/Connexion.h"
-#include "storage/DossierDonnees.h"
 #include "storage/DossierRepository.h"
-#include "storage/IdentiteBase.h"
 #include "storage/IniFile.h"
-#include "storage/MarqueDeplacement.h"
 #include "storage/MigrationRunner.h"
-#include "storage/VerrouDeplacement.h"
 #include "support/BaseTemporaire.h"
 #include "support/DossierTemporaire.h"
 #include "support/EcrituresAutrePoste.h"
@@ -771,10 +771,12 @@ TEST_F(DeplacementBaseTest, VerrouRemplacePendantUnDeplacement)
     while (!sortie.contains("TENU") && premier.waitForReadyRead(30000))
         sortie += premier.readAllStandardOutput();
     ASSERT_TRUE(sortie.contains("TENU"));
+    // Both names the move holds (its own and the earlier versions'): with either still held, the second move would
+    // be refused as a move at work.
     const QString fichierVerrou = QDir(source).filePath(VerrouDeplacement::NomFichier());
-    ASSERT_TRUE(QFile::remove(fichierVerrou));
-    {
-        QFile remis(fichierVerrou);
+    for (const QString &nom : {VerrouDeplacement::NomFichier(), VerrouDeplacement::NomFichierAncien()}) {
+        ASSERT_TRUE(QFile::remove(QDir(source).filePath(nom)));
+        QFile remis(QDir(source).filePath(nom));
         ASSERT_TRUE(remis.open(QIODevice::WriteOnly));
     }
 
@@ -1091,12 +1093,21 @@ TEST_F(DeplacementBaseTest, VerrouSousSonNomEtSousLAncien)
         ASSERT_TRUE(verrou.Prendre(Source(), mCible.Chemin(), enCours, raison)) << raison.toStdString();
         EXPECT_EQ(VerrouDeplacement::NomFichier(), u"quillmare.verrou-deplacement"_s);
         EXPECT_TRUE(QFile::exists(QDir(Source()).filePath(VerrouDeplacement::NomFichier())));
-        EXPECT_FALSE(QFile::exists(ancien));
+        // The earlier versions' name is made and held too: an earlier version's move, which makes and locks that
+        // name alone, is refused while this one works.
+        QFile autre(ancien);
+        ASSERT_TRUE(autre.open(QIODevice::ReadWrite));
+        struct flock pris
+        {
+        };
+        pris.l_type = F_WRLCK;
+        pris.l_whence = SEEK_SET;
+        EXPECT_NE(::fcntl(autre.handle(), F_OFD_SETLK, &pris), 0);
     }
 
     // An earlier version's move at work: its write lock on the file of its name.
     QFile fichier(ancien);
-    ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(fichier.open(QIODevice::ReadWrite | QIODevice::Truncate));
     fichier.write(R"({"poste":"ANCIEN","vers":"/partage/X","depuis":"2026-12-14T20:00:00Z"})");
     fichier.flush();
     struct flock verrouAncien
@@ -1108,9 +1119,15 @@ TEST_F(DeplacementBaseTest, VerrouSousSonNomEtSousLAncien)
     const std::optional<DecisionDonnees::DeplacementEnCours> vu = VerrouDeplacement::EnCours(Source());
     ASSERT_TRUE(vu);
     EXPECT_EQ(vu->Poste, u"ANCIEN"_s);
+    const QByteArray avant = Octets(mBase.Chemin());
     DeplacementBase refuse(mBase.Chemin(), mCible.Chemin());
     EXPECT_FALSE(refuse.Copier());
     EXPECT_EQ(refuse.Etat(), Resultat::DeplacementEnCours);
+    // Refused before anything changed: the source as it was, nothing beside it nor in the target.
+    EXPECT_EQ(Octets(mBase.Chemin()), avant);
+    EXPECT_EQ(Restes(Source()), QStringList());
+    EXPECT_EQ(QDir(mCible.Chemin()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
     verrouAncien.l_type = F_UNLCK;
     ASSERT_EQ(::fcntl(fichier.handle(), F_OFD_SETLK, &verrouAncien), 0);
 
@@ -1580,3 +1597,54 @@ TEST_F(DeplacementBaseTest, TueAChaqueEtapePuisCopieALaMainJamaisDeuxBasesVivant
         EXPECT_FALSE(ouvreA && ouvreB);
     }
 }
+
+namespace {
+
+// A second firm started from a copy of the first's folder holds the same identity elsewhere: the first start there
+// asks once whether it is the same firm or a copy, and a copy gets an identity of its own. A move's copy records its
+// target, and asks nothing.
+TEST_F(DeplacementBaseTest, CopieDuDossierDuCabinetDemandeeUneFois)
+{
+    using DecisionDonnees::Question;
+    const auto decider = [](const QString &dossier) {
+        return DecisionDonnees::Decider(DossierDonnees::ReleverInstantane(dossier, {}, true, false, false));
+    };
+    QString raison;
+    const IdentiteBase::Identite premiere = IdentiteBase::Donner(*mBase.Base(), raison);
+    ASSERT_TRUE(premiere.Connue()) << raison.toStdString();
+    EXPECT_EQ(premiere.Dossier, IdentiteBase::NoeudDossier(Source()));
+    EXPECT_EQ(decider(Source()).Demande, Question::Aucune);
+
+    // The folder copied twice: one copy is a second firm, the other the same firm's folder put back by hand.
+    const TestSupport::DossierTemporaire meme;
+    for (const QString &dossier : {mCible.Chemin(), meme.Chemin()})
+        ASSERT_TRUE(QFile::copy(mBase.Chemin(), QDir(dossier).filePath(u"quillmare.sqlite"_s)));
+    for (const bool second : {true, false}) {
+        const QString dossier = second ? mCible.Chemin() : meme.Chemin();
+        SCOPED_TRACE(second ? "second" : "meme");
+        const DecisionDonnees::Plan plan = decider(dossier);
+        ASSERT_EQ(plan.Demande, Question::CopieDuCabinet);
+        ASSERT_TRUE(plan.BaseVue);
+        ASSERT_TRUE(ActesDonnees::Situer(dossier, *plan.BaseVue, second, raison)) << raison.toStdString();
+        const IdentiteBase::Identite lue
+            = IdentiteBase::LireFichier(QDir(dossier).filePath(u"quillmare.sqlite"_s));
+        EXPECT_EQ(lue.Firme != premiere.Firme, second);
+        EXPECT_EQ(lue.Generation, 0);
+        EXPECT_EQ(lue.Dossier, IdentiteBase::NoeudDossier(dossier));
+        EXPECT_EQ(decider(dossier).Demande, Question::Aucune);
+        // A late answer to the same question changes nothing more.
+        EXPECT_EQ(ActesDonnees::Situer(dossier, *plan.BaseVue, second, raison), !second);
+    }
+    EXPECT_EQ(IdentiteBase::Lire(*mBase.Base()).Firme, premiere.Firme);
+    EXPECT_EQ(decider(Source()).Demande, Question::Aucune);
+
+    // A move records its target in its copy.
+    const TestSupport::DossierTemporaire ailleurs;
+    DeplacementBase deplacement(mBase.Chemin(), ailleurs.Chemin());
+    ASSERT_EQ(Deplacer(deplacement, mBase.Base().get()), Resultat::Deplacee)
+        << deplacement.Raison().toStdString();
+    EXPECT_EQ(IdentiteBase::Lire(*mBase.Base()).Dossier, IdentiteBase::NoeudDossier(ailleurs.Chemin()));
+    EXPECT_EQ(decider(ailleurs.Chemin()).Demande, Question::Aucune);
+}
+
+} // namespace
