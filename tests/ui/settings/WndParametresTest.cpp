@@ -22,6 +22,7 @@
 #include "support/TempsProcesseur.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
+#include "ui/settings/PageTraitement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,7 +123,10 @@ TEST_F(WndParametresTest, AvantOuverture)
     WndParametres fenetre;
     EXPECT_EQ(fenetre.minimumSize(), QSize(1000, 660));
     EXPECT_EQ(fenetre.maximumSize(), QSize(1000, 660));
-    EXPECT_EQ(fenetre.findChildren<QWidget *>().size(), 32);
+    // The 32 controls, beside the pages that hold them.
+    QList<QWidget *> controles = fenetre.findChildren<QWidget *>();
+    controles.removeIf([](QWidget *w) { return w->objectName().startsWith(u"Page"_s); });
+    EXPECT_EQ(controles.size(), 32);
     EXPECT_FALSE(fenetre.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
     EXPECT_FALSE(fenetre.CaseIgnorerNuls()->isEnabled());
     EXPECT_FALSE(fenetre.CaseIgnorerAccents()->isChecked());
@@ -132,7 +136,9 @@ TEST_F(WndParametresTest, AvantOuverture)
     EXPECT_TRUE(fenetre.BoutonEnregistrer()->isDefault());
     EXPECT_TRUE(fenetre.findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s)->isReadOnly());
     EXPECT_EQ(fenetre.ChampNouveauMdp()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(fenetre.BoutonChoisirExport()->geometry(), QRect(874, 280, 110, 34));
+    EXPECT_EQ(QRect(fenetre.BoutonChoisirExport()->mapTo(&fenetre, QPoint(0, 0)),
+                  fenetre.BoutonChoisirExport()->size()),
+        QRect(874, 280, 110, 34));
 }
 
 TEST_F(WndParametresTest, OuvertureChargeEtDiagnostique)
@@ -634,7 +640,7 @@ TEST_F(WndParametresTest, Retention)
     };
     for (const auto &c : cas) {
         qint64 valeur = 77;
-        EXPECT_EQ(WndParametres::EntierDepuisTexte(c.Texte, valeur), c.Valeur >= 0) << c.Texte.toStdString();
+        EXPECT_EQ(PageTraitement::EntierDepuisTexte(c.Texte, valeur), c.Valeur >= 0) << c.Texte.toStdString();
         EXPECT_EQ(valeur, c.Valeur >= 0 ? c.Valeur : 77) << c.Texte.toStdString();
     }
 
