@@ -98,12 +98,8 @@ GroupeDonnees::GroupeDonnees(QWidget *parent)
 {
     using namespace ControlesFenetre;
     using namespace OutilsParametres;
-    setObjectName(u"PageDonnees"_s);
-    auto *colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    mTitre = CreerLibelle(this, u"TitreDonnees"_s, u"Données"_s, 0, 0, 510, 26);
-    Empiler(colonne, mTitre);
+    QVBoxLayout *colonne
+        = CommencerPage(this, u"PageDonnees"_s, 510, u"TitreDonnees"_s, u"Données"_s, &mTitre);
     mLibelle = CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 0, 0, 510, 24);
     EmpilerAuDessus(colonne, mLibelle, 8);
     mChamp = Accessibilite::Lier(mLibelle, CreerChamp(this, u"ChampRepertoireDonnees"_s, 0, 2, 392, 30));

@@ -64,6 +64,18 @@ void AppliquerTitre(QLabel *titre)
     StylesControles::DefinirCouleurTexte(titre, Theme::CouleurAccent());
 }
 
+QVBoxLayout *CommencerPage(QWidget *page, const QString &nom, int largeur, const QString &nomTitre,
+    const QString &texteTitre, QLabel **titre)
+{
+    page->setObjectName(nom);
+    auto *colonne = new QVBoxLayout(page);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(0);
+    *titre = ControlesFenetre::CreerLibelle(page, nomTitre, texteTitre, 0, 0, largeur, 26);
+    Empiler(colonne, *titre);
+    return colonne;
+}
+
 void Empiler(QBoxLayout *colonne, QWidget *controle, int avant)
 {
     if (avant > 0)

@@ -6,6 +6,7 @@
 class ParametreRepository;
 class QBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 // What the settings window's pages share: the folder diagnosis's texts, the display of a path, the write of the
@@ -29,6 +30,10 @@ bool EcrireSurFil(
 // A group's heading: the interface font at 18 points, bold, in the theme's accent colour.
 void AppliquerTitre(QLabel *titre);
 
+// Names `page` and gives it the column its controls are stacked in, without margins or spacing, headed by its
+// title (named `nomTitre`, as wide as the page, left in `titre`).
+QVBoxLayout *CommencerPage(QWidget *page, const QString &nom, int largeur, const QString &nomTitre,
+    const QString &texteTitre, QLabel **titre);
 // Adds `controle` under the previous one in `colonne`, `avant` pixels lower, at the left, keeping the size it was
 // created with.
 void Empiler(QBoxLayout *colonne, QWidget *controle, int avant = 0);

@@ -17,12 +17,8 @@ PageCabinet::PageCabinet(QWidget *parent)
 {
     using namespace ControlesFenetre;
     using OutilsParametres::Empiler;
-    setObjectName(u"PageCabinet"_s);
-    auto *colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    mTitre = CreerLibelle(this, u"TitreCabinet"_s, u"Cabinet"_s, 0, 0, 446, 26);
-    Empiler(colonne, mTitre);
+    QVBoxLayout *colonne = OutilsParametres::CommencerPage(
+        this, u"PageCabinet"_s, 446, u"TitreCabinet"_s, u"Cabinet"_s, &mTitre);
     mLibelle = CreerLibelle(this, u"LibelleRaisonSociale"_s, u"Raison sociale du cabinet"_s, 0, 0, 446, 24);
     Empiler(colonne, mLibelle, 8);
     mChamp = Accessibilite::Lier(mLibelle, CreerChamp(this, u"ChampRaisonSociale"_s, 0, 0, 446, 30));

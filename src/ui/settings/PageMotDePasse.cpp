@@ -44,14 +44,10 @@ PageMotDePasse::PageMotDePasse(QWidget *parent)
 {
     using namespace ControlesFenetre;
     using OutilsParametres::Empiler;
-    setObjectName(u"PageMotDePasse"_s);
-    auto *colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
+    QVBoxLayout *colonne = OutilsParametres::CommencerPage(
+        this, u"PageMotDePasse"_s, 446, u"TitreSecurite"_s, u"Sécurité"_s, &mTitre);
     // The wrapped texts are taller than first drawn (the state 52 rather than 44, the help 88 rather than 80):
     // two and four lines of Noto Sans, the interface font of many desktops, need that much.
-    mTitre = CreerLibelle(this, u"TitreSecurite"_s, u"Sécurité"_s, 0, 0, 446, 26);
-    Empiler(colonne, mTitre);
     mEtat = CreerLibelle(this, u"EtatMotDePasse"_s, QString(), 0, 0, 446, 52, true);
     Empiler(colonne, mEtat, 2);
     mLibelleNouveau = CreerLibelle(this, u"LibelleNouveauMdp"_s, u"Nouveau mot de passe"_s, 0, 0, 446, 24);

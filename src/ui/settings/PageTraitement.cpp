@@ -20,12 +20,8 @@ PageTraitement::PageTraitement(QWidget *parent)
 {
     using namespace ControlesFenetre;
     using namespace OutilsParametres;
-    setObjectName(u"PageTraitement"_s);
-    auto *colonne = new QVBoxLayout(this);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    colonne->setSpacing(0);
-    mTitre = CreerLibelle(this, u"TitreTraitement"_s, u"Traitement"_s, 0, 0, 510, 26);
-    Empiler(colonne, mTitre);
+    QVBoxLayout *colonne
+        = CommencerPage(this, u"PageTraitement"_s, 510, u"TitreTraitement"_s, u"Traitement"_s, &mTitre);
     mLibelleExport
         = CreerLibelle(this, u"LibelleRepertoireExport"_s, u"Répertoire d'export Excel"_s, 0, 0, 510, 24);
     EmpilerAuDessus(colonne, mLibelleExport, 8);

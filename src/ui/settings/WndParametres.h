@@ -59,11 +59,6 @@ public:
     QPushButton *BoutonEnregistrer() const;
     QPushButton *BoutonFermer() const;
 
-    PageCabinet *Cabinet() const { return mCabinet; }
-    PageMotDePasse *MotDePasse() const { return mMotDePasse; }
-    GroupeDonnees *Donnees() const { return mDonnees; }
-    PageTraitement *Traitement() const { return mTraitement; }
-
     void BoutonEnregistrer_Pressed(QPushButton *bouton);
     void BoutonFermer_Pressed(QPushButton *bouton);
     // Title, background, theme, then the settings loaded; run once when the window is first shown.
