@@ -110,6 +110,9 @@ GroupeDonnees::GroupeDonnees(QWidget *parent)
     EmpilerChemin(colonne, mChamp, mBoutonChoisir);
     // Taller than first drawn (66 rather than 58): three lines of Noto Sans, the interface font of many desktops.
     mDiagnostic = CreerLibelle(this, u"Diagnostic"_s, QString(), 0, 0, 510, 66, true);
+    // The desktop's reader reads the text of every label tied to no control each time the window is activated
+    // again (after a folder's choice, a message): the diagnosis is tied to the field it speaks of, and read with it.
+    mDiagnostic->setBuddy(mChamp);
     Empiler(colonne, mDiagnostic);
     mBoutonDeplacer
         = CreerBouton(this, u"BoutonDeplacerBase"_s, u"Déplacer la base vers ce répertoire"_s, 0, 0, 370, 34);

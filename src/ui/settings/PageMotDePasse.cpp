@@ -69,6 +69,11 @@ PageMotDePasse::PageMotDePasse(QWidget *parent)
     Empiler(colonne, mSupprimer, 6);
     mAide = CreerLibelle(this, u"AideMdp"_s, QString(), 0, 0, 446, 88, true);
     Empiler(colonne, mAide, 8);
+    // The desktop's reader reads the text of every label tied to no control each time the window is activated
+    // again (after a folder's choice, a message): each line is tied to the control it speaks of, and read with it.
+    mEtat->setBuddy(mAppliquer);
+    mErreur->setBuddy(mNouveau);
+    mAide->setBuddy(mNouveau);
     colonne->addStretch(1);
 
     connect(mAppliquer, &QPushButton::clicked, this, [this] { BoutonAppliquerMdp_Pressed(mAppliquer); });

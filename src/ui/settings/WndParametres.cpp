@@ -17,15 +17,12 @@
 #include "ui/settings/PageMotDePasse.h"
 #include "ui/settings/PageTraitement.h"
 
-#include <QAccessible>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <initializer_list>
 
 using namespace Qt::Literals::StringLiterals;
@@ -103,6 +100,9 @@ void WndParametres::_CreateControls1()
     using namespace ControlesFenetre;
     mEnregistrer = CreerBouton(this, u"BoutonEnregistrer"_s, u"Enregistrer"_s, 0, 0, 180, 34);
     mEnregistrer->setDefault(true);
+    // Tied to the button whose outcome it says, it is read with that button, and not with the whole window each
+    // time the window is activated again.
+    mPied->setBuddy(mEnregistrer);
     mFermer = CreerBouton(this, u"BoutonFermer"_s, u"Fermer"_s, 0, 0, 140, 34);
     connect(mEnregistrer, &QPushButton::clicked, this, [this] { BoutonEnregistrer_Pressed(mEnregistrer); });
     connect(mFermer, &QPushButton::clicked, this, [this] { BoutonFermer_Pressed(mFermer); });
@@ -293,31 +293,6 @@ void WndParametres::showEvent(QShowEvent *evenement)
         Event_Opening();
     }
     QDialog::showEvent(evenement);
-}
-
-bool WndParametres::event(QEvent *evenement)
-{
-    // Given back by the system after one of its dialogs (a folder's choice, a message), the window is announced to
-    // a screen reader as activated. The desktop's reader then reads the window's whole text unless a focus is told
-    // after it, and the activation may reach it after the focus that the toolkit tells at the same moment: once
-    // the activation is handled, the control that holds the focus is told again, which the reader says alone (or
-    // not at all when it is there already). At the first activation the window is new to the reader: the
-    // toolkit's own focus is said after it.
-    if (evenement->type() == QEvent::WindowActivate && evenement->spontaneous()) {
-        if (mActivee)
-            QTimer::singleShot(0, this, [this] { RedireFocus(); });
-        mActivee = true;
-    }
-    return QDialog::event(evenement);
-}
-
-void WndParametres::RedireFocus()
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!isActiveWindow() || !focus || focus->window() != this)
-        return;
-    QAccessibleEvent dit(focus, QAccessible::Focus);
-    QAccessible::updateAccessibility(&dit);
 }
 
 void WndParametres::keyPressEvent(QKeyEvent *evenement)

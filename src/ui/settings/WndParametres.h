@@ -65,7 +65,6 @@ public:
     void Event_Opening();
 
 protected:
-    bool event(QEvent *evenement) override;
     void showEvent(QShowEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
 
@@ -76,8 +75,6 @@ private:
     void _CreateControls1();
 
     void AppliquerTheme();
-    // Tells assistive technology again which control has the focus, once the window is active.
-    void RedireFocus();
     void Charger();
     // The settings row read (or why not): the fields filled, the buttons that need it usable.
     void Montrer(const std::optional<Parametre> &parametrage, const QString &erreur);
@@ -104,6 +101,4 @@ private:
     // The footer's text of a failed read, until a read succeeds.
     QString mTexteEchecLecture;
     bool mOuverte = false;
-    // Activated once: a later activation gives the window back after a dialog.
-    bool mActivee = false;
 };

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -147,7 +148,7 @@ TEST_F(AccessibiliteParametres, NoPasswordCharacterTold)
 
 namespace {
 
-// What a screen reader is sent about the settings window, in order: its activations (the window-activate that the
+// What a screen reader is sent about the settings window, in order: the activations (the window-activate that the
 // bridge to assistive technology sends for a window the system activated), the focus told, and the changes of name
 // or description, each as "kind objectName".
 class JournalBus : public QObject
@@ -228,6 +229,21 @@ protected:
 
 } // namespace
 
+// The texts the desktop's reader reads with a dialog each time it is activated, after what has the focus: every label
+// shown, of three words or more, tied to no control.
+QStringList TextesLusAvecLaFenetre(QWidget &fenetre)
+{
+    QStringList textes;
+    for (QLabel *libelle : fenetre.findChildren<QLabel *>()) {
+        QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(libelle);
+        const QString texte = interface->text(QAccessible::Name);
+        if (libelle->isVisible() && texte.split(u' ', Qt::SkipEmptyParts).size() >= 3
+            && interface->relations().isEmpty())
+            textes << libelle->objectName() + u": "_s + texte;
+    }
+    return textes;
+}
+
 TEST_F(AccessibiliteParametres, AfterAFolderDialogOnlyTheFocusedControlIsTold)
 {
     auto dialogues = std::make_shared<DialoguesFenetres>();
@@ -251,11 +267,14 @@ TEST_F(AccessibiliteParametres, AfterAFolderDialogOnlyTheFocusedControlIsTold)
         // Until the watcher that gives the window its activation back has ended.
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !fenetre.findChild<QObject *>(u"RetourActivation"_s); }, 30000));
-        // The window's activation, and the focus told after the last one: the reader says the control alone.
+        // Activated again, the window is read by the desktop's reader as its name, the labels tied to no control,
+        // then the focus told after it: with every text tied to its control, the control alone is said after the
+        // window's name, and nothing renames or redescribes the window meanwhile.
         EXPECT_TRUE(journal.Entrees.contains(u"activation fenetre"_s))
             << journal.Entrees.join(u", "_s).toStdString();
         EXPECT_EQ(journal.Entrees.last(), u"focus "_s + QString::fromLatin1(bouton))
             << journal.Entrees.join(u", "_s).toStdString();
+        EXPECT_EQ(TextesLusAvecLaFenetre(fenetre), QStringList()) << bouton;
         EXPECT_FALSE(journal.Entrees.contains(u"nom fenetre"_s)) << bouton;
         EXPECT_FALSE(journal.Entrees.contains(u"description fenetre"_s)) << bouton;
     }
