@@ -139,7 +139,7 @@ void GroupeDonnees::BoutonDeplacerBase_Pressed(QPushButton *)
 void GroupeDonnees::AppliquerTheme()
 {
     OutilsParametres::AppliquerTitre(mTitre);
-    StylesControles::AppliquerAide12(mLibelle);
+    OutilsParametres::AppliquerLibelle(mLibelle);
     ControlesFenetre::AppliquerChamp(mChamp);
     for (QPushButton *bouton : {mBoutonChoisir, mBoutonDeplacer})
         StylesControles::AppliquerBouton(bouton);

@@ -76,6 +76,11 @@ QVBoxLayout *CommencerPage(QWidget *page, const QString &nom, int largeur, const
     return colonne;
 }
 
+void AppliquerLibelle(QLabel *libelle)
+{
+    StylesControles::AppliquerAide12(libelle);
+}
+
 void Empiler(QBoxLayout *colonne, QWidget *controle, int avant)
 {
     if (avant > 0)

@@ -29,6 +29,8 @@ bool EcrireSurFil(
 
 // A group's heading: the interface font at 18 points, bold, in the theme's accent colour.
 void AppliquerTitre(QLabel *titre);
+// A field's caption: in the settings window, the 12-point help style.
+void AppliquerLibelle(QLabel *libelle);
 
 // Names `page` and gives it the column its controls are stacked in, without margins or spacing, headed by its
 // title (named `nomTitre`, as wide as the page, left in `titre`).

@@ -2,7 +2,6 @@
 
 #include "records/Parametre.h"
 #include "ui/common/Accessibilite.h"
-#include "ui/common/StylesControles.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/OutilsParametres.h"
 
@@ -30,7 +29,7 @@ PageCabinet::PageCabinet(QWidget *parent)
 void PageCabinet::AppliquerTheme()
 {
     OutilsParametres::AppliquerTitre(mTitre);
-    StylesControles::AppliquerAide12(mLibelle);
+    OutilsParametres::AppliquerLibelle(mLibelle);
     ControlesFenetre::AppliquerChamp(mChamp);
 }
 

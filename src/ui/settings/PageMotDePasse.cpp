@@ -90,7 +90,7 @@ void PageMotDePasse::AppliquerTheme()
 {
     OutilsParametres::AppliquerTitre(mTitre);
     for (QLabel *libelle : {mLibelleNouveau, mLibelleConfirmation})
-        StylesControles::AppliquerAide12(libelle);
+        OutilsParametres::AppliquerLibelle(libelle);
     for (QLineEdit *champ : {mNouveau, mConfirmation})
         ControlesFenetre::AppliquerChamp(champ);
     for (QPushButton *bouton : {mAppliquer, mSupprimer})

@@ -65,7 +65,7 @@ void PageTraitement::AppliquerTheme()
 {
     OutilsParametres::AppliquerTitre(mTitre);
     for (QLabel *libelle : {mLibelleExport, mLibelleRetention, mLibelleCentralisation})
-        StylesControles::AppliquerAide12(libelle);
+        OutilsParametres::AppliquerLibelle(libelle);
     for (QLineEdit *champ : {mExport, mRetention, mCentralisation})
         ControlesFenetre::AppliquerChamp(champ);
     StylesControles::AppliquerBouton(mChoisirExport);
