@@ -16,17 +16,13 @@
 #include "ui/settings/OutilsParametres.h"
 #include "ui/settings/ProgressionDeplacement.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRect>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -96,34 +92,53 @@ QString TexteEchec(DeplacementBase::Resultat resultat, const QString &raison, co
 
 } // namespace
 
-GroupeDonnees::GroupeDonnees(QDialog *fenetre)
-    : QObject(fenetre)
-    , mFenetre(fenetre)
+GroupeDonnees::GroupeDonnees(QWidget *parent)
+    : QWidget(parent)
 {
     using namespace ControlesFenetre;
-    mTitre = CreerLibelle(fenetre, u"TitreDonnees"_s, u"Données"_s, 474, 16, 510, 26);
-    mLibelle
-        = CreerLibelle(fenetre, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 474, 50, 510, 24);
-    mChamp
-        = Accessibilite::Lier(mLibelle, CreerChamp(fenetre, u"ChampRepertoireDonnees"_s, 474, 74, 392, 30));
+    using namespace OutilsParametres;
+    QVBoxLayout *colonne
+        = CommencerPage(this, u"PageDonnees"_s, 510, u"TitreDonnees"_s, u"Données"_s, &mTitre);
+    mLibelle = CreerLibelle(this, u"LibelleRepertoireDonnees"_s, u"Répertoire des données"_s, 0, 0, 510, 24);
+    EmpilerAuDessus(colonne, mLibelle, 8);
+    mChamp = Accessibilite::Lier(mLibelle, CreerChamp(this, u"ChampRepertoireDonnees"_s, 0, 2, 392, 30));
     mChamp->setReadOnly(true);
-    mBoutonChoisir = CreerBouton(fenetre, u"BoutonChoisirDonnees"_s, u"Choisir…"_s, 874, 72, 110, 34);
+    mBoutonChoisir = CreerBouton(this, u"BoutonChoisirDonnees"_s, u"Choisir…"_s, 400, 0, 110, 34);
     // Two buttons show "Choisir…": a screen reader tells them apart by what each chooses.
     mBoutonChoisir->setAccessibleName(u"Choisir le répertoire des données"_s);
-    connect(mBoutonChoisir, &QPushButton::clicked, this, [this] { Choisir(); });
-    mDiagnostic = CreerLibelle(fenetre, u"Diagnostic"_s, QString(), 474, 106, 510, 66, true);
-    mBoutonDeplacer = CreerBouton(
-        fenetre, u"BoutonDeplacerBase"_s, u"Déplacer la base vers ce répertoire"_s, 474, 174, 370, 34);
+    EmpilerChemin(colonne, mChamp, mBoutonChoisir);
+    // Taller than first drawn (66 rather than 58): three lines of Noto Sans, the interface font of many desktops.
+    mDiagnostic = CreerLibelle(this, u"Diagnostic"_s, QString(), 0, 0, 510, 66, true);
+    // The desktop's reader reads the text of every label tied to no control each time the window is activated
+    // again (after a folder's choice, a message): the diagnosis is tied to the field it speaks of, and read with it.
+    mDiagnostic->setBuddy(mChamp);
+    Empiler(colonne, mDiagnostic);
+    mBoutonDeplacer
+        = CreerBouton(this, u"BoutonDeplacerBase"_s, u"Déplacer la base vers ce répertoire"_s, 0, 0, 370, 34);
     mBoutonDeplacer->setEnabled(false);
-    connect(mBoutonDeplacer, &QPushButton::clicked, this, [this] { DeplacerBase(); });
+    Empiler(colonne, mBoutonDeplacer, 2);
+    colonne->addStretch(1);
+    connect(mBoutonChoisir, &QPushButton::clicked, this,
+        [this] { BoutonChoisirDonnees_Pressed(mBoutonChoisir); });
+    connect(mBoutonDeplacer, &QPushButton::clicked, this,
+        [this] { BoutonDeplacerBase_Pressed(mBoutonDeplacer); });
     connect(mChamp, &QLineEdit::textChanged, this, &GroupeDonnees::Modifie);
+}
+
+void GroupeDonnees::BoutonChoisirDonnees_Pressed(QPushButton *)
+{
+    Choisir();
+}
+
+void GroupeDonnees::BoutonDeplacerBase_Pressed(QPushButton *)
+{
+    DeplacerBase();
 }
 
 void GroupeDonnees::AppliquerTheme()
 {
-    ControlesFenetre::AppliquerPolice(mTitre, 18, true);
-    StylesControles::DefinirCouleurTexte(mTitre, Theme::CouleurAccent());
-    StylesControles::AppliquerAide12(mLibelle);
+    OutilsParametres::AppliquerTitre(mTitre);
+    OutilsParametres::AppliquerLibelle(mLibelle);
     ControlesFenetre::AppliquerChamp(mChamp);
     for (QPushButton *bouton : {mBoutonChoisir, mBoutonDeplacer})
         StylesControles::AppliquerBouton(bouton);
@@ -152,7 +167,7 @@ QString GroupeDonnees::CheminChoisi() const
 void GroupeDonnees::Choisir()
 {
     const QString dossier = Dialogues::Courant().ChoisirDossier(
-        mFenetre, u"Répertoire des données de Quillmare"_s, mChamp->text().trimmed());
+        window(), u"Répertoire des données de Quillmare"_s, mChamp->text().trimmed());
     if (dossier.isEmpty())
         return;
     mRepertoireChoisi = dossier;
@@ -221,12 +236,12 @@ void GroupeDonnees::DeplacerBase()
     const QString cible = QDir(mRepertoireChoisi).filePath(Connexion::NomFichierBase());
     if (QFileInfo::exists(cible)) {
         Dialogues::Courant().Message(
-            mFenetre, TexteEchec(DeplacementBase::Resultat::CibleExistante, QString(), mRepertoireChoisi));
+            window(), TexteEchec(DeplacementBase::Resultat::CibleExistante, QString(), mRepertoireChoisi));
         return;
     }
     const QString cheminCible = OutilsParametres::CheminNatif(mRepertoireChoisi);
     if (const QString refus = DossierDonnees::RaisonCheminRefuse(cheminCible); !refus.isEmpty()) {
-        Dialogues::Courant().Message(mFenetre, refus);
+        Dialogues::Courant().Message(window(), refus);
         return;
     }
     Dialogues::MessageDialogue question;
@@ -236,7 +251,7 @@ void GroupeDonnees::DeplacerBase()
         + u"La copie est faite d'abord ; l'original n'est supprimé qu'une fois la "_s + u"copie vérifiée."_s;
     question.TexteAction = u"Déplacer"_s;
     question.TexteAnnuler = u"Annuler"_s;
-    if (Dialogues::Courant().Demander(mFenetre, question) == Dialogues::Bouton::Annuler)
+    if (Dialogues::Courant().Demander(window(), question) == Dialogues::Bouton::Annuler)
         return;
 
     // Until the move names the new folder, quillmare.ini names the one that holds the data, never a folder saved
@@ -246,7 +261,7 @@ void GroupeDonnees::DeplacerBase()
         try {
             ConfigurationDonnees::CommencerDeplacement(*Environnement::Configuration, quitte, cheminCible);
         } catch (const ErreurEntreeSortie &e) {
-            Dialogues::Courant().Message(mFenetre,
+            Dialogues::Courant().Message(window(),
                 u"quillmare.ini n'a pas pu être écrit : rien n'a été copié ni supprimé."_s + u"\n\n"_s
                     + OutilsDonnees::PhraseComplete(e.Message()));
             return;
@@ -257,7 +272,7 @@ void GroupeDonnees::DeplacerBase()
     // switches this one to the moved file, so every window keeps working on all the data whatever the outcome.
     DeplacementBase deplacement(source, mRepertoireChoisi);
     ProgressionDeplacement::Deplacer(
-        mFenetre, deplacement,
+        window(), deplacement,
         [this, quitte](const QString &dossier, QString &raison) {
             return EcrireConfiguration(OutilsParametres::CheminNatif(dossier), &raison, false, quitte);
         },
@@ -277,7 +292,7 @@ void GroupeDonnees::DeplacerBase()
     case DeplacementBase::Resultat::Deplacee:
         break;
     case DeplacementBase::Resultat::SourceConservee:
-        Dialogues::Courant().Message(mFenetre,
+        Dialogues::Courant().Message(window(),
             u"La base a bien été copiée, mais l'original n'a pas pu être supprimé :"_s + u"\n"_s
                 + OutilsDonnees::CheminAffiche(
                     QDir(Environnement::RepertoireDonnees).filePath(DeplacementBase::NomSourceEcartee()))
@@ -290,7 +305,7 @@ void GroupeDonnees::DeplacerBase()
         Environnement::JournaliserErreur(u"Déplacement de la base vers « "_s
             + OutilsParametres::CheminNatif(mRepertoireChoisi) + u" » non abouti : "_s
             + QString(texte).replace(u"\n\n"_s, u" "_s));
-        Dialogues::Courant().Message(mFenetre, texte);
+        Dialogues::Courant().Message(window(), texte);
         return;
     }
     }
@@ -330,7 +345,7 @@ void GroupeDonnees::ProposerRelance(const QString &chemin, const QString &texteS
         + u"compte. Le redémarrage est immédiat et ne demande rien d'autre."_s;
     question.TexteAction = u"Redémarrer maintenant"_s;
     question.TexteAnnuler = u"Plus tard"_s;
-    if (Dialogues::Courant().Demander(mFenetre, question) == Dialogues::Bouton::Annuler) {
+    if (Dialogues::Courant().Demander(window(), question) == Dialogues::Bouton::Annuler) {
         Q_EMIT Pied(texteSiPlusTard, Theme::CouleurAvertissement());
         return;
     }
@@ -341,7 +356,7 @@ void GroupeDonnees::Relancer()
 {
     const QString executable = QCoreApplication::applicationFilePath();
     if (executable.isEmpty() || !QFileInfo::exists(executable)) {
-        Dialogues::Courant().Message(mFenetre,
+        Dialogues::Courant().Message(window(),
             u"Le redémarrage automatique n'est pas possible depuis cet emplacement."_s + u"\n\n"_s
                 + u"Fermez puis rouvrez "_s + u"Quillmare"_s + u" pour utiliser le nouveau répertoire."_s);
         return;
@@ -352,7 +367,7 @@ void GroupeDonnees::Relancer()
         Environnement::Base->Fermer();
     QString raison;
     if (!Relanceur::Relancer(raison)) {
-        Dialogues::Courant().Message(mFenetre,
+        Dialogues::Courant().Message(window(),
             u"Le redémarrage automatique a échoué."_s + u"\n\n"_s + u"Fermez puis rouvrez "_s + u"Quillmare"_s
                 + u"."_s);
         return;

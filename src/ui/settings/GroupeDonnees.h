@@ -1,25 +1,26 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
+#include <QWidget>
 
 class QColor;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The data folder of the settings window: its title, the folder's field and "Choisir…", the diagnosis of the
-// folder chosen, the database's move there, the configuration (quillmare.ini) that names it and the restart that
-// follows. Its controls are children of the window, created in place among the window's own, so that they keep
-// their place in the Tab order. The window shows the folder in use once its settings are read, takes the path to
-// name from here when it saves, and shows in its footer what the group hands it.
-class GroupeDonnees : public QObject
+// The data folder's page of the settings window: its title, the folder's field and "Choisir…", the diagnosis of
+// the folder chosen, the database's move there, the configuration (quillmare.ini) that names it and the restart
+// that follows. The window shows the folder in use once its settings are read, takes the path to name from here
+// when it saves, and shows in its footer what the page hands it.
+class GroupeDonnees : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit GroupeDonnees(QDialog *fenetre);
+    explicit GroupeDonnees(QWidget *parent = nullptr);
+
+    void BoutonChoisirDonnees_Pressed(QPushButton *bouton);
+    void BoutonDeplacerBase_Pressed(QPushButton *bouton);
 
     void AppliquerTheme();
     // "Choisir…" usable once the settings are read, not while they are.
@@ -54,7 +55,6 @@ private:
     QPushButton *mBoutonChoisir = nullptr;
     QLabel *mDiagnostic = nullptr;
     QPushButton *mBoutonDeplacer = nullptr;
-    QDialog *mFenetre = nullptr;
 
     void Choisir();
     void Diagnostiquer(const QString &dossier);

@@ -11,8 +11,13 @@
 #include "ui/settings/WndPremierLancement.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -140,3 +145,137 @@ TEST_F(AccessibiliteParametres, NoPasswordCharacterTold)
 }
 
 } // namespace
+
+namespace {
+
+// What a screen reader is sent about the settings window, in order: the activations (the window-activate that the
+// bridge to assistive technology sends for a window the system activated), the focus told, and the changes of name
+// or description, each as "kind objectName".
+class JournalBus : public QObject
+{
+public:
+    explicit JournalBus(QWidget *fenetre)
+        : mFenetre(fenetre)
+    {
+        gJournal = this;
+        QAccessible::installUpdateHandler(&Noter);
+        Accessibilite::FiltrerEvenements();
+        qApp->installEventFilter(this);
+    }
+    ~JournalBus() override
+    {
+        qApp->removeEventFilter(this);
+        QAccessible::installUpdateHandler(nullptr);
+        gJournal = nullptr;
+    }
+
+    QStringList Entrees;
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::WindowActivate && evenement->spontaneous() && objet->isWidgetType())
+            Entrees << u"activation "_s + (objet == mFenetre ? u"fenetre"_s : objet->objectName());
+        return false;
+    }
+
+private:
+    static void Noter(QAccessibleEvent *evenement)
+    {
+        if (!gJournal || !evenement->object())
+            return;
+        QObject *objet = evenement->object();
+        const QString nom = objet == gJournal->mFenetre ? u"fenetre"_s : objet->objectName();
+        switch (evenement->type()) {
+        case QAccessible::Focus:
+            gJournal->Entrees << u"focus "_s + nom;
+            break;
+        case QAccessible::NameChanged:
+            gJournal->Entrees << u"nom "_s + nom;
+            break;
+        case QAccessible::DescriptionChanged:
+            gJournal->Entrees << u"description "_s + nom;
+            break;
+        default:
+            break;
+        }
+    }
+
+    static inline JournalBus *gJournal = nullptr;
+    QWidget *mFenetre;
+};
+
+// Folder dialogs that are windows of their own, modal over the settings and taking the focus, gone once shown.
+class DialoguesFenetres : public TestSupport::DialoguesFactices
+{
+public:
+    QString Chemin;
+
+protected:
+    QString OuvrirChoixDossier(QWidget *parent, const QString &, const QString &) override
+    {
+        QDialog dialogue(parent);
+        auto *champ = new QLineEdit(&dialogue);
+        champ->setObjectName(u"ChampDialogue"_s);
+        QTimer::singleShot(0, &dialogue, [&dialogue] {
+            if (QTest::qWaitForWindowActive(&dialogue))
+                dialogue.accept();
+            else
+                dialogue.reject();
+        });
+        return dialogue.exec() == QDialog::Accepted ? Chemin : QString();
+    }
+};
+
+} // namespace
+
+// The texts the desktop's reader reads with a dialog each time it is activated, after what has the focus: every label
+// shown, of three words or more, tied to no control.
+QStringList TextesLusAvecLaFenetre(QWidget &fenetre)
+{
+    QStringList textes;
+    for (QLabel *libelle : fenetre.findChildren<QLabel *>()) {
+        QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(libelle);
+        const QString texte = interface->text(QAccessible::Name);
+        if (libelle->isVisible() && texte.split(u' ', Qt::SkipEmptyParts).size() >= 3
+            && interface->relations().isEmpty())
+            textes << libelle->objectName() + u": "_s + texte;
+    }
+    return textes;
+}
+
+TEST_F(AccessibiliteParametres, AfterAFolderDialogOnlyTheFocusedControlIsTold)
+{
+    auto dialogues = std::make_shared<DialoguesFenetres>();
+    dialogues->Chemin = mDossierIni.Chemin();
+    Dialogues::Installer(dialogues);
+    TestSupport::AnnoncesFocus annonces;
+    QWidget principale;
+    principale.setObjectName(u"principale"_s);
+    principale.show();
+    WndParametres fenetre(&principale);
+    fenetre.setWindowModality(Qt::ApplicationModal);
+    fenetre.show();
+    fenetre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    for (const char *bouton : {"BoutonChoisirDonnees", "BoutonChoisirExport"}) {
+        auto *choisir = fenetre.findChild<QPushButton *>(QString::fromLatin1(bouton));
+        choisir->setFocus();
+        JournalBus journal(&fenetre);
+        QTest::keyClick(choisir, Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &fenetre; })) << bouton;
+        // Until the watcher that gives the window its activation back has ended.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !fenetre.findChild<QObject *>(u"RetourActivation"_s); }, 30000));
+        // Activated again, the window is read by the desktop's reader as its name, the labels tied to no control,
+        // then the focus told after it: with every text tied to its control, the control alone is said after the
+        // window's name, and nothing renames or redescribes the window meanwhile.
+        EXPECT_TRUE(journal.Entrees.contains(u"activation fenetre"_s))
+            << journal.Entrees.join(u", "_s).toStdString();
+        EXPECT_EQ(journal.Entrees.last(), u"focus "_s + QString::fromLatin1(bouton))
+            << journal.Entrees.join(u", "_s).toStdString();
+        EXPECT_EQ(TextesLusAvecLaFenetre(fenetre), QStringList()) << bouton;
+        EXPECT_FALSE(journal.Entrees.contains(u"nom fenetre"_s)) << bouton;
+        EXPECT_FALSE(journal.Entrees.contains(u"description fenetre"_s)) << bouton;
+    }
+}

@@ -22,6 +22,9 @@
 #include "support/TempsProcesseur.h"
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
+#include "ui/settings/GroupeDonnees.h"
+#include "ui/settings/PageMotDePasse.h"
+#include "ui/settings/PageTraitement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,7 +125,10 @@ TEST_F(WndParametresTest, AvantOuverture)
     WndParametres fenetre;
     EXPECT_EQ(fenetre.minimumSize(), QSize(1000, 660));
     EXPECT_EQ(fenetre.maximumSize(), QSize(1000, 660));
-    EXPECT_EQ(fenetre.findChildren<QWidget *>().size(), 32);
+    // The 32 controls, beside the pages that hold them.
+    QList<QWidget *> controles = fenetre.findChildren<QWidget *>();
+    controles.removeIf([](QWidget *w) { return w->objectName().startsWith(u"Page"_s); });
+    EXPECT_EQ(controles.size(), 32);
     EXPECT_FALSE(fenetre.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
     EXPECT_FALSE(fenetre.CaseIgnorerNuls()->isEnabled());
     EXPECT_FALSE(fenetre.CaseIgnorerAccents()->isChecked());
@@ -132,7 +138,9 @@ TEST_F(WndParametresTest, AvantOuverture)
     EXPECT_TRUE(fenetre.BoutonEnregistrer()->isDefault());
     EXPECT_TRUE(fenetre.findChild<QLineEdit *>(u"ChampRepertoireDonnees"_s)->isReadOnly());
     EXPECT_EQ(fenetre.ChampNouveauMdp()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(fenetre.BoutonChoisirExport()->geometry(), QRect(874, 280, 110, 34));
+    EXPECT_EQ(QRect(fenetre.BoutonChoisirExport()->mapTo(&fenetre, QPoint(0, 0)),
+                  fenetre.BoutonChoisirExport()->size()),
+        QRect(874, 280, 110, 34));
 }
 
 TEST_F(WndParametresTest, OuvertureChargeEtDiagnostique)
@@ -634,7 +642,7 @@ TEST_F(WndParametresTest, Retention)
     };
     for (const auto &c : cas) {
         qint64 valeur = 77;
-        EXPECT_EQ(WndParametres::EntierDepuisTexte(c.Texte, valeur), c.Valeur >= 0) << c.Texte.toStdString();
+        EXPECT_EQ(PageTraitement::EntierDepuisTexte(c.Texte, valeur), c.Valeur >= 0) << c.Texte.toStdString();
         EXPECT_EQ(valeur, c.Valeur >= 0 ? c.Valeur : 77) << c.Texte.toStdString();
     }
 
@@ -1197,4 +1205,95 @@ TEST_F(WndParametresTest, LeTexteDUnEchecDeLectureSEnVaUneFoisLue)
     const QStringList lignes = mEnv.LignesJournal();
     EXPECT_EQ(lignes.filter(u"occupée par un autre poste"_s).size(), 1) << lignes.join(u'\n').toStdString();
     EXPECT_EQ(lignes.filter(u"Lecture de la base de données reprise."_s).size(), 1);
+}
+
+// The processing page alone: filled from a row, checked, then copied back into another row; a refused retention
+// leaves the row as it was and names the field at fault.
+TEST_F(WndParametresTest, LaPageDeTraitementSeulePrendEtRendLaLigne)
+{
+    PageTraitement page;
+    page.show();
+    Parametre lu;
+    lu.RepertoireExport = u"/srv/exports"_s;
+    lu.RetentionEcrituresMois = 24;
+    lu.IgnorerAccents = false;
+    lu.LibelleCentralisation = u"Centralisation"_s;
+    page.Charger(lu);
+    EXPECT_EQ(page.ChampRetention()->text(), u"24"_s);
+    EXPECT_TRUE(page.CaseIgnorerNuls()->isChecked());
+
+    page.ChampRetention()->setText(u" 36 "_s);
+    page.CaseIgnorerAccents()->setChecked(true);
+    EXPECT_TRUE(page.Verifier().isEmpty());
+    Parametre ecrit;
+    page.Appliquer(ecrit);
+    EXPECT_EQ(ecrit.RepertoireExport, u"/srv/exports"_s);
+    EXPECT_EQ(ecrit.RetentionEcrituresMois, 36);
+    EXPECT_TRUE(ecrit.IgnorerAccents);
+    EXPECT_EQ(ecrit.LibelleCentralisation, u"Centralisation"_s);
+
+    page.ChampRetention()->setText(u"601"_s);
+    EXPECT_EQ(page.Verifier(),
+        u"Le délai de conservation doit être un nombre entier de mois. Indiquez 0 pour conserver sans limite."_s);
+    EXPECT_EQ(page.focusWidget(), page.ChampRetention());
+}
+
+// The password page alone: without a row it stores nothing; with one, a password applied is stored in the database
+// and handed to the window (a hash that verifies it), and its removal hands empty texts.
+TEST_F(WndParametresTest, LaPageDuMotDePasseSeuleStockeEtPrevientLaFenetre)
+{
+    PageMotDePasse page;
+    QStringList changements;
+    QObject::connect(&page, &PageMotDePasse::MotDePasseChange, &page,
+        [&](const QString &hash, const QString &sel) { changements << hash + u"/"_s + sel; });
+    page.ChampNouveauMdp()->setText(u"Secret-2024"_s);
+    page.ChampConfirmationMdp()->setText(u"Secret-2024"_s);
+    page.BoutonAppliquerMdp()->click();
+    EXPECT_EQ(page.ErreurMdp()->text(),
+        u"Le paramétrage n'a pas pu être lu : le mot de passe n'a pas été modifié."_s);
+    EXPECT_FALSE(Stocke()->MotDePasseDefini());
+
+    const Parametre lu = *Stocke();
+    page.Charger(&lu);
+    EXPECT_EQ(page.EtatMotDePasse()->text(), u"Aucun mot de passe : ces paramètres sont libres d'accès."_s);
+    EXPECT_FALSE(page.BoutonSupprimerMdp()->isEnabled());
+    page.ChampNouveauMdp()->setText(u"Secret-2024"_s);
+    page.ChampConfirmationMdp()->setText(u"Secret-2024"_s);
+    EXPECT_TRUE(page.MotDePasseSaisi());
+    page.BoutonAppliquerMdp()->click();
+    ASSERT_EQ(changements.size(), 1);
+    const std::optional<Parametre> stocke = Stocke();
+    EXPECT_EQ(changements.first(), stocke->MotDePasseHash + u"/"_s + stocke->MotDePasseSel);
+    EXPECT_TRUE(
+        MotDePasse::VerifierMotDePasse(u"Secret-2024"_s, stocke->MotDePasseHash, stocke->MotDePasseSel));
+    EXPECT_FALSE(page.MotDePasseSaisi());
+    EXPECT_TRUE(page.BoutonSupprimerMdp()->isEnabled());
+
+    mEnv.Dialogues().RepondreDemande(Bouton::Action);
+    page.BoutonSupprimerMdp()->click();
+    EXPECT_EQ(changements.last(), u"/"_s);
+    EXPECT_FALSE(Stocke()->MotDePasseDefini());
+}
+
+// The data folder page alone: it shows the folder in use, names the one chosen for a save, and hands the window
+// its footer's text when the restart is put off.
+TEST_F(WndParametresTest, LaPageDesDonneesSeuleNommeLeDossierChoisi)
+{
+    GroupeDonnees page;
+    page.show();
+    page.Montrer();
+    EXPECT_EQ(page.CheminInitial(), QDir::toNativeSeparators(Environnement::RepertoireDonnees));
+    EXPECT_EQ(page.CheminChoisi(), page.CheminInitial());
+    mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
+    page.findChild<QPushButton *>(u"BoutonChoisirDonnees"_s)->click();
+    EXPECT_EQ(page.CheminChoisi(), QDir::toNativeSeparators(mAutre.Chemin()));
+    EXPECT_TRUE(page.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->isEnabled());
+
+    QStringList pied;
+    QObject::connect(
+        &page, &GroupeDonnees::Pied, &page, [&](const QString &texte, const QColor &) { pied << texte; });
+    mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
+    page.ProposerRelance(page.CheminChoisi(), u"Plus tard."_s);
+    EXPECT_EQ(pied, QStringList {u"Plus tard."_s});
+    EXPECT_EQ(mRelances, 0);
 }
