@@ -1207,9 +1207,9 @@ class Parcours:
         self.etape = "fenêtre principale"
         marque = self.marque_principale
         principale = self.fenetre("^Quillmare [0-9.]+$")
-        # The window is activated as the wizard closes, while its lists are read: the client-file menu, already
-        # showing the wizard's client file, may be said before the focus goes on to the journal menu.
-        self.verifier_focus("ouverture de la fenêtre principale", AUCUN_JOURNAL, un_seul=False)
+        # The window is activated as the wizard closes, while its lists are read: it takes the focus only once page 0
+        # is ready, on the journal menu.
+        self.verifier_focus("ouverture de la fenêtre principale", AUCUN_JOURNAL)
         self.attendre_parole("menu des journaux à l'ouverture, le dossier de l'assistant choisi", marque,
                              lambda t: "Journal de banque" in t and "Choisissez un journal" in t)
         self.etape = "choix du dossier, du journal et du relevé"

@@ -13,6 +13,8 @@
 #include "ui/main/Canevas.h"
 #include "ui/main/ListePourcentages.h"
 #include "ui/main/ModeleApercu.h"
+#include "ui/main/PageGestion.h"
+#include "ui/main/PageOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
@@ -122,6 +125,7 @@ void WndMain::CreateControls()
     _CreateControls0();
     _CreateControls1();
     AppliquerAncrages();
+    mPageGestion->RepositionnerGestion();
 }
 
 template <typename T>
@@ -175,12 +179,28 @@ void WndMain::_CreateControls0()
         = Creer<QStackedWidget>(u"PanneauPages"_s, -1, QRect(16, 110, 978, 508), true, true, true, true);
     PanneauPages->setFocusPolicy(Qt::NoFocus);
     for (int i = 0; i < 4; ++i) {
-        auto *page = new QWidget(PanneauPages);
+        QWidget *page = nullptr;
+        if (i == 1) {
+            mPageOptions = new PageOptions(PanneauPages);
+            page = mPageOptions;
+        } else if (i == 3) {
+            mPageGestion = new PageGestion(PanneauPages);
+            page = mPageGestion;
+        } else {
+            page = new QWidget(PanneauPages);
+        }
         page->setObjectName(u"Page"_s + QString::number(i));
         PanneauPages->addWidget(page);
         mPages.append(page);
     }
     PanneauPages->setCurrentIndex(0);
+    connect(mPageGestion, &PageGestion::DossiersDemandes, this,
+        [this](QWidget *depuis) { OuvrirDossiers(depuis); });
+    connect(mPageGestion, &PageGestion::JournauxDemandes, this,
+        [this](QWidget *depuis) { OuvrirJournaux(depuis); });
+    connect(
+        mPageGestion, &PageGestion::ReglesDemandees, this, [this](QWidget *depuis) { OuvrirRegles(depuis); });
+    connect(mPageGestion, &PageGestion::AccueilDemande, this, [this] { RetourAccueil(); });
 
     LibelleDossier
         = CreerLibelle(u"LibelleDossier"_s, 0, QRect(28, 122, 954, 24), true, false, u"Dossier client"_s);
@@ -216,25 +236,6 @@ void WndMain::_CreateControls0()
     ErreurFichier = CreerLibelle(u"ErreurFichier"_s, 0, QRect(28, 324, 954, 25), true, false, QString());
     MessageManquant
         = CreerLibelle(u"MessageManquant"_s, 0, QRect(28, 362, 954, 56), true, false, QString(), true);
-
-    LibelleRecap
-        = CreerLibelle(u"LibelleRecap"_s, 1, QRect(28, 122, 300, 24), false, false, u"Récapitulatif"_s);
-    // Wider and taller than the layout's 380 x 150, so that a fixed-width line holds a label and a usual company
-    // name and a long one wraps without being cut; the check boxes and the lines under it move accordingly.
-    Recapitulatif
-        = CreerLibelle(u"Recapitulatif"_s, 1, QRect(28, 146, 600, 190), false, false, QString(), true);
-    CaseVentiler = Creer<QCheckBox>(u"CaseVentiler"_s, 1, QRect(644, 146, 250, 30), true, true, false, false);
-    CaseVentiler->setText(u"Ventiler les écritures"_s);
-    CaseExcel = Creer<QCheckBox>(u"CaseExcel"_s, 1, QRect(644, 188, 250, 30), true, true, false, false);
-    CaseExcel->setText(u"Envoyer dans Excel"_s);
-    CaseSansCentralisation = Creer<QCheckBox>(
-        u"CaseSansCentralisation"_s, 1, QRect(644, 230, 250, 30), true, true, false, false);
-    CaseSansCentralisation->setText(u"Pas de centralisation"_s);
-    // A reader's message may take two lines, and the help text wraps on narrower windows: both labels are
-    // taller than the layout's single lines.
-    NbOperations = CreerLibelle(u"NbOperations"_s, 1, QRect(28, 346, 954, 72), true, false, QString(), true);
-    AideVentilation
-        = CreerLibelle(u"AideVentilation"_s, 1, QRect(28, 426, 954, 66), true, false, QString(), true);
 
     EtapeTexte = CreerLibelle(u"EtapeTexte"_s, 2, QRect(28, 122, 954, 24), true, false, QString());
     Progression = Creer<QProgressBar>(u"Progression"_s, 2, QRect(28, 146, 954, 18), true, true, true, false);
@@ -278,42 +279,6 @@ void WndMain::_CreateControls1()
     BoutonAideImport->setEnabled(false);
     connect(BoutonAideImport, &QPushButton::clicked, this, [this] { OuvrirAideImport(); });
 
-    struct Tuile
-    {
-        Canevas **CanevasTuile;
-        QPushButton **Bouton;
-        QLabel **Aide;
-        QString Nom;
-        QString Legende;
-        int Pictogramme;
-        std::function<void()> Action;
-    };
-    const QList<Tuile> tuiles {
-        {&CanevasDossiers, &BoutonGestionDossiers, &AideDossiers, u"Dossiers"_s, u"Dossiers clients"_s, 1,
-            [this] { OuvrirDossiers(BoutonGestionDossiers); }},
-        {&CanevasJournaux, &BoutonGestionJournaux, &AideJournaux, u"Journaux"_s, u"Journaux de banque"_s, 2,
-            [this] { OuvrirJournaux(BoutonGestionJournaux); }},
-        {&CanevasRegles, &BoutonGestionRegles, &AideRegles, u"Regles"_s, u"Règles de ventilation"_s, 3,
-            [this] { OuvrirRegles(BoutonGestionRegles); }},
-        {&CanevasAccueil, &BoutonGestionAccueil, &AideAccueil, u"Accueil"_s, u"Retour à l'accueil"_s, 0,
-            [this] { RetourAccueil(); }},
-    };
-    int gauche = 28;
-    for (const Tuile &tuile : tuiles) {
-        *tuile.CanevasTuile = Creer<Canevas>(
-            u"Canevas"_s + tuile.Nom, 3, QRect(gauche + 89, 138, 48, 48), true, true, false, false);
-        const int pictogramme = tuile.Pictogramme;
-        (*tuile.CanevasTuile)->DefinirPeinture([this, pictogramme](QPainter &peintre) {
-            DessinerTuile(peintre, pictogramme);
-        });
-        *tuile.Bouton = CreerBouton(u"BoutonGestion"_s + tuile.Nom, 3, QRect(gauche, 202, 226, 34), true,
-            false, false, tuile.Legende);
-        connect(*tuile.Bouton, &QPushButton::clicked, this, tuile.Action);
-        *tuile.Aide = CreerLibelle(
-            u"Aide"_s + tuile.Nom, 3, QRect(gauche, 244, 226, 66), false, false, QString(), true);
-        gauche += 242;
-    }
-
     BoutonBases = CreerBouton(u"BoutonBases"_s, -1, QRect(16, 634, 140, 34), true, false, true, u"Bases"_s);
     connect(BoutonBases, &QPushButton::clicked, this, [this] { AllerA(3); });
     BoutonOptions
@@ -350,6 +315,14 @@ void WndMain::AppliquerAncrages()
             rect.translate(-PanneauGauche, -PanneauHaut);
         ancrage.Controle->setGeometry(rect);
     }
+    // The page panel lays out only the page it shows; the others are laid out here, so that their controls stand
+    // where they will be shown before they are.
+    for (QWidget *page : std::as_const(mPages)) {
+        if (page->layout() && page != PanneauPages->currentWidget()) {
+            page->setGeometry(PanneauPages->contentsRect());
+            page->layout()->setGeometry(page->rect());
+        }
+    }
 }
 
 void WndMain::Placer(QWidget *controle, qint64 x, qint64 y, qint64 largeur, qint64 hauteur)
@@ -384,14 +357,24 @@ void WndMain::Event_Opening()
     DefinirOrdreTabulation();
     // While the database is held by a commit (the start-up's purge starts as the window shows), page 0 shows at
     // once and its lists come with the answer.
+    // The first-run wizard gone, the window is activated again while the lists are read, before page 0 says where
+    // the focus goes: it takes none until then, and the focus lands once, where page 0 puts it.
     const auto listes = [this](bool tardive) {
         const RetenueFocus retenue(*this);
-        ChargerReferentiels(true, [this](bool listesTardives) {
-            if (listesTardives)
-                ReplacerFocus();
-        });
+        const bool apresAssistant = mDossiersAvantAssistant.has_value();
+        {
+            std::optional<SansFocus> attente;
+            if (apresAssistant)
+                attente.emplace(*this);
+            ChargerReferentiels(true, [this](bool listesTardives) {
+                if (listesTardives)
+                    ReplacerFocus();
+            });
+        }
         if (!tardive)
             AllerA(0);
+        else if (apresAssistant)
+            PlacerFocus();
     };
     if (!OuvrirAssistantSiNecessaire(listes))
         AllerA(0);
@@ -402,7 +385,7 @@ void WndMain::Event_Opening()
 void WndMain::Event_Resized()
 {
     RepositionnerTraitement();
-    RepositionnerGestion();
+    mPageGestion->RepositionnerGestion();
 }
 
 void WndMain::AppliquerLibelle(QLabel *libelle)
@@ -411,21 +394,9 @@ void WndMain::AppliquerLibelle(QLabel *libelle)
     StylesControles::DefinirCouleurTexte(libelle, Theme::CouleurTexteSecondaire());
 }
 
-void WndMain::AppliquerCase(QCheckBox *caseACocher)
-{
-    caseACocher->setFont(Theme::FonteInterface(14));
-}
-
 void WndMain::AppliquerBouton(QPushButton *bouton)
 {
     StylesControles::AppliquerBouton(bouton);
-}
-
-void WndMain::AppliquerAideTuile(QLabel *libelle, const QString &texte)
-{
-    libelle->setFont(Theme::FonteInterface(12));
-    StylesControles::DefinirCouleurTexte(libelle, Theme::CouleurTexteSecondaire());
-    libelle->setText(texte);
 }
 
 void WndMain::AppliquerTheme()
@@ -436,19 +407,15 @@ void WndMain::AppliquerTheme()
     };
     libelleStyle(TitrePage, Theme::FonteInterface(30, true), Theme::CouleurTexte());
     libelleStyle(SousTitre, Theme::FonteInterface(12), Theme::CouleurTexteSecondaire());
-    for (QLabel *libelle : {LibelleDossier, LibelleJournal, LibelleFichier, LibelleRecap,
-             LibelleJournalTraitement, LibelleApercu})
+    for (QLabel *libelle :
+        {LibelleDossier, LibelleJournal, LibelleFichier, LibelleJournalTraitement, LibelleApercu})
         AppliquerLibelle(libelle);
     ChoixDossier->setFont(Theme::FonteInterface(14));
     ChoixJournal->setFont(Theme::FonteInterface(14));
     ChampFichier->setFont(Theme::FonteInterface(14));
     libelleStyle(ErreurFichier, Theme::FonteInterface(12), Theme::CouleurErreur());
     libelleStyle(MessageManquant, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
-    libelleStyle(Recapitulatif, Theme::FonteChasseFixe(14), Theme::CouleurTexte());
-    for (QCheckBox *caseACocher : {CaseVentiler, CaseExcel, CaseSansCentralisation})
-        AppliquerCase(caseACocher);
-    libelleStyle(NbOperations, Theme::FonteInterface(14, true), Theme::CouleurAccent());
-    libelleStyle(AideVentilation, Theme::FonteInterface(12), Theme::CouleurTexteSecondaire());
+    mPageOptions->AppliquerTheme();
     libelleStyle(EtapeTexte, Theme::FonteInterface(14, true), Theme::CouleurAccent());
     JournalTraitement->setFont(Theme::FonteInterface(14));
     Apercu->setFont(Theme::FonteChasseFixe(12));
@@ -457,25 +424,22 @@ void WndMain::AppliquerTheme()
     Equilibre->setFont(Theme::FonteInterface(14, true));
     for (QPushButton *bouton :
         {BoutonCreerDossier, BoutonCreerJournal, BoutonParcourir, BoutonCopier, BoutonExcel, BoutonApercuPdf,
-            BoutonAideImport, BoutonBases, BoutonOptions, BoutonSuivant, BoutonQuitter, BoutonGestionDossiers,
-            BoutonGestionJournaux, BoutonGestionRegles, BoutonGestionAccueil})
+            BoutonAideImport, BoutonBases, BoutonOptions, BoutonSuivant, BoutonQuitter})
         AppliquerBouton(bouton);
-    AppliquerAideTuile(AideDossiers, u"Créer, modifier et désactiver les dossiers clients."_s);
-    AppliquerAideTuile(AideJournaux, u"Code journal et compte de banque, dossier par dossier."_s);
-    AppliquerAideTuile(
-        AideRegles, u"Mots-clés et comptes d'affectation. La dernière règle reconnue l'emporte."_s);
-    AppliquerAideTuile(AideAccueil, u"Revenir à la conversion d'un relevé."_s);
+    mPageGestion->AppliquerTheme();
 }
 
 void WndMain::DefinirOrdreTabulation()
 {
     // One chain over every page: the stops of the page shown come first, then the bottom row (Suivant, Quitter,
     // Bases, Options), then back to the page. Hidden pages and disabled controls are skipped by the toolkit.
-    const QList<QWidget *> chaine {ChoixDossier, BoutonCreerDossier, ChoixJournal, BoutonCreerJournal,
-        ChampFichier, BoutonParcourir, CaseVentiler, CaseExcel, CaseSansCentralisation, JournalTraitement,
-        Apercu, BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport, BoutonGestionDossiers,
-        BoutonGestionJournaux, BoutonGestionRegles, BoutonGestionAccueil, BoutonSuivant, BoutonQuitter,
-        BoutonBases, BoutonOptions};
+    QList<QWidget *> chaine {
+        ChoixDossier, BoutonCreerDossier, ChoixJournal, BoutonCreerJournal, ChampFichier, BoutonParcourir};
+    chaine << mPageOptions->OrdreTabulation();
+    chaine << QList<QWidget *> {
+        JournalTraitement, Apercu, BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport};
+    chaine << mPageGestion->OrdreTabulation();
+    chaine << QList<QWidget *> {BoutonSuivant, BoutonQuitter, BoutonBases, BoutonOptions};
     for (qsizetype i = 0; i + 1 < chaine.size(); ++i)
         QWidget::setTabOrder(chaine[i], chaine[i + 1]);
 }
@@ -548,34 +512,6 @@ void WndMain::RepositionnerTraitement()
         Placer(bouton, gauche, b - 34, bouton->width(), -1);
         gauche += bouton->width() + 8;
     }
-}
-
-void WndMain::RepositionnerGestion()
-{
-    if (!CanevasDossiers)
-        return;
-    const qint64 l = PanneauPages->x();
-    const qint64 w = PanneauPages->width();
-    const qint64 t = PanneauPages->y();
-    const qint64 c = qMax<qint64>((w - 24 - 48) / 4, 140);
-    const qint64 y = t + 28;
-    qint64 x = l + 12;
-    PlacerTuile(CanevasDossiers, BoutonGestionDossiers, AideDossiers, x, y, c);
-    x += c + 16;
-    PlacerTuile(CanevasJournaux, BoutonGestionJournaux, AideJournaux, x, y, c);
-    x += c + 16;
-    PlacerTuile(CanevasRegles, BoutonGestionRegles, AideRegles, x, y, c);
-    x += c + 16;
-    PlacerTuile(CanevasAccueil, BoutonGestionAccueil, AideAccueil, x, y, c);
-}
-
-void WndMain::PlacerTuile(
-    Canevas *canevas, QPushButton *bouton, QLabel *aide, qint64 x, qint64 y, qint64 largeur)
-{
-    Placer(canevas, x + (largeur - 48) / 2, y, 48, 48);
-    Placer(bouton, x, y + 48 + 12, largeur, -1);
-    const qint64 hautBouton = bouton->y() + (bouton->parentWidget() == mContenu ? 0 : PanneauPages->y());
-    Placer(aide, x, hautBouton + 34 + 8, largeur, -1);
 }
 
 int WndMain::LargeurNecessaire(QPushButton *bouton, const QStringList &legendes)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 class Canevas;
 class ConversionService;
@@ -25,6 +26,8 @@ class ListeApercu;
 class ListePourcentages;
 class ModeleApercu;
 class ModeleJournalTraitement;
+class PageGestion;
+class PageOptions;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -146,13 +149,9 @@ private:
     void AjusterLargeurs();
     static int LargeurNecessaire(QPushButton *bouton, const QStringList &legendes);
     void AppliquerLibelle(QLabel *libelle);
-    void AppliquerCase(QCheckBox *caseACocher);
     void AppliquerBouton(QPushButton *bouton);
-    void AppliquerAideTuile(QLabel *libelle, const QString &texte);
     void DefinirOrdreTabulation();
     void RepositionnerTraitement();
-    void RepositionnerGestion();
-    void PlacerTuile(Canevas *canevas, QPushButton *bouton, QLabel *aide, qint64 x, qint64 y, qint64 largeur);
 
     // Navigation.
     void PageSuivante();
@@ -175,6 +174,21 @@ private:
         WndMain &mFenetre;
     };
     void RelacherFocus();
+    // While one lives, no control of the window takes the focus: the control the window last had is forgotten and
+    // every control refuses the focus, so that the window, activated again meanwhile (as a dialog over it closes),
+    // focuses nothing. Once it is gone the controls take the focus again, and the page is given it in one move
+    // (PlacerFocus), where a screen reader would otherwise have heard the control the window had first.
+    class SansFocus
+    {
+    public:
+        explicit SansFocus(WndMain &fenetre);
+        ~SansFocus();
+        SansFocus(const SansFocus &) = delete;
+        SansFocus &operator=(const SansFocus &) = delete;
+
+    private:
+        QList<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> mPolitiques;
+    };
     // For the life of the object, while a window opened from this one (the settings, the rules) is open: as soon as
     // that window has the focus, the focus of this one is placed where the user goes on once it closes. The window
     // system gives this window its activation back at a later turn of the event loop, and with it the focus to the
@@ -215,7 +229,6 @@ private:
     // Where a text the page only paints is said to a screen reader (Accessibilite::Annoncer).
     QWidget *PorteurAnnonce() const;
     void IconePage_Paint(QPainter &peintre);
-    void DessinerTuile(QPainter &peintre, int pictogramme);
 
     // Choice page.
     // What follows a read of the window, told whether its answer came late (LectureSansAttente::Lire): what the
@@ -263,8 +276,6 @@ private:
     // comes; a count that comes once the page or its choices have changed is dropped.
     FormatReleve::Formats AfficherRecapitulatif(
         const Dossier &dossier, const JournalBanque &journal, bool garderChoix, Suite ensuite = {});
-    void AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,
-        FormatReleve::Formats format, qint64 nbRegles);
     void CompterOperations(FormatReleve::Formats format);
     // The count of a finished read on NbOperations, and "Lancer le traitement" enabled accordingly.
     void AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k);
@@ -276,10 +287,6 @@ private:
     // A button whose work runs on a worker: disabled meanwhile, unless it has the keyboard focus, which stays on it
     // (its handler ignores a press while the work runs).
     void Occuper(QPushButton *bouton);
-    static QString Ligne(const QString &libelle, const QString &valeur);
-    // The recapitulation's text, the rules' count given as shown.
-    static QString TexteRecapitulatif(const Dossier &dossier, const JournalBanque &journal,
-        FormatReleve::Formats format, const QString &nbRegles);
 
     // Processing run.
     // Readies page 2 and reads the settings; DemarrerTraitement then starts the run on them.
@@ -356,13 +363,6 @@ private:
     QPushButton *BoutonParcourir = nullptr;
     QLabel *ErreurFichier = nullptr;
     QLabel *MessageManquant = nullptr;
-    QLabel *LibelleRecap = nullptr;
-    QLabel *Recapitulatif = nullptr;
-    QCheckBox *CaseVentiler = nullptr;
-    QCheckBox *CaseExcel = nullptr;
-    QCheckBox *CaseSansCentralisation = nullptr;
-    QLabel *NbOperations = nullptr;
-    QLabel *AideVentilation = nullptr;
     QLabel *EtapeTexte = nullptr;
     QProgressBar *Progression = nullptr;
     QLabel *LibelleJournalTraitement = nullptr;
@@ -376,18 +376,6 @@ private:
     QPushButton *BoutonExcel = nullptr;
     QPushButton *BoutonApercuPdf = nullptr;
     QPushButton *BoutonAideImport = nullptr;
-    Canevas *CanevasDossiers = nullptr;
-    QPushButton *BoutonGestionDossiers = nullptr;
-    QLabel *AideDossiers = nullptr;
-    Canevas *CanevasJournaux = nullptr;
-    QPushButton *BoutonGestionJournaux = nullptr;
-    QLabel *AideJournaux = nullptr;
-    Canevas *CanevasRegles = nullptr;
-    QPushButton *BoutonGestionRegles = nullptr;
-    QLabel *AideRegles = nullptr;
-    Canevas *CanevasAccueil = nullptr;
-    QPushButton *BoutonGestionAccueil = nullptr;
-    QLabel *AideAccueil = nullptr;
     QPushButton *BoutonBases = nullptr;
     QPushButton *BoutonOptions = nullptr;
     QPushButton *BoutonQuitter = nullptr;
@@ -395,6 +383,8 @@ private:
 
     QWidget *mContenu = nullptr;
     QList<QWidget *> mPages;
+    PageOptions *mPageOptions = nullptr; // page 1
+    PageGestion *mPageGestion = nullptr; // page 3
     QList<Ancrage> mAncrages;
     ModeleJournalTraitement *mModeleJournal = nullptr;
     ModeleApercu *mModeleApercu = nullptr;

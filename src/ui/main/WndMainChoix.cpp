@@ -18,6 +18,7 @@
 #include "ui/common/TacheFond.h"
 #include "ui/common/Theme.h"
 #include "ui/main/DossierReleves.h"
+#include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
 
 #include <QAction>
@@ -439,14 +440,6 @@ void WndMain::CreerJournal()
     MettreAJourEtat();
 }
 
-QString WndMain::Ligne(const QString &libelle, const QString &valeur)
-{
-    QString ligne = libelle;
-    while (ligne.size() < 16)
-        ligne += u' ';
-    return ligne + u" : "_s + NormalisationTexte::TexteAffichable(valeur) + u"\n"_s;
-}
-
 void WndMain::PreparerOptions()
 {
     const std::optional<Dossier> dossier = DossierChoisi();
@@ -454,7 +447,7 @@ void WndMain::PreparerOptions()
     if (!dossier || !journal || !mFichier)
         return;
     const FormatReleve::Formats format = AfficherRecapitulatif(*dossier, *journal, false);
-    NbOperations->setText(u"Lecture du fichier…"_s);
+    mPageOptions->MontrerLectureFichier();
     CompterOperations(format);
 }
 
@@ -496,7 +489,8 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
                     return;
             }
             const RetenueFocus retenue(*this);
-            AfficherRecapitulatif(dossier, journal, garderChoix, format, std::max<qint64>(nbRegles, 0));
+            mPageOptions->AfficherRecapitulatif(
+                dossier, journal, garderChoix, format, std::max<qint64>(nbRegles, 0));
             if (tardive)
                 ReplacerFocus();
             if (ensuite)
@@ -505,68 +499,20 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
                 PageSuivante();
         });
     if (!lu) {
-        Recapitulatif->setText(TexteRecapitulatif(dossier, journal, format, u"lecture…"_s));
+        mPageOptions->AfficherRecapitulatifEnLecture(dossier, journal, format);
         MontrerLectureRegles();
     }
     return format;
-}
-
-QString WndMain::TexteRecapitulatif(const Dossier &dossier, const JournalBanque &journal,
-    FormatReleve::Formats format, const QString &nbRegles)
-{
-    QString recapitulatif = Ligne(u"Type du fichier"_s, FormatReleve::LibelleFormat(format));
-    recapitulatif += Ligne(u"Dossier"_s, dossier.RaisonSociale);
-    recapitulatif += Ligne(u"Journal de banque"_s, journal.CodeJournal);
-    recapitulatif += Ligne(u"Compte de banque"_s, journal.CompteBanque);
-    recapitulatif += Ligne(u"Compte d'attente"_s, dossier.CompteAttente);
-    recapitulatif += Ligne(u"Nb ventilations"_s, nbRegles);
-    // The last line break would leave an empty last line in the label.
-    return recapitulatif.chopped(1);
 }
 
 void WndMain::MontrerLectureRegles()
 {
     if (mPageCourante != 1 || !mLectureRegles->EnCours())
         return;
-    const QString erreur = mLectureRegles->Erreur();
-    QString texte = erreur.isEmpty() ? u"Lecture des règles de ventilation du dossier…"_s
-                                     : LectureSansAttente::TexteEchec(erreur);
-    if (mLancementDemande)
-        texte += u"\nLe traitement démarrera dès qu'elles seront lues."_s;
-    // The run held for its rules is said where the focus is, once for each new state of the wait.
-    const bool dire = mLancementDemande && AideVentilation->text() != texte;
-    AideVentilation->setText(texte);
-    if (QWidget *focus = QApplication::focusWidget(); dire && focus && focus->window() == this)
-        Accessibilite::Annoncer(focus, texte.simplified());
-    // A failure is said in the colour of page 0's failures, not as the option's help.
-    StylesControles::DefinirCouleurTexte(
-        AideVentilation, erreur.isEmpty() ? Theme::CouleurTexteSecondaire() : Theme::CouleurAvertissement());
-}
-
-void WndMain::AfficherRecapitulatif(const Dossier &dossier, const JournalBanque &journal, bool garderChoix,
-    FormatReleve::Formats format, qint64 nbRegles)
-{
-    Recapitulatif->setText(
-        TexteRecapitulatif(dossier, journal, format, nbRegles > 0 ? QString::number(nbRegles) : u"Aucune"_s));
-    StylesControles::DefinirCouleurTexte(AideVentilation, Theme::CouleurTexteSecondaire());
-
-    if (nbRegles > 0) {
-        // Rules that were there already keep the user's choice; rules that have just appeared are applied.
-        const bool choixValable = garderChoix && CaseVentiler->isEnabled();
-        CaseVentiler->setEnabled(true);
-        if (!choixValable)
-            CaseVentiler->setChecked(true);
-        CaseVentiler->setToolTip(QString());
-        AideVentilation->setText(u"Les opérations qu'aucune règle ne reconnaît iront au compte d'attente "_s
-            + dossier.CompteAttente + u"."_s);
-    } else {
-        CaseVentiler->setChecked(false);
-        CaseVentiler->setEnabled(false);
-        CaseVentiler->setToolTip(u"Aucune règle de ventilation pour ce dossier."_s);
-        AideVentilation->setText(
-            u"Ce dossier n'a aucune règle de ventilation : toutes les opérations iront au compte d'attente "_s
-            + dossier.CompteAttente + u".\nVous pouvez en créer par le menu « Bases »."_s);
-    }
+    // The run held for its rules is said where the focus is.
+    const QString dire = mPageOptions->MontrerLectureRegles(mLectureRegles->Erreur(), mLancementDemande);
+    if (QWidget *focus = QApplication::focusWidget(); !dire.isEmpty() && focus && focus->window() == this)
+        Accessibilite::Annoncer(focus, dire);
 }
 
 void WndMain::CompterOperations(FormatReleve::Formats format)
@@ -626,30 +572,10 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
 
 void WndMain::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k)
 {
-    if (!erreur.isEmpty()) {
-        // The reader's message may already say that the file could not be read: it then stands alone rather
-        // than repeat the sentence.
-        const QString debut = u"Ce fichier n'a pas pu être lu"_s;
-        const bool dejaDit
-            = erreur.startsWith(u"Le fichier n'a pas pu être lu"_s) || erreur.startsWith(debut);
-        NbOperations->setText(dejaDit ? erreur : debut + u" : "_s + erreur);
-        StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurErreur());
-        BoutonSuivant->setEnabled(false);
-        // "Lancer le traitement" now does nothing: the reason is said where the user is.
-        Accessibilite::Annoncer(PorteurAnnonce(), NbOperations->text());
-        return;
-    }
-    BoutonSuivant->setEnabled(n >= 1);
-    if (n == 0) {
-        NbOperations->setText(u"Aucune opération exploitable dans ce fichier."_s);
-        StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAvertissement());
-        return;
-    }
-    QString texte = QString::number(n) + u" opération(s) détectée(s) dans le fichier."_s;
-    if (k >= 1)
-        texte += u"  ("_s + QString::number(k) + u" ligne(s) écartée(s))"_s;
-    NbOperations->setText(texte);
-    StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAccent());
+    BoutonSuivant->setEnabled(mPageOptions->AfficherDecompte(erreur, n, k));
+    // "Lancer le traitement" now does nothing: the reason is said where the user is.
+    if (!erreur.isEmpty())
+        Accessibilite::Annoncer(PorteurAnnonce(), mPageOptions->TexteDecompte());
 }
 
 bool WndMain::LectureEnCours() const

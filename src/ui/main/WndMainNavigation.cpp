@@ -15,6 +15,8 @@
 #include "ui/common/Theme.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/ListePourcentages.h"
+#include "ui/main/PageGestion.h"
+#include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
 
 #include <QAction>
@@ -135,19 +137,13 @@ void WndMain::PlacerFocus()
             cible = BoutonSuivant;
         break;
     case 1:
-        // "Ventiler les écritures" is disabled for a client file without rules.
-        for (QWidget *option : {CaseVentiler, CaseExcel, CaseSansCentralisation}) {
-            if (option->isEnabled()) {
-                cible = option;
-                break;
-            }
-        }
+        cible = mPageOptions->PremierControle();
         break;
     case 2:
         cible = JournalTraitement;
         break;
     case 3:
-        cible = BoutonGestionDossiers;
+        cible = mPageGestion->PremierControle();
         break;
     default:
         break;
@@ -201,6 +197,28 @@ void WndMain::RelacherFocus()
         focusNextPrevChild(true);
 }
 
+WndMain::SansFocus::SansFocus(WndMain &fenetre)
+{
+    // Forgotten first: a control that refuses the focus would still get it back with the window's activation.
+    if (QWidget *focus = fenetre.focusWidget())
+        focus->clearFocus();
+    const QList<QWidget *> controles = fenetre.findChildren<QWidget *>();
+    for (QWidget *controle : controles) {
+        if (controle->focusPolicy() != Qt::NoFocus) {
+            mPolitiques.append({controle, controle->focusPolicy()});
+            controle->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+}
+
+WndMain::SansFocus::~SansFocus()
+{
+    for (const auto &[controle, politique] : std::as_const(mPolitiques)) {
+        if (controle)
+            controle->setFocusPolicy(politique);
+    }
+}
+
 bool WndMain::focusNextPrevChild(bool suivant)
 {
     // Also how the toolkit moves the focus off a control that it hides or disables: while the focus is held,
@@ -232,7 +250,7 @@ void WndMain::PlacerFocusApres(QWidget *controle)
 bool WndMain::EstBoutonRetour(const QWidget *controle) const
 {
     // The bottom row's "Quitter" / "Étape précédente" / "Retour à l'accueil", and the home tile captioned like it.
-    return controle && (controle == BoutonQuitter || controle == BoutonGestionAccueil);
+    return controle && (controle == BoutonQuitter || mPageGestion->EstTuileRetour(controle));
 }
 
 void WndMain::FocusChange(QWidget *ancien, QWidget *focus)
@@ -339,11 +357,6 @@ void WndMain::IconePage_Paint(QPainter &peintre)
         break;
     }
     Pictogramme(peintre, pictogramme, 32);
-}
-
-void WndMain::DessinerTuile(QPainter &peintre, int pictogramme)
-{
-    Pictogramme(peintre, pictogramme, 48);
 }
 
 // Every window opened from here gives the focus back where the user goes on (PlacerFocusApres), whatever was done

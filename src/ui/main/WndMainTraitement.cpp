@@ -23,6 +23,7 @@
 #include "ui/main/ListePourcentages.h"
 #include "ui/main/ModeleApercu.h"
 #include "ui/main/ModeleJournalTraitement.h"
+#include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
 
 #include <QCheckBox>
@@ -363,8 +364,8 @@ void WndMain::DemarrerTraitement()
         TerminerEchec();
         return;
     }
-    mAvecVentilation = CaseVentiler->isChecked();
-    mSansCentralisation = CaseSansCentralisation->isChecked();
+    mAvecVentilation = mPageOptions->Ventiler();
+    mSansCentralisation = mPageOptions->SansCentralisation();
 
     Journaliser(u"Fichier : "_s + QFileInfo(*mFichier).fileName(), 0);
     Journaliser(u"Dossier : "_s + mDossierTraite->RaisonSociale, 0);

@@ -13,12 +13,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <optional>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -456,3 +459,32 @@ TEST_F(WndMainFocusTest, CtrlODepuisLaPageDeTraitementOublieLeReleveTraite)
 }
 
 } // namespace
+
+// The first-run wizard closes, the window is activated again while it reads its lists: the focus lands once, on the
+// journal menu that page 0 gives it, not first on the client-file menu that the window had before the wizard.
+TEST_F(WndMainFocusTest, ApresLAssistantLeFocusArriveUneSeuleFoisSurLaPageDeChoix)
+{
+    AssistantTermine(false);
+    std::optional<TestSupport::AnnoncesFocus> accessibles;
+    mEnv.Fabrique().QuandOuvrirPremierLancement = [&](QWidget *parent) {
+        const Dossier premier = AjouterDossier(u"Premier dossier"_s);
+        AjouterJournal(premier.Id, u"Banque"_s, u"BQ"_s);
+        AssistantTermine(true);
+        QDialog assistant(parent);
+        auto *terminer = new QPushButton(u"Terminer"_s, &assistant);
+        terminer->setObjectName(u"Terminer"_s);
+        QTimer::singleShot(0, &assistant, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&assistant));
+            accessibles.emplace();
+            assistant.accept();
+        });
+        assistant.exec();
+    };
+    Ouvrir();
+    ASSERT_TRUE(accessibles.has_value());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Focus(), u"ChoixJournal"_s);
+    EXPECT_EQ(accessibles->Annonces(mFenetre.get()), QStringList {u"ChoixJournal"_s});
+}

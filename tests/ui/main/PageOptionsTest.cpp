@@ -1,0 +1,99 @@
+// The options page alone: what it shows of the client file's rules and of the statement's count, and where the
+// focus goes in it.
+#include "ui/main/PageOptions.h"
+
+#include "import/FormatReleve.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct PageOptionsTest : ::testing::Test
+{
+    PageOptionsTest()
+    {
+        dossier.RaisonSociale = u"SARL Martin"_s;
+        dossier.CompteAttente = u"471000"_s;
+        journal.CodeJournal = u"BP"_s;
+        journal.CompteBanque = u"512200"_s;
+    }
+
+    template <typename T> T *C(const char *nom)
+    {
+        T *controle = page.findChild<T *>(QString::fromLatin1(nom));
+        EXPECT_NE(controle, nullptr) << nom;
+        return controle;
+    }
+
+    PageOptions page;
+    Dossier dossier;
+    JournalBanque journal;
+};
+
+TEST_F(PageOptionsTest, LesReglesDuDossierDecidentDeLaVentilationEtDuPremierControle)
+{
+    auto *ventiler = C<QCheckBox>("CaseVentiler");
+    page.AfficherRecapitulatif(dossier, journal, false, FormatReleve::Formats::Qif, 2);
+    EXPECT_TRUE(ventiler->isEnabled());
+    EXPECT_TRUE(page.Ventiler());
+    EXPECT_EQ(page.PremierControle(), ventiler);
+    EXPECT_TRUE(C<QLabel>("Recapitulatif")->text().endsWith(u"Nb ventilations  : 2"_s))
+        << C<QLabel>("Recapitulatif")->text().toStdString();
+    EXPECT_EQ(C<QLabel>("AideVentilation")->text(),
+        u"Les opérations qu'aucune règle ne reconnaît iront au compte d'attente 471000."_s);
+
+    // The user's choice stays while the rules stay; without rules the option goes, and the focus starts after it.
+    ventiler->setChecked(false);
+    page.AfficherRecapitulatif(dossier, journal, true, FormatReleve::Formats::Qif, 3);
+    EXPECT_FALSE(page.Ventiler());
+    page.AfficherRecapitulatif(dossier, journal, true, FormatReleve::Formats::Qif, 0);
+    EXPECT_FALSE(ventiler->isEnabled());
+    EXPECT_EQ(page.PremierControle(), C<QCheckBox>("CaseExcel"));
+    EXPECT_TRUE(C<QLabel>("Recapitulatif")->text().endsWith(u"Nb ventilations  : Aucune"_s));
+    // Rules that appear again are applied.
+    page.AfficherRecapitulatif(dossier, journal, true, FormatReleve::Formats::Qif, 1);
+    EXPECT_TRUE(page.Ventiler());
+}
+
+TEST_F(PageOptionsTest, LeDecompteDitSiLeTraitementPeutPartir)
+{
+    const struct
+    {
+        QString Erreur;
+        qsizetype N;
+        qsizetype K;
+        bool Possible;
+        QString Texte;
+    } cas[] = {
+        {{}, 12, 0, true, u"12 opération(s) détectée(s) dans le fichier."_s},
+        {{}, 3, 2, true, u"3 opération(s) détectée(s) dans le fichier.  (2 ligne(s) écartée(s))"_s},
+        {{}, 0, 1, false, u"Aucune opération exploitable dans ce fichier."_s},
+        {u"en-tête absent"_s, 0, 0, false, u"Ce fichier n'a pas pu être lu : en-tête absent"_s},
+        {u"Le fichier n'a pas pu être lu (accès refusé)."_s, 0, 0, false,
+            u"Le fichier n'a pas pu être lu (accès refusé)."_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Texte.toStdString());
+        page.MontrerLectureFichier();
+        EXPECT_EQ(page.TexteDecompte(), u"Lecture du fichier…"_s);
+        EXPECT_EQ(page.AfficherDecompte(c.Erreur, c.N, c.K), c.Possible);
+        EXPECT_EQ(C<QLabel>("NbOperations")->text(), c.Texte);
+    }
+}
+
+// While the rules are read, the help line says so; a run waiting for them is to be said once per state of the wait.
+TEST_F(PageOptionsTest, LaLectureDesReglesNEstADireQueSiLeTraitementLAttend)
+{
+    EXPECT_EQ(page.MontrerLectureRegles(QString(), false), QString());
+    EXPECT_EQ(C<QLabel>("AideVentilation")->text(), u"Lecture des règles de ventilation du dossier…"_s);
+    const QString attente
+        = u"Lecture des règles de ventilation du dossier… Le traitement démarrera dès qu'elles seront lues."_s;
+    EXPECT_EQ(page.MontrerLectureRegles(QString(), true), attente);
+    EXPECT_EQ(page.MontrerLectureRegles(QString(), true), QString());
+}
+
+} // namespace
