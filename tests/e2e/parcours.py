@@ -827,7 +827,7 @@ class Parcours:
         # back within one of its passes keeps the control it had and says nothing new.
         marque = self.marque_paroles()
         self.touches("Tab")
-        self.attendre_parole("Tab depuis le menu des dossiers", marque, lambda t: "Journal" in t)
+        self.attendre_parole("Tab depuis le menu des dossiers", marque, lambda t: "Créer un dossier" in t)
         self.attendre_lecteur()
         marque = self.marque_paroles()
         self.touches("shift+Tab")
