@@ -21,10 +21,10 @@
 #include "outputs/ApercuEcritures.h"
 #include "outputs/RapportPdf.h"
 #include "platform/PrioriteFil.h"
-#include "ui/common/DossierTemporairePrive.h"
-#include "ui/common/TacheFond.h"
-#include "ui/common/VuePagesPdf.h"
-#include "ui/common/WndApercuImpression.h"
+#include "ui/common/attente/TacheFond.h"
+#include "ui/common/fenetres/DossierTemporairePrive.h"
+#include "ui/common/fenetres/VuePagesPdf.h"
+#include "ui/common/fenetres/WndApercuImpression.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -6,13 +6,13 @@
 #include "app/TraductionsQt.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
-#include "ui/common/Accessibilite.h"
-#include "ui/common/CadreFocus.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/MoletteMenus.h"
-#include "ui/common/StyleCases.h"
-#include "ui/common/TacheFond.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/CadreFocus.h"
+#include "ui/common/apparence/StyleCases.h"
+#include "ui/common/attente/TacheFond.h"
 
 #include <QEvent>
 #include <QScopeGuard>

@@ -1,7 +1,7 @@
 #include "app/FabriqueFenetresQt.h"
 
 #include "ui/clients/FenetresClients.h"
-#include "ui/common/FenetresCommunes.h"
+#include "ui/common/fenetres/FenetresCommunes.h"
 #include "ui/main/FenetresPrincipales.h"
 #include "ui/rules/FenetresRegles.h"
 #include "ui/settings/FenetresParametres.h"

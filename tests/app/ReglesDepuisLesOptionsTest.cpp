@@ -8,7 +8,7 @@
 #include "storage/JournalBanqueRepository.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/common/MiseAJour.h"
+#include "ui/common/fenetres/MiseAJour.h"
 #include "ui/main/WndMain.h"
 #include "ui/rules/FenetresRegles.h"
 

@@ -1,4 +1,4 @@
-#include "ui/common/WndRapportErreur.h"
+#include "ui/common/fenetres/WndRapportErreur.h"
 
 #include "app/Demarrage.h"
 #include "platform/OuvreurSysteme.h"

@@ -2,8 +2,8 @@
 
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
-#include "ui/common/StyleCases.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/StyleCases.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/BaseTenueAilleurs.h"
-#include "ui/common/TacheFond.h"
+#include "ui/common/attente/TacheFond.h"
 
 #include <QString>
 #include <QTimer>

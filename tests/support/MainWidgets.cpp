@@ -1,5 +1,5 @@
-#include "ui/common/Accessibilite.h"
 #include "ui/common/MoletteMenus.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

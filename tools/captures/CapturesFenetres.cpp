@@ -27,8 +27,8 @@
 #include "storage/VentilationRepository.h"
 #include "ui/common/DialoguesQt.h"
 #include "ui/common/FabriqueFenetres.h"
-#include "ui/common/MiseAJour.h"
-#include "ui/common/StyleCases.h"
+#include "ui/common/apparence/StyleCases.h"
+#include "ui/common/fenetres/MiseAJour.h"
 #include "ui/main/WndMain.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/clients/VueListe.h"
 #include "ui/common/ListeClavier.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/TexteAbrege.h"
-#include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/TexteAbrege.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/clients/ModeleTableau.h"
-#include "ui/common/ReponseFenetre.h"
+#include "ui/common/attente/ReponseFenetre.h"
 
 #include <QList>
 #include <QSize>

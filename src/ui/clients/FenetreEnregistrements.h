@@ -3,8 +3,8 @@
 #include "ui/clients/CadreListe.h"
 #include "ui/clients/FenetreListe.h"
 #include "ui/clients/ListeAffichee.h"
-#include "ui/common/LectureSansAttente.h"
-#include "ui/common/TacheFond.h"
+#include "ui/common/attente/LectureSansAttente.h"
+#include "ui/common/attente/TacheFond.h"
 
 #include <QList>
 #include <algorithm>

@@ -5,11 +5,11 @@
 #include "records/NormalisationTexte.h"
 #include "ui/clients/CadreListe.h"
 #include "ui/clients/OutilsFenetres.h"
-#include "ui/common/ImpressionFond.h"
-#include "ui/common/LectureSansAttente.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/TacheFond.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/ImpressionFond.h"
+#include "ui/common/attente/LectureSansAttente.h"
+#include "ui/common/attente/TacheFond.h"
 
 #include <QBoxLayout>
 #include <QScopeGuard>

@@ -2,7 +2,7 @@
 
 #include "ui/clients/CadreListe.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/ReponseFenetre.h"
+#include "ui/common/attente/ReponseFenetre.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "platform/OutilsDonnees.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QCheckBox>
 #include <QDialog>

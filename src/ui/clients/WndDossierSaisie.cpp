@@ -3,10 +3,10 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "ui/clients/OutilsFenetres.h"
-#include "ui/common/Accessibilite.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/TacheFond.h"
-#include "ui/common/Theme.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/TacheFond.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -4,14 +4,14 @@
 #include "storage/Environnement.h"
 #include "storage/JournalBanqueRepository.h"
 #include "ui/clients/OutilsFenetres.h"
-#include "ui/common/Accessibilite.h"
-#include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
-#include "ui/common/LectureSansAttente.h"
-#include "ui/common/ReponseFenetre.h"
-#include "ui/common/TacheFond.h"
-#include "ui/common/Theme.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/ChoixAbrege.h"
+#include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/LectureSansAttente.h"
+#include "ui/common/attente/ReponseFenetre.h"
+#include "ui/common/attente/TacheFond.h"
 
 #include <QComboBox>
 #include <QDir>

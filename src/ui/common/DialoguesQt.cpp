@@ -1,6 +1,6 @@
 #include "ui/common/DialoguesQt.h"
 
-#include "ui/common/TexteEnLignes.h"
+#include "ui/common/apparence/TexteEnLignes.h"
 
 #include <QAbstractListModel>
 #include <QAction>

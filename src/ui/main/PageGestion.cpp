@@ -1,10 +1,10 @@
 #include "ui/main/PageGestion.h"
 
-#include "ui/common/Pictogrammes.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/SurfaceDessin.h"
-#include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
+#include "ui/common/apparence/Pictogrammes.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/SurfaceDessin.h"
+#include "ui/common/apparence/Theme.h"
 #include "ui/main/Canevas.h"
 
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "import/FormatReleve.h"
 #include "records/NormalisationTexte.h"
-#include "ui/common/LectureSansAttente.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/LectureSansAttente.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

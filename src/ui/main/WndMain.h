@@ -4,7 +4,7 @@
 #include "records/JournalBanque.h"
 #include "records/LigneEcriture.h"
 #include "records/Parametre.h"
-#include "ui/common/ReponseFenetre.h"
+#include "ui/common/attente/ReponseFenetre.h"
 
 #include <QList>
 #include <QMainWindow>

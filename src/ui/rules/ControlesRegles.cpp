@@ -1,8 +1,8 @@
 #include "ui/rules/ControlesRegles.h"
 
 #include "records/Erreurs.h"
-#include "ui/common/StylesControles.h"
 #include "ui/common/ToucheEntree.h"
+#include "ui/common/apparence/StylesControles.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "production/AnalyseRegles.h"
 #include "records/NormalisationTexte.h"
 #include "ui/common/ListeClavier.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/ModeleListeTexte.h"
 

@@ -1,8 +1,8 @@
 #include "ui/rules/SaisieRegle.h"
 
-#include "ui/common/Accessibilite.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/Theme.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/TextesVentilations.h"
 

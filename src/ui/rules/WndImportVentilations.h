@@ -2,7 +2,7 @@
 
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
-#include "ui/common/TacheFond.h"
+#include "ui/common/attente/TacheFond.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

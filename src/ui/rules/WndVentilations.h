@@ -2,7 +2,7 @@
 
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
-#include "ui/common/ReponseFenetre.h"
+#include "ui/common/attente/ReponseFenetre.h"
 #include "ui/rules/ActionsRegles.h"
 
 #include <QDialog>

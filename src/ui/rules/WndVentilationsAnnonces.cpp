@@ -1,7 +1,7 @@
 // What the rules window says to a screen reader of a rule stored, modified, moved or deleted: the rule as its list
 // shows it, where the focus is once the action is done.
 #include "records/RegleVentilation.h"
-#include "ui/common/Accessibilite.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/rules/ListeRegles.h"
 #include "ui/rules/WndVentilations.h"
 

@@ -1,8 +1,8 @@
 #include "ui/settings/ControlesFenetre.h"
 
-#include "ui/common/StylesControles.h"
-#include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QDialog>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "ui/settings/EtapeAssistant.h"
 
-#include "ui/common/Accessibilite.h"
-#include "ui/common/StylesControles.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/StylesControles.h"
 #include "ui/settings/ControlesFenetre.h"
 
 #include <QLabel>

@@ -3,10 +3,10 @@
 #include "placement/Placement.h"
 #include "platform/OutilsDonnees.h"
 #include "storage/Environnement.h"
-#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/Theme.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/OutilsParametres.h"
 

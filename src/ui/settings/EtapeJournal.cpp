@@ -1,7 +1,7 @@
 #include "ui/settings/EtapeJournal.h"
 
-#include "ui/common/StylesControles.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
 #include "ui/settings/ControlesFenetre.h"
 
 #include <QLabel>

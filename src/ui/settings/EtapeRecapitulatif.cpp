@@ -1,8 +1,8 @@
 #include "ui/settings/EtapeRecapitulatif.h"
 
-#include "ui/common/StylesControles.h"
-#include "ui/common/Theme.h"
 #include "ui/common/ToucheEntree.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
 #include "ui/settings/ConfigurationAssistant.h"
 
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include "platform/OutilsDonnees.h"
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/TacheFond.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/TacheFond.h"
 #include "ui/settings/ControlesFenetre.h"
 
 #include <QBoxLayout>

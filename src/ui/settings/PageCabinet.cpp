@@ -1,7 +1,7 @@
 #include "ui/settings/PageCabinet.h"
 
 #include "records/Parametre.h"
-#include "ui/common/Accessibilite.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/OutilsParametres.h"
 

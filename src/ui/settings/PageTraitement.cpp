@@ -1,9 +1,9 @@
 #include "ui/settings/PageTraitement.h"
 
 #include "records/Parametre.h"
-#include "ui/common/Accessibilite.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/StylesControles.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/StylesControles.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/OutilsParametres.h"
 

@@ -2,10 +2,10 @@
 
 #include "placement/Placement.h"
 #include "platform/PrioriteFil.h"
-#include "ui/common/CurseurAttente.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/TacheFond.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/CurseurAttente.h"
+#include "ui/common/attente/TacheFond.h"
 
 #include <QLocale>
 #include <QProgressDialog>

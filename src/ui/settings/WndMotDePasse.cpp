@@ -3,10 +3,10 @@
 #include "security/MotDePasse.h"
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
-#include "ui/common/Accessibilite.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/TacheFond.h"
-#include "ui/common/Theme.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/TacheFond.h"
 #include "ui/settings/ControlesFenetre.h"
 
 #include <QKeyEvent>

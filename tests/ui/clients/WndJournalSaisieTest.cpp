@@ -5,7 +5,7 @@
 #include "support/EnvironnementFenetres.h"
 #include "support/FermetureEnAttente.h"
 #include "support/TextesEntiers.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/common/Accessibilite.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 
 #include "outputs/RapportPdf.h"
 #include "platform/DossierExecutable.h"
@@ -9,13 +9,13 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/NomsAccessibles.h"
-#include "ui/common/AccessibiliteChamps.h"
-#include "ui/common/AccessibiliteMenus.h"
-#include "ui/common/ChoixAbrege.h"
-#include "ui/common/DossierTemporairePrive.h"
-#include "ui/common/WndAideImportCoala.h"
-#include "ui/common/WndApercuImpression.h"
-#include "ui/common/WndRapportErreur.h"
+#include "ui/common/accessibilite/AccessibiliteChamps.h"
+#include "ui/common/accessibilite/AccessibiliteMenus.h"
+#include "ui/common/apparence/ChoixAbrege.h"
+#include "ui/common/fenetres/DossierTemporairePrive.h"
+#include "ui/common/fenetres/WndAideImportCoala.h"
+#include "ui/common/fenetres/WndApercuImpression.h"
+#include "ui/common/fenetres/WndRapportErreur.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

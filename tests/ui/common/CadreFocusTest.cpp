@@ -1,6 +1,6 @@
 // Every window shows its focus frame from the moment it opens, without a first Tab: a menu, a button, a check
 // box and a field that have the focus are drawn differently from the same control without it, in both palettes.
-#include "ui/common/CadreFocus.h"
+#include "ui/common/apparence/CadreFocus.h"
 
 #include "support/EnvironnementFenetres.h"
 

@@ -1,4 +1,4 @@
-#include "ui/common/ClientHttpQt.h"
+#include "ui/common/fenetres/ClientHttpQt.h"
 
 #include "records/Erreurs.h"
 

@@ -1,4 +1,4 @@
-#include "ui/common/DossierTemporairePrive.h"
+#include "ui/common/fenetres/DossierTemporairePrive.h"
 
 #include "support/DossierTemporaire.h"
 

@@ -3,8 +3,8 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/Remplacements.h"
-#include "ui/common/ChoixAbrege.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/apparence/ChoixAbrege.h"
 
 #include <QApplication>
 #include <QDir>

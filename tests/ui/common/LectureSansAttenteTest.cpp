@@ -1,13 +1,13 @@
 // A window's read of the database: never shown before it is read, never shown as empty when it failed, and read
 // again by itself until it succeeds.
-#include "ui/common/LectureSansAttente.h"
+#include "ui/common/attente/LectureSansAttente.h"
 
 #include "records/Dossier.h"
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
 #include "storage/Transaction.h"
 #include "support/BaseTemporaire.h"
-#include "ui/common/Accessibilite.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ui/common/MiseAJour.h"
+#include "ui/common/fenetres/MiseAJour.h"
 
 #include "platform/OuvreurSysteme.h"
 #include "platform/VersionApplication.h"
@@ -7,7 +7,7 @@
 #include "storage/IniFile.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/common/ClientHttp.h"
+#include "ui/common/fenetres/ClientHttp.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/common/PassationTravail.h"
+#include "ui/common/attente/PassationTravail.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "ui/common/Pictogrammes.h"
+#include "ui/common/apparence/Pictogrammes.h"
 
 #include "SurfaceFactice.h"
 #include "support/DossierTemporaire.h"
-#include "ui/common/SurfaceDessin.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/SurfaceDessin.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QDir>
 #include <QImage>

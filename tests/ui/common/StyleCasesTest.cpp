@@ -1,11 +1,11 @@
-#include "ui/common/StyleCases.h"
+#include "ui/common/apparence/StyleCases.h"
 
 #include "support/ClavierFenetres.h"
 #include "support/ContrasteCases.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/common/StylesControles.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/SurfaceDessin.h"
+#include "ui/common/apparence/SurfaceDessin.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ui/common/TacheFond.h"
+#include "ui/common/attente/TacheFond.h"
 
-#include "ui/common/Accessibilite.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 
 #include <QApplication>
 #include <QCoreApplication>

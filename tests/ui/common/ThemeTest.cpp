@@ -1,4 +1,4 @@
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/Theme.h"
 
 #include "support/EnvironnementFenetres.h"
 

@@ -6,10 +6,10 @@
 #include "support/ClavierFenetres.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/common/DossierTemporairePrive.h"
-#include "ui/common/WndAideImportCoala.h"
-#include "ui/common/WndApercuImpression.h"
-#include "ui/common/WndRapportErreur.h"
+#include "ui/common/fenetres/DossierTemporairePrive.h"
+#include "ui/common/fenetres/WndAideImportCoala.h"
+#include "ui/common/fenetres/WndApercuImpression.h"
+#include "ui/common/fenetres/WndRapportErreur.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "ui/common/WndAideImportCoala.h"
+#include "ui/common/fenetres/WndAideImportCoala.h"
 
 #include "SurfaceFactice.h"
 #include "outputs/ExportEcritures.h"
@@ -6,8 +6,8 @@
 #include "platform/OuvreurSysteme.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/common/DossierTemporairePrive.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/Theme.h"
+#include "ui/common/fenetres/DossierTemporairePrive.h"
 
 #include <QApplication>
 #include <QClipboard>

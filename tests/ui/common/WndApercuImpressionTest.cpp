@@ -1,4 +1,4 @@
-#include "ui/common/WndApercuImpression.h"
+#include "ui/common/fenetres/WndApercuImpression.h"
 
 #include "outputs/RapportPdf.h"
 #include "platform/OuvreurSysteme.h"
@@ -8,10 +8,10 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
-#include "ui/common/DossierTemporairePrive.h"
-#include "ui/common/TacheFond.h"
-#include "ui/common/Theme.h"
-#include "ui/common/VuePagesPdf.h"
+#include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/TacheFond.h"
+#include "ui/common/fenetres/DossierTemporairePrive.h"
+#include "ui/common/fenetres/VuePagesPdf.h"
 
 #include <QApplication>
 #include <QDialog>

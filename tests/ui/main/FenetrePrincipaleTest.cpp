@@ -13,8 +13,8 @@
 #include "storage/ParametreRepository.h"
 #include "storage/VentilationRepository.h"
 #include "support/DossierTemporaire.h"
-#include "ui/common/ClientHttp.h"
-#include "ui/common/MiseAJour.h"
+#include "ui/common/fenetres/ClientHttp.h"
+#include "ui/common/fenetres/MiseAJour.h"
 #include "ui/main/ModeleApercu.h"
 
 #include <QAbstractItemView>

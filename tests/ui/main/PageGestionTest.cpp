@@ -1,7 +1,7 @@
 // The management page alone: its tiles share the panel's width in equal columns, and each says what was asked.
 #include "ui/main/PageGestion.h"
 
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>

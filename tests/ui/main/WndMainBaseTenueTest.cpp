@@ -5,7 +5,7 @@
 #include "support/BaseTenueAilleurs.h"
 #include "support/ClavierFenetres.h"
 #include "support/RelacheSurLaBoucle.h"
-#include "ui/common/Accessibilite.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 
 #include <QAction>
 #include <QApplication>

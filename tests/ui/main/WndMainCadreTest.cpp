@@ -1,6 +1,6 @@
 // The main window's frame: controls, geometry, theme, focus order and the Enter and Escape keys.
 #include "FenetrePrincipaleTest.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/Theme.h"
 #include "ui/main/ListePourcentages.h"
 
 #include <QAbstractItemView>

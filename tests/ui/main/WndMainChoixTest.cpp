@@ -10,8 +10,8 @@
 #include "support/DossierTemporaire.h"
 #include "support/Molette.h"
 #include "support/Remplacements.h"
-#include "ui/common/Accessibilite.h"
-#include "ui/common/Theme.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QAction>
 #include <QApplication>

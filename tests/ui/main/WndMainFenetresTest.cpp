@@ -11,8 +11,8 @@
 #include "support/AnnoncesFocus.h"
 #include "support/ClavierFenetres.h"
 #include "support/DialoguesModaux.h"
-#include "ui/common/CadreFocus.h"
-#include "ui/common/MiseAJour.h"
+#include "ui/common/apparence/CadreFocus.h"
+#include "ui/common/fenetres/MiseAJour.h"
 
 #include <QAction>
 #include <QApplication>

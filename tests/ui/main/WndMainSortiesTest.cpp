@@ -10,7 +10,7 @@
 #include "storage/Environnement.h"
 #include "storage/ParametreRepository.h"
 #include "support/DossierTemporaire.h"
-#include "ui/common/MiseAJour.h"
+#include "ui/common/fenetres/MiseAJour.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/Requete.h"
-#include "ui/common/Accessibilite.h"
-#include "ui/common/Theme.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/Theme.h"
 #include "ui/main/ModeleApercu.h"
 
 #include <QAbstractItemView>

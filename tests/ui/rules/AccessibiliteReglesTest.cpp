@@ -2,7 +2,7 @@
 #include "support/AnnoncesFocus.h"
 #include "support/BaseTenueAilleurs.h"
 #include "support/NomsAccessibles.h"
-#include "ui/common/Accessibilite.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 

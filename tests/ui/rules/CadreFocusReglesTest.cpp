@@ -2,7 +2,7 @@
 // The rules window opens on its choice of client file, so that what is typed at once never becomes a rule of a
 // client file that the user did not choose.
 #include "OutilsRegles.h"
-#include "ui/common/CadreFocus.h"
+#include "ui/common/apparence/CadreFocus.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
 

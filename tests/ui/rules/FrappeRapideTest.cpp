@@ -1,7 +1,7 @@
 #include "OutilsRegles.h"
 #include "support/BaseTenueAilleurs.h"
 #include "support/ClavierFenetres.h"
-#include "ui/common/TacheFond.h"
+#include "ui/common/attente/TacheFond.h"
 #include "ui/rules/WndVentilations.h"
 
 #include <QApplication>

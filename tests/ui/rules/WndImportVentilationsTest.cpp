@@ -5,8 +5,8 @@
 #include "support/BaseTenueAilleurs.h"
 #include "support/Molette.h"
 #include "support/RelacheSurLaBoucle.h"
-#include "ui/common/Accessibilite.h"
-#include "ui/common/Theme.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "support/Molette.h"
 #include "support/PolicesPdf.h"
 #include "support/RelacheSurLaBoucle.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/Theme.h"
 #include "ui/rules/FenetresRegles.h"
 #include "ui/rules/TextesVentilations.h"
 

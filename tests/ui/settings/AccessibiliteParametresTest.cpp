@@ -5,7 +5,7 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/NomsAccessibles.h"
-#include "ui/common/Accessibilite.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/settings/WndMotDePasse.h"
 #include "ui/settings/WndParametres.h"
 #include "ui/settings/WndPremierLancement.h"

@@ -16,7 +16,7 @@
 #include "support/BaseTenueAilleurs.h"
 #include "support/DialoguesFactices.h"
 #include "support/DossierTemporaire.h"
-#include "ui/common/TacheFond.h"
+#include "ui/common/attente/TacheFond.h"
 #include "ui/settings/WndParametres.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "support/ClavierFenetres.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/common/TacheFond.h"
+#include "ui/common/attente/TacheFond.h"
 #include "ui/settings/WndParametres.h"
 #include "ui/settings/WndPremierLancement.h"
 

@@ -3,7 +3,7 @@
 #include "security/MotDePasse.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/TempsProcesseur.h"
-#include "ui/common/Theme.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QApplication>
 #include <QLabel>

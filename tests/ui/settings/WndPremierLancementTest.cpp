@@ -16,8 +16,8 @@
 #include "support/RelacheSurLaBoucle.h"
 #include "support/Remplacements.h"
 #include "support/TempsProcesseur.h"
-#include "ui/common/Accessibilite.h"
-#include "ui/common/Theme.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/apparence/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,3 +1,0 @@
-#include "ui/common/ClientHttp.h"
-
-ClientHttp::~ClientHttp() = default;

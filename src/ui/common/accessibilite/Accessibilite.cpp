@@ -1,0 +1,518 @@
+#include "ui/common/accessibilite/Accessibilite.h"
+
+#include "ui/common/accessibilite/AccessibiliteChamps.h"
+#include "ui/common/accessibilite/AccessibiliteMenus.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVersionNumber>
+#include <QWidget>
+#include <QWindow>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Keeps the description and the name that announcements replaced on a control, and puts them back once the focus
+// has left it: at the next turn of the event loop, after the focus event of the control that took the focus, so
+// that the reader, gone to that control, has read it and does not read it there again later. Ends with the
+// putting back.
+class Restitution : public QObject
+{
+public:
+    static void Garder(QWidget *controle)
+    {
+        if (!controle->findChild<Restitution *>(NomObjet, Qt::FindDirectChildrenOnly))
+            new Restitution(controle);
+    }
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (objet == mControle && evenement->type() == QEvent::FocusOut)
+            QTimer::singleShot(0, this, [this] { Restituer(); });
+        return false;
+    }
+
+private:
+    static constexpr QLatin1StringView NomObjet = "RestitutionAnnonce"_L1;
+
+    explicit Restitution(QWidget *controle)
+        : QObject(controle)
+        , mControle(controle)
+        , mDescription(controle->accessibleDescription())
+        , mNom(controle->accessibleName())
+    {
+        setObjectName(NomObjet);
+        controle->installEventFilter(this);
+    }
+
+    void Restituer()
+    {
+        // The focus came back meanwhile (given for a new announcement): the text is still to be read there.
+        if (!mControle || mControle->hasFocus())
+            return;
+        mControle->removeEventFilter(this);
+        if (mControle->accessibleDescription() != mDescription)
+            mControle->setAccessibleDescription(mDescription);
+        if (mControle->accessibleName() != mNom)
+            mControle->setAccessibleName(mNom);
+        deleteLater();
+    }
+
+    QPointer<QWidget> mControle;
+    const QString mDescription;
+    const QString mNom;
+};
+
+// Where a window says what it only paints while the focus stays where it is. Up to Qt 6.7: a window of its own,
+// a tool tip of one pixel over the corner of the window, that paints nothing, takes no focus and is presented to
+// assistive technology as a notification named by the text, shown for it. A reader says a notification as it
+// appears, with its name; one inside the dialog it is about would have the dialog read again whole, and as a
+// window it is listed by the application, its parent. From Qt 6.8 the toolkit tells an announcement itself.
+// Either way the text lasts until the user acts (a key, a click: a step left, a field corrected), the program's
+// outermost window it was said in goes, or after a while; the notification then leaves the tree. A dialog that
+// says its outcome as it closes (a wizard's completion) is not its outermost window: the text outlives it.
+constexpr QLatin1StringView NomAnnonce = "AnnonceLecteur"_L1;
+// Long enough for a reader far behind on a loaded machine to have read the name.
+constexpr int DureeAnnonceMs = 30000;
+// An action this soon after the text appeared leaves it that long: the reader asks for the name of a notification
+// after it appeared, and one gone by then would not be said.
+constexpr int DelaiLectureMs = 1500;
+
+class InterfaceAnnonce : public QAccessibleWidget
+{
+public:
+    explicit InterfaceAnnonce(QWidget *annonce)
+        : QAccessibleWidget(annonce, QAccessible::Notification)
+    {
+    }
+};
+
+QAccessibleInterface *FabriquerAnnonce(const QString &, QObject *objet)
+{
+    auto *annonce = qobject_cast<QWidget *>(objet);
+    if (!annonce || annonce->objectName() != NomAnnonce)
+        return nullptr;
+    return new InterfaceAnnonce(annonce);
+}
+
+// A panel of pages (QStackedWidget) is presented as any other container, a plain area: the reader says the
+// toolkit's "layered pane" on the way to each control it holds, each time its window gets the focus back.
+QAccessibleInterface *FabriquerPanneau(const QString &, QObject *objet)
+{
+    auto *panneau = qobject_cast<QStackedWidget *>(objet);
+    return panneau ? new QAccessibleWidget(panneau, QAccessible::Client) : nullptr;
+}
+
+// The text said for a window, while it holds; one at a time, the last one said.
+class Annonce : public QObject
+{
+public:
+    static void Montrer(QWidget *fenetre, const QString &texte)
+    {
+        delete gCourante;
+        gCourante = new Annonce(fenetre, texte);
+    }
+    static QString EnCours() { return gCourante && !gCourante->mFini ? gCourante->mTexte : QString(); }
+    static void Retirer(const QString &texte)
+    {
+        if (gCourante && !gCourante->mFini && gCourante->mTexte == texte)
+            gCourante->FinirApresLecture();
+    }
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        switch (evenement->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent *>(evenement)->isAutoRepeat())
+                FinirApresLecture();
+            break;
+        case QEvent::MouseButtonPress:
+            FinirApresLecture();
+            break;
+        case QEvent::Hide:
+            if (objet == mFenetre)
+                Finir();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Annonce(QWidget *fenetre, const QString &texte)
+        : QObject(Proprietaire(fenetre))
+        , mFenetre(Proprietaire(fenetre))
+        , mTexte(texte)
+    {
+        mDepuis.start();
+        QTimer::singleShot(DureeAnnonceMs, this, [this] { Finir(); });
+        qApp->installEventFilter(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleAnnouncementEvent evenement(fenetre, texte);
+        QAccessible::updateAccessibility(&evenement);
+#else
+        auto *porte = new QWidget(mFenetre, Qt::ToolTip | Qt::FramelessWindowHint);
+        porte->setObjectName(NomAnnonce);
+        porte->setFocusPolicy(Qt::NoFocus);
+        porte->setAttribute(Qt::WA_TransparentForMouseEvents);
+        porte->setAttribute(Qt::WA_ShowWithoutActivating);
+        porte->setGeometry(QRect(fenetre->mapToGlobal(QPoint(0, 0)), QSize(1, 1)));
+        porte->setAccessibleName(texte);
+        porte->show();
+        // The toolkit tells no tool tip's appearance (a reader elsewhere would read it twice): this one is told.
+        QAccessibleEvent apparition(porte, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&apparition);
+        mPorte = porte;
+#endif
+    }
+
+    ~Annonce() override
+    {
+        if (mPorte) {
+            mPorte->hide();
+            delete mPorte;
+        }
+    }
+
+    static QWidget *Proprietaire(QWidget *fenetre)
+    {
+        while (fenetre->parentWidget())
+            fenetre = fenetre->parentWidget()->window();
+        return fenetre;
+    }
+
+    void FinirApresLecture()
+    {
+        const qint64 reste = DelaiLectureMs - mDepuis.elapsed();
+        if (reste <= 0)
+            Finir();
+        else
+            QTimer::singleShot(static_cast<int>(reste), this, [this] { Finir(); });
+    }
+
+    void Finir()
+    {
+        if (mFini)
+            return;
+        mFini = true;
+        qApp->removeEventFilter(this);
+        if (mPorte)
+            mPorte->hide();
+        deleteLater();
+    }
+
+    static inline QPointer<Annonce> gCourante;
+    QPointer<QWidget> mFenetre;
+    const QString mTexte;
+    QPointer<QWidget> mPorte;
+    QElapsedTimer mDepuis;
+    bool mFini = false;
+};
+
+// Gives a window the activation back after a dialog of its own (a file, folder or message dialog, a print
+// dialog, a window of the program) has closed, however it closed. As the dialog's window goes, the display may give
+// the input focus to no window at all (without a window manager, or when the manager's own choice comes after the
+// dialog's return): the window would stay inactive, its focused control unsaid by a screen reader, which then says
+// nothing of Tab, of a page changed or of a run's end. So the window is made active at once when none of the
+// program's windows is, and looked at again each time the active window changes and for a while after, as the
+// window manager acts: activated again whenever the program is left with no active window. It leaves the activation
+// alone while another window of the program (a new dialog, a pop-up) has it, and gives up after that while.
+class RetourActivation : public QObject
+{
+public:
+    static void Suivre(QWidget *fenetre)
+    {
+        if (!fenetre || !fenetre->isVisible())
+            return;
+        delete fenetre->findChild<RetourActivation *>(NomObjet, Qt::FindDirectChildrenOnly);
+        new RetourActivation(fenetre);
+    }
+
+private:
+    static constexpr QLatin1StringView NomObjet = "RetourActivation"_L1;
+    // Long enough for a window manager slowed by a loaded machine to have made its own choice.
+    static constexpr int DureeSuiviMs = 4000;
+
+    explicit RetourActivation(QWidget *fenetre)
+        : QObject(fenetre)
+        , mFenetre(fenetre)
+    {
+        setObjectName(NomObjet);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Verifier(); });
+        for (int delai : {0, 100, 300, 700, 1500, 2500})
+            QTimer::singleShot(delai, this, [this] { Verifier(); });
+        QTimer::singleShot(DureeSuiviMs, this, [this] { deleteLater(); });
+        Verifier();
+    }
+
+    void Verifier()
+    {
+        if (!mFenetre || !mFenetre->isVisible()) {
+            deleteLater();
+            return;
+        }
+        // Active, or another window of the program is (a dialog opened since, a pop-up): it keeps it.
+        if (QApplication::activeWindow() || QApplication::activePopupWidget())
+            return;
+        QWidget *modale = QApplication::activeModalWidget();
+        if (modale && modale != mFenetre)
+            return;
+        mFenetre->activateWindow();
+    }
+
+    QPointer<QWidget> mFenetre;
+};
+
+// Follows every dialog of the program as it is hidden, to give its parent window the activation back.
+class FiltreDialogues : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() != QEvent::Hide || !objet->isWidgetType())
+            return false;
+        auto *fenetre = static_cast<QWidget *>(objet);
+        if (!fenetre->isWindow() || fenetre->windowType() != Qt::Dialog || !fenetre->parentWidget())
+            return false;
+        QWidget *parent = fenetre->parentWidget()->window();
+        // After the dialog's own handling of its hiding, when the toolkit has moved its activation.
+        QTimer::singleShot(
+            0, parent, [fenetre = QPointer<QWidget>(parent)] { RetourActivation::Suivre(fenetre); });
+        return false;
+    }
+};
+
+// The toolkit's events of a password field with its characters masked, handed on where the toolkit would have
+// handed them: to the handler that was there before, or to the platform's bridge to assistive technology.
+QAccessible::UpdateHandler gPrecedent = nullptr;
+
+void Filtrer(QAccessibleEvent *evenement);
+
+void Transmettre(QAccessibleEvent *evenement)
+{
+    if (gPrecedent) {
+        gPrecedent(evenement);
+        return;
+    }
+    // The toolkit hands an event to the platform's bridge only while no handler is installed: this one steps
+    // aside for the time of that one event.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(evenement);
+    QAccessible::installUpdateHandler(&Filtrer);
+}
+
+bool ChampSecret(QObject *objet)
+{
+    auto *champ = qobject_cast<QLineEdit *>(objet);
+    return champ && champ->echoMode() != QLineEdit::Normal;
+}
+
+QString Masque(const QString &texte)
+{
+    return QString(texte.size(), u'*');
+}
+
+// The control the last focus event told of.
+QPointer<QObject> gFocusDit;
+
+// True when `a` and `b` are the same control or one holds the other (a spin box and its field).
+bool Apparentes(const QObject *a, const QObject *b)
+{
+    if (!a || !b)
+        return false;
+    if (a == b)
+        return true;
+    const auto *wa = qobject_cast<const QWidget *>(a);
+    const auto *wb = qobject_cast<const QWidget *>(b);
+    return wa && wb && (wa->isAncestorOf(wb) || wb->isAncestorOf(wa));
+}
+
+// A caret moved or a selection changed is told only of the control whose focus was told last and that still has
+// the focus. As a field takes the focus, the toolkit moves its caret and selects its text before it tells the
+// focus: the desktop's reader, given the caret of a control that is focused by the time it reads it, moves there
+// without a word and then drops the focus event as already known, so the field was never said; and as a field
+// loses the focus, its unselected text was said before the next control.
+bool CurseurATaire(QObject *objet)
+{
+    return objet && objet->isWidgetType()
+        && (!Apparentes(objet, gFocusDit) || !Apparentes(objet, QApplication::focusWidget()));
+}
+
+void Filtrer(QAccessibleEvent *evenement)
+{
+    if (evenement->type() == QAccessible::Focus) {
+        gFocusDit = evenement->object();
+        Transmettre(evenement);
+        return;
+    }
+    if ((evenement->type() == QAccessible::TextCaretMoved
+            || evenement->type() == QAccessible::TextSelectionChanged)
+        && CurseurATaire(evenement->object()))
+        return;
+    if (evenement->type() == QAccessible::TableModelChanged && !gPrecedent) {
+        // The toolkit has applied it to the table's interface before handing it here, and would apply it again
+        // if it were handed back; the bridge of Qt 6.4 does nothing with it.
+        if (QVersionNumber::fromString(QString::fromLatin1(qVersion())) < QVersionNumber(6, 5))
+            return;
+    }
+    QObject *objet = evenement->object();
+    if (!objet || !ChampSecret(objet)) {
+        Transmettre(evenement);
+        return;
+    }
+    switch (evenement->type()) {
+    case QAccessible::TextInserted: {
+        const auto *insertion = static_cast<QAccessibleTextInsertEvent *>(evenement);
+        QAccessibleTextInsertEvent masque(
+            objet, insertion->changePosition(), Masque(insertion->textInserted()));
+        masque.setCursorPosition(insertion->cursorPosition());
+        Transmettre(&masque);
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        const auto *retrait = static_cast<QAccessibleTextRemoveEvent *>(evenement);
+        QAccessibleTextRemoveEvent masque(objet, retrait->changePosition(), Masque(retrait->textRemoved()));
+        masque.setCursorPosition(retrait->cursorPosition());
+        Transmettre(&masque);
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        const auto *remplacement = static_cast<QAccessibleTextUpdateEvent *>(evenement);
+        QAccessibleTextUpdateEvent masque(objet, remplacement->changePosition(),
+            Masque(remplacement->textRemoved()), Masque(remplacement->textInserted()));
+        masque.setCursorPosition(remplacement->cursorPosition());
+        Transmettre(&masque);
+        break;
+    }
+    case QAccessible::ValueChanged: {
+        QAccessibleValueChangeEvent masque(
+            objet, Masque(static_cast<QAccessibleValueChangeEvent *>(evenement)->value().toString()));
+        Transmettre(&masque);
+        break;
+    }
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextAttributeChanged:
+    case QAccessible::TextColumnChanged:
+    case QAccessible::Focus:
+    case QAccessible::StateChanged:
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide:
+    case QAccessible::ObjectCreated:
+    case QAccessible::ObjectDestroyed:
+    case QAccessible::LocationChanged:
+        // Positions, states and the field's own name: no character of its text.
+        Transmettre(evenement);
+        break;
+    default:
+        // Any other kind an event of a password field might be: not handed on, it could carry the text.
+        break;
+    }
+}
+
+} // namespace
+
+namespace Accessibilite {
+
+void FiltrerEvenements()
+{
+    const QAccessible::UpdateHandler precedent = QAccessible::installUpdateHandler(&Filtrer);
+    if (precedent != &Filtrer)
+        gPrecedent = precedent;
+}
+
+QString NomDuLibelle(const QString &texte)
+{
+    QString nom;
+    nom.reserve(texte.size());
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (texte.at(i) != u'&')
+            nom += texte.at(i);
+        else if (i + 1 < texte.size() && texte.at(i + 1) == u'&')
+            nom += texte.at(++i);
+    }
+    nom = nom.trimmed();
+    if (nom.endsWith(u':'))
+        nom.chop(1);
+    return nom.trimmed();
+}
+
+void LierLibelle(QLabel *libelle, QWidget *controle)
+{
+    libelle->setBuddy(controle);
+    if (!qobject_cast<QComboBox *>(controle))
+        controle->setAccessibleName(NomDuLibelle(libelle->text()));
+}
+
+QString AnnonceEnCours()
+{
+    return Annonce::EnCours();
+}
+
+void Retirer(const QString &texte)
+{
+    Annonce::Retirer(texte);
+}
+
+void Installer()
+{
+    // Factories installed last are asked first: these come before the toolkit's own, made with the application.
+    const QVersionNumber versionQt = QVersionNumber::fromString(QString::fromLatin1(qVersion()));
+    if (InterfaceMenu::Necessaire(versionQt))
+        QAccessible::installFactory(&InterfaceMenu::Fabriquer);
+    if (InterfaceChamp::Necessaire(versionQt))
+        QAccessible::installFactory(&InterfaceChamp::Fabriquer);
+    QAccessible::installFactory(&FabriquerPanneau);
+    QAccessible::installFactory(&FabriquerAnnonce);
+    FiltrerEvenements();
+    static QPointer<FiltreDialogues> filtre;
+    if (!filtre) {
+        filtre = new FiltreDialogues(qApp);
+        qApp->installEventFilter(filtre);
+    }
+}
+
+void RendreActivation(QWidget *fenetre)
+{
+    RetourActivation::Suivre(fenetre ? fenetre->window() : nullptr);
+}
+
+void Annoncer(QWidget *porteur, const QString &texte)
+{
+    if (!porteur || texte.isEmpty())
+        return;
+    if (porteur->hasFocus()) {
+        Annonce::Montrer(porteur->window(), texte);
+        return;
+    }
+    Restitution::Garder(porteur);
+    // The reader says of a text it is given the focus on (a label whose text can be selected) its name alone,
+    // never its description: the announcement goes before the name there.
+    if (auto *libelle = qobject_cast<QLabel *>(porteur))
+        libelle->setAccessibleName(texte + u"\n"_s
+            + (libelle->accessibleName().isEmpty() ? libelle->text() : libelle->accessibleName()));
+    else
+        porteur->setAccessibleDescription(texte);
+    porteur->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace Accessibilite

@@ -1,0 +1,746 @@
+#include "ui/common/attente/TacheFond.h"
+
+#include "platform/PrioriteFil.h"
+#include "ui/common/accessibilite/Accessibilite.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QPoint>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTimer>
+#include <QToolTip>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The thread that drops what the windows hand to TacheFond::Liberer. It starts at the first object and runs
+// until the application ends (its post routine, which runs before the toolkit goes away), then starts again
+// with the next object if another application comes.
+class Corbeille
+{
+public:
+    static Corbeille &Instance()
+    {
+        static Corbeille corbeille;
+        return corbeille;
+    }
+
+    ~Corbeille() { Arreter(); }
+
+    void Deposer(std::shared_ptr<void> objet)
+    {
+        std::unique_lock verrou(mVerrou);
+        if (!mFil.joinable()) {
+            // Without an application nobody would wait for the thread before the toolkit goes: dropped here.
+            if (!QCoreApplication::instance()) {
+                verrou.unlock();
+                objet.reset();
+                return;
+            }
+            mFin = false;
+            mFil = std::thread([this] {
+                PrioriteFil::AbaisserFilCourant();
+                Vider();
+            });
+            qAddPostRoutine(&Corbeille::ArreterInstance);
+        }
+        mObjets.push_back(std::move(objet));
+        mCondition.notify_one();
+    }
+
+private:
+    static void ArreterInstance() { Instance().Arreter(); }
+
+    // Lets the thread drop what it still holds, then waits for it.
+    void Arreter()
+    {
+        std::thread fil;
+        {
+            std::lock_guard verrou(mVerrou);
+            mFin = true;
+            fil = std::move(mFil);
+        }
+        mCondition.notify_one();
+        if (fil.joinable())
+            fil.join();
+    }
+
+    void Vider()
+    {
+        std::unique_lock verrou(mVerrou);
+        for (;;) {
+            mCondition.wait(verrou, [this] { return mFin || !mObjets.empty(); });
+            if (mObjets.empty())
+                return;
+            std::shared_ptr<void> objet = std::move(mObjets.front());
+            mObjets.pop_front();
+            verrou.unlock();
+            objet.reset();
+            verrou.lock();
+        }
+    }
+
+    std::mutex mVerrou;
+    std::condition_variable mCondition;
+    std::deque<std::shared_ptr<void>> mObjets;
+    std::thread mFil;
+    bool mFin = false;
+};
+
+// A worker that nobody waits for any more, joined where it is dropped (TacheFond::Liberer's thread).
+struct FilDelaisse
+{
+    std::thread Fil;
+    ~FilDelaisse()
+    {
+        if (Fil.joinable())
+            Fil.join();
+    }
+};
+
+// The end of a wait's work, shared by the wait and its worker.
+struct FinAttente
+{
+    std::mutex Verrou;
+    std::condition_variable Condition;
+    bool Atteinte = false;
+};
+
+} // namespace
+
+TacheFond::TacheFond(QObject *fenetre)
+    : mFenetre(fenetre)
+{
+}
+
+TacheFond::~TacheFond()
+{
+    Abandonner();
+}
+
+bool TacheFond::EnCours() const
+{
+    return mEnCours;
+}
+
+bool TacheFond::Lancer(std::function<void()> travail, std::function<void(std::exception_ptr)> fin)
+{
+    if (mEnCours)
+        return false;
+    Joindre();
+    mPartage->Arret = false;
+    mEnCours = true;
+    mFin = std::move(fin);
+    mPartage->Erreur = nullptr;
+    const quint64 generation = ++mGeneration;
+    QObject *fenetre = mFenetre;
+    std::promise<void> fini;
+    mTravailFini = fini.get_future().share();
+    // The notice is queued on the window: should the window go away first, Qt drops it with the window, and
+    // the window waits for this thread before it goes (its destructor, Terminer or Abandonner), or has left it
+    // (Delaisser), after which no notice is sent.
+    mFil = std::thread([this, partage = mPartage, fenetre, generation, travail = std::move(travail),
+                           fini = std::move(fini)]() mutable {
+        PrioriteFil::AbaisserFilCourant();
+        try {
+            travail();
+        } catch (...) {
+            partage->Erreur = std::current_exception();
+        }
+        // What the work held goes before it is said to be over.
+        travail = nullptr;
+        {
+            std::lock_guard verrou(partage->Verrou);
+            if (!partage->Delaisse) {
+                QMetaObject::invokeMethod(
+                    fenetre,
+                    [this, generation] {
+                        if (generation == mGeneration) {
+                            LaisserFilFini();
+                            Terminer();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        fini.set_value();
+    });
+    return true;
+}
+
+void TacheFond::Terminer()
+{
+    Joindre();
+    if (!mEnCours)
+        return;
+    mEnCours = false;
+    // The end may start another work: it is taken out first.
+    const std::function<void(std::exception_ptr)> fin = std::move(mFin);
+    mFin = nullptr;
+    std::exception_ptr erreur = std::move(mPartage->Erreur);
+    mPartage->Erreur = nullptr;
+    if (fin)
+        fin(erreur);
+}
+
+void TacheFond::Abandonner()
+{
+    mPartage->Arret = true;
+    Joindre();
+    mEnCours = false;
+    mFin = nullptr;
+    mPartage->Erreur = nullptr;
+}
+
+std::shared_future<void> TacheFond::Delaisser()
+{
+    if (!mFil.joinable()) {
+        Abandonner();
+        std::promise<void> aucun;
+        aucun.set_value();
+        return aucun.get_future().share();
+    }
+    {
+        std::lock_guard verrou(mPartage->Verrou);
+        mPartage->Delaisse = true;
+    }
+    mPartage->Arret = true;
+    auto fil = std::make_shared<FilDelaisse>();
+    fil->Fil = std::move(mFil);
+    Liberer(std::move(fil));
+    // The next works get their own share; a notice that the left worker had already sent does nothing.
+    mPartage = std::make_shared<Partage>();
+    ++mGeneration;
+    mEnCours = false;
+    mFin = nullptr;
+    return std::exchange(mTravailFini, {});
+}
+
+void TacheFond::LaisserFilFini()
+{
+    if (!mFil.joinable())
+        return;
+    auto fil = std::make_shared<FilDelaisse>();
+    fil->Fil = std::move(mFil);
+    Liberer(std::move(fil));
+}
+
+void TacheFond::Joindre()
+{
+    if (mFil.joinable())
+        mFil.join();
+}
+
+namespace {
+
+// True for a widget of `fenetre` (a window), or of a popup it opened; a shortcut counts as its widget's. The toolkit
+// hands each key and click on from the window system's window to the widget, where it is judged.
+bool DeLaFenetre(const QObject *objet, const QWidget *fenetre)
+{
+    if (!fenetre)
+        return false;
+    const QWidget *widget = qobject_cast<const QWidget *>(objet);
+    // A shortcut or an action is the widget's it belongs to.
+    if (!widget && !objet->isWindowType())
+        widget = qobject_cast<const QWidget *>(objet->parent());
+    if (!widget)
+        return false;
+    const QWidget *sienne = widget->window();
+    while (sienne != fenetre && sienne->windowType() == Qt::Popup && sienne->parentWidget())
+        sienne = sienne->parentWidget()->window();
+    return sienne == fenetre;
+}
+
+// The keys held down, seen for the whole application from its start. A key down when a wait starts (the Return that
+// started a save, held) must not repeat what it started: its auto-repeat is dropped, wherever it goes, until the
+// key is released.
+class TouchesEnfoncees : public QObject
+{
+public:
+    static TouchesEnfoncees &Instance()
+    {
+        static QPointer<TouchesEnfoncees> instance;
+        if (!instance) {
+            instance = new TouchesEnfoncees(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(instance);
+        }
+        return *instance;
+    }
+
+    // The keys down now repeat nothing until they are released.
+    void EcarterRepetitions() { mRepetitionsEcartees.unite(mEnfoncees); }
+    bool RepetitionEcartee(const QKeyEvent &touche) const
+    {
+        return touche.isAutoRepeat() && mRepetitionsEcartees.contains(touche.key());
+    }
+
+    bool eventFilter(QObject *, QEvent *evenement) override
+    {
+        const QEvent::Type type = evenement->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        const auto &touche = static_cast<const QKeyEvent &>(*evenement);
+        if (touche.isAutoRepeat()) {
+            if (!RepetitionEcartee(touche))
+                return false;
+            // Accepted, so that no shortcut acts on it either.
+            evenement->accept();
+            return true;
+        }
+        if (type == QEvent::KeyPress) {
+            mEnfoncees.insert(touche.key());
+            // A new press: the key was released somewhere unseen.
+            mRepetitionsEcartees.remove(touche.key());
+        } else if (type == QEvent::KeyRelease) {
+            mEnfoncees.remove(touche.key());
+            mRepetitionsEcartees.remove(touche.key());
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    QSet<int> mEnfoncees;
+    QSet<int> mRepetitionsEcartees;
+};
+
+// Seen from the application's start, so that the key that starts the first wait is known to be down.
+void SuivreTouches()
+{
+    TouchesEnfoncees::Instance();
+}
+Q_COREAPP_STARTUP_FUNCTION(SuivreTouches)
+
+// Drops the clicks on a window while it waits on its worker: a click meanwhile was aimed at a window that is about
+// to change (an error shown, a list read again). Only that window's clicks go: its own popups (a menu's list) with
+// it, while every other window, and a dialog or a question shown during the wait (a message box over it included),
+// answers as ever. Its keys are held (SaisieRetenue). A close of the waiting window asked meanwhile (its close box)
+// is kept for the wait's end: the window's code that waits is still on the stack.
+class SaisieEcartee : public QObject
+{
+public:
+    explicit SaisieEcartee(QWidget *fenetre)
+        : mFenetre(fenetre)
+    {
+    }
+
+    bool FermetureDemandee() const { return mFermetureDemandee; }
+
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        switch (evenement->type()) {
+        case QEvent::Close:
+            if (objet != mFenetre)
+                return false;
+            mFermetureDemandee = true;
+            evenement->ignore();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return DeLaFenetre(objet, mFenetre);
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *mFenetre;
+    bool mFermetureDemandee = false;
+};
+
+} // namespace
+
+namespace {
+
+// A wait under way on the window's thread, and the act kept for its end.
+struct AttenteOuverte
+{
+    QWidget *Fenetre;
+    std::function<void()> Acte;
+};
+
+// The waits under way, the innermost last; only ever used on the window's thread.
+std::vector<AttenteOuverte> &AttentesOuvertes()
+{
+    static std::vector<AttenteOuverte> attentes;
+    return attentes;
+}
+
+// The saves under way, the innermost last; only ever used on the window's thread.
+std::vector<TacheFond::Enregistrement *> &EnregistrementsOuverts()
+{
+    static std::vector<TacheFond::Enregistrement *> enregistrements;
+    return enregistrements;
+}
+
+bool FenetreAttend(const QWidget *fenetre)
+{
+    return std::ranges::any_of(
+        AttentesOuvertes(), [fenetre](const AttenteOuverte &attente) { return attente.Fenetre == fenetre; });
+}
+
+bool FenetreEnregistre(const QWidget *fenetre)
+{
+    return std::ranges::any_of(
+        EnregistrementsOuverts(), [fenetre](const TacheFond::Enregistrement *enregistrement) {
+            return enregistrement->Fenetre() == fenetre;
+        });
+}
+
+// The keys typed into a window while it waits, held for it: from the start of its first wait until they are
+// delivered (once the window's code after the wait has run, or the save has succeeded) or dropped (the save
+// failed). Every key is held meanwhile, also between two waits of one save and until the delivery, so that none
+// passes another; a shortcut acts on none until it is delivered. The auto-repeat of a key held down when the wait
+// started is dropped (TouchesEnfoncees); clicks are SaisieEcartee's.
+class SaisieRetenue : public QObject
+{
+public:
+    explicit SaisieRetenue(QWidget *fenetre)
+        : mFenetre(fenetre)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    QWidget *Fenetre() const { return mFenetre; }
+    // True when a key (not only a release) is held.
+    bool Tapees() const
+    {
+        return std::ranges::any_of(mEvenements, [](const std::unique_ptr<QEvent> &evenement) {
+            return evenement->type() == QEvent::KeyPress || evenement->type() == QEvent::InputMethod;
+        });
+    }
+    bool Vide() const { return mEvenements.empty(); }
+    void Ecarter() { mEvenements.clear(); }
+    bool EnLivraison() const { return mLivraisons > 0; }
+
+    // Delivers the held keys, in order, to the control that has the window's focus now. A key that starts another
+    // wait leaves the next ones held for that wait's outcome (the delivery goes on after it, if it succeeded).
+    // Nothing is delivered to a window gone, hidden or under a dialog (the toolkit would deliver nothing there).
+    void Livrer()
+    {
+        if (mLivraisons > 0)
+            return;
+        ++mLivraisons;
+        while (!mEvenements.empty()) {
+            if (FenetreAttend(mFenetre) || FenetreEnregistre(mFenetre))
+                break;
+            const QWidget *modale = QApplication::activeModalWidget();
+            if (!mFenetre || !mFenetre->isVisible() || (modale && modale->window() != mFenetre)) {
+                mEvenements.clear();
+                break;
+            }
+            const std::unique_ptr<QEvent> evenement = std::move(mEvenements.front());
+            mEvenements.pop_front();
+            QWidget *cible = mFenetre->focusWidget() ? mFenetre->focusWidget() : mFenetre.data();
+            QApplication::sendEvent(cible, evenement.get());
+        }
+        --mLivraisons;
+    }
+
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        const QEvent::Type type = evenement->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride
+            && type != QEvent::Shortcut && type != QEvent::InputMethod)
+            return false;
+        if (!DeLaFenetre(objet, mFenetre))
+            return false;
+        // What is delivered now, and what the toolkit makes of it (the shortcut it tries first), goes through,
+        // unless it meets a new wait.
+        if (mLivraisons > 0 && !FenetreAttend(mFenetre))
+            return false;
+        switch (type) {
+        case QEvent::ShortcutOverride:
+            // Accepted, so that no shortcut acts on the key now: it is tried again when the key is delivered.
+            evenement->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto &touche = static_cast<const QKeyEvent &>(*evenement);
+            if (!TouchesEnfoncees::Instance().RepetitionEcartee(touche)) {
+                // Delivered as sent by the program, so that the toolkit tries its shortcuts then.
+                mEvenements.push_back(std::make_unique<QKeyEvent>(touche.type(), touche.key(),
+                    touche.modifiers(), touche.nativeScanCode(), touche.nativeVirtualKey(),
+                    touche.nativeModifiers(), touche.text(), touche.isAutoRepeat(), touche.count()));
+            }
+            return true;
+        }
+        case QEvent::InputMethod:
+            mEvenements.push_back(std::unique_ptr<QEvent>(evenement->clone()));
+            return true;
+        default:
+            return true;
+        }
+    }
+
+private:
+    QPointer<QWidget> mFenetre;
+    std::deque<std::unique_ptr<QEvent>> mEvenements;
+    int mLivraisons = 0;
+};
+
+// The windows' held keys; only ever used on the window's thread.
+std::vector<std::unique_ptr<SaisieRetenue>> &Retenues()
+{
+    static std::vector<std::unique_ptr<SaisieRetenue>> retenues;
+    return retenues;
+}
+
+SaisieRetenue *RetenueDe(const QWidget *fenetre)
+{
+    for (const std::unique_ptr<SaisieRetenue> &retenue : Retenues()) {
+        if (retenue->Fenetre() == fenetre)
+            return retenue.get();
+    }
+    return nullptr;
+}
+
+// Lets go of what holds no key any more, once no wait or save of its window is under way.
+void Nettoyer()
+{
+    std::erase_if(Retenues(), [](const std::unique_ptr<SaisieRetenue> &retenue) {
+        if (retenue->EnLivraison())
+            return false;
+        if (!retenue->Fenetre())
+            return true;
+        return retenue->Vide() && !FenetreAttend(retenue->Fenetre())
+            && !FenetreEnregistre(retenue->Fenetre());
+    });
+}
+
+// The held keys of `fenetre` delivered from the event loop, once the code that waited has run.
+void LivrerPlusTard(QWidget *fenetre)
+{
+    QMetaObject::invokeMethod(
+        fenetre,
+        [fenetre] {
+            if (SaisieRetenue *retenue = RetenueDe(fenetre))
+                retenue->Livrer();
+            Nettoyer();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+TacheFond::Enregistrement *TacheFond::EnregistrementOuvert(QWidget *fenetre)
+{
+    std::vector<Enregistrement *> &enregistrements = EnregistrementsOuverts();
+    for (auto enregistrement = enregistrements.rbegin(); enregistrement != enregistrements.rend();
+         ++enregistrement) {
+        if ((*enregistrement)->mFenetre == fenetre)
+            return *enregistrement;
+    }
+    return nullptr;
+}
+
+TacheFond::Enregistrement::Enregistrement(QWidget *fenetre)
+    : mFenetre(fenetre->window())
+{
+    EnregistrementsOuverts().push_back(this);
+}
+
+TacheFond::Enregistrement::~Enregistrement()
+{
+    std::vector<Enregistrement *> &enregistrements = EnregistrementsOuverts();
+    std::erase(enregistrements, this);
+    // An outer save of the same window decides for it.
+    if (Enregistrement *englobant = EnregistrementOuvert(mFenetre)) {
+        englobant->mFermetureDemandee = englobant->mFermetureDemandee || mFermetureDemandee;
+        return;
+    }
+    // The keys typed meanwhile reach the window once the save has succeeded; after a failure they are dropped (the
+    // failure's text said so).
+    if (SaisieRetenue *retenue = RetenueDe(mFenetre)) {
+        if (!mReussi)
+            retenue->Ecarter();
+        else if (!retenue->Vide())
+            LivrerPlusTard(mFenetre);
+        // Nothing held: the keys that come next go to the window as ever.
+        Nettoyer();
+    }
+    // The close is done now the save is over, or dropped after a failure (the window says why and keeps what was
+    // typed).
+    if (mFermetureDemandee && mReussi)
+        QMetaObject::invokeMethod(mFenetre, &QWidget::close, Qt::QueuedConnection);
+}
+
+QString TacheFond::Enregistrement::TexteEchec(const QString &raison) const
+{
+    const SaisieRetenue *retenue = RetenueDe(mFenetre);
+    if (!retenue || !retenue->Tapees())
+        return raison;
+    const QString phrase = u"Les touches tapées pendant l'enregistrement n'ont pas été prises en compte."_s;
+    return raison.isEmpty() ? phrase : QString(raison % u" "_s % phrase);
+}
+
+TacheFond::AttenteDite::AttenteDite(QWidget *fenetre)
+    : mFenetre(fenetre)
+{
+}
+
+void TacheFond::AttenteDite::Dire(const QString &texte)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!mFenetre || !focus || focus->window() != mFenetre->window())
+        return;
+    mTexte = texte;
+    QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())), texte, focus);
+    Accessibilite::Annoncer(focus, texte);
+}
+
+void TacheFond::AttenteDite::Taire()
+{
+    if (mTexte.isEmpty())
+        return;
+    // Another wait's tip, shown since, stays.
+    if (QToolTip::isVisible() && QToolTip::text() == mTexte)
+        QToolTip::hideText();
+    Accessibilite::Retirer(mTexte);
+    mTexte.clear();
+}
+
+bool TacheFond::AttenteEnCours()
+{
+    return !AttentesOuvertes().empty();
+}
+
+bool TacheFond::ApresAttente(QWidget *fenetre, std::function<void()> acte)
+{
+    std::vector<AttenteOuverte> &attentes = AttentesOuvertes();
+    for (auto attente = attentes.rbegin(); attente != attentes.rend(); ++attente) {
+        if (attente->Fenetre == fenetre->window()) {
+            attente->Acte = std::move(acte);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
+{
+    if (!fenetre->isVisible()) {
+        travail();
+        return;
+    }
+    // The key that started the wait, held down, repeats nothing; keys typed meanwhile are held for the window.
+    TouchesEnfoncees::Instance().EcarterRepetitions();
+    if (!RetenueDe(fenetre->window()))
+        Retenues().push_back(std::make_unique<SaisieRetenue>(fenetre->window()));
+    AttentesOuvertes().push_back({fenetre->window(), {}});
+    std::exception_ptr erreur;
+    QEventLoop boucle;
+    // Told last by the worker, from a share of its own: once it holds, the worker touches nothing of this frame.
+    auto fin = std::make_shared<FinAttente>();
+    SaisieEcartee ecartee(fenetre->window());
+    // At the window's own priority: the window waits for this work, so it must not pass after other work.
+    std::thread fil([&travail, &erreur, &boucle, &ecartee, fin] {
+        try {
+            travail();
+        } catch (...) {
+            erreur = std::current_exception();
+        }
+        // The wait's loop is told to end as soon as the work has, whatever was opened meanwhile: a question
+        // shown over the windows during the wait (whose loop runs inside this one) answers its keys and, once
+        // answered, lets this loop return. The window's input stays dropped until the window's code goes on, so
+        // that nothing reaches it while its end is still to run.
+        QMetaObject::invokeMethod(
+            &ecartee, [&boucle] { boucle.quit(); }, Qt::QueuedConnection);
+        const std::lock_guard verrou(fin->Verrou);
+        fin->Atteinte = true;
+        fin->Condition.notify_all();
+    });
+    // A wait of over half a second says what it waits for, where the user's focus is, also to a screen reader.
+    QTimer dire;
+    dire.setSingleShot(true);
+    bool curseur = false;
+    AttenteDite dite(fenetre);
+    QObject::connect(&dire, &QTimer::timeout, &ecartee, [fenetre, &curseur, &dite] {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        curseur = true;
+        dite.Dire(
+            EnregistrementOuvert(fenetre->window()) ? u"Enregistrement en cours…"_s : u"Lecture en cours…"_s);
+    });
+    dire.start(500);
+    const auto taire = qScopeGuard([&dire, &curseur, &dite] {
+        dire.stop();
+        dite.Taire();
+        if (curseur)
+            QApplication::restoreOverrideCursor();
+    });
+    bool fermer = false;
+    {
+        QCoreApplication::instance()->installEventFilter(&ecartee);
+        const auto retirer
+            = qScopeGuard([&ecartee] { QCoreApplication::instance()->removeEventFilter(&ecartee); });
+        boucle.exec();
+        // The loop also ends when the application quits (its end, SIGTERM) while the work goes on: the work uses
+        // this frame, so it is waited for here, the input still dropped. The work never waits on this thread.
+        {
+            std::unique_lock verrou(fin->Verrou);
+            fin->Condition.wait(verrou, [&fin] { return fin->Atteinte; });
+        }
+        fermer = ecartee.FermetureDemandee();
+    }
+    if (fermer) {
+        if (Enregistrement *enregistrement = EnregistrementOuvert(fenetre->window()))
+            enregistrement->mFermetureDemandee = true;
+        else
+            QMetaObject::invokeMethod(fenetre->window(), &QWidget::close, Qt::QueuedConnection);
+    }
+    if (std::function<void()> acte = std::move(AttentesOuvertes().back().Acte))
+        QMetaObject::invokeMethod(fenetre->window(), std::move(acte), Qt::QueuedConnection);
+    AttentesOuvertes().pop_back();
+    // Outside a save, the keys typed meanwhile reach the window once its code after the wait has run (a work that
+    // raised drops them with its error); inside one, the save's outcome decides (Enregistrement).
+    if (!FenetreEnregistre(fenetre->window()) && !FenetreAttend(fenetre->window())) {
+        if (SaisieRetenue *retenue = RetenueDe(fenetre->window())) {
+            if (erreur)
+                retenue->Ecarter();
+            else if (!retenue->Vide())
+                LivrerPlusTard(fenetre->window());
+        }
+        // Nothing held: the keys that come next go to the window as ever.
+        Nettoyer();
+    }
+    // Only the thread's exit is left, joined off the window's thread (see LaisserFilFini).
+    auto delaisse = std::make_shared<FilDelaisse>();
+    delaisse->Fil = std::move(fil);
+    Liberer(std::move(delaisse));
+    if (erreur)
+        std::rethrow_exception(erreur);
+}
+
+void TacheFond::Liberer(std::shared_ptr<void> objet)
+{
+    // A share that points at nothing may still own a deleter with work of its own (a file to remove): it goes to
+    // the thread too. Only an empty share has nothing to drop.
+    if (objet.use_count() > 0)
+        Corbeille::Instance().Deposer(std::move(objet));
+}

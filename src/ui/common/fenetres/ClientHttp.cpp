@@ -1,0 +1,3 @@
+#include "ui/common/fenetres/ClientHttp.h"
+
+ClientHttp::~ClientHttp() = default;

@@ -1,0 +1,303 @@
+#include "ui/common/fenetres/VuePagesPdf.h"
+
+#include "platform/PrioriteFil.h"
+#include "ui/common/attente/TacheFond.h"
+
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QScrollBar>
+#include <algorithm>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// The space around the document and between two pages, in pixels.
+constexpr int Marge = 6;
+constexpr int Espace = 3;
+
+struct Demande
+{
+    int Page = 0;
+    QSize Taille; // in device pixels
+    friend bool operator==(const Demande &, const Demande &) = default;
+};
+
+// The rendering thread, joined where it is dropped (on TacheFond::Liberer's thread).
+struct FilRendu
+{
+    std::thread Fil;
+    ~FilRendu()
+    {
+        if (Fil.joinable())
+            Fil.join();
+    }
+};
+
+} // namespace
+
+// What the view and its thread share. The view replaces the requests as the pages in sight change; the thread
+// takes them one at a time and hands each image back while it holds the lock, so that once Fin is raised (under
+// the lock) nothing more reaches the view.
+struct VuePagesPdf::Rendu
+{
+    std::mutex Verrou;
+    std::condition_variable Reveil;
+    QList<Demande> Demandes;
+    std::optional<Demande> EnCours;
+    bool Fin = false;
+};
+
+VuePagesPdf::VuePagesPdf(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+VuePagesPdf::~VuePagesPdf()
+{
+    Vider();
+}
+
+void VuePagesPdf::Afficher(std::unique_ptr<QPdfDocument> document, const QList<QSizeF> &taillesPages)
+{
+    Vider();
+    if (!document)
+        return;
+    mDocument = document.get();
+    mTailles = taillesPages;
+    mLargeurMaxPoints = 0;
+    // Read through a const view: the sizes stay shared with the caller's list, whose copy (tens of thousands of
+    // pages) would otherwise be made here, on the window's thread.
+    for (const QSizeF &taille : std::as_const(mTailles))
+        mLargeurMaxPoints = std::max(mLargeurMaxPoints, taille.width());
+    mRendu = std::make_shared<Rendu>();
+    const quint64 generation = ++mGeneration;
+    auto fil = std::make_shared<FilRendu>();
+    fil->Fil = std::thread([rendu = mRendu, document = std::shared_ptr<QPdfDocument>(std::move(document)),
+                               vue = this, generation]() mutable {
+        PrioriteFil::AbaisserFilCourant();
+        std::unique_lock verrou(rendu->Verrou);
+        for (;;) {
+            rendu->Reveil.wait(verrou, [&] { return rendu->Fin || !rendu->Demandes.isEmpty(); });
+            if (rendu->Fin)
+                break;
+            const Demande demande = rendu->Demandes.takeFirst();
+            rendu->EnCours = demande;
+            verrou.unlock();
+            // Pages are shown on white, as on paper: the image is made opaque here, off the window's thread.
+            QImage image(demande.Taille, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                const QImage rendue = document->render(demande.Page, demande.Taille);
+                QPainter peintre(&image);
+                peintre.drawImage(0, 0, rendue);
+            }
+            verrou.lock();
+            rendu->EnCours.reset();
+            if (rendu->Fin)
+                break;
+            QMetaObject::invokeMethod(
+                vue,
+                [vue, generation, page = demande.Page, image = std::move(image)]() mutable {
+                    vue->Recevoir(generation, page, std::move(image));
+                },
+                Qt::QueuedConnection);
+        }
+        verrou.unlock();
+        // The document of thousands of pages is closed and freed here, off the window's thread.
+        document.reset();
+    });
+    // Joined where Vider drops it, off the window's thread.
+    mFil = std::move(fil);
+    verticalScrollBar()->setValue(0);
+    Disposer();
+    viewport()->update();
+}
+
+void VuePagesPdf::Vider()
+{
+    if (mRendu) {
+        {
+            std::lock_guard verrou(mRendu->Verrou);
+            mRendu->Fin = true;
+            mRendu->Demandes.clear();
+        }
+        mRendu->Reveil.notify_one();
+        mRendu.reset();
+    }
+    TacheFond::Liberer(std::move(mFil));
+    ++mGeneration;
+    mDocument = nullptr;
+    mTailles.clear();
+    mHauts.clear();
+    mHauteurTotale = 0;
+    mImages.clear();
+    Disposer();
+    viewport()->update();
+}
+
+std::pair<int, int> VuePagesPdf::PagesEnVue() const
+{
+    if (mHauts.empty())
+        return {-1, -1};
+    const qint64 haut = verticalScrollBar()->value();
+    const qint64 bas = haut + viewport()->height();
+    // The first page whose bottom is below the view's top, the last whose top is above the view's bottom.
+    auto premiere = std::upper_bound(mHauts.begin(), mHauts.end(), haut);
+    int debut = static_cast<int>(premiere - mHauts.begin()) - 1;
+    debut = std::max(debut, 0);
+    if (mHauts[debut] + PlacePage(debut).height() <= haut && debut + 1 < NombrePages())
+        ++debut;
+    auto derniere = std::lower_bound(mHauts.begin(), mHauts.end(), bas);
+    const int fin = std::max(debut, static_cast<int>(derniere - mHauts.begin()) - 1);
+    return {debut, fin};
+}
+
+bool VuePagesPdf::PagesEnVueRendues() const
+{
+    const auto [debut, fin] = PagesEnVue();
+    if (debut < 0)
+        return false;
+    for (int page = debut; page <= fin; ++page) {
+        const auto image = mImages.constFind(page);
+        if (image == mImages.constEnd() || image->size() != TaillePixels(page))
+            return false;
+    }
+    return true;
+}
+
+QRect VuePagesPdf::PlacePage(int page) const
+{
+    if (page < 0 || page >= NombrePages())
+        return QRect();
+    const QSizeF taille = mTailles.at(page) * mEchelle;
+    const int largeur = qRound(taille.width());
+    const int largeurDocument = std::max(0, viewport()->width() - 2 * Marge);
+    return QRect(Marge + (largeurDocument - largeur) / 2, static_cast<int>(mHauts[page]), largeur,
+        qRound(taille.height()));
+}
+
+QSize VuePagesPdf::TaillePixels(int page) const
+{
+    return PlacePage(page).size() * devicePixelRatioF();
+}
+
+void VuePagesPdf::Disposer()
+{
+    // The page at the top and how far into it the view is, kept across a change of width.
+    const auto [haut, fin] = PagesEnVue();
+    Q_UNUSED(fin);
+    double dansLaPage = 0;
+    if (haut >= 0 && PlacePage(haut).height() > 0)
+        dansLaPage = double(verticalScrollBar()->value() - mHauts[haut]) / PlacePage(haut).height();
+
+    const int largeurDocument = std::max(0, viewport()->width() - 2 * Marge);
+    mEchelle = mLargeurMaxPoints > 0 ? largeurDocument / mLargeurMaxPoints : 1;
+    mHauts.resize(mTailles.size());
+    qint64 y = Marge;
+    for (qsizetype page = 0; page < mTailles.size(); ++page) {
+        mHauts[page] = y;
+        y += qRound(mTailles.at(page).height() * mEchelle) + Espace;
+    }
+    mHauteurTotale = mTailles.isEmpty() ? 0 : y - Espace + Marge;
+
+    QScrollBar *barre = verticalScrollBar();
+    const qint64 maximum = std::clamp<qint64>(mHauteurTotale - viewport()->height(), 0, INT_MAX);
+    barre->setRange(0, static_cast<int>(maximum));
+    barre->setPageStep(std::max(1, viewport()->height()));
+    if (haut >= 0 && haut < NombrePages())
+        barre->setValue(static_cast<int>(
+            std::min<qint64>(mHauts[haut] + qRound(dansLaPage * PlacePage(haut).height()), maximum)));
+}
+
+void VuePagesPdf::resizeEvent(QResizeEvent *evenement)
+{
+    QAbstractScrollArea::resizeEvent(evenement);
+    Disposer();
+}
+
+void VuePagesPdf::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void VuePagesPdf::paintEvent(QPaintEvent *evenement)
+{
+    QPainter peintre(viewport());
+    peintre.fillRect(evenement->rect(), palette().brush(QPalette::Dark));
+    Demander();
+    const auto [debut, fin] = PagesEnVue();
+    if (debut < 0)
+        return;
+    peintre.setRenderHint(QPainter::SmoothPixmapTransform);
+    peintre.translate(0, -verticalScrollBar()->value());
+    for (int page = debut; page <= fin; ++page) {
+        const QRect place = PlacePage(page);
+        const auto image = mImages.constFind(page);
+        // Until its image at this size comes, a page shows blank, or its image at the former size, stretched.
+        if (image == mImages.constEnd())
+            peintre.fillRect(place, Qt::white);
+        else
+            peintre.drawImage(place, *image);
+    }
+}
+
+void VuePagesPdf::Demander()
+{
+    if (!mRendu)
+        return;
+    const auto [debut, fin] = PagesEnVue();
+    // The pages in sight first, then the one before and the one after, which the next scroll shows.
+    const int avant = std::max(0, debut - 1);
+    const int apres = std::min(NombrePages() - 1, fin + 1);
+    for (auto image = mImages.begin(); image != mImages.end();) {
+        if (image.key() < avant || image.key() > apres)
+            image = mImages.erase(image);
+        else
+            ++image;
+    }
+    QList<Demande> demandes;
+    const auto demander = [&](int page) {
+        const QSize taille = TaillePixels(page);
+        const auto image = mImages.constFind(page);
+        if (!taille.isEmpty() && (image == mImages.constEnd() || image->size() != taille))
+            demandes.append({page, taille});
+    };
+    for (int page = debut; page <= fin; ++page)
+        demander(page);
+    if (avant < debut)
+        demander(avant);
+    if (apres > fin)
+        demander(apres);
+    {
+        std::lock_guard verrou(mRendu->Verrou);
+        if (mRendu->EnCours)
+            demandes.removeAll(*mRendu->EnCours);
+        if (demandes == mRendu->Demandes)
+            return;
+        mRendu->Demandes = std::move(demandes);
+    }
+    mRendu->Reveil.notify_one();
+}
+
+void VuePagesPdf::Recevoir(quint64 generation, int page, QImage image)
+{
+    if (generation != mGeneration)
+        return;
+    const auto [debut, fin] = PagesEnVue();
+    if (page < debut - 1 || page > fin + 1 || image.size() != TaillePixels(page))
+        return;
+    image.setDevicePixelRatio(devicePixelRatioF());
+    mImages.insert(page, std::move(image));
+    const QRect place = PlacePage(page).translated(0, -verticalScrollBar()->value());
+    viewport()->update(place);
+}
