@@ -1,6 +1,7 @@
 #include "placement/DossierDonnees.h"
 
 #include "placement/CacheEmpreintes.h"
+#include "placement/CheminsDonnees.h"
 #include "placement/IdentiteBase.h"
 #include "platform/OutilsDonnees.h"
 #include "storage/Connexion.h"
@@ -37,6 +38,30 @@ TEST(DossierDonnees, HoldsTheDatabaseByItsEntryName)
     EXPECT_TRUE(DossierDonnees::ContientBase(avecFichier.Chemin()));
     EXPECT_TRUE(DossierDonnees::ContientBase(avecDossier.Chemin()));
     EXPECT_FALSE(DossierDonnees::ContientBase(autreNom.Chemin()));
+}
+
+TEST(DossierDonnees, ConfiguredPathsReadAndCompared)
+{
+    // A configured path is a folder of this system only when absolute and free of NUL; two of them name the same
+    // folder once cleaned, never when either is refused (two empty or relative paths are not "the same folder").
+    EXPECT_EQ(CheminsDonnees::CheminConfigure(u"  /srv/cabinet/../donnees/ "_s), u"/srv/donnees"_s);
+    EXPECT_EQ(CheminsDonnees::CheminConfigure(u"relatif/donnees"_s), std::nullopt);
+    EXPECT_EQ(CheminsDonnees::CheminConfigure(u"/srv/do"_s + QChar(u'\0') + u"nnees"_s), std::nullopt);
+
+    const struct
+    {
+        QString A, B;
+        bool Meme;
+    } cas[] = {
+        {u"/srv/donnees"_s, u"/srv/donnees/"_s, true},
+        {u"/srv/donnees"_s, u" /srv/./donnees"_s, true},
+        {u"/srv/donnees"_s, u"/srv/donnees2"_s, false},
+        {u"donnees"_s, u"donnees"_s, false},
+        {QString(), QString(), false},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(CheminsDonnees::MemeDossier(c.A, c.B), c.Meme)
+            << c.A.toStdString() << " / " << c.B.toStdString();
 }
 
 TEST(DossierDonnees, PathsRefusedForTheConfigurationFile)
