@@ -45,6 +45,9 @@ bool CheminAMemoriser = false;
 QString AvisFenetrePrincipale;
 
 using namespace Interne;
+using CheminsDonnees::CheminConfigure;
+using CheminsDonnees::MemeDossier;
+using CheminsDonnees::Natif;
 
 namespace {
 
@@ -69,36 +72,12 @@ QString DossierPrecedent(IniFile &configuration)
 
 namespace Interne {
 
-QString Natif(const QString &chemin)
-{
-    return QDir::toNativeSeparators(chemin);
-}
-
-// A path the user wrote in the configuration file, as a folder of this system: an absolute path without a NUL
-// character. A relative path would depend on the folder the program happens to be started from.
-std::optional<QString> CheminConfigure(const QString &texte)
-{
-    if (texte.contains(QChar(u'\0')))
-        return std::nullopt;
-    const QString chemin = QDir::fromNativeSeparators(texte.trimmed());
-    if (!QDir::isAbsolutePath(chemin))
-        return std::nullopt;
-    return QDir::cleanPath(chemin);
-}
-
 // Where the message on an unwritable data directory suggests to look: the shared application-data folder of
 // this system.
 QString DossierSuggere()
 {
     const QString partage = DossiersSysteme::Courant().DonneesApplicationPartagees();
     return partage.isEmpty() ? u"~/.local/share"_s : Natif(partage);
-}
-
-bool MemeDossier(const QString &a, const QString &b)
-{
-    const std::optional<QString> x = CheminConfigure(a);
-    const std::optional<QString> y = CheminConfigure(b);
-    return x && y && *x == *y;
 }
 
 } // namespace Interne

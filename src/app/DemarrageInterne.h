@@ -10,17 +10,9 @@
 // (DemarrageQuestions.cpp). Not for other callers.
 namespace Demarrage::Interne {
 
-// The path with the system's separators, for the log.
-QString Natif(const QString &chemin);
-// A path the user wrote in the configuration file, as a folder of this system: an absolute path without a NUL
-// character. A relative path would depend on the folder the program happens to be started from.
-std::optional<QString> CheminConfigure(const QString &texte);
 // Where the message on an unwritable data directory suggests to look: the shared application-data folder of
 // this system.
 QString DossierSuggere();
-// Two configured paths name the same folder.
-bool MemeDossier(const QString &a, const QString &b);
-
 // Log lines written before the log exists, kept for it.
 struct LigneDiffere
 {

@@ -17,6 +17,9 @@ using namespace Qt::Literals::StringLiterals;
 // The start-up's questions about where the data is, and the loop that asks them until the plan has none.
 namespace Demarrage::Interne {
 
+using CheminsDonnees::MemeDossier;
+using CheminsDonnees::Natif;
+
 namespace {
 
 const QString kSection = ConfigurationDonnees::Section();

@@ -63,6 +63,7 @@ struct Etat
     QHash<const void *, IdentiteBase::Identite> IdentitesTenues;
     CacheEmpreintes::Suivi Suivi;
     int Lectures = 0;
+    int LecturesContenu = 0; // of them, the readings of a whole content for its digest
     QHash<QPair<quint64, quint64>, int> LecturesParFichier;
     // The distance of each data folder's clock from this workstation's, in nanoseconds.
     QHash<QString, qint64> Decalages;
@@ -236,6 +237,10 @@ QByteArray CacheEmpreintes::Lire(const QString &fichier, std::optional<bool> *es
     if (fd < 0)
         return {};
     CompterLecture(etat, *cle);
+    {
+        const std::lock_guard garde(etat.Garde);
+        ++etat.LecturesContenu;
+    }
     QCryptographicHash empreinte(QCryptographicHash::Sha256);
     std::vector<char> tampon(static_cast<size_t>(kBloc));
     QByteArray debut;
@@ -404,6 +409,13 @@ int CacheEmpreintes::Lectures()
     return etat.Lectures;
 }
 
+int CacheEmpreintes::LecturesContenu()
+{
+    Etat &etat = Partage();
+    const std::lock_guard garde(etat.Garde);
+    return etat.LecturesContenu;
+}
+
 int CacheEmpreintes::LecturesMax()
 {
     Etat &etat = Partage();
@@ -422,6 +434,7 @@ void CacheEmpreintes::Oublier()
     etat.EnTetes.clear();
     etat.Identites.clear();
     etat.Lectures = 0;
+    etat.LecturesContenu = 0;
     etat.LecturesParFichier.clear();
     etat.Decalages.clear();
 }

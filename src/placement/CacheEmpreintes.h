@@ -68,6 +68,8 @@ public:
     // For tests: the readings done since the last Oublier (of a content or of an identity), the most readings of one file (by device and inode)
     // among them, and forgetting everything kept.
     static int Lectures();
+    // Of those readings, the ones of a whole content (a digest computed).
+    static int LecturesContenu();
     static int LecturesMax();
     static void Oublier();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "placement/CheminsDonnees.h"
 #include "placement/DecisionDonnees.h"
 
 #include <QDir>
@@ -15,10 +16,7 @@ inline bool Meme(const QString &a, const QString &b)
     return !a.isEmpty() && !b.isEmpty() && QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
-inline QString Natif(const QString &chemin)
-{
-    return QDir::toNativeSeparators(chemin);
-}
+using CheminsDonnees::Natif;
 
 // The set-aside source of `precedent` belongs to a move into `dossier`.
 inline bool SourceEcarteeVers(const EtatDossier &precedent, const EtatDossier &dossier)

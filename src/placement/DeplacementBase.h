@@ -125,21 +125,21 @@ public:
     // write), `base` (may be null) is switched to the moved file, the set-aside source is removed and the locks
     // released. Answers Deplacee, SourceConservee, SourceAbsente, EchecMarque, EchecConfiguration, EchecRenommage or
     // Interrompu.
-    Resultat Conclure(const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration,
-        Connexion *base);
-
-    // Conclure in steps, for a caller that writes the configuration on a thread of its own, each step of the move
-    // on a worker and the configuration between them, so that no thread waits on another:
-    //     Installer();
-    //     while (const std::optional<QString> dossier = ConfigurationDemandee())
-    //         Poursuivre(ecrire(*dossier, raison), raison, base);
+    //
+    // The one form of the move's end, by its steps: Installer, then while ConfigurationDemandee names a folder, the
+    // configuration written and Poursuivre. Each step runs through `surFil` when given (a caller whose configuration
+    // belongs to its own thread runs each step on a worker and waits for it there, so that no thread waits on
+    // another), here otherwise; the configuration is always written on the calling thread, between two steps.
     // Installer, after a successful Copier: the marker, the source set aside, the verified copy under the
     // database's name; the configuration must then name the target. Poursuivre takes whether the folder asked
     // for was named (with the reason when it was not) and goes on: with the target named, to the move's end; with
     // it refused, to the move undone. A move undone after the configuration named the target asks again for the
-    // source's folder first (ConfigurationDemandee), then Poursuivre undoes the rest. Once ConfigurationDemandee is
-    // empty, Etat() says the outcome, as Conclure answers it. The caller goes on to the end: a move left between
-    // two steps stays described by its marker and its copy, for the next start.
+    // source's folder first (ConfigurationDemandee), then Poursuivre undoes the rest. The caller goes on to the
+    // end: a move left between two steps stays described by its marker and its copy, for the next start.
+    using SurFil = std::function<void(const std::function<void()> &etape)>;
+    Resultat Conclure(const std::function<bool(const QString &dossier, QString &raison)> &ecrireConfiguration,
+        Connexion *base, const SurFil &surFil = {});
+
     Resultat Installer();
     // The folder the configuration must name before Poursuivre; empty when nothing is asked.
     const std::optional<QString> &ConfigurationDemandee() const { return mConfigurationDemandee; }

@@ -44,13 +44,20 @@ QByteArray Encode(const QString &chemin)
 } // namespace
 
 DeplacementBase::Resultat DeplacementBase::Conclure(
-    const std::function<bool(const QString &, QString &)> &ecrireConfiguration, Connexion *base)
+    const std::function<bool(const QString &, QString &)> &ecrireConfiguration, Connexion *base,
+    const SurFil &surFil)
 {
-    Installer();
+    const auto executer = [&surFil](const std::function<void()> &etape) {
+        if (surFil)
+            surFil(etape);
+        else
+            etape();
+    };
+    executer([this] { Installer(); });
     while (const std::optional<QString> dossier = mConfigurationDemandee) {
         QString raison;
         const bool ecrite = ecrireConfiguration(*dossier, raison);
-        Poursuivre(ecrite, raison, base);
+        executer([this, ecrite, &raison, base] { Poursuivre(ecrite, raison, base); });
     }
     return mEtat;
 }

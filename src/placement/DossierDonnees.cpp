@@ -167,8 +167,8 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
     };
     etat.Marque = note(MarqueDeplacement::Lire(etat.Chemin));
     etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
-    // The content of a file is read only where a note of its size could be proved by it: the database of a folder
-    // that nothing of a move describes is never read. What the reading of the database shows of its header is kept.
+    // The content of a file is read only where a note of an earlier version (a size and a digest, no identity) could
+    // be proved by it: the database of a folder that nothing of such a note describes is never read. What the reading of the database shows of its header is kept.
     std::optional<bool> baseSqlite;
     const auto contenu = [&repertoire, lireContenu](std::optional<IdentiteFichier> &vu, const QString &nom,
                              std::initializer_list<const std::optional<Note> *> notes,
@@ -176,7 +176,10 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         if (!vu || vu->Taille < 0)
             return;
         for (const std::optional<Note> *lue : notes) {
-            if (*lue && !(*lue)->Fichier.Empreinte.isEmpty() && (*lue)->Fichier.Taille == vu->Taille) {
+            // A note that carries the firm's identity proves by it alone: its file's content is never read for it,
+            // whatever digest it also records.
+            if (*lue && (*lue)->Fichier.Firme.isEmpty() && !(*lue)->Fichier.Empreinte.isEmpty()
+                && (*lue)->Fichier.Taille == vu->Taille) {
                 const QString chemin = repertoire.filePath(nom);
                 vu->Empreinte
                     = lireContenu ? CacheEmpreintes::Lire(chemin, estBase) : CacheEmpreintes::Connue(chemin);

@@ -44,17 +44,6 @@ bool FirmeValide(const QString &firme)
     return true;
 }
 
-// Adds the folder's column to a table made without it (an error when it has it already, which is what is wanted).
-void AjouterColonneDossier(sqlite3 *base)
-{
-    sqlite3_stmt *instruction = nullptr;
-    if (sqlite3_prepare_v2(base, kLecture, -1, &instruction, nullptr) == SQLITE_OK) {
-        sqlite3_finalize(instruction);
-        return;
-    }
-    (void)sqlite3_exec(base, kColonneDossier, nullptr, nullptr, nullptr);
-}
-
 } // namespace
 
 quint64 NoeudDossier(const QString &dossier)
@@ -101,34 +90,6 @@ Identite Lire(Connexion &base)
     }
 }
 
-Identite Donner(Connexion &base, QString &raison)
-{
-    raison.clear();
-    if (const Identite lue = Lire(base); lue.Connue())
-        return lue;
-    try {
-        Transaction transaction(base);
-        Identite identite = Lire(base);
-        if (!identite.Connue()) {
-            identite = {NouvelleFirme(), 0, {}, NoeudDossier(QFileInfo(base.Chemin()).absolutePath())};
-            base.Executer(kCreation);
-            if (Requete colonne = base.Selectionner("SELECT COUNT(*) AS n FROM pragma_table_info("
-                                                    "'quillmare_identite') WHERE name = 'dossier'");
-                colonne.Suivante() && colonne.Entier("n") == 0)
-                base.Executer(kColonneDossier);
-            base.Executer("INSERT OR REPLACE INTO quillmare_identite (cle, firme, generation, deplacement, "
-                          "dossier) VALUES (1, ?, 0, NULL, ?)",
-                identite.Firme, qint64(identite.Dossier));
-        }
-        transaction.Valider();
-        base.RelireIdentite();
-        return identite;
-    } catch (const ErreurBaseDeDonnees &e) {
-        raison = e.Message();
-        return {};
-    }
-}
-
 Identite Lire(sqlite3 *base)
 {
     sqlite3_stmt *instruction = nullptr;
@@ -150,16 +111,43 @@ Identite Lire(sqlite3 *base)
 
 namespace {
 
-// Writes the identity row (the table made when missing) inside the caller's transaction.
-int EcrireDansTransaction(sqlite3 *base, const Identite &identite)
+// What carries the identity's statements inside a transaction already begun: the engine's handle of a move's own
+// connection, or the start's Connexion. Each answers SQLITE_OK or the engine's code.
+class Porteur
 {
-    int code = sqlite3_exec(base, kCreation, nullptr, nullptr, nullptr);
-    if (code == SQLITE_OK)
-        AjouterColonneDossier(base);
-    sqlite3_stmt *instruction = nullptr;
-    if (code == SQLITE_OK)
-        code = sqlite3_prepare_v2(base, kEcriture, -1, &instruction, nullptr);
-    if (code == SQLITE_OK) {
+public:
+    virtual ~Porteur() = default;
+    virtual int Executer(const char *sql) = 0;
+    // Whether the table has the folder's column (made before it: it gets it at the next write).
+    virtual bool ColonneDossier() = 0;
+    // Runs kEcriture with the row's four values.
+    virtual int Inserer(const Identite &identite) = 0;
+};
+
+class PorteurMoteur final : public Porteur
+{
+public:
+    explicit PorteurMoteur(sqlite3 *base)
+        : mBase(base)
+    {
+    }
+
+    int Executer(const char *sql) override { return sqlite3_exec(mBase, sql, nullptr, nullptr, nullptr); }
+
+    bool ColonneDossier() override
+    {
+        sqlite3_stmt *instruction = nullptr;
+        const bool avec = sqlite3_prepare_v2(mBase, kLecture, -1, &instruction, nullptr) == SQLITE_OK;
+        sqlite3_finalize(instruction);
+        return avec;
+    }
+
+    int Inserer(const Identite &identite) override
+    {
+        sqlite3_stmt *instruction = nullptr;
+        int code = sqlite3_prepare_v2(mBase, kEcriture, -1, &instruction, nullptr);
+        if (code != SQLITE_OK)
+            return code;
         const PoigneesSqlite::Instruction tenue(instruction);
         const QByteArray firme = identite.Firme.toUtf8();
         const QByteArray deplacement = identite.Deplacement.toUtf8();
@@ -174,9 +162,76 @@ int EcrireDansTransaction(sqlite3 *base, const Identite &identite)
             sqlite3_bind_null(instruction, 4);
         else
             sqlite3_bind_int64(instruction, 4, sqlite3_int64(identite.Dossier));
-        code = sqlite3_step(instruction) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(base);
+        return sqlite3_step(instruction) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(mBase);
     }
-    return code;
+
+private:
+    sqlite3 *mBase;
+};
+
+// Through a Connexion, whose failures throw: the engine's message is kept for the caller, SQLITE_ERROR answered.
+class PorteurConnexion final : public Porteur
+{
+public:
+    explicit PorteurConnexion(Connexion &base)
+        : mBase(base)
+    {
+    }
+
+    QString Raison;
+
+    int Executer(const char *sql) override
+    {
+        return Essayer([&] { mBase.Executer(sql); });
+    }
+
+    bool ColonneDossier() override
+    {
+        Requete colonne = mBase.Selectionner(
+            "SELECT COUNT(*) AS n FROM pragma_table_info('quillmare_identite') WHERE name = 'dossier'");
+        return colonne.Suivante() && colonne.Entier("n") > 0;
+    }
+
+    int Inserer(const Identite &identite) override
+    {
+        return Essayer([&] {
+            Requete q = mBase.Preparer(kEcriture);
+            q.Lier(1, identite.Firme).Lier(2, identite.Generation);
+            if (identite.Deplacement.isEmpty())
+                q.Lier(3, nullptr);
+            else
+                q.Lier(3, identite.Deplacement);
+            if (identite.Dossier == 0)
+                q.Lier(4, nullptr);
+            else
+                q.Lier(4, qint64(identite.Dossier));
+            q.Executer();
+        });
+    }
+
+private:
+    int Essayer(const std::function<void()> &faire)
+    {
+        try {
+            faire();
+            return SQLITE_OK;
+        } catch (const ErreurBaseDeDonnees &e) {
+            Raison = e.Message();
+            return SQLITE_ERROR;
+        }
+    }
+
+    Connexion &mBase;
+};
+
+// The one writer of the identity row, inside the caller's transaction: the table made when missing, the folder's
+// column added to a table made without it, the row written whole.
+int EcrireDansTransaction(Porteur &porteur, const Identite &identite)
+{
+    int code = porteur.Executer(kCreation);
+    if (code == SQLITE_OK && !porteur.ColonneDossier())
+        code = porteur.Executer(kColonneDossier);
+    return code == SQLITE_OK ? porteur.Inserer(identite) : code;
 }
 
 // Runs `ecrire` in a transaction that holds the write lock from its first read, committed or rolled back.
@@ -197,22 +252,25 @@ int SousVerrou(sqlite3 *base, const std::function<int()> &ecrire)
 
 int Ecrire(sqlite3 *base, const Identite &identite)
 {
-    return SousVerrou(base, [&] { return EcrireDansTransaction(base, identite); });
+    PorteurMoteur porteur(base);
+    return SousVerrou(base, [&] { return EcrireDansTransaction(porteur, identite); });
 }
 
 int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite)
 {
+    PorteurMoteur porteur(base);
     return SousVerrou(base, [&] {
         identite = Lire(base);
         if (!identite.Connue())
             identite = {NouvelleFirme(), 0, {}};
         identite.Deplacement = deplacement;
-        return EcrireDansTransaction(base, identite);
+        return EcrireDansTransaction(porteur, identite);
     });
 }
 
 int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, bool copie, Identite &identite)
 {
+    PorteurMoteur porteur(base);
     return SousVerrou(base, [&] {
         identite = Lire(base);
         if (!identite.MemeBase(vue))
@@ -220,8 +278,34 @@ int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, bool copie, Iden
         identite.Dossier = dossier;
         if (copie)
             identite = {NouvelleFirme(), 0, {}, dossier};
-        return EcrireDansTransaction(base, identite);
+        return EcrireDansTransaction(porteur, identite);
     });
+}
+
+Identite Donner(Connexion &base, QString &raison)
+{
+    raison.clear();
+    // Read first without the write lock: the usual start finds the identity there and takes no lock.
+    if (const Identite lue = Lire(base); lue.Connue())
+        return lue;
+    PorteurConnexion porteur(base);
+    try {
+        Transaction transaction(base);
+        Identite identite = Lire(base);
+        if (!identite.Connue()) {
+            identite = {NouvelleFirme(), 0, {}, NoeudDossier(QFileInfo(base.Chemin()).absolutePath())};
+            if (EcrireDansTransaction(porteur, identite) != SQLITE_OK) {
+                raison = porteur.Raison;
+                return {};
+            }
+        }
+        transaction.Valider();
+        base.RelireIdentite();
+        return identite;
+    } catch (const ErreurBaseDeDonnees &e) {
+        raison = e.Message();
+        return {};
+    }
 }
 
 Identite LireFichier(const QString &fichier, std::optional<bool> *estBase)

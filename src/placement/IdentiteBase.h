@@ -7,15 +7,28 @@
 class Connexion;
 struct sqlite3;
 
-// What a Quillmare database says of itself, in the file: the firm's identity (a random 128-bit value made with the
-// database and kept by every copy of it) and its move generation (raised by each move in its copy before the copy
-// takes the database's name), with the identifier of the last move that set out from it. Saves never change them, so
-// a database written after a move is still the one the move's notes describe.
+// What a Quillmare database says of itself, in the file, and the rules that hang on it.
 //
-// They live in a table of one row, quillmare_identite, that the schema's version does not count: an earlier program,
-// which looks only for its own tables, opens, writes and copies the file as before, and the row goes with every
-// copy. A database made by an earlier program gets its identity the first time this program opens it with no move
-// at work (Donner).
+// What it is: one row of the table quillmare_identite, that the schema's version does not count (an earlier program,
+// which looks only for its own tables, opens, writes and copies the file as before, and the row goes with every copy):
+//   - the firm's identity, a random 128-bit value made with the database and kept by every copy of it;
+//   - the move generation, raised by each move in its copy before the copy takes the database's name;
+//   - the identifier of the last move that set out from this file;
+//   - the inode of the folder the database was last known to live in.
+// Saves never change them, so a database written after a move is still the one the move's notes describe.
+//
+// Who writes it, when (each write runs in one transaction under the write lock, through one writer; a write that
+// depends on the row reads it in that same transaction):
+//   - the start (Donner), the first time this program opens a database that has none, with no move at work;
+//   - a move, in its source when it sets out (Marquer: its identifier) and in its copy (Ecrire: the next generation);
+//   - the start again, when the database is found in another folder than the one recorded (Situer): a move's copy
+//     taken in its new folder, or a copy of the whole folder made by hand, which gets an identity of its own.
+//
+// How it proves a file: a move's notes (MarqueDeplacement) record the firm, the generation and the move's identifier.
+// A file is the one a note describes when it holds that firm at that generation and, where the note names its move,
+// that move's identifier: a same-identity copy (a second firm started from a copy of the first's folder) holds
+// another identifier, or another folder than the one recorded. Only the notes of an earlier version, which carry no
+// identity, are proved by the file's size and digest (CacheEmpreintes).
 namespace IdentiteBase {
 
 struct Identite

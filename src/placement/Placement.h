@@ -3,11 +3,12 @@
 // Where the firm's data lives: the one entry of this room, for the start-up and the settings window.
 //
 // Decide (Decider): the plan of a start over a fresh snapshot of the folders that matter; the rule itself is
-// DecisionDonnees's, pure. Carry out (Executer, and the acts of ActesDonnees the questions' answers ask for): every
+// DecisionDonnees's, pure. Paths (CheminsDonnees): a configured folder read, compared and shown. Carry out (Executer, and the acts of ActesDonnees the questions' answers ask for): every
 // act on a data folder's files, checked again under its locks. Move (DeplacementBase, by its steps): the database
 // file into another folder. The types these speak of come with this header; the room's other headers are its own.
 #include "placement/ActesDonnees.h"
 #include "placement/CacheEmpreintes.h"
+#include "placement/CheminsDonnees.h"
 #include "placement/DecisionDonnees.h"
 #include "placement/DeplacementBase.h"
 #include "placement/DossierDonnees.h"

@@ -256,8 +256,10 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
             CacheEmpreintes::Oublier();
             TestSupport::Vieillir({A, B, Z});
             const bool demarre = Demarrage::Demarrer();
-            // Each file's content read once at most, whatever the start checked, asked and did.
+            // Each file's content read once at most, whatever the start checked, asked and did; and never for a
+            // digest, which only an earlier version's notes would ask for.
             EXPECT_LE(CacheEmpreintes::LecturesMax(), 1);
+            EXPECT_EQ(CacheEmpreintes::LecturesContenu(), 0);
             const QString nomme = QDir::cleanPath(IniFile(poste.Ini()).Lire(u"CHEMINS"_s, u"DONNEES"_s));
             const QStringList entieres = CopiesEntieres();
             EXPECT_FALSE(entieres.isEmpty()) << "après le démarrage suivant";

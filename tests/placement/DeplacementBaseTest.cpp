@@ -89,12 +89,14 @@ protected:
 
     QString Source() const { return mBase.Dossier().Chemin(); }
 
-    Resultat Deplacer(DeplacementBase &deplacement, Connexion *base)
+    Resultat Deplacer(
+        DeplacementBase &deplacement, Connexion *base, const DeplacementBase::SurFil &surFil = {})
     {
         if (!deplacement.Copier())
             return deplacement.Etat();
         return deplacement.Conclure(
             [this](const QString &dossier, QString &raison) {
+                mFilIni = std::this_thread::get_id();
                 if (mIniRefusee) {
                     raison = u"écriture du fichier de configuration impossible : Read-only file system"_s;
                     return false;
@@ -102,13 +104,15 @@ protected:
                 mIni = dossier;
                 return true;
             },
-            base);
+            base, surFil);
     }
 
     TestSupport::BaseTemporaire mBase;
     TestSupport::DossierTemporaire mCible;
     QString mIni;
     bool mIniRefusee = false;
+    const std::thread::id mFilTest = std::this_thread::get_id();
+    std::thread::id mFilIni; // where the configuration was last written
 };
 
 } // namespace
@@ -155,6 +159,41 @@ TEST_F(DeplacementBaseTest, DeplaceEtBasculeLaConnexion)
         << depot.DerniereErreur().toStdString();
     EXPECT_TRUE(depot.DerniereErreur().contains(u"Fermez puis rouvrez Quillmare"_s));
     EXPECT_FALSE(depot.DerniereErreur().contains(u"readonly"_s));
+}
+
+// The move's end driven step by step on a worker, as the settings window does: each step (the copy put in place, then
+// one per folder the configuration is asked to name) runs there, the configuration is written on the calling thread
+// between them, and the outcome is the one of the steps run in place, whether the target is named or refused.
+TEST_F(DeplacementBaseTest, EtapesSurUnAutreFil)
+{
+    const struct
+    {
+        bool Refusee;
+        Resultat Attendu;
+    } cas[] = {{false, Resultat::Deplacee}, {true, Resultat::EchecConfiguration}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Refusee);
+        TestSupport::BaseTemporaire base;
+        const TestSupport::DossierTemporaire cible;
+        mIniRefusee = c.Refusee;
+        mIni.clear();
+        int etapes = 0;
+        bool etapeIci = false;
+        const auto surFil = [&](const std::function<void()> &etape) {
+            ++etapes;
+            std::async(std::launch::async, [&] {
+                etapeIci = etapeIci || std::this_thread::get_id() == mFilTest;
+                etape();
+            }).get();
+        };
+        DeplacementBase deplacement(base.Chemin(), cible.Chemin());
+        EXPECT_EQ(Deplacer(deplacement, base.Base().get(), surFil), c.Attendu);
+        EXPECT_EQ(etapes, 2);
+        EXPECT_FALSE(etapeIci);
+        EXPECT_EQ(mFilIni, mFilTest);
+        EXPECT_EQ(QFile::exists(base.Chemin()), c.Refusee);
+        EXPECT_EQ(mIni, c.Refusee ? QString() : cible.Chemin());
+    }
 }
 
 // A failure at each step before the source goes: the source whole and still named, no database file and no copy

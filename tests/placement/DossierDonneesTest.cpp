@@ -1,7 +1,9 @@
 #include "placement/DossierDonnees.h"
 
 #include "placement/CacheEmpreintes.h"
+#include "placement/CheminsDonnees.h"
 #include "placement/IdentiteBase.h"
+#include "placement/MarqueDeplacement.h"
 #include "platform/OutilsDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/MigrationRunner.h"
@@ -37,6 +39,30 @@ TEST(DossierDonnees, HoldsTheDatabaseByItsEntryName)
     EXPECT_TRUE(DossierDonnees::ContientBase(avecFichier.Chemin()));
     EXPECT_TRUE(DossierDonnees::ContientBase(avecDossier.Chemin()));
     EXPECT_FALSE(DossierDonnees::ContientBase(autreNom.Chemin()));
+}
+
+TEST(DossierDonnees, ConfiguredPathsReadAndCompared)
+{
+    // A configured path is a folder of this system only when absolute and free of NUL; two of them name the same
+    // folder once cleaned, never when either is refused (two empty or relative paths are not "the same folder").
+    EXPECT_EQ(CheminsDonnees::CheminConfigure(u"  /srv/cabinet/../donnees/ "_s), u"/srv/donnees"_s);
+    EXPECT_EQ(CheminsDonnees::CheminConfigure(u"relatif/donnees"_s), std::nullopt);
+    EXPECT_EQ(CheminsDonnees::CheminConfigure(u"/srv/do"_s + QChar(u'\0') + u"nnees"_s), std::nullopt);
+
+    const struct
+    {
+        QString A, B;
+        bool Meme;
+    } cas[] = {
+        {u"/srv/donnees"_s, u"/srv/donnees/"_s, true},
+        {u"/srv/donnees"_s, u" /srv/./donnees"_s, true},
+        {u"/srv/donnees"_s, u"/srv/donnees2"_s, false},
+        {u"donnees"_s, u"donnees"_s, false},
+        {QString(), QString(), false},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(CheminsDonnees::MemeDossier(c.A, c.B), c.Meme)
+            << c.A.toStdString() << " / " << c.B.toStdString();
 }
 
 TEST(DossierDonnees, PathsRefusedForTheConfigurationFile)
@@ -151,6 +177,41 @@ TEST(DossierDonnees, EmpreinteGardeeSelonLesTempsDuFichier)
         EXPECT_EQ(CacheEmpreintes::Lire(recent), CacheEmpreintes::Lire(recent));
         EXPECT_EQ(CacheEmpreintes::Lectures(), c.Lectures);
         EXPECT_EQ(CacheEmpreintes::Connue(recent).isEmpty(), c.Lectures == 2);
+    }
+}
+
+// A receipt proves its database by the firm's identity when it carries one: the file's content is read for a digest
+// only for a receipt of the earlier kind (a size and a digest, no identity), never for one that also records them.
+TEST(DossierDonnees, ContenuLuSeulementPourUneNoteSansIdentite)
+{
+    const struct
+    {
+        bool AvecIdentite;
+        int LecturesContenu;
+    } cas[] = {{true, 0}, {false, 1}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.AvecIdentite);
+        const TestSupport::DossierTemporaire origine;
+        const TestSupport::DossierTemporaire dossier;
+        IdentiteBase::Identite identite;
+        {
+            auto base = Connexion::OuvrirBase(dossier.Chemin());
+            ASSERT_TRUE(MigrationRunner(base).Appliquer());
+            QString raison;
+            identite = IdentiteBase::Donner(*base, raison);
+            ASSERT_TRUE(identite.Connue()) << raison.toStdString();
+        }
+        const QString fichier = Connexion::CheminBase(dossier.Chemin());
+        MarqueDeplacement recu {dossier.Chemin(), QDateTime::currentDateTime(), u"poste"_s, u"identifiant"_s,
+            origine.Chemin(), QString(), QFileInfo(fichier).size(), QString(64, u'a'),
+            c.AvecIdentite ? identite.Firme : QString(), c.AvecIdentite ? identite.Generation : -1};
+        QString raison;
+        ASSERT_TRUE(recu.EcrireOrigine(dossier.Chemin(), raison)) << raison.toStdString();
+        TestSupport::Vieillir({dossier.Chemin()});
+        CacheEmpreintes::Oublier();
+        const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(dossier.Chemin());
+        ASSERT_TRUE(etat.Recu);
+        EXPECT_EQ(CacheEmpreintes::LecturesContenu(), c.LecturesContenu);
     }
 }
 

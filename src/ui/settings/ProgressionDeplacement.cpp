@@ -70,8 +70,8 @@ void Deplacer(QWidget *parent, DeplacementBase &deplacement,
     dialogue.show();
     minuterie.start();
     // The move in the window's common waits, one after the other, so that no thread ever waits on another: its copy
-    // and check, with the copy put in place, on a worker; the configuration, which belongs to this thread, written
-    // here; then the move's end on a worker (or, when the end undoes the move, the configuration naming the
+    // and check on a worker, then the copy put in place on a worker; the configuration, which belongs to this
+    // thread, written here; then the move's end on a worker (or, when the end undoes the move, the configuration naming the
     // source again here, then the undo on a worker). Only the window beneath drops its input, and the dialog's
     // "Annuler" answers. When the application ends meanwhile, the copy under way stops at its next block (the
     // dialog's close cancels it) and nothing is changed; a move past its copy goes on to its end or its undo, the
@@ -83,15 +83,10 @@ void Deplacer(QWidget *parent, DeplacementBase &deplacement,
             etape();
         });
     };
-    attendre([&deplacement] {
-        if (deplacement.Copier())
-            deplacement.Installer();
-    });
-    while (const std::optional<QString> dossier = deplacement.ConfigurationDemandee()) {
-        QString raison;
-        const bool ecrite = ecrireConfiguration(*dossier, raison);
-        attendre([&deplacement, ecrite, &raison, base] { deplacement.Poursuivre(ecrite, raison, base); });
-    }
+    bool copiee = false;
+    attendre([&deplacement, &copiee] { copiee = deplacement.Copier(); });
+    if (copiee)
+        deplacement.Conclure(ecrireConfiguration, base, attendre);
     minuterie.stop();
 }
 

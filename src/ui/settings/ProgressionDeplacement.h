@@ -13,9 +13,9 @@ class QWidget;
 // keeps running, so the windows repaint throughout.
 namespace ProgressionDeplacement {
 
-// deplacement.Copier() and deplacement.Installer() in one wait, then, for each folder the move asks the
-// configuration to name, `ecrireConfiguration` on the calling thread, which owns the configuration, and
-// deplacement.Poursuivre in a wait of its own: each step a wait of the window, no thread ever waiting on another.
+// deplacement.Copier() in one wait, then deplacement.Conclure with each of its steps in a wait of its own and
+// `ecrireConfiguration` on the calling thread, which owns the configuration: each step a wait of the window, no
+// thread ever waiting on another.
 // Returns once everything has ended; deplacement.Etat() tells the outcome. "Annuler", and the dialog's close at the
 // application's end, ask the copy to stop at its next block (without effect once the copy is checked); the dialog
 // is gone when this returns.
