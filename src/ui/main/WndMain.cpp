@@ -12,8 +12,6 @@
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/LargeurLegende.h"
-#include "ui/main/ListePourcentages.h"
-#include "ui/main/ModeleApercu.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
 #include "ui/main/PageOptions.h"
@@ -29,7 +27,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>

@@ -22,7 +22,6 @@
 class Canevas;
 class ConversionService;
 class IReleveParser;
-class ListePourcentages;
 class PageDeroulement;
 class PageGestion;
 class PageOptions;

@@ -14,7 +14,6 @@
 #include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/MiseAJour.h"
 #include "ui/main/Canevas.h"
-#include "ui/main/ListePourcentages.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
 #include "ui/main/PageOptions.h"
@@ -31,7 +30,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>

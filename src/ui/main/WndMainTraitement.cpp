@@ -1,6 +1,5 @@
 // Processing run of the main window: the worker and its polling, the on-screen log, the preview, the totals and
 // the four outputs of a finished run.
-#include "import/Montants.h"
 #include "outputs/ApercuEcritures.h"
 #include "outputs/ExportEcritures.h"
 #include "outputs/ExportFichiers.h"
@@ -16,8 +15,6 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/accessibilite/Accessibilite.h"
-#include "ui/common/apparence/StylesControles.h"
-#include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/PageDeroulement.h"
@@ -33,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -457,6 +453,7 @@ void WndMain::NouveauTraitement()
     mPageDeroulement->ViderApercu();
     TacheFond::Liberer(std::move(mTraitement));
     OublierReleve();
+    // The step line keeps its text, back in the accent colour.
     mPageDeroulement->DefinirEtape(mPageDeroulement->Etape(), 0);
     AllerA(0);
 }
