@@ -11,8 +11,8 @@
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/Canevas.h"
-#include "ui/main/ListePourcentages.h"
-#include "ui/main/ModeleApercu.h"
+#include "ui/main/LargeurLegende.h"
+#include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
 #include "ui/main/PageOptions.h"
 
@@ -27,7 +27,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -183,6 +182,9 @@ void WndMain::_CreateControls0()
         if (i == 1) {
             mPageOptions = new PageOptions(PanneauPages);
             page = mPageOptions;
+        } else if (i == 2) {
+            mPageDeroulement = new PageDeroulement(PanneauPages);
+            page = mPageDeroulement;
         } else if (i == 3) {
             mPageGestion = new PageGestion(PanneauPages);
             page = mPageGestion;
@@ -236,48 +238,14 @@ void WndMain::_CreateControls0()
     ErreurFichier = CreerLibelle(u"ErreurFichier"_s, 0, QRect(28, 324, 954, 25), true, false, QString());
     MessageManquant
         = CreerLibelle(u"MessageManquant"_s, 0, QRect(28, 362, 954, 56), true, false, QString(), true);
-
-    EtapeTexte = CreerLibelle(u"EtapeTexte"_s, 2, QRect(28, 122, 954, 24), true, false, QString());
-    Progression = Creer<QProgressBar>(u"Progression"_s, 2, QRect(28, 146, 954, 18), true, true, true, false);
-    Progression->setRange(0, 100);
-    Progression->setValue(0);
-    Progression->setTextVisible(false);
-    Progression->hide();
-    LibelleJournalTraitement = CreerLibelle(
-        u"LibelleJournalTraitement"_s, 2, QRect(28, 176, 954, 24), true, false, u"Journal du traitement"_s);
-    JournalTraitement = Creer<ListePourcentages>(
-        u"JournalTraitement"_s, 2, QRect(28, 200, 954, 150), true, true, true, false);
-    JournalTraitement->horizontalHeader()->hide();
-    Accessibilite::LierLibelle(LibelleJournalTraitement, JournalTraitement);
-    LibelleApercu = CreerLibelle(
-        u"LibelleApercu"_s, 2, QRect(28, 362, 954, 24), true, false, u"Aperçu des écritures produites"_s);
-    Apercu = Creer<ListeApercu>(u"Apercu"_s, 2, QRect(28, 386, 954, 150), true, true, true, false);
-    Accessibilite::LierLibelle(LibelleApercu, Apercu);
-    ApercuVide = CreerLibelle(u"ApercuVide"_s, 2, QRect(325, 450, 360, 24), false, false, QString());
-    ApercuVide->setAlignment(Qt::AlignCenter);
-    ApercuVide->hide();
-    Totaux = CreerLibelle(u"Totaux"_s, 2, QRect(28, 542, 700, 24), false, true, QString());
 }
 
 void WndMain::_CreateControls1()
 {
-    Equilibre = CreerLibelle(u"Equilibre"_s, 2, QRect(738, 542, 244, 24), true, true, QString());
-    BoutonCopier = CreerBouton(
-        u"BoutonCopier"_s, 2, QRect(28, 572, 220, 34), true, false, true, u"Copier pour Coala"_s);
-    BoutonCopier->setEnabled(false);
-    connect(BoutonCopier, &QPushButton::clicked, this, [this] { CopierANouveau(); });
-    BoutonExcel = CreerBouton(
-        u"BoutonExcel"_s, 2, QRect(264, 572, 220, 34), true, false, true, u"Exporter en Excel"_s);
-    BoutonExcel->setEnabled(false);
-    connect(BoutonExcel, &QPushButton::clicked, this, [this] { ExporterExcel(); });
-    BoutonApercuPdf = CreerBouton(
-        u"BoutonApercuPdf"_s, 2, QRect(500, 572, 220, 34), true, false, true, u"Aperçu avant impression"_s);
-    BoutonApercuPdf->setEnabled(false);
-    connect(BoutonApercuPdf, &QPushButton::clicked, this, [this] { OuvrirApercuPdf(); });
-    BoutonAideImport = CreerBouton(
-        u"BoutonAideImport"_s, 2, QRect(736, 572, 220, 34), true, false, true, u"Aide à l'import Coala"_s);
-    BoutonAideImport->setEnabled(false);
-    connect(BoutonAideImport, &QPushButton::clicked, this, [this] { OuvrirAideImport(); });
+    connect(mPageDeroulement, &PageDeroulement::CopieDemandee, this, [this] { CopierANouveau(); });
+    connect(mPageDeroulement, &PageDeroulement::ExportDemande, this, [this] { ExporterExcel(); });
+    connect(mPageDeroulement, &PageDeroulement::ApercuPdfDemande, this, [this] { OuvrirApercuPdf(); });
+    connect(mPageDeroulement, &PageDeroulement::AideImportDemandee, this, [this] { OuvrirAideImport(); });
 
     BoutonBases = CreerBouton(u"BoutonBases"_s, -1, QRect(16, 634, 140, 34), true, false, true, u"Bases"_s);
     connect(BoutonBases, &QPushButton::clicked, this, [this] { AllerA(3); });
@@ -352,7 +320,7 @@ void WndMain::Event_Opening()
     mPageCourante = 0;
     AppliquerTheme();
     AjusterLargeurs();
-    PreparerListes();
+    mPageDeroulement->PreparerListes();
     ConstruireMenus();
     DefinirOrdreTabulation();
     // While the database is held by a commit (the start-up's purge starts as the window shows), page 0 shows at
@@ -384,7 +352,7 @@ void WndMain::Event_Opening()
 
 void WndMain::Event_Resized()
 {
-    RepositionnerTraitement();
+    mPageDeroulement->RepositionnerTraitement();
     mPageGestion->RepositionnerGestion();
 }
 
@@ -407,8 +375,7 @@ void WndMain::AppliquerTheme()
     };
     libelleStyle(TitrePage, Theme::FonteInterface(30, true), Theme::CouleurTexte());
     libelleStyle(SousTitre, Theme::FonteInterface(12), Theme::CouleurTexteSecondaire());
-    for (QLabel *libelle :
-        {LibelleDossier, LibelleJournal, LibelleFichier, LibelleJournalTraitement, LibelleApercu})
+    for (QLabel *libelle : {LibelleDossier, LibelleJournal, LibelleFichier})
         AppliquerLibelle(libelle);
     ChoixDossier->setFont(Theme::FonteInterface(14));
     ChoixJournal->setFont(Theme::FonteInterface(14));
@@ -416,15 +383,9 @@ void WndMain::AppliquerTheme()
     libelleStyle(ErreurFichier, Theme::FonteInterface(12), Theme::CouleurErreur());
     libelleStyle(MessageManquant, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
     mPageOptions->AppliquerTheme();
-    libelleStyle(EtapeTexte, Theme::FonteInterface(14, true), Theme::CouleurAccent());
-    JournalTraitement->setFont(Theme::FonteInterface(14));
-    Apercu->setFont(Theme::FonteChasseFixe(12));
-    libelleStyle(ApercuVide, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
-    libelleStyle(Totaux, Theme::FonteChasseFixe(14), Theme::CouleurTexte());
-    Equilibre->setFont(Theme::FonteInterface(14, true));
-    for (QPushButton *bouton :
-        {BoutonCreerDossier, BoutonCreerJournal, BoutonParcourir, BoutonCopier, BoutonExcel, BoutonApercuPdf,
-            BoutonAideImport, BoutonBases, BoutonOptions, BoutonSuivant, BoutonQuitter})
+    mPageDeroulement->AppliquerTheme();
+    for (QPushButton *bouton : {BoutonCreerDossier, BoutonCreerJournal, BoutonParcourir, BoutonBases,
+             BoutonOptions, BoutonSuivant, BoutonQuitter})
         AppliquerBouton(bouton);
     mPageGestion->AppliquerTheme();
 }
@@ -436,8 +397,7 @@ void WndMain::DefinirOrdreTabulation()
     QList<QWidget *> chaine {
         ChoixDossier, BoutonCreerDossier, ChoixJournal, BoutonCreerJournal, ChampFichier, BoutonParcourir};
     chaine << mPageOptions->OrdreTabulation();
-    chaine << QList<QWidget *> {
-        JournalTraitement, Apercu, BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport};
+    chaine << mPageDeroulement->OrdreTabulation();
     chaine << mPageGestion->OrdreTabulation();
     chaine << QList<QWidget *> {BoutonSuivant, BoutonQuitter, BoutonBases, BoutonOptions};
     for (qsizetype i = 0; i + 1 < chaine.size(); ++i)
@@ -463,69 +423,9 @@ void WndMain::keyPressEvent(QKeyEvent *evenement)
     QMainWindow::keyPressEvent(evenement);
 }
 
-void WndMain::RepositionnerTraitement()
-{
-    if (!JournalTraitement)
-        return;
-    const qint64 pl = PanneauPages->x();
-    const qint64 pt = PanneauPages->y();
-    const qint64 pw = PanneauPages->width();
-    const qint64 ph = PanneauPages->height();
-    const qint64 x = pl + 12;
-    const qint64 w = qMax<qint64>(pw - 24, 300);
-    const qint64 y = pt + 12;
-    const qint64 b = pt + ph - 12;
-    Placer(EtapeTexte, x, y, w, -1);
-    Placer(LibelleJournalTraitement, x, y + 54, w, -1);
-    const qint64 y1 = y + 54 + 24;
-    const qint64 a = (b - 98) - y1 - 24 - 12;
-    // The totals line and the balance share one row, the balance 244 wide at the right, while both texts fit
-    // there. A large batch's totals (up to the 64-bit sums a run can produce, 20 characters each) take the room
-    // the balance's text leaves; when the row cannot hold both texts, the balance goes under the totals, on a
-    // row taken from the two lists.
-    const qint64 texteTotaux = QFontMetrics(Totaux->font()).horizontalAdvance(Totaux->text());
-    const qint64 texteEquilibre = QFontMetrics(Equilibre->font()).horizontalAdvance(Equilibre->text());
-    qint64 largeurEquilibre = qMax<qint64>(244, texteEquilibre);
-    if (texteTotaux > w - 12 - largeurEquilibre)
-        largeurEquilibre = w - 12 - texteTotaux;
-    const bool deuxRangees = largeurEquilibre < texteEquilibre;
-    // The second row's 28 pixels are shared by both lists, down to 76 each (a heading and two rows).
-    const qint64 plancher = deuxRangees ? 76 : 90;
-    const qint64 hauteurListes = deuxRangees ? a - 28 : a;
-    const qint64 k = qMax<qint64>((2 * hauteurListes) / 5, plancher);
-    const qint64 h = qMax<qint64>(hauteurListes - k, plancher);
-    Placer(JournalTraitement, x, y1, w, k);
-    Placer(LibelleApercu, x, y1 + k + 12, w, -1);
-    const qint64 y2 = y1 + k + 36;
-    Placer(Apercu, x, y2, w, h);
-    Placer(ApercuVide, x + (w - 360) / 2, y2 + h / 2 - 24, 360, -1);
-    if (deuxRangees) {
-        Placer(Totaux, x, b - 98, w, -1);
-        Placer(Equilibre, x, b - 70, w, -1);
-    } else {
-        Placer(Totaux, x, b - 70, w - largeurEquilibre - 12, -1);
-        Placer(Equilibre, x + w - largeurEquilibre, b - 70, largeurEquilibre, -1);
-    }
-    // Each button keeps its width (220 unless its caption needs more) and the row keeps gaps of 8.
-    qint64 gauche = x;
-    for (QPushButton *bouton : {BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport}) {
-        Placer(bouton, gauche, b - 34, bouton->width(), -1);
-        gauche += bouton->width() + 8;
-    }
-}
-
 int WndMain::LargeurNecessaire(QPushButton *bouton, const QStringList &legendes)
 {
-    // The style's margins are what the button's own size hint adds to its caption: its frame and a few pixels,
-    // which leave a long caption touching the edges. Each side gets 10 more, the room a caption has in a
-    // dialog's buttons.
-    constexpr int Retrait = 10;
-    const QFontMetrics mesure(bouton->font());
-    const int marges = bouton->sizeHint().width() - mesure.horizontalAdvance(bouton->text());
-    int largeur = 0;
-    for (const QString &legende : legendes)
-        largeur = qMax(largeur, mesure.horizontalAdvance(legende) + marges + 2 * Retrait);
-    return largeur;
+    return LargeurLegende(bouton, legendes);
 }
 
 void WndMain::AjusterLargeurs()
@@ -552,15 +452,10 @@ void WndMain::AjusterLargeurs()
         QRect &rect = conception(bouton);
         rect.setWidth(qMax(rect.width(), LargeurNecessaire(bouton, {bouton->text()})));
     }
-    int gauche = conception(BoutonCopier).left();
-    for (QPushButton *bouton : {BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport}) {
-        QRect &rect = conception(bouton);
-        rect = QRect(gauche, rect.top(), qMax(rect.width(), LargeurNecessaire(bouton, {bouton->text()})),
-            rect.height());
-        gauche = rect.right() + 1 + 8;
-    }
     // The window may not be narrower than the output row or the bottom row.
-    const int rangeeSorties = gauche - 8 + 12 + PanneauGauche;
+    // The page panel keeps 16 pixels at each side.
+    mPageDeroulement->AjusterLargeurs();
+    const int rangeeSorties = 2 * PanneauGauche + mPageDeroulement->LargeurMinimale();
     const int rangeeBas = conception(BoutonOptions).right() + 1 + 16 + (LargeurConception - quitter.left());
     mContenu->setMinimumWidth(std::max({LargeurMinimale, rangeeSorties, rangeeBas}));
     AppliquerAncrages();

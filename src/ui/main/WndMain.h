@@ -22,10 +22,7 @@
 class Canevas;
 class ConversionService;
 class IReleveParser;
-class ListeApercu;
-class ListePourcentages;
-class ModeleApercu;
-class ModeleJournalTraitement;
+class PageDeroulement;
 class PageGestion;
 class PageOptions;
 class QAction;
@@ -34,7 +31,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPainter;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -151,7 +147,6 @@ private:
     void AppliquerLibelle(QLabel *libelle);
     void AppliquerBouton(QPushButton *bouton);
     void DefinirOrdreTabulation();
-    void RepositionnerTraitement();
 
     // Navigation.
     void PageSuivante();
@@ -308,15 +303,11 @@ private:
     static void JournaliserHorsFil(const QString &message);
     ConversionService *Service() const;
 
-    // Processing log, preview and totals.
-    void PreparerListes();
     // Lays out and paints the run page once, offscreen, while the window waits for the user.
     void PreparerPageTraitement();
     void Journaliser(const QString &message, qint64 niveau);
-    void JournaliserPlusieurs(const QStringList &messages, qint64 niveau);
     static bool PlacerDansPressePapiers(const QString &texte);
-    void RemplirApercu(const QList<LigneEcriture> &ecritures);
-    void AfficherTotaux(qsizetype nbLignes, qint64 debit, qint64 credit);
+    // The run page's outputs enabled or not; the export and the preview stay disabled while their work runs.
     void ActiverSorties(bool actif);
 
     // Outputs of a run.
@@ -363,19 +354,6 @@ private:
     QPushButton *BoutonParcourir = nullptr;
     QLabel *ErreurFichier = nullptr;
     QLabel *MessageManquant = nullptr;
-    QLabel *EtapeTexte = nullptr;
-    QProgressBar *Progression = nullptr;
-    QLabel *LibelleJournalTraitement = nullptr;
-    ListePourcentages *JournalTraitement = nullptr;
-    QLabel *LibelleApercu = nullptr;
-    ListeApercu *Apercu = nullptr;
-    QLabel *ApercuVide = nullptr;
-    QLabel *Totaux = nullptr;
-    QLabel *Equilibre = nullptr;
-    QPushButton *BoutonCopier = nullptr;
-    QPushButton *BoutonExcel = nullptr;
-    QPushButton *BoutonApercuPdf = nullptr;
-    QPushButton *BoutonAideImport = nullptr;
     QPushButton *BoutonBases = nullptr;
     QPushButton *BoutonOptions = nullptr;
     QPushButton *BoutonQuitter = nullptr;
@@ -383,11 +361,10 @@ private:
 
     QWidget *mContenu = nullptr;
     QList<QWidget *> mPages;
-    PageOptions *mPageOptions = nullptr; // page 1
-    PageGestion *mPageGestion = nullptr; // page 3
+    PageOptions *mPageOptions = nullptr;         // page 1
+    PageDeroulement *mPageDeroulement = nullptr; // page 2
+    PageGestion *mPageGestion = nullptr;         // page 3
     QList<Ancrage> mAncrages;
-    ModeleJournalTraitement *mModeleJournal = nullptr;
-    ModeleApercu *mModeleApercu = nullptr;
     bool mQuitterAnnule = false; // BoutonQuitter has the cancel role (Escape presses it)
     int mRetenuesFocus = 0;      // RetenueFocus objects alive
 

@@ -14,7 +14,7 @@
 #include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/MiseAJour.h"
 #include "ui/main/Canevas.h"
-#include "ui/main/ListePourcentages.h"
+#include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
 #include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
@@ -30,7 +30,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
@@ -67,7 +66,7 @@ void WndMain::AllerA(qint64 page)
     BoutonSuivant->setVisible(true);
     BoutonSuivant->setEnabled(true);
     mQuitterAnnule = page == 1 || page == 3;
-    Progression->setVisible(page == 2);
+    mPageDeroulement->MontrerProgression(page == 2);
 
     switch (page) {
     case 0:
@@ -140,7 +139,7 @@ void WndMain::PlacerFocus()
         cible = mPageOptions->PremierControle();
         break;
     case 2:
-        cible = JournalTraitement;
+        cible = mPageDeroulement->PremierControle();
         break;
     case 3:
         cible = mPageGestion->PremierControle();
@@ -544,7 +543,8 @@ void WndMain::MenuAideChoisi()
     FabriqueFenetres::Courante().OuvrirAideImportCoala(
         this, service ? service->Ecritures() : QList<LigneEcriture>());
     // On the results page the item does what the page's own button does: Return there opens the help again.
-    PlacerFocusApres(mPageCourante == 2 ? BoutonAideImport : nullptr);
+    PlacerFocusApres(
+        mPageCourante == 2 ? mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::AideImport) : nullptr);
 }
 
 void WndMain::MenuAProposChoisi()
@@ -612,7 +612,7 @@ void WndMain::closeEvent(QCloseEvent *evenement)
     // A preview being built is no longer wanted: it stops within a few thousand lines and is not shown.
     if (ApercuEnCours()) {
         mApercu->Abandonner();
-        BoutonApercuPdf->setEnabled(BoutonCopier->isEnabled());
+        mPageDeroulement->RetablirSortie(PageDeroulement::Sortie::ApercuPdf);
         MettreAJourCurseur();
     }
     AttendreFil();

@@ -1,6 +1,5 @@
 // Processing run of the main window: the worker and its polling, the on-screen log, the preview, the totals and
 // the four outputs of a finished run.
-#include "import/Montants.h"
 #include "outputs/ApercuEcritures.h"
 #include "outputs/ExportEcritures.h"
 #include "outputs/ExportFichiers.h"
@@ -16,13 +15,9 @@
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/accessibilite/Accessibilite.h"
-#include "ui/common/apparence/StylesControles.h"
-#include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
-#include "ui/main/ListePourcentages.h"
-#include "ui/main/ModeleApercu.h"
-#include "ui/main/ModeleJournalTraitement.h"
+#include "ui/main/PageDeroulement.h"
 #include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
 
@@ -35,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -74,27 +68,9 @@ std::unique_ptr<ConversionService> NouveauService()
     return std::make_unique<ConversionService>(Environnement::Base, Environnement::Journal);
 }
 
-// The text the step line shows while a run's save commits.
+// The text the step line shows while a run's save commits: the save's commit tells nothing until it is done, for
+// seconds behind a busy disk, so meanwhile the bar shows its busy display (a text shown, not logged).
 const QString kTexteValidation = u"Enregistrement du lot…"_s;
-
-// The save's commit tells nothing until it is done, for seconds behind a busy disk: meanwhile the bar shows its
-// busy display, which the style animates by itself, and the step line says the batch is being saved (a text shown,
-// not logged). Back to counting thousandths, the step line shows the last step again. Does nothing when the bar
-// already shows what is asked.
-void MontrerValidation(QProgressBar *barre, QLabel *etape, bool validation, const QString &derniereEtape)
-{
-    const bool occupee = barre->maximum() == 0;
-    if (validation == occupee)
-        return;
-    if (validation) {
-        barre->setRange(0, 0);
-        etape->setText(kTexteValidation);
-    } else {
-        barre->setRange(0, static_cast<int>(ConversionService::kAvancementTotal));
-        if (etape->text() == kTexteValidation)
-            etape->setText(derniereEtape);
-    }
-}
 
 } // namespace
 
@@ -149,22 +125,6 @@ void WndMain::JournaliserHorsFil(const QString &message)
             std::shared_ptr<void>(nullptr, [journal, message](void *) { journal->Info(message); }));
 }
 
-void WndMain::PreparerListes()
-{
-    mModeleJournal = new ModeleJournalTraitement(this);
-    JournalTraitement->setModel(mModeleJournal);
-    JournalTraitement->DefinirLargeurs({4, 96});
-    JournalTraitement->DefinirHauteurLigne(28);
-    mModeleApercu = new ModeleApercu(this);
-    Apercu->DefinirModele(mModeleApercu);
-    // Wider date, amount and currency columns than 9, 10 and 6 percent, so that a whole date, a usual amount and
-    // the column titles show in the fixed-width font; the label column gives the difference.
-    Apercu->DefinirLargeurs({12, 8, 10, 10, 30, 11, 11, 8});
-    Apercu->DefinirHauteurLigne(28);
-    mModeleApercu->DefinirTitres(ExportEcritures::EntetesColonnes());
-    ApercuVide->setText(u"Aucune écriture à afficher."_s);
-}
-
 void WndMain::PreparerPageTraitement()
 {
     // The run page's first painting (its fonts, its two lists, the bar) costs tens of milliseconds, which the
@@ -174,7 +134,7 @@ void WndMain::PreparerPageTraitement()
     if (mPageTraitementPreparee || mPages.size() <= 2)
         return;
     mPageTraitementPreparee = true;
-    RepositionnerTraitement();
+    mPageDeroulement->RepositionnerTraitement();
     auto controles = std::make_shared<QList<QPointer<QWidget>>>();
     for (QWidget *controle : mPages[2]->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         controles->append(controle);
@@ -195,37 +155,7 @@ void WndMain::PreparerPageTraitement()
 
 void WndMain::Journaliser(const QString &message, qint64 niveau)
 {
-    JournaliserPlusieurs({message}, niveau);
-}
-
-void WndMain::JournaliserPlusieurs(const QStringList &messages, qint64 niveau)
-{
-    QString symbole = u"•"_s;
-    if (niveau == 1)
-        symbole = u"✔"_s;
-    else if (niveau == 2)
-        symbole = u"▲"_s;
-    else if (niveau == 3)
-        symbole = u"✖"_s;
-    // A run may warn about thousands of lines: the rows of all the messages are added, and the last one
-    // selected, at once.
-    QList<std::pair<QString, QString>> rangees;
-    for (const QString &message : messages) {
-        if (message.isEmpty())
-            continue;
-        // Messages of the readers and of the service break their lines with LF alone as well as with CR LF.
-        QString texte = message;
-        texte.replace(u"\r\n"_s, u"\n"_s);
-        const QStringList lignes = texte.split(u'\n');
-        for (qsizetype i = 0; i < lignes.size(); ++i)
-            rangees.append({i == 0 ? symbole : QString(), lignes[i]});
-    }
-    if (rangees.isEmpty())
-        return;
-    mModeleJournal->Ajouter(rangees);
-    const int derniere = mModeleJournal->rowCount() - 1;
-    JournalTraitement->selectRow(derniere);
-    JournalTraitement->scrollTo(mModeleJournal->index(derniere, 0));
+    mPageDeroulement->Journaliser(message, niveau);
 }
 
 bool WndMain::PlacerDansPressePapiers(const QString &texte)
@@ -262,39 +192,14 @@ bool WndMain::PlacerDansPressePapiers(const QString &texte)
     return lu.isSharedWith(texte) || lu == texte;
 }
 
-void WndMain::RemplirApercu(const QList<LigneEcriture> &ecritures)
-{
-    mModeleApercu->Remplacer(ecritures);
-    ApercuVide->setVisible(ecritures.isEmpty());
-}
-
-void WndMain::AfficherTotaux(qsizetype nbLignes, qint64 debit, qint64 credit)
-{
-    Totaux->setText(QString::number(nbLignes) + u" ligne(s)     Débit "_s + Montants::FormaterMontant(debit)
-        + u"     Crédit "_s + Montants::FormaterMontant(credit));
-    if (debit == credit) {
-        Equilibre->setText(u"Lot équilibré"_s);
-        StylesControles::DefinirCouleurTexte(Equilibre, Theme::CouleurSucces());
-    } else {
-        Equilibre->setText(u"DÉSÉQUILIBRE : "_s + Montants::FormaterMontant(debit - credit));
-        StylesControles::DefinirCouleurTexte(Equilibre, Theme::CouleurErreur());
-    }
-    // The totals row is placed by its texts.
-    RepositionnerTraitement();
-}
-
 void WndMain::ActiverSorties(bool actif)
 {
-    const QString bulle = actif ? QString() : u"Disponible une fois le traitement terminé avec succès."_s;
-    for (QPushButton *bouton : {BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport}) {
-        bouton->setEnabled(actif);
-        bouton->setToolTip(bulle);
-    }
+    mPageDeroulement->ActiverSorties(actif);
     // One export and one preview at a time: each button comes back when its work under way ends.
     if (ExportEnCours())
-        BoutonExcel->setEnabled(false);
+        mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::Excel)->setEnabled(false);
     if (ApercuEnCours())
-        BoutonApercuPdf->setEnabled(false);
+        mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::ApercuPdf)->setEnabled(false);
 }
 
 void WndMain::LancerTraitement()
@@ -305,21 +210,10 @@ void WndMain::LancerTraitement()
         BoutonQuitter->setEnabled(false);
         return;
     }
-    mModeleJournal->Vider();
-    mModeleApercu->Remplacer({});
-    ApercuVide->hide();
-    Totaux->clear();
-    Equilibre->clear();
-    RepositionnerTraitement();
     // The bar counts the run's thousandths, so that it moves at least once a second through a long step (a
     // million lines saved) where whole percents would stand still for seconds.
-    Progression->setRange(0, static_cast<int>(ConversionService::kAvancementTotal));
-    Progression->setValue(0);
-    EtapeTexte->setText(u"Préparation…"_s);
-    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());
+    mPageDeroulement->Commencer(static_cast<int>(ConversionService::kAvancementTotal));
     mDerniereEtape.clear();
-    // The last run's outcome, said through the log, is no longer the log's to say.
-    JournalTraitement->setAccessibleDescription(QString());
     ActiverSorties(false);
     BoutonSuivant->setEnabled(false);
     BoutonQuitter->setEnabled(false);
@@ -444,17 +338,17 @@ void WndMain::CadenceAction()
     if (!mTraitement || !mTraitement->Service)
         return;
     const ConversionService &service = *mTraitement->Service;
-    Progression->setValue(
+    mPageDeroulement->DefinirAvancement(
         static_cast<int>(qBound(qint64(0), service.Avancement(), ConversionService::kAvancementTotal)));
     const QString etape = service.EtapeCourante();
     if (!etape.isEmpty() && etape.compare(mDerniereEtape, Qt::CaseInsensitive) != 0) {
         mDerniereEtape = etape;
-        EtapeTexte->setText(etape);
+        mPageDeroulement->DefinirEtape(etape, 0);
         Journaliser(etape, 0);
     }
-    MontrerValidation(Progression, EtapeTexte, service.ValidationEnCours(), mDerniereEtape);
+    mPageDeroulement->MontrerValidation(service.ValidationEnCours(), kTexteValidation, mDerniereEtape);
     if (mTraitement->Fini.load(std::memory_order_acquire)) {
-        MontrerValidation(Progression, EtapeTexte, false, mDerniereEtape);
+        mPageDeroulement->MontrerValidation(false, kTexteValidation, mDerniereEtape);
         mCadence->stop();
         LaisserFil();
         AfficherResultat();
@@ -470,7 +364,7 @@ void WndMain::AfficherResultat()
         return;
     }
     const ConversionService &service = *mTraitement->Service;
-    JournaliserPlusieurs(service.Avertissements(), 2);
+    mPageDeroulement->JournaliserPlusieurs(service.Avertissements(), 2);
     if (!service.Reussi()) {
         QString erreur = service.DerniereErreur();
         // A read that met the lock says only what held it: the run can be started again once it goes.
@@ -488,11 +382,11 @@ void WndMain::AfficherResultat()
         0);
     if (service.Lot())
         Journaliser(u"Lot "_s + service.Lot()->Reference + u" enregistré."_s, 1);
-    RemplirApercu(ecritures);
-    AfficherTotaux(ecritures.size(), mTraitement->TotalDebitCts, mTraitement->TotalCreditCts);
-    Progression->setValue(Progression->maximum());
-    EtapeTexte->setText(u"Traitement terminé"_s);
-    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurSucces());
+    mPageDeroulement->RemplirApercu(ecritures);
+    mPageDeroulement->AfficherTotaux(
+        ecritures.size(), mTraitement->TotalDebitCts, mTraitement->TotalCreditCts);
+    mPageDeroulement->DefinirAvancement(static_cast<int>(ConversionService::kAvancementTotal));
+    mPageDeroulement->DefinirEtape(u"Traitement terminé"_s, 1);
     ActiverSorties(true);
     BoutonSuivant->setEnabled(true);
     // A run left through Ctrl+O ends on the choice page: there the choice decides the forward button.
@@ -507,10 +401,10 @@ void WndMain::AfficherResultat()
     }
     // What the page paints of the outcome is also said to a screen reader, through the control of the page that
     // has the focus (the log, since the run started, unless the user moved on).
-    QString fin = EtapeTexte->text() + u". "_s + Equilibre->text() + u". "_s;
+    QString fin = mPageDeroulement->Etape() + u". "_s + mPageDeroulement->TexteEquilibre() + u". "_s;
     if (service.Lot())
         fin += u"Lot "_s + service.Lot()->Reference + u" enregistré. "_s;
-    fin += Totaux->text().simplified() + u"."_s;
+    fin += mPageDeroulement->TexteTotaux().simplified() + u"."_s;
     if (copie)
         fin += u" Les écritures sont dans le presse-papiers."_s;
     Accessibilite::Annoncer(PorteurAnnonce(), fin);
@@ -524,26 +418,20 @@ void WndMain::TerminerEchec()
     // A close asked during the run is dropped: the window stays on this page, which says why the run failed.
     mFermetureApresTraitement = false;
     // Said to a screen reader with its reason, the last message of the log (its lines from its symbol on).
-    QStringList raison;
-    for (int ligne = mModeleJournal->rowCount() - 1; ligne >= 0; --ligne) {
-        raison.prepend(mModeleJournal->Texte(ligne, 1));
-        if (!mModeleJournal->Texte(ligne, 0).isEmpty())
-            break;
-    }
-    const QString motif = raison.join(u' ').simplified();
+    const QString motif = mPageDeroulement->DernierMessage();
     TitrePage->setText(u"Traitement interrompu"_s);
-    EtapeTexte->setText(Connexion::EstOccupee(motif)
+    mPageDeroulement->DefinirEtape(Connexion::EstOccupee(motif)
             ? u"Traitement interrompu : la base de données est occupée par un autre poste"_s
-            : u"Traitement interrompu"_s);
-    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurErreur());
-    Progression->setValue(0);
+            : u"Traitement interrompu"_s,
+        2);
+    mPageDeroulement->DefinirAvancement(0);
     ActiverSorties(false);
     BoutonSuivant->setEnabled(true);
     BoutonQuitter->setEnabled(true);
     MettreAJourEtat();
     DireRienCopie();
     Accessibilite::Annoncer(
-        PorteurAnnonce(), EtapeTexte->text() + u". "_s + motif + u" "_s + SousTitre->text());
+        PorteurAnnonce(), mPageDeroulement->Etape() + u". "_s + motif + u" "_s + SousTitre->text());
 }
 
 void WndMain::DireRienCopie()
@@ -562,10 +450,11 @@ void WndMain::NouveauTraitement()
     LaisserFil();
     // The run's results go, freed off the window's thread: the preview lets go of the lines it shares with the
     // service first (its rows are not shown again before the next run empties it anyway), then the run itself.
-    mModeleApercu->Remplacer({});
+    mPageDeroulement->ViderApercu();
     TacheFond::Liberer(std::move(mTraitement));
     OublierReleve();
-    StylesControles::DefinirCouleurTexte(EtapeTexte, Theme::CouleurAccent());
+    // The step line keeps its text, back in the accent colour.
+    mPageDeroulement->DefinirEtape(mPageDeroulement->Etape(), 0);
     AllerA(0);
 }
 
@@ -602,7 +491,7 @@ QWidget *WndMain::PorteurAnnonce() const
     QWidget *focus = focusWidget();
     if (focus && mPages[mPageCourante]->isAncestorOf(focus) && focus->isVisible())
         return focus;
-    return mPageCourante == 2 ? JournalTraitement : focus;
+    return mPageCourante == 2 ? mPageDeroulement->PremierControle() : focus;
 }
 
 void WndMain::ExporterExcel()
@@ -643,7 +532,7 @@ void WndMain::ExporterExcel()
         },
         [this, exportation](std::exception_ptr erreur) {
             // The outputs may have been disabled meanwhile (a new run); the button follows them again.
-            BoutonExcel->setEnabled(BoutonCopier->isEnabled());
+            mPageDeroulement->RetablirSortie(PageDeroulement::Sortie::Excel);
             MettreAJourCurseur();
             if (erreur)
                 std::rethrow_exception(erreur);
@@ -659,7 +548,7 @@ void WndMain::ExporterExcel()
         });
     if (!lance)
         return;
-    Occuper(BoutonExcel);
+    Occuper(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::Excel));
     MettreAJourCurseur();
 }
 
@@ -730,7 +619,7 @@ void WndMain::OuvrirApercuPdf()
             // The report of a large batch takes long to free: however this ends, it is freed off the window's
             // thread once the preview has closed.
             const auto liberer = qScopeGuard([apercu] { TacheFond::Liberer(std::move(apercu->Rapport)); });
-            BoutonApercuPdf->setEnabled(BoutonCopier->isEnabled());
+            mPageDeroulement->RetablirSortie(PageDeroulement::Sortie::ApercuPdf);
             MettreAJourCurseur();
             if (erreur)
                 std::rethrow_exception(erreur);
@@ -745,11 +634,11 @@ void WndMain::OuvrirApercuPdf()
             FabriqueFenetres::Courante().OuvrirApercuImpression(this, apercu->Rapport,
                 u"État des écritures — lot "_s + lot.Reference,
                 ApercuEcritures::NomFichierApercu(&lot, apercu->RaisonSociale));
-            PlacerFocusApres(BoutonApercuPdf);
+            PlacerFocusApres(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
         });
     if (!lance)
         return;
-    Occuper(BoutonApercuPdf);
+    Occuper(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
     MettreAJourCurseur();
 }
 
@@ -764,5 +653,5 @@ void WndMain::OuvrirAideImport()
     if (!service)
         return;
     FabriqueFenetres::Courante().OuvrirAideImportCoala(this, service->Ecritures());
-    PlacerFocusApres(BoutonAideImport);
+    PlacerFocusApres(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::AideImport));
 }
