@@ -12,6 +12,7 @@
 #include "app/Demarrage.h"
 
 #include "ChargeMachine.h"
+#include "DialoguesBanc.h"
 #include "MesuresRepetees.h"
 #include "SondeBoucle.h"
 #include "TemoinMachine.h"
@@ -135,6 +136,17 @@ QString PreparerEssai(const QString &modele, const QString &nom)
     QDir().mkpath(exe);
     QDir().mkpath(donnees);
     QFile::copy(modele, Connexion::CheminBase(donnees));
+    // A database that holds the firm's identity records the folder it lives in, as the start that gave it the
+    // identity did there: the copy is the firm's database in its own folder, not a copy of a folder made by hand
+    // (which the start would ask about).
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(Connexion::CheminBase(donnees)).constData(), &db);
+    if (const IdentiteBase::Identite vue = IdentiteBase::Lire(db); vue.Connue()) {
+        IdentiteBase::Identite situee;
+        if (IdentiteBase::Situer(db, vue, IdentiteBase::NoeudDossier(donnees), false, situee) != SQLITE_OK)
+            std::abort();
+    }
+    sqlite3_close(db);
     QFile ini(exe + u"/quillmare.ini"_s);
     ini.open(QIODevice::WriteOnly);
     ini.write("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
@@ -431,6 +443,19 @@ void DemarrageSousCharge(benchmark::State &etat)
 }
 BENCHMARK(DemarrageSousCharge)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The start-ups measured here ask nothing: a question asked is written out and answered as closed (the start then
+// fails and the benchmark says so) instead of waiting for a user.
+class DialoguesSansQuestion : public DialoguesBanc
+{
+public:
+    Bouton Demander(QWidget *, const MessageDialogue &dialogue) override
+    {
+        std::fprintf(stderr, "question du démarrage : %s\n%s\n", qUtf8Printable(dialogue.Message),
+            qUtf8Printable(dialogue.Explication));
+        return Bouton::Annuler;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -438,6 +463,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
+    Dialogues::Installer(std::make_shared<DialoguesSansQuestion>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
