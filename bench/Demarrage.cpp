@@ -12,6 +12,7 @@
 #include "app/Demarrage.h"
 
 #include "ChargeMachine.h"
+#include "DialoguesBanc.h"
 #include "MesuresRepetees.h"
 #include "SondeBoucle.h"
 #include "TemoinMachine.h"
@@ -135,6 +136,17 @@ QString PreparerEssai(const QString &modele, const QString &nom)
     QDir().mkpath(exe);
     QDir().mkpath(donnees);
     QFile::copy(modele, Connexion::CheminBase(donnees));
+    // A database that holds the firm's identity records the folder it lives in, as the start that gave it the
+    // identity did there: the copy is the firm's database in its own folder, not a copy of a folder made by hand
+    // (which the start would ask about).
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(Connexion::CheminBase(donnees)).constData(), &db);
+    if (const IdentiteBase::Identite vue = IdentiteBase::Lire(db); vue.Connue()) {
+        IdentiteBase::Identite situee;
+        if (IdentiteBase::Situer(db, vue, IdentiteBase::NoeudDossier(donnees), false, situee) != SQLITE_OK)
+            std::abort();
+    }
+    sqlite3_close(db);
     QFile ini(exe + u"/quillmare.ini"_s);
     ini.open(QIODevice::WriteOnly);
     ini.write("[CHEMINS]\r\nDONNEES=" + donnees.toUtf8() + "\r\n");
@@ -342,13 +354,15 @@ public:
 
 // The start-up as the application runs it, from its call (what App::Lancer does: the steps on their worker, then
 // the main window made) until the main window is shown and painted once ("fenetre_ms", of which "etapes_ms" the
-// steps and "creation_ms" the window's making), on a fresh copy of a database of a firm that holds a client file;
+// steps, "creation_ms" the window's making and "ouverture_ms" the rest: its opening and first painting, which run at
+// the event loop's first turns), on a fresh copy of a database of a firm that holds a client file;
 // meanwhile the longest gap of the window's event loop ("blocage_max_ms", SondeBoucle; "blocage_etapes_ms" until
 // the steps have ended, while only they run) and the longest stall of a bare process ("temoin_ms", TemoinMachine),
 // which a loaded machine imposes on any program. "borne_ms" is what the start-up must keep within: max(100 ms, the
 // bare process's stall + 30 ms); "au_dela_ms" is how far beyond it the slower of "fenetre_ms" and "blocage_max_ms"
 // went (0 when within). Each figure is given as min / median / max of the iterations, and the first iteration's
-// apart ("premiere_fenetre_ms", "premier_blocage_ms"): a process starts once, with the toolkit's first window.
+// apart ("premiere_fenetre_ms", "premier_blocage_ms", and its split: "premieres_etapes_ms", "premiere_creation_ms",
+// "premiere_ouverture_ms"): a process starts once, with the toolkit's first window.
 void DemarrageSousCharge(benchmark::State &etat)
 {
     // As every start after the first finds it: the database already holds the firm's identity.
@@ -364,7 +378,7 @@ void DemarrageSousCharge(benchmark::State &etat)
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     TemoinMachine temoin;
     SondeBoucle sonde;
-    std::vector<double> fenetre, etapes, creation, blocage, blocageEtapes, temoins, auDela;
+    std::vector<double> fenetre, etapes, creation, ouverture, blocage, blocageEtapes, temoins, auDela;
     int numero = 0;
     for (auto _ : etat) {
         const QString racine = PreparerEssai(modele, u"charge%1"_s.arg(++numero));
@@ -403,16 +417,18 @@ void DemarrageSousCharge(benchmark::State &etat)
         fenetre.push_back(duree);
         etapes.push_back(etapesMs);
         creation.push_back(creationMs);
+        ouverture.push_back(duree - etapesMs - creationMs);
         blocage.push_back(ecart);
         blocageEtapes.push_back(blocageEtapesMs);
         temoins.push_back(machine);
         auDela.push_back(std::max(0.0, std::max(duree, ecart) - borne));
         std::fprintf(stderr,
-            "itération %d : fenetre_ms %.1f (etapes_ms %.1f, creation_ms %.1f) blocage_max_ms %.1f (pendant "
+            "itération %d : fenetre_ms %.1f (etapes_ms %.1f, creation_ms %.1f, ouverture_ms %.1f) "
+            "blocage_max_ms %.1f (pendant "
             "les "
             "étapes %.1f) temoin_ms %.1f borne_ms %.1f charge_moyenne %.2f\n",
-            numero, duree, etapesMs, creationMs, ecart, blocageEtapesMs, machine, borne,
-            ChargeMachine::ChargeMoyenne());
+            numero, duree, etapesMs, creationMs, duree - etapesMs - creationMs, ecart, blocageEtapesMs,
+            machine, borne, ChargeMachine::ChargeMoyenne());
 
         principale->removeEventFilter(&peinture);
         principale.reset();
@@ -422,14 +438,31 @@ void DemarrageSousCharge(benchmark::State &etat)
     // The first start of the process is the one a user meets: the toolkit's first window costs it most.
     etat.counters["premiere_fenetre_ms"] = fenetre.front();
     etat.counters["premier_blocage_ms"] = blocage.front();
-    const std::pair<const char *, const std::vector<double> *> figures[] = {{"fenetre_ms", &fenetre},
-        {"etapes_ms", &etapes}, {"creation_ms", &creation}, {"blocage_max_ms", &blocage},
-        {"blocage_etapes_ms", &blocageEtapes}, {"temoin_ms", &temoins}, {"au_dela_ms", &auDela}};
+    etat.counters["premieres_etapes_ms"] = etapes.front();
+    etat.counters["premiere_creation_ms"] = creation.front();
+    etat.counters["premiere_ouverture_ms"] = ouverture.front();
+    const std::pair<const char *, const std::vector<double> *> figures[]
+        = {{"fenetre_ms", &fenetre}, {"etapes_ms", &etapes}, {"creation_ms", &creation},
+            {"ouverture_ms", &ouverture}, {"blocage_max_ms", &blocage}, {"blocage_etapes_ms", &blocageEtapes},
+            {"temoin_ms", &temoins}, {"au_dela_ms", &auDela}};
     for (const auto &[nom, valeurs] : figures)
         MesuresRepetees::Resumer(etat, nom, *valeurs);
     MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(DemarrageSousCharge)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The start-ups measured here ask nothing: a question asked is written out and answered as closed (the start then
+// fails and the benchmark says so) instead of waiting for a user.
+class DialoguesSansQuestion : public DialoguesBanc
+{
+public:
+    Bouton Demander(QWidget *, const MessageDialogue &dialogue) override
+    {
+        std::fprintf(stderr, "question du démarrage : %s\n%s\n", qUtf8Printable(dialogue.Message),
+            qUtf8Printable(dialogue.Explication));
+        return Bouton::Annuler;
+    }
+};
 
 } // namespace
 
@@ -438,6 +471,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
+    Dialogues::Installer(std::make_shared<DialoguesSansQuestion>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
