@@ -1,4 +1,5 @@
-// Choice page (client file, bank journal, statement file) and options page of the main window.
+// The main window's side of the choice and options pages: the reads of the lists, rules and statement they show,
+// the dialogs opened from them, and the forward button.
 #include "import/FormatReleve.h"
 #include "import/IReleveParser.h"
 #include "import/OfxParser.h"
