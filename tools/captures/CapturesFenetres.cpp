@@ -8,6 +8,7 @@
 #include "app/FabriqueFenetresQt.h"
 #include "app/TraductionsQt.h"
 #include "platform/DossierExecutable.h"
+#include "platform/Horloge.h"
 #include "platform/OuvreurSysteme.h"
 #include "processing/ConversionService.h"
 #include "records/Dossier.h"
@@ -389,6 +390,10 @@ int main(int argc, char **argv)
     TraductionsQt::Installer();
     // The program's own drawing of check boxes and radio buttons.
     StyleCases::Installer();
+    // Two runs give the same pictures: the text caret does not blink (it shows in the focused field), and the
+    // batch's reference and the preview's date come from a fixed moment.
+    QApplication::setCursorFlashTime(0);
+    Horloge::Remplacer(QDateTime(QDate(2024, 3, 4), QTime(9, 30)));
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
         Dire(u"usage : captures_fenetres <dossier de sortie> <dossier des sources du projet>"_s);

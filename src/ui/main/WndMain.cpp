@@ -4,28 +4,24 @@
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/ToucheEntree.h"
-#include "ui/common/accessibilite/Accessibilite.h"
-#include "ui/common/apparence/ChoixAbrege.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/LargeurLegende.h"
+#include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
 #include "ui/main/PageOptions.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -46,12 +42,8 @@ constexpr int HauteurConception = 672;
 constexpr int LargeurMinimale = 960;
 constexpr int HauteurMinimale = 580;
 
-// Where the page panel stands in the content area; the controls of its pages are placed in content coordinates
-// and shifted by this corner.
+// The page panel's distance to the content area's left and right edges.
 constexpr int PanneauGauche = 16;
-constexpr int PanneauHaut = 110;
-
-const QString kLectureJournaux = u"— Lecture des journaux… —"_s;
 
 } // namespace
 
@@ -74,14 +66,8 @@ WndMain::WndMain()
         {mLectureParametre.get(), mLectureOptions.get(), mLectureDossiers.get()})
         lecture->DefinirSuivi([this](LectureSansAttente::Etat, const QString &) { MettreAJourEtat(); });
     mLectureJournaux->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
-        // The menu would otherwise go on showing another client file's journals, or asking for a client file.
-        const std::optional<Dossier> dossier = DossierChoisi();
-        if (etat != LectureSansAttente::Etat::Lue && dossier && dossier->Id != mJournauxDe
-            && ChoixJournal->count() > 0 && ChoixJournal->itemText(0) != kLectureJournaux) {
-            const QSignalBlocker bloqueur(ChoixJournal);
-            ChoixJournal->clear();
-            ChoixJournal->addItem(kLectureJournaux);
-        }
+        if (etat != LectureSansAttente::Etat::Lue)
+            mPageChoix->MontrerLectureJournaux();
         MettreAJourEtat();
     });
     mLectureRegles->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
@@ -128,40 +114,30 @@ void WndMain::CreateControls()
 }
 
 template <typename T>
-T *WndMain::Creer(const QString &nom, int page, QRect rect, bool gauche, bool haut, bool droite, bool bas)
+T *WndMain::Creer(const QString &nom, QRect rect, bool gauche, bool haut, bool droite, bool bas)
 {
-    QWidget *parent = page < 0 ? mContenu : mPages[page];
-    auto *controle = new T(parent);
+    auto *controle = new T(mContenu);
     controle->setObjectName(nom);
-    mAncrages.append(Ancrage {controle, rect, gauche, haut, droite, bas, page >= 0});
-    const QPoint decalage = page < 0 ? QPoint() : QPoint(PanneauGauche, PanneauHaut);
-    controle->setGeometry(rect.translated(-decalage));
+    mAncrages.append(Ancrage {controle, rect, gauche, haut, droite, bas});
+    controle->setGeometry(rect);
     return controle;
 }
 
-QLabel *WndMain::CreerLibelle(
-    const QString &nom, int page, QRect rect, bool droite, bool bas, const QString &texte, bool multiligne)
+QLabel *WndMain::CreerLibelle(const QString &nom, QRect rect, const QString &texte)
 {
-    // Labels anchored to the bottom (the totals line) are anchored left or right, never top.
-    const bool gauche = !(droite && bas);
-    auto *libelle = Creer<QLabel>(nom, page, rect, gauche, !bas, droite, bas);
+    auto *libelle = Creer<QLabel>(nom, rect, true, true, true, false);
     StylesControles::DefinirCouleurTexte(libelle, QColor(0, 0, 0));
     libelle->setTextFormat(Qt::PlainText);
     libelle->setText(texte);
     libelle->setFocusPolicy(Qt::NoFocus);
-    if (multiligne) {
-        libelle->setWordWrap(true);
-        libelle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    } else {
-        libelle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    libelle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return libelle;
 }
 
 QPushButton *WndMain::CreerBouton(
-    const QString &nom, int page, QRect rect, bool gauche, bool droite, bool bas, const QString &texte)
+    const QString &nom, QRect rect, bool gauche, bool droite, bool bas, const QString &texte)
 {
-    auto *bouton = Creer<QPushButton>(nom, page, rect, gauche, !bas, droite, bas);
+    auto *bouton = Creer<QPushButton>(nom, rect, gauche, !bas, droite, bas);
     bouton->setText(texte);
     ToucheEntree::PreparerBouton(bouton);
     return bouton;
@@ -169,27 +145,27 @@ QPushButton *WndMain::CreerBouton(
 
 void WndMain::_CreateControls0()
 {
-    IconePage = Creer<Canevas>(u"IconePage"_s, -1, QRect(16, 20, 32, 32), true, true, false, false);
+    IconePage = Creer<Canevas>(u"IconePage"_s, QRect(16, 20, 32, 32), true, true, false, false);
     IconePage->DefinirPeinture([this](QPainter &peintre) { IconePage_Paint(peintre); });
     // The 30-point bold title needs a taller line than the layout's 39 pixels with the fonts used here.
-    TitrePage = CreerLibelle(u"TitrePage"_s, -1, QRect(60, 10, 800, 47), true, false, QString());
-    SousTitre = CreerLibelle(u"SousTitre"_s, -1, QRect(60, 58, 800, 25), true, false, QString());
-    PanneauPages
-        = Creer<QStackedWidget>(u"PanneauPages"_s, -1, QRect(16, 110, 978, 508), true, true, true, true);
+    TitrePage = CreerLibelle(u"TitrePage"_s, QRect(60, 10, 800, 47), QString());
+    SousTitre = CreerLibelle(u"SousTitre"_s, QRect(60, 58, 800, 25), QString());
+    PanneauPages = Creer<QStackedWidget>(u"PanneauPages"_s, QRect(16, 110, 978, 508), true, true, true, true);
     PanneauPages->setFocusPolicy(Qt::NoFocus);
     for (int i = 0; i < 4; ++i) {
         QWidget *page = nullptr;
-        if (i == 1) {
+        if (i == 0) {
+            mPageChoix = new PageChoix(PanneauPages);
+            page = mPageChoix;
+        } else if (i == 1) {
             mPageOptions = new PageOptions(PanneauPages);
             page = mPageOptions;
         } else if (i == 2) {
             mPageDeroulement = new PageDeroulement(PanneauPages);
             page = mPageDeroulement;
-        } else if (i == 3) {
+        } else {
             mPageGestion = new PageGestion(PanneauPages);
             page = mPageGestion;
-        } else {
-            page = new QWidget(PanneauPages);
         }
         page->setObjectName(u"Page"_s + QString::number(i));
         PanneauPages->addWidget(page);
@@ -204,40 +180,11 @@ void WndMain::_CreateControls0()
         mPageGestion, &PageGestion::ReglesDemandees, this, [this](QWidget *depuis) { OuvrirRegles(depuis); });
     connect(mPageGestion, &PageGestion::AccueilDemande, this, [this] { RetourAccueil(); });
 
-    LibelleDossier
-        = CreerLibelle(u"LibelleDossier"_s, 0, QRect(28, 122, 954, 24), true, false, u"Dossier client"_s);
-    ChoixDossier = Creer<ChoixAbrege>(u"ChoixDossier"_s, 0, QRect(28, 146, 600, 30), true, true, true, false);
-    Accessibilite::LierLibelle(LibelleDossier, ChoixDossier);
-    connect(ChoixDossier, &QComboBox::currentIndexChanged, this, [this] { ChoixDossier_SelectionChanged(); });
-    BoutonCreerDossier = CreerBouton(
-        u"BoutonCreerDossier"_s, 0, QRect(640, 144, 180, 34), false, true, false, u"Créer un dossier"_s);
-    connect(BoutonCreerDossier, &QPushButton::clicked, this, [this] { CreerDossier(); });
-    LibelleJournal
-        = CreerLibelle(u"LibelleJournal"_s, 0, QRect(28, 192, 954, 24), true, false, u"Journal de banque"_s);
-    ChoixJournal = Creer<ChoixAbrege>(u"ChoixJournal"_s, 0, QRect(28, 216, 600, 30), true, true, true, false);
-    Accessibilite::LierLibelle(LibelleJournal, ChoixJournal);
-    connect(ChoixJournal, &QComboBox::currentIndexChanged, this, [this] { MettreAJourEtat(); });
-    BoutonCreerJournal = CreerBouton(
-        u"BoutonCreerJournal"_s, 0, QRect(640, 214, 180, 34), false, true, false, u"Créer un journal"_s);
-    connect(BoutonCreerJournal, &QPushButton::clicked, this, [this] { CreerJournal(); });
-    LibelleFichier = CreerLibelle(
-        u"LibelleFichier"_s, 0, QRect(28, 262, 954, 24), true, false, u"Relevé bancaire (OFX ou QIF)"_s);
-    ChampFichier = Creer<QLineEdit>(u"ChampFichier"_s, 0, QRect(28, 286, 600, 30), true, true, true, false);
-    Accessibilite::LierLibelle(LibelleFichier, ChampFichier);
-    {
-        QPalette palette = ChampFichier->palette();
-        palette.setColor(QPalette::Base, QColor(255, 255, 255));
-        palette.setColor(QPalette::Text, QColor(0, 0, 0));
-        ChampFichier->setPalette(palette);
-    }
-    ChampFichier->setReadOnly(true);
-    ChampFichier->setFrame(true);
-    BoutonParcourir
-        = CreerBouton(u"BoutonParcourir"_s, 0, QRect(640, 284, 180, 34), false, true, false, u"Parcourir…"_s);
-    connect(BoutonParcourir, &QPushButton::clicked, this, [this] { ChoisirFichier(); });
-    ErreurFichier = CreerLibelle(u"ErreurFichier"_s, 0, QRect(28, 324, 954, 25), true, false, QString());
-    MessageManquant
-        = CreerLibelle(u"MessageManquant"_s, 0, QRect(28, 362, 954, 56), true, false, QString(), true);
+    connect(mPageChoix, &PageChoix::DossierChange, this, [this] { ChoixDossier_SelectionChanged(); });
+    connect(mPageChoix, &PageChoix::JournalChange, this, [this] { MettreAJourEtat(); });
+    connect(mPageChoix, &PageChoix::CreationDossierDemandee, this, [this] { CreerDossier(); });
+    connect(mPageChoix, &PageChoix::CreationJournalDemandee, this, [this] { CreerJournal(); });
+    connect(mPageChoix, &PageChoix::FichierDemande, this, [this] { ChoisirFichier(); });
 }
 
 void WndMain::_CreateControls1()
@@ -247,16 +194,16 @@ void WndMain::_CreateControls1()
     connect(mPageDeroulement, &PageDeroulement::ApercuPdfDemande, this, [this] { OuvrirApercuPdf(); });
     connect(mPageDeroulement, &PageDeroulement::AideImportDemandee, this, [this] { OuvrirAideImport(); });
 
-    BoutonBases = CreerBouton(u"BoutonBases"_s, -1, QRect(16, 634, 140, 34), true, false, true, u"Bases"_s);
+    BoutonBases = CreerBouton(u"BoutonBases"_s, QRect(16, 634, 140, 34), true, false, true, u"Bases"_s);
     connect(BoutonBases, &QPushButton::clicked, this, [this] { AllerA(3); });
     BoutonOptions
-        = CreerBouton(u"BoutonOptions"_s, -1, QRect(164, 634, 140, 34), true, false, true, u"Options"_s);
+        = CreerBouton(u"BoutonOptions"_s, QRect(164, 634, 140, 34), true, false, true, u"Options"_s);
     connect(BoutonOptions, &QPushButton::clicked, this, [this] { OuvrirParametres(); });
     BoutonQuitter
-        = CreerBouton(u"BoutonQuitter"_s, -1, QRect(666, 634, 140, 34), false, true, true, u"Quitter"_s);
+        = CreerBouton(u"BoutonQuitter"_s, QRect(666, 634, 140, 34), false, true, true, u"Quitter"_s);
     connect(BoutonQuitter, &QPushButton::clicked, this, [this] { RetourOuQuitter(); });
-    BoutonSuivant = CreerBouton(
-        u"BoutonSuivant"_s, -1, QRect(814, 634, 180, 34), false, true, true, u"Étape suivante"_s);
+    BoutonSuivant
+        = CreerBouton(u"BoutonSuivant"_s, QRect(814, 634, 180, 34), false, true, true, u"Étape suivante"_s);
     BoutonSuivant->setDefault(true);
     connect(BoutonSuivant, &QPushButton::clicked, this, [this] { PageSuivante(); });
 }
@@ -279,8 +226,6 @@ void WndMain::AppliquerAncrages()
             else
                 rect.moveTop(rect.top() + dy);
         }
-        if (ancrage.SurPage)
-            rect.translate(-PanneauGauche, -PanneauHaut);
         ancrage.Controle->setGeometry(rect);
     }
     // The page panel lays out only the page it shows; the others are laid out here, so that their controls stand
@@ -291,17 +236,6 @@ void WndMain::AppliquerAncrages()
             page->layout()->setGeometry(page->rect());
         }
     }
-}
-
-void WndMain::Placer(QWidget *controle, qint64 x, qint64 y, qint64 largeur, qint64 hauteur)
-{
-    // Positions are given in content coordinates; the controls of a page stand in the page panel.
-    QPoint origine;
-    if (controle->parentWidget() != mContenu)
-        origine = PanneauPages->pos();
-    const int h = hauteur < 0 ? controle->height() : static_cast<int>(hauteur);
-    controle->setGeometry(
-        static_cast<int>(x) - origine.x(), static_cast<int>(y) - origine.y(), static_cast<int>(largeur), h);
 }
 
 bool WndMain::eventFilter(QObject *objet, QEvent *evenement)
@@ -356,12 +290,6 @@ void WndMain::Event_Resized()
     mPageGestion->RepositionnerGestion();
 }
 
-void WndMain::AppliquerLibelle(QLabel *libelle)
-{
-    libelle->setFont(Theme::FonteInterface(14));
-    StylesControles::DefinirCouleurTexte(libelle, Theme::CouleurTexteSecondaire());
-}
-
 void WndMain::AppliquerBouton(QPushButton *bouton)
 {
     StylesControles::AppliquerBouton(bouton);
@@ -375,17 +303,10 @@ void WndMain::AppliquerTheme()
     };
     libelleStyle(TitrePage, Theme::FonteInterface(30, true), Theme::CouleurTexte());
     libelleStyle(SousTitre, Theme::FonteInterface(12), Theme::CouleurTexteSecondaire());
-    for (QLabel *libelle : {LibelleDossier, LibelleJournal, LibelleFichier})
-        AppliquerLibelle(libelle);
-    ChoixDossier->setFont(Theme::FonteInterface(14));
-    ChoixJournal->setFont(Theme::FonteInterface(14));
-    ChampFichier->setFont(Theme::FonteInterface(14));
-    libelleStyle(ErreurFichier, Theme::FonteInterface(12), Theme::CouleurErreur());
-    libelleStyle(MessageManquant, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
+    mPageChoix->AppliquerTheme();
     mPageOptions->AppliquerTheme();
     mPageDeroulement->AppliquerTheme();
-    for (QPushButton *bouton : {BoutonCreerDossier, BoutonCreerJournal, BoutonParcourir, BoutonBases,
-             BoutonOptions, BoutonSuivant, BoutonQuitter})
+    for (QPushButton *bouton : {BoutonBases, BoutonOptions, BoutonSuivant, BoutonQuitter})
         AppliquerBouton(bouton);
     mPageGestion->AppliquerTheme();
 }
@@ -394,8 +315,7 @@ void WndMain::DefinirOrdreTabulation()
 {
     // One chain over every page: the stops of the page shown come first, then the bottom row (Suivant, Quitter,
     // Bases, Options), then back to the page. Hidden pages and disabled controls are skipped by the toolkit.
-    QList<QWidget *> chaine {
-        ChoixDossier, BoutonCreerDossier, ChoixJournal, BoutonCreerJournal, ChampFichier, BoutonParcourir};
+    QList<QWidget *> chaine = mPageChoix->OrdreTabulation();
     chaine << mPageOptions->OrdreTabulation();
     chaine << mPageDeroulement->OrdreTabulation();
     chaine << mPageGestion->OrdreTabulation();
@@ -448,10 +368,7 @@ void WndMain::AjusterLargeurs()
     const int largeurQuitter = qMax(quitter.width(),
         LargeurNecessaire(BoutonQuitter, {u"Quitter"_s, u"Étape précédente"_s, u"Retour à l'accueil"_s}));
     quitter = QRect(suivant.left() - 8 - largeurQuitter, quitter.top(), largeurQuitter, quitter.height());
-    for (QPushButton *bouton : {BoutonCreerDossier, BoutonCreerJournal, BoutonParcourir}) {
-        QRect &rect = conception(bouton);
-        rect.setWidth(qMax(rect.width(), LargeurNecessaire(bouton, {bouton->text()})));
-    }
+    mPageChoix->AjusterLargeurs();
     // The window may not be narrower than the output row or the bottom row.
     // The page panel keeps 16 pixels at each side.
     mPageDeroulement->AjusterLargeurs();

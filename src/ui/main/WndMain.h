@@ -22,14 +22,12 @@
 class Canevas;
 class ConversionService;
 class IReleveParser;
+class PageChoix;
 class PageDeroulement;
 class PageGestion;
 class PageOptions;
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPainter;
 class QPushButton;
 class QStackedWidget;
@@ -121,7 +119,6 @@ private:
         bool Haut = true;
         bool Droite = false;
         bool Bas = false;
-        bool SurPage = false;
     };
 
     // Layout.
@@ -130,13 +127,12 @@ private:
     void _CreateControls0();
     void _CreateControls1();
     template <typename T>
-    T *Creer(const QString &nom, int page, QRect rect, bool gauche, bool haut, bool droite, bool bas);
-    QLabel *CreerLibelle(const QString &nom, int page, QRect rect, bool droite, bool bas,
-        const QString &texte, bool multiligne = false);
+    T *Creer(const QString &nom, QRect rect, bool gauche, bool haut, bool droite, bool bas);
+    // A label of the header, anchored left, top and right.
+    QLabel *CreerLibelle(const QString &nom, QRect rect, const QString &texte);
     QPushButton *CreerBouton(
-        const QString &nom, int page, QRect rect, bool gauche, bool droite, bool bas, const QString &texte);
+        const QString &nom, QRect rect, bool gauche, bool droite, bool bas, const QString &texte);
     void AppliquerAncrages();
-    void Placer(QWidget *controle, qint64 x, qint64 y, qint64 largeur, qint64 hauteur);
 
     // Opening, resizing, theme, focus order.
     void Event_Opening();
@@ -144,7 +140,6 @@ private:
     void AppliquerTheme();
     void AjusterLargeurs();
     static int LargeurNecessaire(QPushButton *bouton, const QStringList &legendes);
-    void AppliquerLibelle(QLabel *libelle);
     void AppliquerBouton(QPushButton *bouton);
     void DefinirOrdreTabulation();
 
@@ -240,18 +235,17 @@ private:
     // the lists were shown, and `ensuite` run, before returning.
     bool ChargerReferentiels(bool surFil = true, Suite ensuite = {});
     bool ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, Suite ensuite);
-    // The place in mDossiers of the client file to choose: the one the first-run wizard has just created, else
+    // The place in `dossiers` of the client file to choose: the one the first-run wizard has just created, else
     // `dossierVoulu` when listed, else with none wanted the only one listed; -1 for none.
-    qsizetype PlaceDossierAChoisir(qint64 dossierVoulu);
+    qsizetype PlaceDossierAChoisir(const QList<Dossier> &dossiers, qint64 dossierVoulu);
     bool RechargerEnGardantChoix(Suite ensuite);
     // The chosen client file's active journals, `journalVoulu` chosen among them, then `ensuite`; read like the
     // lists. Until they come no journal counts as chosen.
     bool ChargerJournaux(qint64 journalVoulu, Suite ensuite = {});
-    std::optional<Dossier> DossierChoisi() const;
-    std::optional<JournalBanque> JournalChoisi() const;
+    // The choice page's guidance and "Étape suivante", while the choice page is shown.
     void MettreAJourEtat();
-    // A statement file is chosen, still exists and has a recognised format.
-    bool FichierPret() const;
+    // The statement file taken on the choice page (an empty text forgets it), its format in the subtitle when
+    // recognised.
     void RetenirFichier(const QString &fichier);
     void ChoisirFichier();
     void CreerDossier();
@@ -343,17 +337,6 @@ private:
     QLabel *TitrePage = nullptr;
     QLabel *SousTitre = nullptr;
     QStackedWidget *PanneauPages = nullptr;
-    QLabel *LibelleDossier = nullptr;
-    QComboBox *ChoixDossier = nullptr;
-    QPushButton *BoutonCreerDossier = nullptr;
-    QLabel *LibelleJournal = nullptr;
-    QComboBox *ChoixJournal = nullptr;
-    QPushButton *BoutonCreerJournal = nullptr;
-    QLabel *LibelleFichier = nullptr;
-    QLineEdit *ChampFichier = nullptr;
-    QPushButton *BoutonParcourir = nullptr;
-    QLabel *ErreurFichier = nullptr;
-    QLabel *MessageManquant = nullptr;
     QPushButton *BoutonBases = nullptr;
     QPushButton *BoutonOptions = nullptr;
     QPushButton *BoutonQuitter = nullptr;
@@ -361,6 +344,7 @@ private:
 
     QWidget *mContenu = nullptr;
     QList<QWidget *> mPages;
+    PageChoix *mPageChoix = nullptr;             // page 0
     PageOptions *mPageOptions = nullptr;         // page 1
     PageDeroulement *mPageDeroulement = nullptr; // page 2
     PageGestion *mPageGestion = nullptr;         // page 3
@@ -369,11 +353,6 @@ private:
     int mRetenuesFocus = 0;      // RetenueFocus objects alive
 
     qint64 mPageCourante = 0;
-    QList<Dossier> mDossiers;
-    bool mDossiersLus = false; // mDossiers holds the answer of a read of the client files
-    QList<JournalBanque> mJournaux;
-    std::optional<QString> mFichier;
-    bool mFormatValide = false;
     qint64 mDernierDossierId = 0;
     qint64 mDernierJournalId = 0;
     // Set once the first-run wizard has closed: the highest identifier of the client files listed before it.
@@ -396,7 +375,6 @@ private:
     std::unique_ptr<LectureSansAttente> mLectureTraitement;
     // "Lancer le traitement" was pressed while the rules' count was not read: the run starts with the answer.
     bool mLancementDemande = false;
-    qint64 mJournauxDe = 0; // the client file whose journals mJournaux holds
     // Where PlacerFocus or PlacerFocusApres last put the focus.
     FocusPlace mFocusPlace;
     // The application's focus changes, followed for the default frame until the window goes.

@@ -1,4 +1,5 @@
-// Choice page (client file, bank journal, statement file) and options page of the main window.
+// The main window's side of the choice and options pages: the reads of the lists, rules and statement they show,
+// the dialogs opened from them, and the forward button.
 #include "import/FormatReleve.h"
 #include "import/IReleveParser.h"
 #include "import/OfxParser.h"
@@ -18,18 +19,14 @@
 #include "ui/common/attente/ReponseFenetre.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/DossierReleves.h"
+#include "ui/main/PageChoix.h"
 #include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
@@ -147,8 +144,8 @@ bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFi
 {
     // What the user chooses while the lists are read (they are read on a worker while the database is held by
     // a commit) wins over what was wanted when the read began, when it is still there.
-    const std::optional<Dossier> dossierAvant = DossierChoisi();
-    const std::optional<JournalBanque> journalAvant = JournalChoisi();
+    const std::optional<Dossier> dossierAvant = mPageChoix->DossierChoisi();
+    const std::optional<JournalBanque> journalAvant = mPageChoix->JournalChoisi();
     const qint64 idDossierAvant = dossierAvant ? dossierAvant->Id : 0;
     const qint64 idJournalAvant = journalAvant ? journalAvant->Id : 0;
     auto fait = std::make_shared<bool>(false);
@@ -167,19 +164,17 @@ bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFi
         },
         [this, dossierVoulu, journalVoulu, idDossierAvant, idJournalAvant, fait,
             ensuite = std::move(ensuite)](ListeDossiers liste, bool tardive) mutable {
-            const std::optional<Dossier> dossierChoisi = DossierChoisi();
-            const std::optional<JournalBanque> journalChoisi = JournalChoisi();
+            const std::optional<Dossier> dossierChoisi = mPageChoix->DossierChoisi();
+            const std::optional<JournalBanque> journalChoisi = mPageChoix->JournalChoisi();
             const qint64 idDossier = dossierChoisi ? dossierChoisi->Id : 0;
             const qint64 idJournal = journalChoisi ? journalChoisi->Id : 0;
             if (idDossier != idDossierAvant || idJournal != idJournalAvant) {
                 dossierVoulu = idDossier;
                 journalVoulu = idJournal;
             }
-            mDossiers = std::move(liste.Dossiers);
-            mDossiersLus = true;
-            // The menu's own accessible interface announces the choice once; the journals follow it below.
-            ChoixParIdentifiant::Remplir(
-                ChoixDossier, liste.Lignes, static_cast<int>(PlaceDossierAChoisir(dossierVoulu) + 1));
+            // The journals follow the choice below.
+            const qsizetype place = PlaceDossierAChoisir(liste.Dossiers, dossierVoulu);
+            mPageChoix->AfficherDossiers(std::move(liste.Dossiers), liste.Lignes, place);
             ChargerJournaux(
                 journalVoulu, [fait, tardive, ensuite = std::move(ensuite)](bool journauxTardifs) {
                     *fait = !tardive && !journauxTardifs;
@@ -191,13 +186,13 @@ bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFi
     return *fait;
 }
 
-qsizetype WndMain::PlaceDossierAChoisir(qint64 dossierVoulu)
+qsizetype WndMain::PlaceDossierAChoisir(const QList<Dossier> &dossiers, qint64 dossierVoulu)
 {
     // The client file the first-run wizard has just created is remembered as one created here would be (the
     // newest, should another workstation have added one meanwhile).
     if (const std::optional<qint64> avant = std::exchange(mDossiersAvantAssistant, std::nullopt)) {
         qint64 cree = 0;
-        for (const Dossier &dossier : std::as_const(mDossiers))
+        for (const Dossier &dossier : dossiers)
             cree = dossier.Id > *avant ? std::max(cree, dossier.Id) : cree;
         if (cree > 0) {
             mDernierDossierId = cree;
@@ -208,18 +203,16 @@ qsizetype WndMain::PlaceDossierAChoisir(qint64 dossierVoulu)
     // firm's only one, as there is nothing else to choose; a wanted one that has gone (deleted or deactivated
     // elsewhere) leaves the choice to the user, never to another client file.
     if (dossierVoulu <= 0)
-        return mDossiers.size() == 1 ? 0 : -1;
-    return ChoixParIdentifiant::Place(mDossiers, dossierVoulu);
+        return dossiers.size() == 1 ? 0 : -1;
+    return ChoixParIdentifiant::Place(dossiers, dossierVoulu);
 }
 
 bool WndMain::ChargerJournaux(qint64 journalVoulu, Suite ensuite)
 {
-    const std::optional<Dossier> dossier = DossierChoisi();
+    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
     if (!dossier) {
         mLectureJournaux->Abandonner();
-        ChoixParIdentifiant::Remplir(ChoixJournal, {u"— Choisissez d'abord un dossier —"_s}, 0);
-        mJournaux.clear();
-        mJournauxDe = 0;
+        mPageChoix->AfficherSansDossier();
         MettreAJourEtat();
         if (ensuite)
             ensuite(false);
@@ -242,17 +235,8 @@ bool WndMain::ChargerJournaux(qint64 journalVoulu, Suite ensuite)
             return actifs;
         },
         [this, id, journalVoulu, ensuite = std::move(ensuite)](QList<JournalBanque> journaux, bool tardive) {
-            const std::optional<Dossier> choisi = DossierChoisi();
-            if (!choisi || choisi->Id != id)
+            if (!mPageChoix->AfficherJournaux(id, std::move(journaux), journalVoulu))
                 return; // another client file was chosen since: its own read follows
-            mJournaux = std::move(journaux);
-            mJournauxDe = id;
-            QStringList lignes {u"— Choisissez un journal —"_s};
-            for (const JournalBanque &journal : std::as_const(mJournaux))
-                lignes.append(NormalisationTexte::TexteAffichable(
-                    journal.NomJournal + u"  ("_s + journal.CodeJournal + u")"_s));
-            ChoixParIdentifiant::Remplir(ChoixJournal, lignes,
-                static_cast<int>(ChoixParIdentifiant::Place(mJournaux, journalVoulu) + 1));
             MettreAJourEtat();
             if (ensuite)
                 ensuite(tardive);
@@ -266,116 +250,26 @@ void WndMain::ChoixDossier_SelectionChanged()
     MettreAJourEtat();
 }
 
-std::optional<Dossier> WndMain::DossierChoisi() const
-{
-    const int k = ChoixDossier->currentIndex();
-    if (k <= 0 || k > mDossiers.size())
-        return std::nullopt;
-    return mDossiers[k - 1];
-}
-
-std::optional<JournalBanque> WndMain::JournalChoisi() const
-{
-    const std::optional<Dossier> dossier = DossierChoisi();
-    if (!dossier || dossier->Id != mJournauxDe)
-        return std::nullopt;
-    const int k = ChoixJournal->currentIndex();
-    if (k <= 0 || k > mJournaux.size())
-        return std::nullopt;
-    return mJournaux[k - 1];
-}
-
 void WndMain::MettreAJourEtat()
 {
     if (mPageCourante != 0)
         return;
-    const std::optional<Dossier> dossier = DossierChoisi();
-    const bool journalChoisi = JournalChoisi().has_value();
-    const bool fichierPret = FichierPret();
-
-    QStringList manquants;
-    if (!dossier)
-        manquants.append(u"un dossier"_s);
-    if (!journalChoisi)
-        manquants.append(u"un journal de banque"_s);
-    if (!fichierPret)
-        manquants.append(u"un fichier de relevé"_s);
-
-    if (manquants.isEmpty()) {
-        MessageManquant->setText(u"Tout est prêt. Cliquez sur « Étape suivante »."_s);
-        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurSucces());
-        BoutonSuivant->setEnabled(true);
-    } else {
-        QString texte = u"Pour continuer, choisissez encore "_s;
-        for (qsizetype i = 0; i < manquants.size(); ++i) {
-            if (i > 0)
-                texte += i == manquants.size() - 1 ? u" et "_s : u", "_s;
-            texte += manquants[i];
-        }
-        texte += u"."_s;
-        MessageManquant->setText(texte);
-        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
-        BoutonSuivant->setEnabled(false);
-    }
-
-    // A read not yet answered, or failed, says nothing of what exists: the page says what it waits for, and
-    // offers to create nothing.
-    QString echec;
+    PageChoix::Lectures lectures;
     for (const LectureSansAttente *lecture :
         {mLectureParametre.get(), mLectureOptions.get(), mLectureDossiers.get(), mLectureJournaux.get()}) {
-        if (echec.isEmpty() && !lecture->Erreur().isEmpty())
-            echec = lecture->Erreur();
+        if (lectures.Echec.isEmpty())
+            lectures.Echec = lecture->Erreur();
     }
-    if (!echec.isEmpty()) {
-        MessageManquant->setText(LectureSansAttente::TexteEchec(echec));
-        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
-    } else if (mLectureOptions->EnCours()) {
-        MessageManquant->setText(u"Lecture du paramétrage…"_s);
-        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
-    } else if (mDossiers.isEmpty() && (!mDossiersLus || mLectureDossiers->EnCours())) {
-        // The client files are not read yet (the database held by a commit at the opening, or the first-run
-        // settings still read): nothing tells yet that there is none.
-        MessageManquant->setText(u"Lecture des dossiers…"_s);
-        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
-    } else if (mDossiers.isEmpty()) {
-        MessageManquant->setText(u"Aucun dossier n'existe encore. Créez-en un pour commencer."_s);
-        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
-    } else if (dossier && dossier->Id != mJournauxDe) {
-        MessageManquant->setText(u"Lecture des journaux du dossier…"_s);
-        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurTexteSecondaire());
-    } else if (dossier && dossier->Id == mJournauxDe && mJournaux.isEmpty()) {
-        MessageManquant->setText(u"Ce dossier n'a aucun journal de banque. Créez-en un pour continuer."_s);
-        StylesControles::DefinirCouleurTexte(MessageManquant, Theme::CouleurAvertissement());
-    }
-}
-
-bool WndMain::FichierPret() const
-{
-    return mFichier && QFileInfo::exists(*mFichier) && mFormatValide;
+    lectures.Parametrage = mLectureOptions->EnCours();
+    lectures.Dossiers = mLectureDossiers->EnCours();
+    BoutonSuivant->setEnabled(mPageChoix->MettreAJourEtat(lectures));
 }
 
 void WndMain::RetenirFichier(const QString &fichier)
 {
-    mFichier = fichier.isEmpty() ? std::nullopt : std::optional<QString>(fichier);
-    ErreurFichier->clear();
-    mFormatValide = false;
-    if (!mFichier) {
-        ChampFichier->clear();
-    } else {
-        const QFileInfo info(fichier);
-        ChampFichier->setText(info.fileName());
-        if (!info.exists()) {
-            ErreurFichier->setText(u"Ce fichier n'existe plus."_s);
-        } else {
-            const FormatReleve::Formats format = FormatReleve::DetecterFormat(fichier);
-            if (format == FormatReleve::Formats::Inconnu) {
-                ErreurFichier->setText(u"Ce fichier n'est ni un relevé OFX ni un relevé QIF."_s);
-            } else {
-                mFormatValide = true;
-                SousTitre->setText(u"Format reconnu : "_s + FormatReleve::LibelleFormat(format) + u"."_s);
-            }
-        }
-    }
+    const FormatReleve::Formats format = mPageChoix->RetenirFichier(fichier);
+    if (format != FormatReleve::Formats::Inconnu)
+        SousTitre->setText(u"Format reconnu : "_s + FormatReleve::LibelleFormat(format) + u"."_s);
     MettreAJourEtat();
 }
 
@@ -396,11 +290,10 @@ namespace {
 
 // A client file or journal just created is the menu's choice now: said as the menu shows it, with its label,
 // through `porteur` where the focus is (a reader ignores a menu's change of name).
-void DireChoixCree(QWidget *porteur, const QLabel *libelle, const QComboBox *menu)
+void DireChoixCree(QWidget *porteur, const QString &choix)
 {
-    if (porteur && menu->currentIndex() >= 0 && porteur->window()->isActiveWindow())
-        Accessibilite::Annoncer(
-            porteur, Accessibilite::NomDuLibelle(libelle->text()) + u" : "_s + menu->currentText());
+    if (porteur && !choix.isEmpty() && porteur->window()->isActiveWindow())
+        Accessibilite::Annoncer(porteur, choix);
 }
 
 } // namespace
@@ -414,14 +307,14 @@ void WndMain::CreerDossier()
     ChargerReferentiels(true, [this](bool tardive) {
         if (tardive)
             ReplacerFocus();
-        DireChoixCree(PorteurAnnonce(), LibelleDossier, ChoixDossier);
+        DireChoixCree(PorteurAnnonce(), mPageChoix->TexteChoixDossier());
     });
     MettreAJourEtat();
 }
 
 void WndMain::CreerJournal()
 {
-    const std::optional<Dossier> dossier = DossierChoisi();
+    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
     if (!dossier) {
         Dialogues::Courant().Message(this,
             u"Choisissez d'abord un dossier client.\n\nUn journal de banque appartient toujours à un dossier client précis."_s);
@@ -435,16 +328,16 @@ void WndMain::CreerJournal()
     ChargerJournaux(mDernierJournalId, [this](bool tardive) {
         if (tardive)
             ReplacerFocus();
-        DireChoixCree(PorteurAnnonce(), LibelleJournal, ChoixJournal);
+        DireChoixCree(PorteurAnnonce(), mPageChoix->TexteChoixJournal());
     });
     MettreAJourEtat();
 }
 
 void WndMain::PreparerOptions()
 {
-    const std::optional<Dossier> dossier = DossierChoisi();
-    const std::optional<JournalBanque> journal = JournalChoisi();
-    if (!dossier || !journal || !mFichier)
+    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
+    const std::optional<JournalBanque> journal = mPageChoix->JournalChoisi();
+    if (!dossier || !journal || !mPageChoix->Fichier())
         return;
     const FormatReleve::Formats format = AfficherRecapitulatif(*dossier, *journal, false);
     mPageOptions->MontrerLectureFichier();
@@ -454,9 +347,9 @@ void WndMain::PreparerOptions()
 bool WndMain::ActualiserOptions(Suite ensuite)
 {
     // The statement is not read again: no window opened from here changes it, and a read under way goes on.
-    const std::optional<Dossier> dossier = DossierChoisi();
-    const std::optional<JournalBanque> journal = JournalChoisi();
-    if (mPageCourante != 1 || !dossier || !journal || !mFichier) {
+    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
+    const std::optional<JournalBanque> journal = mPageChoix->JournalChoisi();
+    if (mPageCourante != 1 || !dossier || !journal || !mPageChoix->Fichier()) {
         if (ensuite)
             ensuite(false);
         return true;
@@ -473,7 +366,7 @@ bool WndMain::ActualiserOptions(Suite ensuite)
 FormatReleve::Formats WndMain::AfficherRecapitulatif(
     const Dossier &dossier, const JournalBanque &journal, bool garderChoix, Suite ensuite)
 {
-    const FormatReleve::Formats format = FormatReleve::DetecterFormat(*mFichier);
+    const FormatReleve::Formats format = FormatReleve::DetecterFormat(*mPageChoix->Fichier());
     // The rules are counted on a worker while the database is held by a commit: until the count comes the page
     // says that it reads them, and the run waits for it (PageSuivante).
     const bool lu = mLectureRegles->Lire<qint64>(
@@ -482,8 +375,8 @@ FormatReleve::Formats WndMain::AfficherRecapitulatif(
             qint64 nbRegles, bool tardive) {
             if (tardive) {
                 // Another page, or other choices, since the count was asked: it no longer says anything.
-                const std::optional<Dossier> choisi = DossierChoisi();
-                const std::optional<JournalBanque> journalChoisi = JournalChoisi();
+                const std::optional<Dossier> choisi = mPageChoix->DossierChoisi();
+                const std::optional<JournalBanque> journalChoisi = mPageChoix->JournalChoisi();
                 if (mPageCourante != 1 || !choisi || choisi->Id != dossier.Id || !journalChoisi
                     || journalChoisi->Id != journal.Id)
                     return;
@@ -531,7 +424,7 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
     };
     auto decompte = std::make_shared<Decompte>();
     decompte->Lecteur = NouveauLecteur(format);
-    decompte->Fichier = mFichier.value_or(QString());
+    decompte->Fichier = mPageChoix->Fichier().value_or(QString());
     const bool quitterActif = BoutonQuitter->isEnabled();
     const bool menuOuvrirActif = mMenuOuvrir && mMenuOuvrir->isEnabled();
     const auto lancee = mLecture->Lancer(

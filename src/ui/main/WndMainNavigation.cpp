@@ -14,6 +14,7 @@
 #include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/MiseAJour.h"
 #include "ui/main/Canevas.h"
+#include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
 #include "ui/main/PageOptions.h"
@@ -126,13 +127,8 @@ void WndMain::PlacerFocus()
     QWidget *cible = nullptr;
     switch (mPageCourante) {
     case 0:
-        if (!DossierChoisi())
-            cible = ChoixDossier;
-        else if (!JournalChoisi())
-            cible = ChoixJournal;
-        else if (!FichierPret() || !BoutonSuivant->isEnabled() || BoutonSuivant->isHidden())
-            cible = BoutonParcourir;
-        else
+        cible = mPageChoix->PremierControle(BoutonSuivant->isEnabled() && !BoutonSuivant->isHidden());
+        if (!cible)
             cible = BoutonSuivant;
         break;
     case 1:
@@ -309,9 +305,9 @@ void WndMain::PageSuivante()
         NouveauTraitement();
         return;
     }
-    const std::optional<Dossier> dossier = DossierChoisi();
-    const std::optional<JournalBanque> journal = JournalChoisi();
-    if (!dossier || !journal || !mFichier)
+    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
+    const std::optional<JournalBanque> journal = mPageChoix->JournalChoisi();
+    if (!dossier || !journal || !mPageChoix->Fichier())
         return;
     mDernierDossierId = dossier->Id;
     mDernierJournalId = journal->Id;
@@ -394,7 +390,7 @@ void WndMain::ApresGestion(QWidget *depuis, bool relireListes)
             // run on them: a client file or journal deleted or deactivated meanwhile can only fail there, so the
             // user is taken back to choose again, the statement kept. Otherwise the page shows again what the run
             // will do with the rules, client file and journal as they are now stored.
-            if (!DossierChoisi() || !JournalChoisi()) {
+            if (!mPageChoix->DossierChoisi() || !mPageChoix->JournalChoisi()) {
                 AllerA(0);
                 return;
             }
@@ -416,8 +412,8 @@ bool WndMain::RechargerEnGardantChoix(Suite ensuite)
     // A management window may have renamed, added, deactivated or deleted records, so the lists are read again;
     // the client file and journal shown before it opened stay chosen while they are still active, even when the
     // user had not yet gone on to the next step with them.
-    const std::optional<Dossier> dossier = DossierChoisi();
-    const std::optional<JournalBanque> journal = JournalChoisi();
+    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
+    const std::optional<JournalBanque> journal = mPageChoix->JournalChoisi();
     // Once a window over this one has closed, the window system gives the activation back at a later turn of the
     // event loop, and with it the focus to the control that had it before: a screen reader would announce that
     // control, then the one where the focus is placed next. Until then the lists are read without turning the
@@ -429,7 +425,7 @@ bool WndMain::RechargerEnGardantChoix(Suite ensuite)
 void WndMain::OuvrirRegles(QWidget *depuis)
 {
     // On the client file chosen here (on either page), so that a rule typed at once goes to the firm at work.
-    const std::optional<Dossier> dossier = DossierChoisi();
+    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
     {
         const PlacementDerriere placement(*this, depuis);
         FabriqueFenetres::Courante().OuvrirVentilations(this, dossier ? dossier->Id : 0);

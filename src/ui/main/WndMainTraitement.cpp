@@ -17,6 +17,7 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
+#include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
@@ -28,7 +29,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -251,9 +251,10 @@ void WndMain::DemarrerTraitement()
         TerminerEchec();
         return;
     }
-    mDossierTraite = DossierChoisi();
-    mJournalTraite = JournalChoisi();
-    if (!mDossierTraite || !mJournalTraite || !mFichier) {
+    mDossierTraite = mPageChoix->DossierChoisi();
+    mJournalTraite = mPageChoix->JournalChoisi();
+    const std::optional<QString> fichier = mPageChoix->Fichier();
+    if (!mDossierTraite || !mJournalTraite || !fichier) {
         Journaliser(u"La sélection est incomplète : traitement impossible."_s, 3);
         TerminerEchec();
         return;
@@ -261,7 +262,7 @@ void WndMain::DemarrerTraitement()
     mAvecVentilation = mPageOptions->Ventiler();
     mSansCentralisation = mPageOptions->SansCentralisation();
 
-    Journaliser(u"Fichier : "_s + QFileInfo(*mFichier).fileName(), 0);
+    Journaliser(u"Fichier : "_s + QFileInfo(*fichier).fileName(), 0);
     Journaliser(u"Dossier : "_s + mDossierTraite->RaisonSociale, 0);
     Journaliser(u"Journal : "_s + mJournalTraite->CodeJournal, 0);
 
@@ -275,7 +276,7 @@ void WndMain::DemarrerTraitement()
     TacheFond::Liberer(std::move(mTraitement));
     auto traitement = std::make_shared<Traitement>();
     traitement->Service = NouveauService();
-    traitement->Fichier = *mFichier;
+    traitement->Fichier = *fichier;
     traitement->DossierTraite = *mDossierTraite;
     traitement->JournalTraite = *mJournalTraite;
     traitement->Parametrage = *mParametrage;
@@ -462,11 +463,7 @@ void WndMain::OublierReleve()
 {
     // The client file and the journal stay chosen; the statement is chosen again for the next run, so that the
     // one just processed is never stored a second time by Return, Return.
-    mFichier.reset();
-    mFormatValide = false;
-    ChampFichier->clear();
-    ErreurFichier->clear();
-    MettreAJourEtat();
+    RetenirFichier(QString());
 }
 
 void WndMain::CopierANouveau()

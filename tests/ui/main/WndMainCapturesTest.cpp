@@ -28,9 +28,8 @@ TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
     const QString releve = Releve(u"qif_avertissements.qif"_s, u"Relevé janvier 2024.qif"_s);
 
     for (const bool sombre : {false, true}) {
-        for (const bool minimale : {false, true}) {
-            const QString suffixe
-                = u"-%1-%2"_s.arg(minimale ? u"min"_s : u"defaut"_s, sombre ? u"sombre"_s : u"clair"_s);
+        for (const QString &format : {u"defaut"_s, u"min"_s, u"grande"_s}) {
+            const QString suffixe = u"-%1-%2"_s.arg(format, sombre ? u"sombre"_s : u"clair"_s);
             TestSupport::EnvironnementFenetres::ModeSombre(sombre);
             auto pilote = InstallerServiceFactice();
             pilote->Script = {{u"Lecture du relevé"_s, 15}};
@@ -45,7 +44,9 @@ TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
             pilote->NbEnAttente = 2;
 
             Ouvrir();
-            const QSize taille = minimale ? mFenetre->centralWidget()->minimumSize() : QSize(1010, 672);
+            const QSize taille = format == u"min"_s ? mFenetre->centralWidget()->minimumSize()
+                : format == u"grande"_s             ? QSize(1600, 1000)
+                                                    : QSize(1010, 672);
             TaillerContenu(taille.width(), taille.height());
             TestSupport::Capturer(mFenetre.get(), u"principale-p0-vide"_s + suffixe);
             Choisir(1, 1, releve);
