@@ -12,8 +12,10 @@
 namespace {
 
 // The bridge posts a key again at the latest 100 ms after it was pressed; the window's thread may take a while
-// more to hand it over on a loaded machine. Past this, the key is taken as kept by the reader.
+// more to hand it over on a loaded machine. A press waits that long at the most for the one before it; one not
+// handed over within the second bound is taken as kept by the reader, and waited for no more.
 constexpr int BorneAttenteMs = 500;
+constexpr int AgeTouchePerdueMs = 2000;
 
 // Follows each key press from the moment the shortcuts are offered it (the toolkit then asks its control whether it
 // takes it for itself, before the bridge sees it) to the moment it reaches a control, given by the bridge or not.
@@ -100,11 +102,11 @@ private:
     // control or the bridge would have given it long ago.
     void AttendrePrecedente()
     {
-        if (mLivree || !mDepuis.isValid() || mDepuis.elapsed() >= BorneAttenteMs)
+        if (mLivree || !mDepuis.isValid() || mDepuis.elapsed() >= AgeTouchePerdueMs)
             return;
         QEventLoop attente;
         mAttente = &attente;
-        QTimer::singleShot(BorneAttenteMs - static_cast<int>(mDepuis.elapsed()), &attente, &QEventLoop::quit);
+        QTimer::singleShot(BorneAttenteMs, &attente, &QEventLoop::quit);
         attente.exec(QEventLoop::ExcludeUserInputEvents);
         mAttente = nullptr;
         mLivree = true;
