@@ -173,6 +173,9 @@ void GroupeDonnees::Choisir()
     mRepertoireChoisi = dossier;
     mChamp->setText(OutilsParametres::CheminNatif(dossier));
     Diagnostiquer(dossier);
+    // Tied to the field, the diagnosis is read with it only: what the choice leads to is said once now, where the
+    // user goes on, as the window shows it.
+    Accessibilite::Annoncer(mBoutonChoisir, mDiagnostic->text());
 }
 
 QString GroupeDonnees::FichierBaseCourant() const

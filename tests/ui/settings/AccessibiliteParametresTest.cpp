@@ -278,4 +278,15 @@ TEST_F(AccessibiliteParametres, AfterAFolderDialogOnlyTheFocusedControlIsTold)
         EXPECT_FALSE(journal.Entrees.contains(u"nom fenetre"_s)) << bouton;
         EXPECT_FALSE(journal.Entrees.contains(u"description fenetre"_s)) << bouton;
     }
+    // The data folder's diagnosis, tied to its field, is said once as the folder is chosen: as a notification
+    // where the focus stayed, or with the button given the focus again.
+    const QString diagnostic = fenetre.findChild<QLabel *>(u"Diagnostic"_s)->text();
+    auto *choisir = fenetre.findChild<QPushButton *>(u"BoutonChoisirDonnees"_s);
+    choisir->setFocus();
+    QTest::keyClick(choisir, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &fenetre; }));
+    EXPECT_FALSE(diagnostic.isEmpty());
+    EXPECT_TRUE(
+        Accessibilite::AnnonceEnCours() == diagnostic || choisir->accessibleDescription() == diagnostic)
+        << diagnostic.toStdString();
 }

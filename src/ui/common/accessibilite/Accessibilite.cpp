@@ -2,6 +2,7 @@
 
 #include "ui/common/accessibilite/AccessibiliteChamps.h"
 #include "ui/common/accessibilite/AccessibiliteMenus.h"
+#include "ui/common/accessibilite/OrdreTouches.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -489,6 +490,7 @@ void Installer()
         filtre = new FiltreDialogues(qApp);
         qApp->installEventFilter(filtre);
     }
+    GarderOrdreTouches();
 }
 
 void RendreActivation(QWidget *fenetre)

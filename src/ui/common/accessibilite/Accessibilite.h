@@ -26,7 +26,8 @@ QString NomDuLibelle(const QString &texte);
 // What a screen reader is told of menus (combo boxes that are not editable): their label, through LierLibelle's
 // tie, and their current choice, on focus and at each new choice made with the menu closed (InterfaceMenu, for the
 // toolkit versions that need it); of one-line fields, their whole text (InterfaceChamp); of panels of pages, a
-// plain area; and of announcements (Annoncer). Installed once on the application, after it is made.
+// plain area; and of announcements (Annoncer). With it, the keys typed keep their order while the bridge to the bus
+// holds them (OrdreTouches.h). Installed once on the application, after it is made.
 void Installer();
 
 // Puts the program's own rules on what the toolkit tells assistive technology, between the two. No character of a
