@@ -627,14 +627,20 @@ class Parcours:
         # the password at once, and the window stays open.
         # Typed, its last character removed and typed again, then all of it selected and removed and typed again:
         # the reader says none of its characters.
+        # Each field typed into once the reader has said it, as its user does: a key typed while the reader still
+        # has the firm's name as its focus is echoed by the reader itself, as any key.
         marque = self.marque_paroles()
         self.touches("Tab")
+        self.attendre_parole("Tab vers le nouveau mot de passe", marque, lambda t: "Nouveau mot de passe" in t)
         self.taper(MOT_DE_PASSE)
         self.touches("BackSpace")
         self.taper(MOT_DE_PASSE[-1])
         self.touches("ctrl+a", "BackSpace")
         self.taper(MOT_DE_PASSE)
+        vers_confirmation = self.marque_paroles()
         self.touches("Tab")
+        self.attendre_parole("Tab vers la confirmation du mot de passe", vers_confirmation,
+                             lambda t: "Confirmation" in t)
         self.taper(MOT_DE_PASSE)
         self.attendre_lecteur()
         self.verifier_secret("mot de passe tapé, corrigé et confirmé dans les paramètres", marque)
