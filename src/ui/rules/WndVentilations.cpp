@@ -268,6 +268,7 @@ void WndVentilations::ChoixDossier_SelectionChanged()
     // The rules of the client file left are never shown under the one chosen: while the database is held the
     // list is empty and says that it reads, and the window takes the user's input meanwhile.
     mListe->Oublier();
+    // The tools drop them too: nothing they do reaches the client file left.
     DonnerListeAuxOutils();
     Recharger(Lecture::SansRetenir);
 }
