@@ -9,15 +9,16 @@
 #include "ui/common/attente/ImpressionFond.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/rules/ControlesRegles.h"
-#include "ui/rules/ListeRegles.h"
 #include "ui/rules/TextesVentilations.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringBuilder>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <iterator>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,10 +41,9 @@ bool Confirmer(QWidget *fenetre, const QString &message, const QString &explicat
 
 } // namespace
 
-ActionsRegles::ActionsRegles(QWidget *fenetre, ListeRegles &liste, DossierChoisi dossierCourant)
+ActionsRegles::ActionsRegles(QWidget *fenetre, DossierChoisi dossierCourant)
     : QObject(fenetre)
     , mFenetre(fenetre)
-    , mListe(liste)
     , mDossierCourant(std::move(dossierCourant))
     , mTache(std::make_unique<TacheFond>(fenetre))
 {
@@ -75,10 +75,15 @@ ActionsRegles::~ActionsRegles()
     mTache->Abandonner();
 }
 
-QLayout *ActionsRegles::Disposer()
+ActionsRegles::Disposition ActionsRegles::Disposer()
 {
     FixerTaille(
         {mConflits, mCopierVers, mMonter, mDescendre, mAideOrdre, mModifier, mSupprimer, mPurger, mImprimer});
+    // After the filter field, 12 pixels apart as the band's own controls.
+    auto *filtre = new QHBoxLayout;
+    filtre->setSpacing(12);
+    filtre->addWidget(mConflits);
+    filtre->addWidget(mCopierVers);
     auto *colonne = new QVBoxLayout;
     colonne->setSpacing(0);
     colonne->addWidget(mMonter);
@@ -87,7 +92,32 @@ QLayout *ActionsRegles::Disposer()
     colonne->addSpacing(16);
     colonne->addWidget(mAideOrdre);
     colonne->addStretch();
-    return colonne;
+    // From the left of the bottom row, 8 pixels apart as the row's own buttons.
+    auto *bas = new QHBoxLayout;
+    bas->setSpacing(8);
+    for (QPushButton *bouton : {mModifier, mSupprimer, mPurger, mImprimer})
+        bas->addWidget(bouton);
+    return {filtre, colonne, bas};
+}
+
+void ActionsRegles::OrdonnerTabulation(QWidget *filtre, QWidget *liste, QWidget *test, QWidget *apres)
+{
+    QWidget *ordre[] = {filtre, mConflits, mCopierVers, liste, mMonter, mDescendre, test, mModifier,
+        mSupprimer, mPurger, mImprimer, apres};
+    for (std::size_t i = 1; i < std::size(ordre); ++i)
+        QWidget::setTabOrder(ordre[i - 1], ordre[i]);
+}
+
+void ActionsRegles::DefinirListe(EtatListe etat)
+{
+    mEtat = std::move(etat);
+}
+
+std::optional<RegleVentilation> ActionsRegles::RegleSelectionnee() const
+{
+    if (mEtat.Rang <= 0 || mEtat.Rang > mEtat.Tous.size())
+        return std::nullopt;
+    return mEtat.Tous[mEtat.Rang - 1];
 }
 
 void ActionsRegles::AppliquerTheme()
@@ -100,15 +130,15 @@ void ActionsRegles::AppliquerTheme()
 
 void ActionsRegles::MettreAJourBoutons()
 {
-    const std::optional<RegleVentilation> regle = mListe.RegleSelectionnee();
-    const qint64 rang = mListe.RangSelectionne();
-    const qsizetype total = mListe.Tous().size();
+    const std::optional<RegleVentilation> regle = RegleSelectionnee();
+    const qint64 rang = mEtat.Rang;
+    const qsizetype total = mEtat.Tous.size();
     mModifier->setEnabled(regle.has_value());
     mSupprimer->setEnabled(regle.has_value());
     mPurger->setEnabled(total > 0);
     // Neither starts while the worker runs the other (or itself).
     const bool libre = !mTache->EnCours();
-    mImprimer->setEnabled(libre && !mListe.Affiches().isEmpty());
+    mImprimer->setEnabled(libre && !mEtat.Affiches.isEmpty());
     mConflits->setEnabled(libre && total >= 2);
     mMonter->setEnabled(regle && rang > 1);
     mDescendre->setEnabled(regle && rang > 0 && rang < total);
@@ -189,9 +219,9 @@ void ActionsRegles::BoutonImprimer_Pressed()
 
 void ActionsRegles::DeplacerSelection(qint64 pas)
 {
-    if (!mListe.RegleSelectionnee())
+    if (!RegleSelectionnee())
         return;
-    if (mListe.Filtree()) {
+    if (mEtat.Filtree) {
         Dialogues::Courant().Message(mFenetre,
             u"Videz le filtre avant de réordonner les règles.\n\n"_s
                 % u"Déplacer une règle alors que ses voisines sont masquées "_s
@@ -209,12 +239,12 @@ void ActionsRegles::RendreFocusApresDeplacement(qint64 pas)
     if (bouton->isEnabled())
         bouton->setFocus(Qt::OtherFocusReason);
     else
-        mListe.PrendreFocus();
+        Q_EMIT FocusListeDemande();
 }
 
 void ActionsRegles::SupprimerRegle()
 {
-    const std::optional<RegleVentilation> regle = mListe.RegleSelectionnee();
+    const std::optional<RegleVentilation> regle = RegleSelectionnee();
     if (!regle)
         return;
     const QString explication = u"Mot-clé : "_s % NormalisationTexte::TexteAffichable(regle->Declencheur)
@@ -231,11 +261,11 @@ void ActionsRegles::Purger()
     const std::optional<Dossier> dossier = mDossierCourant();
     if (!dossier)
         return;
-    if (mListe.Tous().isEmpty()) {
+    if (mEtat.Tous.isEmpty()) {
         Dialogues::Courant().Message(mFenetre, u"Ce dossier ne contient aucune règle."_s);
         return;
     }
-    const QString nombre = QString::number(mListe.Tous().size());
+    const QString nombre = QString::number(mEtat.Tous.size());
     const QString explication = u"Dossier : "_s % NormalisationTexte::TexteAffichable(dossier->RaisonSociale)
         % u"\n\n"_s % nombre % u" règles de ventilation seront définitivement "_s % u"supprimées.\n\n"_s
         % u"Toutes les opérations de ce dossier partiront désormais en compte "_s % u"d'attente "_s
@@ -251,7 +281,7 @@ void ActionsRegles::DetecterConflits()
 {
     if (mTache->EnCours())
         return;
-    if (mListe.Tous().size() < 2) {
+    if (mEtat.Tous.size() < 2) {
         Dialogues::Courant().Message(mFenetre, u"Il faut au moins deux règles pour qu'un conflit existe."_s);
         return;
     }
@@ -267,7 +297,7 @@ void ActionsRegles::DetecterConflits()
     auto conflits = std::make_shared<Conflits>();
     const std::atomic<bool> &arret = mTache->Arret();
     const bool lancee = mTache->Lancer(
-        [conflits, regles = mListe.Tous(), police = QGuiApplication::font(), analyse = AnalyseCourante(),
+        [conflits, regles = mEtat.Tous, police = QGuiApplication::font(), analyse = AnalyseCourante(),
             &arret] {
             const AnalyseRegles::RapportConflits rapport = analyse(regles, arret);
             if (rapport.Interrompu)
@@ -344,8 +374,8 @@ void ActionsRegles::Imprimer()
     const std::optional<Dossier> dossier = mDossierCourant();
     if (!dossier || mTache->EnCours())
         return;
-    const QList<RegleVentilation> &tous = mListe.Tous();
-    const QList<qsizetype> &affiches = mListe.Affiches();
+    const QList<RegleVentilation> &tous = mEtat.Tous;
+    const QList<qsizetype> &affiches = mEtat.Affiches;
     if (affiches.isEmpty()) {
         Dialogues::Courant().Message(mFenetre, u"Il n'y a rien à imprimer : aucune règle n'est affichée."_s);
         return;

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class ListeRegles;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -24,9 +23,10 @@ class TexteEnLignes;
 
 // The tools around the rules window's list: the overlap report and the copy to another client file above it, the
 // moves and the order reminder beside it, and the modification, deletion, purge and printed list beneath it. They
-// own their buttons, enable them from the list's state, ask their confirmations and run the overlap analysis and
-// the printed list on their worker; what changes the stored rules is asked of the window through the signals.
-// Their controls are children of `fenetre`, which places them.
+// own their buttons, lay them out and chain them in the Tab order, enable them from the list's state, ask their
+// confirmations and run the overlap analysis and the printed list on their worker; what changes the stored rules is
+// asked of the window through the signals. They know the list only by what the window hands them as it changes
+// (DefinirListe). Their controls are children of `fenetre`, which places their three groups.
 class ActionsRegles : public QObject
 {
     Q_OBJECT
@@ -34,7 +34,7 @@ class ActionsRegles : public QObject
 public:
     // The client file chosen in the window, none while none is.
     using DossierChoisi = std::function<std::optional<Dossier>()>;
-    ActionsRegles(QWidget *fenetre, ListeRegles &liste, DossierChoisi dossierCourant);
+    ActionsRegles(QWidget *fenetre, DossierChoisi dossierCourant);
     ~ActionsRegles() override;
 
     QPushButton *BoutonConflits() const { return mConflits; }
@@ -48,9 +48,34 @@ public:
     QPushButton *BoutonImprimer() const { return mImprimer; }
 
     void AppliquerTheme();
-    // The column beside the list, for the window's layout: the moves and the order reminder. The other buttons
-    // are placed by the window, in the filter's band and the bottom row.
-    QLayout *Disposer();
+    // The tools' three groups, for the window's layout: the overlap and copy buttons for the filter's band, the
+    // moves and the order reminder for the column beside the list, the modification, deletion, purge and printed
+    // list for the bottom row.
+    struct Disposition
+    {
+        QLayout *Filtre;
+        QLayout *Colonne;
+        QLayout *Bas;
+    };
+    Disposition Disposer();
+    // The tools' part of the window's Tab order: the filter field, the overlap and copy buttons, the list, the
+    // moves, the label-test field, the modification, deletion, purge and printed list, then `apres`.
+    void OrdonnerTabulation(QWidget *filtre, QWidget *liste, QWidget *test, QWidget *apres);
+
+    // What the tools act on, as the list shows it.
+    struct EtatListe
+    {
+        // Every rule in stored order; the rows shown, as positions in it.
+        QList<RegleVentilation> Tous;
+        QList<qsizetype> Affiches;
+        // The selected rule's rank (its position in Tous plus 1), 0 when none is selected.
+        qint64 Rang = 0;
+        // True while the filter holds more than spaces: the rows shown are not the rules' neighbours.
+        bool Filtree = false;
+    };
+    // The list's rules and selection, handed over by the window at each change of the list; the buttons follow
+    // on MettreAJourBoutons.
+    void DefinirListe(EtatListe etat);
     // Enables the buttons from the selection, the numbers of rules and the worker.
     void MettreAJourBoutons();
     // After a move: the pressed button keeps the focus while it can move the rule further, else the list has it.
@@ -84,8 +109,11 @@ Q_SIGNALS:
     // Confirmed by the user: the rule, every rule of the client file.
     void SuppressionConfirmee(const RegleVentilation &regle);
     void PurgeConfirmee(const Dossier &dossier);
+    // After a move that left its button disabled: the list takes the focus, on the moved rule.
+    void FocusListeDemande();
 
 private:
+    std::optional<RegleVentilation> RegleSelectionnee() const;
     void DeplacerSelection(qint64 pas);
     void SupprimerRegle();
     void Purger();
@@ -102,7 +130,7 @@ private:
     void MettreAJourTravail();
 
     QWidget *mFenetre;
-    ListeRegles &mListe;
+    EtatListe mEtat;
     DossierChoisi mDossierCourant;
     QPushButton *mConflits = nullptr;
     QPushButton *mCopierVers = nullptr;

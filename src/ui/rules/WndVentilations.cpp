@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -79,7 +78,7 @@ void WndVentilations::ConstruireFenetre()
     NouveauLibelle(this, u"Compteur"_s, {620, 28}, QString());
     mSaisie = new SaisieRegle(this);
     mListe = new ListeRegles(this);
-    mActions = new ActionsRegles(this, *mListe, [this] { return DossierCourant(); });
+    mActions = new ActionsRegles(this, [this] { return DossierCourant(); });
     auto *libelleTest = NouveauLibelle(this, u"LibelleTest"_s, {300, 22}, u"Tester sur un libellé"_s);
     auto *champTest
         = NouveauChamp(this, u"ChampTest"_s, {430, 30}, u"Collez ici un libellé d'opération bancaire"_s);
@@ -100,12 +99,7 @@ void WndVentilations::ConstruireFenetre()
     Disposer();
 
     mSaisie->OrdonnerTabulation(choixDossier, mListe->ChampRecherche());
-    QWidget *ordre[] = {mListe->ChampRecherche(), mActions->BoutonConflits(), mActions->BoutonCopierVers(),
-        mListe->Liste(), mActions->BoutonMonter(), mActions->BoutonDescendre(), champTest,
-        mActions->BoutonModifier(), mActions->BoutonSupprimer(), mActions->BoutonPurger(),
-        mActions->BoutonImprimer(), boutonFermer};
-    for (std::size_t i = 1; i < std::size(ordre); ++i)
-        QWidget::setTabOrder(ordre[i - 1], ordre[i]);
+    mActions->OrdonnerTabulation(mListe->ChampRecherche(), mListe->Liste(), champTest, boutonFermer);
 
     connect(choixDossier, &QComboBox::currentIndexChanged, this, [this] { ChoixDossier_SelectionChanged(); });
     connect(choixDossier, &QComboBox::activated, this, [this] { ChoixDossier_Activated(); });
@@ -117,9 +111,14 @@ void WndVentilations::ConstruireFenetre()
     connect(mSaisie, &SaisieRegle::RegleValidee, this,
         [this](const RegleVentilation &saisie) { EnregistrerSaisie(saisie); });
     connect(mSaisie, &SaisieRegle::ModificationAbandonnee, this, [this] { MettreAJourCompteur(); });
+    // The tools act on the list as it shows: its rules and selection are handed to them at each change, before
+    // their buttons follow.
+    connect(mListe, &ListeRegles::Rafraichie, mActions, [this] { DonnerListeAuxOutils(); });
+    connect(mListe, &ListeRegles::SelectionChangee, mActions, [this] { DonnerListeAuxOutils(); });
     connect(mListe, &ListeRegles::Rafraichie, this, [this] { Rafraichie(); });
     connect(mListe, &ListeRegles::SelectionChangee, mActions, &ActionsRegles::MettreAJourBoutons);
     connect(mListe, &ListeRegles::DoublePressee, this, [this] { PasserEnModification(); });
+    connect(mActions, &ActionsRegles::FocusListeDemande, mListe, &ListeRegles::PrendreFocus);
     connect(mActions, &ActionsRegles::CopieDemandee, this, [this] { CopierVersUnAutreDossier(); });
     connect(mActions, &ActionsRegles::ModificationDemandee, this, [this] { PasserEnModification(); });
     connect(
@@ -159,18 +158,16 @@ void WndVentilations::Disposer()
     auto *filtre = new QHBoxLayout;
     filtre->setSpacing(12);
     QGridLayout *liste = mListe->Disposer();
-    QLayout *colonne = mActions->Disposer();
-    for (QWidget *controle :
-        {static_cast<QWidget *>(mListe->ChampRecherche()), static_cast<QWidget *>(mActions->BoutonConflits()),
-            static_cast<QWidget *>(mActions->BoutonCopierVers())})
-        filtre->addWidget(controle);
+    const ActionsRegles::Disposition outils = mActions->Disposer();
+    filtre->addWidget(mListe->ChampRecherche());
+    filtre->addLayout(outils.Filtre);
     filtre->addStretch();
     racine->addLayout(filtre);
     racine->addSpacing(8);
     auto *bandeListe = new QHBoxLayout;
     bandeListe->setSpacing(8);
     bandeListe->addLayout(liste, 1);
-    bandeListe->addLayout(colonne);
+    bandeListe->addLayout(outils.Colonne);
     racine->addLayout(bandeListe, 1);
     racine->addSpacing(12);
 
@@ -184,9 +181,7 @@ void WndVentilations::Disposer()
 
     auto *bas = new QHBoxLayout;
     bas->setSpacing(8);
-    for (QWidget *bouton : {mActions->BoutonModifier(), mActions->BoutonSupprimer(), mActions->BoutonPurger(),
-             mActions->BoutonImprimer()})
-        bas->addWidget(bouton);
+    bas->addLayout(outils.Bas);
     bas->addStretch();
     bas->addWidget(BoutonFermer());
     racine->addLayout(bas);
@@ -222,6 +217,12 @@ bool WndVentilations::eventFilter(QObject *objet, QEvent *evenement)
             mChoixParLaListe = false;
     }
     return QDialog::eventFilter(objet, evenement);
+}
+
+void WndVentilations::DonnerListeAuxOutils()
+{
+    mActions->DefinirListe(
+        {mListe->Tous(), mListe->Affiches(), mListe->RangSelectionne(), mListe->Filtree()});
 }
 
 QLabel *WndVentilations::LibelleDossier() const
@@ -267,6 +268,8 @@ void WndVentilations::ChoixDossier_SelectionChanged()
     // The rules of the client file left are never shown under the one chosen: while the database is held the
     // list is empty and says that it reads, and the window takes the user's input meanwhile.
     mListe->Oublier();
+    // The tools drop them too: nothing they do reaches the client file left.
+    DonnerListeAuxOutils();
     Recharger(Lecture::SansRetenir);
 }
 

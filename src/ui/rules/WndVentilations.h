@@ -90,6 +90,8 @@ private:
     enum class Lecture { EnAttendant, SansAttente, SansRetenir };
     // The chosen client file's rules read again, the list shown again.
     void Recharger(Lecture lecture = Lecture::EnAttendant);
+    // The list's rules and selection handed to the tools, as the list changes.
+    void DonnerListeAuxOutils();
     // The counter, the empty-state message and the tools' buttons, after the list was rebuilt.
     void Rafraichie();
     void MettreAJourEtatVide();

@@ -1,8 +1,11 @@
 #include "ui/settings/WndPremierLancement.h"
 
+#include "platform/OutilsDonnees.h"
+#include "ui/common/Dialogues.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/settings/ConclusionAssistant.h"
 #include "ui/settings/ConfigurationAssistant.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/EtapeDonnees.h"
@@ -11,6 +14,7 @@
 #include "ui/settings/EtapeMotDePasse.h"
 #include "ui/settings/EtapeRecapitulatif.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -364,4 +368,66 @@ void WndPremierLancement::BoutonSuivant_Pressed(QPushButton *)
         Terminer();
     else
         AllerA(mEtape + 1);
+}
+
+void WndPremierLancement::Terminer()
+{
+    // Disabled while the completion runs, the button hands its focus on to "Configurer plus tard": after a failure
+    // it takes it back, so that Return tries again rather than offering to leave.
+    const bool focusSurTerminer = mBoutonSuivant->hasFocus();
+    mBoutonSuivant->setEnabled(false);
+
+    const ConfigurationAssistant configuration = Collecter();
+    ConclusionAssistant conclusion(this, mDonnees->CheminInitial());
+    const ConclusionAssistant::Issue issue = conclusion.Terminer(configuration);
+    if (issue == ConclusionAssistant::Issue::Echec) {
+        EchecFinal(conclusion.Echec());
+        DireEchecFinal(focusSurTerminer);
+        return;
+    }
+    mTermine = true;
+    if (issue == ConclusionAssistant::Issue::Enregistree)
+        DireEnregistrement(configuration.Client.RaisonSociale, configuration.Journal.NomJournal);
+    accept();
+    if (issue == ConclusionAssistant::Issue::Relancee)
+        QCoreApplication::quit();
+}
+
+void WndPremierLancement::EchecFinal(const QString &message)
+{
+    Echouer(OutilsDonnees::PhraseComplete(message));
+    mBoutonSuivant->setEnabled(true);
+}
+
+void WndPremierLancement::DireEchecFinal(bool surTerminer)
+{
+    // Back on "Terminer" when it had the focus (Return then tries again), said there; else where the focus is.
+    Accessibilite::Annoncer(surTerminer ? mBoutonSuivant : focusWidget(), mMessageErreur->text());
+}
+
+void WndPremierLancement::DireEnregistrement(const QString &dossier, const QString &journal)
+{
+    // The wizard closes at once: the text is said as it goes, and outlives it.
+    QWidget *porteur = focusWidget() ? focusWidget() : mBoutonPlusTard;
+    Accessibilite::Annoncer(porteur,
+        u"La configuration est enregistrée : dossier « "_s + dossier + u" », journal « "_s + journal
+            + u" »."_s);
+}
+
+void WndPremierLancement::ConfigurerPlusTard()
+{
+    Dialogues::MessageDialogue question;
+    question.Message = u"Configurer plus tard ?"_s;
+    question.Explication = u"Vous pourrez tout régler par les boutons « Bases » et « Options »."_s + u"\n\n"_s
+        + u"Tant qu'aucun mot de passe n'est "_s
+        + u"défini, les paramètres restent accessibles à tout utilisateur du poste."_s;
+    question.TexteAction = u"Configurer plus tard"_s;
+    question.TexteAnnuler = u"Revenir à l'assistant"_s;
+    // Return keeps what was typed: a key meant for the wizard (or still held) that reaches the question must not
+    // drop the entries.
+    question.ParDefaut = Dialogues::Bouton::Annuler;
+    if (Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Annuler)
+        return;
+    ConclusionAssistant(this, mDonnees->CheminInitial()).ConfigurerPlusTard();
+    reject();
 }

@@ -17,10 +17,11 @@ struct ConfigurationAssistant;
 // The first-run wizard: five steps on a page panel (data directory, optional administration password, first client
 // file, first bank journal, recapitulation) under a frame that stays the same. Each step is a class of its own that
 // owns its controls and checks; the frame goes from step to step, asks the step before leaving it and gathers what
-// the steps collected. "Terminer" stores the password, the client file and the journal, marks the wizard as
-// completed, writes the data path into quillmare.ini and, when another directory was chosen, carries the database
-// there and restarts the program; "Configurer plus tard" only marks the wizard as completed. The close box stores
-// nothing. Created for one showing, shown modally.
+// the steps collected. "Terminer" hands what they collected to the completion (ConclusionAssistant), which stores
+// the password, the client file and the journal, marks the wizard as completed, writes the data path into
+// quillmare.ini and, when another directory was chosen, carries the database there and restarts the program;
+// "Configurer plus tard" only marks the wizard as completed. The close box stores nothing. Created for one showing,
+// shown modally.
 class WndPremierLancement : public QDialog
 {
 public:
@@ -95,22 +96,14 @@ private:
     bool EtapeValide();
     // What the steps collected, as "Terminer" stores it.
     ConfigurationAssistant Collecter() const;
+    // Hands the answers to the completion, then stays on its failure or closes.
     void Terminer();
-    // Marks the wizard as completed, then writes the data path; true when the path is in quillmare.ini.
-    bool MarquerAssistantFait(const QString &chemin);
-    // Writes the data path into quillmare.ini (`baseVide`: a folder without a database, where the next start
-    // creates one); false (with a warning in the log, and the reason in `raison` when given) when it could not.
-    bool EcrireCheminDonnees(
-        const QString &chemin, QString *raison = nullptr, bool baseVide = false, const QString &quitte = {});
-    void ProposerRelance(const QString &chemin);
     void Echouer(const QString &message);
     void EchecFinal(const QString &message);
     // Said to a screen reader: the completion's failure, and what it stored when the wizard closes on it.
     void DireEchecFinal(bool surTerminer);
     void DireEnregistrement(const QString &dossier, const QString &journal);
     void ConfigurerPlusTard();
-    // After the records are stored: the database goes to the chosen folder, then the program restarts there.
-    void DeplacerPuisRelancer(const QString &chemin);
 
     QLabel *mTitreEcran = nullptr;
     QLabel *mCompteur = nullptr;

@@ -1,5 +1,5 @@
-// The tools around the rule list alone, on a bare parent with a list: which buttons they enable, the
-// confirmations they ask and what they ask of the window.
+// The tools around the rule list alone, on a bare parent with a list wired to them as the window wires it: which
+// buttons they enable, the confirmations they ask and what they ask of the window.
 #include "ui/rules/ActionsRegles.h"
 
 #include "OutilsRegles.h"
@@ -18,6 +18,17 @@ namespace {
 class ActionsReglesTest : public ::testing::Test
 {
 protected:
+    ActionsReglesTest()
+    {
+        for (auto signal : {&ListeRegles::Rafraichie, &ListeRegles::SelectionChangee})
+            QObject::connect(&mListe, signal, &mActions, [this] { mActions.DefinirListe(Etat(mListe)); });
+    }
+
+    static ActionsRegles::EtatListe Etat(const ListeRegles &liste)
+    {
+        return {liste.Tous(), liste.Affiches(), liste.RangSelectionne(), liste.Filtree()};
+    }
+
     void Regles(int nombre)
     {
         QList<RegleVentilation> regles;
@@ -48,7 +59,7 @@ protected:
     QWidget mParent;
     ListeRegles mListe {&mParent};
     std::optional<Dossier> mDossier;
-    ActionsRegles mActions {&mParent, mListe, [this] { return mDossier; }};
+    ActionsRegles mActions {&mParent, [this] { return mDossier; }};
 };
 
 TEST_F(ActionsReglesTest, ButtonsFollowSelectionAndCount)
@@ -107,6 +118,43 @@ TEST_F(ActionsReglesTest, MoveAskedWithoutFilterOnly)
     mActions.BoutonMonter()->click();
     EXPECT_EQ(deplacement.count(), 2);
     EXPECT_TRUE(mEnv.Dialogues().Messages().last().startsWith(u"Videz le filtre"_s));
+}
+
+// The tools know the list only by what is handed to them: a rule selected there is deleted, its rank moved; once
+// the list hands over a client file without rules, nothing is asked of the window.
+TEST(ActionsReglesSeules, AgissentSurLaListeRemise)
+{
+    TestSupport::EnvironnementFenetres env;
+    QWidget parent;
+    std::optional<Dossier> dossier = Dossier();
+    ActionsRegles actions {&parent, [&dossier] { return dossier; }};
+    QSignalSpy suppression(&actions, &ActionsRegles::SuppressionConfirmee);
+    QSignalSpy deplacement(&actions, &ActionsRegles::DeplacementDemande);
+    QList<RegleVentilation> regles(3);
+    for (int i = 0; i < regles.size(); ++i)
+        regles[i].Id = 10 + i;
+    actions.DefinirListe({regles, {0, 1, 2}, 3, false});
+    actions.MettreAJourBoutons();
+    EXPECT_TRUE(actions.BoutonMonter()->isEnabled());
+    EXPECT_FALSE(actions.BoutonDescendre()->isEnabled());
+    actions.BoutonMonter()->click();
+    env.Dialogues().RepondreDemande(Bouton::Action);
+    actions.BoutonSupprimer()->click();
+    ASSERT_EQ(deplacement.count(), 1);
+    EXPECT_EQ(deplacement.at(0).at(0).toLongLong(), -1);
+    ASSERT_EQ(suppression.count(), 1);
+    EXPECT_EQ(suppression.at(0).at(0).value<RegleVentilation>().Id, 12);
+
+    actions.DefinirListe({});
+    actions.MettreAJourBoutons();
+    for (QPushButton *bouton : {actions.BoutonModifier(), actions.BoutonSupprimer(), actions.BoutonPurger(),
+             actions.BoutonImprimer(), actions.BoutonConflits()})
+        EXPECT_FALSE(bouton->isEnabled()) << bouton->objectName().toStdString();
+    // Pressed all the same (a key press queued before the list changed), they act on the list handed over.
+    actions.BoutonSupprimer_Pressed();
+    actions.BoutonPurger_Pressed();
+    EXPECT_EQ(suppression.count(), 1);
+    EXPECT_EQ(env.Dialogues().Messages(), QStringList {u"Ce dossier ne contient aucune règle."_s});
 }
 
 } // namespace

@@ -1,6 +1,10 @@
-// The first-run wizard's steps, each built alone, without the wizard around it.
+// The first-run wizard's steps and its completion, each built alone, without the wizard around it.
+#include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "storage/JournalBanqueRepository.h"
+#include "storage/ParametreRepository.h"
 #include "support/EnvironnementFenetres.h"
+#include "ui/settings/ConclusionAssistant.h"
 #include "ui/settings/ConfigurationAssistant.h"
 #include "ui/settings/EtapeDonnees.h"
 #include "ui/settings/EtapeDossier.h"
@@ -28,6 +32,20 @@ QLineEdit *Champ(const QWidget &etape, const QString &nom)
 QString NomChamp(const RefusEtape &refus)
 {
     return refus.Champ ? refus.Champ->objectName() : QString();
+}
+
+// Every step answered, a password chosen, the data in /srv/cabinet.
+ConfigurationAssistant Reponses()
+{
+    ConfigurationAssistant configuration;
+    configuration.Donnees = u"/srv/cabinet"_s;
+    configuration.MotDePasseSaisi = u"Secret 2024"_s;
+    configuration.Client.RaisonSociale = u"Société Générale de Boulangerie du Val"_s;
+    configuration.Client.CompteAttente = u"471000"_s;
+    configuration.Journal.NomJournal = u"Crédit Agricole"_s;
+    configuration.Journal.CodeJournal = u"CA"_s;
+    configuration.Journal.CompteBanque = u"512100"_s;
+    return configuration;
 }
 
 } // namespace
@@ -148,14 +166,7 @@ TEST(EtapesPremierLancement, RecapitulatifDeCeQuiSeraEnregistre)
     // Empty, it is not a stop of the keyboard.
     EXPECT_EQ(recapitulatif->focusPolicy(), Qt::NoFocus);
 
-    ConfigurationAssistant configuration;
-    configuration.Donnees = u"/srv/cabinet"_s;
-    configuration.MotDePasseSaisi = u"Secret 2024"_s;
-    configuration.Client.RaisonSociale = u"Société Générale de Boulangerie du Val"_s;
-    configuration.Client.CompteAttente = u"471000"_s;
-    configuration.Journal.NomJournal = u"Crédit Agricole"_s;
-    configuration.Journal.CodeJournal = u"CA"_s;
-    configuration.Journal.CompteBanque = u"512100"_s;
+    const ConfigurationAssistant configuration = Reponses();
     etape.RemplirRecapitulatif(configuration);
     EXPECT_EQ(recapitulatif->text(),
         u"Données            : /srv/cabinet\n"
@@ -172,4 +183,34 @@ TEST(EtapesPremierLancement, RecapitulatifDeCeQuiSeraEnregistre)
     // A caption longer than the column is kept whole.
     EXPECT_EQ(EtapeRecapitulatif::Ligne(u"Un libellé bien trop long"_s, u"v"_s),
         u"Un libellé bien trop long : v\n"_s);
+}
+
+// The completion stores the answers it is handed, all or nothing, and says what came of it: a failure with its
+// reason and nothing stored, then, once the database takes them, every record in the folder the program works on.
+TEST(EtapesPremierLancement, ConclusionEnregistreLesReponsesRecues)
+{
+    TestSupport::EnvironnementFenetres env;
+    QWidget fenetre;
+    ConfigurationAssistant configuration = Reponses();
+    configuration.Donnees = Environnement::RepertoireDonnees;
+    ConclusionAssistant conclusion(&fenetre, Environnement::RepertoireDonnees);
+
+    env.Base().FaireEchouer(u"journal_banque"_s);
+    ASSERT_EQ(conclusion.Terminer(configuration), ConclusionAssistant::Issue::Echec);
+    EXPECT_TRUE(conclusion.Echec().startsWith(u"Le journal n'a pas pu être créé : "_s))
+        << conclusion.Echec().toStdString();
+    EXPECT_EQ(env.Base().NombreLignes(u"dossier"_s), 0);
+    EXPECT_FALSE(ParametreRepository(Environnement::Base).Charger()->AssistantTermine);
+
+    env.Base().Retablir();
+    ASSERT_EQ(conclusion.Terminer(configuration), ConclusionAssistant::Issue::Enregistree);
+    EXPECT_TRUE(conclusion.Echec().isEmpty());
+    const QList<Dossier> dossiers = DossierRepository(Environnement::Base).ListerTous();
+    ASSERT_EQ(dossiers.size(), 1);
+    EXPECT_EQ(dossiers[0].RaisonSociale, u"Société Générale de Boulangerie du Val"_s);
+    EXPECT_EQ(JournalBanqueRepository(Environnement::Base).ListerParDossier(dossiers[0].Id).size(), 1);
+    const Parametre parametre = *ParametreRepository(Environnement::Base).Charger();
+    EXPECT_TRUE(parametre.AssistantTermine);
+    EXPECT_TRUE(parametre.MotDePasseDefini());
+    EXPECT_TRUE(env.Dialogues().Affichages().isEmpty());
 }
