@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -90,6 +91,31 @@ QString TexteEcritures(const QList<LigneEcriture> &lignes, const std::function<v
             progression(static_cast<double>(faites) / static_cast<double>(lignes.size()));
     }
     return texte;
+}
+
+QByteArray TexteEcrituresUtf8(
+    const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression)
+{
+    QByteArray texte;
+    // A line of an entry is about 70 bytes: one allocation for most texts.
+    texte.reserve(lignes.size() * 80);
+    qsizetype faites = 0;
+    for (const LigneEcriture &ligne : lignes) {
+        // Converted a line at a time: lines part at CR LF, so the bytes are those of the whole text converted.
+        texte.append(LigneTexte(ligne).toUtf8());
+        texte.append("\r\n", 2);
+        if (progression && ++faites % 10000 == 0)
+            progression(static_cast<double>(faites) / static_cast<double>(lignes.size()));
+    }
+    return texte;
+}
+
+std::unique_ptr<QMimeData> DonneesPressePapiers(const QByteArray &texteUtf8)
+{
+    auto donnees = std::make_unique<QMimeData>();
+    // "text/plain" holds UTF-8 bytes, as QMimeData::setText would have made of the same text.
+    donnees->setData(u"text/plain"_s, texteUtf8);
+    return donnees;
 }
 
 bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes)
