@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -122,10 +123,6 @@ bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes)
 {
     if (lignes.isEmpty())
         return false;
-    const QString texte = TexteEcritures(lignes);
-    if (texte.isEmpty())
-        return false;
-
     // The clipboard belongs to the GUI application and may only be touched from its thread.
     auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!application || QThread::currentThread() != application->thread())
@@ -133,10 +130,15 @@ bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes)
     QClipboard *pressePapiers = QGuiApplication::clipboard();
     if (!pressePapiers)
         return false;
+    const QByteArray texte = TexteEcrituresUtf8(lignes);
+    if (texte.isEmpty())
+        return false;
     try {
-        pressePapiers->setText(texte, QClipboard::Clipboard);
-        // Some platforms refuse ownership silently; reading back is the only sign of it.
-        return pressePapiers->text(QClipboard::Clipboard) == texte;
+        const QPointer<QMimeData> donnees = DonneesPressePapiers(texte).release();
+        pressePapiers->setMimeData(donnees, QClipboard::Clipboard);
+        // Some platforms refuse ownership silently: the clipboard then answers with another content than the one
+        // given (known at once, where reading a big text back would convert it all).
+        return donnees && pressePapiers->mimeData(QClipboard::Clipboard) == donnees;
     } catch (...) {
         return false;
     }

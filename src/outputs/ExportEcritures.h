@@ -51,9 +51,10 @@ QByteArray TexteEcrituresUtf8(
 // back as the text they encode. The text is converted only when it is asked for.
 std::unique_ptr<QMimeData> DonneesPressePapiers(const QByteArray &texteUtf8);
 
-// Replaces the clipboard's content with TexteEcritures of the lines, as plain text. Answers false, leaving the
-// clipboard as it was, for an empty list; false also when there is no GUI application, when called off the GUI
-// thread, or when the clipboard does not hold the text afterwards. Reports nothing else.
+// Replaces the clipboard's content with TexteEcritures of the lines, as plain text (DonneesPressePapiers of
+// TexteEcrituresUtf8). Answers false, leaving the clipboard as it was, for an empty list; false also when there is
+// no GUI application, when called off the GUI thread, or when the clipboard does not hold the text afterwards.
+// Reports nothing else.
 bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes);
 
 } // namespace ExportEcritures
