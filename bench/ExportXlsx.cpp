@@ -1,4 +1,5 @@
-// Writing the workbook of a large batch: the worksheet text, the archive with its CRC, and the file.
+// Writing the workbook of a large batch: the worksheet text, the archive with its CRC, and the file; and the
+// clipboard text of the same lines, in UTF-16 and in UTF-8 (as the main window keeps it).
 #include "outputs/ExportXlsx.h"
 
 #include "ChargeMachine.h"
@@ -154,6 +155,27 @@ BENCHMARK(BM_ExportXlsxBoucle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+// The clipboard text of `etat.range(0)` lines, in UTF-16 (`utf8:0`) or in UTF-8 (`utf8:1`): its time, and its size.
+void BM_TextePressePapiers(benchmark::State &etat)
+{
+    const QList<LigneEcriture> lignes = Lignes(etat.range(0));
+    qsizetype octets = 0;
+    for (auto _ : etat) {
+        if (etat.range(1) != 0) {
+            const QByteArray texte = ExportEcritures::TexteEcrituresUtf8(lignes);
+            octets = texte.size();
+        } else {
+            const QString texte = ExportEcritures::TexteEcritures(lignes);
+            octets = texte.size() * qsizetype(sizeof(QChar));
+        }
+    }
+    etat.counters["Mo"] = static_cast<double>(octets) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_TextePressePapiers)
+    ->ArgNames({"lignes", "utf8"})
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_XmlFeuille)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EcrireXlsx)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 
 #include "ChargeMachine.h"
 #include "GenerateurReleves.h"
+#include "MemoireProcessus.h"
 #include "MesuresRepetees.h"
 #include "SondeBoucle.h"
 #include "TemoinMachine.h"
@@ -840,6 +841,12 @@ private:
 //   - "defilement_ms": Ctrl+End in the preview (its last line chosen and shown), and 300 ms more;
 //   - "nouveau_ms": "Nouveau traitement" until page 0 has been shown for 300 ms.
 // "hors_borne" counts the phases over max(100 ms, the witness's longest + 30 ms).
+// And the memory of the result beside the statement's size ("releve_Mo"): the process's peak from the press until
+// "Nouveau traitement", above its resident size before the press ("pic_Mo", and "pic_sur_releve" in times the
+// statement), and what the result still holds 1 s after "Nouveau traitement", above what was held before the press:
+// as the allocator counts it ("alloue_apres_nouveau_Mo": every block not yet freed) and as resident memory
+// ("residente_apres_nouveau_Mo": freed blocks the allocator keeps for reuse count too); and the run's time, from the
+// press until its worker has ended ("traitement_ms").
 //
 //     build/bench/bench_fenetre_principale --benchmark_filter=BM_PhasesDuResultat
 void BM_PhasesDuResultat(benchmark::State &etat)
@@ -861,6 +868,12 @@ void BM_PhasesDuResultat(benchmark::State &etat)
     std::vector<Phase> phases = {{"ouverture"}, {"fin"}, {"remplissage"}, {"defilement"}, {"nouveau"}};
     int horsBorne = 0;
     qint64 lignes = 0;
+    double traitementMs = 0;
+    double picMo = 0;
+    double alloueApresMo = 0;
+    double residenteApresMo = 0;
+    const double releveMo
+        = static_cast<double>(QFileInfo(donnees.Dialogues->Fichier).size()) / (1024.0 * 1024.0);
     for (auto _ : etat) {
         const FenetreAvantTraitement prete = FenetreSurLesOptions();
         const auto &[fenetre, suivant, etape, barre, apercu] = prete;
@@ -893,6 +906,9 @@ void BM_PhasesDuResultat(benchmark::State &etat)
         };
         const auto attendre = [](int ms) { SondeBoucle::TournerJusqua([] { return false; }, ms); };
 
+        MemoireProcessus::RemettrePicAuNiveauActuel();
+        const double residenteAvant = MemoireProcessus::Residente();
+        const double alloueeAvant = MemoireProcessus::Allouee();
         const qint64 appui = TemoinMachine::Maintenant();
         suivant->click();
         ecarts.Noter();
@@ -921,11 +937,18 @@ void BM_PhasesDuResultat(benchmark::State &etat)
             return;
         }
 
+        traitementMs = std::max(traitementMs, static_cast<double>(finTravail - appui) / 1e6);
+        picMo = std::max(picMo, (MemoireProcessus::Pic() - residenteAvant) / (1024.0 * 1024.0));
         const qint64 nouveau = TemoinMachine::Maintenant();
         suivant->click();
         ecarts.Noter();
         attendre(300);
         noter(phases[4], nouveau, TemoinMachine::Maintenant());
+        attendre(700);
+        alloueApresMo
+            = std::max(alloueApresMo, (MemoireProcessus::Allouee() - alloueeAvant) / (1024.0 * 1024.0));
+        residenteApresMo = std::max(
+            residenteApresMo, (MemoireProcessus::Residente() - residenteAvant) / (1024.0 * 1024.0));
         if (pages->currentIndex() != 0) {
             etat.SkipWithError("\"Nouveau traitement\" did not go back to page 0");
             return;
@@ -941,6 +964,12 @@ void BM_PhasesDuResultat(benchmark::State &etat)
     }
     etat.counters["hors_borne"] = horsBorne;
     etat.counters["lignes_apercu"] = static_cast<double>(lignes);
+    etat.counters["traitement_ms"] = traitementMs;
+    etat.counters["releve_Mo"] = releveMo;
+    etat.counters["pic_Mo"] = picMo;
+    etat.counters["pic_sur_releve"] = picMo / releveMo;
+    etat.counters["alloue_apres_nouveau_Mo"] = alloueApresMo;
+    etat.counters["residente_apres_nouveau_Mo"] = residenteApresMo;
     MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(BM_PhasesDuResultat)

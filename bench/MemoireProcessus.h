@@ -35,6 +35,14 @@ inline double Pic()
     return Champ("VmHWM");
 }
 
+// What the allocator has handed out and not yet been given back, in every arena and in its own mappings: memory
+// that the program still holds, whether or not the allocator has returned its freed pages to the system.
+inline double Allouee()
+{
+    const struct mallinfo2 infos = mallinfo2();
+    return static_cast<double>(infos.uordblks + infos.hblkhd);
+}
+
 // Gives the memory that the allocator keeps free back to the system, so that what a step adds shows as resident
 // memory rather than reusing what an earlier step left; then brings the peak back to the current resident size
 // (Linux 4.0 and later). False when the peak cannot be reset.

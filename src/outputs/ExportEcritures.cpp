@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
 #include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -92,14 +94,35 @@ QString TexteEcritures(const QList<LigneEcriture> &lignes, const std::function<v
     return texte;
 }
 
+QByteArray TexteEcrituresUtf8(
+    const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression)
+{
+    QByteArray texte;
+    // A line of an entry is about 70 bytes: one allocation for most texts.
+    texte.reserve(lignes.size() * 80);
+    qsizetype faites = 0;
+    for (const LigneEcriture &ligne : lignes) {
+        // Converted a line at a time: lines part at CR LF, so the bytes are those of the whole text converted.
+        texte.append(LigneTexte(ligne).toUtf8());
+        texte.append("\r\n", 2);
+        if (progression && ++faites % 10000 == 0)
+            progression(static_cast<double>(faites) / static_cast<double>(lignes.size()));
+    }
+    return texte;
+}
+
+std::unique_ptr<QMimeData> DonneesPressePapiers(const QByteArray &texteUtf8)
+{
+    auto donnees = std::make_unique<QMimeData>();
+    // "text/plain" holds UTF-8 bytes, as QMimeData::setText would have made of the same text.
+    donnees->setData(u"text/plain"_s, texteUtf8);
+    return donnees;
+}
+
 bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes)
 {
     if (lignes.isEmpty())
         return false;
-    const QString texte = TexteEcritures(lignes);
-    if (texte.isEmpty())
-        return false;
-
     // The clipboard belongs to the GUI application and may only be touched from its thread.
     auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!application || QThread::currentThread() != application->thread())
@@ -107,10 +130,15 @@ bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes)
     QClipboard *pressePapiers = QGuiApplication::clipboard();
     if (!pressePapiers)
         return false;
+    const QByteArray texte = TexteEcrituresUtf8(lignes);
+    if (texte.isEmpty())
+        return false;
     try {
-        pressePapiers->setText(texte, QClipboard::Clipboard);
-        // Some platforms refuse ownership silently; reading back is the only sign of it.
-        return pressePapiers->text(QClipboard::Clipboard) == texte;
+        const QPointer<QMimeData> donnees = DonneesPressePapiers(texte).release();
+        pressePapiers->setMimeData(donnees, QClipboard::Clipboard);
+        // Some platforms refuse ownership silently: the clipboard then answers with another content than the one
+        // given (known at once, where reading a big text back would convert it all).
+        return donnees && pressePapiers->mimeData(QClipboard::Clipboard) == donnees;
     } catch (...) {
         return false;
     }

@@ -2,10 +2,14 @@
 
 #include "records/LigneEcriture.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QMimeData;
 
 // How an entry line leaves the program: eight text fields in a fixed order (date, journal, account, piece,
 // label, debit, credit, currency), their column titles, and the tab-separated text that Coala imports from the
@@ -37,9 +41,20 @@ QString LigneTexte(const LigneEcriture &ligne);
 QString TexteEcritures(
     const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression = {});
 
-// Replaces the clipboard's content with TexteEcritures of the lines, as plain text. Answers false, leaving the
-// clipboard as it was, for an empty list; false also when there is no GUI application, when called off the GUI
-// thread, or when the clipboard does not hold the text afterwards. Reports nothing else.
+// TexteEcritures in UTF-8, the bytes that the clipboard hands to other programs, built line by line without the
+// whole text ever held in UTF-16 (half the memory for a text of ASCII, as an entry's text mostly is).
+QByteArray TexteEcrituresUtf8(
+    const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression = {});
+
+// Clipboard content whose plain text is `texteUtf8`, shared and not copied: another program that pastes it gets these
+// very bytes (as UTF-8 text, or converted by the toolkit when it asks for another encoding), this program reads it
+// back as the text they encode. The text is converted only when it is asked for.
+std::unique_ptr<QMimeData> DonneesPressePapiers(const QByteArray &texteUtf8);
+
+// Replaces the clipboard's content with TexteEcritures of the lines, as plain text (DonneesPressePapiers of
+// TexteEcrituresUtf8). Answers false, leaving the clipboard as it was, for an empty list; false also when there is
+// no GUI application, when called off the GUI thread, or when the clipboard does not hold the text afterwards.
+// Reports nothing else.
 bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes);
 
 } // namespace ExportEcritures

@@ -268,6 +268,7 @@ void ConversionService::Reinitialiser()
     }
     mNomFormat.clear();
     mNbAttente = 0;
+    mNbOperations = 0;
     mNbVentilees = 0;
     mTotalCreditCts = 0;
     mTotalDebitCts = 0;
@@ -374,6 +375,7 @@ bool ConversionService::LireReleve()
     const std::unique_ptr<IReleveParser> lecteur = CreerLecteur(mEntree.format);
     lecteur->DefinirProgression(SuivreJalon(30));
     mOperations = lecteur->Analyser(mEntree.fichier);
+    PartagerDates(mOperations);
     TerminerJalon();
     if (!lecteur->DerniereErreur().isEmpty())
         return Echouer(lecteur->DerniereErreur());
@@ -382,6 +384,19 @@ bool ConversionService::LireReleve()
         return Echouer(u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
     Tracer(QString::number(mOperations.size()) + u" opérations lues."_s);
     return true;
+}
+
+void ConversionService::PartagerDates(QList<OperationBancaire> &operations)
+{
+    // A statement lists its operations day by day: the operations of one day that follow each other share one
+    // date text, which their entry lines share in turn (a million operations over a few years keep a few thousand
+    // texts where they held a million, 46 MiB).
+    const QString *precedente = nullptr;
+    for (OperationBancaire &operation : operations) {
+        if (precedente && operation.DateOperation == *precedente)
+            operation.DateOperation = *precedente;
+        precedente = &operation.DateOperation;
+    }
 }
 
 bool ConversionService::ChargerRegles(QList<RegleVentilation> &regles)
@@ -430,6 +445,10 @@ bool ConversionService::ProduireEcritures(CentralisationService &production)
     Jalonner(80, mOperations.size(), sCadenceProduction);
     production.ProduireDans(mOperations, mEcritures);
     TerminerJalon();
+    // The lines share the operations' texts and nothing after them reads the operations: their records go now,
+    // before the clipboard text and the save add to what the run holds (a million of them take 145 MiB).
+    mNbOperations = mOperations.size();
+    mOperations = QList<OperationBancaire>();
     if (mEcritures.isEmpty())
         return Echouer(u"Aucune écriture n'a pu être produite."_s);
     Tracer(QString::number(mEcritures.size()) + u" lignes d'écriture produites."_s);
@@ -497,7 +516,7 @@ LotTraitement ConversionService::ConstruireLot(const QString &fichier, const Dos
     lot.FormatSource = FormatReleve::CodeFormatSource(format);
     lot.AvecVentilation = appliquerRegles;
     lot.SansCentralisation = sansCentralisation;
-    lot.NbOperations = mOperations.size();
+    lot.NbOperations = mNbOperations;
     lot.NbVentilees = mNbVentilees;
     lot.TotalDebitCts = mTotalDebitCts;
     lot.TotalCreditCts = mTotalCreditCts;

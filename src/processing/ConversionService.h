@@ -63,6 +63,8 @@ public:
     virtual const std::optional<LotTraitement> &Lot() const;
     virtual qint64 NbEnAttente() const;
     virtual qint64 NbVentilees() const;
+    // The operations read, until the entry lines are produced from them: the list is emptied then (the lines
+    // share their texts), and the batch keeps their number.
     virtual const QList<OperationBancaire> &Operations() const;
     // The run's progress in thousandths, 0 to kAvancementTotal; safe to read while Executer runs on another
     // thread. Each step starts at its own value (50, 150, 300, 450, 650, 800, 900, then 1000 at the end); during
@@ -133,6 +135,7 @@ private:
         const Parametre *parametres, bool appliquerRegles, bool sansCentralisation);
     bool ReconnaitreFormat();
     bool LireReleve();
+    static void PartagerDates(QList<OperationBancaire> &operations);
     bool ChargerRegles(QList<RegleVentilation> &regles);
     void Ventiler(const QList<RegleVentilation> &regles);
     bool ProduireEcritures(CentralisationService &production);
@@ -187,6 +190,7 @@ private:
     std::shared_ptr<Logger> mJournal;
     std::optional<LotTraitement> mLot;
     qint64 mNbAttente = 0;
+    qint64 mNbOperations = 0; // the operations read, kept once the lines are produced and the operations gone
     qint64 mNbVentilees = 0;
     QString mNomFormat;
     QList<OperationBancaire> mOperations;

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -51,6 +52,35 @@ TEST(ExportEcritures, TexteDUnGrosLotDitOuIlEnEst)
     const QString texte = TexteEcritures(lignes, [&](double part) { parts.append(part); });
     EXPECT_EQ(parts, (QList<double> {0.4, 0.8}));
     EXPECT_EQ(texte, TexteEcritures(lignes));
+}
+
+// The clipboard's text kept in UTF-8: the very bytes that the text in UTF-16 gave at the hand-over to another
+// program (accents, a letter beyond 16 bits, separators inside a field), the same progress, and a clipboard
+// content that shares the bytes, offers the formats that a text does and reads back as the text.
+TEST(ExportEcritures, TexteEnUtf8MemesOctetsALaRemise)
+{
+    QList<LigneEcriture> lignes {
+        Ligne(u"2024-03-05"_s, u"401000"_s, u"CHQ 12"_s, u"Fournisseur Émile"_s, 123456, 0),
+        Ligne(u"2024-12-31"_s, u"471\t000"_s, u"A\rB"_s, u"Loyer \U0001F600 mars\r\n"_s, 5, 0),
+    };
+    for (qsizetype i = 0; i < 25000; ++i)
+        lignes.append(Ligne(u"2025-01-02"_s, u"512000"_s, QString::number(i), u"Frais ç"_s, 0, i));
+    QList<double> parts;
+    const QByteArray texte = TexteEcrituresUtf8(lignes, [&](double part) { parts.append(part); });
+    EXPECT_EQ(texte, TexteEcritures(lignes).toUtf8());
+    EXPECT_TRUE(
+        texte.startsWith("05/03/2024\tBQ1\t401000\tCHQ 12\tFournisseur \xC3\x89mile\t1234,56\t0,00\tE\r\n"
+                         "31/12/2024\tBQ1\t471 000\tA B\tLoyer \xF0\x9F\x98\x80 mars  \t0,05\t0,00\tE\r\n"));
+    EXPECT_EQ(parts.size(), 2);
+    EXPECT_EQ(TexteEcrituresUtf8({}), QByteArray());
+
+    const std::unique_ptr<QMimeData> donnees = DonneesPressePapiers(texte);
+    QMimeData texteQt;
+    texteQt.setText(TexteEcritures(lignes));
+    EXPECT_EQ(donnees->formats(), texteQt.formats());
+    EXPECT_TRUE(donnees->data(u"text/plain"_s).isSharedWith(texte));
+    EXPECT_EQ(donnees->data(u"text/plain"_s), texteQt.data(u"text/plain"_s));
+    EXPECT_EQ(donnees->text(), TexteEcritures(lignes));
 }
 
 TEST(ExportEcritures, TitresEtChampsSAlignent)

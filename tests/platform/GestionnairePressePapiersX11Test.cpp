@@ -1,7 +1,10 @@
+#include "outputs/ExportEcritures.h"
 #include "platform/GestionnairePressePapiers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
@@ -74,6 +77,25 @@ TEST_F(GestionnairePressePapiersX11, TheManagerKeepsTheEntriesOnceTheProgramHasH
     EXPECT_TRUE(QTest::qWaitFor([] { return !PressePapiers()->ownsClipboard(); }, 5000));
     EXPECT_EQ(PressePapiers()->text(), kEcritures);
     EXPECT_FALSE(PressePapiers()->ownsSelection());
+}
+
+// The entries as the main window places them, held in UTF-8: the program knows it owns them by the very content it
+// placed, and another program (the manager, here) gets the text byte for byte, accents, a letter beyond 16 bits,
+// tabs and CR LF included.
+TEST_F(GestionnairePressePapiersX11, EntriesHeldInUtf8ReachAnotherProgramAsTheirText)
+{
+    Gestionnaire gestionnaire {QString()};
+    const QString texte
+        = kEcritures + u"06/01/2024\tBQ\t512000\tÉté\tCafé \U0001F600\t0,00\t1200,00\tE\r\n"_s;
+    const QPointer<QMimeData> donnees = ExportEcritures::DonneesPressePapiers(texte.toUtf8()).release();
+    PressePapiers()->setMimeData(donnees);
+    ASSERT_TRUE(PressePapiers()->ownsClipboard());
+    EXPECT_EQ(PressePapiers()->mimeData(), donnees);
+
+    EXPECT_EQ(GestionnairePressePapiers::RemettreAuGestionnaire(std::chrono::seconds(5)), Issue::Remis);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PressePapiers()->ownsClipboard(); }, 5000));
+    EXPECT_NE(PressePapiers()->mimeData(), donnees);
+    EXPECT_EQ(PressePapiers()->text(), texte);
 }
 
 TEST_F(GestionnairePressePapiersX11, AManagerThatDoesNotSaveIsLeftAfterTheDelayWithNothingOwned)

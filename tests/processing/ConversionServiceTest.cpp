@@ -183,7 +183,8 @@ TEST_F(ConversionServiceTest, QifRunSavesBatchAndLines)
     EXPECT_EQ(service.DerniereErreur(), QString());
     EXPECT_EQ(service.EtapeCourante(), u"Terminé"_s);
     EXPECT_EQ(service.Pourcentage(), 100);
-    EXPECT_EQ(service.Operations().size(), 3);
+    // The operations go once their lines exist; the batch keeps their number (below).
+    EXPECT_TRUE(service.Operations().isEmpty());
     EXPECT_EQ(service.NbVentilees(), 2);
     EXPECT_EQ(service.NbEnAttente(), 1);
     ASSERT_EQ(service.Avertissements().size(), 2) << service.Avertissements().join(u"\n"_s).toStdString();
@@ -231,6 +232,23 @@ TEST_F(ConversionServiceTest, QifRunSavesBatchAndLines)
         EXPECT_TRUE(trace[i].contains(u"[INFO]"_s));
         EXPECT_TRUE(trace[i].endsWith(attendu[i])) << trace[i].toStdString();
     }
+}
+
+// The operations of one day share one date text, and their lines with them: a million lines of a few thousand days
+// do not keep a million copies of their dates.
+TEST_F(ConversionServiceTest, LinesOfOneDayShareTheirDate)
+{
+    const QString fichier = Fichier(u"jours.qif"_s,
+        "!Type:Bank\r\n"
+        "D15/01/2024\r\nT-1,00\r\nPA\r\n^\r\nD15/01/2024\r\nT-2,00\r\nPB\r\n^\r\n"
+        "D16/01/2024\r\nT-3,00\r\nPC\r\n^\r\n");
+    ConversionService service(mBase.Base(), mLog);
+    ASSERT_TRUE(Executer(service, fichier, false, true)) << service.DerniereErreur().toStdString();
+    const QList<LigneEcriture> &lignes = service.Ecritures();
+    ASSERT_EQ(lignes.size(), 6);
+    EXPECT_EQ(lignes[2].DateEcriture, u"2024-01-15"_s);
+    EXPECT_TRUE(lignes[2].DateEcriture.isSharedWith(lignes[0].DateEcriture));
+    EXPECT_EQ(lignes[4].DateEcriture, u"2024-01-16"_s);
 }
 
 TEST_F(ConversionServiceTest, RulesOffSendsEverythingToSuspense)

@@ -6,6 +6,7 @@
 #include "records/Parametre.h"
 #include "ui/common/attente/ReponseFenetre.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -104,9 +105,9 @@ private:
         Parametre Parametrage;
         bool AvecVentilation = false;
         bool SansCentralisation = false;
-        QString ErreurThread;       // written by the worker before Fini, read only after Fini
-        QString TextePressePapiers; // the clipboard text of a successful run, likewise
-        qint64 TotalDebitCts = 0;   // the sums of the entry lines of a successful run, likewise
+        QString ErreurThread;          // written by the worker before Fini, read only after Fini
+        QByteArray TextePressePapiers; // the clipboard text of a successful run in UTF-8, likewise
+        qint64 TotalDebitCts = 0;      // the sums of the entry lines of a successful run, likewise
         qint64 TotalCreditCts = 0;
         std::atomic<bool> Fini = false;
     };
@@ -300,7 +301,7 @@ private:
     // Lays out and paints the run page once, offscreen, while the window waits for the user.
     void PreparerPageTraitement();
     void Journaliser(const QString &message, qint64 niveau);
-    static bool PlacerDansPressePapiers(const QString &texte);
+    static bool PlacerDansPressePapiers(const QByteArray &texte);
     // The run page's outputs enabled or not; the export and the preview stay disabled while their work runs.
     void ActiverSorties(bool actif);
 

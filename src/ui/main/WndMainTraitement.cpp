@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -158,10 +159,11 @@ void WndMain::Journaliser(const QString &message, qint64 niveau)
     mPageDeroulement->Journaliser(message, niveau);
 }
 
-bool WndMain::PlacerDansPressePapiers(const QString &texte)
+bool WndMain::PlacerDansPressePapiers(const QByteArray &texte)
 {
-    // As the outputs' own copy does, from a text built beforehand: nothing for an empty text, the GUI thread
-    // only, and the clipboard read back, since some platforms refuse ownership silently.
+    // As the outputs' own copy does, from a text built beforehand (in UTF-8, the bytes handed to other programs):
+    // nothing for an empty text, the GUI thread only, and the clipboard read back, since some platforms refuse
+    // ownership silently.
     if (texte.isEmpty() || QThread::currentThread() != QCoreApplication::instance()->thread())
         return false;
     QClipboard *pressePapiers = QGuiApplication::clipboard();
@@ -171,25 +173,25 @@ bool WndMain::PlacerDansPressePapiers(const QString &texte)
     // milliseconds to free: a share of the text placed is kept, so that the one replaced is freed on a worker. The
     // share goes as well once another program takes the clipboard.
     static bool placement = false;
-    static QString place;
+    static QByteArray place;
     static const bool suivi = [pressePapiers] {
         QObject::connect(pressePapiers, &QClipboard::dataChanged, pressePapiers, [] {
             if (!placement && !place.isNull())
-                TacheFond::Liberer(std::make_shared<QString>(std::exchange(place, QString())));
+                TacheFond::Liberer(std::make_shared<QByteArray>(std::exchange(place, QByteArray())));
         });
         return true;
     }();
     Q_UNUSED(suivi);
-    QString remplace = std::exchange(place, texte);
+    QByteArray remplace = std::exchange(place, texte);
+    const QPointer<QMimeData> donnees = ExportEcritures::DonneesPressePapiers(texte).release();
     {
         const QScopedValueRollback enCours(placement, true);
-        pressePapiers->setText(texte, QClipboard::Clipboard);
+        pressePapiers->setMimeData(donnees, QClipboard::Clipboard);
     }
-    TacheFond::Liberer(std::make_shared<QString>(std::move(remplace)));
-    // The clipboard this program owns answers with the very text given: known so at once, where comparing a
-    // million lines' text would hold the window.
-    const QString lu = pressePapiers->text(QClipboard::Clipboard);
-    return lu.isSharedWith(texte) || lu == texte;
+    TacheFond::Liberer(std::make_shared<QByteArray>(std::move(remplace)));
+    // The clipboard this program owns answers with the very content given: known so at once, where reading a
+    // million lines' text back would convert it all on the window's thread.
+    return donnees && pressePapiers->mimeData(QClipboard::Clipboard) == donnees;
 }
 
 void WndMain::ActiverSorties(bool actif)
@@ -307,7 +309,7 @@ void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
         Traitement *run = traitement.get();
         traitement->Service->DefinirPreparation(
             [run](const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression) {
-                run->TextePressePapiers = ExportEcritures::TexteEcritures(lignes, progression);
+                run->TextePressePapiers = ExportEcritures::TexteEcrituresUtf8(lignes, progression);
             });
         traitement->Service->Executer(traitement->Fichier, &traitement->DossierTraite,
             &traitement->JournalTraite, &traitement->Parametrage, traitement->AvecVentilation,
@@ -316,7 +318,7 @@ void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
             // A service that did not prepare the text (it ran no preparation) gets it built now.
             if (traitement->TextePressePapiers.isEmpty())
                 traitement->TextePressePapiers
-                    = ExportEcritures::TexteEcritures(traitement->Service->Ecritures());
+                    = ExportEcritures::TexteEcrituresUtf8(traitement->Service->Ecritures());
             // The totals row's sums, here rather than on the window's thread (a million lines).
             for (const LigneEcriture &ligne : traitement->Service->Ecritures()) {
                 traitement->TotalDebitCts += ligne.DebitCts;
@@ -393,7 +395,7 @@ void WndMain::AfficherResultat()
     // A run left through Ctrl+O ends on the choice page: there the choice decides the forward button.
     MettreAJourEtat();
     const bool copie
-        = PlacerDansPressePapiers(ecritures.isEmpty() ? QString() : mTraitement->TextePressePapiers);
+        = PlacerDansPressePapiers(ecritures.isEmpty() ? QByteArray() : mTraitement->TextePressePapiers);
     if (!copie)
         DireRienCopie();
     if (copie) {
@@ -472,7 +474,7 @@ void WndMain::CopierANouveau()
     if (!service)
         return;
     if (PlacerDansPressePapiers(
-            service->Ecritures().isEmpty() ? QString() : mTraitement->TextePressePapiers)) {
+            service->Ecritures().isEmpty() ? QByteArray() : mTraitement->TextePressePapiers)) {
         Journaliser(u"Écritures recopiées dans le presse-papiers."_s, 1);
         JournaliserHorsFil(u"Presse-papiers rempli à nouveau."_s);
         Accessibilite::Annoncer(PorteurAnnonce(), u"Écritures recopiées dans le presse-papiers."_s);

@@ -31,7 +31,9 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -634,7 +636,8 @@ TEST_F(WndApercuImpressionTest, ClosingHandsTheDocumentToAnotherThread)
     fenetre.reset();
 }
 
-// What a window hands to TacheFond::Liberer is dropped on another thread, in the order given.
+// What a window hands to TacheFond::Liberer is dropped on another thread, in the order given, at the window's
+// priority: lowered, it got no processor beside a loaded machine's busy work and held a big run's memory for seconds.
 TEST(TacheFond, LibererLaisseLObjetSurUnAutreFil)
 {
     struct Note
@@ -642,6 +645,7 @@ TEST(TacheFond, LibererLaisseLObjetSurUnAutreFil)
         std::mutex Verrou;
         QList<int> Ordre;
         bool SurLeFilDeLaFenetre = false;
+        int Priorite = 0;
     };
     struct Objet
     {
@@ -659,6 +663,7 @@ TEST(TacheFond, LibererLaisseLObjetSurUnAutreFil)
             std::lock_guard verrou(Notes->Verrou);
             Notes->Ordre.append(Numero);
             Notes->SurLeFilDeLaFenetre = Notes->SurLeFilDeLaFenetre || std::this_thread::get_id() == Fenetre;
+            Notes->Priorite = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         }
     };
     auto notes = std::make_shared<Note>();
@@ -673,6 +678,7 @@ TEST(TacheFond, LibererLaisseLObjetSurUnAutreFil)
     std::lock_guard verrou(notes->Verrou);
     EXPECT_EQ(notes->Ordre, (QList<int> {1, 2, 3}));
     EXPECT_FALSE(notes->SurLeFilDeLaFenetre);
+    EXPECT_EQ(notes->Priorite, getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
     TacheFond::Liberer(nullptr); // nothing to drop: nothing happens
 }
 

@@ -54,10 +54,9 @@ public:
                 return;
             }
             mFin = false;
-            mFil = std::thread([this] {
-                PrioriteFil::AbaisserFilCourant();
-                Vider();
-            });
+            // At the window's priority: freeing is short work, done at once, and lowered beside a loaded
+            // machine's busy processes it got hardly any processor, the memory of a big run held for seconds.
+            mFil = std::thread([this] { Vider(); });
             qAddPostRoutine(&Corbeille::ArreterInstance);
         }
         mObjets.push_back(std::move(objet));
