@@ -245,7 +245,7 @@ bool DeplacementBase::MarquerSource(QString &raison)
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(db.get(), 5000);
         IdentiteBase::Identite identite;
-        if (IdentiteBase::Marquer(db.get(), mIdentifiant, identite) == SQLITE_OK) {
+        if (IdentiteBase::Marquer(db.get(), mIdentifiant, identite, mRetour) == SQLITE_OK) {
             CacheEmpreintes::Lacher(db.get());
             return true;
         }
@@ -595,6 +595,7 @@ bool DeplacementBase::CopierSousVerrou()
     MarqueDeplacement origine {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
         mIdentifiant, QFileInfo(mSource).absolutePath(), QString(), -1, QString(), mIdentiteBase.Firme,
         mIdentiteBase.Generation + 1};
+    origine.Retour = mRetour;
     if (QString raison; !origine.EcrireOrigineSansRemplacer(mDossierCible, raison))
         return Echouer(
             Resultat::EchecCopie, u"écriture de la provenance de la copie impossible : "_s + raison);

@@ -163,7 +163,8 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         if (!lue->Firme.isEmpty())
             decrit.Deplacement = lue->Identifiant;
         return Note {lue->Identifiant, QDir::cleanPath(lue->Vers),
-            lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit, lue->Le, lue->Poste};
+            lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit, lue->Le, lue->Poste,
+            lue->Retour};
     };
     etat.Marque = note(MarqueDeplacement::Lire(etat.Chemin));
     etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
@@ -233,6 +234,12 @@ DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QStr
              saut < 8 && !suivi.Base && !suivi.Copie && suivi.Marque && !suivi.Marque->Vers.isEmpty();
              ++saut) {
             instantane.MarqueSuivie = suivi.Marque;
+            // Back to the folder itself: the data came back by the moves the markers tell, and that folder is
+            // already in the snapshot.
+            if (QDir::cleanPath(suivi.Marque->Vers) == instantane.Dossier.Chemin) {
+                suivi = instantane.Dossier;
+                break;
+            }
             suivi = Relever(suivi.Marque->Vers);
         }
         instantane.Suivi = suivi;

@@ -256,11 +256,12 @@ int Ecrire(sqlite3 *base, const Identite &identite)
     return SousVerrou(base, [&] { return EcrireDansTransaction(porteur, identite); });
 }
 
-int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite)
+int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite, QString &avant)
 {
     PorteurMoteur porteur(base);
     return SousVerrou(base, [&] {
         identite = Lire(base);
+        avant = identite.Deplacement;
         if (!identite.Connue())
             identite = {NouvelleFirme(), 0, {}};
         identite.Deplacement = deplacement;

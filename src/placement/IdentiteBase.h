@@ -72,8 +72,9 @@ Identite Lire(sqlite3 *base);
 int Ecrire(sqlite3 *base, const Identite &identite);
 // Writes the move `deplacement` into the identity row, read and written under one write lock (the firm's identity
 // made when the database has none, so that a start giving one at that moment is never overwritten by a second);
-// `identite` receives what the row holds then. SQLITE_OK or the engine's code.
-int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite);
+// `identite` receives what the row holds then, `avant` the move identifier it held before. SQLITE_OK or the
+// engine's code.
+int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite, QString &avant);
 
 // Records that the database lives in the folder of inode `dossier`, read and written under one write lock, only
 // while it still holds the firm and generation of `vue`: with `copie`, the database is a second firm's, started

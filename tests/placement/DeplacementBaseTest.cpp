@@ -1687,3 +1687,79 @@ TEST_F(DeplacementBaseTest, CopieDuDossierDuCabinetDemandeeUneFois)
 }
 
 } // namespace
+
+// The firm moved from A to B; then the program moves into A another database: another firm's (an identity of its
+// own), or a second firm started from a copy of the first's folder (the same identity). The first move's marker
+// stays in A, and a start of a workstation configured on A is asked to follow the firm's data to B, never opening the
+// database that came in. Only the firm's own move back from B takes the marker away, and that start opens it.
+TEST_F(DeplacementBaseTest, MarqueDUnDeplacementGardeeQuandUneAutreBaseArrive)
+{
+    using DecisionDonnees::Question;
+    enum class Arrivee { AutreFirme, MemeIdentite, Retour };
+    for (const Arrivee arrivee : {Arrivee::AutreFirme, Arrivee::MemeIdentite, Arrivee::Retour}) {
+        SCOPED_TRACE(static_cast<int>(arrivee));
+        TestSupport::BaseTemporaire x;
+        Ajouter(x.Base(), u"Boulangerie Martin"_s);
+        const QString a = QDir::cleanPath(x.Dossier().Chemin());
+        TestSupport::DossierTemporaire dossierB;
+        const QString b = QDir::cleanPath(dossierB.Chemin());
+        DeplacementBase premier(x.Chemin(), b);
+        ASSERT_EQ(Deplacer(premier, x.Base().get()), Resultat::Deplacee) << premier.Raison().toStdString();
+        const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(a);
+        ASSERT_TRUE(marque);
+
+        TestSupport::DossierTemporaire dossierC;
+        std::shared_ptr<Connexion> arrivante;
+        switch (arrivee) {
+        case Arrivee::AutreFirme: {
+            x.Base()->Fermer();
+            TestSupport::BaseTemporaire autre;
+            Ajouter(autre.Base(), u"Cabinet voisin"_s);
+            autre.Base()->Fermer();
+            ASSERT_TRUE(QFile::copy(autre.Chemin(), Connexion::CheminBase(dossierC.Chemin())));
+            arrivante = Connexion::OuvrirBase(dossierC.Chemin());
+            QString raison;
+            ASSERT_TRUE(IdentiteBase::Donner(*arrivante, raison).Connue()) << raison.toStdString();
+            break;
+        }
+        case Arrivee::MemeIdentite:
+            x.Base()->Fermer();
+            ASSERT_TRUE(QFile::copy(Connexion::CheminBase(b), Connexion::CheminBase(dossierC.Chemin())));
+            arrivante = Connexion::OuvrirBase(dossierC.Chemin());
+            Ajouter(arrivante, u"Second cabinet"_s);
+            break;
+        case Arrivee::Retour:
+            arrivante = x.Base();
+            Ajouter(arrivante, u"Garage Dupuis"_s);
+            break;
+        }
+        DeplacementBase second(arrivante->Chemin(), a);
+        const Resultat fin = Deplacer(second, arrivante.get());
+        arrivante->Fermer();
+        x.Base()->Fermer();
+        ASSERT_TRUE(fin == Resultat::Deplacee || fin == Resultat::SourceConservee)
+            << second.Raison().toStdString();
+        ASSERT_TRUE(QFile::exists(Connexion::CheminBase(a)));
+
+        const DecisionDonnees::Plan plan = PlanDemarrage(a);
+        if (arrivee == Arrivee::Retour) {
+            EXPECT_FALSE(MarqueDeplacement::Lire(a));
+            EXPECT_TRUE(Ouvre(plan));
+            EXPECT_EQ(Noms(a).size(), 2);
+            continue;
+        }
+        const std::optional<MarqueDeplacement> restee = MarqueDeplacement::Lire(a);
+        ASSERT_TRUE(restee);
+        EXPECT_EQ(restee->Identifiant, marque->Identifiant);
+        EXPECT_EQ(QDir::cleanPath(restee->Vers), b);
+        EXPECT_FALSE(Ouvre(plan));
+        EXPECT_FALSE(plan.BaseVue);
+        EXPECT_EQ(plan.Demande, Question::Suivre);
+        EXPECT_EQ(plan.DossierDonnees, b);
+        EXPECT_TRUE(std::none_of(plan.Retraits.cbegin(), plan.Retraits.cend(),
+            [](const DecisionDonnees::Retrait &r) { return r.Quoi == DecisionDonnees::Genre::Marque; }));
+        // Following leads to the firm's own data.
+        EXPECT_TRUE(Ouvre(PlanDemarrage(b)));
+        EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(b)).Firme, marque->Firme);
+    }
+}
