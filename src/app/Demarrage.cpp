@@ -510,8 +510,16 @@ bool Etapes()
             QString refus;
             if (cible && !partage.Partager(vu, enCours, refus))
                 continue;
-            for (const QString &nom :
-                cible ? ActesDonnees::RetirerRestes(propre) : ActesDonnees::RetirerTemporaires(propre)) {
+            QStringList gardes;
+            const QStringList retires = cible ? ActesDonnees::RetirerRestes(propre, nullptr, {}, &gardes)
+                                              : ActesDonnees::RetirerTemporaires(propre, {}, &gardes);
+            for (const QString &nom : std::as_const(gardes))
+                journal->Avertissement(u"Fichier laissé en place : "_s
+                    + (propre == dossier ? nom : Natif(QDir(propre).filePath(nom)))
+                    + u" (il porte le nom d'une copie temporaire de Quillmare, mais ce qu'il contient n'est "
+                      u"pas "
+                      u"une copie faite par Quillmare)."_s);
+            for (const QString &nom : retires) {
                 QString quoi = nom == MarqueDeplacement::NomFichierOrigine()
                     ? u"Provenance d'une copie laissée par un déplacement interrompu retirée : "_s
                     : u"Copie laissée par un déplacement interrompu retirée : "_s;

@@ -557,15 +557,37 @@ TEST_F(BaseAbsenteTest, DeplacementInacheveVersLeDossierConfigure)
 }
 
 // What interrupted moves left beside a live database: the copies go, with a log line each; a marker of a move that
-// never set the database aside goes too; the database stays whole.
+// never set the database aside goes too; the database stays whole. A person's files under the names of a move's
+// temporary copy or probe (a note, a whole database that no move wrote there) stay, each logged.
 TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
 {
     BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    QFile base(Connexion::CheminBase(S));
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    const QByteArray entiere = base.readAll();
+    base.close();
+    ASSERT_GT(entiere.size(), 4096);
     for (const QString &nom : {ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s),
              DeplacementBase::NomCopieVerifiee()}) {
         QFile copie(S + u"/"_s + nom);
         ASSERT_TRUE(copie.open(QIODevice::WriteOnly));
-        copie.write(QByteArray(4096, 'x'));
+        // A copy cut short by a kill: the start of the database, fewer pages than its header says.
+        copie.write(entiere.left(4096));
+    }
+    // Probes a killed move left: empty, or its one character.
+    for (const auto &[identite, octets] : {std::pair {"00000000000000000000000000000e51", QByteArray()},
+             std::pair {"00000000000000000000000000000e52", QByteArray("x")}}) {
+        QFile essai(S + u"/"_s + ActesDonnees::NomEssai(QString::fromLatin1(identite)));
+        ASSERT_TRUE(essai.open(QIODevice::WriteOnly));
+        essai.write(octets);
+    }
+    const QStringList aGarder {ActesDonnees::NomCopieTemporaire(u"0123456789abcdef0123456789abcdef"_s),
+        ActesDonnees::NomEssai(u"fedcba9876543210fedcba9876543210"_s),
+        ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000000b0b"_s)};
+    for (qsizetype i = 0; i < aGarder.size(); ++i) {
+        QFile personnel(S + u"/"_s + aGarder[i]);
+        ASSERT_TRUE(personnel.open(QIODevice::WriteOnly));
+        personnel.write(i < 2 ? QByteArray("Notes du cabinet : relances de janvier") : entiere);
     }
     // The verified copy of a move from T, which still holds its database: a leftover.
     BaseAvecDossier(T, u"Garage Dupuis"_s);
@@ -578,14 +600,19 @@ TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
     EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
-    EXPECT_EQ(QDir(S).entryList({u"quillmare.sqlite*"_s}, QDir::Files | QDir::Hidden),
-        QStringList {u"quillmare.sqlite"_s});
+    QStringList attendus = aGarder;
+    attendus << u"quillmare.sqlite"_s;
+    attendus.sort();
+    EXPECT_EQ(QDir(S).entryList({u"quillmare.sqlite*"_s}, QDir::Files | QDir::Hidden, QDir::Name), attendus);
     const QStringList journal = MachineFactice::Journal(S);
     EXPECT_EQ(
         journal.filter(u"Copie laissée par un déplacement interrompu retirée : quillmare.sqlite.copie-"_s)
             .size(),
-        2)
+        4)
         << journal.join(u'\n').toStdString();
+    for (const QString &nom : aGarder)
+        EXPECT_EQ(journal.filter(u"AVERT Fichier laissé en place : "_s + nom + u" ("_s).size(), 1)
+            << journal.join(u'\n').toStdString();
     EXPECT_EQ(journal.filter(u"Marque d'un déplacement inachevé retirée"_s).size(), 1)
         << journal.join(u'\n').toStdString();
 }

@@ -355,7 +355,8 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
     const auto poser = [&](const std::optional<QString> &de, const QString &id) {
         QFile::remove(copie);
         ASSERT_TRUE(QFile::copy(QFile::exists(mBase.Chemin()) ? mBase.Chemin() : ecartee, copie));
-        dossier.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s), "partielle");
+        dossier.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s),
+            Octets(QFile::exists(mBase.Chemin()) ? mBase.Chemin() : ecartee).left(4096));
         MarqueDeplacement::RetirerOrigine(dossier.Chemin());
         QString raison;
         if (de) {
@@ -447,7 +448,8 @@ TEST_F(DeplacementBaseTest, AnnulationEtRefus)
     DeplacementBase::RemplacerSonde(nullptr);
 
     // A copy that an earlier move left behind is taken away; a database file already there stops everything.
-    mCible.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000abc123"_s), "reste");
+    mCible.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000abc123"_s),
+        Octets(mBase.Chemin()).left(4096));
     mCible.Ecrire(u"quillmare.sqlite"_s, "autre base");
     DeplacementBase refus(mBase.Chemin(), mCible.Chemin());
     EXPECT_FALSE(refus.Copier());
