@@ -6,6 +6,7 @@
 #include "placement/Placement.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
+#include "platform/SystemeFichiers.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
 #include "storage/ConfigurationDonnees.h"
@@ -479,6 +480,10 @@ bool Etapes()
     if (!BaseOuverteEstLaBaseVue(plan, dossier))
         return false;
     journal->Info(u"Base ouverte : quillmare.sqlite"_s);
+    // Where folder numbers are not kept, a copy of the whole folder is not told apart: said once per start.
+    if (QString pourquoi; SystemeFichiers::NumeroDossier(dossier, &pourquoi) == 0)
+        journal->Info(u"Une copie du répertoire de données ne sera pas reconnue comme telle dans "_s
+            + Natif(dossier) + u" : "_s + pourquoi + u"."_s);
 
     // What interrupted moves left, removed only as the plan allows, each checked again under its lock.
     for (const DecisionDonnees::Retrait &retrait : std::as_const(plan.Retraits)) {

@@ -422,6 +422,22 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
         case Reponse::MemeCabinet:
         case Reponse::SecondCabinet: {
             const bool second = reponse == Reponse::SecondCabinet;
+            // A new identity cuts this database off from the firm's: said before it is done.
+            if (second) {
+                Dialogues::MessageDialogue confirmation;
+                confirmation.Message = u"Donner à cette base l'identité d'un second cabinet ?"_s;
+                confirmation.Explication = u"La base de « "_s
+                    + OutilsDonnees::CheminAffiche(plan.DossierDonnees)
+                    + u" » recevra une identité propre : Quillmare ne la confondra plus jamais avec celle du "_s
+                      u"cabinet dont elle est la copie. Si c'est en fait la base de ce même cabinet, ses "_s
+                      u"déplacements ne la reconnaîtront plus et les postes qui la suivent seraient "_s
+                      u"interrogés à chaque fois. Ce choix ne se défait pas."_s;
+                confirmation.TexteAction = u"Second cabinet"_s;
+                confirmation.TexteAnnuler = u"Revenir à la question"_s;
+                confirmation.ParDefaut = Dialogues::Bouton::Annuler;
+                if (Dialogues::Courant().Demander(nullptr, confirmation) != Dialogues::Bouton::Action)
+                    continue;
+            }
             if (QString raison; !ActesDonnees::Situer(plan.DossierDonnees, *plan.BaseVue, second, raison)) {
                 Dialogues::Courant().Message(nullptr,
                     u"L'identité de la base n'a pas pu être enregistrée dans « "_s

@@ -264,7 +264,8 @@ bool ActesDonnees::Situer(
             : SQLITE_MISMATCH;
     }
     if (code == SQLITE_MISMATCH)
-        raison = u"la base a changé depuis sa vérification"_s;
+        raison = u"la base a changé depuis sa vérification : un autre poste a pu répondre à cette question "_s
+                 u"entre-temps"_s;
     else if (code != SQLITE_OK)
         raison = Connexion::Message(db.get());
     CacheEmpreintes::Lacher(db.get());

@@ -1,5 +1,6 @@
 #include "placement/IdentiteBase.h"
 
+#include "platform/SystemeFichiers.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/PoigneesSqlite.h"
@@ -48,11 +49,7 @@ bool FirmeValide(const QString &firme)
 
 quint64 NoeudDossier(const QString &dossier)
 {
-    struct stat vu
-    {
-    };
-    return !dossier.isEmpty() && ::stat(QFile::encodeName(dossier).constData(), &vu) == 0 ? quint64(vu.st_ino)
-                                                                                          : 0;
+    return SystemeFichiers::NumeroDossier(dossier);
 }
 
 QString NomTable()
@@ -274,7 +271,9 @@ int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, bool copie, Iden
     PorteurMoteur porteur(base);
     return SousVerrou(base, [&] {
         identite = Lire(base);
-        if (!identite.MemeBase(vue))
+        // Another workstation's answer since the question was asked (its folder recorded, or an identity of its
+        // own given): this one changes nothing more.
+        if (!identite.MemeBase(vue) || identite.Dossier != vue.Dossier)
             return SQLITE_MISMATCH;
         identite.Dossier = dossier;
         if (copie)

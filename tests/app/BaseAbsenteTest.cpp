@@ -7,6 +7,7 @@
 #include "placement/IdentiteBase.h"
 #include "placement/MarqueDeplacement.h"
 #include "platform/Horloge.h"
+#include "platform/SystemeFichiers.h"
 #include "records/Dossier.h"
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
@@ -30,6 +31,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
@@ -858,14 +862,21 @@ TEST_F(BaseAbsenteTest, CopieDuDossierDuCabinetDemandeeUneFois)
     ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), Connexion::CheminBase(T)));
     machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
 
+    // "Second cabinet", its confirmation refused (back to the question), then "Second cabinet" confirmed.
     const qsizetype avant = machine.Dialogues().Affichages().size();
-    machine.Dialogues().RepondreDemande(Bouton::Alternative); // "Second cabinet"
+    for (const Bouton bouton : {Bouton::Alternative, Bouton::Annuler, Bouton::Alternative, Bouton::Action})
+        machine.Dialogues().RepondreDemande(bouton);
     ASSERT_TRUE(Demarrage::Demarrer());
-    ASSERT_EQ(machine.Dialogues().Affichages().size(), avant + 1);
-    const auto question = machine.Dialogues().Dernier();
+    ASSERT_EQ(machine.Dialogues().Affichages().size(), avant + 4);
+    const auto question = machine.Dialogues().Affichages()[avant];
     EXPECT_EQ(question.Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
     EXPECT_EQ(question.Dialogue.TexteAction, u"Même cabinet"_s);
     EXPECT_EQ(question.Dialogue.TexteAlternative, u"Second cabinet"_s);
+    EXPECT_EQ(machine.Dialogues().Affichages()[avant + 2].Texte, question.Texte);
+    const auto confirmation = machine.Dialogues().Dernier();
+    EXPECT_EQ(confirmation.Texte, u"Donner à cette base l'identité d'un second cabinet ?"_s);
+    EXPECT_TRUE(confirmation.Dialogue.Explication.contains(u"Ce choix ne se défait pas."_s));
+    EXPECT_EQ(confirmation.Dialogue.ParDefaut, Bouton::Annuler);
     const QString seconde = IdentiteBase::Lire(*Environnement::Base).Firme;
     EXPECT_FALSE(seconde.isEmpty());
     EXPECT_NE(seconde, premiere);
@@ -873,9 +884,104 @@ TEST_F(BaseAbsenteTest, CopieDuDossierDuCabinetDemandeeUneFois)
     TestApp::ViderEnvironnement();
 
     ASSERT_TRUE(Demarrage::Demarrer());
-    EXPECT_EQ(machine.Dialogues().Affichages().size(), avant + 1);
+    EXPECT_EQ(machine.Dialogues().Affichages().size(), avant + 4);
     EXPECT_EQ(IdentiteBase::Lire(*Environnement::Base).Firme, seconde);
     EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(S)).Firme, premiere);
+}
+
+// The system calls behind folder numbers replaced for a test, the system's own back when it ends.
+struct AppelsRemplaces
+{
+    explicit AppelsRemplaces(const SystemeFichiers::Appels &appels)
+    {
+        SystemeFichiers::RemplacerAppels(appels);
+    }
+    ~AppelsRemplaces() { SystemeFichiers::RemplacerAppels({}); }
+    AppelsRemplaces(const AppelsRemplaces &) = delete;
+    AppelsRemplaces &operator=(const AppelsRemplaces &) = delete;
+};
+
+// A share mounted without the server's inode numbers: each workstation (here, each look) sees another number for
+// the folder. No start asks whether its database is a copy, and the log says why.
+TEST_F(BaseAbsenteTest, PartageSansNumerosDuServeurJamaisDeQuestion)
+{
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    TestApp::ViderEnvironnement();
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    struct stat partage
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(S).constData(), &partage), 0);
+    const QByteArray montage = "40 1 " + QByteArray::number(major(partage.st_dev)) + ':'
+        + QByteArray::number(minor(partage.st_dev)) + " / " + QFile::encodeName(machine.Chemin(u"partage"_s))
+        + " rw,relatime shared:7 - cifs //serveur/compta rw,vers=3.1.1,cache=strict,noserverino,actimeo=1\n";
+    const quint64 enregistre = IdentiteBase::LireFichier(Connexion::CheminBase(S)).Dossier;
+    quint64 numero = 900000;
+    const AppelsRemplaces appels(
+        {[&](const char *chemin, struct stat *info) {
+             const int r = ::stat(chemin, info);
+             if (r == 0 && QDir::cleanPath(QFile::decodeName(chemin)) == QDir::cleanPath(S))
+                 info->st_ino = ++numero;
+             return r;
+         },
+            [](const char *chemin, struct statfs *info) {
+                const int r = ::statfs(chemin, info);
+                if (r == 0)
+                    info->f_type = 0xFF534D42;
+                return r;
+            },
+            [&montage] { return montage; }});
+    for (int poste = 0; poste < 4; ++poste) {
+        SCOPED_TRACE(poste);
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+        EXPECT_EQ(Environnement::RepertoireDonnees, S);
+        TestApp::ViderEnvironnement();
+    }
+    const QStringList journal = MachineFactice::Journal(S);
+    EXPECT_EQ(journal.filter(u"noserverino"_s).size(), 4) << journal.join(u'\n').toStdString();
+    EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(S)).Dossier, enregistre);
+}
+
+// Two local disks' roots share their folder number: the firm's folder copied onto another disk's root is asked
+// about all the same, and the folder's own start never is.
+TEST_F(BaseAbsenteTest, RacinesDeMontageDUnMemeTypeDemandees)
+{
+    const auto racine = [this](const QString &chemin) {
+        const QString propre = QDir::cleanPath(chemin);
+        return propre == QDir::cleanPath(S) ? 1001 : propre == QDir::cleanPath(T) ? 1002 : 0;
+    };
+    const AppelsRemplaces appels({[&racine](const char *chemin, struct stat *info) {
+                                      const int r = ::stat(chemin, info);
+                                      if (const int disque = racine(QFile::decodeName(chemin));
+                                          r == 0 && disque) {
+                                          info->st_ino = 2;
+                                          info->st_dev = dev_t(disque);
+                                      }
+                                      return r;
+                                  },
+        [](const char *chemin, struct statfs *info) {
+            const int r = ::statfs(chemin, info);
+            if (r == 0)
+                info->f_type = 0xEF53;
+            return r;
+        },
+        {}});
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+    TestApp::ViderEnvironnement();
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+    TestApp::ViderEnvironnement();
+    QDir().mkpath(T);
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), Connexion::CheminBase(T)));
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+    machine.Dialogues().RepondreDemande(Bouton::Annuler);
+    EXPECT_FALSE(Demarrage::Demarrer());
+    ASSERT_EQ(machine.Dialogues().Affichages().size(), 1);
+    EXPECT_EQ(machine.Dialogues().Dernier().Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
 }
 
 } // namespace

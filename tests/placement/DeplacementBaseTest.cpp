@@ -1673,8 +1673,15 @@ TEST_F(DeplacementBaseTest, CopieDuDossierDuCabinetDemandeeUneFois)
         EXPECT_EQ(lue.Generation, 0);
         EXPECT_EQ(lue.Dossier, IdentiteBase::NoeudDossier(dossier));
         EXPECT_EQ(decider(dossier).Demande, Question::Aucune);
-        // A late answer to the same question changes nothing more.
-        EXPECT_EQ(ActesDonnees::Situer(dossier, *plan.BaseVue, second, raison), !second);
+        // A late answer to the same question (another workstation's, either answer) changes nothing more, and
+        // says so.
+        for (const bool tardive : {false, true}) {
+            EXPECT_FALSE(ActesDonnees::Situer(dossier, *plan.BaseVue, tardive, raison));
+            EXPECT_TRUE(raison.contains(u"un autre poste a pu répondre à cette question"_s))
+                << raison.toStdString();
+            EXPECT_EQ(
+                IdentiteBase::LireFichier(QDir(dossier).filePath(u"quillmare.sqlite"_s)).Firme, lue.Firme);
+        }
     }
     EXPECT_EQ(IdentiteBase::Lire(*mBase.Base()).Firme, premiere.Firme);
     EXPECT_EQ(decider(Source()).Demande, Question::Aucune);
