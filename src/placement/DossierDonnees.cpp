@@ -9,6 +9,7 @@
 #include "storage/Connexion.h"
 #include "storage/PoigneesSqlite.h"
 #include "storage/Requete.h"
+#include "storage/ScriptsSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,12 +58,21 @@ Ouverture VerifierOuverture(Connexion &base, const DecisionDonnees::IdentiteFich
     // table (a database to make), or another program's, which the migration must never write into.
     try {
         Requete tables = base.Selectionner("SELECT COUNT(*) AS n, "
-                                           "SUM(name = 'dossier') AS quillmare "
+                                           "SUM(name = 'dossier') AS quillmare, "
+                                           "SUM(name = 'schema_version') AS versions "
                                            "FROM sqlite_master WHERE type = 'table'");
         if (!tables.Suivante())
             return Ouverture::AutreProgramme;
-        return tables.Entier("n") == 0 || tables.Entier("quillmare") > 0 ? Ouverture::LaBaseVue
-                                                                         : Ouverture::AutreProgramme;
+        if (tables.Entier("n") == 0 || tables.Entier("quillmare") > 0)
+            return Ouverture::LaBaseVue;
+        // A database of a newer version may name its tables otherwise: its schema_version above this version's
+        // lets the migration refuse it in its own words. Another program's table of that name never counts.
+        if (tables.Entier("versions") > 0) {
+            Requete version = base.Selectionner("SELECT MAX(version) AS v FROM schema_version");
+            if (version.Suivante() && version.Entier("v") > ScriptsSchema::VersionSchemaCible())
+                return Ouverture::LaBaseVue;
+        }
+        return Ouverture::AutreProgramme;
     } catch (const ErreurBaseDeDonnees &) {
         return Ouverture::AutreProgramme;
     }
