@@ -200,9 +200,12 @@ void DonnerIdentite(Connexion &base, Logger &journal)
     if (IdentiteBase::Lire(base).Connue())
         return;
     QString raison;
-    if (IdentiteBase::Donner(base, raison).Connue())
-        journal.Info(u"Identité de la base enregistrée dans quillmare.sqlite."_s);
-    else
+    bool donnee = false;
+    if (IdentiteBase::Donner(base, raison, &donnee).Connue()) {
+        // Another workstation's first start may have given it meanwhile: only the one that wrote it says so.
+        if (donnee)
+            journal.Info(u"Identité de la base enregistrée dans quillmare.sqlite."_s);
+    } else
         journal.Erreur(u"Identité de la base non enregistrée : "_s + raison);
 }
 

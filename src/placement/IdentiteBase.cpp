@@ -282,9 +282,11 @@ int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, bool copie, Iden
     });
 }
 
-Identite Donner(Connexion &base, QString &raison)
+Identite Donner(Connexion &base, QString &raison, bool *donnee)
 {
     raison.clear();
+    if (donnee)
+        *donnee = false;
     // Read first without the write lock: the usual start finds the identity there and takes no lock.
     if (const Identite lue = Lire(base); lue.Connue())
         return lue;
@@ -298,6 +300,8 @@ Identite Donner(Connexion &base, QString &raison)
                 raison = porteur.Raison;
                 return {};
             }
+            if (donnee)
+                *donnee = true;
         }
         transaction.Valider();
         base.RelireIdentite();

@@ -62,8 +62,9 @@ QString NouvelleFirme();
 Identite Lire(Connexion &base);
 // Gives the database an identity when it has none (looked up again under the write lock, so that of several
 // workstations opening it together only one makes it), recording the folder it lives in. Answers the identity it
-// holds then; unknown with the engine's reason in `raison` when it could not be written.
-Identite Donner(Connexion &base, QString &raison);
+// holds then; unknown with the engine's reason in `raison` when it could not be written. `donnee` (when given):
+// whether this call wrote it (false when another workstation's start gave it meanwhile).
+Identite Donner(Connexion &base, QString &raison, bool *donnee = nullptr);
 
 // The same through a handle of the engine (a move's own connections).
 Identite Lire(sqlite3 *base);

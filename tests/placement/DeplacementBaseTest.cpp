@@ -1772,3 +1772,17 @@ TEST_F(DeplacementBaseTest, MarqueDUnDeplacementGardeeQuandUneAutreBaseArrive)
         EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(b)).Firme, marque->Firme);
     }
 }
+
+// Of two workstations giving a database its identity, only the one that wrote it says so.
+TEST_F(DeplacementBaseTest, IdentiteDonneeDiteParCeluiQuiLEcrit)
+{
+    auto autre = Connexion::OuvrirBase(Source());
+    QString raison;
+    bool donnee = false;
+    const IdentiteBase::Identite premiere = IdentiteBase::Donner(*mBase.Base(), raison, &donnee);
+    ASSERT_TRUE(premiere.Connue()) << raison.toStdString();
+    EXPECT_TRUE(donnee);
+    const IdentiteBase::Identite seconde = IdentiteBase::Donner(*autre, raison, &donnee);
+    EXPECT_EQ(seconde.Firme, premiere.Firme);
+    EXPECT_FALSE(donnee);
+}
