@@ -796,6 +796,27 @@ TEST_F(DemarrageTest, FinDemandeePendantLeDemarrageNeMontrePlusRien)
     QCoreApplication::exec();
 }
 
+// The same when the question's own answer is to quit ("Aucune base…", "Le répertoire de données est
+// introuvable"): the work may end before the window's loop does, and the start is still one asked to end, whose
+// status is the signal's, not a failed start's.
+TEST_F(DemarrageTest, FinDemandeePendantUneQuestionQuiQuitte)
+{
+    for (int essai = 0; essai < 20; ++essai) {
+        SCOPED_TRACE(essai);
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + machine.Chemin(u"absent/donnees"_s).toUtf8() + "\r\n");
+        auto dialogues = std::make_shared<DialoguesAuMessage>();
+        dialogues->AuDemande = [] { QCoreApplication::exit(0); };
+        dialogues->RepondreDemande(Dialogues::Bouton::Annuler); // "Quitter"
+        ::Dialogues::Installer(dialogues);
+        EXPECT_FALSE(Demarrage::Demarrer());
+        EXPECT_TRUE(Demarrage::DemarrageInterrompu());
+        EXPECT_EQ(dialogues->Affichages().size(), 1);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        TestApp::ViderEnvironnement();
+    }
+}
+
 // The start-up never reads on the window's thread: while another program holds the database locked, the start-up
 // waits for it on its worker and the window's event loop turns; here a timer of that loop is what lets the lock
 // go, once the start-up has written its log, so a start-up that read on the window's thread would fail on the lock.
