@@ -195,7 +195,12 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
         question.Message = u"Cette base Quillmare vient d'un autre répertoire."_s;
         question.Explication = ceDossier
             + u", contient une base Quillmare qui porte l'identité d'un cabinet enregistrée dans un autre "_s
-            + u"répertoire, sans qu'aucun déplacement fait par Quillmare l'y ait amenée."_s + u"\n\n"_s
+            + u"répertoire, sans qu'aucun déplacement fait par Quillmare l'y ait amenée."_s
+            + (plan.BaseVue && !plan.BaseVue->CheminDossier.isEmpty()
+                    ? u" Elle a été enregistrée en dernier dans « "_s
+                        + OutilsDonnees::CheminAffiche(plan.BaseVue->CheminDossier) + u" »."_s
+                    : QString())
+            + u"\n\n"_s
             + u"S'il s'agit du même cabinet (son répertoire recopié ou restauré à la main), Quillmare y travaille "_s
             + u"comme avant. S'il s'agit d'un second cabinet démarré à partir d'une copie du répertoire du "_s
             + u"premier, sa base reçoit une identité propre et ne sera jamais confondue avec celle du premier."_s

@@ -260,7 +260,7 @@ bool ActesDonnees::Situer(
         IdentiteBase::Identite identite;
         code = memeFichier()
             ? IdentiteBase::Situer(db.get(), {vue.Firme, vue.Generation, vue.Deplacement, vue.Dossier},
-                IdentiteBase::NoeudDossier(dossier), copie, identite)
+                IdentiteBase::NoeudDossier(dossier), QDir::cleanPath(dossier), copie, identite)
             : SQLITE_MISMATCH;
     }
     if (code == SQLITE_MISMATCH)

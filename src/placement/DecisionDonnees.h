@@ -59,8 +59,10 @@ struct IdentiteFichier
     QString Firme {};
     qint64 Generation = -1;
     QString Deplacement {};
-    // In a snapshot: the inode of the folder the database records it lives in (0: none recorded).
+    // In a snapshot: the number of the folder the database records it lives in (0: none recorded), and that
+    // folder's path as recorded (empty when unknown).
     quint64 Dossier = 0;
+    QString CheminDossier {};
 
     bool Connue() const { return Noeud != 0; }
     // The inode alone: the files compared always stand in one folder, and the device number of a network share is

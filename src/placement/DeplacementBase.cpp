@@ -232,7 +232,7 @@ IdentiteBase::Identite DeplacementBase::IdentiteCopie() const
 {
     // The copy lives in the target folder: the folder it records, so that its first start there asks nothing.
     return {mIdentiteBase.Firme, mIdentiteBase.Generation + 1, mIdentifiant,
-        IdentiteBase::NoeudDossier(mDossierCible)};
+        IdentiteBase::NoeudDossier(mDossierCible), QDir::cleanPath(mDossierCible)};
 }
 
 bool DeplacementBase::MarquerSource(QString &raison)

@@ -157,6 +157,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         vu->Generation = lue.Connue() ? lue.Generation : -1;
         vu->Deplacement = lue.Deplacement;
         vu->Dossier = lue.Dossier;
+        vu->CheminDossier = lue.Chemin;
     };
     identite(etat.Base, Connexion::NomFichierBase());
     identite(etat.Copie, NomFichier(Genre::Copie));

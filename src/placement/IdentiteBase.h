@@ -40,6 +40,9 @@ struct Identite
     // an earlier program wrote, or on a file system that does not keep folder numbers): a copy of the whole folder
     // made by hand holds the same identity in another folder, and is told apart by it (NoeudDossier).
     quint64 Dossier = 0;
+    // The path of that folder as the workstation that recorded it named it (empty: not recorded): what the question
+    // about a copied folder says it came from.
+    QString Chemin {};
 
     bool Connue() const { return !Firme.isEmpty(); }
     // The same firm's database at the same generation: what a move's note describes, whatever was saved since.
@@ -81,7 +84,8 @@ int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite, QStri
 // while it still holds the firm, generation and recorded folder of `vue` (no other workstation answered since): with `copie`, the database is a second firm's, started
 // from a copy of the first's folder, and gets an identity of its own (a new firm at generation 0, no move). What the
 // row holds then in `identite`. SQLITE_OK, SQLITE_MISMATCH when the row no longer holds `vue`, or the engine's code.
-int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, bool copie, Identite &identite);
+int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, const QString &chemin, bool copie,
+    Identite &identite);
 
 // The identity a database file holds, read without touching it (read-only, as a file that nobody changes: no lock,
 // no journal replayed); unknown when the file is no database, holds none, or cannot be read. Never call it on a file

@@ -7,6 +7,7 @@
 #include "placement/IdentiteBase.h"
 #include "placement/MarqueDeplacement.h"
 #include "platform/Horloge.h"
+#include "platform/OutilsDonnees.h"
 #include "platform/SystemeFichiers.h"
 #include "records/Dossier.h"
 #include "storage/Connexion.h"
@@ -872,6 +873,10 @@ TEST_F(BaseAbsenteTest, CopieDuDossierDuCabinetDemandeeUneFois)
     EXPECT_EQ(question.Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
     EXPECT_EQ(question.Dialogue.TexteAction, u"Même cabinet"_s);
     EXPECT_EQ(question.Dialogue.TexteAlternative, u"Second cabinet"_s);
+    // Where it came from, as the database records it.
+    EXPECT_TRUE(question.Dialogue.Explication.contains(u"Elle a été enregistrée en dernier dans « "_s
+        + OutilsDonnees::CheminAffiche(QDir::cleanPath(S)) + u" »."_s))
+        << question.Dialogue.Explication.toStdString();
     EXPECT_EQ(machine.Dialogues().Affichages()[avant + 2].Texte, question.Texte);
     const auto confirmation = machine.Dialogues().Dernier();
     EXPECT_EQ(confirmation.Texte, u"Donner à cette base l'identité d'un second cabinet ?"_s);
