@@ -202,7 +202,8 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
                     : QString())
             + u"\n\n"_s
             + u"S'il s'agit du même cabinet (son répertoire recopié ou restauré à la main), Quillmare y travaille "_s
-            + u"comme avant. S'il s'agit d'un second cabinet démarré à partir d'une copie du répertoire du "_s
+            + u"comme avant, et l'ancien répertoire, s'il est accessible, indique désormais aux postes qui y "_s
+            + u"travaillent où se trouvent les données. S'il s'agit d'un second cabinet démarré à partir d'une copie du répertoire du "_s
             + u"premier, sa base reçoit une identité propre et ne sera jamais confondue avec celle du premier."_s
             + u"\n\n"_s + u"Cette question n'est posée qu'une fois."_s;
         question.TexteAction = u"Même cabinet"_s;
@@ -456,6 +457,28 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
                                 u"identité propre."_s
                               : u" reconnue à la demande comme celle du même cabinet : son répertoire est "_s
                                 u"enregistré."_s)});
+            // The folder it was copied from, when the database recorded it: told where the data now is, so that
+            // no workstation configured there goes on working in the old file unawares.
+            const QString source = plan.BaseVue->CheminDossier;
+            if (!second && source.isEmpty())
+                lignes.append({false,
+                    u"Répertoire d'origine de la copie inconnu : la base ne l'a pas enregistré ; les postes qui "_s
+                    u"y travaillent encore doivent être réglés sur "_s
+                        + Natif(plan.DossierDonnees) + u"."_s,
+                    true});
+            else if (!second && !CheminsDonnees::MemeDossier(source, plan.DossierDonnees)) {
+                if (QString raison;
+                    ActesDonnees::AnnoncerCopie(source, plan.DossierDonnees, *plan.BaseVue, raison))
+                    lignes.append({false,
+                        u"Répertoire d'origine de la copie averti : une marque de "_s + Natif(source)
+                            + u" indique désormais "_s + Natif(plan.DossierDonnees)});
+                else
+                    lignes.append({false,
+                        u"Répertoire d'origine de la copie non averti : "_s + Natif(source) + u" ("_s + raison
+                            + u") ; les postes qui y travaillent encore doivent être réglés sur "_s
+                            + Natif(plan.DossierDonnees) + u"."_s,
+                        true});
+            }
             continue;
         }
         case Reponse::Remettre:

@@ -6,6 +6,7 @@
 #include "placement/MarqueDeplacement.h"
 #include "placement/VerrouDeplacement.h"
 #include "platform/EcritureAtomique.h"
+#include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
 #include "storage/Connexion.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -270,6 +272,39 @@ bool ActesDonnees::Situer(
         raison = Connexion::Message(db.get());
     CacheEmpreintes::Lacher(db.get());
     return code == SQLITE_OK;
+}
+
+bool ActesDonnees::AnnoncerCopie(
+    const QString &source, const QString &copie, const DecisionDonnees::IdentiteFichier &vue, QString &raison)
+{
+    raison.clear();
+    VerrouDeplacement partage;
+    std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+    if (!partage.Partager(source, enCours, raison)) {
+        if (enCours)
+            raison = u"un déplacement de la base y est en cours"_s;
+        return false;
+    }
+    const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(source, false);
+    if (!etat.Accessible) {
+        raison = u"ce répertoire n'est pas accessible"_s;
+        return false;
+    }
+    if (etat.Marque) {
+        raison = u"une marque de déplacement s'y trouve déjà"_s;
+        return false;
+    }
+    if (!etat.Base || vue.Firme.isEmpty() || etat.Base->Firme != vue.Firme
+        || etat.Base->Generation != vue.Generation) {
+        raison = u"il ne contient pas la base dont ce répertoire est la copie"_s;
+        return false;
+    }
+    // A move's marker, with an identifier of its own: the database left there bears none of it, so that no start
+    // takes that file for the data the marker speaks of.
+    const MarqueDeplacement marque {QDir::cleanPath(copie), Horloge::Maintenant(),
+        QSysInfo::machineHostName(), IdentiteBase::NouvelleFirme(), QString(), QString(), -1, QString(),
+        vue.Firme, vue.Generation};
+    return marque.EcrireSansRemplacer(source, raison);
 }
 
 bool ActesDonnees::Executer(

@@ -42,6 +42,14 @@ public:
     // done; false with the reason.
     static bool Situer(
         const QString &dossier, const DecisionDonnees::IdentiteFichier &vue, bool copie, QString &raison);
+    // Once the database of `copie` is recorded as the same firm's ("Même cabinet"), the folder it was copied from
+    // (`source`, the path the database recorded) is told, as after a move: a marker there names `copie`, so that a
+    // workstation still configured on `source` is asked to follow the data instead of working on in the old file.
+    // Written under `source`'s move lock (shared), never in place of a marker, and only while `source` holds the
+    // same firm's database at the generation of `vue` (the file the copy was made from). True when written; false
+    // with the reason (the folder out of reach, no such database there, a marker already there).
+    static bool AnnoncerCopie(const QString &source, const QString &copie,
+        const DecisionDonnees::IdentiteFichier &vue, QString &raison);
     // Carries out one act of a plan, the only way any is carried out (see above). `tenus`: folders whose move lock
     // and database files whose write lock the caller holds itself (a move's own acts). True when done; false with
     // `pourquoi`.

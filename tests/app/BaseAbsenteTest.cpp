@@ -989,4 +989,57 @@ TEST_F(BaseAbsenteTest, RacinesDeMontageDUnMemeTypeDemandees)
     EXPECT_EQ(machine.Dialogues().Dernier().Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
 }
 
+// The firm's folder copied whole to a new place, "Même cabinet" answered there: the old folder, still reachable, is
+// told where the data now is, and a workstation still configured on it is asked to follow instead of working on in
+// the old file. Out of reach, it is not told, and the log says what to do.
+TEST_F(BaseAbsenteTest, MemeCabinetAvertitLAncienDossier)
+{
+    for (const bool accessible : {true, false}) {
+        SCOPED_TRACE(accessible);
+        QDir(S).removeRecursively();
+        QDir(T).removeRecursively();
+        machine.Dialogues().Effacer();
+        BaseAvecDossier(S, u"Boulangerie Martin"_s);
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+        ASSERT_TRUE(Demarrage::Demarrer());
+        TestApp::ViderEnvironnement();
+        QDir().mkpath(T);
+        ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), Connexion::CheminBase(T)));
+        const QString ailleurs = S + u"-hors-ligne"_s;
+        if (!accessible) {
+            ASSERT_TRUE(QDir().rename(S, ailleurs));
+        }
+
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+        machine.Dialogues().RepondreDemande(Bouton::Action); // "Même cabinet"
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_EQ(
+            machine.Dialogues().Dernier().Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
+        TestApp::ViderEnvironnement();
+        const QStringList journal = MachineFactice::Journal(T);
+        if (!accessible) {
+            EXPECT_EQ(journal.filter(u"AVERT Répertoire d'origine de la copie non averti : "_s).size(), 1)
+                << journal.join(u'\n').toStdString();
+            QDir(ailleurs).removeRecursively();
+            continue;
+        }
+        const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(S);
+        ASSERT_TRUE(marque);
+        EXPECT_EQ(QDir::cleanPath(marque->Vers), QDir::cleanPath(T));
+        EXPECT_EQ(journal.filter(u"INFO Répertoire d'origine de la copie averti"_s).size(), 1)
+            << journal.join(u'\n').toStdString();
+
+        // A workstation still configured on the old folder.
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+        machine.Dialogues().RepondreDemande(Bouton::Annuler);
+        EXPECT_FALSE(Demarrage::Demarrer());
+        EXPECT_EQ(machine.Dialogues().Dernier().Texte, u"La base de données a été déplacée."_s);
+        EXPECT_TRUE(machine.Dialogues().Dernier().Dialogue.Explication.contains(
+            OutilsDonnees::CheminAffiche(QDir::cleanPath(T))))
+            << machine.Dialogues().Dernier().Dialogue.Explication.toStdString();
+        EXPECT_TRUE(QFile::exists(Connexion::CheminBase(S)));
+        TestApp::ViderEnvironnement();
+    }
+}
+
 } // namespace
