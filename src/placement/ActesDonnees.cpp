@@ -429,11 +429,15 @@ bool ActesDonnees::CopieReconnue(int fd, const QString &chemin, const QString &i
     if (::pread(fd, entete, sizeof entete, 0) != static_cast<ssize_t>(sizeof entete)
         || std::memcmp(entete, "SQLite format 3", 16) != 0)
         return false;
-    // The header's page size (1 stands for 65,536) and page count: a copy cut short holds fewer bytes.
+    // The header's page size (1 stands for 65,536) and page count, which the engine keeps valid while the change
+    // counter equals its "version valid for" number: a copy cut short holds fewer bytes.
     const qint64 page = entete[16] == 0 && entete[17] == 1 ? 65536 : (qint64(entete[16]) << 8) | entete[17];
-    const qint64 pages = (qint64(entete[28]) << 24) | (qint64(entete[29]) << 16) | (qint64(entete[30]) << 8)
-        | qint64(entete[31]);
-    if (page >= 512 && pages > 0 && qint64(info.st_size) < page * pages)
+    const auto entier = [&entete](int debut) {
+        return (qint64(entete[debut]) << 24) | (qint64(entete[debut + 1]) << 16)
+            | (qint64(entete[debut + 2]) << 8) | qint64(entete[debut + 3]);
+    };
+    const qint64 pages = entier(28);
+    if (page >= 512 && pages > 0 && entier(24) == entier(92) && qint64(info.st_size) < page * pages)
         return true;
     return IdentiteBase::LireFichier(chemin).Deplacement == identifiant;
 }
