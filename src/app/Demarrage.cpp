@@ -6,6 +6,7 @@
 #include "placement/Placement.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
+#include "platform/SystemeFichiers.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
 #include "storage/ConfigurationDonnees.h"
@@ -199,9 +200,12 @@ void DonnerIdentite(Connexion &base, Logger &journal)
     if (IdentiteBase::Lire(base).Connue())
         return;
     QString raison;
-    if (IdentiteBase::Donner(base, raison).Connue())
-        journal.Info(u"Identité de la base enregistrée dans quillmare.sqlite."_s);
-    else
+    bool donnee = false;
+    if (IdentiteBase::Donner(base, raison, &donnee).Connue()) {
+        // Another workstation's first start may have given it meanwhile: only the one that wrote it says so.
+        if (donnee)
+            journal.Info(u"Identité de la base enregistrée dans quillmare.sqlite."_s);
+    } else
         journal.Erreur(u"Identité de la base non enregistrée : "_s + raison);
 }
 
@@ -479,6 +483,10 @@ bool Etapes()
     if (!BaseOuverteEstLaBaseVue(plan, dossier))
         return false;
     journal->Info(u"Base ouverte : quillmare.sqlite"_s);
+    // Where folder numbers are not kept, a copy of the whole folder is not told apart: said once per start.
+    if (QString pourquoi; SystemeFichiers::NumeroDossier(dossier, &pourquoi) == 0)
+        journal->Info(u"Une copie du répertoire de données ne sera pas reconnue comme telle dans "_s
+            + Natif(dossier) + u" : "_s + pourquoi + u"."_s);
 
     // What interrupted moves left, removed only as the plan allows, each checked again under its lock.
     for (const DecisionDonnees::Retrait &retrait : std::as_const(plan.Retraits)) {
@@ -510,8 +518,16 @@ bool Etapes()
             QString refus;
             if (cible && !partage.Partager(vu, enCours, refus))
                 continue;
-            for (const QString &nom :
-                cible ? ActesDonnees::RetirerRestes(propre) : ActesDonnees::RetirerTemporaires(propre)) {
+            QStringList gardes;
+            const QStringList retires = cible ? ActesDonnees::RetirerRestes(propre, nullptr, {}, &gardes)
+                                              : ActesDonnees::RetirerTemporaires(propre, {}, &gardes);
+            for (const QString &nom : std::as_const(gardes))
+                journal->Avertissement(u"Fichier laissé en place : "_s
+                    + (propre == dossier ? nom : Natif(QDir(propre).filePath(nom)))
+                    + u" (il porte le nom d'une copie temporaire de Quillmare, mais ce qu'il contient n'est "
+                      u"pas "
+                      u"une copie faite par Quillmare)."_s);
+            for (const QString &nom : retires) {
                 QString quoi = nom == MarqueDeplacement::NomFichierOrigine()
                     ? u"Provenance d'une copie laissée par un déplacement interrompu retirée : "_s
                     : u"Copie laissée par un déplacement interrompu retirée : "_s;

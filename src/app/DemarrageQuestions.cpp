@@ -195,9 +195,15 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
         question.Message = u"Cette base Quillmare vient d'un autre répertoire."_s;
         question.Explication = ceDossier
             + u", contient une base Quillmare qui porte l'identité d'un cabinet enregistrée dans un autre "_s
-            + u"répertoire, sans qu'aucun déplacement fait par Quillmare l'y ait amenée."_s + u"\n\n"_s
+            + u"répertoire, sans qu'aucun déplacement fait par Quillmare l'y ait amenée."_s
+            + (plan.BaseVue && !plan.BaseVue->CheminDossier.isEmpty()
+                    ? u" Elle a été enregistrée en dernier dans « "_s
+                        + OutilsDonnees::CheminAffiche(plan.BaseVue->CheminDossier) + u" »."_s
+                    : QString())
+            + u"\n\n"_s
             + u"S'il s'agit du même cabinet (son répertoire recopié ou restauré à la main), Quillmare y travaille "_s
-            + u"comme avant. S'il s'agit d'un second cabinet démarré à partir d'une copie du répertoire du "_s
+            + u"comme avant, et l'ancien répertoire, s'il est accessible, indique désormais aux postes qui y "_s
+            + u"travaillent où se trouvent les données. S'il s'agit d'un second cabinet démarré à partir d'une copie du répertoire du "_s
             + u"premier, sa base reçoit une identité propre et ne sera jamais confondue avec celle du premier."_s
             + u"\n\n"_s + u"Cette question n'est posée qu'une fois."_s;
         question.TexteAction = u"Même cabinet"_s;
@@ -422,6 +428,22 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
         case Reponse::MemeCabinet:
         case Reponse::SecondCabinet: {
             const bool second = reponse == Reponse::SecondCabinet;
+            // A new identity cuts this database off from the firm's: said before it is done.
+            if (second) {
+                Dialogues::MessageDialogue confirmation;
+                confirmation.Message = u"Donner à cette base l'identité d'un second cabinet ?"_s;
+                confirmation.Explication = u"La base de « "_s
+                    + OutilsDonnees::CheminAffiche(plan.DossierDonnees)
+                    + u" » recevra une identité propre : Quillmare ne la confondra plus jamais avec celle du "_s
+                      u"cabinet dont elle est la copie. Si c'est en fait la base de ce même cabinet, ses "_s
+                      u"déplacements ne la reconnaîtront plus et les postes qui la suivent seraient "_s
+                      u"interrogés à chaque fois. Ce choix ne se défait pas."_s;
+                confirmation.TexteAction = u"Second cabinet"_s;
+                confirmation.TexteAnnuler = u"Revenir à la question"_s;
+                confirmation.ParDefaut = Dialogues::Bouton::Annuler;
+                if (Dialogues::Courant().Demander(nullptr, confirmation) != Dialogues::Bouton::Action)
+                    continue;
+            }
             if (QString raison; !ActesDonnees::Situer(plan.DossierDonnees, *plan.BaseVue, second, raison)) {
                 Dialogues::Courant().Message(nullptr,
                     u"L'identité de la base n'a pas pu être enregistrée dans « "_s
@@ -435,6 +457,28 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
                                 u"identité propre."_s
                               : u" reconnue à la demande comme celle du même cabinet : son répertoire est "_s
                                 u"enregistré."_s)});
+            // The folder it was copied from, when the database recorded it: told where the data now is, so that
+            // no workstation configured there goes on working in the old file unawares.
+            const QString source = plan.BaseVue->CheminDossier;
+            if (!second && source.isEmpty())
+                lignes.append({false,
+                    u"Répertoire d'origine de la copie inconnu : la base ne l'a pas enregistré ; les postes qui "_s
+                    u"y travaillent encore doivent être réglés sur "_s
+                        + Natif(plan.DossierDonnees) + u"."_s,
+                    true});
+            else if (!second && !CheminsDonnees::MemeDossier(source, plan.DossierDonnees)) {
+                if (QString raison;
+                    ActesDonnees::AnnoncerCopie(source, plan.DossierDonnees, *plan.BaseVue, raison))
+                    lignes.append({false,
+                        u"Répertoire d'origine de la copie averti : une marque de "_s + Natif(source)
+                            + u" indique désormais "_s + Natif(plan.DossierDonnees)});
+                else
+                    lignes.append({false,
+                        u"Répertoire d'origine de la copie non averti : "_s + Natif(source) + u" ("_s + raison
+                            + u") ; les postes qui y travaillent encore doivent être réglés sur "_s
+                            + Natif(plan.DossierDonnees) + u"."_s,
+                        true});
+            }
             continue;
         }
         case Reponse::Remettre:

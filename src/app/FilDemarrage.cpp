@@ -183,6 +183,9 @@ bool Executer(const std::function<void()> &travail)
     const auto remettre = qScopeGuard([&avant] { Dialogues::Installer(avant); });
 
     std::exception_ptr erreur;
+    // Set on the window's thread when the loop ends because the work has ended: ended otherwise, it was asked to end
+    // by the application (a signal, the session's end), whether or not the work ended meanwhile.
+    bool parLeTravail = false;
     // At the window's own priority: the window waits for this work.
     std::thread fil([&] {
         tAttente = &attente;
@@ -198,16 +201,20 @@ bool Executer(const std::function<void()> &travail)
         }
         attente.Condition.notify_all();
         QMetaObject::invokeMethod(
-            &contexte, [&boucle] { boucle.quit(); }, Qt::QueuedConnection);
+            &contexte,
+            [&boucle, &parLeTravail] {
+                parLeTravail = true;
+                boucle.quit();
+            },
+            Qt::QueuedConnection);
     });
     // The loop ends with the work, or at once when the application is asked to end (its event loops all end
     // then, and new ones end as they start).
     boucle.exec();
-    bool fin = false;
+    const bool fin = !parLeTravail;
     {
         std::unique_lock verrou(attente.Verrou);
         if (!attente.Finie) {
-            fin = true;
             attente.Fin = true;
             // Without an event loop from now on: the acts the work hands over are served here until it ends.
             for (;;) {

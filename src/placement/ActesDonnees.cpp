@@ -6,6 +6,7 @@
 #include "placement/MarqueDeplacement.h"
 #include "placement/VerrouDeplacement.h"
 #include "platform/EcritureAtomique.h"
+#include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
 #include "storage/Connexion.h"
 
@@ -14,8 +15,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
@@ -259,15 +262,49 @@ bool ActesDonnees::Situer(
         IdentiteBase::Identite identite;
         code = memeFichier()
             ? IdentiteBase::Situer(db.get(), {vue.Firme, vue.Generation, vue.Deplacement, vue.Dossier},
-                IdentiteBase::NoeudDossier(dossier), copie, identite)
+                IdentiteBase::NoeudDossier(dossier), QDir::cleanPath(dossier), copie, identite)
             : SQLITE_MISMATCH;
     }
     if (code == SQLITE_MISMATCH)
-        raison = u"la base a changé depuis sa vérification"_s;
+        raison = u"la base a changé depuis sa vérification : un autre poste a pu répondre à cette question "_s
+                 u"entre-temps"_s;
     else if (code != SQLITE_OK)
         raison = Connexion::Message(db.get());
     CacheEmpreintes::Lacher(db.get());
     return code == SQLITE_OK;
+}
+
+bool ActesDonnees::AnnoncerCopie(
+    const QString &source, const QString &copie, const DecisionDonnees::IdentiteFichier &vue, QString &raison)
+{
+    raison.clear();
+    VerrouDeplacement partage;
+    std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+    if (!partage.Partager(source, enCours, raison)) {
+        if (enCours)
+            raison = u"un déplacement de la base y est en cours"_s;
+        return false;
+    }
+    const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(source, false);
+    if (!etat.Accessible) {
+        raison = u"ce répertoire n'est pas accessible"_s;
+        return false;
+    }
+    if (etat.Marque) {
+        raison = u"une marque de déplacement s'y trouve déjà"_s;
+        return false;
+    }
+    if (!etat.Base || vue.Firme.isEmpty() || etat.Base->Firme != vue.Firme
+        || etat.Base->Generation != vue.Generation) {
+        raison = u"il ne contient pas la base dont ce répertoire est la copie"_s;
+        return false;
+    }
+    // A move's marker, with an identifier of its own: the database left there bears none of it, so that no start
+    // takes that file for the data the marker speaks of.
+    const MarqueDeplacement marque {QDir::cleanPath(copie), Horloge::Maintenant(),
+        QSysInfo::machineHostName(), IdentiteBase::NouvelleFirme(), QString(), QString(), -1, QString(),
+        vue.Firme, vue.Generation};
+    return marque.EcrireSansRemplacer(source, raison);
 }
 
 bool ActesDonnees::Executer(
@@ -379,15 +416,61 @@ bool ActesDonnees::Executer(
     return erreur == 0;
 }
 
-QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QString &dossierTenu)
+bool ActesDonnees::CopieReconnue(int fd, const QString &chemin, const QString &identifiant)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        return false;
+    if (info.st_size == 0)
+        return true;
+    unsigned char entete[100] {};
+    if (::pread(fd, entete, sizeof entete, 0) != static_cast<ssize_t>(sizeof entete)
+        || std::memcmp(entete, "SQLite format 3", 16) != 0)
+        return false;
+    // The header's page size (1 stands for 65,536) and page count, which the engine keeps valid while the change
+    // counter equals its "version valid for" number: a copy cut short holds fewer bytes.
+    const qint64 page = entete[16] == 0 && entete[17] == 1 ? 65536 : (qint64(entete[16]) << 8) | entete[17];
+    const auto entier = [&entete](int debut) {
+        return (qint64(entete[debut]) << 24) | (qint64(entete[debut + 1]) << 16)
+            | (qint64(entete[debut + 2]) << 8) | qint64(entete[debut + 3]);
+    };
+    const qint64 pages = entier(28);
+    if (page >= 512 && pages > 0 && entier(24) == entier(92) && qint64(info.st_size) < page * pages)
+        return true;
+    return IdentiteBase::LireFichier(chemin).Deplacement == identifiant;
+}
+
+bool ActesDonnees::EssaiReconnu(int fd)
+{
+    char contenu[2] {};
+    const ssize_t lus = ::pread(fd, contenu, sizeof contenu, 0);
+    return lus == 0 || (lus == 1 && contenu[0] == 'x');
+}
+
+QStringList ActesDonnees::RetirerTemporaires(
+    const QString &dossier, const QString &dossierTenu, QStringList *gardes)
 {
     QStringList retires;
     if (dossier.isEmpty())
         return retires;
     const QDir repertoire(dossier);
+    // A temporary copy or a probe goes only when it holds what its move writes: any other file under such a name
+    // (a person's, whatever it holds) stays.
+    const auto reconnu
+        = [&repertoire, gardes](const QString &nom, int fd, GenreReste genre, const QString &identifiant) {
+              const bool sien = genre == GenreReste::Essai
+                  ? EssaiReconnu(fd)
+                  : CopieReconnue(fd, repertoire.filePath(nom), identifiant);
+              if (!sien && gardes)
+                  *gardes << nom;
+              return sien;
+          };
     // A file that its writer still holds (flock) stays: a copy being written, a probe being tried, a note being
     // staged. A note goes only when it holds what a move writes there: nothing yet, or a note of that move.
-    const auto retirerLibre = [&repertoire, &retires](const QString &nom, const QString &identifiantNote) {
+    const auto retirerLibre = [&repertoire, &retires, &reconnu](const QString &nom,
+                                  const QString &identifiantNote, GenreReste genre = GenreReste::Aucun) {
         const QByteArray chemin = Encode(repertoire.filePath(nom));
         const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -398,7 +481,9 @@ QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QStri
         const bool libre
             = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         bool ecrit = true;
-        if (libre && identifiantNote != u"-"_s && info.st_size > 0) {
+        if (libre && (genre == GenreReste::Copie || genre == GenreReste::Essai))
+            ecrit = reconnu(nom, fd, genre, identifiantNote);
+        else if (libre && info.st_size > 0) {
             QByteArray texte(qsizetype(std::min<off_t>(info.st_size, 64 * 1024)), '\0');
             const ssize_t lus = ::pread(fd, texte.data(), size_t(texte.size()), 0);
             const QJsonObject note
@@ -423,7 +508,7 @@ QStringList ActesDonnees::RetirerTemporaires(const QString &dossier, const QStri
             break;
         case GenreReste::Copie:
         case GenreReste::Essai:
-            retirerLibre(nom, u"-"_s);
+            retirerLibre(nom, identifiant, Reste(nom));
             break;
         case GenreReste::NoteTemporaire:
             if (!deplacementIci)
@@ -468,12 +553,12 @@ DecisionDonnees::IdentiteFichier IdentiteLue(const QString &fichier)
 } // namespace
 
 QStringList ActesDonnees::RetirerRestes(
-    const QString &dossier, QString *pourquoiGardee, const QString &dossierTenu)
+    const QString &dossier, QString *pourquoiGardee, const QString &dossierTenu, QStringList *gardes)
 {
     using namespace DecisionDonnees;
     if (pourquoiGardee)
         pourquoiGardee->clear();
-    QStringList retires = RetirerTemporaires(dossier, dossierTenu);
+    QStringList retires = RetirerTemporaires(dossier, dossierTenu, gardes);
     const EtatDossier etat = DossierDonnees::Relever(dossier);
     if (!etat.Copie) {
         // A receipt that describes no file here (its move stopped before its copy was checked in) would refuse every

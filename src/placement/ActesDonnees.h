@@ -42,6 +42,14 @@ public:
     // done; false with the reason.
     static bool Situer(
         const QString &dossier, const DecisionDonnees::IdentiteFichier &vue, bool copie, QString &raison);
+    // Once the database of `copie` is recorded as the same firm's ("Même cabinet"), the folder it was copied from
+    // (`source`, the path the database recorded) is told, as after a move: a marker there names `copie`, so that a
+    // workstation still configured on `source` is asked to follow the data instead of working on in the old file.
+    // Written under `source`'s move lock (shared), never in place of a marker, and only while `source` holds the
+    // same firm's database at the generation of `vue` (the file the copy was made from). True when written; false
+    // with the reason (the folder out of reach, no such database there, a marker already there).
+    static bool AnnoncerCopie(const QString &source, const QString &copie,
+        const DecisionDonnees::IdentiteFichier &vue, QString &raison);
     // Carries out one act of a plan, the only way any is carried out (see above). `tenus`: folders whose move lock
     // and database files whose write lock the caller holds itself (a move's own acts). True when done; false with
     // `pourquoi`.
@@ -53,13 +61,22 @@ public:
     // temporary file, unless a move of the folder is at work; a receipt staged under its move's own name, unless
     // its move is at work. A note goes only when it holds what a move writes (nothing yet, or a note of that move);
     // a file its writer still holds locked always stays, and no other file is ever touched (a person's
-    // "quillmare.sqlite.copie-janvier" stays). Answers the names removed. `dossierTenu`: a folder whose move lock the
-    // caller holds itself.
-    static QStringList RetirerTemporaires(const QString &dossier, const QString &dossierTenu = {});
+    // "quillmare.sqlite.copie-janvier" stays). A temporary copy or a probe goes only when its content is what the
+    // move of its name writes there (CopieReconnue, EssaiReconnu); any other file under such a name stays, and is
+    // added to `gardes` (when given). Answers the names removed. `dossierTenu`: a folder whose move lock the caller
+    // holds itself.
+    static QStringList RetirerTemporaires(
+        const QString &dossier, const QString &dossierTenu = {}, QStringList *gardes = nullptr);
     // RetirerTemporaires, then the checked copy when DecisionDonnees::RaisonGarderCopie lets it go (through
     // Executer); otherwise it stays, and `pourquoiGardee` (when given) says why. Answers the names removed.
-    static QStringList RetirerRestes(
-        const QString &dossier, QString *pourquoiGardee = nullptr, const QString &dossierTenu = {});
+    static QStringList RetirerRestes(const QString &dossier, QString *pourquoiGardee = nullptr,
+        const QString &dossierTenu = {}, QStringList *gardes = nullptr);
+    // True when the content of an unlocked temporary copy (its open descriptor `fd`, its path `chemin`) is what the
+    // move `identifiant` wrote there: nothing yet, a SQLite database cut short (smaller than its header says), or a
+    // whole one that bears that move's identifier.
+    static bool CopieReconnue(int fd, const QString &chemin, const QString &identifiant);
+    // True when the content of a write probe is what a move writes into it: nothing, or the one character "x".
+    static bool EssaiReconnu(int fd);
 
     // What a name is among the leftovers of a move (Aucun for any other name), with the move's identity it carries.
     enum class GenreReste { Aucun, Copie, Essai, MarquePreparee, RecuPrepare, NoteTemporaire };

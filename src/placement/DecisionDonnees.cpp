@@ -212,11 +212,16 @@ QString RaisonGarderMarque(const EtatDossier &dossier)
         return u"aucune marque"_s;
     if (!dossier.Base)
         return u"le répertoire ne contient pas de base"_s;
-    // The database beside it came in by a later move, proved by its receipt: the data that left came back.
-    if (dossier.Recu && !dossier.Recu->Identifiant.isEmpty()
-        && dossier.Recu->Identifiant != dossier.Marque->Identifiant
-        && ProuveParContenu(dossier.Recu->Fichier, *dossier.Base))
-        return {};
+    // The database beside it came in by that move's own move back, proved by its receipt: the data that left came
+    // back. A database that another move brought in (another firm's, or a copy's) leaves the marker where it is.
+    if (dossier.Recu && ProuveParContenu(dossier.Recu->Fichier, *dossier.Base)
+        && !dossier.Recu->Identifiant.isEmpty() && dossier.Recu->Identifiant != dossier.Marque->Identifiant) {
+        if (RetourDe(*dossier.Marque, *dossier.Recu))
+            return {};
+        return u"la base de ce répertoire y a été apportée par un autre déplacement que le retour de celui "
+               u"que "
+               u"la marque décrit"_s;
+    }
     if (dossier.SourceEcartee)
         return u"la base d'origine que ce déplacement a mise de côté est encore là"_s;
     if (!dossier.Marque->Fichier.Connue() && dossier.Marque->Fichier.Firme.isEmpty())
@@ -329,8 +334,7 @@ std::optional<bool> BaseParIdentite(const EtatDossier &etat)
         // A later generation came in by a move back, which proves itself by its own receipt. A copy of the
         // target's database put back by hand, or a backup of it restored, has none: it is not the live one.
         const std::optional<Note> &retour = etat.Recu;
-        return retour && !retour->Identifiant.isEmpty() && retour->Identifiant != etat.Marque->Identifiant
-            && AvecPreuve(retour->Fichier) && ProuveParContenu(retour->Fichier, base);
+        return retour && RetourDe(*etat.Marque, *retour) && ProuveParContenu(retour->Fichier, base);
     }
     return true;
 }
@@ -457,6 +461,17 @@ bool RecuSeul(const EtatDossier &dossier)
     if (!decrit.Firme.isEmpty())
         return !Prouve(decrit, *dossier.Base);
     return decrit.Connue() && !(*dossier.Base == decrit) && !Prouve(decrit, *dossier.Base);
+}
+
+bool RetourDe(const Note &marque, const Note &recu)
+{
+    if (marque.Identifiant.isEmpty() || recu.Identifiant.isEmpty() || recu.Identifiant == marque.Identifiant
+        || recu.Retour != marque.Identifiant || !Meme(recu.De, marque.Vers))
+        return false;
+    // A marker of an earlier version records no firm: its identifier and the folder it names say it all.
+    return marque.Fichier.Firme.isEmpty()
+        || (recu.Fichier.Firme == marque.Fichier.Firme
+            && recu.Fichier.Generation > marque.Fichier.Generation);
 }
 
 bool IssueDe(const Note &marque, const IdentiteFichier &fichier)

@@ -59,8 +59,10 @@ struct IdentiteFichier
     QString Firme {};
     qint64 Generation = -1;
     QString Deplacement {};
-    // In a snapshot: the inode of the folder the database records it lives in (0: none recorded).
+    // In a snapshot: the number of the folder the database records it lives in (0: none recorded), and that
+    // folder's path as recorded (empty when unknown).
     quint64 Dossier = 0;
+    QString CheminDossier {};
 
     bool Connue() const { return Noeud != 0; }
     // The inode alone: the files compared always stand in one folder, and the device number of a network share is
@@ -99,6 +101,8 @@ struct Note
     IdentiteFichier Fichier; // marker: the database file moved; receipt: the copy's file
     QDateTime Le {};         // when the move wrote it, local time (invalid when unknown)
     QString Poste {};        // host name of the workstation that moved the database (empty when unknown)
+    // Receipt: the move identifier its source bore when its move set out (MarqueDeplacement::Retour).
+    QString Retour {};
 };
 
 // What a file under the database's name is when it is not the folder's database (EtatDossier::NonBase).
@@ -135,6 +139,13 @@ struct EtatDossier
 // is then not the folder's database, as the data may well be elsewhere; DossierDonnees::Relever reports it as
 // NonBase. Elsewhere such a file is left to the engine, which makes an empty one the new database of a first start.
 bool TraceDeDeplacement(const EtatDossier &etat);
+
+// True when `recu`, a receipt beside a folder's database, is the one of the move back of the move whose marker
+// `marque` stands there: the marker's firm at a later generation, come from the folder the marker names, by a move
+// that set out from the data that very move carried (its identifier, which the source bore). Only that move back
+// lets the marker go, or makes the database beside it the firm's: another firm's database moved in, or a
+// same-identity second firm's coming from elsewhere, never does.
+bool RetourDe(const Note &marque, const Note &recu);
 
 // True when the database of `etat` (its `Base`, a SQLite database) is the folder's by what the moves' notes beside it
 // record. This version's notes: the firm, generation and move identifier of the receipt's copy; beside a marker, a
@@ -352,6 +363,11 @@ bool IssueDe(const Note &marque, const IdentiteFichier &fichier);
 // `marque` made there: its receipt is that move's and the file is not the one it describes, or, without it, the file
 // says it is another firm's, or of that firm but made by none of its moves since (IssueDe).
 bool BaseDementie(const Note &marque, const EtatDossier &suivi);
+
+// True when the folder's database, which the traces beside it do not prove (NonBase), is the firm's data come back
+// there by a chain of moves: the folder's marker leads, through the markers of the moves after it, back to the
+// folder itself, and the last of those moves is the one whose receipt there proves the database.
+bool RevenueParMarques(const Instantane &instantane);
 
 // The start-up's plan.
 Plan Decider(const Instantane &instantane);

@@ -217,6 +217,25 @@ void RetraitsAupresDeLaBase(
 
 } // namespace
 
+bool RevenueParMarques(const Instantane &instantane)
+{
+    const EtatDossier &dossier = instantane.Dossier;
+    if (!BaseSqliteNonProuvee(dossier) || !dossier.Marque || !dossier.Recu || dossier.Copie
+        || dossier.SourceEcartee || !instantane.MarqueSuivie
+        || !Meme(instantane.Suivi.Chemin, dossier.Chemin))
+        return false;
+    const Note &marque = *dossier.Marque;
+    const Note &recu = *dossier.Recu;
+    const Note &derniere = *instantane.MarqueSuivie;
+    return !marque.Identifiant.isEmpty() && !recu.Identifiant.isEmpty()
+        && recu.Identifiant != marque.Identifiant && derniere.Identifiant == recu.Identifiant
+        && !recu.Fichier.Firme.isEmpty()
+        && (marque.Fichier.Firme.isEmpty()
+            || (recu.Fichier.Firme == marque.Fichier.Firme
+                && recu.Fichier.Generation > marque.Fichier.Generation))
+        && ProuveParContenu(recu.Fichier, *dossier.NonBase);
+}
+
 Plan Decider(const Instantane &vu)
 {
     // A database beside a move's traces that they do not prove is not the folder's: never opened, followed or
@@ -233,6 +252,13 @@ Plan Decider(const Instantane &vu)
             etat.NonBase.reset();
         }
     };
+    // The database of a folder whose marker leads, through the markers of the moves after it, back to that very
+    // folder, brought by the last of them (its receipt proves it): the firm's data came back by another way than its
+    // first move's own move back.
+    if (RevenueParMarques(instantane)) {
+        instantane.Dossier.Base = instantane.Dossier.NonBase;
+        instantane.Dossier.NonBase.reset();
+    }
     const bool baseVue = instantane.Dossier.Base.has_value();
     tenue(instantane.Dossier, instantane.Suivi);
     const bool sourceEnPlace = !baseVue && instantane.Dossier.Base;

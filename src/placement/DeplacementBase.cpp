@@ -232,7 +232,7 @@ IdentiteBase::Identite DeplacementBase::IdentiteCopie() const
 {
     // The copy lives in the target folder: the folder it records, so that its first start there asks nothing.
     return {mIdentiteBase.Firme, mIdentiteBase.Generation + 1, mIdentifiant,
-        IdentiteBase::NoeudDossier(mDossierCible)};
+        IdentiteBase::NoeudDossier(mDossierCible), QDir::cleanPath(mDossierCible)};
 }
 
 bool DeplacementBase::MarquerSource(QString &raison)
@@ -245,7 +245,7 @@ bool DeplacementBase::MarquerSource(QString &raison)
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(db.get(), 5000);
         IdentiteBase::Identite identite;
-        if (IdentiteBase::Marquer(db.get(), mIdentifiant, identite) == SQLITE_OK) {
+        if (IdentiteBase::Marquer(db.get(), mIdentifiant, identite, mRetour) == SQLITE_OK) {
             CacheEmpreintes::Lacher(db.get());
             return true;
         }
@@ -595,6 +595,7 @@ bool DeplacementBase::CopierSousVerrou()
     MarqueDeplacement origine {mDossierCible, Horloge::Maintenant(), QSysInfo::machineHostName(),
         mIdentifiant, QFileInfo(mSource).absolutePath(), QString(), -1, QString(), mIdentiteBase.Firme,
         mIdentiteBase.Generation + 1};
+    origine.Retour = mRetour;
     if (QString raison; !origine.EcrireOrigineSansRemplacer(mDossierCible, raison))
         return Echouer(
             Resultat::EchecCopie, u"écriture de la provenance de la copie impossible : "_s + raison);

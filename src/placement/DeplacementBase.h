@@ -218,6 +218,9 @@ private:
     // What the locked source says of itself (its firm, its generation, this move's identifier): the marker records
     // it, the receipt records the copy's (one generation above).
     IdentiteBase::Identite mIdentiteBase;
+    // The move identifier the source bore before this move wrote its own: its copy's receipt records it, so that
+    // only the move back of the move that brought the data here lets that move's marker in the target go.
+    QString mRetour;
     // Size and digest of the copy once its generation is raised: nobody of Quillmare writes it under the move's lock,
     // so a change is another program's doing (CopieChangee).
     qint64 mTailleCopie = -1;

@@ -9,6 +9,7 @@
 #include "storage/Connexion.h"
 #include "storage/PoigneesSqlite.h"
 #include "storage/Requete.h"
+#include "storage/ScriptsSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,12 +58,21 @@ Ouverture VerifierOuverture(Connexion &base, const DecisionDonnees::IdentiteFich
     // table (a database to make), or another program's, which the migration must never write into.
     try {
         Requete tables = base.Selectionner("SELECT COUNT(*) AS n, "
-                                           "SUM(name = 'dossier') AS quillmare "
+                                           "SUM(name = 'dossier') AS quillmare, "
+                                           "SUM(name = 'schema_version') AS versions "
                                            "FROM sqlite_master WHERE type = 'table'");
         if (!tables.Suivante())
             return Ouverture::AutreProgramme;
-        return tables.Entier("n") == 0 || tables.Entier("quillmare") > 0 ? Ouverture::LaBaseVue
-                                                                         : Ouverture::AutreProgramme;
+        if (tables.Entier("n") == 0 || tables.Entier("quillmare") > 0)
+            return Ouverture::LaBaseVue;
+        // A database of a newer version may name its tables otherwise: its schema_version above this version's
+        // lets the migration refuse it in its own words. Another program's table of that name never counts.
+        if (tables.Entier("versions") > 0) {
+            Requete version = base.Selectionner("SELECT MAX(version) AS v FROM schema_version");
+            if (version.Suivante() && version.Entier("v") > ScriptsSchema::VersionSchemaCible())
+                return Ouverture::LaBaseVue;
+        }
+        return Ouverture::AutreProgramme;
     } catch (const ErreurBaseDeDonnees &) {
         return Ouverture::AutreProgramme;
     }
@@ -147,6 +157,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         vu->Generation = lue.Connue() ? lue.Generation : -1;
         vu->Deplacement = lue.Deplacement;
         vu->Dossier = lue.Dossier;
+        vu->CheminDossier = lue.Chemin;
     };
     identite(etat.Base, Connexion::NomFichierBase());
     identite(etat.Copie, NomFichier(Genre::Copie));
@@ -163,7 +174,8 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
         if (!lue->Firme.isEmpty())
             decrit.Deplacement = lue->Identifiant;
         return Note {lue->Identifiant, QDir::cleanPath(lue->Vers),
-            lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit, lue->Le, lue->Poste};
+            lue->De.isEmpty() ? QString() : QDir::cleanPath(lue->De), decrit, lue->Le, lue->Poste,
+            lue->Retour};
     };
     etat.Marque = note(MarqueDeplacement::Lire(etat.Chemin));
     etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
@@ -233,6 +245,12 @@ DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QStr
              saut < 8 && !suivi.Base && !suivi.Copie && suivi.Marque && !suivi.Marque->Vers.isEmpty();
              ++saut) {
             instantane.MarqueSuivie = suivi.Marque;
+            // Back to the folder itself: the data came back by the moves the markers tell, and that folder is
+            // already in the snapshot.
+            if (QDir::cleanPath(suivi.Marque->Vers) == instantane.Dossier.Chemin) {
+                suivi = instantane.Dossier;
+                break;
+            }
             suivi = Relever(suivi.Marque->Vers);
         }
         instantane.Suivi = suivi;

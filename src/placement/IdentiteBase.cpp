@@ -1,5 +1,6 @@
 #include "placement/IdentiteBase.h"
 
+#include "platform/SystemeFichiers.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/PoigneesSqlite.h"
@@ -22,16 +23,20 @@ namespace {
 
 constexpr char kCreation[]
     = "CREATE TABLE IF NOT EXISTS quillmare_identite (cle INTEGER PRIMARY KEY CHECK (cle = 1), "
-      "firme TEXT NOT NULL, generation INTEGER NOT NULL, deplacement TEXT, dossier INTEGER)";
-// The folder's column came after the table: a table made before it gets it at the next write.
+      "firme TEXT NOT NULL, generation INTEGER NOT NULL, deplacement TEXT, dossier INTEGER, chemin TEXT)";
+// The folder's columns came after the table: a table made before them gets them at the next write.
 constexpr char kColonneDossier[] = "ALTER TABLE quillmare_identite ADD COLUMN dossier INTEGER";
-constexpr char kLecture[]
-    = "SELECT firme, generation, deplacement, dossier FROM quillmare_identite WHERE cle = 1";
-constexpr char kLectureSansDossier[]
-    = "SELECT firme, generation, deplacement, 0 AS dossier FROM quillmare_identite WHERE cle = 1";
+constexpr char kColonneChemin[] = "ALTER TABLE quillmare_identite ADD COLUMN chemin TEXT";
+// The readings, from the newest table to the oldest: each column a table lacks is read as none.
+constexpr const char *kLectures[] = {
+    "SELECT firme, generation, deplacement, dossier, chemin FROM quillmare_identite WHERE cle = 1",
+    "SELECT firme, generation, deplacement, dossier, NULL AS chemin FROM quillmare_identite WHERE cle = 1",
+    "SELECT firme, generation, deplacement, 0 AS dossier, NULL AS chemin FROM quillmare_identite WHERE cle = "
+    "1",
+};
 constexpr char kEcriture[]
     = "INSERT OR REPLACE INTO quillmare_identite (cle, firme, generation, deplacement, "
-      "dossier) VALUES (1, ?, ?, ?, ?)";
+      "dossier, chemin) VALUES (1, ?, ?, ?, ?, ?)";
 
 bool FirmeValide(const QString &firme)
 {
@@ -48,11 +53,7 @@ bool FirmeValide(const QString &firme)
 
 quint64 NoeudDossier(const QString &dossier)
 {
-    struct stat vu
-    {
-    };
-    return !dossier.isEmpty() && ::stat(QFile::encodeName(dossier).constData(), &vu) == 0 ? quint64(vu.st_ino)
-                                                                                          : 0;
+    return SystemeFichiers::NumeroDossier(dossier);
 }
 
 QString NomTable()
@@ -75,15 +76,18 @@ Identite Lire(Connexion &base)
             "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name = 'quillmare_identite'");
         if (!table.Suivante() || table.Entier("n") == 0)
             return {};
-        Requete colonne = base.Selectionner(
-            "SELECT COUNT(*) AS n FROM pragma_table_info('quillmare_identite') WHERE name = 'dossier'");
-        const bool avecDossier = colonne.Suivante() && colonne.Entier("n") > 0;
-        Requete q = base.Selectionner(avecDossier ? kLecture : kLectureSansDossier);
+        Requete colonnes
+            = base.Selectionner("SELECT SUM(name = 'dossier') AS dossier, SUM(name = 'chemin') AS chemin "
+                                "FROM pragma_table_info('quillmare_identite')");
+        const bool avecDossier = colonnes.Suivante() && colonnes.Entier("dossier") > 0;
+        const bool avecChemin = avecDossier && colonnes.Entier("chemin") > 0;
+        Requete q = base.Selectionner(kLectures[avecChemin ? 0 : avecDossier ? 1 : 2]);
         if (!q.Suivante())
             return {};
         Identite lue {q.Texte("firme"), q.Entier("generation"),
             q.EstNul("deplacement") ? QString() : q.Texte("deplacement"),
-            q.EstNul("dossier") ? 0 : quint64(q.Entier("dossier"))};
+            q.EstNul("dossier") ? 0 : quint64(q.Entier("dossier")),
+            q.EstNul("chemin") ? QString() : q.Texte("chemin")};
         return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
     } catch (const ErreurBaseDeDonnees &) {
         return {};
@@ -93,9 +97,14 @@ Identite Lire(Connexion &base)
 Identite Lire(sqlite3 *base)
 {
     sqlite3_stmt *instruction = nullptr;
-    if (!base
-        || (sqlite3_prepare_v2(base, kLecture, -1, &instruction, nullptr) != SQLITE_OK
-            && sqlite3_prepare_v2(base, kLectureSansDossier, -1, &instruction, nullptr) != SQLITE_OK))
+    if (!base)
+        return {};
+    bool preparee = false;
+    for (const char *lecture : kLectures) {
+        if (!preparee)
+            preparee = sqlite3_prepare_v2(base, lecture, -1, &instruction, nullptr) == SQLITE_OK;
+    }
+    if (!preparee)
         return {};
     const PoigneesSqlite::Instruction tenue(instruction);
     if (sqlite3_step(instruction) != SQLITE_ROW)
@@ -105,7 +114,7 @@ Identite Lire(sqlite3 *base)
         return octets ? QString::fromUtf8(octets) : QString();
     };
     Identite lue {texte(0), sqlite3_column_int64(instruction, 1), texte(2),
-        quint64(sqlite3_column_int64(instruction, 3))};
+        quint64(sqlite3_column_int64(instruction, 3)), texte(4)};
     return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
 }
 
@@ -118,8 +127,9 @@ class Porteur
 public:
     virtual ~Porteur() = default;
     virtual int Executer(const char *sql) = 0;
-    // Whether the table has the folder's column (made before it: it gets it at the next write).
-    virtual bool ColonneDossier() = 0;
+    // Whether the table has the folder's column, and the folder path's (made before them: it gets them at the next
+    // write).
+    virtual bool Colonne(const char *nom) = 0;
     // Runs kEcriture with the row's four values.
     virtual int Inserer(const Identite &identite) = 0;
 };
@@ -134,12 +144,11 @@ public:
 
     int Executer(const char *sql) override { return sqlite3_exec(mBase, sql, nullptr, nullptr, nullptr); }
 
-    bool ColonneDossier() override
+    bool Colonne(const char *nom) override
     {
-        sqlite3_stmt *instruction = nullptr;
-        const bool avec = sqlite3_prepare_v2(mBase, kLecture, -1, &instruction, nullptr) == SQLITE_OK;
-        sqlite3_finalize(instruction);
-        return avec;
+        return sqlite3_table_column_metadata(
+                   mBase, nullptr, "quillmare_identite", nom, nullptr, nullptr, nullptr, nullptr, nullptr)
+            == SQLITE_OK;
     }
 
     int Inserer(const Identite &identite) override
@@ -162,6 +171,11 @@ public:
             sqlite3_bind_null(instruction, 4);
         else
             sqlite3_bind_int64(instruction, 4, sqlite3_int64(identite.Dossier));
+        const QByteArray chemin = identite.Chemin.toUtf8();
+        if (identite.Chemin.isEmpty())
+            sqlite3_bind_null(instruction, 5);
+        else
+            sqlite3_bind_text(instruction, 5, chemin.constData(), int(chemin.size()), SQLITE_TRANSIENT);
         return sqlite3_step(instruction) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(mBase);
     }
 
@@ -185,10 +199,11 @@ public:
         return Essayer([&] { mBase.Executer(sql); });
     }
 
-    bool ColonneDossier() override
+    bool Colonne(const char *nom) override
     {
-        Requete colonne = mBase.Selectionner(
-            "SELECT COUNT(*) AS n FROM pragma_table_info('quillmare_identite') WHERE name = 'dossier'");
+        Requete colonne = mBase.Preparer(
+            "SELECT COUNT(*) AS n FROM pragma_table_info('quillmare_identite') WHERE name = ?");
+        colonne.Lier(1, QString::fromLatin1(nom));
         return colonne.Suivante() && colonne.Entier("n") > 0;
     }
 
@@ -205,6 +220,10 @@ public:
                 q.Lier(4, nullptr);
             else
                 q.Lier(4, qint64(identite.Dossier));
+            if (identite.Chemin.isEmpty())
+                q.Lier(5, nullptr);
+            else
+                q.Lier(5, identite.Chemin);
             q.Executer();
         });
     }
@@ -229,8 +248,10 @@ private:
 int EcrireDansTransaction(Porteur &porteur, const Identite &identite)
 {
     int code = porteur.Executer(kCreation);
-    if (code == SQLITE_OK && !porteur.ColonneDossier())
+    if (code == SQLITE_OK && !porteur.Colonne("dossier"))
         code = porteur.Executer(kColonneDossier);
+    if (code == SQLITE_OK && !porteur.Colonne("chemin"))
+        code = porteur.Executer(kColonneChemin);
     return code == SQLITE_OK ? porteur.Inserer(identite) : code;
 }
 
@@ -256,11 +277,12 @@ int Ecrire(sqlite3 *base, const Identite &identite)
     return SousVerrou(base, [&] { return EcrireDansTransaction(porteur, identite); });
 }
 
-int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite)
+int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite, QString &avant)
 {
     PorteurMoteur porteur(base);
     return SousVerrou(base, [&] {
         identite = Lire(base);
+        avant = identite.Deplacement;
         if (!identite.Connue())
             identite = {NouvelleFirme(), 0, {}};
         identite.Deplacement = deplacement;
@@ -268,23 +290,29 @@ int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite)
     });
 }
 
-int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, bool copie, Identite &identite)
+int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, const QString &chemin, bool copie,
+    Identite &identite)
 {
     PorteurMoteur porteur(base);
     return SousVerrou(base, [&] {
         identite = Lire(base);
-        if (!identite.MemeBase(vue))
+        // Another workstation's answer since the question was asked (its folder recorded, or an identity of its
+        // own given): this one changes nothing more.
+        if (!identite.MemeBase(vue) || identite.Dossier != vue.Dossier)
             return SQLITE_MISMATCH;
         identite.Dossier = dossier;
+        identite.Chemin = chemin;
         if (copie)
-            identite = {NouvelleFirme(), 0, {}, dossier};
+            identite = {NouvelleFirme(), 0, {}, dossier, chemin};
         return EcrireDansTransaction(porteur, identite);
     });
 }
 
-Identite Donner(Connexion &base, QString &raison)
+Identite Donner(Connexion &base, QString &raison, bool *donnee)
 {
     raison.clear();
+    if (donnee)
+        *donnee = false;
     // Read first without the write lock: the usual start finds the identity there and takes no lock.
     if (const Identite lue = Lire(base); lue.Connue())
         return lue;
@@ -293,11 +321,14 @@ Identite Donner(Connexion &base, QString &raison)
         Transaction transaction(base);
         Identite identite = Lire(base);
         if (!identite.Connue()) {
-            identite = {NouvelleFirme(), 0, {}, NoeudDossier(QFileInfo(base.Chemin()).absolutePath())};
+            const QString dossier = QFileInfo(base.Chemin()).absolutePath();
+            identite = {NouvelleFirme(), 0, {}, NoeudDossier(dossier), dossier};
             if (EcrireDansTransaction(porteur, identite) != SQLITE_OK) {
                 raison = porteur.Raison;
                 return {};
             }
+            if (donnee)
+                *donnee = true;
         }
         transaction.Valider();
         base.RelireIdentite();

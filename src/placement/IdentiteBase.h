@@ -36,11 +36,13 @@ struct Identite
     QString Firme;         // 32 hexadecimal digits; empty: the file holds no identity
     qint64 Generation = 0; // 0 for a database no move has copied
     QString Deplacement;   // the identifier of the last move that set out from this file (empty when none)
-    // The inode of the folder the firm's database was last known to live in (0: not known, as in a database that
-    // an earlier program wrote): a copy of the whole folder made by hand holds the same identity in another folder,
-    // and is told apart by it. The inode alone: the device number of a share differs between workstations, its
-    // inode numbers are the server's.
+    // The number of the folder the firm's database was last known to live in (0: not known, as in a database that
+    // an earlier program wrote, or on a file system that does not keep folder numbers): a copy of the whole folder
+    // made by hand holds the same identity in another folder, and is told apart by it (NoeudDossier).
     quint64 Dossier = 0;
+    // The path of that folder as the workstation that recorded it named it (empty: not recorded): what the question
+    // about a copied folder says it came from.
+    QString Chemin {};
 
     bool Connue() const { return !Firme.isEmpty(); }
     // The same firm's database at the same generation: what a move's note describes, whatever was saved since.
@@ -52,7 +54,8 @@ struct Identite
 
 // The table's name.
 QString NomTable();
-// The inode of `dossier` (0 when it cannot be read), as Identite::Dossier records it.
+// The number of `dossier` as Identite::Dossier records it (SystemeFichiers::NumeroDossier): 0 when it cannot be
+// read, or where the file system does not keep folder numbers across mounts and workstations.
 quint64 NoeudDossier(const QString &dossier);
 // A new random identity (128 bits, from the system's random source).
 QString NouvelleFirme();
@@ -62,8 +65,9 @@ QString NouvelleFirme();
 Identite Lire(Connexion &base);
 // Gives the database an identity when it has none (looked up again under the write lock, so that of several
 // workstations opening it together only one makes it), recording the folder it lives in. Answers the identity it
-// holds then; unknown with the engine's reason in `raison` when it could not be written.
-Identite Donner(Connexion &base, QString &raison);
+// holds then; unknown with the engine's reason in `raison` when it could not be written. `donnee` (when given):
+// whether this call wrote it (false when another workstation's start gave it meanwhile).
+Identite Donner(Connexion &base, QString &raison, bool *donnee = nullptr);
 
 // The same through a handle of the engine (a move's own connections).
 Identite Lire(sqlite3 *base);
@@ -72,14 +76,16 @@ Identite Lire(sqlite3 *base);
 int Ecrire(sqlite3 *base, const Identite &identite);
 // Writes the move `deplacement` into the identity row, read and written under one write lock (the firm's identity
 // made when the database has none, so that a start giving one at that moment is never overwritten by a second);
-// `identite` receives what the row holds then. SQLITE_OK or the engine's code.
-int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite);
+// `identite` receives what the row holds then, `avant` the move identifier it held before. SQLITE_OK or the
+// engine's code.
+int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite, QString &avant);
 
-// Records that the database lives in the folder of inode `dossier`, read and written under one write lock, only
-// while it still holds the firm and generation of `vue`: with `copie`, the database is a second firm's, started
+// Records that the database lives in the folder of number `dossier`, read and written under one write lock, only
+// while it still holds the firm, generation and recorded folder of `vue` (no other workstation answered since): with `copie`, the database is a second firm's, started
 // from a copy of the first's folder, and gets an identity of its own (a new firm at generation 0, no move). What the
 // row holds then in `identite`. SQLITE_OK, SQLITE_MISMATCH when the row no longer holds `vue`, or the engine's code.
-int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, bool copie, Identite &identite);
+int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, const QString &chemin, bool copie,
+    Identite &identite);
 
 // The identity a database file holds, read without touching it (read-only, as a file that nobody changes: no lock,
 // no journal replayed); unknown when the file is no database, holds none, or cannot be read. Never call it on a file

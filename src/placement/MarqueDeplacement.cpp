@@ -49,6 +49,7 @@ std::optional<MarqueDeplacement> LireFichier(const QString &dossier, const QStri
     marque.Empreinte = objet.value(u"empreinte"_s).toString();
     marque.Firme = objet.value(u"firme"_s).toString();
     marque.Generation = objet.value(u"generation"_s).toInteger(-1);
+    marque.Retour = objet.value(u"retour"_s).toString();
     if (marque.Firme.size() != 32 || marque.Generation < 0) {
         marque.Firme.clear();
         marque.Generation = -1;
@@ -98,6 +99,8 @@ QByteArray Texte(const MarqueDeplacement &marque)
         objet.insert(u"firme"_s, marque.Firme);
         objet.insert(u"generation"_s, marque.Generation);
     }
+    if (!marque.Retour.isEmpty())
+        objet.insert(u"retour"_s, marque.Retour);
     if (marque.Taille >= 0 && !marque.Empreinte.isEmpty()) {
         objet.insert(u"taille"_s, marque.Taille);
         objet.insert(u"empreinte"_s, marque.Empreinte);

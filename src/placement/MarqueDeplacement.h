@@ -37,6 +37,10 @@ struct MarqueDeplacement
     // This version's notes prove by them alone, and record no size or digest.
     QString Firme {};
     qint64 Generation = -1;
+    // Receipt only: the move identifier the source bore when this move set out (the move that brought the data to
+    // that folder, or the last one that set out from it). A marker in the target folder goes only with the receipt
+    // of its own move back: this identifier is that marker's. Empty in the notes of earlier versions.
+    QString Retour {};
 
     // Name of the marker file beside the database file.
     static QString NomFichier();

@@ -2,10 +2,16 @@
 
 #include "records/Erreurs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,6 +39,150 @@ void CreerDossierRecursif(const QString &dossier)
     if (code)
         throw ErreurEntreeSortie(
             QDir::toNativeSeparators(dossier) + u" : "_s + QString::fromLocal8Bit(code.message().c_str()));
+}
+
+namespace {
+
+std::mutex &Garde()
+{
+    static std::mutex garde;
+    return garde;
+}
+
+Appels &Remplaces()
+{
+    static Appels appels;
+    return appels;
+}
+
+Appels Courants()
+{
+    const std::lock_guard verrou(Garde());
+    Appels appels = Remplaces();
+    if (!appels.Stat)
+        appels.Stat = [](const char *chemin, struct stat *info) { return ::stat(chemin, info); };
+    if (!appels.Statfs)
+        appels.Statfs = [](const char *chemin, struct statfs *info) { return ::statfs(chemin, info); };
+    if (!appels.Montages)
+        appels.Montages = [] {
+            QFile fichier(u"/proc/self/mountinfo"_s);
+            return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+        };
+    return appels;
+}
+
+// The super options of the mount that holds the device `peripherique` ("major:minor" in mountinfo), the deepest
+// mount point under which `chemin` lies; empty when none is found.
+QByteArray OptionsMontage(const QByteArray &montages, quint64 peripherique, const QByteArray &chemin)
+{
+    const QByteArray numero = QByteArray::number(major(dev_t(peripherique))) + ':'
+        + QByteArray::number(minor(dev_t(peripherique)));
+    QByteArray options;
+    qsizetype profondeur = -1;
+    for (const QByteArray &ligne : montages.split('\n')) {
+        // id parent major:minor root point options [optional fields] - type source super-options
+        const QList<QByteArray> champs = ligne.split(' ');
+        const qsizetype tiret = champs.indexOf("-");
+        if (champs.size() < 5 || tiret < 0 || tiret + 3 >= champs.size() || champs[2] != numero)
+            continue;
+        const QByteArray point = champs[4];
+        const bool dessous = chemin == point || point == "/" || chemin.startsWith(QByteArray(point + '/'));
+        if (dessous && point.size() > profondeur) {
+            profondeur = point.size();
+            options = champs[tiret + 3];
+        }
+    }
+    return options;
+}
+
+} // namespace
+
+void RemplacerAppels(const Appels &appels)
+{
+    const std::lock_guard verrou(Garde());
+    Remplaces() = appels;
+}
+
+quint64 NumeroDossier(const QString &dossier, QString *raison)
+{
+    const auto sans = [raison](const QString &pourquoi) {
+        if (raison)
+            *raison = pourquoi;
+        return quint64(0);
+    };
+    if (raison)
+        raison->clear();
+    if (dossier.isEmpty())
+        return sans(u"aucun répertoire"_s);
+    const Appels appels = Courants();
+    const QByteArray chemin = QFile::encodeName(QDir::cleanPath(QFileInfo(dossier).absoluteFilePath()));
+    struct stat vu
+    {
+    };
+    struct statfs systeme
+    {
+    };
+    if (appels.Stat(chemin.constData(), &vu) != 0 || appels.Statfs(chemin.constData(), &systeme) != 0)
+        return sans(u"le répertoire ne peut pas être examiné"_s);
+    // Magic numbers of statfs's f_type (linux/magic.h).
+    constexpr quint64 kExt = 0xEF53, kXfs = 0x58465342, kBtrfs = 0x9123683E, kF2fs = 0xF2F52010,
+                      kZfs = 0x2FC12FC1, kTmpfs = 0x01021994, kNfs = 0x6969, kCifs = 0xFF534D42,
+                      kSmb2 = 0xFE534D42, kMsdos = 0x4D44, kExfat = 0x2011BAB0, kNtfs = 0x5346544E,
+                      kNtfs3 = 0x7366746E, kFuse = 0x65735546;
+    const quint64 type = quint64(systeme.f_type) & 0xFFFFFFFFu;
+    bool local = false;
+    switch (type) {
+    case kExt:
+    case kXfs:
+    case kBtrfs:
+    case kF2fs:
+    case kZfs:
+    case kTmpfs:
+        local = true;
+        break;
+    case kNfs:
+        break;
+    case kCifs:
+    case kSmb2: {
+        const QByteArray options = OptionsMontage(appels.Montages(), quint64(vu.st_dev), chemin);
+        if (!QByteArray(',' + options + ',').contains(",serverino,"))
+            return sans(
+                u"le partage réseau est monté sans les numéros de fichiers du serveur (noserverino) : "_s
+                u"chaque poste y voit d'autres numéros de dossiers"_s);
+        break;
+    }
+    case kMsdos:
+    case kExfat:
+        return sans(u"le disque est au format FAT ou exFAT, qui renumérote les dossiers à chaque montage"_s);
+    case kNtfs:
+    case kNtfs3:
+    case kFuse:
+        return sans(u"ce système de fichiers ne garantit pas des numéros de dossiers stables"_s);
+    default:
+        return sans(u"ce système de fichiers (type 0x"_s + QString::number(type, 16)
+            + u") n'est pas connu pour garder les numéros de ses dossiers"_s);
+    }
+    quint64 numero = quint64(vu.st_ino);
+    // The root of a mounted local file system: every one of its kind has the same number. Its device and path tell
+    // two of them apart (a copy onto another disk's root).
+    struct stat parent
+    {
+    };
+    const QByteArray auDessus = QFile::encodeName(Parent(QFile::decodeName(chemin)));
+    const bool racine = auDessus.isEmpty()
+        || (appels.Stat(auDessus.constData(), &parent) == 0
+            && (parent.st_dev != vu.st_dev || parent.st_ino == vu.st_ino));
+    if (local && racine) {
+        QCryptographicHash empreinte(QCryptographicHash::Sha256);
+        empreinte.addData(QByteArray(QByteArray::number(numero) + '\0'
+            + QByteArray::number(quint64(vu.st_dev)) + '\0' + QByteArray::number(type) + '\0' + chemin));
+        const QByteArray octets = empreinte.result();
+        numero = 0;
+        for (int i = 0; i < 8; ++i)
+            numero = (numero << 8) | quint8(octets[i]);
+        numero |= quint64(1) << 63;
+    }
+    return numero;
 }
 
 } // namespace SystemeFichiers

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QtGlobal>
+#include <functional>
+
+struct stat;
+struct statfs;
 
 // Operations on the file system that several layers share.
 namespace SystemeFichiers {
@@ -12,5 +18,24 @@ QString Parent(const QString &chemin);
 // Raises ErreurEntreeSortie with the system's message when a folder cannot be created (the parents made before
 // remain).
 void CreerDossierRecursif(const QString &dossier);
+
+// A folder's number as a record of where a database lives: what a copy of the whole folder made elsewhere does not
+// share. Only file systems that keep folder numbers across mounts and workstations give one: local disks of Linux
+// (ext2/3/4, XFS, Btrfs, F2FS, ZFS, tmpfs for the life of its mount), NFS, and SMB shares mounted with the server's
+// inode numbers. A network share mounted without them ("noserverino", which the kernel also chooses by itself when
+// the server gives none), FAT, exFAT, NTFS, FUSE and any other file system give none: each workstation, or each
+// mount, may see another number there. Where numbers collide (the roots of mounted file systems of one kind share
+// theirs), the number is mixed with the folder's device and path. 0 with `raison` (a phrase) when none is given.
+quint64 NumeroDossier(const QString &dossier, QString *raison = nullptr);
+
+// The system calls the above goes through, replaceable by the tests (nullptr restores the system's own): stat and
+// statfs of a path, and the text of /proc/self/mountinfo.
+struct Appels
+{
+    std::function<int(const char *chemin, struct stat *info)> Stat;
+    std::function<int(const char *chemin, struct statfs *info)> Statfs;
+    std::function<QByteArray()> Montages;
+};
+void RemplacerAppels(const Appels &appels);
 
 } // namespace SystemeFichiers

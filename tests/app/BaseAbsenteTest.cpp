@@ -7,6 +7,8 @@
 #include "placement/IdentiteBase.h"
 #include "placement/MarqueDeplacement.h"
 #include "platform/Horloge.h"
+#include "platform/OutilsDonnees.h"
+#include "platform/SystemeFichiers.h"
 #include "records/Dossier.h"
 #include "storage/Connexion.h"
 #include "storage/DossierRepository.h"
@@ -30,6 +32,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
@@ -557,15 +562,37 @@ TEST_F(BaseAbsenteTest, DeplacementInacheveVersLeDossierConfigure)
 }
 
 // What interrupted moves left beside a live database: the copies go, with a log line each; a marker of a move that
-// never set the database aside goes too; the database stays whole.
+// never set the database aside goes too; the database stays whole. A person's files under the names of a move's
+// temporary copy or probe (a note, a whole database that no move wrote there) stay, each logged.
 TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
 {
     BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    QFile base(Connexion::CheminBase(S));
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    const QByteArray entiere = base.readAll();
+    base.close();
+    ASSERT_GT(entiere.size(), 4096);
     for (const QString &nom : {ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s),
              DeplacementBase::NomCopieVerifiee()}) {
         QFile copie(S + u"/"_s + nom);
         ASSERT_TRUE(copie.open(QIODevice::WriteOnly));
-        copie.write(QByteArray(4096, 'x'));
+        // A copy cut short by a kill: the start of the database, fewer pages than its header says.
+        copie.write(entiere.left(4096));
+    }
+    // Probes a killed move left: empty, or its one character.
+    for (const auto &[identite, octets] : {std::pair {"00000000000000000000000000000e51", QByteArray()},
+             std::pair {"00000000000000000000000000000e52", QByteArray("x")}}) {
+        QFile essai(S + u"/"_s + ActesDonnees::NomEssai(QString::fromLatin1(identite)));
+        ASSERT_TRUE(essai.open(QIODevice::WriteOnly));
+        essai.write(octets);
+    }
+    const QStringList aGarder {ActesDonnees::NomCopieTemporaire(u"0123456789abcdef0123456789abcdef"_s),
+        ActesDonnees::NomEssai(u"fedcba9876543210fedcba9876543210"_s),
+        ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000000b0b"_s)};
+    for (qsizetype i = 0; i < aGarder.size(); ++i) {
+        QFile personnel(S + u"/"_s + aGarder[i]);
+        ASSERT_TRUE(personnel.open(QIODevice::WriteOnly));
+        personnel.write(i < 2 ? QByteArray("Notes du cabinet : relances de janvier") : entiere);
     }
     // The verified copy of a move from T, which still holds its database: a leftover.
     BaseAvecDossier(T, u"Garage Dupuis"_s);
@@ -578,14 +605,19 @@ TEST_F(BaseAbsenteTest, RestesRetiresBaseGardee)
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
     EXPECT_EQ(Noms(), QStringList {u"Boulangerie Martin"_s});
-    EXPECT_EQ(QDir(S).entryList({u"quillmare.sqlite*"_s}, QDir::Files | QDir::Hidden),
-        QStringList {u"quillmare.sqlite"_s});
+    QStringList attendus = aGarder;
+    attendus << u"quillmare.sqlite"_s;
+    attendus.sort();
+    EXPECT_EQ(QDir(S).entryList({u"quillmare.sqlite*"_s}, QDir::Files | QDir::Hidden, QDir::Name), attendus);
     const QStringList journal = MachineFactice::Journal(S);
     EXPECT_EQ(
         journal.filter(u"Copie laissée par un déplacement interrompu retirée : quillmare.sqlite.copie-"_s)
             .size(),
-        2)
+        4)
         << journal.join(u'\n').toStdString();
+    for (const QString &nom : aGarder)
+        EXPECT_EQ(journal.filter(u"AVERT Fichier laissé en place : "_s + nom + u" ("_s).size(), 1)
+            << journal.join(u'\n').toStdString();
     EXPECT_EQ(journal.filter(u"Marque d'un déplacement inachevé retirée"_s).size(), 1)
         << journal.join(u'\n').toStdString();
 }
@@ -831,14 +863,25 @@ TEST_F(BaseAbsenteTest, CopieDuDossierDuCabinetDemandeeUneFois)
     ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), Connexion::CheminBase(T)));
     machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
 
+    // "Second cabinet", its confirmation refused (back to the question), then "Second cabinet" confirmed.
     const qsizetype avant = machine.Dialogues().Affichages().size();
-    machine.Dialogues().RepondreDemande(Bouton::Alternative); // "Second cabinet"
+    for (const Bouton bouton : {Bouton::Alternative, Bouton::Annuler, Bouton::Alternative, Bouton::Action})
+        machine.Dialogues().RepondreDemande(bouton);
     ASSERT_TRUE(Demarrage::Demarrer());
-    ASSERT_EQ(machine.Dialogues().Affichages().size(), avant + 1);
-    const auto question = machine.Dialogues().Dernier();
+    ASSERT_EQ(machine.Dialogues().Affichages().size(), avant + 4);
+    const auto question = machine.Dialogues().Affichages()[avant];
     EXPECT_EQ(question.Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
     EXPECT_EQ(question.Dialogue.TexteAction, u"Même cabinet"_s);
     EXPECT_EQ(question.Dialogue.TexteAlternative, u"Second cabinet"_s);
+    // Where it came from, as the database records it.
+    EXPECT_TRUE(question.Dialogue.Explication.contains(u"Elle a été enregistrée en dernier dans « "_s
+        + OutilsDonnees::CheminAffiche(QDir::cleanPath(S)) + u" »."_s))
+        << question.Dialogue.Explication.toStdString();
+    EXPECT_EQ(machine.Dialogues().Affichages()[avant + 2].Texte, question.Texte);
+    const auto confirmation = machine.Dialogues().Dernier();
+    EXPECT_EQ(confirmation.Texte, u"Donner à cette base l'identité d'un second cabinet ?"_s);
+    EXPECT_TRUE(confirmation.Dialogue.Explication.contains(u"Ce choix ne se défait pas."_s));
+    EXPECT_EQ(confirmation.Dialogue.ParDefaut, Bouton::Annuler);
     const QString seconde = IdentiteBase::Lire(*Environnement::Base).Firme;
     EXPECT_FALSE(seconde.isEmpty());
     EXPECT_NE(seconde, premiere);
@@ -846,9 +889,157 @@ TEST_F(BaseAbsenteTest, CopieDuDossierDuCabinetDemandeeUneFois)
     TestApp::ViderEnvironnement();
 
     ASSERT_TRUE(Demarrage::Demarrer());
-    EXPECT_EQ(machine.Dialogues().Affichages().size(), avant + 1);
+    EXPECT_EQ(machine.Dialogues().Affichages().size(), avant + 4);
     EXPECT_EQ(IdentiteBase::Lire(*Environnement::Base).Firme, seconde);
     EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(S)).Firme, premiere);
+}
+
+// The system calls behind folder numbers replaced for a test, the system's own back when it ends.
+struct AppelsRemplaces
+{
+    explicit AppelsRemplaces(const SystemeFichiers::Appels &appels)
+    {
+        SystemeFichiers::RemplacerAppels(appels);
+    }
+    ~AppelsRemplaces() { SystemeFichiers::RemplacerAppels({}); }
+    AppelsRemplaces(const AppelsRemplaces &) = delete;
+    AppelsRemplaces &operator=(const AppelsRemplaces &) = delete;
+};
+
+// A share mounted without the server's inode numbers: each workstation (here, each look) sees another number for
+// the folder. No start asks whether its database is a copy, and the log says why.
+TEST_F(BaseAbsenteTest, PartageSansNumerosDuServeurJamaisDeQuestion)
+{
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    TestApp::ViderEnvironnement();
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+    struct stat partage
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(S).constData(), &partage), 0);
+    const QByteArray montage = "40 1 " + QByteArray::number(major(partage.st_dev)) + ':'
+        + QByteArray::number(minor(partage.st_dev)) + " / " + QFile::encodeName(machine.Chemin(u"partage"_s))
+        + " rw,relatime shared:7 - cifs //serveur/compta rw,vers=3.1.1,cache=strict,noserverino,actimeo=1\n";
+    const quint64 enregistre = IdentiteBase::LireFichier(Connexion::CheminBase(S)).Dossier;
+    quint64 numero = 900000;
+    const AppelsRemplaces appels(
+        {[&](const char *chemin, struct stat *info) {
+             const int r = ::stat(chemin, info);
+             if (r == 0 && QDir::cleanPath(QFile::decodeName(chemin)) == QDir::cleanPath(S))
+                 info->st_ino = ++numero;
+             return r;
+         },
+            [](const char *chemin, struct statfs *info) {
+                const int r = ::statfs(chemin, info);
+                if (r == 0)
+                    info->f_type = 0xFF534D42;
+                return r;
+            },
+            [&montage] { return montage; }});
+    for (int poste = 0; poste < 4; ++poste) {
+        SCOPED_TRACE(poste);
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+        EXPECT_EQ(Environnement::RepertoireDonnees, S);
+        TestApp::ViderEnvironnement();
+    }
+    const QStringList journal = MachineFactice::Journal(S);
+    EXPECT_EQ(journal.filter(u"noserverino"_s).size(), 4) << journal.join(u'\n').toStdString();
+    EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(S)).Dossier, enregistre);
+}
+
+// Two local disks' roots share their folder number: the firm's folder copied onto another disk's root is asked
+// about all the same, and the folder's own start never is.
+TEST_F(BaseAbsenteTest, RacinesDeMontageDUnMemeTypeDemandees)
+{
+    const auto racine = [this](const QString &chemin) {
+        const QString propre = QDir::cleanPath(chemin);
+        return propre == QDir::cleanPath(S) ? 1001 : propre == QDir::cleanPath(T) ? 1002 : 0;
+    };
+    const AppelsRemplaces appels({[&racine](const char *chemin, struct stat *info) {
+                                      const int r = ::stat(chemin, info);
+                                      if (const int disque = racine(QFile::decodeName(chemin));
+                                          r == 0 && disque) {
+                                          info->st_ino = 2;
+                                          info->st_dev = dev_t(disque);
+                                      }
+                                      return r;
+                                  },
+        [](const char *chemin, struct statfs *info) {
+            const int r = ::statfs(chemin, info);
+            if (r == 0)
+                info->f_type = 0xEF53;
+            return r;
+        },
+        {}});
+    BaseAvecDossier(S, u"Boulangerie Martin"_s);
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+    TestApp::ViderEnvironnement();
+    ASSERT_TRUE(Demarrage::Demarrer());
+    EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+    TestApp::ViderEnvironnement();
+    QDir().mkpath(T);
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), Connexion::CheminBase(T)));
+    machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+    machine.Dialogues().RepondreDemande(Bouton::Annuler);
+    EXPECT_FALSE(Demarrage::Demarrer());
+    ASSERT_EQ(machine.Dialogues().Affichages().size(), 1);
+    EXPECT_EQ(machine.Dialogues().Dernier().Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
+}
+
+// The firm's folder copied whole to a new place, "Même cabinet" answered there: the old folder, still reachable, is
+// told where the data now is, and a workstation still configured on it is asked to follow instead of working on in
+// the old file. Out of reach, it is not told, and the log says what to do.
+TEST_F(BaseAbsenteTest, MemeCabinetAvertitLAncienDossier)
+{
+    for (const bool accessible : {true, false}) {
+        SCOPED_TRACE(accessible);
+        QDir(S).removeRecursively();
+        QDir(T).removeRecursively();
+        machine.Dialogues().Effacer();
+        BaseAvecDossier(S, u"Boulangerie Martin"_s);
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+        ASSERT_TRUE(Demarrage::Demarrer());
+        TestApp::ViderEnvironnement();
+        QDir().mkpath(T);
+        ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), Connexion::CheminBase(T)));
+        const QString ailleurs = S + u"-hors-ligne"_s;
+        if (!accessible) {
+            ASSERT_TRUE(QDir().rename(S, ailleurs));
+        }
+
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+        machine.Dialogues().RepondreDemande(Bouton::Action); // "Même cabinet"
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_EQ(
+            machine.Dialogues().Dernier().Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
+        TestApp::ViderEnvironnement();
+        const QStringList journal = MachineFactice::Journal(T);
+        if (!accessible) {
+            EXPECT_EQ(journal.filter(u"AVERT Répertoire d'origine de la copie non averti : "_s).size(), 1)
+                << journal.join(u'\n').toStdString();
+            QDir(ailleurs).removeRecursively();
+            continue;
+        }
+        const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(S);
+        ASSERT_TRUE(marque);
+        EXPECT_EQ(QDir::cleanPath(marque->Vers), QDir::cleanPath(T));
+        EXPECT_EQ(journal.filter(u"INFO Répertoire d'origine de la copie averti"_s).size(), 1)
+            << journal.join(u'\n').toStdString();
+
+        // A workstation still configured on the old folder.
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
+        machine.Dialogues().RepondreDemande(Bouton::Annuler);
+        EXPECT_FALSE(Demarrage::Demarrer());
+        EXPECT_EQ(machine.Dialogues().Dernier().Texte, u"La base de données a été déplacée."_s);
+        EXPECT_TRUE(machine.Dialogues().Dernier().Dialogue.Explication.contains(
+            OutilsDonnees::CheminAffiche(QDir::cleanPath(T))))
+            << machine.Dialogues().Dernier().Dialogue.Explication.toStdString();
+        EXPECT_TRUE(QFile::exists(Connexion::CheminBase(S)));
+        TestApp::ViderEnvironnement();
+    }
 }
 
 } // namespace

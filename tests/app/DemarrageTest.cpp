@@ -515,10 +515,24 @@ TEST_P(DemarrageIniIllisible, ArreteLeDemarrageSansRienCreer)
 INSTANTIATE_TEST_SUITE_P(Cas, DemarrageIniIllisible, ::testing::ValuesIn(kInisIllisibles),
     [](const ::testing::TestParamInfo<IniIllisible> &cas) { return std::string(cas.param.Nom); });
 
-TEST_F(DemarrageTest, BaseDUneVersionPlusRecenteRefusee)
+class DemarrageVersionPlusRecente : public DemarrageTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// A database of a newer version: this version's own tables, or only its schema_version (a newer version may name its
+// tables otherwise), and no identity either way. Refused with the migration's text, never called another program's.
+TEST_P(DemarrageVersionPlusRecente, BaseRefusee)
 {
     const QString dossier = machine.Chemin(u"donnees"_s);
-    BaseExistante(dossier)->Executer("INSERT INTO schema_version (version) VALUES (5)");
+    if (GetParam()) {
+        BaseExistante(dossier)->Executer("INSERT INTO schema_version (version) VALUES (5)");
+    } else {
+        QDir().mkpath(dossier);
+        auto base = Connexion::OuvrirBase(dossier);
+        base->Executer("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+        base->Executer("INSERT INTO schema_version (version) VALUES (5)");
+        base->Executer("CREATE TABLE client_file (id INTEGER PRIMARY KEY)");
+    }
     machine.EcrireIni(IniAvecChemin(dossier));
 
     std::unique_ptr<QWidget> fenetre;
@@ -526,17 +540,22 @@ TEST_F(DemarrageTest, BaseDUneVersionPlusRecenteRefusee)
 
     ASSERT_EQ(machine.Dialogues().Messages().size(), 1);
     const QString message = machine.Dialogues().Messages()[0];
-    EXPECT_TRUE(message.startsWith(u"Quillmare ne peut pas démarrer.\n\nLa base de données n'a pas pu être "
-                                   u"mise à jour.\n\nLa base est en "
-                                   u"version 5"_s))
-        << (message).toStdString();
-    EXPECT_TRUE(message.endsWith(u"Installez une version plus récente de l'application."_s))
-        << (message).toStdString();
+    EXPECT_EQ(message,
+        u"Quillmare ne peut pas démarrer.\n\nLa base de données n'a pas pu être mise à jour.\n\nLa base est "
+        u"en "
+        u"version 5, alors que cette version de Quillmare ne connaît que la version 4.\nInstallez une "
+        u"version "
+        u"plus récente de l'application."_s);
     EXPECT_FALSE(MachineFactice::Journal(dossier)
                      .filter(u"ERREUR La base de données n'a pas pu être mise à jour."_s)
                      .isEmpty());
     EXPECT_TRUE(machine.Fabrique().Appels.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, DemarrageVersionPlusRecente, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &cas) {
+        return std::string(cas.param ? "SesTables" : "SchemaVersionSeule");
+    });
 
 TEST_F(DemarrageTest, FichierQuiNestPasUneBaseRefuseALOuverture)
 {
@@ -775,6 +794,27 @@ TEST_F(DemarrageTest, FinDemandeePendantLeDemarrageNeMontrePlusRien)
     // Every event loop of this thread ends at once until the application's own loop runs again.
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
+}
+
+// The same when the question's own answer is to quit ("Aucune base…", "Le répertoire de données est
+// introuvable"): the work may end before the window's loop does, and the start is still one asked to end, whose
+// status is the signal's, not a failed start's.
+TEST_F(DemarrageTest, FinDemandeePendantUneQuestionQuiQuitte)
+{
+    for (int essai = 0; essai < 20; ++essai) {
+        SCOPED_TRACE(essai);
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + machine.Chemin(u"absent/donnees"_s).toUtf8() + "\r\n");
+        auto dialogues = std::make_shared<DialoguesAuMessage>();
+        dialogues->AuDemande = [] { QCoreApplication::exit(0); };
+        dialogues->RepondreDemande(Dialogues::Bouton::Annuler); // "Quitter"
+        ::Dialogues::Installer(dialogues);
+        EXPECT_FALSE(Demarrage::Demarrer());
+        EXPECT_TRUE(Demarrage::DemarrageInterrompu());
+        EXPECT_EQ(dialogues->Affichages().size(), 1);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        TestApp::ViderEnvironnement();
+    }
 }
 
 // The start-up never reads on the window's thread: while another program holds the database locked, the start-up

@@ -348,13 +348,25 @@ TEST(DecisionDonnees, UnPlanParEtat)
             "- | A | ecarter:marque@A"},
         {"marque_source_encore_ecartee",
             Configure(Avec(aMarque, [](auto &a) { a.SourceEcartee = kEcartee; })), "- | A | -"},
+        // The data came back from B by the move back of the marker's move: the source it set out from bore that
+        // move's identifier.
         {"marque_base_revenue_par_un_autre_deplacement",
             Configure(Avec(aMarque,
                 [](auto &a) {
                     a.Base = kAutreCopie;
                     a.Recu = Note {u"m9"_s, {}, B, kAutreCopie};
+                    a.Recu->Retour = u"m1"_s;
                 })),
             "- | A | marque@A recu@A"},
+        // A database that another move brought in: the marker of the move out of A stays.
+        {"marque_gardee_base_apportee_par_un_autre_deplacement",
+            Configure(Avec(aMarque,
+                [](auto &a) {
+                    a.Base = kAutreCopie;
+                    a.Recu = Note {u"m9"_s, {}, B, kAutreCopie};
+                    a.Recu->Retour = u"m7"_s;
+                })),
+            "- | A | -"},
 
         // A checked copy beside a database.
         {"copie_meme_fichier_que_la_base", Configure(Avec(BArrivee(), [](auto &b) { b.Copie = kCopie; })),
@@ -650,8 +662,42 @@ TEST(DecisionDonnees, SeuleLaTraceDeSonDeplacementRendUneBaseVivante)
         // receipt.
         {"retour_prouve_par_son_recu",
             Configure(Avec(aAvec(Dit(40, "F", 2, "m2")),
-                [&](EtatDossier &a) { a.Recu = NoteDe("m2", {}, B, Dit(40, "F", 2, "m2")); })),
+                          [&](EtatDossier &a) {
+                              a.Recu = NoteDe("m2", {}, B, Dit(40, "F", 2, "m2"));
+                              a.Recu->Retour = u"m1"_s;
+                          }),
+                {}, {}, bVivant),
             "- | A | marque@A recu@A", ""},
+        // Moved into A by the program: a second firm started from a copy of B's folder (the same identity, from
+        // C), or another firm's database. Neither is the move back of "m1": A's marker stays, and the start is asked
+        // to follow it to B (was: opened, A's marker removed).
+        {"meme_identite_apportee_d_ailleurs",
+            Configure(Avec(aAvec(Dit(41, "F", 2, "m5")),
+                          [&](EtatDossier &a) {
+                              a.Recu = NoteDe("m5", {}, u"/partage/C"_s, Dit(41, "F", 2, "m5"));
+                              a.Recu->Retour = u"m1"_s;
+                          }),
+                {}, {}, bVivant),
+            "Suivre B/quillmare.sqlite | A | -", "A"},
+        {"autre_firme_apportee",
+            Configure(Avec(aAvec(Dit(42, "G", 1, "m6")),
+                          [&](EtatDossier &a) {
+                              a.Recu = NoteDe("m6", {}, u"/partage/C"_s, Dit(42, "G", 1, "m6"));
+                          }),
+                {}, {}, bVivant),
+            "Suivre B/quillmare.sqlite | A | -", "A"},
+        // The data came back to A by another way (A to B, B to C, C back to A): the markers lead back to A, the
+        // last of them is the move whose receipt proves A's database; it is opened, A's marker stays.
+        {"retour_par_une_chaine_de_deplacements",
+            [&] {
+                Instantane etat = Configure(Avec(aAvec(Dit(43, "F", 3, "m3")), [&](EtatDossier &a) {
+                    a.Recu = NoteDe("m3", {}, u"/partage/C"_s, Dit(43, "F", 3, "m3"));
+                }));
+                etat.Suivi = etat.Dossier;
+                etat.MarqueSuivie = NoteDe("m3", A, {}, Dit(50, "F", 2, "m3"));
+                return etat;
+            }(),
+            "- | A | -", ""},
         // A move killed once its receipt was written and its source set aside; a second firm started from a copy of
         // the first's folder (same identity, same generation, none of this move's identifier) put under B's name.
         // Neither start opens it; the source set aside stays and is offered back (was: B opened as the firm's, A's

@@ -355,7 +355,8 @@ TEST_F(DeplacementBaseTest, CopieVerifieeGardeeSansPreuve)
     const auto poser = [&](const std::optional<QString> &de, const QString &id) {
         QFile::remove(copie);
         ASSERT_TRUE(QFile::copy(QFile::exists(mBase.Chemin()) ? mBase.Chemin() : ecartee, copie));
-        dossier.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s), "partielle");
+        dossier.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000003c19"_s),
+            Octets(QFile::exists(mBase.Chemin()) ? mBase.Chemin() : ecartee).left(4096));
         MarqueDeplacement::RetirerOrigine(dossier.Chemin());
         QString raison;
         if (de) {
@@ -447,7 +448,8 @@ TEST_F(DeplacementBaseTest, AnnulationEtRefus)
     DeplacementBase::RemplacerSonde(nullptr);
 
     // A copy that an earlier move left behind is taken away; a database file already there stops everything.
-    mCible.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000abc123"_s), "reste");
+    mCible.Ecrire(ActesDonnees::NomCopieTemporaire(u"00000000000000000000000000abc123"_s),
+        Octets(mBase.Chemin()).left(4096));
     mCible.Ecrire(u"quillmare.sqlite"_s, "autre base");
     DeplacementBase refus(mBase.Chemin(), mCible.Chemin());
     EXPECT_FALSE(refus.Copier());
@@ -1671,8 +1673,15 @@ TEST_F(DeplacementBaseTest, CopieDuDossierDuCabinetDemandeeUneFois)
         EXPECT_EQ(lue.Generation, 0);
         EXPECT_EQ(lue.Dossier, IdentiteBase::NoeudDossier(dossier));
         EXPECT_EQ(decider(dossier).Demande, Question::Aucune);
-        // A late answer to the same question changes nothing more.
-        EXPECT_EQ(ActesDonnees::Situer(dossier, *plan.BaseVue, second, raison), !second);
+        // A late answer to the same question (another workstation's, either answer) changes nothing more, and
+        // says so.
+        for (const bool tardive : {false, true}) {
+            EXPECT_FALSE(ActesDonnees::Situer(dossier, *plan.BaseVue, tardive, raison));
+            EXPECT_TRUE(raison.contains(u"un autre poste a pu répondre à cette question"_s))
+                << raison.toStdString();
+            EXPECT_EQ(
+                IdentiteBase::LireFichier(QDir(dossier).filePath(u"quillmare.sqlite"_s)).Firme, lue.Firme);
+        }
     }
     EXPECT_EQ(IdentiteBase::Lire(*mBase.Base()).Firme, premiere.Firme);
     EXPECT_EQ(decider(Source()).Demande, Question::Aucune);
@@ -1687,3 +1696,93 @@ TEST_F(DeplacementBaseTest, CopieDuDossierDuCabinetDemandeeUneFois)
 }
 
 } // namespace
+
+// The firm moved from A to B; then the program moves into A another database: another firm's (an identity of its
+// own), or a second firm started from a copy of the first's folder (the same identity). The first move's marker
+// stays in A, and a start of a workstation configured on A is asked to follow the firm's data to B, never opening the
+// database that came in. Only the firm's own move back from B takes the marker away, and that start opens it.
+TEST_F(DeplacementBaseTest, MarqueDUnDeplacementGardeeQuandUneAutreBaseArrive)
+{
+    using DecisionDonnees::Question;
+    enum class Arrivee { AutreFirme, MemeIdentite, Retour };
+    for (const Arrivee arrivee : {Arrivee::AutreFirme, Arrivee::MemeIdentite, Arrivee::Retour}) {
+        SCOPED_TRACE(static_cast<int>(arrivee));
+        TestSupport::BaseTemporaire x;
+        Ajouter(x.Base(), u"Boulangerie Martin"_s);
+        const QString a = QDir::cleanPath(x.Dossier().Chemin());
+        TestSupport::DossierTemporaire dossierB;
+        const QString b = QDir::cleanPath(dossierB.Chemin());
+        DeplacementBase premier(x.Chemin(), b);
+        ASSERT_EQ(Deplacer(premier, x.Base().get()), Resultat::Deplacee) << premier.Raison().toStdString();
+        const std::optional<MarqueDeplacement> marque = MarqueDeplacement::Lire(a);
+        ASSERT_TRUE(marque);
+
+        TestSupport::DossierTemporaire dossierC;
+        std::shared_ptr<Connexion> arrivante;
+        switch (arrivee) {
+        case Arrivee::AutreFirme: {
+            x.Base()->Fermer();
+            TestSupport::BaseTemporaire autre;
+            Ajouter(autre.Base(), u"Cabinet voisin"_s);
+            autre.Base()->Fermer();
+            ASSERT_TRUE(QFile::copy(autre.Chemin(), Connexion::CheminBase(dossierC.Chemin())));
+            arrivante = Connexion::OuvrirBase(dossierC.Chemin());
+            QString raison;
+            ASSERT_TRUE(IdentiteBase::Donner(*arrivante, raison).Connue()) << raison.toStdString();
+            break;
+        }
+        case Arrivee::MemeIdentite:
+            x.Base()->Fermer();
+            ASSERT_TRUE(QFile::copy(Connexion::CheminBase(b), Connexion::CheminBase(dossierC.Chemin())));
+            arrivante = Connexion::OuvrirBase(dossierC.Chemin());
+            Ajouter(arrivante, u"Second cabinet"_s);
+            break;
+        case Arrivee::Retour:
+            arrivante = x.Base();
+            Ajouter(arrivante, u"Garage Dupuis"_s);
+            break;
+        }
+        DeplacementBase second(arrivante->Chemin(), a);
+        const Resultat fin = Deplacer(second, arrivante.get());
+        arrivante->Fermer();
+        x.Base()->Fermer();
+        ASSERT_TRUE(fin == Resultat::Deplacee || fin == Resultat::SourceConservee)
+            << second.Raison().toStdString();
+        ASSERT_TRUE(QFile::exists(Connexion::CheminBase(a)));
+
+        const DecisionDonnees::Plan plan = PlanDemarrage(a);
+        if (arrivee == Arrivee::Retour) {
+            EXPECT_FALSE(MarqueDeplacement::Lire(a));
+            EXPECT_TRUE(Ouvre(plan));
+            EXPECT_EQ(Noms(a).size(), 2);
+            continue;
+        }
+        const std::optional<MarqueDeplacement> restee = MarqueDeplacement::Lire(a);
+        ASSERT_TRUE(restee);
+        EXPECT_EQ(restee->Identifiant, marque->Identifiant);
+        EXPECT_EQ(QDir::cleanPath(restee->Vers), b);
+        EXPECT_FALSE(Ouvre(plan));
+        EXPECT_FALSE(plan.BaseVue);
+        EXPECT_EQ(plan.Demande, Question::Suivre);
+        EXPECT_EQ(plan.DossierDonnees, b);
+        EXPECT_TRUE(std::none_of(plan.Retraits.cbegin(), plan.Retraits.cend(),
+            [](const DecisionDonnees::Retrait &r) { return r.Quoi == DecisionDonnees::Genre::Marque; }));
+        // Following leads to the firm's own data.
+        EXPECT_TRUE(Ouvre(PlanDemarrage(b)));
+        EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(b)).Firme, marque->Firme);
+    }
+}
+
+// Of two workstations giving a database its identity, only the one that wrote it says so.
+TEST_F(DeplacementBaseTest, IdentiteDonneeDiteParCeluiQuiLEcrit)
+{
+    auto autre = Connexion::OuvrirBase(Source());
+    QString raison;
+    bool donnee = false;
+    const IdentiteBase::Identite premiere = IdentiteBase::Donner(*mBase.Base(), raison, &donnee);
+    ASSERT_TRUE(premiere.Connue()) << raison.toStdString();
+    EXPECT_TRUE(donnee);
+    const IdentiteBase::Identite seconde = IdentiteBase::Donner(*autre, raison, &donnee);
+    EXPECT_EQ(seconde.Firme, premiere.Firme);
+    EXPECT_FALSE(donnee);
+}
