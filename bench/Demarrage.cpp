@@ -143,7 +143,9 @@ QString PreparerEssai(const QString &modele, const QString &nom)
     sqlite3_open(QFile::encodeName(Connexion::CheminBase(donnees)).constData(), &db);
     if (const IdentiteBase::Identite vue = IdentiteBase::Lire(db); vue.Connue()) {
         IdentiteBase::Identite situee;
-        if (IdentiteBase::Situer(db, vue, IdentiteBase::NoeudDossier(donnees), false, situee) != SQLITE_OK)
+        if (IdentiteBase::Situer(
+                db, vue, IdentiteBase::NoeudDossier(donnees), QDir::cleanPath(donnees), false, situee)
+            != SQLITE_OK)
             std::abort();
     }
     sqlite3_close(db);

@@ -1,5 +1,7 @@
 #include "placement/CheminsDonnees.h"
 
+#include "platform/OutilsDonnees.h"
+
 #include <QDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,7 +27,7 @@ bool MemeDossier(const QString &a, const QString &b)
 {
     const std::optional<QString> x = CheminConfigure(a);
     const std::optional<QString> y = CheminConfigure(b);
-    return x && y && *x == *y;
+    return x && y && OutilsDonnees::MemeChemin(*x, *y);
 }
 
 } // namespace CheminsDonnees

@@ -28,7 +28,7 @@
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
-using OutilsParametres::CheminNatif;
+using CheminsDonnees::Natif;
 
 namespace {
 
@@ -191,7 +191,7 @@ ConclusionAssistant::Issue ConclusionAssistant::DeplacerPuisRelancer(const QStri
     if (Environnement::Configuration) {
         try {
             ConfigurationDonnees::CommencerDeplacement(
-                *Environnement::Configuration, CheminNatif(cheminInitial), chemin);
+                *Environnement::Configuration, Natif(cheminInitial), chemin);
             ConfigurationDonnees::NoterDeplacementDemande(*Environnement::Configuration, chemin);
         } catch (const ErreurEntreeSortie &e) {
             Dialogues::Courant().Message(mFenetre,
@@ -215,8 +215,7 @@ ConclusionAssistant::Issue ConclusionAssistant::DeplacerPuisRelancer(const QStri
     ProgressionDeplacement::Deplacer(
         mFenetre, deplacement,
         [&raisonConfiguration, &cheminInitial](const QString &dossier, QString &raison) {
-            if (EcrireCheminDonnees(
-                    CheminNatif(dossier), &raisonConfiguration, false, CheminNatif(cheminInitial)))
+            if (EcrireCheminDonnees(Natif(dossier), &raisonConfiguration, false, Natif(cheminInitial)))
                 return true;
             raison = raisonConfiguration;
             return false;

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
-using OutilsParametres::CheminNatif;
+using CheminsDonnees::Natif;
 
 EtapeDonnees::EtapeDonnees(QWidget *parent)
     : EtapeAssistant(u"Page0"_s, u"Où ranger les données ?"_s,
@@ -69,7 +69,7 @@ void EtapeDonnees::PreparerTextes()
 {
     if (!Environnement::RepertoireDonnees.isEmpty()) {
         mRepertoireChoisi = Environnement::RepertoireDonnees;
-        mCheminInitial = CheminNatif(Environnement::RepertoireDonnees);
+        mCheminInitial = Natif(Environnement::RepertoireDonnees);
         mChampChemin->setText(mCheminInitial);
     }
     Diagnostiquer();
@@ -77,7 +77,7 @@ void EtapeDonnees::PreparerTextes()
 
 QString EtapeDonnees::CheminPropose() const
 {
-    return mRepertoireChoisi.isEmpty() ? mCheminInitial : CheminNatif(mRepertoireChoisi);
+    return mRepertoireChoisi.isEmpty() ? mCheminInitial : Natif(mRepertoireChoisi);
 }
 
 void EtapeDonnees::BoutonChoisirChemin_Pressed(QPushButton *)
@@ -87,7 +87,7 @@ void EtapeDonnees::BoutonChoisirChemin_Pressed(QPushButton *)
     if (dossier.isEmpty())
         return;
     mRepertoireChoisi = dossier;
-    mChampChemin->setText(CheminNatif(dossier));
+    mChampChemin->setText(Natif(dossier));
     Diagnostiquer();
 }
 
@@ -99,7 +99,7 @@ RefusEtape EtapeDonnees::Refus()
         return {OutilsDonnees::EstPlein(erreur)
                 ? DossierDonnees::TextePlein(erreur)
                 : u"Ce répertoire n'autorise pas l'écriture. Choisissez-en un autre."_s};
-    return {DossierDonnees::RaisonCheminRefuse(CheminNatif(mRepertoireChoisi))};
+    return {DossierDonnees::RaisonCheminRefuse(Natif(mRepertoireChoisi))};
 }
 
 void EtapeDonnees::Diagnostiquer()
@@ -121,7 +121,7 @@ void EtapeDonnees::Diagnostiquer()
         return;
     }
     if (DossierDonnees::ContientBase(mRepertoireChoisi)
-        && !OutilsDonnees::MemeChemin(CheminNatif(mRepertoireChoisi), mCheminInitial)) {
+        && !OutilsDonnees::MemeChemin(Natif(mRepertoireChoisi), mCheminInitial)) {
         Ecrire(mDiagnostic,
             u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle, et cet assistant n'aura "
             u"plus lieu d'être."_s,

@@ -153,7 +153,7 @@ void GroupeDonnees::Autoriser(bool autorise)
 void GroupeDonnees::Montrer()
 {
     if (!Environnement::RepertoireDonnees.isEmpty())
-        mCheminInitial = OutilsParametres::CheminNatif(Environnement::RepertoireDonnees);
+        mCheminInitial = CheminsDonnees::Natif(Environnement::RepertoireDonnees);
     mChamp->setText(mCheminInitial);
     mRepertoireChoisi = Environnement::RepertoireDonnees;
     Diagnostiquer(Environnement::RepertoireDonnees);
@@ -161,7 +161,7 @@ void GroupeDonnees::Montrer()
 
 QString GroupeDonnees::CheminChoisi() const
 {
-    return mRepertoireChoisi.isEmpty() ? mCheminInitial : OutilsParametres::CheminNatif(mRepertoireChoisi);
+    return mRepertoireChoisi.isEmpty() ? mCheminInitial : CheminsDonnees::Natif(mRepertoireChoisi);
 }
 
 void GroupeDonnees::Choisir()
@@ -171,7 +171,7 @@ void GroupeDonnees::Choisir()
     if (dossier.isEmpty())
         return;
     mRepertoireChoisi = dossier;
-    mChamp->setText(OutilsParametres::CheminNatif(dossier));
+    mChamp->setText(CheminsDonnees::Natif(dossier));
     Diagnostiquer(dossier);
     // Tied to the field, the diagnosis is read with it only: what the choice leads to is said once now, where the
     // user goes on, as the window shows it.
@@ -242,7 +242,7 @@ void GroupeDonnees::DeplacerBase()
             window(), TexteEchec(DeplacementBase::Resultat::CibleExistante, QString(), mRepertoireChoisi));
         return;
     }
-    const QString cheminCible = OutilsParametres::CheminNatif(mRepertoireChoisi);
+    const QString cheminCible = CheminsDonnees::Natif(mRepertoireChoisi);
     if (const QString refus = DossierDonnees::RaisonCheminRefuse(cheminCible); !refus.isEmpty()) {
         Dialogues::Courant().Message(window(), refus);
         return;
@@ -259,7 +259,7 @@ void GroupeDonnees::DeplacerBase()
 
     // Until the move names the new folder, quillmare.ini names the one that holds the data, never a folder saved
     // earlier for an empty database: a start after a move stopped at any step finds every record.
-    const QString quitte = OutilsParametres::CheminNatif(QFileInfo(source).absolutePath());
+    const QString quitte = CheminsDonnees::Natif(QFileInfo(source).absolutePath());
     if (Environnement::Configuration) {
         try {
             ConfigurationDonnees::CommencerDeplacement(*Environnement::Configuration, quitte, cheminCible);
@@ -277,16 +277,16 @@ void GroupeDonnees::DeplacerBase()
     ProgressionDeplacement::Deplacer(
         window(), deplacement,
         [this, quitte](const QString &dossier, QString &raison) {
-            return EcrireConfiguration(OutilsParametres::CheminNatif(dossier), &raison, false, quitte);
+            return EcrireConfiguration(CheminsDonnees::Natif(dossier), &raison, false, quitte);
         },
         Environnement::Base.get());
     const DeplacementBase::Resultat etat = deplacement.Etat();
     switch (etat) {
     case DeplacementBase::Resultat::Annulee:
         Environnement::JournaliserInfo(u"Déplacement de la base vers « "_s
-            + OutilsParametres::CheminNatif(mRepertoireChoisi)
+            + CheminsDonnees::Natif(mRepertoireChoisi)
             + u" » annulé : rien n'a été copié ni supprimé, la base reste dans « "_s
-            + OutilsParametres::CheminNatif(Environnement::RepertoireDonnees) + u" »."_s);
+            + CheminsDonnees::Natif(Environnement::RepertoireDonnees) + u" »."_s);
         Q_EMIT Pied(u"Déplacement annulé : rien n'a été copié ni supprimé."_s, Theme::CouleurAvertissement());
         return;
     case DeplacementBase::Resultat::EnCours:
@@ -306,14 +306,14 @@ void GroupeDonnees::DeplacerBase()
         const QString texte
             = TexteEchec(etat, OutilsDonnees::EnPhrase(deplacement.Raison()), mRepertoireChoisi);
         Environnement::JournaliserErreur(u"Déplacement de la base vers « "_s
-            + OutilsParametres::CheminNatif(mRepertoireChoisi) + u" » non abouti : "_s
+            + CheminsDonnees::Natif(mRepertoireChoisi) + u" » non abouti : "_s
             + QString(texte).replace(u"\n\n"_s, u" "_s));
         Dialogues::Courant().Message(window(), texte);
         return;
     }
     }
     if (Environnement::Journal)
-        Environnement::Journal->Info(u"Base déplacée vers "_s + OutilsParametres::CheminNatif(cible));
+        Environnement::Journal->Info(u"Base déplacée vers "_s + CheminsDonnees::Natif(cible));
     mBoutonDeplacer->setEnabled(false);
     ControlesFenetre::Ecrire(
         mDiagnostic, u"Base déplacée. Quillmare doit redémarrer pour l'utiliser."_s, Theme::CouleurSucces());

@@ -10,7 +10,6 @@
 #include "ui/settings/ControlesFenetre.h"
 
 #include <QBoxLayout>
-#include <QDir>
 #include <QLabel>
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,11 +35,6 @@ QString TexteRefus(int erreur)
     if (OutilsDonnees::EstPlein(erreur))
         return DossierDonnees::TextePlein(erreur);
     return TexteNonInscriptible;
-}
-
-QString CheminNatif(const QString &chemin)
-{
-    return QDir::toNativeSeparators(chemin);
 }
 
 bool EcrireSurFil(

@@ -18,8 +18,6 @@ extern const QString TexteInexistant;
 // The diagnosis of a folder that refused the probe (`erreur`, an errno): full, or closed to writing.
 QString TexteRefus(int erreur);
 
-QString CheminNatif(const QString &chemin);
-
 // A write of the settings row asked by the user, run off the window's thread: behind a commit that holds the
 // database (a busy disk, another workstation, this program's own workers) the window repaints meanwhile, the
 // user's input of the meanwhile dropped. The write is given the repository and nothing of the window; false and the

@@ -1,5 +1,6 @@
 #include "ui/settings/PageTraitement.h"
 
+#include "placement/Placement.h"
 #include "records/Parametre.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/accessibilite/Accessibilite.h"
@@ -117,7 +118,7 @@ void PageTraitement::BoutonChoisirExport_Pressed(QPushButton *)
         window(), u"Répertoire des exports Excel"_s, mExport->text().trimmed());
     if (dossier.isEmpty())
         return;
-    mExport->setText(OutilsParametres::CheminNatif(dossier));
+    mExport->setText(CheminsDonnees::Natif(dossier));
 }
 
 bool PageTraitement::EntierDepuisTexte(const QString &texte, qint64 &valeur)
