@@ -23,4 +23,10 @@ inline bool PeutContenir(QStringView texte)
     return texte.contains(u'&');
 }
 
+// The text decoded, or the text itself, without a copy, when it holds no "&".
+inline QString DecoderSiBesoin(const QString &texte)
+{
+    return PeutContenir(texte) ? Decoder(texte) : texte;
+}
+
 } // namespace EntitesCaracteres
