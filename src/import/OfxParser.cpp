@@ -248,7 +248,10 @@ qsizetype OfxParser::LireBalise(
         OuvrirBloc(bloc, ligne.LieuDe(chevron));
         return texte.indexOf(u'<', chevron + kDebut.size());
     }
-    if (initiale == u'/' && EstBalise(balise, kFin)) {
+    if (initiale == u'/') {
+        // A closing tag: only "</STMTTRN>" does anything.
+        if (!EstBalise(balise, kFin))
+            return texte.indexOf(u'<', chevron + 2);
         if (bloc.operation)
             TerminerBloc(bloc, resultat);
         return texte.indexOf(u'<', chevron + kFin.size());

@@ -171,3 +171,24 @@ TEST(ChaineTraitement, OfxLabelWithAnEntityBookedByItsRule)
             }));
     }
 }
+
+// The OFX twin of the QIF statement, which the end-to-end walk processes: the same operations, one label
+// written with "&amp;" read with its "&".
+TEST(ChaineTraitement, OfxTwinOfTheQifStatement)
+{
+    OfxParser lecteur;
+    const QList<OperationBancaire> ofx
+        = lecteur.Analyser(TestSupport::CheminFixture(u"pipeline_releve.ofx"_s));
+    EXPECT_EQ(
+        lecteur.Erreurs(), QStringList {u"ligne 78 : opération à montant nul ignorée (décision Q-05)"_s});
+    const QList<OperationBancaire> qif = LireReleve();
+    ASSERT_EQ(ofx.size(), qif.size());
+    for (qsizetype i = 0; i < qif.size(); ++i) {
+        EXPECT_EQ(ofx[i].DateOperation, qif[i].DateOperation) << i;
+        EXPECT_EQ(ofx[i].MontantSigneCts(), qif[i].MontantSigneCts()) << i;
+        EXPECT_EQ(ofx[i].NumeroCheque, qif[i].NumeroCheque) << i;
+        EXPECT_EQ(ofx[i].Libelle,
+            i == 2 ? u"VIR SEPA RECU /DE SARL DURAND & FILS FACTURE 2024-017"_s : qif[i].Libelle)
+            << i;
+    }
+}
