@@ -4,7 +4,11 @@
 #include "import/LibelleEnCours.h"
 #include "import/Montants.h"
 
+#include <bit>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,6 +24,48 @@ constexpr QStringView kMemo = u"<MEMO>";
 constexpr QStringView kIdentifiant = u"<FITID>";
 constexpr QStringView kCheque = u"<CHECKNUM>";
 constexpr QStringView kReference = u"<REFNUM>";
+
+// The index of the first "<" of the text from debut on, -1 when there is none; esperluette becomes true when an
+// "&" stands before it. One pass serves both characters; it runs over every character of the file, eight at a
+// time where the processor allows it.
+qsizetype ProchainChevron(QStringView texte, qsizetype debut, bool &esperluette)
+{
+    const char16_t *c = texte.utf16();
+    const qsizetype fin = texte.size();
+    bool et = false;
+    qsizetype i = debut;
+#if defined(__SSE2__)
+    const __m128i chevrons = _mm_set1_epi16(short(u'<'));
+    const __m128i esperluettes = _mm_set1_epi16(short(u'&'));
+    for (; fin - i >= 8; i += 8) {
+        const __m128i huit = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i));
+        // Two bits per unit: bit 2k for unit k.
+        const auto ch = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(huit, chevrons)));
+        const auto et8 = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(huit, esperluettes)));
+        if (ch != 0) {
+            const int rang = std::countr_zero(ch);
+            esperluette = et || (et8 & ((1u << rang) - 1)) != 0;
+            return i + rang / 2;
+        }
+        et = et || et8 != 0;
+    }
+#endif
+    for (; i < fin; ++i) {
+        if (c[i] == u'<') {
+            esperluette = et;
+            return i;
+        }
+        et |= c[i] == u'&';
+    }
+    esperluette = et;
+    return -1;
+}
+
+qsizetype ProchainChevron(QStringView texte, qsizetype debut)
+{
+    bool ignore = false;
+    return ProchainChevron(texte, debut, ignore);
+}
 
 } // namespace
 
@@ -218,14 +264,15 @@ void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBa
             if (ligne.Premier() == texte.size())
                 continue;
             const Balise &balise = *std::exchange(mEnAttente, nullptr);
-            chevron = texte.indexOf(u'<', ligne.Premier());
+            bool esperluette = false;
+            chevron = ProchainChevron(texte, ligne.Premier(), esperluette);
             if (chevron != ligne.Premier()) {
                 const qsizetype fin = chevron < 0 ? texte.size() : chevron;
                 AppliquerValeur(bloc, balise, Rogner(texte.sliced(ligne.Premier(), fin - ligne.Premier())),
-                    mLieuEnAttente);
+                    esperluette, mLieuEnAttente);
             }
         } else {
-            chevron = texte.indexOf(u'<');
+            chevron = ProchainChevron(texte, ligne.Premier());
         }
         while (chevron >= 0)
             chevron = LireBalise(bloc, ligne, chevron, resultat);
@@ -246,39 +293,46 @@ qsizetype OfxParser::LireBalise(
     const char16_t initiale = Majuscule(balise[1]);
     if (initiale == u'S' && EstBalise(balise, kDebut)) {
         OuvrirBloc(bloc, ligne.LieuDe(chevron));
-        return texte.indexOf(u'<', chevron + kDebut.size());
+        return ProchainChevron(texte, chevron + kDebut.size());
     }
     if (initiale == u'/') {
         // A closing tag: only "</STMTTRN>" does anything.
         if (!EstBalise(balise, kFin))
-            return texte.indexOf(u'<', chevron + 2);
+            return ProchainChevron(texte, chevron + 2);
         if (bloc.operation)
             TerminerBloc(bloc, resultat);
-        return texte.indexOf(u'<', chevron + kFin.size());
+        return ProchainChevron(texte, chevron + kFin.size());
     }
     if (bloc.operation) {
         for (const Balise &b : kBalises) {
             if (initiale != b.nom[1].unicode() || !EstBalise(balise, b.nom))
                 continue;
             const qsizetype debut = chevron + b.nom.size();
-            const qsizetype suivant = texte.indexOf(u'<', debut);
+            bool esperluette = false;
+            const qsizetype suivant = ProchainChevron(texte, debut, esperluette);
             const QStringView valeur
                 = Rogner(texte.sliced(debut, (suivant < 0 ? texte.size() : suivant) - debut));
             if (!valeur.isEmpty()) {
-                AppliquerValeur(bloc, b, valeur, ligne.LieuDe(chevron));
+                AppliquerValeur(bloc, b, valeur, esperluette, ligne.LieuDe(chevron));
             } else if (suivant < 0) {
                 mEnAttente = &b;
                 mLieuEnAttente = ligne.LieuDe(chevron);
             }
+            // The closing tag that follows a value in OFX 2 ("</NAME>") does nothing: the next tag is looked
+            // for past it at once.
+            if (suivant >= 0 && suivant + 2 < texte.size() && texte[suivant + 1] == u'/'
+                && Majuscule(texte[suivant + 2]) != u'S')
+                return ProchainChevron(texte, suivant + 2);
             return suivant;
         }
     }
-    return texte.indexOf(u'<', chevron + 1);
+    return ProchainChevron(texte, chevron + 1);
 }
 
-void OfxParser::AppliquerValeur(Bloc &bloc, const Balise &balise, QStringView valeur, Lieu lieu)
+void OfxParser::AppliquerValeur(
+    Bloc &bloc, const Balise &balise, QStringView valeur, bool esperluette, Lieu lieu)
 {
-    if (EntitesCaracteres::PeutContenir(valeur)) {
+    if (esperluette) {
         QStringView nonDecodee;
         mValeurDecodee = EntitesCaracteres::Decoder(valeur, &nonDecodee);
         // Only a label's value is reported: the entries carry it, where the other fields are read as numbers

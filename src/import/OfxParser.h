@@ -68,8 +68,9 @@ private:
     void OuvrirBloc(Bloc &bloc, Lieu lieu);
     // A "</STMTTRN>" or the end of the file: the open block is finalised, then kept or left out.
     void TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat);
-    // Decodes the value's references, then gives the value to the tag's effect unless it is empty.
-    void AppliquerValeur(Bloc &bloc, const Balise &balise, QStringView valeur, Lieu lieu);
+    // Decodes the value's references when it holds an "&" (esperluette), then gives the value to the tag's
+    // effect unless it is empty.
+    void AppliquerValeur(Bloc &bloc, const Balise &balise, QStringView valeur, bool esperluette, Lieu lieu);
     void LireType(Bloc &bloc, QStringView valeur, Lieu lieu);
     void LireDate(Bloc &bloc, QStringView valeur, Lieu lieu);
     void LireMontant(Bloc &bloc, QStringView valeur, Lieu lieu);
