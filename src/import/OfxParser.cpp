@@ -106,22 +106,44 @@ bool OfxParser::EstBalise(QStringView texte, QStringView balise)
     return true;
 }
 
-// A line being read. The place of a tag is its column in characters from 1, counted only for a tag that does
-// not start its line: the count goes forward from the last place counted, so a line of many tags (a whole file
-// on one line) is counted once, in linear time.
+// A line being read, possibly in pieces (a line longer than a block is walked in pieces cut before a "<"). The
+// place of a tag is its column in characters from 1, counted only for a tag that does not start its line: the
+// count goes forward from the last place counted, so a line of many tags (a whole file on one line) is counted
+// once, in linear time.
 class OfxParser::LigneLue
 {
 public:
-    LigneLue(QStringView texte, qint64 numero)
-        : mTexte(texte)
-        , mNumero(numero)
+    // Starts a line, or, when suite is true, takes the next piece of the line read so far (after Finir of the
+    // piece before); coupee tells that this piece is itself cut before a "<".
+    void Prendre(QStringView texte, qint64 numero, bool suite, bool coupee)
     {
-        while (mPremier < texte.size() && texte[mPremier].isSpace())
-            ++mPremier;
+        if (suite) {
+            // No tag of this piece starts the line.
+            mPremier = -1;
+        } else {
+            mCaracteres = 0;
+            mPremier = 0;
+            while (mPremier < texte.size() && texte[mPremier].isSpace())
+                ++mPremier;
+        }
+        mTexte = texte;
+        mNumero = numero;
+        mCompte = 0;
+        mCoupee = coupee;
     }
     QStringView Texte() const { return mTexte; }
-    // Index of the line's first character that is not white space; the line's size for a blank line.
+    // Index of the line's first character that is not white space (the line's size for a blank line); -1 in a
+    // piece that continues a line.
     qsizetype Premier() const { return mPremier; }
+    // True when the line goes on in the next piece, which starts with a tag.
+    bool Coupee() const { return mCoupee; }
+    // Counts the characters of a piece that the next one continues, while it can still be read: they come
+    // before the next piece's columns.
+    void Finir()
+    {
+        if (mCoupee)
+            LieuDe(mTexte.size());
+    }
     Lieu LieuDe(qsizetype index)
     {
         if (index == mPremier)
@@ -136,15 +158,17 @@ public:
 
 private:
     QStringView mTexte;
-    qint64 mNumero;
+    qint64 mNumero = 0;
     qsizetype mPremier = 0;
-    qsizetype mCompte = 0;  // units counted so far
-    qint64 mCaracteres = 0; // characters among them
+    qsizetype mCompte = 0;  // units of this piece counted so far
+    qint64 mCaracteres = 0; // characters of the line before mCompte
+    bool mCoupee = false;
 };
 
 bool OfxParser::ContientTransactions(const ContenuReleve &contenu)
 {
-    Lignes lignes(contenu);
+    // Pieces are cut before a "<": a "<STMTTRN>" always stands whole in one.
+    Lignes lignes(contenu, true);
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
         for (qsizetype chevron = ligne.indexOf(u'<'); chevron >= 0;
@@ -252,30 +276,38 @@ void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBa
 {
     Bloc bloc;
     mEnAttente = nullptr;
-    Lignes lignes(contenu);
+    Lignes lignes(contenu, true);
     QStringView texte;
+    LigneLue ligne;
+    bool suite = false;
     while (lignes.Suivante(texte)) {
         Avancer(lignes);
-        LigneLue ligne(texte, lignes.Numero());
+        ligne.Prendre(texte, lignes.Numero(), suite, lignes.Coupee());
+        suite = lignes.Coupee();
+        // Where the piece's text starts: past the line's leading blanks, or at the tag that a cut piece leaves.
+        const qsizetype debut = std::max<qsizetype>(ligne.Premier(), 0);
         qsizetype chevron = 0;
         if (mEnAttente) {
             // The tag that ended a line before without a value takes this line's text before any tag; a blank
             // line keeps it waiting, a line that starts with a tag leaves it without a value.
-            if (ligne.Premier() == texte.size())
+            if (debut == texte.size()) {
+                ligne.Finir();
                 continue;
+            }
             const Balise &balise = *std::exchange(mEnAttente, nullptr);
             bool esperluette = false;
-            chevron = ProchainChevron(texte, ligne.Premier(), esperluette);
-            if (chevron != ligne.Premier()) {
+            chevron = ProchainChevron(texte, debut, esperluette);
+            if (chevron != debut) {
                 const qsizetype fin = chevron < 0 ? texte.size() : chevron;
-                AppliquerValeur(bloc, balise, Rogner(texte.sliced(ligne.Premier(), fin - ligne.Premier())),
-                    esperluette, mLieuEnAttente);
+                AppliquerValeur(
+                    bloc, balise, Rogner(texte.sliced(debut, fin - debut)), esperluette, mLieuEnAttente);
             }
         } else {
-            chevron = ProchainChevron(texte, ligne.Premier());
+            chevron = ProchainChevron(texte, debut);
         }
         while (chevron >= 0)
             chevron = LireBalise(bloc, ligne, chevron, resultat);
+        ligne.Finir();
     }
     if (bloc.operation)
         TerminerBloc(bloc, resultat);
@@ -314,7 +346,7 @@ qsizetype OfxParser::LireBalise(
                 = Rogner(texte.sliced(debut, (suivant < 0 ? texte.size() : suivant) - debut));
             if (!valeur.isEmpty()) {
                 AppliquerValeur(bloc, b, valeur, esperluette, ligne.LieuDe(chevron));
-            } else if (suivant < 0) {
+            } else if (suivant < 0 && !ligne.Coupee()) {
                 mEnAttente = &b;
                 mLieuEnAttente = ligne.LieuDe(chevron);
             }

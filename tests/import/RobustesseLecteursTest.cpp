@@ -508,13 +508,17 @@ TEST(RobustesseLecteurs, OneLineFilesAndReferencesStayLinear)
     QByteArray uneLigne = "<OFX><BANKTRANLIST>";
     for (int i = 0; i < kNombre; ++i)
         uneLigne += "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1.00<NAME>A&amp;B</STMTTRN>";
-    uneLigne += "</BANKTRANLIST></OFX>";
+    // The line is walked in pieces of a block: the places of the last block's warnings count every piece.
+    const qsizetype dernierBloc = uneLigne.size();
+    uneLigne += "<STMTTRN><DTPOSTED>20241301<TRNAMT>-1.00</STMTTRN></BANKTRANLIST></OFX>";
     OfxParser lecteur;
     const QList<OperationBancaire> operations = lecteur.Analyser(dossier.Ecrire(u"une.ofx"_s, uneLigne));
     ASSERT_EQ(operations.size(), kNombre);
     EXPECT_EQ(operations.last().Libelle, u"A&B"_s);
     EXPECT_EQ(operations.last().LigneSource, 1);
-    EXPECT_TRUE(lecteur.Erreurs().isEmpty());
+    EXPECT_EQ(lecteur.Erreurs(),
+        (QStringList {u"ligne 1, colonne %1 : date invalide : 20241301"_s.arg(dernierBloc + 10),
+            u"ligne 1, colonne %1 : opération ignorée : date absente ou illisible"_s.arg(dernierBloc + 1)}));
 
     // Labels of 8 MB that are all "&" starting no reference, or long runs of "<" and of digits after "&#x": each
     // "&" and each "<" costs a bounded look ahead. The label keeps them as written, with one warning.
