@@ -100,7 +100,8 @@ protected:
     void Clore(const QList<OperationBancaire> &resultat, const QString &messageAucuneOperation);
 
     // The date year-month-day of the three numbers, or the empty text with the warning "date invalide : " +
-    // valeur (for the given line and column) when the day, month or year is out of range or the day does not exist in that month.
+    // valeur (for the given line and column) when the day, month or year is out of range or the day does not
+    // exist in that month.
     QString ControlerDate(
         qint64 annee, qint64 mois, qint64 jour, QStringView valeur, qint64 ligne, qint64 colonne = 0);
 
