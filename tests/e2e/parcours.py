@@ -46,7 +46,7 @@ OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext", "orca", "openb
 DELAI_FIN_DITE = 5.0
 NB_OPERATIONS_LONG = 500000
 
-# The statement tests/fixtures/pipeline_releve.ofx (the OFX twin of pipeline_releve.qif, one label written with "&amp;"),
+# The statement tests/fixtures/pipeline_releve.ofx (pipeline_releve.qif's twin, one label written with "&amp;"),
 # journal "BQ" on account 512100, with one rule LOYER -> 613200: the clipboard text is the entry lines, TAB between
 # fields, CR LF after each line.
 PRESSE_PAPIERS = (
