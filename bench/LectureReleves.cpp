@@ -1,5 +1,6 @@
 // Reading speed of the statement readers on generated statements of 1,000 to 1,000,000 operations, one
-// benchmark per format. Reports operations per second (items_per_second) and bytes per second.
+// benchmark per format, and the OFX 2 statement written on one line. Reports operations per second
+// (items_per_second) and bytes per second.
 // Also: the same QIF statement of about 1, 10 and 100 MB with each kind of line end (LF, CR LF, lone CR, a
 // random mixture, and lone CR in a marked file that is not valid UTF-8, which is decoded whole), and a
 // statement of 155 bytes, whose reading is mostly the fixed cost of opening and buffering the file.
@@ -45,16 +46,18 @@ bool LectureConforme(const QString &chemin, const GenerateurReleves::ReleveGener
 }
 
 // Each statement is generated, written and checked once per run, then read as many times as the benchmark
-// asks.
-template <typename Lecteur> Fichier FichierDe(FormatGenere format, qint64 nbOperations)
+// asks. On one line: the same statement with its line ends removed, as a minified file is written.
+template <typename Lecteur> Fichier FichierDe(FormatGenere format, qint64 nbOperations, bool uneLigne = false)
 {
     static QTemporaryDir dossier;
     static std::map<std::pair<int, qint64>, Fichier> fichiers;
-    const auto cle = std::make_pair(static_cast<int>(format), nbOperations);
+    const auto cle = std::make_pair(static_cast<int>(format) + (uneLigne ? 100 : 0), nbOperations);
     if (const auto trouve = fichiers.find(cle); trouve != fichiers.end())
         return trouve->second;
 
-    const GenerateurReleves::ReleveGenere releve = GenerateurReleves::Generer(format, nbOperations, 42);
+    GenerateurReleves::ReleveGenere releve = GenerateurReleves::Generer(format, nbOperations, 42);
+    if (uneLigne)
+        releve.Contenu.replace("\r", "").replace("\n", "");
     const QByteArray &contenu = releve.Contenu;
     Fichier f;
     f.chemin = dossier.filePath(QString::number(cle.first) + u'_' + QString::number(nbOperations) + u'.'
@@ -69,10 +72,10 @@ template <typename Lecteur> Fichier FichierDe(FormatGenere format, qint64 nbOper
     return f;
 }
 
-template <typename Lecteur> void Lire(benchmark::State &state, FormatGenere format)
+template <typename Lecteur> void Lire(benchmark::State &state, FormatGenere format, bool uneLigne = false)
 {
     const qint64 nbOperations = state.range(0);
-    const Fichier fichier = FichierDe<Lecteur>(format, nbOperations);
+    const Fichier fichier = FichierDe<Lecteur>(format, nbOperations, uneLigne);
     if (fichier.chemin.isEmpty()) {
         state.SkipWithError("fichier de relevé impossible à écrire");
         return;
@@ -108,6 +111,12 @@ void LireOfx1(benchmark::State &state)
 void LireOfx2(benchmark::State &state)
 {
     Lire<OfxParser>(state, FormatGenere::Ofx2);
+}
+
+// The OFX 2 statement written on one line, which the reader walks in pieces of a block cut before a tag.
+void LireOfx2UneLigne(benchmark::State &state)
+{
+    Lire<OfxParser>(state, FormatGenere::Ofx2, true);
 }
 
 enum class FinsDeLigne { Lf, CrLf, Cr, Melange, CrTexteEntier };
@@ -244,6 +253,7 @@ void LirePetitReleve(benchmark::State &state)
 BENCHMARK(LireQif)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LireOfx1)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LireOfx2)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LireOfx2UneLigne)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(LireFinsDeLigne, Lf, FinsDeLigne::Lf)
     ->RangeMultiplier(10)

@@ -179,8 +179,9 @@ ContenuReleve ContenuReleve::Lire(const QString &fichier, qsizetype tailleBloc)
     return contenu;
 }
 
-ContenuReleve::Lignes::Lignes(const ContenuReleve &contenu)
+ContenuReleve::Lignes::Lignes(const ContenuReleve &contenu, bool couperAuxChevrons)
     : mContenu(contenu)
+    , mCouper(couperAuxChevrons)
     , mDecodeur(
           QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
 {
@@ -204,6 +205,8 @@ bool ContenuReleve::Lignes::Suivante(QStringView &ligne)
     // line end is the first CR or LF met.
     qsizetype finLigne = -1;
     qsizetype suite = -1;
+    qsizetype examine = 0; // bytes of the next piece already searched, when this one is cut
+    bool coupee = false;
     while (finLigne < 0) {
         const char *debut = mTampon.constData() + mDebut;
         const char *fin = mTampon.constData() + mFin;
@@ -217,6 +220,17 @@ bool ContenuReleve::Lignes::Suivante(QStringView &ligne)
             finLigne = fin - debut;
             suite = finLigne;
             mTermine = true;
+        } else if (const char *chevron = mCouper && fin - debut >= mContenu.mTailleBloc && fl - debut > 1
+                ? static_cast<const char *>(std::memchr(debut + 1, '<', size_t(fl - debut - 1)))
+                : nullptr) {
+            // A line that fills a block: it is cut before its last "<" in the block rather than the buffer
+            // grown. The bytes up to fl hold no line end.
+            while (const void *autre = std::memchr(chevron + 1, '<', size_t(fl - chevron - 1)))
+                chevron = static_cast<const char *>(autre);
+            finLigne = chevron - debut;
+            suite = finLigne;
+            examine = fl - chevron;
+            coupee = true;
         } else {
             // No line end read yet, or a CR as the last byte read: whether a LF follows is in the next block.
             mExamine = fl - debut;
@@ -226,8 +240,10 @@ bool ContenuReleve::Lignes::Suivante(QStringView &ligne)
     Decoder(mTampon.constData() + mDebut, finLigne);
     ligne = mLigne;
     mDebut += suite;
-    mExamine = 0;
-    ++mNumero;
+    mExamine = examine;
+    if (!mCoupee)
+        ++mNumero;
+    mCoupee = coupee;
     return true;
 }
 

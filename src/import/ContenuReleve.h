@@ -40,15 +40,22 @@ public:
 
     // Walks the lines of the content in order, numbered from 1. The content must outlive the walk; several walks
     // may run side by side, each reading the file on its own.
+    //
+    // With couperAuxChevrons, a line longer than a block is given in pieces, each ending just before a "<" (the
+    // last one of the block), so that a file of tags written on one line is walked with a buffer of one block:
+    // the pieces of a line carry its number, Coupee() tells that the line goes on in the next piece. A line
+    // without any "<" past its start is given whole. (Not for a file decoded whole, already held in memory.)
     class Lignes
     {
     public:
-        explicit Lignes(const ContenuReleve &contenu);
-        // The next line, without its line end, as a view valid until the next call; false after the last. Raises
-        // ErreurEntreeSortie when the file cannot be opened or read.
+        explicit Lignes(const ContenuReleve &contenu, bool couperAuxChevrons = false);
+        // The next line or piece of a line, without its line end, as a view valid until the next call; false
+        // after the last. Raises ErreurEntreeSortie when the file cannot be opened or read.
         bool Suivante(QStringView &ligne);
         // Number of the line that Suivante gave last.
         qint64 Numero() const { return mNumero; }
+        // True when Suivante gave a piece cut before a "<": the next piece continues the same line.
+        bool Coupee() const { return mCoupee; }
         // The share of the content walked so far, from 0 to 1: where the next line starts, in the file's size.
         double Part() const;
         // Size of the walk's buffer: as the first pass's, larger only for a line longer than a block.
@@ -70,6 +77,8 @@ public:
         qsizetype mExamine = 0;   // bytes from mDebut already searched, none of them CR or LF
         bool mFinFichier = false; // nothing more to read after mFin
         bool mTermine = false;    // the last line was given
+        bool mCouper = false;     // lines longer than a block are given in pieces
+        bool mCoupee = false;     // the piece given last was cut before a "<"
         qint64 mNumero = 0;
         QString mLigne;           // the line decoded last
         QStringDecoder mDecodeur; // UTF-8 without any handling of a byte-order mark

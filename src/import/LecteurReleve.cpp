@@ -37,22 +37,33 @@ void LecteurReleve::Signaler(qint64 ligne, const QString &message)
         ++mNbAvertissementsOmis;
 }
 
-void LecteurReleve::AjouterMemo(LibelleEnCours &libelle, QStringView valeur, qint64 ligne)
+void LecteurReleve::Signaler(qint64 ligne, qint64 colonne, const QString &message)
+{
+    if (colonne <= 0)
+        Signaler(ligne, message);
+    else if (mErreurs.size() < kAvertissementsGardes)
+        mErreurs.append(u"ligne "_s % QString::number(ligne) % u", colonne "_s % QString::number(colonne)
+            % u" : "_s % message);
+    else
+        ++mNbAvertissementsOmis;
+}
+
+void LecteurReleve::AjouterMemo(LibelleEnCours &libelle, QStringView valeur, qint64 ligne, qint64 colonne)
 {
     if (!libelle.AjouterMemo(valeur))
-        Signaler(ligne, u"libellé trop long : ce mémo et les suivants sont ignorés"_s);
+        Signaler(ligne, colonne, u"libellé trop long : ce mémo et les suivants sont ignorés"_s);
 }
 
 void LecteurReleve::ValiderOperation(
-    OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat)
+    OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat, qint64 colonne)
 {
     if (operation.DateOperation.isEmpty()) {
-        Signaler(ligne, u"opération ignorée : date absente ou illisible"_s);
+        Signaler(ligne, colonne, u"opération ignorée : date absente ou illisible"_s);
         return;
     }
     if (operation.MontantCts == 0) {
         operation.Ignoree = true;
-        Signaler(ligne, u"opération à montant nul ignorée (décision Q-05)"_s);
+        Signaler(ligne, colonne, u"opération à montant nul ignorée (décision Q-05)"_s);
         return;
     }
     // The list grows geometrically as operations come, from what has been read: no room is reserved ahead
@@ -68,7 +79,8 @@ void LecteurReleve::Clore(const QList<OperationBancaire> &resultat, const QStrin
         mErreurs.append(u"… "_s % QString::number(mNbAvertissementsOmis) % u" autres avertissements"_s);
 }
 
-QString LecteurReleve::ControlerDate(qint64 annee, qint64 mois, qint64 jour, QStringView valeur, qint64 ligne)
+QString LecteurReleve::ControlerDate(
+    qint64 annee, qint64 mois, qint64 jour, QStringView valeur, qint64 ligne, qint64 colonne)
 {
     // A statement holds many operations of the same day, one after the other: they share one text.
     if (annee == mDerniereAnnee && mois == mDernierMois && jour == mDernierJour)
@@ -77,7 +89,7 @@ QString LecteurReleve::ControlerDate(qint64 annee, qint64 mois, qint64 jour, QSt
     // would produce carries a date that no accounting software accepts.
     if (jour < 1 || jour > 31 || mois < 1 || mois > 12 || annee < 1900 || annee > 2200
         || !QDate(int(annee), int(mois), int(jour)).isValid()) {
-        Signaler(ligne, u"date invalide : "_s % valeur);
+        Signaler(ligne, colonne, u"date invalide : "_s % valeur);
         return {};
     }
     // Built in place: this runs once per operation of files that may hold a million of them.

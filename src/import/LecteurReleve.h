@@ -54,6 +54,9 @@ protected:
     // Appends "ligne " + ligne + " : " + message to the warnings. Past kAvertissementsGardes warnings only
     // counts it: the memory of a file made of broken records stays bounded, and Clore reports the count.
     void Signaler(qint64 ligne, const QString &message);
+    // The same for a place within a line: "ligne " + ligne + ", colonne " + colonne + " : " + message, the column
+    // counted in characters from 1; a column of 0 (the place starts its line) gives the line alone.
+    void Signaler(qint64 ligne, qint64 colonne, const QString &message);
     static constexpr qsizetype kAvertissementsGardes = 10000;
 
     // The text without white space at both ends, like QStringView::trimmed, inline for the line loops.
@@ -84,20 +87,23 @@ protected:
     static QString SansCopie(QStringView texte) { return QString::fromRawData(texte.data(), texte.size()); }
 
     // Adds a memo line to the record's label; the first memo line that the label leaves out, being too long,
-    // gets a warning for its line.
-    void AjouterMemo(LibelleEnCours &libelle, QStringView valeur, qint64 ligne);
+    // gets a warning for its line (and column, when not 0).
+    void AjouterMemo(LibelleEnCours &libelle, QStringView valeur, qint64 ligne, qint64 colonne = 0);
 
     // Appends the operation to the result when it has a date and a non-zero amount; otherwise leaves it out
-    // with a warning for the given line (the record's first line).
-    void ValiderOperation(OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat);
+    // with a warning for the given line (the record's first line) and column (0: none said).
+    void ValiderOperation(
+        OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat, qint64 colonne = 0);
 
     // When nothing was kept and no reason is known yet, the reader's own message for a file without
     // operations; and, when warnings were only counted, a last warning "… N autres avertissements".
     void Clore(const QList<OperationBancaire> &resultat, const QString &messageAucuneOperation);
 
     // The date year-month-day of the three numbers, or the empty text with the warning "date invalide : " +
-    // valeur when the day, month or year is out of range or the day does not exist in that month.
-    QString ControlerDate(qint64 annee, qint64 mois, qint64 jour, QStringView valeur, qint64 ligne);
+    // valeur (for the given line and column) when the day, month or year is out of range or the day does not
+    // exist in that month.
+    QString ControlerDate(
+        qint64 annee, qint64 mois, qint64 jour, QStringView valeur, qint64 ligne, qint64 colonne = 0);
 
     // The number written by the digits of the text (other characters skipped). Saturates far above any date
     // part, so a long run of digits cannot overflow.

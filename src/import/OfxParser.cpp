@@ -1,7 +1,14 @@
 #include "import/OfxParser.h"
 
+#include "import/EntitesCaracteres.h"
 #include "import/LibelleEnCours.h"
 #include "import/Montants.h"
+
+#include <bit>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,6 +24,48 @@ constexpr QStringView kMemo = u"<MEMO>";
 constexpr QStringView kIdentifiant = u"<FITID>";
 constexpr QStringView kCheque = u"<CHECKNUM>";
 constexpr QStringView kReference = u"<REFNUM>";
+
+// The index of the first "<" of the text from debut on, -1 when there is none; esperluette becomes true when an
+// "&" stands before it. One pass serves both characters; it runs over every character of the file, eight at a
+// time where the processor allows it.
+qsizetype ProchainChevron(QStringView texte, qsizetype debut, bool &esperluette)
+{
+    const char16_t *c = texte.utf16();
+    const qsizetype fin = texte.size();
+    bool et = false;
+    qsizetype i = debut;
+#if defined(__SSE2__)
+    const __m128i chevrons = _mm_set1_epi16(short(u'<'));
+    const __m128i esperluettes = _mm_set1_epi16(short(u'&'));
+    for (; fin - i >= 8; i += 8) {
+        const __m128i huit = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i));
+        // Two bits per unit: bit 2k for unit k.
+        const auto ch = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(huit, chevrons)));
+        const auto et8 = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(huit, esperluettes)));
+        if (ch != 0) {
+            const int rang = std::countr_zero(ch);
+            esperluette = et || (et8 & ((1u << rang) - 1)) != 0;
+            return i + rang / 2;
+        }
+        et = et || et8 != 0;
+    }
+#endif
+    for (; i < fin; ++i) {
+        if (c[i] == u'<') {
+            esperluette = et;
+            return i;
+        }
+        et |= c[i] == u'&';
+    }
+    esperluette = et;
+    return -1;
+}
+
+qsizetype ProchainChevron(QStringView texte, qsizetype debut)
+{
+    bool ignore = false;
+    return ProchainChevron(texte, debut, ignore);
+}
 
 } // namespace
 
@@ -44,40 +93,94 @@ QString OfxParser::EnMajuscules(QStringView texte)
     return resultat;
 }
 
-bool OfxParser::EstBalise(QStringView ligne, QStringView balise)
+bool OfxParser::EstBalise(QStringView texte, QStringView balise)
 {
-    // The line's start upper-cased, compared with the tag (written in capitals). Done by hand because it runs
-    // for every line: ASCII letters are raised directly, any other character by its simple upper case.
-    if (ligne.size() < balise.size())
+    // The text's start upper-cased, compared with the tag (written in capitals). Done by hand because it runs
+    // for every tag: ASCII letters are raised directly, any other character by its simple upper case.
+    if (texte.size() < balise.size())
         return false;
     for (qsizetype i = 0; i < balise.size(); ++i) {
-        if (Majuscule(ligne[i]) != balise[i].unicode())
+        if (Majuscule(texte[i]) != balise[i].unicode())
             return false;
     }
     return true;
 }
 
-QStringView OfxParser::Valeur(QStringView ligne, QStringView balise)
+// A line being read, possibly in pieces (a line longer than a block is walked in pieces cut before a "<"). The
+// place of a tag is its column in characters from 1, counted only for a tag that does not start its line: the
+// count goes forward from the last place counted, so a line of many tags (a whole file on one line) is counted
+// once, in linear time.
+class OfxParser::LigneLue
 {
-    QStringView reste = ligne.sliced(balise.size());
-    const qsizetype chevron = reste.indexOf(u'<');
-    if (chevron >= 0)
-        reste = reste.first(chevron);
-    return Rogner(reste);
-}
+public:
+    // Starts a line, or, when suite is true, takes the next piece of the line read so far (after Finir of the
+    // piece before); coupee tells that this piece is itself cut before a "<".
+    void Prendre(QStringView texte, qint64 numero, bool suite, bool coupee)
+    {
+        if (suite) {
+            // No tag of this piece starts the line.
+            mPremier = -1;
+        } else {
+            mCaracteres = 0;
+            mPremier = 0;
+            while (mPremier < texte.size() && texte[mPremier].isSpace())
+                ++mPremier;
+        }
+        mTexte = texte;
+        mNumero = numero;
+        mCompte = 0;
+        mCoupee = coupee;
+    }
+    QStringView Texte() const { return mTexte; }
+    // Index of the line's first character that is not white space (the line's size for a blank line); -1 in a
+    // piece that continues a line.
+    qsizetype Premier() const { return mPremier; }
+    // True when the line goes on in the next piece, which starts with a tag.
+    bool Coupee() const { return mCoupee; }
+    // Counts the characters of a piece that the next one continues, while it can still be read: they come
+    // before the next piece's columns.
+    void Finir()
+    {
+        if (mCoupee)
+            LieuDe(mTexte.size());
+    }
+    Lieu LieuDe(qsizetype index)
+    {
+        if (index == mPremier)
+            return {mNumero, 0};
+        for (; mCompte < index; ++mCompte) {
+            // The low half of a surrogate pair belongs to the character its high half started.
+            if (!(mTexte[mCompte].isLowSurrogate() && mCompte > 0 && mTexte[mCompte - 1].isHighSurrogate()))
+                ++mCaracteres;
+        }
+        return {mNumero, mCaracteres + 1};
+    }
+
+private:
+    QStringView mTexte;
+    qint64 mNumero = 0;
+    qsizetype mPremier = 0;
+    qsizetype mCompte = 0;  // units of this piece counted so far
+    qint64 mCaracteres = 0; // characters of the line before mCompte
+    bool mCoupee = false;
+};
 
 bool OfxParser::ContientTransactions(const ContenuReleve &contenu)
 {
-    Lignes lignes(contenu);
+    // Pieces are cut before a "<": a "<STMTTRN>" always stands whole in one.
+    Lignes lignes(contenu, true);
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
-        if (EstBalise(Rogner(ligne), kDebut))
-            return true;
+        for (qsizetype chevron = ligne.indexOf(u'<'); chevron >= 0;
+             chevron = ligne.indexOf(u'<', chevron + 1)) {
+            if (EstBalise(ligne.sliced(chevron), kDebut))
+                return true;
+        }
     }
     return false;
 }
 
-QString OfxParser::ConvertirDate(QStringView valeur, qint64 ligne)
+QString OfxParser::ConvertirDate(QStringView valeur, Lieu lieu)
 {
     // Only the first eight digits count: the time of day, fractions of a second and time zone that may follow
     // are ignored, so nothing longer is ever turned into a number.
@@ -89,26 +192,25 @@ QString OfxParser::ConvertirDate(QStringView valeur, qint64 ligne)
             chiffres[nbChiffres++] = c.unicode() - u'0';
     }
     if (nbChiffres < 8) {
-        Signaler(ligne, u"date au format inattendu : "_s % valeur);
+        Signaler(lieu.ligne, lieu.colonne, u"date au format inattendu : "_s % valeur);
         return {};
     }
     const qint64 annee = chiffres[0] * 1000 + chiffres[1] * 100 + chiffres[2] * 10 + chiffres[3];
     const qint64 mois = chiffres[4] * 10 + chiffres[5];
     const qint64 jour = chiffres[6] * 10 + chiffres[7];
-    return ControlerDate(annee, mois, jour, valeur, ligne);
+    return ControlerDate(annee, mois, jour, valeur, lieu.ligne, lieu.colonne);
 }
 
-void OfxParser::Finaliser(
-    OperationBancaire &operation, QStringView type, QStringView texteMontant, qint64 ligne)
+void OfxParser::Finaliser(OperationBancaire &operation, QStringView type, QStringView texteMontant, Lieu lieu)
 {
     if (texteMontant.isEmpty()) {
-        Signaler(ligne, u"transaction sans montant"_s);
+        Signaler(lieu.ligne, lieu.colonne, u"transaction sans montant"_s);
         return;
     }
     qint64 montantCts = 0;
     bool negatif = false;
     if (!Montants::LireMontant(SansCopie(texteMontant), montantCts, negatif)) {
-        Signaler(ligne, u"montant illisible : "_s % texteMontant);
+        Signaler(lieu.ligne, lieu.colonne, u"montant illisible : "_s % texteMontant);
         return;
     }
     operation.MontantCts = montantCts;
@@ -116,7 +218,8 @@ void OfxParser::Finaliser(
         operation.EstDebit = true;
     } else if (EstTypeDebit(type)) {
         operation.EstDebit = true;
-        Signaler(ligne, u"type "_s % EnMajuscules(type) % u" sur un montant positif : sens déduit du type"_s);
+        Signaler(lieu.ligne, lieu.colonne,
+            u"type "_s % EnMajuscules(type) % u" sur un montant positif : sens déduit du type"_s);
     } else {
         operation.EstDebit = false;
     }
@@ -156,55 +259,133 @@ QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
     return resultat;
 }
 
-// The tags read inside a block, in the order in which a line is compared with them: the first that the line
-// carries decides, and a tag whose value is empty has no effect.
+// The tags read inside a block, in the order in which a tag is compared with them: the first that matches
+// decides, and a tag whose value is empty has no effect.
 const OfxParser::Balise OfxParser::kBalises[] = {
-    {kType, &OfxParser::LireType},
-    {kDate, &OfxParser::LireDate},
-    {kMontant, &OfxParser::LireMontant},
-    {kNom, &OfxParser::LireNom},
-    {kMemo, &OfxParser::LireMemo},
-    {kIdentifiant, &OfxParser::LireIdentifiant},
-    {kCheque, &OfxParser::LireCheque},
-    {kReference, &OfxParser::LireReference},
+    {kType, &OfxParser::LireType, false},
+    {kDate, &OfxParser::LireDate, false},
+    {kMontant, &OfxParser::LireMontant, false},
+    {kNom, &OfxParser::LireNom, true},
+    {kMemo, &OfxParser::LireMemo, true},
+    {kIdentifiant, &OfxParser::LireIdentifiant, false},
+    {kCheque, &OfxParser::LireCheque, false},
+    {kReference, &OfxParser::LireReference, false},
 };
 
 void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBancaire> &resultat)
 {
     Bloc bloc;
-    Lignes lignes(contenu);
-    QStringView ligneBrute;
-    while (lignes.Suivante(ligneBrute)) {
+    mEnAttente = nullptr;
+    Lignes lignes(contenu, true);
+    QStringView texte;
+    LigneLue ligne;
+    bool suite = false;
+    while (lignes.Suivante(texte)) {
         Avancer(lignes);
-        const QStringView ligne = Rogner(ligneBrute);
-        // Every tag starts with "<" and has a name: any other line (blank, header, text) carries nothing this
-        // reader reads.
-        if (ligne.size() < 2 || ligne.front() != u'<')
-            continue;
-        // The character after "<" rules out most tags before they are compared whole.
-        const char16_t initiale = Majuscule(ligne[1]);
-        if (initiale == u'S' && EstBalise(ligne, kDebut)) {
-            OuvrirBloc(bloc, lignes.Numero());
-        } else if (initiale == u'/' && EstBalise(ligne, kFin)) {
-            if (bloc.operation)
-                TerminerBloc(bloc, resultat);
-        } else if (bloc.operation) {
-            AppliquerBalise(bloc, ligne, initiale, lignes.Numero());
+        ligne.Prendre(texte, lignes.Numero(), suite, lignes.Coupee());
+        suite = lignes.Coupee();
+        // Where the piece's text starts: past the line's leading blanks, or at the tag that a cut piece leaves.
+        const qsizetype debut = std::max<qsizetype>(ligne.Premier(), 0);
+        qsizetype chevron = 0;
+        if (mEnAttente) {
+            // The tag that ended a line before without a value takes this line's text before any tag; a blank
+            // line keeps it waiting, a line that starts with a tag leaves it without a value.
+            if (debut == texte.size()) {
+                ligne.Finir();
+                continue;
+            }
+            const Balise &balise = *std::exchange(mEnAttente, nullptr);
+            bool esperluette = false;
+            chevron = ProchainChevron(texte, debut, esperluette);
+            if (chevron != debut) {
+                const qsizetype fin = chevron < 0 ? texte.size() : chevron;
+                AppliquerValeur(
+                    bloc, balise, Rogner(texte.sliced(debut, fin - debut)), esperluette, mLieuEnAttente);
+            }
+        } else {
+            chevron = ProchainChevron(texte, debut);
         }
+        while (chevron >= 0)
+            chevron = LireBalise(bloc, ligne, chevron, resultat);
+        ligne.Finir();
     }
     if (bloc.operation)
         TerminerBloc(bloc, resultat);
 }
 
-void OfxParser::OuvrirBloc(Bloc &bloc, qint64 ligne)
+qsizetype OfxParser::LireBalise(
+    Bloc &bloc, LigneLue &ligne, qsizetype chevron, QList<OperationBancaire> &resultat)
+{
+    const QStringView texte = ligne.Texte();
+    const QStringView balise = texte.sliced(chevron);
+    // Every tag has a name after its "<"; its first character rules out most tags before they are compared
+    // whole.
+    if (balise.size() < 2)
+        return -1;
+    const char16_t initiale = Majuscule(balise[1]);
+    if (initiale == u'S' && EstBalise(balise, kDebut)) {
+        OuvrirBloc(bloc, ligne.LieuDe(chevron));
+        return ProchainChevron(texte, chevron + kDebut.size());
+    }
+    if (initiale == u'/') {
+        // A closing tag: only "</STMTTRN>" does anything.
+        if (!EstBalise(balise, kFin))
+            return ProchainChevron(texte, chevron + 2);
+        if (bloc.operation)
+            TerminerBloc(bloc, resultat);
+        return ProchainChevron(texte, chevron + kFin.size());
+    }
+    if (bloc.operation) {
+        for (const Balise &b : kBalises) {
+            if (initiale != b.nom[1].unicode() || !EstBalise(balise, b.nom))
+                continue;
+            const qsizetype debut = chevron + b.nom.size();
+            bool esperluette = false;
+            const qsizetype suivant = ProchainChevron(texte, debut, esperluette);
+            const QStringView valeur
+                = Rogner(texte.sliced(debut, (suivant < 0 ? texte.size() : suivant) - debut));
+            if (!valeur.isEmpty()) {
+                AppliquerValeur(bloc, b, valeur, esperluette, ligne.LieuDe(chevron));
+            } else if (suivant < 0 && !ligne.Coupee()) {
+                mEnAttente = &b;
+                mLieuEnAttente = ligne.LieuDe(chevron);
+            }
+            // The closing tag that follows a value in OFX 2 ("</NAME>") does nothing: the next tag is looked
+            // for past it at once.
+            if (suivant >= 0 && suivant + 2 < texte.size() && texte[suivant + 1] == u'/'
+                && Majuscule(texte[suivant + 2]) != u'S')
+                return ProchainChevron(texte, suivant + 2);
+            return suivant;
+        }
+    }
+    return ProchainChevron(texte, chevron + 1);
+}
+
+void OfxParser::AppliquerValeur(
+    Bloc &bloc, const Balise &balise, QStringView valeur, bool esperluette, Lieu lieu)
+{
+    if (esperluette) {
+        QStringView nonDecodee;
+        mValeurDecodee = EntitesCaracteres::Decoder(valeur, &nonDecodee);
+        // Only a label's value is reported: the entries carry it, where the other fields are read as numbers
+        // or kept as references.
+        if (balise.libelle && !nonDecodee.isEmpty())
+            Signaler(lieu.ligne, lieu.colonne, u"entité non décodée, gardée telle quelle : "_s % nonDecodee);
+        valeur = Rogner(mValeurDecodee);
+    }
+    if (!valeur.isEmpty())
+        (this->*balise.effet)(bloc, valeur, lieu);
+}
+
+void OfxParser::OuvrirBloc(Bloc &bloc, Lieu lieu)
 {
     // A block that another one opens before it was closed is malformed: it is left out, and said so.
     if (bloc.operation)
-        Signaler(bloc.ligne, u"opération ignorée : transaction non terminée"_s);
+        Signaler(bloc.lieu.ligne, bloc.lieu.colonne, u"opération ignorée : transaction non terminée"_s);
     bloc.libelle.Prendre();
     bloc.operation.emplace();
-    bloc.operation->LigneSource = ligne;
-    bloc.ligne = ligne;
+    bloc.operation->LigneSource = lieu.ligne;
+    bloc.lieu = lieu;
     // Emptied without giving back their room, which the next values reuse.
     bloc.type.resize(0);
     bloc.texteMontant.resize(0);
@@ -213,63 +394,51 @@ void OfxParser::OuvrirBloc(Bloc &bloc, qint64 ligne)
 void OfxParser::TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat)
 {
     bloc.operation->Libelle = bloc.libelle.Prendre();
-    Finaliser(*bloc.operation, bloc.type, bloc.texteMontant, bloc.ligne);
-    ValiderOperation(std::move(*bloc.operation), bloc.ligne, resultat);
+    Finaliser(*bloc.operation, bloc.type, bloc.texteMontant, bloc.lieu);
+    ValiderOperation(std::move(*bloc.operation), bloc.lieu.ligne, resultat, bloc.lieu.colonne);
     bloc.operation.reset();
 }
 
-void OfxParser::AppliquerBalise(Bloc &bloc, QStringView ligne, char16_t initiale, qint64 n)
-{
-    for (const Balise &balise : kBalises) {
-        if (initiale != balise.nom[1].unicode() || !EstBalise(ligne, balise.nom))
-            continue;
-        const QStringView valeur = Valeur(ligne, balise.nom);
-        if (!valeur.isEmpty())
-            (this->*balise.effet)(bloc, valeur, n);
-        return;
-    }
-}
-
-void OfxParser::LireType(Bloc &bloc, QStringView valeur, qint64)
+void OfxParser::LireType(Bloc &bloc, QStringView valeur, Lieu)
 {
     bloc.type.resize(0);
     bloc.type.append(valeur);
 }
 
-void OfxParser::LireDate(Bloc &bloc, QStringView valeur, qint64 ligne)
+void OfxParser::LireDate(Bloc &bloc, QStringView valeur, Lieu lieu)
 {
-    const QString date = ConvertirDate(valeur, ligne);
+    const QString date = ConvertirDate(valeur, lieu);
     if (!date.isEmpty())
         bloc.operation->DateOperation = date;
 }
 
-void OfxParser::LireMontant(Bloc &bloc, QStringView valeur, qint64)
+void OfxParser::LireMontant(Bloc &bloc, QStringView valeur, Lieu)
 {
     bloc.texteMontant.resize(0);
     bloc.texteMontant.append(valeur);
 }
 
-void OfxParser::LireNom(Bloc &bloc, QStringView valeur, qint64)
+void OfxParser::LireNom(Bloc &bloc, QStringView valeur, Lieu)
 {
     bloc.libelle.Remplacer(valeur);
 }
 
-void OfxParser::LireMemo(Bloc &bloc, QStringView valeur, qint64 ligne)
+void OfxParser::LireMemo(Bloc &bloc, QStringView valeur, Lieu lieu)
 {
-    AjouterMemo(bloc.libelle, valeur, ligne);
+    AjouterMemo(bloc.libelle, valeur, lieu.ligne, lieu.colonne);
 }
 
-void OfxParser::LireIdentifiant(Bloc &bloc, QStringView valeur, qint64)
+void OfxParser::LireIdentifiant(Bloc &bloc, QStringView valeur, Lieu)
 {
     bloc.operation->Reference = valeur.toString();
 }
 
-void OfxParser::LireCheque(Bloc &bloc, QStringView valeur, qint64)
+void OfxParser::LireCheque(Bloc &bloc, QStringView valeur, Lieu)
 {
     bloc.operation->NumeroCheque = valeur.toString();
 }
 
-void OfxParser::LireReference(Bloc &bloc, QStringView valeur, qint64)
+void OfxParser::LireReference(Bloc &bloc, QStringView valeur, Lieu)
 {
     if (bloc.operation->Reference.isEmpty())
         bloc.operation->Reference = valeur.toString();

@@ -4,13 +4,19 @@
 #include "import/LibelleEnCours.h"
 
 #include <QList>
+#include <QString>
 #include <QStringView>
 #include <optional>
 
-// Reader of OFX statements, 1.x (SGML, closing tags optional) and 2 (XML), by one line-based method: one tag
-// per line, transaction blocks from "<STMTTRN>" to "</STMTTRN>", and within a block the tags TRNTYPE,
-// DTPOSTED, TRNAMT, NAME, MEMO, FITID, CHECKNUM and REFNUM. One operation per usable transaction; the
-// transactions it skips and the directions it deduces from the transaction type are reported in Erreurs.
+// Reader of OFX statements, 1.x (SGML, closing tags optional) and 2 (XML), by one method: the tags are found
+// wherever they stand (one per line, several on a line, or the whole file on one line), transaction blocks run
+// from "<STMTTRN>" to "</STMTTRN>", and within a block the tags TRNTYPE, DTPOSTED, TRNAMT, NAME, MEMO, FITID,
+// CHECKNUM and REFNUM give their values. A value is the text after its tag up to the next "<" on the same line;
+// a tag that ends its line with no value takes the next non-blank line's text before any "<", when that line
+// does not start with a tag. Character references in values are decoded (EntitesCaracteres); one kept as
+// written in a label's value is reported. One operation per usable transaction; the transactions it skips and
+// the directions it deduces from the transaction type are reported in Erreurs, each at the line of its tag,
+// with the tag's column when the tag does not start its line.
 class OfxParser : public LecteurReleve
 {
 public:
@@ -18,66 +24,82 @@ public:
 
     QList<OperationBancaire> Analyser(const QString &fichier) override;
     QString NomFormat() const override;
-    // Length of the longest label among the transactions whose amount was read, over every Analyser of this
-    // reader.
+    // Length in characters of the longest label (as decoded) among the transactions whose amount was read, over
+    // every Analyser of this reader.
     qint64 LongueurLibelleMaximale() const { return mLibelleMaximal; }
     // True when the longest label has 32 characters or more: the bank most likely cut its labels.
     bool LibellesTronques() const { return mLibelleMaximal >= 32; }
 
 private:
-    // The transaction block being read: its operation (none outside a block), its label, the number of its
-    // "<STMTTRN>" line, its transaction type and its amount text.
+    // Where a tag stands: its line, and its column in characters from 1, or 0 when the tag starts its line.
+    struct Lieu
+    {
+        qint64 ligne = 0;
+        qint64 colonne = 0;
+    };
+    // The transaction block being read: its operation (none outside a block), its label, the place of its
+    // "<STMTTRN>", its transaction type and its amount text.
     struct Bloc
     {
         std::optional<OperationBancaire> operation;
         LibelleEnCours libelle;
-        qint64 ligne = 0;
+        Lieu lieu;
         QString type;
         QString texteMontant;
     };
-    // What a tag read inside a block does with its value (never empty), found on the given line.
-    using Effet = void (OfxParser::*)(Bloc &bloc, QStringView valeur, qint64 ligne);
+    // What a tag read inside a block does with its value (never empty), found at the given place.
+    using Effet = void (OfxParser::*)(Bloc &bloc, QStringView valeur, Lieu lieu);
     struct Balise
     {
         QStringView nom;
         Effet effet;
+        bool libelle; // its value goes into the label
     };
     static const Balise kBalises[8];
+    // A line being read, with the columns of its places.
+    class LigneLue;
 
-    // The line loop: blocks opened, read and ended, each usable one appended to the result.
+    // The tag loop: blocks opened, read and ended, each usable one appended to the result.
     void LireTransactions(const ContenuReleve &contenu, QList<OperationBancaire> &resultat);
-    // A "<STMTTRN>" line: a new block, the one still open being left out with a warning.
-    void OuvrirBloc(Bloc &bloc, qint64 ligne);
-    // A "</STMTTRN>" line or the end of the file: the open block is finalised, then kept or left out.
+    // Reads the tag whose "<" stands at the given index of the line; answers the index of the next "<" of the
+    // line, -1 when there is none. A value-taking tag that ends its line without a value is left in enAttente.
+    qsizetype LireBalise(Bloc &bloc, LigneLue &ligne, qsizetype chevron, QList<OperationBancaire> &resultat);
+    // A "<STMTTRN>": a new block, the one still open being left out with a warning.
+    void OuvrirBloc(Bloc &bloc, Lieu lieu);
+    // A "</STMTTRN>" or the end of the file: the open block is finalised, then kept or left out.
     void TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat);
-    // Any other line inside a block: the first tag of kBalises that it carries takes its value. The initial is
-    // the line's character after "<", upper-cased.
-    void AppliquerBalise(Bloc &bloc, QStringView ligne, char16_t initiale, qint64 n);
-    void LireType(Bloc &bloc, QStringView valeur, qint64 ligne);
-    void LireDate(Bloc &bloc, QStringView valeur, qint64 ligne);
-    void LireMontant(Bloc &bloc, QStringView valeur, qint64 ligne);
-    void LireNom(Bloc &bloc, QStringView valeur, qint64 ligne);
-    void LireMemo(Bloc &bloc, QStringView valeur, qint64 ligne);
-    void LireIdentifiant(Bloc &bloc, QStringView valeur, qint64 ligne);
-    void LireCheque(Bloc &bloc, QStringView valeur, qint64 ligne);
+    // Decodes the value's references when it holds an "&" (esperluette), then gives the value to the tag's
+    // effect unless it is empty.
+    void AppliquerValeur(Bloc &bloc, const Balise &balise, QStringView valeur, bool esperluette, Lieu lieu);
+    void LireType(Bloc &bloc, QStringView valeur, Lieu lieu);
+    void LireDate(Bloc &bloc, QStringView valeur, Lieu lieu);
+    void LireMontant(Bloc &bloc, QStringView valeur, Lieu lieu);
+    void LireNom(Bloc &bloc, QStringView valeur, Lieu lieu);
+    void LireMemo(Bloc &bloc, QStringView valeur, Lieu lieu);
+    void LireIdentifiant(Bloc &bloc, QStringView valeur, Lieu lieu);
+    void LireCheque(Bloc &bloc, QStringView valeur, Lieu lieu);
     // "<REFNUM>" never replaces a reference already set (by "<FITID>" or an earlier "<REFNUM>").
-    void LireReference(Bloc &bloc, QStringView valeur, qint64 ligne);
+    void LireReference(Bloc &bloc, QStringView valeur, Lieu lieu);
 
-    // True when a line, trimmed, begins with "<STMTTRN>".
+    // True when a line holds "<STMTTRN>", anywhere in it.
     static bool ContientTransactions(const ContenuReleve &contenu);
-    // True when the line begins with the tag, case ignored (only the start of the line counts).
-    static bool EstBalise(QStringView ligne, QStringView balise);
-    // The rest of the line after the tag, cut before the next "<", trimmed.
-    static QStringView Valeur(QStringView ligne, QStringView balise);
+    // True when the text begins with the tag, case ignored.
+    static bool EstBalise(QStringView texte, QStringView balise);
     // A date whose first eight digits are year, month and day (later digits ignored), as year-month-day;
     // empty, with a warning, when refused.
-    QString ConvertirDate(QStringView valeur, qint64 ligne);
-    // Reads the amount and sets the direction at the end of a transaction block starting on the given line.
-    void Finaliser(OperationBancaire &operation, QStringView type, QStringView texteMontant, qint64 ligne);
+    QString ConvertirDate(QStringView valeur, Lieu lieu);
+    // Reads the amount and sets the direction at the end of a transaction block starting at the given place.
+    void Finaliser(OperationBancaire &operation, QStringView type, QStringView texteMontant, Lieu lieu);
     // True for the transaction types that turn an unsigned or positive amount into a debit (case ignored).
     static bool EstTypeDebit(QStringView type);
     // The text with every character in its simple upper case, as the tags and types are compared.
     static QString EnMajuscules(QStringView texte);
 
+    // A value-taking tag that ended its line without a value, waiting for the next non-blank line; none when
+    // null.
+    const Balise *mEnAttente = nullptr;
+    Lieu mLieuEnAttente;
+    // The last value whose references were decoded; its room is reused from value to value.
+    QString mValeurDecodee;
     qint64 mLibelleMaximal = 0;
 };

@@ -1,5 +1,6 @@
 #include "production/AnalyseRegles.h"
 
+#include "import/EntitesCaracteres.h"
 #include "production/InclusionsMotsCles.h"
 #include "records/NormalisationTexte.h"
 
@@ -31,12 +32,19 @@ QList<qsizetype> Filtrer(
     return positions;
 }
 
+QString MotCleCompare(const RegleVentilation &regle)
+{
+    if (!EntitesCaracteres::PeutContenir(regle.DeclencheurNormalise))
+        return regle.DeclencheurNormalise;
+    return NormalisationTexte::NormaliserTexte(EntitesCaracteres::Decoder(regle.DeclencheurNormalise));
+}
+
 qsizetype IndexRegleApplicable(const QList<RegleVentilation> &regles, const QString &libelle)
 {
     const QString normalise = NormalisationTexte::NormaliserTexte(libelle);
     qsizetype candidat = -1;
     for (qsizetype i = 0; i < regles.size(); ++i) {
-        const QString &motCle = regles[i].DeclencheurNormalise;
+        const QString motCle = MotCleCompare(regles[i]);
         if (!motCle.isEmpty() && normalise.contains(motCle, Qt::CaseInsensitive))
             candidat = i;
     }
@@ -79,9 +87,9 @@ RapportConflits ConstruireRapportConflits(
         for (qsizetype i = 0; i < n; ++i) {
             if ((i & 0x3FF) == 0 && arreter())
                 return interrompu;
-            if (regles[i].DeclencheurNormalise.isEmpty())
+            QString texte = MotCleCompare(regles[i]).toLower();
+            if (texte.isEmpty())
                 continue;
-            QString texte = regles[i].DeclencheurNormalise.toLower();
             auto trouve = index.find(texte);
             if (trouve == index.end()) {
                 trouve = index.insert(texte, static_cast<qint32>(textes.size()));

@@ -19,8 +19,12 @@ namespace AnalyseRegles {
 QList<qsizetype> Filtrer(
     const QList<RegleVentilation> &regles, const QList<QString> &comptesNormalises, const QString &filtre);
 
-// Position of the rule that decides for the label: the last one whose non-empty normalised keyword occurs in the
-// label as NormaliserTexte gives it (accents always folded); -1 when none does.
+// The keyword that a rule compares: its stored normalised keyword with its character references decoded and
+// normalised again, as the processing run reads it (a keyword typed "H&amp;M" is "h&m").
+QString MotCleCompare(const RegleVentilation &regle);
+
+// Position of the rule that decides for the label: the last one whose non-empty compared keyword (MotCleCompare)
+// occurs in the label as NormaliserTexte gives it (accents always folded); -1 when none does.
 qsizetype IndexRegleApplicable(const QList<RegleVentilation> &regles, const QString &libelle);
 
 // The pairs of rules whose keywords overlap, each as a block of lines led by a line break, in the order of the

@@ -1,17 +1,21 @@
 #include "production/VentilationService.h"
 
+#include "import/EntitesCaracteres.h"
 #include "records/NormalisationTexte.h"
 
 #include <algorithm>
 
 namespace {
 
+// Each keyword with its character references decoded, as the statement readers decode labels: a keyword
+// typed as a label used to read ("H&amp;M") matches the label as it now reads ("H&M").
 QStringList DeclencheursNormalises(const QList<RegleVentilation> &regles, bool ignorerAccents)
 {
     QStringList declencheurs;
     declencheurs.reserve(regles.size());
     for (const RegleVentilation &regle : regles)
-        declencheurs.append(NormalisationTexte::NormaliserSelonOption(regle.Declencheur, ignorerAccents));
+        declencheurs.append(NormalisationTexte::NormaliserSelonOption(
+            EntitesCaracteres::DecoderSiBesoin(regle.Declencheur), ignorerAccents));
     return declencheurs;
 }
 

@@ -4,7 +4,7 @@
 First start in an empty home folder -> first-run wizard (client file and journal) -> the chosen journal deleted
 through the "Bases" menu: one Return back on the choice page does not quit, and the journal is created again from
 "Créer un journal" -> a keyword rule typed as the rules window opens and added by Enter in its account field,
-through the "Bases" menu -> a QIF statement processed, from the choice page by Return alone ->
+through the "Bases" menu -> an OFX statement processed, from the choice page by Return alone ->
 the clipboard text checked byte for byte -> the XLSX export read with openpyxl -> the preview saved as PDF and read
 with pdftotext -> "Nouveau traitement": Return there opens the file dialog and never quits, and the statement is
 processed again by Return alone -> quit: the entries are handed to the desktop's clipboard manager
@@ -46,15 +46,16 @@ OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext", "orca", "openb
 DELAI_FIN_DITE = 5.0
 NB_OPERATIONS_LONG = 500000
 
-# The statement tests/fixtures/pipeline_releve.qif, journal "BQ" on account 512100, with one rule LOYER -> 613200:
-# the clipboard text is the entry lines, TAB between fields, CR LF after each line.
+# The statement tests/fixtures/pipeline_releve.ofx (pipeline_releve.qif's twin, one label written with "&amp;"),
+# journal "BQ" on account 512100, with one rule LOYER -> 613200: the clipboard text is the entry lines, TAB between
+# fields, CR LF after each line.
 PRESSE_PAPIERS = (
     "05/01/2024\tBQ\t613200\t\tLOYER GARAGE JANVIER\t1200,00\t0,00\tE\r\n"
     "05/01/2024\tBQ\t471000\t\tCB CARREFOUR MARKET 04/01\t45,20\t0,00\tE\r\n"
     "31/01/2024\tBQ\t471000\t\tFRAIS TENUE DE COMPTE\t12,00\t0,00\tE\r\n"
     "31/01/2024\tBQ\t512100\t\tCentralisation Banque\t0,00\t1257,20\tE\r\n"
     "12/02/2024\tBQ\t471000\t0001234\tCHEQUE\t350,00\t0,00\tE\r\n"
-    "15/02/2024\tBQ\t471000\t\tVIR SEPA RECU /DE SARL DURAND FACTURE 2024-017\t0,00\t2500,00\tE\r\n"
+    "15/02/2024\tBQ\t471000\t\tVIR SEPA RECU /DE SARL DURAND & FILS FACTURE 2024-017\t0,00\t2500,00\tE\r\n"
     "15/02/2024\tBQ\t471000\t\tCB CAFE DE LA GARE 14/02\t8,50\t0,00\tE\r\n"
     "28/02/2024\tBQ\t471000\t\tPRLV SEPA ÉLECTRICITÉ DE FRANCE ECH/240228\t89,90\t0,00\tE\r\n"
     "28/02/2024\tBQ\t512100\t\tCentralisation Banque\t2500,00\t0,00\tE\r\n"
@@ -88,8 +89,8 @@ class Parcours:
         for nom in ("ImportCOALA.png", "Quillmare - Manuel utilisateur.pdf"):
             if os.path.exists(os.path.join(dossier_exe, nom)):
                 shutil.copy2(os.path.join(dossier_exe, nom), self.app)
-        self.releve = os.path.join(self.sorties, "releve.qif")
-        shutil.copy2(os.path.join(sources, "tests", "fixtures", "pipeline_releve.qif"), self.releve)
+        self.releve = os.path.join(self.sorties, "releve.ofx")
+        shutil.copy2(os.path.join(sources, "tests", "fixtures", "pipeline_releve.ofx"), self.releve)
         self.base = os.path.join(self.home, "MARBELOT", "QUILLMARE", "DATA", "quillmare.sqlite")
         self.processus = None
         self.gestionnaire = None

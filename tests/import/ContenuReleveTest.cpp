@@ -164,3 +164,49 @@ TEST(ContenuReleve, ReadingErrors)
     QStringView ligne;
     EXPECT_THROW(lignes.Suivante(ligne), ErreurEntreeSortie);
 }
+
+// Lines longer than a block, walked in pieces cut before a "<": the pieces of each line make the line, each
+// after the first starts with "<" and carries the line's number, and the buffer stays one block. A long line
+// without "<" after its start is given whole; a marked file that is not UTF-8 (held whole) is never cut.
+TEST(ContenuReleve, LongLinesCutBeforeATag)
+{
+    std::mt19937 alea(7);
+    QByteArray octets;
+    for (int ligne = 0; ligne < 40; ++ligne) {
+        const int nbBalises = int(alea() % 60);
+        for (int i = 0; i < nbBalises; ++i)
+            octets += "<NAME>" + QByteArray(int(alea() % 12), char('A' + alea() % 26)) + "\xC3\xA9";
+        octets += alea() % 3 == 0 ? "\r\n" : alea() % 2 == 0 ? "\n" : "\r";
+    }
+    octets += QByteArray(100, 'z') + "\n<" + QByteArray(100, 'w');
+    DossierTemporaire dossier;
+    for (const QByteArray &fichier : {octets, QByteArray("\xEF\xBB\xBF\xFF" + octets)}) {
+        const QStringList attendues = LignesDuTexteEntier(fichier);
+        const ContenuReleve contenu = ContenuReleve::Lire(dossier.Ecrire(u"f.ofx"_s, fichier), 32);
+        ContenuReleve::Lignes lignes(contenu, true);
+        QStringList lues;
+        QStringView piece;
+        bool suite = false;
+        int nbCoupees = 0;
+        while (lignes.Suivante(piece)) {
+            if (suite) {
+                EXPECT_TRUE(piece.startsWith(u'<'));
+                lues.last() += piece;
+            } else {
+                lues.append(piece.toString());
+            }
+            EXPECT_EQ(lignes.Numero(), lues.size());
+            suite = lignes.Coupee();
+            nbCoupees += suite ? 1 : 0;
+        }
+        EXPECT_FALSE(suite);
+        EXPECT_EQ(lues, attendues);
+        if (fichier == octets) {
+            EXPECT_GT(nbCoupees, 20);
+            // Grown only for the last line, 101 bytes without a "<" after its start.
+            EXPECT_EQ(lignes.TailleTampon(), 128);
+        } else {
+            EXPECT_EQ(nbCoupees, 0);
+        }
+    }
+}

@@ -52,6 +52,7 @@ const char *const kFixtures[] = {
     "ofx1_simple.ofx",
     "ofx1_avertissements.ofx",
     "ofx2_simple.ofx",
+    "pipeline_releve.ofx",
 };
 
 // Everything a reading gives, as one text, to compare two readings at once.
@@ -188,6 +189,13 @@ TEST(RobustesseLecteurs, BinaryAndMixedGarbage)
         "<MEMO>A",
         "<FITID>1",
         "<REFNUM>",
+        "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1.00<NAME>A",
+        "</NAME></STMTTRN>",
+        "&amp;",
+        "&#x1F600;",
+        "&#",
+        "&",
+        ";",
         "\r",
         "\n",
         "\r\n",
@@ -490,4 +498,45 @@ TEST(RobustesseLecteurs, FillerFileUnderAnAddressSpaceLimit)
     ASSERT_TRUE(WIFEXITED(statutDense))
         << "signal " << (WIFSIGNALED(statutDense) ? WTERMSIG(statutDense) : 0);
     EXPECT_EQ(WEXITSTATUS(statutDense), 2);
+}
+
+TEST(RobustesseLecteurs, OneLineFilesAndReferencesStayLinear)
+{
+    DossierTemporaire dossier;
+    // 100,000 transactions on one line, each label holding an entity.
+    constexpr int kNombre = 100000;
+    QByteArray uneLigne = "<OFX><BANKTRANLIST>";
+    for (int i = 0; i < kNombre; ++i)
+        uneLigne += "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1.00<NAME>A&amp;B</STMTTRN>";
+    // The line is walked in pieces of a block: the places of the last block's warnings count every piece.
+    const qsizetype dernierBloc = uneLigne.size();
+    uneLigne += "<STMTTRN><DTPOSTED>20241301<TRNAMT>-1.00</STMTTRN></BANKTRANLIST></OFX>";
+    OfxParser lecteur;
+    const QList<OperationBancaire> operations = lecteur.Analyser(dossier.Ecrire(u"une.ofx"_s, uneLigne));
+    ASSERT_EQ(operations.size(), kNombre);
+    EXPECT_EQ(operations.last().Libelle, u"A&B"_s);
+    EXPECT_EQ(operations.last().LigneSource, 1);
+    EXPECT_EQ(lecteur.Erreurs(),
+        (QStringList {u"ligne 1, colonne %1 : date invalide : 20241301"_s.arg(dernierBloc + 10),
+            u"ligne 1, colonne %1 : opération ignorée : date absente ou illisible"_s.arg(dernierBloc + 1)}));
+
+    // Labels of 8 MB that are all "&" starting no reference, or long runs of "<" and of digits after "&#x": each
+    // "&" and each "<" costs a bounded look ahead. The label keeps them as written, with one warning.
+    const qsizetype kTaille = 8 * 1024 * 1024;
+    const QByteArray motifs[]
+        = {QByteArray(kTaille, '&'), QByteArray("&#x0000000000000").repeated(kTaille / 16)};
+    for (const QByteArray &motif : motifs) {
+        OfxParser l;
+        const QList<OperationBancaire> ops = l.Analyser(dossier.Ecrire(u"esperluettes.ofx"_s,
+            "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1.00<NAME>" + motif + "</NAME></STMTTRN>"));
+        ASSERT_EQ(ops.size(), 1);
+        EXPECT_EQ(ops[0].Libelle.size(), motif.size());
+        EXPECT_EQ(l.Erreurs().size(), 1);
+    }
+    OfxParser chevrons;
+    EXPECT_EQ(chevrons
+                  .Analyser(dossier.Ecrire(u"chevrons.ofx"_s,
+                      "<STMTTRN><DTPOSTED>20240115<TRNAMT>-1.00" + QByteArray(kTaille, '<') + "</STMTTRN>"))
+                  .size(),
+        1);
 }

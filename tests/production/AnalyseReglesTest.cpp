@@ -49,6 +49,11 @@ TEST(AnalyseRegles, RegleApplicableEstLaDerniereQuiSeDeclenche)
         {"accents du libellé repliés", {{u"electricite"_s, u"606"_s}}, u"PRLV SEPA ÉLECTRICITÉ"_s, 0},
         {"accents du mot-clé repliés", {{u"Électricité"_s, u"606"_s}}, u"PRLV ELECTRICITE"_s, 0},
         {"espaces intérieurs significatifs", {{u"carte  bleue"_s, u"626"_s}}, u"carte bleue"_s, -1},
+        // A keyword typed as labels used to read, with its references: it is compared as labels now read.
+        {"mot-clé avec entité", {{u"H&amp;M"_s, u"607"_s}}, u"CB H&M PARIS"_s, 0},
+        {"mot-clé avec référence numérique", {{u"L&#xC9;ON &amp; FILS"_s, u"411"_s}}, u"VIR LEON & FILS"_s,
+            0},
+        {"entité inconnue gardée", {{u"A&nbsp;B"_s, u"1"_s}}, u"X A&NBSP;B"_s, 0},
     };
     for (const CasLibelle &c : cas)
         EXPECT_EQ(AnalyseRegles::IndexRegleApplicable(Regles(c.Regles), c.Libelle), c.Attendu) << c.Nom;

@@ -2,6 +2,7 @@
 // both modes, compared line by line with the entries an accountant would write by hand.
 
 #include "import/Montants.h"
+#include "import/OfxParser.h"
 #include "import/QifParser.h"
 #include "production/CentralisationService.h"
 #include "production/VentilationService.h"
@@ -128,4 +129,66 @@ TEST(ChaineTraitement, AccentsCountWithoutTheFlag)
     for (const RegleVentilation &regle : ventilation.ReglesInactives(operations))
         inactives.append(regle.Declencheur);
     EXPECT_EQ(inactives, (QStringList {u"electricite"_s, u"EDF"_s}));
+}
+
+// An OFX label written with an entity, as OFX requires for "&", is booked by a rule typed as the user reads the
+// shop's name, and by a rule typed as the label used to read before entities were decoded; its entry line
+// carries the label as the bank meant it.
+TEST(ChaineTraitement, OfxLabelWithAnEntityBookedByItsRule)
+{
+    TestSupport::DossierTemporaire dossier;
+    const QString releve = dossier.Ecrire(u"releve.ofx"_s,
+        "<OFX><BANKTRANLIST>\n<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-45.20<NAME>CB H&amp;M PARIS"
+        "</STMTTRN>\n<STMTTRN><DTPOSTED>20240116<TRNAMT>-12.00<NAME>CB C&amp;A LYON</STMTTRN>\n"
+        "</BANKTRANLIST></OFX>");
+    OfxParser lecteur;
+    QList<OperationBancaire> operations = lecteur.Analyser(releve);
+    ASSERT_EQ(operations.size(), 2);
+    EXPECT_EQ(lecteur.Erreurs(), QStringList());
+
+    QList<RegleVentilation> regles;
+    for (const auto &[declencheur, compte] :
+        {std::pair {u"H&M"_s, u"607100"_s}, {u"c&amp;a"_s, u"607200"_s}}) {
+        RegleVentilation regle;
+        regle.Id = regles.size() + 1;
+        regle.Declencheur = declencheur;
+        regle.CompteAffectation = compte;
+        regles.append(regle);
+    }
+    for (const bool ignorerAccents : {true, false}) {
+        VentilationService ventilation(regles, u"471000"_s, ignorerAccents);
+        ventilation.Appliquer(operations);
+        EXPECT_EQ(ventilation.NbVentilees(), 2);
+        EXPECT_TRUE(ventilation.ReglesInactives(operations).isEmpty());
+        EXPECT_EQ(ventilation.RegleApplicable(u"CB C&A"_s)->CompteAffectation, u"607200"_s);
+        CentralisationService ligneALigne(u"BQ1"_s, u"512000"_s, QString(), false);
+        EXPECT_EQ(Table(ligneALigne.Produire(operations)),
+            (QStringList {
+                u"1|2024-01-15|BQ1|607100|CB H&M PARIS||45,20|0,00|V"_s,
+                u"2|2024-01-15|BQ1|512000|CB H&M PARIS||0,00|45,20|V"_s,
+                u"3|2024-01-16|BQ1|607200|CB C&A LYON||12,00|0,00|V"_s,
+                u"4|2024-01-16|BQ1|512000|CB C&A LYON||0,00|12,00|V"_s,
+            }));
+    }
+}
+
+// The OFX twin of the QIF statement, which the end-to-end walk processes: the same operations, one label
+// written with "&amp;" read with its "&".
+TEST(ChaineTraitement, OfxTwinOfTheQifStatement)
+{
+    OfxParser lecteur;
+    const QList<OperationBancaire> ofx
+        = lecteur.Analyser(TestSupport::CheminFixture(u"pipeline_releve.ofx"_s));
+    EXPECT_EQ(
+        lecteur.Erreurs(), QStringList {u"ligne 78 : opération à montant nul ignorée (décision Q-05)"_s});
+    const QList<OperationBancaire> qif = LireReleve();
+    ASSERT_EQ(ofx.size(), qif.size());
+    for (qsizetype i = 0; i < qif.size(); ++i) {
+        EXPECT_EQ(ofx[i].DateOperation, qif[i].DateOperation) << i;
+        EXPECT_EQ(ofx[i].MontantSigneCts(), qif[i].MontantSigneCts()) << i;
+        EXPECT_EQ(ofx[i].NumeroCheque, qif[i].NumeroCheque) << i;
+        EXPECT_EQ(ofx[i].Libelle,
+            i == 2 ? u"VIR SEPA RECU /DE SARL DURAND & FILS FACTURE 2024-017"_s : qif[i].Libelle)
+            << i;
+    }
 }
