@@ -721,6 +721,59 @@ class Parcours:
         self.attendre_parole("fermeture du choix du relevé", marque, lambda t: "Étape suivante" in t)
         self.focaliser(principale)
 
+    def vider_bus(self):
+        """Forgets the reports of the bus read so far, without waiting for it to fall quiet."""
+        while self.evenement_bus(0) is not None:
+            pass
+        self.changements = []
+
+    def dialogues_du_releve(self, principale, fois=10):
+        """The statement's file dialog, `fois` times in a row under a window manager, at a listening user's pace:
+        Ctrl+O, the statement's name typed a key every 0.3 s, Return; every other time a menu of the menu bar
+        opened and closed by Escape first. Each time the window is active again at the accessibility bus, not only
+        for the window manager (which already counts it active and gives it no new activation): the reader says
+        the control that has the focus, "Étape suivante", and Tab is said ("Quitter")."""
+        nom = os.path.basename(self.releve)
+        self.lancer_gestionnaire_fenetres()
+        try:
+            self.reactiver(principale)
+            for n in range(fois):
+                quoi = "choix du relevé n° %d%s" % (n + 1, ", après un menu fermé par Échap" if n % 2 else "")
+                if n % 2:
+                    self.ouvrir_menu("alt+f")
+                    time.sleep(0.5)
+                    self.touches("Escape")
+                    time.sleep(0.5)
+                avant = self.fenetres("^Choisissez le relevé bancaire$")
+                self.touches("ctrl+o")
+                dialogue = self.attendre(
+                    lambda: [i for i in self.fenetres("^Choisissez le relevé bancaire$") if i not in avant],
+                    "ouverture du choix du relevé (%s)" % quoi)[-1]
+                # The dialog said, its name field ready for the name.
+                self.attendre_lecteur(calme=0.5)
+                self.xdotool("type", "--delay", "300", nom)
+                time.sleep(0.5)
+                marque = self.marque_paroles()
+                self.touches("Return")
+                self.attendre(lambda: dialogue not in self.fenetres("^Choisissez le relevé bancaire$"),
+                              "fermeture du choix du relevé (%s)" % quoi)
+                if self.attendre_parole("fermeture du %s" % quoi, marque, lambda t: "Étape suivante" in t,
+                                        delai=15) is None:
+                    continue
+                marque = self.marque_paroles()
+                self.touches("Tab")
+                self.attendre_parole("Tab après le %s" % quoi, marque, lambda t: "Quitter" in t, delai=15)
+                self.vider_bus()
+            # Back on "Étape suivante", where the walk goes on.
+            marque = self.marque_paroles()
+            self.touches("shift+Tab")
+            self.attendre_parole("Maj+Tab après les choix du relevé", marque, lambda t: "Étape suivante" in t,
+                                 delai=15)
+            self.marquer_focus()
+        finally:
+            self.arreter_gestionnaire_fenetres()
+        self.focaliser(principale)
+
     def suppression_journal(self, principale):
         """The chosen journal deleted in "Bases" > "Journaux de banque…", the window closed by Escape: back on the
         choice page one Return does not end the program. The journal is then created again from the choice
@@ -1220,6 +1273,8 @@ class Parcours:
                              lambda t: "Journal de banque" in t and "Choisissez un journal" in t)
         self.etape = "choix du dossier, du journal et du relevé"
         self.choix(principale)
+        self.etape = "dix choix du relevé de suite, sous un gestionnaire de fenêtres"
+        self.dialogues_du_releve(principale)
         self.etape = "journal choisi supprimé (menu Bases), puis Entrée"
         self.suppression_journal(principale)
         self.etape = "règle de ventilation (menu Bases)"

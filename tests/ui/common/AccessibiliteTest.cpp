@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVersionNumber>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -534,7 +536,8 @@ void NoterActivations(QAccessibleEvent *evenement)
 
 // A window the focus comes back to as a dialog of its own closes is told active, then its focused control, also
 // after a menu opened and closed by Escape: the toolkit tells the window deactivated as the window system's focus
-// reaches it, before the program has made it its active window, and then nothing more.
+// reaches it, before the program has made it its active window, and then nothing more; with a pop-up still open,
+// the program does not even make it its active window. The control's focus is told once, after the activation.
 TEST(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
 {
     TestSupport::AnnoncesFocus annonces;
@@ -582,6 +585,29 @@ TEST(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
         suite.clear();
         dialogue.accept();
         verifier(menu ? "après un menu" : "dialogue seul");
+    }
+
+    // The window system's focus back on the window while a pop-up of the dialog (the list completing a name
+    // typed) is still open: the toolkit ignores that activation and leaves the program without an active window.
+    {
+        QDialog dialogue(&fenetre);
+        Placer<QLineEdit>(dialogue, u"Nom"_s, u"Nom du fichier"_s);
+        dialogue.show();
+        QApplication::setActiveWindow(&dialogue);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogue));
+        QMenu completion(&dialogue);
+        completion.addAction(u"releve.qif"_s);
+        completion.popup(dialogue.mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&completion));
+        suite.clear();
+        dialogue.hide();
+        fenetre.windowHandle()->requestActivate();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == fenetre.windowHandle(); }));
+        completion.close();
+        verifier("pop-up ouvert à l'activation");
+        EXPECT_EQ(QApplication::activeWindow(), &fenetre);
+        EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
     }
 
     QAccessible::installUpdateHandler(nullptr);

@@ -235,6 +235,8 @@ TEST_F(WndParametresTest, LesIssuesDuMotDePasseSontDites)
     Ouvrir();
     mFenetre->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    // Its activation told, at the event loop's next turn.
+    QCoreApplication::processEvents();
     QLineEdit *nouveau = mFenetre->ChampNouveauMdp();
     QLineEdit *confirmation = mFenetre->ChampConfirmationMdp();
     const auto saisir = [&](const QString &premier, const QString &second) {

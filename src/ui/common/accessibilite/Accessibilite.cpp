@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -459,13 +460,55 @@ void NoterActivationDite(QAccessibleEvent *evenement)
         VerifierActivationDite();
 }
 
+// How long the program may be left without an active window, its window focused, before it is given it.
+constexpr int DelaiActivationOublieeMs = 200;
+
+// The visible window of the program whose window has the window system's focus, if any.
+QWidget *FenetreDuFocus()
+{
+    QWindow *focus = QGuiApplication::focusWindow();
+    if (!focus)
+        return nullptr;
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (fenetre->isVisible() && fenetre->windowHandle() == focus)
+            return fenetre;
+    return nullptr;
+}
+
+// Whether the bridge last told `fenetre` deactivated.
+bool DiteInactive(const QWidget *fenetre)
+{
+    const QVariant dite = fenetre ? fenetre->property(ProprieteActivationDite) : QVariant();
+    return dite.isValid() && !dite.toBool();
+}
+
 void DireActivationManquee()
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // The window system's focus reached a window of the program while a pop-up was still open (the file dialog's
+    // list of names completing the one typed, a menu closing): the toolkit takes such an activation for a late
+    // one of the pop-up's and ignores it, and the program is left without an active window, its window focused
+    // for the window system and the window manager, which gives no new activation. Once that has lasted beyond
+    // the toolkit's own moves between windows, the window is made the active one, as the toolkit does for any
+    // other activation.
+    const auto sansActive = [] {
+        QWidget *focus = FenetreDuFocus();
+        const bool seule = !QApplication::activeWindow() && !QApplication::activePopupWidget() && focus
+            && (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == focus);
+        return seule ? focus : nullptr;
+    };
+    if (QWidget *focus = sansActive()) {
+        QTimer::singleShot(DelaiActivationOublieeMs, focus, [sansActive, fenetre = QPointer<QWidget>(focus)] {
+            if (fenetre && sansActive() == fenetre)
+                QApplication::setActiveWindow(fenetre);
+        });
+        return;
+    }
+#endif
     QWidget *fenetre = QApplication::activeWindow();
     if (!fenetre || QApplication::activePopupWidget() || !fenetre->isVisible())
         return;
-    const QVariant dite = fenetre->property(ProprieteActivationDite);
-    if (!dite.isValid() || dite.toBool())
+    if (!DiteInactive(fenetre))
         return;
     QAccessible::State active;
     active.active = true;
@@ -577,11 +620,20 @@ void Filtrer(QAccessibleEvent *evenement)
     if (DebitRegion *region = DebitRegion::De(evenement->object()); region && !region->Laisser(evenement))
         return;
     if (evenement->type() == QAccessible::Focus) {
-        gFocusDit = evenement->object();
+        QObject *objet = evenement->object();
         // A cell of a list has no object of its own: its list's.
-        for (QAccessibleInterface *interface = evenement->accessibleInterface(); !gFocusDit && interface;
+        for (QAccessibleInterface *interface = evenement->accessibleInterface(); !objet && interface;
              interface = interface->parent())
-            gFocusDit = interface->object();
+            objet = interface->object();
+        auto *controle = qobject_cast<QWidget *>(objet);
+        if (controle && controle->window() == QApplication::activeWindow()
+            && DiteInactive(controle->window())) {
+            // The focus given as the program makes active a window told deactivated: a reader would drop it.
+            // It is told once the window's activation has been.
+            VerifierActivationDite();
+            return;
+        }
+        gFocusDit = objet;
         Transmettre(evenement);
         return;
     }
