@@ -290,7 +290,8 @@ TEST(AccessibiliteChamps, ReadWholeAtEveryOffset)
     QAccessibleInterface *interfaceSecret = QAccessible::queryAccessibleInterface(secret);
     EXPECT_TRUE(interfaceSecret->state().passwordEdit);
     EXPECT_EQ(interfaceSecret->textInterface()->characterCount(), 6);
-    EXPECT_TRUE(interfaceSecret->textInterface()->text(0, 6).isEmpty());
+    EXPECT_EQ(interfaceSecret->textInterface()->text(0, 6), u"******"_s);
+    EXPECT_EQ(interfaceSecret->textInterface()->text(2, 3), u"*"_s);
     EXPECT_EQ(interfaceSecret->text(QAccessible::Value), u"******"_s);
 }
 
