@@ -1112,6 +1112,53 @@ class Parcours:
         if avant:
             self.ecarts_focus.append("lecteur d'écran : traitement long dit terminé avant la fin : %s" % avant)
 
+    def apercu_long(self, principale):
+        """In the preview of the long run, each move says the new row, the fields of its own line: PageDown three
+        times from the first line (each further on), Ctrl+End (the last line), Up (the one before), Ctrl+Home (the
+        first)."""
+        lot = self.sql("SELECT MAX(id) FROM lot_traitement")
+        total = int(self.sql("SELECT COUNT(*) FROM ecriture_lot WHERE lot_id = %s" % lot) or "0")
+        if total == 0:
+            self.echouer("le lot du traitement long n'a pas de lignes")
+
+        def lignes(debut, nombre):
+            """The account, label and amount of `nombre` lines from the line `debut` (from 0), as the preview
+            shows them."""
+            r = self.sql("SELECT compte, libelle, debit_cts + credit_cts FROM ecriture_lot WHERE lot_id = %s "
+                         "ORDER BY ligne LIMIT %d OFFSET %d" % (lot, nombre, debut))
+            champs = []
+            for ligne in r.split("\n"):
+                compte, libelle, montant = ligne.split("|")
+                champs.append((compte, libelle, "%d,%02d" % (int(montant) // 100, int(montant) % 100)))
+            return champs
+
+        def rangee(quoi, touche, debut, nombre=1):
+            """Presses `touche` and answers the line, among `nombre` from `debut`, whose row the reader said."""
+            candidates = lignes(debut, nombre)
+
+            def dite(t):
+                return next((debut + i for i, c in enumerate(candidates) if all(x in t for x in c)), None)
+            marque = self.marque_paroles()
+            self.touches(touche)
+            resultat = self.attendre_parole(quoi, marque, lambda t: dite(t) is not None, delai=15)
+            return dite(resultat[1]) if resultat else None
+
+        self.focaliser(principale)
+        # The run's end leaves the focus on its log: Tab to the preview, on its first line.
+        marque = self.marque_paroles()
+        self.touches("Tab")
+        self.attendre_parole("aperçu atteint par Tab", marque, lambda t: "Aperçu des écritures produites" in t,
+                             delai=15)
+        ligne = 0
+        for n in range(3):
+            suivante = rangee("aperçu, Page suivante n° %d" % (n + 1), "Next", ligne + 1, 60)
+            if suivante is None:
+                break
+            ligne = suivante
+        rangee("aperçu, Ctrl+Fin", "ctrl+End", total - 1)
+        rangee("aperçu, Haut à la fin", "Up", total - 2)
+        rangee("aperçu, Ctrl+Début", "ctrl+Home", 0)
+
     def traitement(self, principale, lots=1):
         self.focaliser(principale)
         # The statement was chosen last: the focus is on "Étape suivante". Return there shows the options, with
@@ -1334,6 +1381,8 @@ class Parcours:
         self.molette_journaux(principale)
         self.etape = "traitement long, sa fin dite"
         self.traitement_long(principale)
+        self.etape = "aperçu du traitement long, chaque rangée dite"
+        self.apercu_long(principale)
         self.etape = "seconde sortie"
         self.quitter(principale)
         self.etape = "journal sans site de mise à jour"
