@@ -722,6 +722,59 @@ class Parcours:
         self.attendre_parole("fermeture du choix du relevé", marque, lambda t: "Étape suivante" in t)
         self.focaliser(principale)
 
+    def vider_bus(self):
+        """Forgets the reports of the bus read so far, without waiting for it to fall quiet."""
+        while self.evenement_bus(0) is not None:
+            pass
+        self.changements = []
+
+    def dialogues_du_releve(self, principale, fois=10):
+        """The statement's file dialog, `fois` times in a row under a window manager, at a listening user's pace:
+        Ctrl+O, the statement's name typed a key every 0.3 s, Return; every other time a menu of the menu bar
+        opened and closed by Escape first. Each time the window is active again at the accessibility bus, not only
+        for the window manager (which already counts it active and gives it no new activation): the reader says
+        the control that has the focus, "Étape suivante", and Tab is said ("Quitter")."""
+        nom = os.path.basename(self.releve)
+        self.lancer_gestionnaire_fenetres()
+        try:
+            self.reactiver(principale)
+            for n in range(fois):
+                quoi = "choix du relevé n° %d%s" % (n + 1, ", après un menu fermé par Échap" if n % 2 else "")
+                if n % 2:
+                    self.ouvrir_menu("alt+f")
+                    time.sleep(0.5)
+                    self.touches("Escape")
+                    time.sleep(0.5)
+                avant = self.fenetres("^Choisissez le relevé bancaire$")
+                self.touches("ctrl+o")
+                dialogue = self.attendre(
+                    lambda: [i for i in self.fenetres("^Choisissez le relevé bancaire$") if i not in avant],
+                    "ouverture du choix du relevé (%s)" % quoi)[-1]
+                # The dialog said, its name field ready for the name.
+                self.attendre_lecteur(calme=0.5)
+                self.xdotool("type", "--delay", "300", nom)
+                time.sleep(0.5)
+                marque = self.marque_paroles()
+                self.touches("Return")
+                self.attendre(lambda: dialogue not in self.fenetres("^Choisissez le relevé bancaire$"),
+                              "fermeture du choix du relevé (%s)" % quoi)
+                if self.attendre_parole("fermeture du %s" % quoi, marque, lambda t: "Étape suivante" in t,
+                                        delai=15) is None:
+                    continue
+                marque = self.marque_paroles()
+                self.touches("Tab")
+                self.attendre_parole("Tab après le %s" % quoi, marque, lambda t: "Quitter" in t, delai=15)
+                self.vider_bus()
+            # Back on "Étape suivante", where the walk goes on.
+            marque = self.marque_paroles()
+            self.touches("shift+Tab")
+            self.attendre_parole("Maj+Tab après les choix du relevé", marque, lambda t: "Étape suivante" in t,
+                                 delai=15)
+            self.marquer_focus()
+        finally:
+            self.arreter_gestionnaire_fenetres()
+        self.focaliser(principale)
+
     def suppression_journal(self, principale):
         """The chosen journal deleted in "Bases" > "Journaux de banque…", the window closed by Escape: back on the
         choice page one Return does not end the program. The journal is then created again from the choice
@@ -1060,6 +1113,53 @@ class Parcours:
         if avant:
             self.ecarts_focus.append("lecteur d'écran : traitement long dit terminé avant la fin : %s" % avant)
 
+    def apercu_long(self, principale):
+        """In the preview of the long run, each move says the new row, the fields of its own line: PageDown three
+        times from the first line (each further on), Ctrl+End (the last line), Up (the one before), Ctrl+Home (the
+        first)."""
+        lot = self.sql("SELECT MAX(id) FROM lot_traitement")
+        total = int(self.sql("SELECT COUNT(*) FROM ecriture_lot WHERE lot_id = %s" % lot) or "0")
+        if total == 0:
+            self.echouer("le lot du traitement long n'a pas de lignes")
+
+        def lignes(debut, nombre):
+            """The account, label and amount of `nombre` lines from the line `debut` (from 0), as the preview
+            shows them."""
+            r = self.sql("SELECT compte, libelle, debit_cts + credit_cts FROM ecriture_lot WHERE lot_id = %s "
+                         "ORDER BY ligne LIMIT %d OFFSET %d" % (lot, nombre, debut))
+            champs = []
+            for ligne in r.split("\n"):
+                compte, libelle, montant = ligne.split("|")
+                champs.append((compte, libelle, "%d,%02d" % (int(montant) // 100, int(montant) % 100)))
+            return champs
+
+        def rangee(quoi, touche, debut, nombre=1):
+            """Presses `touche` and answers the line, among `nombre` from `debut`, whose row the reader said."""
+            candidates = lignes(debut, nombre)
+
+            def dite(t):
+                return next((debut + i for i, c in enumerate(candidates) if all(x in t for x in c)), None)
+            marque = self.marque_paroles()
+            self.touches(touche)
+            resultat = self.attendre_parole(quoi, marque, lambda t: dite(t) is not None, delai=15)
+            return dite(resultat[1]) if resultat else None
+
+        self.focaliser(principale)
+        # The run's end leaves the focus on its log: Tab to the preview, on its first line.
+        marque = self.marque_paroles()
+        self.touches("Tab")
+        self.attendre_parole("aperçu atteint par Tab", marque, lambda t: "Aperçu des écritures produites" in t,
+                             delai=15)
+        ligne = 0
+        for n in range(3):
+            suivante = rangee("aperçu, Page suivante n° %d" % (n + 1), "Next", ligne + 1, 60)
+            if suivante is None:
+                break
+            ligne = suivante
+        rangee("aperçu, Ctrl+Fin", "ctrl+End", total - 1)
+        rangee("aperçu, Haut à la fin", "Up", total - 2)
+        rangee("aperçu, Ctrl+Début", "ctrl+Home", 0)
+
     def traitement(self, principale, lots=1):
         self.focaliser(principale)
         # The statement was chosen last: the focus is on "Étape suivante". Return there shows the options, with
@@ -1221,6 +1321,8 @@ class Parcours:
                              lambda t: "Journal de banque" in t and "Choisissez un journal" in t)
         self.etape = "choix du dossier, du journal et du relevé"
         self.choix(principale)
+        self.etape = "dix choix du relevé de suite, sous un gestionnaire de fenêtres"
+        self.dialogues_du_releve(principale)
         self.etape = "journal choisi supprimé (menu Bases), puis Entrée"
         self.suppression_journal(principale)
         self.etape = "règle de ventilation (menu Bases)"
@@ -1280,6 +1382,8 @@ class Parcours:
         self.molette_journaux(principale)
         self.etape = "traitement long, sa fin dite"
         self.traitement_long(principale)
+        self.etape = "aperçu du traitement long, chaque rangée dite"
+        self.apercu_long(principale)
         self.etape = "seconde sortie"
         self.quitter(principale)
         self.etape = "journal sans site de mise à jour"

@@ -259,6 +259,13 @@ void CadreListe::AfficherEchec(const QString &texte)
     StylesControles::DefinirCouleurTexte(Compteur, Theme::CouleurAvertissement());
 }
 
+QString CadreListe::EtatAffiche() const
+{
+    if (!MessageVide->isHidden())
+        return MessageVide->text();
+    return Compteur->accessibleName().isEmpty() ? Compteur->text() : Compteur->accessibleName();
+}
+
 void CadreListe::ActiverBoutonsLigne(bool actifs)
 {
     BoutonModifier->setEnabled(actifs);

@@ -65,6 +65,8 @@ public:
     // The counter's text, or a failure said in its place (cut on its line, whole in its tooltip and for a reader).
     void AfficherCompteur(const QString &texte);
     void AfficherEchec(const QString &texte);
+    // What the frame shows of its rows, whole: the message over an empty list, else the counter or the failure.
+    QString EtatAffiche() const;
 
     void ActiverBoutonsLigne(bool actifs);
     void ActiverNouveau(bool actif);

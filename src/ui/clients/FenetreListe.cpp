@@ -5,12 +5,14 @@
 #include "records/NormalisationTexte.h"
 #include "ui/clients/CadreListe.h"
 #include "ui/clients/OutilsFenetres.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/ImpressionFond.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QScopeGuard>
 #include <algorithm>
@@ -47,7 +49,9 @@ FenetreListe::FenetreListe(Disposition disposition, QWidget *parent)
 
 void FenetreListe::SuivreLecture(LectureSansAttente &lecture)
 {
-    lecture.DefinirSuivi([this](LectureSansAttente::Etat, const QString &) {
+    lecture.DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
+        // A read that waited over half a second, or failed, is shown waiting: its end is said (DireFinLecture).
+        mLectureMontree = mLectureMontree || etat != LectureSansAttente::Etat::Lue;
         MettreAJourEtatVide();
         MettreAJourCompteur();
     });
@@ -278,6 +282,7 @@ void FenetreListe::Lue(const QString &erreur, std::optional<qint64> choisi, bool
         MontrerReponseTardive(choisi);
     else
         Rafraichir();
+    DireFinLecture();
 }
 
 void FenetreListe::MontrerReponseTardive(std::optional<qint64> choisi)
@@ -308,6 +313,14 @@ void FenetreListe::MontrerReponseTardive(std::optional<qint64> choisi)
     else if (suite)
         suite->Focus.Replacer(place);
     MettreAJourBoutons();
+}
+
+void FenetreListe::DireFinLecture()
+{
+    if (mLecture->EnCours() || !std::exchange(mLectureMontree, false))
+        return;
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == window())
+        Accessibilite::Annoncer(focus, mCadre->EtatAffiche().simplified());
 }
 
 void FenetreListe::RechargerApresCreation(qint64 id)

@@ -163,6 +163,9 @@ private:
     void ChoisirLigne(qsizetype ligne);
     // Shows the answer of a read that waited on the database, with what the user did meanwhile (see the class).
     void MontrerReponseTardive(std::optional<qint64> choisi);
+    // Once a read the window showed it waited for has answered, says what the window now shows of its rows, only
+    // painted, where the focus is.
+    void DireFinLecture();
     // The wait cursor and "Imprimer" follow the printed list's worker; a focus on "Imprimer" waits on the list
     // meanwhile (disabled, the button would hand it on to "Fermer") and comes back once the work is over.
     void MettreAJourImpression();
@@ -184,7 +187,8 @@ private:
     quint64 mLectures = 0;       // how many times the records were read
     std::optional<qint64> mCree; // the record created by the current action, once it was read again
     std::optional<SuiteAction> mSuite;
-    bool mLu = false; // the records' first answer has been shown
+    bool mLu = false;             // the records' first answer has been shown
+    bool mLectureMontree = false; // the window shows that it waits for a read
     // A late answer is being shown: the row buttons wait for its selection, made unannounced (ChoisirLigne).
     bool mReponseTardive = false;
     std::unique_ptr<LectureSansAttente> mLecture;

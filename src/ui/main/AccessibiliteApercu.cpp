@@ -149,10 +149,14 @@ void *InterfaceApercu::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
+// The toolkit tells a cell of a table by its index among the table's children as it counts them: a first row of
+// column headers and a first column of row headers (a corner first), then the cells of each row of the model,
+// here the rows shown. The children are numbered the same way, the headers left without an interface (the
+// column's title is told with its cells), so that each of its events names the cell it is about.
 int InterfaceApercu::childCount() const
 {
     const ModeleApercu *modele = ModeleDe(Liste());
-    return modele ? modele->rowCount() * modele->columnCount() : 0;
+    return modele ? (modele->rowCount() + 1) * (modele->columnCount() + 1) : 0;
 }
 
 QAccessibleInterface *InterfaceApercu::child(int index) const
@@ -161,7 +165,11 @@ QAccessibleInterface *InterfaceApercu::child(int index) const
     const int colonnes = modele ? modele->columnCount() : 0;
     if (colonnes == 0 || index < 0 || index >= childCount())
         return nullptr;
-    return cellAt(static_cast<int>(modele->Debut() + index / colonnes), index % colonnes);
+    const int rangee = index / (colonnes + 1) - 1;
+    const int colonne = index % (colonnes + 1) - 1;
+    if (rangee < 0 || colonne < 0)
+        return nullptr;
+    return cellAt(static_cast<int>(modele->Debut() + rangee), colonne);
 }
 
 int InterfaceApercu::indexOfChild(const QAccessibleInterface *enfant) const
@@ -171,7 +179,7 @@ int InterfaceApercu::indexOfChild(const QAccessibleInterface *enfant) const
     if (!modele || !cellule || cellule->table() != this)
         return -1;
     const QModelIndex index = static_cast<const CelluleApercu *>(enfant)->Index();
-    return index.isValid() ? index.row() * modele->columnCount() + index.column() : -1;
+    return index.isValid() ? (index.row() + 1) * (modele->columnCount() + 1) + index.column() + 1 : -1;
 }
 
 QAccessibleInterface *InterfaceApercu::focusChild() const

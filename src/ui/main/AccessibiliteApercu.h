@@ -10,7 +10,8 @@ class QVersionNumber;
 // What a screen reader is told of the preview's list (ListeApercu). Its model holds one screen of the run's lines,
 // so the toolkit's own table interface would give a reader that screen's row count and a row's place in it ("row 3
 // of 7" at the millionth line). This one counts the run's lines: its row count is theirs, and each cell's row is
-// its line. Its children are the cells of the rows shown, in the order the toolkit tells them in its events.
+// its line. Its children are the cells of the rows shown, numbered as the toolkit numbers them in its events (after
+// a row and a column of headers), so that the focus event of any row names its cell.
 class InterfaceApercu : public QAccessibleWidget, public QAccessibleTableInterface
 {
 public:

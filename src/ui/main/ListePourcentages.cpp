@@ -71,13 +71,11 @@ void ListePourcentages::currentChanged(const QModelIndex &courant, const QModelI
     QAbstractItemView::currentChanged(courant, precedent);
     if (!mParUtilisateur || !courant.isValid() || !hasFocus() || !QAccessible::isActive())
         return;
-    QAccessibleInterface *liste = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTableInterface *table = liste ? liste->tableInterface() : nullptr;
-    QAccessibleInterface *cellule = table ? table->cellAt(courant.row(), courant.column()) : nullptr;
-    if (!cellule)
-        return;
+    // The cell told by its place among the list's children as the toolkit counts them (a row of column headers and
+    // a column of row headers first), from its row in the model: a list whose model holds a window on more lines
+    // (the preview) counts its rows by line, its children by the rows of the window.
     QAccessibleEvent evenement(this, QAccessible::Focus);
-    evenement.setChild(liste->indexOfChild(cellule));
+    evenement.setChild((courant.row() + 1) * (model()->columnCount() + 1) + courant.column() + 1);
     QAccessible::updateAccessibility(&evenement);
 }
 

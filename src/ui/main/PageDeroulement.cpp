@@ -75,6 +75,8 @@ PageDeroulement::PageDeroulement(QWidget *parent)
     JournalTraitement->setObjectName(u"JournalTraitement"_s);
     JournalTraitement->horizontalHeader()->hide();
     Accessibilite::LierLibelle(LibelleJournalTraitement, JournalTraitement);
+    // The log grows by itself during a run: a reader is told of it as it can follow, the run's end last.
+    Accessibilite::LimiterDebit(JournalTraitement);
     LibelleApercu = NouveauLibelle(u"LibelleApercu"_s, u"Aperçu des écritures produites"_s, this);
     Apercu = new ListeApercu(this);
     Apercu->setObjectName(u"Apercu"_s);

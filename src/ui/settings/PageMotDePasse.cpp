@@ -27,14 +27,18 @@ namespace {
 
 // An error of the password page. Its label shows two lines of text: a longer reason (the database held by another
 // workstation) is shown cut with "…" there, and whole in a message box.
-void EcrireErreurMdp(QLabel *libelle, const QString &message)
+// Writes the message under the fields; one too long for them is shown whole in a message box, which a reader
+// says as it opens. Answers whether it is shown whole under the fields, where it is only painted.
+bool EcrireErreurMdp(QLabel *libelle, const QString &message)
 {
     const QRect place = libelle->contentsRect();
     const QString montre
         = TexteAbrege::CouperLignes(message, libelle->fontMetrics(), place.width(), place.height());
     ControlesFenetre::Ecrire(libelle, montre, Theme::CouleurErreur());
-    if (montre != message)
-        Dialogues::Courant().Message(libelle->window(), message);
+    if (montre == message)
+        return true;
+    Dialogues::Courant().Message(libelle->window(), message);
+    return false;
 }
 
 } // namespace
@@ -171,10 +175,20 @@ void PageMotDePasse::AfficherEtatMotDePasse()
 
 void PageMotDePasse::EchecMotDePasse(const QString &message)
 {
-    EcrireErreurMdp(mErreur, message);
+    const bool peint = EcrireErreurMdp(mErreur, message);
     mNouveau->clear();
     mConfirmation->clear();
-    mNouveau->setFocus();
+    // The fields emptied, the focus goes back to the first, where the refusal is said.
+    if (peint)
+        Accessibilite::Annoncer(mNouveau, message);
+    else
+        mNouveau->setFocus();
+}
+
+void PageMotDePasse::Dire(const QString &texte)
+{
+    QWidget *focus = window()->focusWidget();
+    Accessibilite::Annoncer(focus && isAncestorOf(focus) && focus->isEnabled() ? focus : mNouveau, texte);
 }
 
 void PageMotDePasse::AppliquerMotDePasse()
@@ -224,7 +238,8 @@ void PageMotDePasse::AppliquerMotDePasse()
     if (!stocke) {
         // Nothing typed was wrong (another workstation held the database past the wait, or it failed): the entry
         // stays for another try, and "Enregistrer" meanwhile says that it is not applied.
-        EcrireErreurMdp(mErreur, enregistrement.TexteEchec(erreur));
+        if (const QString texte = enregistrement.TexteEchec(erreur); EcrireErreurMdp(mErreur, texte))
+            Dire(texte);
         return;
     }
     enregistrement.Reussi();
@@ -234,6 +249,7 @@ void PageMotDePasse::AppliquerMotDePasse()
     mConfirmation->clear();
     ControlesFenetre::Ecrire(mErreur, u"Mot de passe enregistré."_s, Theme::CouleurSucces());
     AfficherEtatMotDePasse();
+    Dire(mErreur->text());
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Mot de passe d'administration modifié."_s);
 }
@@ -256,7 +272,8 @@ void PageMotDePasse::SupprimerMotDePasse()
     TacheFond::Enregistrement enregistrement(window());
     if (QString erreur; !OutilsParametres::EcrireSurFil(
             window(), erreur, [](ParametreRepository &depot) { return depot.SupprimerMotDePasse(); })) {
-        EcrireErreurMdp(mErreur, enregistrement.TexteEchec(erreur));
+        if (const QString texte = enregistrement.TexteEchec(erreur); EcrireErreurMdp(mErreur, texte))
+            Dire(texte);
         return;
     }
     enregistrement.Reussi();
@@ -266,6 +283,7 @@ void PageMotDePasse::SupprimerMotDePasse()
     mConfirmation->clear();
     ControlesFenetre::Ecrire(mErreur, u"Mot de passe supprimé."_s, Theme::CouleurAvertissement());
     AfficherEtatMotDePasse();
+    Dire(mErreur->text());
     if (Environnement::Journal)
         Environnement::Journal->Avertissement(
             u"Mot de passe d'administration supprimé : les paramètres sont désormais libres d'accès."_s);

@@ -58,6 +58,8 @@ private:
     void AppliquerMotDePasse();
     void SupprimerMotDePasse();
     void EchecMotDePasse(const QString &message);
+    // Says an outcome, only painted under the fields, where the focus is in the group (else at the first field).
+    void Dire(const QString &texte);
 
     QLabel *mTitre = nullptr;
     QLabel *mEtat = nullptr;

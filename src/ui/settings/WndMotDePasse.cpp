@@ -188,6 +188,8 @@ void WndMotDePasse::Echouer(const QString &message)
     Ecrire(MessageErreur(), message, Theme::CouleurErreur());
     ChampSaisie()->clear();
     ChampSaisie()->setFocus();
+    // Only painted under the field: said where the focus is.
+    Accessibilite::Annoncer(ChampSaisie(), message);
 }
 
 void WndMotDePasse::DemarrerAttente()
@@ -205,6 +207,8 @@ void WndMotDePasse::DemarrerAttente()
     BoutonValider()->setEnabled(false);
     ChampSaisie()->setFocus();
     AfficherAttente();
+    // The wait is said as it starts; the seconds counted down after it are only painted.
+    Accessibilite::Annoncer(ChampSaisie(), MessageErreur()->text());
 
     ArreterAttente();
     mMinuteur = new QTimer(this);
@@ -236,6 +240,7 @@ void WndMotDePasse::MinuteurAction(QTimer *)
     BoutonValider()->setEnabled(true);
     Ecrire(MessageErreur(), u"Vous pouvez réessayer."_s, Theme::CouleurTexteSecondaire());
     ChampSaisie()->setFocus();
+    Accessibilite::Annoncer(ChampSaisie(), MessageErreur()->text());
 }
 
 void WndMotDePasse::ArreterAttente()

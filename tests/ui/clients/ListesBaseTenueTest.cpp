@@ -9,6 +9,7 @@
 #include "support/RelacheSurLaBoucle.h"
 #include "ui/clients/WndDossiers.h"
 #include "ui/clients/WndJournaux.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,6 +144,9 @@ TEST_F(ListesBaseTenueTest, ALOuvertureLaLectureNAttendPasLaBase)
             TestSupport::Capturer(f.get(), QString::fromLatin1(c.Nom) + u"-lecture-en-attente"_s + suffixe);
             // The click took the list the focus, which the answer leaves there.
             const QString focus = Focus();
+            // The wait said, past half a second.
+            EXPECT_TRUE(
+                QTest::qWaitFor([] { return Accessibilite::AnnonceEnCours() == u"Lecture en cours…"_s; }));
             annonces.Effacer();
 
             ailleurs.Relacher();
@@ -152,6 +156,9 @@ TEST_F(ListesBaseTenueTest, ALOuvertureLaLectureNAttendPasLaBase)
             EXPECT_EQ(recherche->text(), u"a"_s);
             EXPECT_EQ(Focus(), focus);
             EXPECT_EQ(annonces.Annonces(f.get()), QStringList());
+            // The wait's end said where the focus stayed: the rows counted.
+            EXPECT_EQ(Accessibilite::AnnonceEnCours(), C<QLabel>(f.get(), "Compteur")->text());
+            EXPECT_FALSE(Accessibilite::AnnonceEnCours().isEmpty());
             TestSupport::Capturer(f.get(), QString::fromLatin1(c.Nom) + u"-lecture-recue"_s + suffixe);
         }
     }

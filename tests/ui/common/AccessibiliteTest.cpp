@@ -21,15 +21,20 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QVersionNumber>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -285,7 +290,8 @@ TEST(AccessibiliteChamps, ReadWholeAtEveryOffset)
     QAccessibleInterface *interfaceSecret = QAccessible::queryAccessibleInterface(secret);
     EXPECT_TRUE(interfaceSecret->state().passwordEdit);
     EXPECT_EQ(interfaceSecret->textInterface()->characterCount(), 6);
-    EXPECT_TRUE(interfaceSecret->textInterface()->text(0, 6).isEmpty());
+    EXPECT_EQ(interfaceSecret->textInterface()->text(0, 6), u"******"_s);
+    EXPECT_EQ(interfaceSecret->textInterface()->text(2, 3), u"*"_s);
     EXPECT_EQ(interfaceSecret->text(QAccessible::Value), u"******"_s);
 }
 
@@ -413,7 +419,8 @@ TEST(AccessibiliteChamps, PasswordCharactersNeverReachTheBus)
 
 namespace {
 
-// The kinds of the toolkit's events that tell a focus, a caret or a selection, as "objectName kind", in order.
+// The kinds of the toolkit's events that tell a focus, a caret, a selection or a text, as "objectName kind", in
+// order.
 QStringList *gSuiteFocus = nullptr;
 
 void NoterFocus(QAccessibleEvent *evenement)
@@ -431,6 +438,11 @@ void NoterFocus(QAccessibleEvent *evenement)
     case QAccessible::TextSelectionChanged:
         gSuiteFocus->append(objet + u" sélection"_s);
         break;
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+        gSuiteFocus->append(objet + u" texte"_s);
+        break;
     default:
         break;
     }
@@ -438,9 +450,10 @@ void NoterFocus(QAccessibleEvent *evenement)
 
 } // namespace
 
-// A control's focus is told before its caret or its selection, whatever moves the focus there: Tab (which selects
-// the field's text), Tab right after typing in the field before, a button that fills a field and then gives it the
-// focus ("Modifier"), a click. A field that lost the focus tells nothing more of its caret or selection.
+// A control's focus is told before its caret, its selection or its text, whatever moves the focus there: Tab
+// (which selects the field's text), Tab right after typing in the field before, a button that fills a field and
+// then gives it the focus ("Modifier"), a click. A field that lost the focus tells nothing more of its caret or
+// selection.
 TEST(AccessibiliteChamps, FocusToldBeforeCaretAndSelection)
 {
     TestSupport::AnnoncesFocus annonces;
@@ -496,6 +509,110 @@ TEST(AccessibiliteChamps, FocusToldBeforeCaretAndSelection)
 
     QAccessible::installUpdateHandler(nullptr);
     gSuiteFocus = nullptr;
+}
+
+namespace {
+
+// What the bridge to the accessibility bus would tell of the activations and focuses, in order: "objectName
+// active 1" (or 0, as the window's state reads when told) and "objectName focus".
+QStringList *gActivations = nullptr;
+
+void NoterActivations(QAccessibleEvent *evenement)
+{
+    if (!gActivations)
+        return;
+    QAccessibleInterface *interface = evenement->accessibleInterface();
+    QObject *objet = evenement->object();
+    for (QAccessibleInterface *i = interface; !objet && i; i = i->parent())
+        objet = i->object();
+    const QString nom = objet ? objet->objectName() : u"(aucun)"_s;
+    if (evenement->type() == QAccessible::Focus)
+        gActivations->append(nom + u" focus"_s);
+    else if (evenement->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(evenement)->changedStates().active && interface)
+        gActivations->append(nom + (interface->state().active ? u" active 1"_s : u" active 0"_s));
+}
+
+} // namespace
+
+// A window the focus comes back to as a dialog of its own closes is told active, then its focused control, also
+// after a menu opened and closed by Escape: the toolkit tells the window deactivated as the window system's focus
+// reaches it, before the program has made it its active window, and then nothing more; with a pop-up still open,
+// the program does not even make it its active window. The control's focus is told once, after the activation.
+TEST(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
+{
+    TestSupport::AnnoncesFocus annonces;
+    QStringList suite;
+    gActivations = &suite;
+    QAccessible::installUpdateHandler(&NoterActivations);
+    Accessibilite::Installer();
+
+    QWidget fenetre;
+    fenetre.setObjectName(u"Principale"_s);
+    auto *champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Relevé"_s);
+    ASSERT_TRUE(MontrerActive(fenetre));
+    champ->setFocus(Qt::TabFocusReason);
+
+    // Checks that the window's last activation told is an active one, its control's focus told after it.
+    const auto verifier = [&](const char *quoi) {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            qsizetype active = suite.size() - 1;
+            while (active >= 0 && !suite.at(active).startsWith(u"Principale active"_s))
+                --active;
+            return active >= 0 && suite.at(active) == u"Principale active 1"_s
+                && suite.indexOf(u"Champ focus"_s, active) > active;
+        })) << quoi
+            << " : " << suite.join(u", "_s).toStdString();
+    };
+
+    for (const bool menu : {false, true}) {
+        if (menu) {
+            // A menu opened first and closed by Escape.
+            QMenu surgissant(&fenetre);
+            surgissant.addAction(u"Ouvrir"_s);
+            QTimer::singleShot(0, &surgissant, [&surgissant] {
+                if (QTest::qWaitForWindowExposed(&surgissant))
+                    QTest::keyClick(&surgissant, Qt::Key_Escape);
+                surgissant.close();
+            });
+            surgissant.exec(fenetre.mapToGlobal(QPoint(0, 0)));
+        }
+        QDialog dialogue(&fenetre);
+        dialogue.setObjectName(u"Dialogue"_s);
+        Placer<QLineEdit>(dialogue, u"Nom"_s, u"Nom du fichier"_s);
+        dialogue.show();
+        QApplication::setActiveWindow(&dialogue);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogue));
+        suite.clear();
+        dialogue.accept();
+        verifier(menu ? "après un menu" : "dialogue seul");
+    }
+
+    // The window system's focus back on the window while a pop-up of the dialog (the list completing a name
+    // typed) is still open: the toolkit ignores that activation and leaves the program without an active window.
+    {
+        QDialog dialogue(&fenetre);
+        Placer<QLineEdit>(dialogue, u"Nom"_s, u"Nom du fichier"_s);
+        dialogue.show();
+        QApplication::setActiveWindow(&dialogue);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogue));
+        QMenu completion(&dialogue);
+        completion.addAction(u"releve.qif"_s);
+        completion.popup(dialogue.mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&completion));
+        suite.clear();
+        dialogue.hide();
+        fenetre.windowHandle()->requestActivate();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == fenetre.windowHandle(); }));
+        completion.close();
+        verifier("pop-up ouvert à l'activation");
+        EXPECT_EQ(QApplication::activeWindow(), &fenetre);
+        EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
+    }
+
+    QAccessible::installUpdateHandler(nullptr);
+    gActivations = nullptr;
 }
 
 // What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays

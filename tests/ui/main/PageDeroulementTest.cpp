@@ -2,17 +2,23 @@
 // said through its signals.
 #include "ui/main/PageDeroulement.h"
 
+#include "support/AnnoncesFocus.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/main/ListePourcentages.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -143,3 +149,99 @@ TEST_F(PageDeroulementTest, LesSortiesDisentCeQuiEstDemande)
 }
 
 } // namespace
+
+namespace {
+
+// What the page tells assistive technology of its bar and its log, with the time since the test began:
+// "valeur" for the bar's value, "journal" for a focus or selection of the log, "annonce" for an announcement's
+// notification.
+struct Dit
+{
+    qint64 Ms;
+    QString Quoi;
+};
+QList<Dit> *gDits = nullptr;
+QElapsedTimer *gDepuis = nullptr;
+
+void NoterDits(QAccessibleEvent *evenement)
+{
+    if (!gDits)
+        return;
+    QObject *objet = evenement->object();
+    const QString nom = objet ? objet->objectName() : QString();
+    QString quoi;
+    if (evenement->type() == QAccessible::ValueChanged && nom == u"Progression"_s)
+        quoi = u"valeur"_s;
+    else if (nom == u"JournalTraitement"_s
+        && (evenement->type() == QAccessible::Focus || evenement->type() == QAccessible::SelectionAdd
+            || evenement->type() == QAccessible::Selection
+            || evenement->type() == QAccessible::SelectionRemove))
+        quoi = u"journal"_s;
+    else if (evenement->type() == QAccessible::ObjectShow && nom == u"AnnonceLecteur"_s)
+        quoi = u"annonce"_s;
+    if (!quoi.isEmpty())
+        gDits->append({gDepuis->elapsed(), quoi});
+}
+
+} // namespace
+
+// A long run moves the bar a hundred times a second and adds to the log several times a second: the bar and the
+// log each tell assistive technology of it at most about twice a second, and the run's end, announced after the
+// last progress, is the last thing told.
+TEST_F(PageDeroulementTest, UnLongTraitementNInondePasLeLecteur)
+{
+    TestSupport::AnnoncesFocus annonces;
+    QList<Dit> dits;
+    QElapsedTimer depuis;
+    gDits = &dits;
+    gDepuis = &depuis;
+    QAccessible::installUpdateHandler(&NoterDits);
+    Accessibilite::Installer();
+    panneau.setCurrentWidget(page);
+    QApplication::setActiveWindow(&panneau);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panneau));
+
+    const int total = 1000;
+    page->Commencer(total);
+    page->MontrerProgression(true);
+    page->PremierControle()->setFocus(Qt::OtherFocusReason);
+    depuis.start();
+    dits.clear();
+    int valeur = 0;
+    // About three seconds of run, however slow the machine: the last progress is told after them all.
+    while (depuis.elapsed() < 3000 && valeur < total) {
+        page->DefinirAvancement(++valeur);
+        if (valeur % 5 == 0)
+            page->Journaliser(u"Lecture des opérations : "_s + QString::number(valeur), 0);
+        QTest::qWait(5);
+    }
+    page->DefinirAvancement(total);
+    const qint64 duree = depuis.elapsed();
+    Accessibilite::Annoncer(page->PremierControle(), u"Traitement terminé."_s);
+    const qint64 annonce = depuis.elapsed();
+    // Long enough for any change kept to have been told, had it been.
+    QTest::qWait(2 * 500);
+
+    for (const QString &quoi : {u"valeur"_s, u"journal"_s}) {
+        QList<qint64> moments;
+        for (const Dit &dit : std::as_const(dits))
+            if (dit.Quoi == quoi)
+                moments.append(dit.Ms);
+        EXPECT_GE(moments.size(), 2) << quoi.toStdString();
+        // At most one per half second, and one more for the first.
+        EXPECT_LE(moments.size(), duree / 500 + 2) << quoi.toStdString() << " en " << duree << " ms";
+        QStringList suite;
+        for (const Dit &dit : std::as_const(dits))
+            suite << dit.Quoi + u" "_s + QString::number(dit.Ms);
+        for (qsizetype i = 1; i < moments.size(); ++i)
+            EXPECT_GE(moments[i] - moments[i - 1], 400)
+                << quoi.toStdString() << " n° " << i << " : " << suite.join(u", "_s).toStdString();
+        EXPECT_LE(moments.constLast(), annonce) << quoi.toStdString() << " dit après la fin";
+    }
+    ASSERT_FALSE(dits.isEmpty());
+    EXPECT_EQ(dits.constLast().Quoi, u"annonce"_s);
+
+    QAccessible::installUpdateHandler(nullptr);
+    gDits = nullptr;
+    gDepuis = nullptr;
+}

@@ -7,6 +7,7 @@
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
 #include "storage/Requete.h"
+#include "support/AnnoncesFocus.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/main/ModeleApercu.h"
@@ -663,13 +664,63 @@ TEST(ListeApercu, LeLecteurDEcranCompteLesLignesDuLot)
     const int index = table->indexOfChild(courante);
     ASSERT_GE(index, 0);
     EXPECT_EQ(table->child(index), courante);
-    EXPECT_EQ(table->child(0)->tableCellInterface()->rowIndex(), modele.Debut());
-    EXPECT_EQ(table->childCount(), modele.rowCount() * 8);
+    EXPECT_EQ(table->child(10)->tableCellInterface()->rowIndex(), modele.Debut());
+    EXPECT_EQ(table->childCount(), (modele.rowCount() + 1) * 9);
 
     QAccessibleInterface *derniere = tableau->cellAt(static_cast<int>(n - 1), 3);
     ASSERT_NE(derniere, nullptr);
     EXPECT_EQ(derniere->text(QAccessible::Name), modele.Texte(n - 1, 3));
     EXPECT_EQ(tableau->cellAt(static_cast<int>(n), 0), nullptr);
+}
+
+// Each move of the current row, anywhere in the lines, is told by a focus event that names the cell of the new
+// line (its row the line, its column the current one), whatever the window's place: Down and Up, PageDown and
+// PageUp, Ctrl+End and Ctrl+Home, at a small and a large size.
+TEST(ListeApercu, ChaqueDeplacementNommeLaCelluleDeSaLigne)
+{
+    TestSupport::AnnoncesFocus annonces;
+    for (const qsizetype n : {qsizetype(60), qsizetype(600024)}) {
+        ModeleApercu modele;
+        modele.DefinirTitres(ExportEcritures::EntetesColonnes());
+        ListeApercu vue;
+        vue.DefinirModele(&modele);
+        vue.DefinirHauteurLigne(28);
+        vue.resize(954, 150);
+        vue.show();
+        modele.Remplacer(LignesNumerotees(n));
+        vue.activateWindow();
+        vue.setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&vue));
+        QTest::keyClick(&vue, Qt::Key_Down);
+        const struct
+        {
+            Qt::Key Touche;
+            Qt::KeyboardModifiers Modificateurs;
+        } gestes[] = {{Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Down, {}},
+            {Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_PageDown, {}}, {Qt::Key_PageDown, {}},
+            {Qt::Key_PageDown, {}}, {Qt::Key_Up, {}}, {Qt::Key_PageUp, {}},
+            {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Up, {}}, {Qt::Key_Up, {}}, {Qt::Key_PageUp, {}},
+            {Qt::Key_Down, {}}, {Qt::Key_PageDown, {}}, {Qt::Key_Home, Qt::ControlModifier},
+            {Qt::Key_PageDown, {}}};
+        for (const auto &geste : gestes) {
+            annonces.Effacer();
+            const qsizetype avant = vue.LigneCourante();
+            QTest::keyClick(&vue, geste.Touche, geste.Modificateurs);
+            const qsizetype ligne = vue.LigneCourante();
+            ASSERT_NE(ligne, avant) << n << " lignes, touche " << geste.Touche;
+            EXPECT_EQ(annonces.Annonces(),
+                QStringList {
+                    u"ListeApercu ligne %1, colonne %2"_s.arg(ligne).arg(vue.currentIndex().column())})
+                << n << " lignes, touche " << geste.Touche << " vers la ligne " << ligne;
+        }
+        EXPECT_EQ(vue.LigneCourante(), vue.verticalScrollBar()->pageStep());
+        // "Where am I": the table's focused child is the current line's cell, found again by its index.
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&vue);
+        QAccessibleInterface *courante = table->focusChild();
+        ASSERT_NE(courante, nullptr);
+        EXPECT_EQ(courante->tableCellInterface()->rowIndex(), vue.LigneCourante());
+        EXPECT_EQ(table->child(table->indexOfChild(courante)), courante);
+    }
 }
 
 // The preview's model holds one screen of rows whatever the number of lines; the scroll bar and the keys move

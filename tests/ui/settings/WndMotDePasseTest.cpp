@@ -1,8 +1,10 @@
 #include "ui/settings/WndMotDePasse.h"
 
 #include "security/MotDePasse.h"
+#include "support/AnnoncesFocus.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/TempsProcesseur.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/Theme.h"
 
 #include <QApplication>
@@ -103,6 +105,23 @@ TEST_F(WndMotDePasseTest, LaVerificationSeFaitHorsDuFilDeLaFenetre)
             TestSupport::TempsProcesseurDe([&] { Essayer(juste ? u"Secret-2024"_s : u"Secret-2025"_s); }),
             derivation / 2);
         EXPECT_EQ(mFenetre->Autorise(), juste);
+    }
+}
+
+// A wrong password is said in the field, which keeps the focus; so is the wait that starts at the third.
+TEST_F(WndMotDePasseTest, LeRefusEstDitLaOuEstLeFocus)
+{
+    TestSupport::AnnoncesFocus annonces;
+    Ouvrir();
+    mFenetre->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    for (const QString &attendu : {u"Mot de passe incorrect."_s, u"Mot de passe incorrect."_s,
+             u"Mot de passe incorrect. Nouvelle tentative dans 5 seconde(s)."_s}) {
+        mFenetre->ChampSaisie()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(mFenetre->ChampSaisie(), u"secret-2024"_s);
+        QTest::keyClick(mFenetre->ChampSaisie(), Qt::Key_Return);
+        EXPECT_EQ(Accessibilite::AnnonceEnCours(), attendu);
+        EXPECT_EQ(QApplication::focusWidget(), mFenetre->ChampSaisie());
     }
 }
 

@@ -20,6 +20,7 @@
 #include "support/RelacheSurLaBoucle.h"
 #include "support/Remplacements.h"
 #include "support/TempsProcesseur.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/settings/GroupeDonnees.h"
@@ -222,6 +223,45 @@ TEST_F(WndParametresTest, MotDePasseRefuse)
     }
     EXPECT_FALSE(Stocke()->MotDePasseDefini());
     EXPECT_TRUE(mEnv.LignesJournal().isEmpty());
+}
+
+// Each outcome of the password group, only painted under its fields, is said where a reader speaks it: two
+// different entries (both fields emptied) with the focus back in the first field, told before anything of its
+// text; the password stored where the focus stayed.
+TEST_F(WndParametresTest, LesIssuesDuMotDePasseSontDites)
+{
+    TestSupport::AnnoncesFocus annonces;
+    Accessibilite::FiltrerEvenements();
+    Ouvrir();
+    mFenetre->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    // Its activation told, at the event loop's next turn.
+    QCoreApplication::processEvents();
+    QLineEdit *nouveau = mFenetre->ChampNouveauMdp();
+    QLineEdit *confirmation = mFenetre->ChampConfirmationMdp();
+    const auto saisir = [&](const QString &premier, const QString &second) {
+        nouveau->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(nouveau, premier);
+        confirmation->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(confirmation, second);
+        annonces.Effacer();
+        QTest::keyClick(confirmation, Qt::Key_Return);
+    };
+
+    saisir(u"Secret-2024"_s, u"Secret-2025"_s);
+    EXPECT_EQ(QApplication::focusWidget(), nouveau);
+    EXPECT_TRUE(nouveau->text().isEmpty());
+    EXPECT_EQ(annonces.Annonces(), QStringList {nouveau->objectName()});
+    EXPECT_EQ(nouveau->accessibleDescription(), u"Les deux saisies ne correspondent pas."_s);
+    for (const QString &changement : annonces.Changements())
+        EXPECT_FALSE(changement.startsWith(nouveau->objectName() + u" texte"_s)
+            || changement.startsWith(nouveau->objectName() + u" retrait"_s))
+            << changement.toStdString();
+
+    saisir(u"Secret-2024"_s, u"Secret-2024"_s);
+    EXPECT_EQ(mFenetre->ErreurMdp()->text(), u"Mot de passe enregistré."_s);
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Mot de passe enregistré."_s);
+    EXPECT_EQ(QApplication::focusWidget(), confirmation);
 }
 
 TEST_F(WndParametresTest, MotDePasseAppliqueRemplaceSupprime)

@@ -10,10 +10,13 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVersionNumber>
@@ -76,6 +79,144 @@ private:
     const QString mNom;
 };
 
+// The focus event of the control that has the focus, as the toolkit tells it (a list tells its current cell).
+void DireFocus(QWidget *controle)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(controle);
+    if (!interface)
+        return;
+    QAccessibleInterface *enfant = interface->focusChild();
+    QAccessibleEvent focus(enfant ? enfant : interface, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
+
+// True while a key the user pressed is handled, until the event loop turns again: what the program does meanwhile
+// answers the key, and is told as it comes.
+bool gReponseTouche = false;
+
+void NoterTouche()
+{
+    if (gReponseTouche)
+        return;
+    gReponseTouche = true;
+    QTimer::singleShot(0, qApp, [] { gReponseTouche = false; });
+}
+
+// A region that changes by itself while the user waits (a progress bar, a run's log) tells assistive technology
+// of its changes at most every so often: a reader says each change it is told, and one told a dozen changes a
+// second falls behind and drops what it has not said yet, a run's end with them. Changes that come sooner after
+// the last one told are kept, and the region is told once, as it then stands, when the interval is over. An
+// announcement ends what is kept: the outcome is the last thing said. A region's change that answers a key
+// (the user moving in the log) is told at once.
+class DebitRegion : public QObject
+{
+public:
+    static constexpr int IntervalleMs = 500;
+
+    // The region's limiter, for a region (a progress bar by what it is, another by Limiter); else none.
+    static DebitRegion *De(QObject *objet)
+    {
+        auto *controle = qobject_cast<QWidget *>(objet);
+        if (!controle)
+            return nullptr;
+        auto *region = controle->findChild<DebitRegion *>(NomObjet, Qt::FindDirectChildrenOnly);
+        if (!region && qobject_cast<QProgressBar *>(controle))
+            region = new DebitRegion(controle);
+        return region;
+    }
+    static void Limiter(QWidget *controle)
+    {
+        if (!controle->findChild<DebitRegion *>(NomObjet, Qt::FindDirectChildrenOnly))
+            new DebitRegion(controle);
+    }
+    // Ends every change kept, the next one told at once.
+    static void ToutAbandonner()
+    {
+        for (const QPointer<DebitRegion> &region : std::as_const(gRegions)) {
+            if (!region)
+                continue;
+            region->mMinuterie.stop();
+            region->mValeur = region->mFocus = false;
+            region->mDernier.invalidate();
+        }
+    }
+
+    // Whether `evenement` is handed on now; otherwise the change is kept to be told later.
+    bool Laisser(QAccessibleEvent *evenement)
+    {
+        bool *enAttente = nullptr;
+        switch (evenement->type()) {
+        case QAccessible::ValueChanged:
+            enAttente = &mValeur;
+            break;
+        case QAccessible::Focus:
+        case QAccessible::Selection:
+        case QAccessible::SelectionAdd:
+        case QAccessible::SelectionRemove:
+        case QAccessible::SelectionWithin:
+            enAttente = &mFocus;
+            break;
+        default:
+            return true;
+        }
+        if (mDire || gReponseTouche || !mDernier.isValid() || mDernier.elapsed() >= IntervalleMs) {
+            mDernier.start();
+            *enAttente = false;
+            // The interval starts again from this change: what is still kept is told at its end.
+            if (mValeur || mFocus)
+                mMinuterie.start(IntervalleMs);
+            else
+                mMinuterie.stop();
+            return true;
+        }
+        *enAttente = true;
+        if (!mMinuterie.isActive())
+            mMinuterie.start(static_cast<int>(std::max<qint64>(1, IntervalleMs - mDernier.elapsed())));
+        return false;
+    }
+
+private:
+    static constexpr QLatin1StringView NomObjet = "DebitRegion"_L1;
+
+    explicit DebitRegion(QWidget *controle)
+        : QObject(controle)
+        , mControle(controle)
+    {
+        setObjectName(NomObjet);
+        mMinuterie.setSingleShot(true);
+        connect(&mMinuterie, &QTimer::timeout, this, [this] { Dire(); });
+        gRegions.removeAll(nullptr);
+        gRegions.append(this);
+    }
+
+    // The region told as it now stands, for the changes kept.
+    void Dire()
+    {
+        if (!mControle)
+            return;
+        const QScopedValueRollback dire(mDire, true);
+        if (mValeur) {
+            QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(mControle);
+            if (QAccessibleValueInterface *valeur = interface ? interface->valueInterface() : nullptr) {
+                QAccessibleValueChangeEvent changement(mControle, valeur->currentValue());
+                QAccessible::updateAccessibility(&changement);
+            }
+        }
+        // A list's new current row matters to a reader only while the list has the focus.
+        if (mFocus && mControle->hasFocus())
+            DireFocus(mControle);
+        mValeur = mFocus = false;
+    }
+
+    static inline QList<QPointer<DebitRegion>> gRegions;
+    QPointer<QWidget> mControle;
+    QElapsedTimer mDernier;
+    QTimer mMinuterie;
+    bool mValeur = false;
+    bool mFocus = false;
+    bool mDire = false;
+};
+
 // Where a window says what it only paints while the focus stays where it is. Up to Qt 6.7: a window of its own,
 // a tool tip of one pixel over the corner of the window, that paints nothing, takes no focus and is presented to
 // assistive technology as a notification named by the text, shown for it. A reader says a notification as it
@@ -122,6 +263,7 @@ class Annonce : public QObject
 public:
     static void Montrer(QWidget *fenetre, const QString &texte)
     {
+        DebitRegion::ToutAbandonner();
         delete gCourante;
         gCourante = new Annonce(fenetre, texte);
     }
@@ -278,7 +420,106 @@ private:
     QPointer<QWidget> mFenetre;
 };
 
-// Follows every dialog of the program as it is hidden, to give its parent window the activation back.
+// What the bridge to the accessibility bus last told of a window's activation. The toolkit tells it as its
+// window system's focus reaches or leaves the window, reading then whether the window is the program's active
+// one; but as the focus reaches a window, the program makes it its active window only after it has told it. So
+// a window that the focus reaches while the program has no active window (a dialog of the program just closed,
+// which left it none) is told deactivated, and then made active with nothing more told: a screen reader, which
+// takes the window for inactive, says nothing of its focus, of Tab or of anything in it, and the window manager,
+// which counts the window active, gives no new activation that would tell it again. The activation the program
+// made is told here once it is made, and the focused control after it, as the reader expects them.
+constexpr const char *ProprieteActivationDite = "quillmareActivationDite";
+
+void DireActivationManquee();
+
+// Looks at the program's active window at the next turn of the event loop, once the toolkit has done with the
+// change under way; once for any number of asks meanwhile.
+void VerifierActivationDite()
+{
+    static bool prevue = false;
+    if (prevue)
+        return;
+    prevue = true;
+    QTimer::singleShot(0, qApp, [] {
+        prevue = false;
+        DireActivationManquee();
+    });
+}
+
+void NoterActivationDite(QAccessibleEvent *evenement)
+{
+    QObject *objet = evenement->object();
+    auto *fenetre = qobject_cast<QWidget *>(objet);
+    QAccessibleInterface *interface = evenement->accessibleInterface();
+    if (!fenetre || !fenetre->isWindow() || !interface)
+        return;
+    // What the bridge read as it told the change.
+    const bool active = interface->state().active;
+    fenetre->setProperty(ProprieteActivationDite, active);
+    if (!active)
+        VerifierActivationDite();
+}
+
+// How long the program may be left without an active window, its window focused, before it is given it.
+constexpr int DelaiActivationOublieeMs = 200;
+
+// The visible window of the program whose window has the window system's focus, if any.
+QWidget *FenetreDuFocus()
+{
+    QWindow *focus = QGuiApplication::focusWindow();
+    if (!focus)
+        return nullptr;
+    for (QWidget *fenetre : QApplication::topLevelWidgets())
+        if (fenetre->isVisible() && fenetre->windowHandle() == focus)
+            return fenetre;
+    return nullptr;
+}
+
+// Whether the bridge last told `fenetre` deactivated.
+bool DiteInactive(const QWidget *fenetre)
+{
+    const QVariant dite = fenetre ? fenetre->property(ProprieteActivationDite) : QVariant();
+    return dite.isValid() && !dite.toBool();
+}
+
+void DireActivationManquee()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // The window system's focus reached a window of the program while a pop-up was still open (the file dialog's
+    // list of names completing the one typed, a menu closing): the toolkit takes such an activation for a late
+    // one of the pop-up's and ignores it, and the program is left without an active window, its window focused
+    // for the window system and the window manager, which gives no new activation. Once that has lasted beyond
+    // the toolkit's own moves between windows, the window is made the active one, as the toolkit does for any
+    // other activation.
+    const auto sansActive = [] {
+        QWidget *focus = FenetreDuFocus();
+        const bool seule = !QApplication::activeWindow() && !QApplication::activePopupWidget() && focus
+            && (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == focus);
+        return seule ? focus : nullptr;
+    };
+    if (QWidget *focus = sansActive()) {
+        QTimer::singleShot(DelaiActivationOublieeMs, focus, [sansActive, fenetre = QPointer<QWidget>(focus)] {
+            if (fenetre && sansActive() == fenetre)
+                QApplication::setActiveWindow(fenetre);
+        });
+        return;
+    }
+#endif
+    QWidget *fenetre = QApplication::activeWindow();
+    if (!fenetre || QApplication::activePopupWidget() || !fenetre->isVisible())
+        return;
+    if (!DiteInactive(fenetre))
+        return;
+    QAccessible::State active;
+    active.active = true;
+    QAccessibleStateChangeEvent activation(fenetre, active);
+    QAccessible::updateAccessibility(&activation);
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == fenetre)
+        DireFocus(focus);
+}
+
+// Follows every dialog of the program as it is hidden, to give its parent window the activation back, and the
+// windows' activations, to tell the ones the toolkit left told as lost.
 class FiltreDialogues : public QObject
 {
 public:
@@ -287,7 +528,14 @@ public:
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
-        if (evenement->type() != QEvent::Hide || !objet->isWidgetType())
+        if (evenement->type() == QEvent::KeyPress)
+            NoterTouche();
+        if (!objet->isWidgetType())
+            return false;
+        if ((evenement->type() == QEvent::WindowActivate || evenement->type() == QEvent::Hide)
+            && static_cast<QWidget *>(objet)->isWindow())
+            VerifierActivationDite();
+        if (evenement->type() != QEvent::Hide)
             return false;
         auto *fenetre = static_cast<QWidget *>(objet);
         if (!fenetre->isWindow() || fenetre->windowType() != Qt::Dialog || !fenetre->parentWidget())
@@ -356,16 +604,52 @@ bool CurseurATaire(QObject *objet)
         && (!Apparentes(objet, gFocusDit) || !Apparentes(objet, QApplication::focusWidget()));
 }
 
+// A one-line field's text changed by the program while another control of its active window has the focus (the
+// field emptied after a refusal, filled for a change) is not told: the desktop's reader, given the text of a field that has the focus by the time it
+// reads it (the program gives it the focus right after), moves there without a word and then drops its focus
+// event as already known. The field's whole text is read as its focus is told.
+bool TexteATaire(QObject *objet)
+{
+    const auto *champ = qobject_cast<QLineEdit *>(objet);
+    return champ && champ->isVisible() && champ->isActiveWindow()
+        && !Apparentes(objet, QApplication::focusWidget());
+}
+
 void Filtrer(QAccessibleEvent *evenement)
 {
+    if (DebitRegion *region = DebitRegion::De(evenement->object()); region && !region->Laisser(evenement))
+        return;
     if (evenement->type() == QAccessible::Focus) {
-        gFocusDit = evenement->object();
+        QObject *objet = evenement->object();
+        // A cell of a list has no object of its own: its list's.
+        for (QAccessibleInterface *interface = evenement->accessibleInterface(); !objet && interface;
+             interface = interface->parent())
+            objet = interface->object();
+        auto *controle = qobject_cast<QWidget *>(objet);
+        if (controle && controle->window() == QApplication::activeWindow()
+            && DiteInactive(controle->window())) {
+            // The focus given as the program makes active a window told deactivated: a reader would drop it.
+            // It is told once the window's activation has been.
+            VerifierActivationDite();
+            return;
+        }
+        gFocusDit = objet;
         Transmettre(evenement);
+        return;
+    }
+    if (evenement->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(evenement)->changedStates().active) {
+        Transmettre(evenement);
+        NoterActivationDite(evenement);
         return;
     }
     if ((evenement->type() == QAccessible::TextCaretMoved
             || evenement->type() == QAccessible::TextSelectionChanged)
         && CurseurATaire(evenement->object()))
+        return;
+    if ((evenement->type() == QAccessible::TextInserted || evenement->type() == QAccessible::TextRemoved
+            || evenement->type() == QAccessible::TextUpdated)
+        && TexteATaire(evenement->object()))
         return;
     if (evenement->type() == QAccessible::TableModelChanged && !gPrecedent) {
         // The toolkit has applied it to the table's interface before handing it here, and would apply it again
@@ -493,6 +777,12 @@ void Installer()
     GarderOrdreTouches();
 }
 
+void LimiterDebit(QWidget *region)
+{
+    if (region)
+        DebitRegion::Limiter(region);
+}
+
 void RendreActivation(QWidget *fenetre)
 {
     RetourActivation::Suivre(fenetre ? fenetre->window() : nullptr);
@@ -506,6 +796,7 @@ void Annoncer(QWidget *porteur, const QString &texte)
         Annonce::Montrer(porteur->window(), texte);
         return;
     }
+    DebitRegion::ToutAbandonner();
     Restitution::Garder(porteur);
     // The reader says of a text it is given the focus on (a label whose text can be selected) its name alone,
     // never its description: the announcement goes before the name there.

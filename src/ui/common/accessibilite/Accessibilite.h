@@ -34,7 +34,8 @@ void Installer();
 // password field (a one-line field whose echo is not normal) reaches it: the toolkit's events of such a field (text
 // inserted, removed or replaced as the user types, deletes or selects and deletes; a value changed) carry its
 // characters, which a reader says aloud; they go on with as many mask characters as the text has. And a control's
-// caret and selection are told only once its focus has been, while it has the focus. Installed by Installer;
+// caret and selection are told only once its focus has been, while it has the focus; a one-line field's text
+// changes only while it has the focus. Installed by Installer;
 // installing it again after another handler of the toolkit's events was put in place (a test's) keeps that one,
 // which then receives the events as filtered.
 void FiltrerEvenements();
@@ -43,6 +44,12 @@ void FiltrerEvenements();
 // program is left with no active window: its focused control is then told to assistive technology. Done by itself
 // (from Installer) for the parent of every dialog that closes; for a window that hid one of its own otherwise.
 void RendreActivation(QWidget *fenetre);
+
+// Makes `region`, a control that changes by itself while the user waits (a run's log), tell assistive technology
+// of its changes (its value, its current row and selection) at most about twice a second, as it then stands, and
+// nothing more once an announcement is made; its changes that answer a key are told at once. Progress bars are
+// such regions by themselves.
+void LimiterDebit(QWidget *region);
 
 // Says `texte` to assistive technology through `porteur`, a named control, for what a window only paints and the
 // user must know: a run's outcome, a refusal, a wizard step. The toolkit sends a change of name or description

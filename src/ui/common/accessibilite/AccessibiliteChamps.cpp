@@ -178,8 +178,17 @@ void InterfaceChamp::selection(int index, int *debut, int *fin) const
 
 QString InterfaceChamp::text(int debut, int fin) const
 {
-    if (debut > fin || !TexteLisible())
+    if (debut > fin)
         return {};
+    if (!TexteLisible()) {
+        // A password field's characters are given as the stars it shows, as many as asked: a reader moving in a
+        // filled field says "star" for each, never "blank", and nothing of what was typed. A field that shows
+        // nothing gives nothing.
+        if (Champ()->echoMode() == QLineEdit::NoEcho)
+            return {};
+        const int nombre = characterCount();
+        return QString(std::clamp(fin, 0, nombre) - std::clamp(debut, 0, nombre), u'*');
+    }
     const QString texte = Champ()->text();
     const int depart = EnUnites(texte, debut);
     return texte.mid(depart, EnUnites(texte, fin) - depart);

@@ -57,7 +57,7 @@ public:
 
 private:
     QLineEdit *Champ() const;
-    // False for a password field, whose characters are never given (only their number).
+    // False for a password field, whose characters are never given (only their number, as stars).
     bool TexteLisible() const;
     // A position on the bus (in characters) in the field's text (in UTF-16 units); -1 and -2 kept.
     int Unites(int position) const;
