@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -188,6 +190,95 @@ TEST(TacheFond, LesTouchesTapeesPendantUnEnregistrementSuiventSonIssue)
         QTest::keyClick(champ, Qt::Key_A);
         EXPECT_EQ(champ->text(), reussi ? u"urssafa"_qs : u"a"_qs);
     }
+}
+
+// A key typed during a wait reaches the box the window's code shows after it (a save's outcome), as the desktop
+// hands the keys typed ahead to the window that has the focus then: Return answers the box, never the window
+// behind it.
+TEST(TacheFond, UneToucheTapeePendantLAttenteVaALaBoiteQuiSOuvreApres)
+{
+    for (const bool dansEnregistrement : {false, true}) {
+        SCOPED_TRACE(dansEnregistrement);
+        QWidget fenetre;
+        auto *champ = new QLineEdit(&fenetre);
+        int entreesFenetre = 0;
+        QObject::connect(champ, &QLineEdit::returnPressed, [&entreesFenetre] { ++entreesFenetre; });
+        fenetre.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+        champ->setFocus();
+        int reponse = -1;
+        {
+            std::optional<TacheFond::Enregistrement> enregistrement;
+            if (dansEnregistrement)
+                enregistrement.emplace(champ);
+            auto tape = std::make_shared<std::promise<void>>();
+            QTimer::singleShot(0, [champ, tape] {
+                QTest::keyClick(champ, Qt::Key_Return);
+                tape->set_value();
+            });
+            TacheFond::AttendreSurFil(champ, [fait = tape->get_future()] { fait.wait(); });
+            if (enregistrement)
+                enregistrement->Reussi();
+            QMessageBox boite(QMessageBox::Information, u"Quillmare"_qs, u"2 règle(s) supprimée(s)."_qs,
+                QMessageBox::Ok, &fenetre);
+            // A box that takes no key is closed after a while, so that the test fails rather than hangs.
+            QTimer::singleShot(10000, &boite, [&boite] { boite.done(QMessageBox::Close); });
+            reponse = boite.exec();
+        }
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reponse, QMessageBox::Ok);
+        EXPECT_EQ(entreesFenetre, 0);
+    }
+}
+
+// Return held down on a button that opens a question: the question opens on the press, and the key's repeats, as
+// a display sends them (release and press at one time, unmarked), do not answer it; a new press does.
+TEST(TacheFond, UneToucheTenueNeRepondPasALaQuestionQuElleAOuverte)
+{
+    QWidget fenetre;
+    auto *bouton = new QPushButton(u"Supprimer TOUTES les règles"_qs, &fenetre);
+    bouton->setAutoDefault(true);
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    bouton->setFocus();
+    static quint64 temps = 2'000'000'000;
+    const auto envoyer = [](QWindow *cible, QEvent::Type type) {
+        QKeyEvent touche(type, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+        touche.setTimestamp(temps);
+        QCoreApplication::sendEvent(cible, &touche);
+    };
+    int reponse = -1;
+    int repetitions = 0;
+    QObject::connect(bouton, &QPushButton::clicked, [&] {
+        QMessageBox question(QMessageBox::Question, u"Quillmare"_qs, u"Supprimer les 2 règles ?"_qs,
+            QMessageBox::Ok | QMessageBox::Cancel, &fenetre);
+        question.setDefaultButton(QMessageBox::Cancel);
+        QTimer repete;
+        QObject::connect(&repete, &QTimer::timeout, [&] {
+            if (!question.windowHandle() || !question.isVisible())
+                return;
+            temps += 40;
+            if (++repetitions <= 5) {
+                envoyer(question.windowHandle(), QEvent::KeyRelease);
+                envoyer(question.windowHandle(), QEvent::KeyPress);
+                return;
+            }
+            repete.stop();
+            temps += 100;
+            envoyer(question.windowHandle(), QEvent::KeyRelease);
+            QTest::keyClick(&question, Qt::Key_Escape);
+        });
+        repete.start(20);
+        QTimer::singleShot(10000, &question, [&question] { question.done(-2); });
+        reponse = question.exec();
+    });
+    temps += 5000;
+    envoyer(fenetre.windowHandle(), QEvent::KeyPress);
+    EXPECT_EQ(repetitions, 6);
+    // Answered by the Escape typed after the key's release, not by its repeats on the default button.
+    EXPECT_EQ(reponse, QMessageBox::Cancel);
+    EXPECT_TRUE(fenetre.isVisible());
 }
 
 // A close of the window asked during the wait (its close box) waits for the wait's end, then closes it.

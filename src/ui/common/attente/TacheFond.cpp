@@ -2,7 +2,9 @@
 
 #include "platform/PrioriteFil.h"
 #include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/attente/TouchesTenues.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,6 +26,7 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+#include <xcb/xcb.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -268,9 +271,10 @@ bool DeLaFenetre(const QObject *objet, const QWidget *fenetre)
 }
 
 // The keys held down, seen for the whole application from its start. A key down when a wait starts (the Return that
-// started a save, held) must not repeat what it started: its auto-repeat is dropped, wherever it goes, until the
-// key is released.
-class TouchesEnfoncees : public QObject
+// started a save, held), or when a box that takes the input opens, must not repeat what it started: its auto-repeat is dropped, wherever it goes, until the
+// key is released. The repeats are told as the display sends them (TouchesTenues): on X, from the display's own
+// events, read before the toolkit makes keys of them; elsewhere, from the keys the platform gives each window.
+class TouchesEnfoncees : public QObject, public QAbstractNativeEventFilter
 {
 public:
     static TouchesEnfoncees &Instance()
@@ -279,23 +283,67 @@ public:
         if (!instance) {
             instance = new TouchesEnfoncees(QCoreApplication::instance());
             QCoreApplication::instance()->installEventFilter(instance);
+            QCoreApplication::instance()->installNativeEventFilter(instance);
         }
         return *instance;
     }
 
+    ~TouchesEnfoncees() override
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+    }
+
     // The keys down now repeat nothing until they are released.
-    void EcarterRepetitions() { mRepetitionsEcartees.unite(mEnfoncees); }
+    void EcarterRepetitions()
+    {
+        mRepetitionsEcartees.unite(mEnfoncees);
+        mAffichage.Ecarter();
+    }
     bool RepetitionEcartee(const QKeyEvent &touche) const
     {
         return touche.isAutoRepeat() && mRepetitionsEcartees.contains(touche.key());
     }
 
-    bool eventFilter(QObject *, QEvent *evenement) override
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *evenement = static_cast<const xcb_generic_event_t *>(message);
+        const quint8 nature = evenement->response_type & 0x7f;
+        if (nature != XCB_KEY_PRESS && nature != XCB_KEY_RELEASE)
+            return false;
+        mNatif = true;
+        // Both kinds share one layout.
+        const auto *touche = static_cast<const xcb_key_press_event_t *>(message);
+        return nature == XCB_KEY_PRESS ? mAffichage.Appui(touche->detail, touche->time, false)
+                                       : mAffichage.Relache(touche->detail, touche->time, false);
+    }
+
+    bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         const QEvent::Type type = evenement->type();
+        // A box that takes the input (a question a press opened) is no more for the key held down then than a
+        // wait is: its repeats do not answer it.
+        if (type == QEvent::Show && objet->isWidgetType() && static_cast<QWidget *>(objet)->isWindow()
+            && static_cast<QWidget *>(objet)->isModal()) {
+            EcarterRepetitions();
+            return false;
+        }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         const auto &touche = static_cast<const QKeyEvent &>(*evenement);
+        // The platform gives each key to its window first; without the display's own events, they are read there.
+        if (!mNatif && objet->isWindowType() && type != QEvent::ShortcutOverride) {
+            const auto code = static_cast<quint32>(touche.key());
+            const bool ecartee = type == QEvent::KeyPress
+                ? mAffichage.Appui(code, touche.timestamp(), touche.isAutoRepeat())
+                : mAffichage.Relache(code, touche.timestamp(), touche.isAutoRepeat());
+            if (ecartee) {
+                evenement->accept();
+                return true;
+            }
+        }
         if (touche.isAutoRepeat()) {
             if (!RepetitionEcartee(touche))
                 return false;
@@ -319,6 +367,9 @@ private:
 
     QSet<int> mEnfoncees;
     QSet<int> mRepetitionsEcartees;
+    TouchesTenues mAffichage;
+    // The display's own key events are seen (X): the windows' keys are not read again.
+    bool mNatif = false;
 };
 
 // Seen from the application's start, so that the key that starts the first wait is known to be down.
@@ -405,6 +456,15 @@ bool FenetreAttend(const QWidget *fenetre)
         AttentesOuvertes(), [fenetre](const AttenteOuverte &attente) { return attente.Fenetre == fenetre; });
 }
 
+// True when every save under way of `fenetre` has said it succeeded.
+bool EnregistrementsReussis(const QWidget *fenetre)
+{
+    return std::ranges::all_of(
+        EnregistrementsOuverts(), [fenetre](const TacheFond::Enregistrement *enregistrement) {
+            return enregistrement->Fenetre() != fenetre || enregistrement->ReussiDit();
+        });
+}
+
 bool FenetreEnregistre(const QWidget *fenetre)
 {
     return std::ranges::any_of(
@@ -448,16 +508,21 @@ public:
             return;
         ++mLivraisons;
         while (!mEvenements.empty()) {
-            if (FenetreAttend(mFenetre) || FenetreEnregistre(mFenetre))
+            if (FenetreAttend(mFenetre))
+                break;
+            QWidget *boite = BoiteOuverte();
+            // Inside a save, only a box it opened once it succeeded takes them before its end.
+            if (FenetreEnregistre(mFenetre) && !(boite && EnregistrementsReussis(mFenetre)))
                 break;
             const QWidget *modale = QApplication::activeModalWidget();
-            if (!mFenetre || !mFenetre->isVisible() || (modale && modale->window() != mFenetre)) {
+            if (!mFenetre || !mFenetre->isVisible() || (modale && modale->window() != mFenetre && !boite)) {
                 mEvenements.clear();
                 break;
             }
             const std::unique_ptr<QEvent> evenement = std::move(mEvenements.front());
             mEvenements.pop_front();
-            QWidget *cible = mFenetre->focusWidget() ? mFenetre->focusWidget() : mFenetre.data();
+            QWidget *destination = boite ? boite : mFenetre.data();
+            QWidget *cible = destination->focusWidget() ? destination->focusWidget() : destination;
             QApplication::sendEvent(cible, evenement.get());
         }
         --mLivraisons;
@@ -466,6 +531,14 @@ public:
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         const QEvent::Type type = evenement->type();
+        // A box of the window shown while keys are held takes them once it is up, as the desktop hands the keys
+        // typed ahead to the window that has the focus when they are read.
+        if (type == QEvent::Show && !mEvenements.empty() && objet->isWidgetType()
+            && static_cast<QWidget *>(objet)->isWindow() && OuvertePar(static_cast<QWidget *>(objet))) {
+            QMetaObject::invokeMethod(
+                this, [this] { Livrer(); }, Qt::QueuedConnection);
+            return false;
+        }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride
             && type != QEvent::Shortcut && type != QEvent::InputMethod)
             return false;
@@ -485,9 +558,11 @@ public:
             const auto &touche = static_cast<const QKeyEvent &>(*evenement);
             if (!TouchesEnfoncees::Instance().RepetitionEcartee(touche)) {
                 // Delivered as sent by the program, so that the toolkit tries its shortcuts then.
-                mEvenements.push_back(std::make_unique<QKeyEvent>(touche.type(), touche.key(),
-                    touche.modifiers(), touche.nativeScanCode(), touche.nativeVirtualKey(),
-                    touche.nativeModifiers(), touche.text(), touche.isAutoRepeat(), touche.count()));
+                auto copie = std::make_unique<QKeyEvent>(touche.type(), touche.key(), touche.modifiers(),
+                    touche.nativeScanCode(), touche.nativeVirtualKey(), touche.nativeModifiers(),
+                    touche.text(), touche.isAutoRepeat(), touche.count());
+                copie->setTimestamp(touche.timestamp());
+                mEvenements.push_back(std::move(copie));
             }
             return true;
         }
@@ -500,6 +575,19 @@ public:
     }
 
 private:
+    // True for a dialog opened over the window (a box its code shows after a wait).
+    bool OuvertePar(const QWidget *boite) const
+    {
+        return mFenetre && boite != mFenetre && boite->parentWidget()
+            && boite->parentWidget()->window() == mFenetre;
+    }
+    // The box opened over the window that has the input now, null when none has.
+    QWidget *BoiteOuverte() const
+    {
+        QWidget *modale = QApplication::activeModalWidget();
+        return modale && modale->isVisible() && OuvertePar(modale) ? modale : nullptr;
+    }
+
     QPointer<QWidget> mFenetre;
     std::deque<std::unique_ptr<QEvent>> mEvenements;
     int mLivraisons = 0;
