@@ -1,9 +1,13 @@
 #include "ui/common/attente/TacheFond.h"
 
+#include "storage/Connexion.h"
+#include "support/BaseTemporaire.h"
+#include "support/BaseTenueAilleurs.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
@@ -133,13 +137,48 @@ TEST(TacheFond, LesTouchesTapeesPendantLAttenteArriventApresEtLesClicsSontEcarte
     champ->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([champ] { return !champ->text().isEmpty(); }));
     QCoreApplication::processEvents();
-    // "ab" went to the field focused after the wait, Tab moved on, "c" went to the next field.
+    // "ab" went to the field focused after the wait; the click was dropped, and the keys typed after it (Tab, "c",
+    // aimed where the click led) with it, which is said.
     EXPECT_EQ(champ->text(), u"ab"_qs);
-    EXPECT_EQ(suivant->text(), u"c"_qs);
+    EXPECT_EQ(suivant->text(), QString());
     EXPECT_EQ(clics, 0);
+    EXPECT_EQ(QToolTip::text(),
+        u"Les touches tapées après un clic pendant l'attente n'ont pas été prises en compte."_qs);
     // Once delivered, input reaches the window at once again.
     QTest::keyClick(suivant, Qt::Key_Y);
-    EXPECT_EQ(suivant->text(), u"cy"_qs);
+    EXPECT_EQ(suivant->text(), u"y"_qs);
+}
+
+// Keys typed while a dialog saves reach, once the save has succeeded and closed the dialog, the window the user is
+// returned to, as they would have, typed once the dialog had closed.
+TEST(TacheFond, LesTouchesTapeesPendantLEnregistrementDUnDialogueVontALaFenetreRetrouvee)
+{
+    QWidget fenetre;
+    auto *champ = new QLineEdit(&fenetre);
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    champ->setFocus();
+    {
+        QDialog dialogue(&fenetre);
+        auto *raison = new QLineEdit(&dialogue);
+        QTimer::singleShot(0, &dialogue, [&dialogue, raison] {
+            raison->setFocus();
+            TacheFond::Enregistrement enregistrement(&dialogue);
+            auto tape = std::make_shared<std::promise<void>>();
+            QTimer::singleShot(0, [raison, tape] {
+                QTest::keyClicks(raison, u"xy"_qs);
+                tape->set_value();
+            });
+            TacheFond::AttendreSurFil(&dialogue, [fait = tape->get_future()] { fait.wait(); });
+            enregistrement.Reussi();
+            dialogue.accept();
+        });
+        QTimer::singleShot(10000, &dialogue, [&dialogue] { dialogue.reject(); });
+        EXPECT_EQ(dialogue.exec(), QDialog::Accepted);
+        EXPECT_EQ(raison->text(), QString());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([champ] { return !champ->text().isEmpty(); }));
+    EXPECT_EQ(champ->text(), u"xy"_qs);
 }
 
 // Inside a save, the keys typed during its waits are delivered once it has succeeded; after a failure they are
@@ -426,4 +465,36 @@ TEST(TacheFond, UneAttenteLongueDitCeQuElleAttend)
         // The tip fades out on its own timer.
         EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
     }
+}
+
+// A work left once its window has closed, waiting for a lock that another workstation holds, stops waiting at once:
+// nothing keeps the program alive until the lock goes. A work still wanted waits as ever.
+TEST(TacheFond, UnTravailDelaisseNAttendPlusLeVerrou)
+{
+    TestSupport::BaseTemporaire base;
+    TestSupport::BaseTenueAilleurs ailleurs(base.Chemin());
+    ailleurs.Tenir();
+    QObject fenetre;
+    TacheFond tache(&fenetre);
+    std::atomic<bool> commence = false;
+    std::atomic<bool> echoue = false;
+    ASSERT_TRUE(tache.Lancer(
+        [connexion = base.Base(), &commence, &echoue] {
+            commence = true;
+            try {
+                connexion->Executer("SELECT COUNT(*) FROM sqlite_master");
+            } catch (...) {
+                echoue = true;
+            }
+        },
+        [](std::exception_ptr) {}));
+    ASSERT_TRUE(QTest::qWaitFor([&commence] { return commence.load(); }));
+    // Still waiting for the lock a while later.
+    QTest::qWait(200);
+    EXPECT_FALSE(echoue.load());
+    const std::shared_future<void> laisse = tache.Delaisser();
+    // Well within the busy wait's 5 s, the lock still held.
+    EXPECT_EQ(laisse.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_TRUE(echoue.load());
+    EXPECT_TRUE(ailleurs.Tenue());
 }

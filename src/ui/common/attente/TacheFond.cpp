@@ -1,6 +1,7 @@
 #include "ui/common/attente/TacheFond.h"
 
 #include "platform/PrioriteFil.h"
+#include "storage/Connexion.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/attente/TouchesTenues.h"
 
@@ -162,6 +163,8 @@ bool TacheFond::Lancer(std::function<void()> travail, std::function<void(std::ex
                            fini = std::move(fini)]() mutable {
         PrioriteFil::AbaisserFilCourant();
         try {
+            // A work abandoned (its window closed) stops waiting for a lock held elsewhere at once.
+            const Connexion::AttenteInterruptible interruptible(partage->Arret);
             travail();
         } catch (...) {
             partage->Erreur = std::current_exception();
@@ -379,6 +382,9 @@ void SuivreTouches()
 }
 Q_COREAPP_STARTUP_FUNCTION(SuivreTouches)
 
+// A click on `fenetre` was dropped during its wait: the keys typed after it go with it (SaisieRetenue).
+void ClicEcarte(const QWidget *fenetre);
+
 // Drops the clicks on a window while it waits on its worker: a click meanwhile was aimed at a window that is about
 // to change (an error shown, a list read again). Only that window's clicks go: its own popups (a menu's list) with
 // it, while every other window, and a dialog or a question shown during the wait (a message box over it included),
@@ -404,6 +410,10 @@ public:
             evenement->ignore();
             return true;
         case QEvent::MouseButtonPress:
+            if (!DeLaFenetre(objet, mFenetre))
+                return false;
+            ClicEcarte(mFenetre);
+            return true;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
@@ -483,9 +493,17 @@ class SaisieRetenue : public QObject
 public:
     explicit SaisieRetenue(QWidget *fenetre)
         : mFenetre(fenetre)
+        , mRetour(fenetre->parentWidget() ? fenetre->parentWidget()->window() : nullptr)
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
+    ~SaisieRetenue() override { DireTouchesApresClic(); }
+
+    // Keys held for a window gone may still go to the one it returned the user to.
+    bool RetourPossible() const { return !mRetour.isNull(); }
+    // A click was dropped: the keys typed after it are dropped with it (where it was aimed is gone), which is said
+    // once the wait is over.
+    void ClicEcarte() { mApresClic = true; }
 
     QWidget *Fenetre() const { return mFenetre; }
     // True when a key (not only a release) is held.
@@ -515,17 +533,22 @@ public:
             if (FenetreEnregistre(mFenetre) && !(boite && EnregistrementsReussis(mFenetre)))
                 break;
             const QWidget *modale = QApplication::activeModalWidget();
-            if (!mFenetre || !mFenetre->isVisible() || (modale && modale->window() != mFenetre && !boite)) {
+            // A dialog closed by its save: the keys go to the window it returns the user to, as they would
+            // have, typed once it had closed.
+            QWidget *fenetre = mFenetre && mFenetre->isVisible() ? mFenetre.data() : Retour();
+            if (!fenetre || (modale && modale->window() != fenetre && !boite)) {
                 mEvenements.clear();
                 break;
             }
             const std::unique_ptr<QEvent> evenement = std::move(mEvenements.front());
             mEvenements.pop_front();
-            QWidget *destination = boite ? boite : mFenetre.data();
+            QWidget *destination = boite ? boite : fenetre;
             QWidget *cible = destination->focusWidget() ? destination->focusWidget() : destination;
             QApplication::sendEvent(cible, evenement.get());
         }
         --mLivraisons;
+        // Said once the keys kept are in, which would hide a tip shown before them.
+        DireTouchesApresClic();
     }
 
     bool eventFilter(QObject *objet, QEvent *evenement) override
@@ -548,6 +571,13 @@ public:
         // unless it meets a new wait.
         if (mLivraisons > 0 && !FenetreAttend(mFenetre))
             return false;
+        if (mApresClic) {
+            // Dropped with the click before them.
+            if (type == QEvent::KeyPress || type == QEvent::InputMethod)
+                mDireApresClic = true;
+            evenement->accept();
+            return true;
+        }
         switch (type) {
         case QEvent::ShortcutOverride:
             // Accepted, so that no shortcut acts on the key now: it is tried again when the key is delivered.
@@ -575,6 +605,29 @@ public:
     }
 
 private:
+    // The window the user is returned to once this one (a dialog) has closed, when it is on screen.
+    QWidget *Retour() const
+    {
+        return mRetour && mRetour->isVisible() && !FenetreAttend(mRetour) && !FenetreEnregistre(mRetour)
+            ? mRetour.data()
+            : nullptr;
+    }
+    void DireTouchesApresClic()
+    {
+        if (!std::exchange(mDireApresClic, false))
+            return;
+        // Where the window's input goes now.
+        QWidget *fenetre = mFenetre && mFenetre->isVisible() ? mFenetre.data() : Retour();
+        QWidget *focus
+            = fenetre && fenetre->focusWidget() ? fenetre->focusWidget() : QApplication::focusWidget();
+        if (!focus)
+            return;
+        const QString texte
+            = u"Les touches tapées après un clic pendant l'attente n'ont pas été prises en compte."_s;
+        QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())), texte, focus);
+        Accessibilite::Annoncer(focus, texte);
+    }
+
     // True for a dialog opened over the window (a box its code shows after a wait).
     bool OuvertePar(const QWidget *boite) const
     {
@@ -589,8 +642,11 @@ private:
     }
 
     QPointer<QWidget> mFenetre;
+    QPointer<QWidget> mRetour;
     std::deque<std::unique_ptr<QEvent>> mEvenements;
     int mLivraisons = 0;
+    bool mApresClic = false;
+    bool mDireApresClic = false;
 };
 
 // The windows' held keys; only ever used on the window's thread.
@@ -609,6 +665,12 @@ SaisieRetenue *RetenueDe(const QWidget *fenetre)
     return nullptr;
 }
 
+void ClicEcarte(const QWidget *fenetre)
+{
+    if (SaisieRetenue *retenue = RetenueDe(fenetre))
+        retenue->ClicEcarte();
+}
+
 // Lets go of what holds no key any more, once no wait or save of its window is under way.
 void Nettoyer()
 {
@@ -616,7 +678,7 @@ void Nettoyer()
         if (retenue->EnLivraison())
             return false;
         if (!retenue->Fenetre())
-            return true;
+            return retenue->Vide() || !retenue->RetourPossible();
         return retenue->Vide() && !FenetreAttend(retenue->Fenetre())
             && !FenetreEnregistre(retenue->Fenetre());
     });
@@ -625,11 +687,15 @@ void Nettoyer()
 // The held keys of `fenetre` delivered from the event loop, once the code that waited has run.
 void LivrerPlusTard(QWidget *fenetre)
 {
+    // Bound to the held keys rather than to the window: a dialog closed by its save may be gone by then, and its
+    // keys go to the window it returned the user to.
+    SaisieRetenue *retenue = RetenueDe(fenetre);
+    if (!retenue)
+        return;
     QMetaObject::invokeMethod(
-        fenetre,
-        [fenetre] {
-            if (SaisieRetenue *retenue = RetenueDe(fenetre))
-                retenue->Livrer();
+        retenue,
+        [retenue] {
+            retenue->Livrer();
             Nettoyer();
         },
         Qt::QueuedConnection);
