@@ -9,8 +9,9 @@ the clipboard text checked byte for byte -> the XLSX export read with openpyxl -
 with pdftotext -> "Nouveau traitement": Return there opens the file dialog and never quits, and the statement is
 processed again by Return alone -> quit: the entries are handed to the desktop's clipboard manager
 (gestionnaire_presse_papiers.py stands in for it) and still on the clipboard after the program has ended -> restart:
-both batches are still stored -> an administration password applied by Enter in the settings. No update site is
-set: the log has no update line.
+both batches are still stored -> an administration password applied by Enter in the settings -> Return held 2 s
+after a rule and after "Tout supprimer": its repeats act on nothing. No update site is set: the log has no update
+line.
 
 The walk also listens to the accessibility bus as a screen reader does (ecoute_accessibilite.py): at each page
 change and at each window's opening and closing, exactly one focus change is reported, on a control that is on

@@ -15,6 +15,9 @@ Another process holds `BEGIN EXCLUSIVE` on the database for 10 s, past the progr
 5. A rule typed while another process holds the database until told to let go: its save fails past the busy wait,
    and the screen reader (Orca, started for this step as parcours.py starts it) says the failure's reason as the
    rules window's message line paints it; once the lock goes, the rule typed again is stored once.
+6. The main window closed (Ctrl+Q) at "Préparation…" while another process holds the database 4 s: the run goes on,
+   its batch is stored and shown, then the window closes; held 20 s, past the busy wait, the failure is shown and
+   logged and the window stays until asked again. Either way the program has ended within 3 s of its window.
 
 Until the last step no screen reader runs: each key waits for the state it needs, read on the accessibility bus as
 a reader reads it (the focused control, a text shown or announced, a window's rows), and the checks of what a

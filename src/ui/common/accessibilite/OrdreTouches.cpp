@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -23,17 +24,14 @@ constexpr int AgeTouchePerdueMs = 2000;
 
 // What tells one key press from another: a press handed over again by the bridge, or sent again here, is the same
 // press, asked about the shortcuts once more on its way.
-// The modifiers are not compared: the toolkit flips a modifier key's own in the events it makes of it.
+// The modifiers are not compared (the toolkit flips a modifier key's own in the events it makes of it), nor the
+// platform's key codes (the toolkit leaves them out as it offers a key sent by the program to the shortcuts).
 struct Identite
 {
     int Cle = 0;
-    quint32 CodeNatif = 0;
     QString Texte;
 
-    static Identite De(const QKeyEvent &touche)
-    {
-        return {touche.key(), touche.nativeScanCode(), touche.text()};
-    }
+    static Identite De(const QKeyEvent &touche) { return {touche.key(), touche.text()}; }
     bool operator==(const Identite &autre) const = default;
 };
 
@@ -104,7 +102,7 @@ private:
     {
         const Identite identite = Identite::De(touche);
         // A press sent again here, or handed over again by the bridge: no new press.
-        if (identite == mEnRoute || identite == mPrecedente)
+        if (mEnvoi || identite == mEnRoute || identite == mPrecedente)
             return false;
         const bool precedenteEnRoute = mEnRoute && mDepuis.elapsed() < AgeTouchePerdueMs;
         // Kept presses that never came to their window (the reader took them) are expected no more.
@@ -151,9 +149,12 @@ private:
     {
         if (mEnvoi)
             return false;
-        if (touche.type() == QEvent::KeyPress && !mAttendues.empty()
-            && Identite::De(touche) == mAttendues.front()) {
-            mAttendues.pop_front();
+        const auto attendue = touche.type() == QEvent::KeyPress
+            ? std::ranges::find(mAttendues, Identite::De(touche))
+            : mAttendues.end();
+        if (attendue != mAttendues.end()) {
+            // Those expected before it are not coming (the reader took them).
+            mAttendues.erase(mAttendues.begin(), attendue + 1);
             Garder(fenetre, touche);
             // The press before it has arrived already, or is waited for no more: it goes on at once.
             Relacher();
@@ -191,9 +192,13 @@ private:
         if (!mRetenue || mPrecedente)
             return;
         mBorne.stop();
-        while (!mFile.empty()) {
-            auto [fenetre, touche] = std::move(mFile.front());
-            mFile.pop_front();
+        // Taken out first: a shortcut may open a dialog whose own event loop runs inside the sending, and the keys
+        // typed there go to it as ever.
+        auto file = std::exchange(mFile, {});
+        mRetenue = false;
+        while (!file.empty()) {
+            auto [fenetre, touche] = std::move(file.front());
+            file.pop_front();
             auto *window = qobject_cast<QWindow *>(fenetre.data());
             if (!window)
                 continue;
@@ -205,7 +210,6 @@ private:
             const QScopedValueRollback envoi(mEnvoi, true);
             QCoreApplication::sendEvent(cible, touche.get());
         }
-        mRetenue = false;
     }
 
     // The last press counted, until it reaches a control, and since when.
