@@ -33,6 +33,8 @@ thread_local std::chrono::steady_clock::time_point tDebutAttente;
 // wait since the outermost one was made.
 thread_local int tSansAttente = 0;
 thread_local bool tAttenteEvitee = false;
+// The stop of the work running on this thread, when that work may be abandoned (Connexion::AttenteInterruptible).
+thread_local const std::atomic<bool> *tArret = nullptr;
 
 // A read that gave up wrote nothing either, but saying so would suggest that something had been asked to be saved.
 QString MessageOccupee(bool lecture = false)
@@ -53,6 +55,8 @@ int AttendreVerrou(void *, int essais)
         tAttenteEvitee = true;
         return 0;
     }
+    if (tArret && tArret->load(std::memory_order_relaxed))
+        return 0;
     const auto maintenant = std::chrono::steady_clock::now();
     if (essais == 0)
         tDebutAttente = maintenant;
@@ -302,6 +306,16 @@ Connexion::SansAttente::~SansAttente()
 {
     --tSansAttente;
     tAttenteEvitee = tAttenteEvitee || mAvant;
+}
+
+Connexion::AttenteInterruptible::AttenteInterruptible(const std::atomic<bool> &arret)
+    : mAvant(std::exchange(tArret, &arret))
+{
+}
+
+Connexion::AttenteInterruptible::~AttenteInterruptible()
+{
+    tArret = mAvant;
 }
 
 bool Connexion::SansAttente::Rencontree() const

@@ -5,6 +5,7 @@
 #include "storage/TexteSql.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -166,6 +167,21 @@ public:
 
     private:
         bool mAvant; // what an enclosing one had met before this one
+    };
+
+    // While one lives, a statement of the calling thread that waits for a lock held elsewhere stops waiting, and
+    // fails with the busy error, as soon as `arret` holds: for a worker whose answer is no longer wanted (its
+    // window closed), which must not keep the program alive until another workstation lets the database go.
+    class AttenteInterruptible
+    {
+    public:
+        explicit AttenteInterruptible(const std::atomic<bool> &arret);
+        ~AttenteInterruptible();
+        AttenteInterruptible(const AttenteInterruptible &) = delete;
+        AttenteInterruptible &operator=(const AttenteInterruptible &) = delete;
+
+    private:
+        const std::atomic<bool> *mAvant;
     };
 
 private:

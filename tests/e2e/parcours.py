@@ -9,8 +9,9 @@ the clipboard text checked byte for byte -> the XLSX export read with openpyxl -
 with pdftotext -> "Nouveau traitement": Return there opens the file dialog and never quits, and the statement is
 processed again by Return alone -> quit: the entries are handed to the desktop's clipboard manager
 (gestionnaire_presse_papiers.py stands in for it) and still on the clipboard after the program has ended -> restart:
-both batches are still stored -> an administration password applied by Enter in the settings. No update site is
-set: the log has no update line.
+both batches are still stored -> an administration password applied by Enter in the settings -> Return held 2 s
+after a rule and after "Tout supprimer": its repeats act on nothing. No update site is set: the log has no update
+line.
 
 The walk also listens to the accessibility bus as a screen reader does (ecoute_accessibilite.py): at each page
 change and at each window's opening and closing, exactly one focus change is reported, on a control that is on
@@ -954,6 +955,63 @@ class Parcours:
         self.focaliser(principale)
         self.verifier_focus("fermeture des règles par Échap", None)
 
+    def tenir_entree(self):
+        """Return held down 2 s, as a heavy hand does: the display repeats it meanwhile."""
+        self.xdotool("keydown", "Return")
+        time.sleep(2)
+        self.xdotool("keyup", "Return")
+
+    def entree_tenue_dans_les_regles(self, principale):
+        """Return held 2 s on a typed rule, then on "Tout supprimer": its repeats act on nothing the press did not
+        start. The rule is stored once and the window stays open, its keyword field empty and focused (the next
+        rule typed there is stored as typed); the purge's box stays until a new Return closes it, and the rules
+        window stays open."""
+        def regles_stockees():
+            return self.sql("SELECT declencheur || '|' || compte_affectation FROM ventilation_auto "
+                            "WHERE declencheur IN ('EAU', 'FIOUL') ORDER BY id")
+        self.focaliser(principale)
+        self.ouvrir_menu("alt+b")
+        self.touches("r")
+        regles = self.fenetre("^Règles de ventilation$")
+        self.attendre_lecteur()
+        self.taper("EAU")
+        self.touches("Tab")
+        self.taper("606110")
+        self.tenir_entree()
+        self.attendre(lambda: regles_stockees() == "EAU|606110", "la règle EAU enregistrée par Entrée tenue")
+        self.taper("FIOUL")
+        self.touches("Tab")
+        self.taper("606120")
+        self.touches("Return")
+        self.attendre(lambda: "FIOUL" in regles_stockees(), "la règle tapée après Entrée tenue")
+        if regles_stockees() != "EAU|606110\nFIOUL|606120":
+            self.echouer("règles après Entrée tenue : %r" % regles_stockees())
+        if regles not in self.fenetres("^Règles de ventilation$"):
+            self.echouer("Entrée tenue après une règle a fermé la fenêtre des règles")
+        # "Supprimer TOUTES les règles" (bottom row, third button), then "Tout supprimer" in its question, one Tab
+        # away from "Annuler", its default.
+        self.xdotool("mousemove", "--window", regles, "462", "657", "click", "1")
+        question = self.fenetre("^Quillmare$")
+        self.marquer_focus()
+        self.touches("Tab")
+        focus = self.evenement_focus(ATTENTE)
+        if focus is not None and self.nom_lu(focus) != "Tout supprimer":
+            self.echouer("Tab dans la question de la purge mène à « %s »" % self.nom_lu(focus))
+        self.tenir_entree()
+        self.attendre(lambda: regles_stockees() == "", "la purge par Entrée tenue")
+        boite = self.fenetre("^Quillmare$", nouvelle_que=(question,))
+        self.attendre_lecteur()
+        if boite not in self.fenetres("^Quillmare$") or regles not in self.fenetres("^Règles de ventilation$"):
+            self.echouer("Entrée tenue sur « Tout supprimer » a fermé la boîte de la purge ou les règles")
+        self.touches("Return")
+        self.attendre(lambda: boite not in self.fenetres("^Quillmare$"), "fermeture de la boîte de la purge")
+        self.attendre_lecteur()
+        if regles not in self.fenetres("^Règles de ventilation$"):
+            self.echouer("Entrée sur la boîte de la purge a fermé la fenêtre des règles")
+        self.focaliser(regles)
+        self.touches("Escape")
+        self.attendre_fermeture(regles, "^Règles de ventilation$")
+
     def premiere_regle_depuis_les_options(self, principale):
         """The options page of a client file without rules ("Atelier Martin"): "Ventiler les écritures" is not
         offered. Alt+B R, the client file's first rule typed, the rules window closed by a click on "Fermer" under
@@ -1384,6 +1442,8 @@ class Parcours:
         self.traitement_long(principale)
         self.etape = "aperçu du traitement long, chaque rangée dite"
         self.apercu_long(principale)
+        self.etape = "Entrée tenue après une règle et après « Tout supprimer »"
+        self.entree_tenue_dans_les_regles(principale)
         self.etape = "seconde sortie"
         self.quitter(principale)
         self.etape = "journal sans site de mise à jour"

@@ -15,6 +15,9 @@ Another process holds `BEGIN EXCLUSIVE` on the database for 10 s, past the progr
 5. A rule typed while another process holds the database until told to let go: its save fails past the busy wait,
    and the screen reader (Orca, started for this step as parcours.py starts it) says the failure's reason as the
    rules window's message line paints it; once the lock goes, the rule typed again is stored once.
+6. The main window closed (Ctrl+Q) at "Préparation…" while another process holds the database 4 s: the run goes on,
+   its batch is stored and shown, then the window closes; held 20 s, past the busy wait, the failure is shown and
+   logged and the window stays until asked again. Either way the program has ended within 3 s of its window.
 
 Until the last step no screen reader runs: each key waits for the state it needs, read on the accessibility bus as
 a reader reads it (the focused control, a text shown or announced, a window's rows), and the checks of what a
@@ -263,9 +266,9 @@ class Verrou(parcours.Parcours):
             self.etat(quoi, lambda controles: any(
                 condition(t) for t in [c["nom"] for c in controles] + self.arbre.dits(controles)))
 
-    def tenir(self):
-        """Another process takes the database's exclusive lock for DUREE_VERROU seconds; answers it once held."""
-        autre = subprocess.Popen([sys.executable, "-c", TENIR, self.base, str(DUREE_VERROU)],
+    def tenir(self, duree=DUREE_VERROU):
+        """Another process takes the database's exclusive lock for `duree` seconds; answers it once held."""
+        autre = subprocess.Popen([sys.executable, "-c", TENIR, self.base, str(duree)],
                                  stdout=subprocess.PIPE, text=True)
         if autre.stdout.readline().strip() != "tenu":
             self.echouer("l'autre poste n'a pas pu prendre le verrou de la base")
@@ -445,6 +448,43 @@ class Verrou(parcours.Parcours):
             self.echouer("ligne LOYER du lot lancé pendant la lecture de la page 1 : comptes %r au lieu de 613200"
                          % comptes)
 
+    def fermeture_pendant_preparation(self, duree, lots):
+        """The program started again; page 1, another workstation holds the database for `duree` s, "Lancer le
+        traitement", then Ctrl+Q while the page says "Préparation…". Within the busy wait the run goes on, its
+        batch is stored and shown, then the window closes; past it the failure is shown and logged and the window
+        stays, until Ctrl+Q again. Either way the program has ended within 3 s of its window."""
+        self.lancer()
+        principale = self.fenetre(TITRE_PRINCIPALE)
+        self.choix(principale)
+        debut_journal = len(self.journal())
+        self.touches("Return")
+        self.etat("page 1 et son bouton « Lancer le traitement »", lambda controles: self.focus(controles) and any(
+            c["role"] == "push button" and c["nom"] == "Lancer le traitement" for c in controles))
+        autre = self.tenir(duree)
+        self.touches("Return")
+        self.etat("« Préparation… » sous le verrou", lambda controles: any(
+            c["nom"] == "Préparation…" for c in controles))
+        self.touches("ctrl+q")
+        if duree < 5:
+            self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots),
+                          "le lot enregistré malgré la fermeture demandée", delai=parcours.ATTENTE + duree)
+        else:
+            self.etat("l'échec de la préparation montré", lambda controles: any(
+                c["nom"] == "Traitement interrompu" for c in controles), delai=parcours.ATTENTE + duree)
+            if "paramétrage de l'application n'a pas pu être lu" not in self.journal()[debut_journal:] \
+                    and "occupée par un autre poste" not in self.journal()[debut_journal:]:
+                self.echouer("l'échec de la préparation n'est pas au journal")
+            if principale not in self.fenetres(TITRE_PRINCIPALE):
+                self.echouer("la fenêtre fermée pendant la préparation n'est pas restée avec son échec")
+            self.focaliser(principale)
+            self.touches("ctrl+q")
+        self.attendre(lambda: principale not in self.fenetres(TITRE_PRINCIPALE), "fermeture de la fenêtre principale")
+        try:
+            self.processus.wait(timeout=3)
+        except subprocess.TimeoutExpired:
+            self.echouer("le programme vit encore 3 s après sa fenêtre (verrou de %d s)" % duree)
+        self.relacher(autre)
+
     def executer(self):
         self.arbre = Arbre.ouvrir(os.path.join(self.app, "quillmare"))
         if self.arbre is None:
@@ -525,6 +565,11 @@ class Verrou(parcours.Parcours):
         self.regle_refusee_sous_verrou(regles)
         self.fermer_par_echap(regles, "^Règles de ventilation$", "FRAIS")
         self.quitter(principale)
+
+        self.etape = "fenêtre fermée à « Préparation… » sous un verrou de 4 s"
+        self.fermeture_pendant_preparation(4, 3)
+        self.etape = "fenêtre fermée à « Préparation… » sous un verrou de 20 s"
+        self.fermeture_pendant_preparation(20, 3)
 
 
 if __name__ == "__main__":

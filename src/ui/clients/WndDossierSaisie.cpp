@@ -158,6 +158,12 @@ void WndDossierSaisie::Enregistrer()
         ChampRaison->setFocus();
         return;
     }
+    // A check that could not be made (another workstation holding the database) stops the save, said and logged.
+    if (const QString erreur = depot.DerniereErreur(); !erreur.isEmpty()) {
+        Environnement::JournaliserErreur(erreur);
+        AfficherRefus(ErreurRaison, enregistrement.TexteEchec(erreur));
+        return;
+    }
     if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
         Environnement::JournaliserErreur(depot.DerniereErreur());
         AfficherRefus(ErreurRaison, enregistrement.TexteEchec(depot.DerniereErreur()));

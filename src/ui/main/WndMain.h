@@ -282,6 +282,8 @@ private:
     // Readies page 2 and reads the settings; DemarrerTraitement then starts the run on them.
     void LancerTraitement();
     void DemarrerTraitement();
+    // The settings' answer came once the run's page was left: no run, which the log says.
+    void AbandonnerPreparation();
     static void TraitementRun(const std::shared_ptr<Traitement> &traitement);
     void CadenceAction();
     void AfficherResultat();

@@ -597,10 +597,17 @@ void WndMain::closeEvent(QCloseEvent *evenement)
     // failure the window stays on the run's page, which says why. When the program ends (a signal, the session's
     // end), the run under way is waited for (hidden meanwhile), so that neither the window nor the database it
     // uses goes away under the worker.
-    if (TraitementEnCours() && !TacheFond::FinDemandee()) {
+    // The run's life starts with "Lancer le traitement": its reading of the settings ("Préparation…") counts.
+    const bool preparation = mLectureTraitement->EnCours();
+    if ((TraitementEnCours() || preparation) && !TacheFond::FinDemandee()) {
         mFermetureApresTraitement = true;
         evenement->ignore();
         return;
+    }
+    if (preparation) {
+        // The program ends: the run asked for does not start, and the log says so.
+        mLectureTraitement->Abandonner();
+        JournaliserHorsFil(u"Traitement non lancé : Quillmare se ferme pendant sa préparation."_s);
     }
     evenement->accept();
     if (TraitementEnCours() || LectureEnCours() || ExportEnCours())

@@ -227,7 +227,7 @@ void WndMain::LancerTraitement()
         [this](std::optional<Parametre> parametrage, bool tardive) {
             if (tardive && (mPageCourante != 2 || TraitementEnCours())) {
                 // The page was left meanwhile (Ctrl+O): no run.
-                BoutonQuitter->setEnabled(true);
+                AbandonnerPreparation();
                 return;
             }
             mParametrage = std::move(parametrage);
@@ -236,7 +236,7 @@ void WndMain::LancerTraitement()
         LectureSansAttente::Place::Ici,
         [this](const QString &erreur) {
             if (mPageCourante != 2 || TraitementEnCours()) {
-                BoutonQuitter->setEnabled(true);
+                AbandonnerPreparation();
                 return;
             }
             Journaliser(u"Le paramétrage de l'application n'a pas pu être lu : "_s + erreur
@@ -244,6 +244,19 @@ void WndMain::LancerTraitement()
                 3);
             TerminerEchec();
         });
+}
+
+void WndMain::AbandonnerPreparation()
+{
+    BoutonQuitter->setEnabled(true);
+    // The run asked for is not started: said in the log, since its page is no longer shown. A close asked while
+    // it was prepared has nothing more to wait for.
+    if (TraitementEnCours())
+        return;
+    JournaliserHorsFil(
+        u"Traitement non lancé : la page du traitement a été quittée pendant sa préparation."_s);
+    if (std::exchange(mFermetureApresTraitement, false))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void WndMain::DemarrerTraitement()

@@ -2,6 +2,7 @@
 
 #include "DonneesClients.h"
 #include "storage/DossierRepository.h"
+#include "support/BaseTenueAilleurs.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/FermetureEnAttente.h"
 #include "support/TextesEntiers.h"
@@ -208,4 +209,25 @@ TEST_F(WndDossierSaisieTest, CloseAskedDuringAFailedSaveLeavesTheDialogOpen)
         << Texte(f.get(), "ErreurRaison").toStdString();
     EXPECT_EQ(Controle<QLineEdit>(f.get(), "ChampRaison")->text(), u"SARL Martin"_s);
     EXPECT_EQ(env.LignesJournal().filter(u"Enregistrement du dossier impossible"_s).size(), 1);
+}
+
+// The name check that cannot be made (another workstation holds the database past the busy wait) stops the save:
+// said where the name is typed and logged, nothing written.
+TEST_F(WndDossierSaisieTest, ANameCheckThatFailsIsSaidAndLoggedAndWritesNothing)
+{
+    auto f = Ouvrir(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    Saisir(f.get(), u"SARL Martin"_s, u"471999"_s);
+    {
+        TestSupport::BaseTenueAilleurs ailleurs(env.Base().Chemin());
+        ailleurs.Tenir();
+        Enregistrer(f.get());
+    }
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->Valide());
+    EXPECT_TRUE(Texte(f.get(), "ErreurRaison").startsWith(u"Contrôle de la raison sociale impossible"_s))
+        << Texte(f.get(), "ErreurRaison").toStdString();
+    EXPECT_EQ(env.LignesJournal().filter(u"Contrôle de la raison sociale impossible"_s).size(), 1);
+    DossierRepository depot(env.Base().Base());
+    EXPECT_FALSE(depot.RaisonSocialeExiste(u"SARL Martin"_s, 0));
 }

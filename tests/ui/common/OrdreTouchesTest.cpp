@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ public:
 
     // The reader keeps the next key pressed.
     void GarderLaProchaine() { mGarder = true; }
+    // How long the reader takes to answer for each key (none: at the next turn of the event loop).
+    void Retarder(int ms) { mDelaiMs = ms; }
     bool Vide() const { return mTenues.isEmpty(); }
 
 protected:
@@ -57,8 +60,7 @@ protected:
         mTenues.enqueue({fenetre,
             new QKeyEvent(touche->type(), touche->key(), touche->modifiers(), touche->text(),
                 touche->isAutoRepeat(), touche->count())});
-        QMetaObject::invokeMethod(
-            this, [this] { Repondre(); }, Qt::QueuedConnection);
+        QTimer::singleShot(mDelaiMs, this, [this] { Repondre(); });
         return true;
     }
 
@@ -76,9 +78,37 @@ private:
 
     QQueue<std::pair<QPointer<QObject>, QKeyEvent *>> mTenues;
     bool mGarder = false;
+    int mDelaiMs = 0;
 };
 
-// A window with a menu bar ("&Bases"), two fields and a shortcut (Ctrl+L) that moves the focus to the second one.
+// Drops the next key press handed over to a control, before the control sees it, as a wait does with the keys
+// typed during a save that failed: a press the bridge handed over that never reaches its control.
+class PerteEnRoute : public QObject
+{
+public:
+    PerteEnRoute() { qApp->installEventFilter(this); }
+    ~PerteEnRoute() override { qApp->removeEventFilter(this); }
+    PerteEnRoute(const PerteEnRoute &) = delete;
+    PerteEnRoute &operator=(const PerteEnRoute &) = delete;
+    bool Perdue() const { return mPerdue; }
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        // Handed over by the bridge (posted by it), on its way to the control.
+        if (mPerdue || !objet->isWidgetType() || evenement->type() != QEvent::KeyPress
+            || evenement->spontaneous())
+            return false;
+        mPerdue = true;
+        return true;
+    }
+
+private:
+    bool mPerdue = false;
+};
+
+// A window with a menu bar ("&Bases"), two fields and two shortcuts (Ctrl+L, F2) that move the focus to the second
+// one.
 class OrdreTouches : public ::testing::Test
 {
 protected:
@@ -96,6 +126,11 @@ protected:
         suivant->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
         QObject::connect(suivant, &QAction::triggered, mSecond, [this] { mSecond->setFocus(); });
         mFenetre.addAction(suivant);
+        // A shortcut without a modifier: the key before it is the last one typed.
+        auto *aller = new QAction(&mFenetre);
+        aller->setShortcut(QKeySequence(Qt::Key_F2));
+        QObject::connect(aller, &QAction::triggered, mSecond, [this] { mSecond->setFocus(); });
+        mFenetre.addAction(aller);
         mFenetre.show();
         mFenetre.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&mFenetre));
@@ -152,6 +187,77 @@ TEST_F(OrdreTouches, KeyKeptByTheReaderHoldsNoShortcutUp)
     QTest::keyClick(mPremier, Qt::Key_B, Qt::AltModifier);
     ToutRemis(pont);
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
+}
+
+// A press handed over by the bridge that never reaches its control (dropped by a wait after a failed save) leaves
+// the presses after it counted: the text typed next stays in its field and Alt+B, typed right after it while the
+// reader is slow, opens the menu after it.
+TEST_F(OrdreTouches, KeyDroppedOnItsWayLeavesLaterKeysInOrder)
+{
+    PontLent pont;
+    {
+        PerteEnRoute perte;
+        QTest::keyClick(mPremier, Qt::Key_X);
+        ToutRemis(pont);
+        ASSERT_TRUE(QTest::qWaitFor([&perte] { return perte.Perdue(); }));
+    }
+    pont.Retarder(50);
+    QTest::keyClicks(mPremier, u"ab"_s);
+    QTest::keyClick(mPremier, Qt::Key_B, Qt::AltModifier);
+    ToutRemis(pont);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
+    EXPECT_EQ(mPremier->text(), u"ab"_s);
+}
+
+// While a shortcut's press is kept for the key before it, the program goes on: its timers run and the objects it
+// let go are deleted, before the shortcut runs.
+TEST_F(OrdreTouches, AKeptShortcutHoldsNothingElseUp)
+{
+    PontLent pont;
+    pont.GarderLaProchaine();
+    QPointer<QObject> laisse = new QObject;
+    bool minuterie = false;
+    QTimer::singleShot(0, [&laisse, &minuterie] {
+        laisse->deleteLater();
+        QTimer::singleShot(0, [&minuterie] { minuterie = true; });
+    });
+    QTest::keyClick(mPremier, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return laisse.isNull() && minuterie; }));
+    // The press before it, kept by the reader, is waited for until the bound.
+    EXPECT_NE(QApplication::activePopupWidget(), mMenu);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
+}
+
+// A press the reader kept for itself long ago is waited for no more: a shortcut typed later runs as soon as it is
+// handed over.
+TEST_F(OrdreTouches, AKeyLostLongAgoHoldsNoShortcut)
+{
+    PontLent pont;
+    pont.GarderLaProchaine();
+    QTest::keyClick(mPremier, Qt::Key_Z);
+    ToutRemis(pont);
+    QTest::qWait(2100);
+    QTest::keyClick(mPremier, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mSecond->hasFocus());
+    ToutRemis(pont);
+}
+
+// A key that a control takes for itself rather than as a shortcut (Ctrl+A selects a field's text), handed over by
+// the bridge, is no new press on its way through: the shortcut typed next, right after a letter, still waits for
+// that letter.
+TEST_F(OrdreTouches, AKeyHandedOverIsNoNewPress)
+{
+    PontLent pont;
+    pont.Retarder(50);
+    QTest::keyClicks(mPremier, u"ab"_s);
+    QTest::keyClick(mPremier, Qt::Key_A, Qt::ControlModifier);
+    ToutRemis(pont);
+    QTest::keyClicks(mPremier, u"x"_s);
+    QTest::keyClick(mPremier, Qt::Key_B, Qt::AltModifier);
+    ToutRemis(pont);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
+    EXPECT_EQ(mPremier->text(), u"x"_s);
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "ui/common/attente/TacheFond.h"
 
+#include "storage/Connexion.h"
+#include "support/BaseTemporaire.h"
+#include "support/BaseTenueAilleurs.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
@@ -13,6 +18,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -131,13 +137,48 @@ TEST(TacheFond, LesTouchesTapeesPendantLAttenteArriventApresEtLesClicsSontEcarte
     champ->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([champ] { return !champ->text().isEmpty(); }));
     QCoreApplication::processEvents();
-    // "ab" went to the field focused after the wait, Tab moved on, "c" went to the next field.
+    // "ab" went to the field focused after the wait; the click was dropped, and the keys typed after it (Tab, "c",
+    // aimed where the click led) with it, which is said.
     EXPECT_EQ(champ->text(), u"ab"_qs);
-    EXPECT_EQ(suivant->text(), u"c"_qs);
+    EXPECT_EQ(suivant->text(), QString());
     EXPECT_EQ(clics, 0);
+    EXPECT_EQ(QToolTip::text(),
+        u"Les touches tapées après un clic pendant l'attente n'ont pas été prises en compte."_qs);
     // Once delivered, input reaches the window at once again.
     QTest::keyClick(suivant, Qt::Key_Y);
-    EXPECT_EQ(suivant->text(), u"cy"_qs);
+    EXPECT_EQ(suivant->text(), u"y"_qs);
+}
+
+// Keys typed while a dialog saves reach, once the save has succeeded and closed the dialog, the window the user is
+// returned to, as they would have, typed once the dialog had closed.
+TEST(TacheFond, LesTouchesTapeesPendantLEnregistrementDUnDialogueVontALaFenetreRetrouvee)
+{
+    QWidget fenetre;
+    auto *champ = new QLineEdit(&fenetre);
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    champ->setFocus();
+    {
+        QDialog dialogue(&fenetre);
+        auto *raison = new QLineEdit(&dialogue);
+        QTimer::singleShot(0, &dialogue, [&dialogue, raison] {
+            raison->setFocus();
+            TacheFond::Enregistrement enregistrement(&dialogue);
+            auto tape = std::make_shared<std::promise<void>>();
+            QTimer::singleShot(0, [raison, tape] {
+                QTest::keyClicks(raison, u"xy"_qs);
+                tape->set_value();
+            });
+            TacheFond::AttendreSurFil(&dialogue, [fait = tape->get_future()] { fait.wait(); });
+            enregistrement.Reussi();
+            dialogue.accept();
+        });
+        QTimer::singleShot(10000, &dialogue, [&dialogue] { dialogue.reject(); });
+        EXPECT_EQ(dialogue.exec(), QDialog::Accepted);
+        EXPECT_EQ(raison->text(), QString());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([champ] { return !champ->text().isEmpty(); }));
+    EXPECT_EQ(champ->text(), u"xy"_qs);
 }
 
 // Inside a save, the keys typed during its waits are delivered once it has succeeded; after a failure they are
@@ -188,6 +229,95 @@ TEST(TacheFond, LesTouchesTapeesPendantUnEnregistrementSuiventSonIssue)
         QTest::keyClick(champ, Qt::Key_A);
         EXPECT_EQ(champ->text(), reussi ? u"urssafa"_qs : u"a"_qs);
     }
+}
+
+// A key typed during a wait reaches the box the window's code shows after it (a save's outcome), as the desktop
+// hands the keys typed ahead to the window that has the focus then: Return answers the box, never the window
+// behind it.
+TEST(TacheFond, UneToucheTapeePendantLAttenteVaALaBoiteQuiSOuvreApres)
+{
+    for (const bool dansEnregistrement : {false, true}) {
+        SCOPED_TRACE(dansEnregistrement);
+        QWidget fenetre;
+        auto *champ = new QLineEdit(&fenetre);
+        int entreesFenetre = 0;
+        QObject::connect(champ, &QLineEdit::returnPressed, [&entreesFenetre] { ++entreesFenetre; });
+        fenetre.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+        champ->setFocus();
+        int reponse = -1;
+        {
+            std::optional<TacheFond::Enregistrement> enregistrement;
+            if (dansEnregistrement)
+                enregistrement.emplace(champ);
+            auto tape = std::make_shared<std::promise<void>>();
+            QTimer::singleShot(0, [champ, tape] {
+                QTest::keyClick(champ, Qt::Key_Return);
+                tape->set_value();
+            });
+            TacheFond::AttendreSurFil(champ, [fait = tape->get_future()] { fait.wait(); });
+            if (enregistrement)
+                enregistrement->Reussi();
+            QMessageBox boite(QMessageBox::Information, u"Quillmare"_qs, u"2 règle(s) supprimée(s)."_qs,
+                QMessageBox::Ok, &fenetre);
+            // A box that takes no key is closed after a while, so that the test fails rather than hangs.
+            QTimer::singleShot(10000, &boite, [&boite] { boite.done(QMessageBox::Close); });
+            reponse = boite.exec();
+        }
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reponse, QMessageBox::Ok);
+        EXPECT_EQ(entreesFenetre, 0);
+    }
+}
+
+// Return held down on a button that opens a question: the question opens on the press, and the key's repeats, as
+// a display sends them (release and press at one time, unmarked), do not answer it; a new press does.
+TEST(TacheFond, UneToucheTenueNeRepondPasALaQuestionQuElleAOuverte)
+{
+    QWidget fenetre;
+    auto *bouton = new QPushButton(u"Supprimer TOUTES les règles"_qs, &fenetre);
+    bouton->setAutoDefault(true);
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    bouton->setFocus();
+    static quint64 temps = 2'000'000'000;
+    const auto envoyer = [](QWindow *cible, QEvent::Type type) {
+        QKeyEvent touche(type, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+        touche.setTimestamp(temps);
+        QCoreApplication::sendEvent(cible, &touche);
+    };
+    int reponse = -1;
+    int repetitions = 0;
+    QObject::connect(bouton, &QPushButton::clicked, [&] {
+        QMessageBox question(QMessageBox::Question, u"Quillmare"_qs, u"Supprimer les 2 règles ?"_qs,
+            QMessageBox::Ok | QMessageBox::Cancel, &fenetre);
+        question.setDefaultButton(QMessageBox::Cancel);
+        QTimer repete;
+        QObject::connect(&repete, &QTimer::timeout, [&] {
+            if (!question.windowHandle() || !question.isVisible())
+                return;
+            temps += 40;
+            if (++repetitions <= 5) {
+                envoyer(question.windowHandle(), QEvent::KeyRelease);
+                envoyer(question.windowHandle(), QEvent::KeyPress);
+                return;
+            }
+            repete.stop();
+            temps += 100;
+            envoyer(question.windowHandle(), QEvent::KeyRelease);
+            QTest::keyClick(&question, Qt::Key_Escape);
+        });
+        repete.start(20);
+        QTimer::singleShot(10000, &question, [&question] { question.done(-2); });
+        reponse = question.exec();
+    });
+    temps += 5000;
+    envoyer(fenetre.windowHandle(), QEvent::KeyPress);
+    EXPECT_EQ(repetitions, 6);
+    // Answered by the Escape typed after the key's release, not by its repeats on the default button.
+    EXPECT_EQ(reponse, QMessageBox::Cancel);
+    EXPECT_TRUE(fenetre.isVisible());
 }
 
 // A close of the window asked during the wait (its close box) waits for the wait's end, then closes it.
@@ -335,4 +465,36 @@ TEST(TacheFond, UneAttenteLongueDitCeQuElleAttend)
         // The tip fades out on its own timer.
         EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
     }
+}
+
+// A work left once its window has closed, waiting for a lock that another workstation holds, stops waiting at once:
+// nothing keeps the program alive until the lock goes. A work still wanted waits as ever.
+TEST(TacheFond, UnTravailDelaisseNAttendPlusLeVerrou)
+{
+    TestSupport::BaseTemporaire base;
+    TestSupport::BaseTenueAilleurs ailleurs(base.Chemin());
+    ailleurs.Tenir();
+    QObject fenetre;
+    TacheFond tache(&fenetre);
+    std::atomic<bool> commence = false;
+    std::atomic<bool> echoue = false;
+    ASSERT_TRUE(tache.Lancer(
+        [connexion = base.Base(), &commence, &echoue] {
+            commence = true;
+            try {
+                connexion->Executer("SELECT COUNT(*) FROM sqlite_master");
+            } catch (...) {
+                echoue = true;
+            }
+        },
+        [](std::exception_ptr) {}));
+    ASSERT_TRUE(QTest::qWaitFor([&commence] { return commence.load(); }));
+    // Still waiting for the lock a while later.
+    QTest::qWait(200);
+    EXPECT_FALSE(echoue.load());
+    const std::shared_future<void> laisse = tache.Delaisser();
+    // Well within the busy wait's 5 s, the lock still held.
+    EXPECT_EQ(laisse.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_TRUE(echoue.load());
+    EXPECT_TRUE(ailleurs.Tenue());
 }

@@ -8,6 +8,7 @@
 #include "storage/Environnement.h"
 #include "storage/Requete.h"
 #include "support/AnnoncesFocus.h"
+#include "support/BaseTenueAilleurs.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/main/ModeleApercu.h"
@@ -386,6 +387,49 @@ TEST_F(WndMainTraitementTest, FermerPendantUnTraitementAttendSonIssue)
             EXPECT_EQ(C<QLabel>(u"TitrePage"_s)->text(), u"Traitement interrompu"_s);
             EXPECT_EQ(Journal().last(), u"✖|"_s + pilote->Erreur);
             // Closed again once the run is over, it closes at once.
+            mFenetre->close();
+            EXPECT_FALSE(mFenetre->isVisible());
+        }
+        mFenetre.reset();
+    }
+}
+
+// A close asked while the run reads its settings ("Préparation…"), another workstation holding the database, is the
+// run's: once the lock goes within the busy wait, the run starts, stores its batch and the window closes; held past
+// it, the failure is shown and logged and the window stays, then closes at once when asked again.
+TEST_F(WndMainTraitementTest, FermerPendantLaPreparationAttendLIssueDuTraitement)
+{
+    for (const bool relache : {true, false}) {
+        SCOPED_TRACE(relache);
+        auto pilote = InstallerServiceFactice();
+        Ouvrir();
+        Choisir(1, 1, mReleve);
+        AllerAuxOptions();
+        ASSERT_EQ(Page(), 1);
+        TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+        ailleurs.Tenir();
+        C<QPushButton>(u"BoutonSuivant"_s)->click();
+        ASSERT_EQ(Page(), 2);
+        mFenetre->close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(mFenetre->isVisible());
+        EXPECT_EQ(pilote->Executions, 0);
+        if (relache) {
+            ailleurs.Relacher();
+            ASSERT_TRUE(QTest::qWaitFor([&pilote] { return pilote->Executions == 1; }));
+            EXPECT_TRUE(mFenetre->isVisible());
+            pilote->Avancer();
+            ASSERT_TRUE(AttendreFinTraitement());
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !mFenetre->isVisible(); }));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [this] { return C<QLabel>(u"TitrePage"_s)->text() == u"Traitement interrompu"_s; }, 30000));
+            QTest::qWait(0);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(mFenetre->isVisible());
+            EXPECT_EQ(pilote->Executions, 0);
+            EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(u"occupée par un autre poste"_s))
+                << mEnv.LignesJournal().join(u'\n').toStdString();
             mFenetre->close();
             EXPECT_FALSE(mFenetre->isVisible());
         }

@@ -226,47 +226,67 @@ TEST(FrappeRapideRegles, UnEnregistrementQuiEchoueDitQueLesTouchesTapeesSontPerd
 }
 
 // Return held down on a typed rule: the press saves it, and the key's auto-repeat, during the save and after it,
-// neither saves the rule again nor, the fields now empty, closes the window.
+// neither saves the rule again nor, the fields now empty, closes the window. The repeats come as a display sends
+// them: release and press pairs marked as repeats, the same pairs unmarked but at one time (what the toolkit gives
+// on X), or presses alone (detectable auto-repeat).
 TEST(FrappeRapideRegles, EntreeMaintenueEnregistreUneSeuleRegle)
 {
-    EnvironnementFenetres env;
-    Fenetre f(env);
-    Controle<QLineEdit>(*f.Regles, "ChampMotCle")->setText(u"CARTE"_s);
-    Controle<QLineEdit>(*f.Regles, "ChampCompte")->setText(u"512000"_s);
-    ASSERT_TRUE(TestSupport::DonnerFocus(Controle<QLineEdit>(*f.Regles, "ChampCompte")));
-    QWindow *fenetre = f.Regles->windowHandle();
-    // The save meets a lock, released once the key has repeated during the wait.
-    BaseTenueAilleurs tenue(env.Base().Chemin());
-    tenue.Tenir();
-    int repetitions = 0;
-    QTimer repete;
-    QObject::connect(&repete, &QTimer::timeout, [&] {
-        if (!TacheFond::AttenteEnCours())
-            return;
-        QTest::simulateEvent(fenetre, false, Qt::Key_Return, Qt::NoModifier, u"\r"_s, true);
-        QTest::simulateEvent(fenetre, true, Qt::Key_Return, Qt::NoModifier, u"\r"_s, true);
-        if (++repetitions == 3) {
-            repete.stop();
-            tenue.Relacher();
+    enum class Repetition { PairesMarquees, PairesAuMemeInstant, AppuisSeuls };
+    // Past any time the toolkit gave before, so that each key's time is the test's.
+    static quint64 temps = 1'000'000'000;
+    for (const Repetition repetition :
+        {Repetition::PairesMarquees, Repetition::PairesAuMemeInstant, Repetition::AppuisSeuls}) {
+        SCOPED_TRACE(static_cast<int>(repetition));
+        EnvironnementFenetres env;
+        Fenetre f(env);
+        Controle<QLineEdit>(*f.Regles, "ChampMotCle")->setText(u"CARTE"_s);
+        Controle<QLineEdit>(*f.Regles, "ChampCompte")->setText(u"512000"_s);
+        ASSERT_TRUE(TestSupport::DonnerFocus(Controle<QLineEdit>(*f.Regles, "ChampCompte")));
+        QWindow *fenetre = f.Regles->windowHandle();
+        const auto envoyer = [fenetre](QEvent::Type type, bool marquee) {
+            QKeyEvent touche(type, Qt::Key_Return, Qt::NoModifier, u"\r"_s, marquee);
+            touche.setTimestamp(temps);
+            QCoreApplication::sendEvent(fenetre, &touche);
+        };
+        const auto repeter = [&] {
+            temps += 40;
+            if (repetition != Repetition::AppuisSeuls)
+                envoyer(QEvent::KeyRelease, repetition == Repetition::PairesMarquees);
+            envoyer(QEvent::KeyPress, repetition == Repetition::PairesMarquees);
+        };
+        // The save meets a lock, released once the key has repeated during the wait.
+        BaseTenueAilleurs tenue(env.Base().Chemin());
+        tenue.Tenir();
+        int repetitions = 0;
+        QTimer repete;
+        QObject::connect(&repete, &QTimer::timeout, [&] {
+            if (!TacheFond::AttenteEnCours())
+                return;
+            repeter();
+            if (++repetitions == 3) {
+                repete.stop();
+                tenue.Relacher();
+            }
+        });
+        repete.start(30);
+        temps += 5000;
+        envoyer(QEvent::KeyPress, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.AuRepos(); }, 60000));
+        EXPECT_EQ(repetitions, 3);
+        // Still held after the save: the key goes on repeating, then is released.
+        for (int i = 0; i < 3; ++i) {
+            repeter();
+            QCoreApplication::processEvents();
         }
-    });
-    repete.start(30);
-    QTest::simulateEvent(fenetre, true, Qt::Key_Return, Qt::NoModifier, u"\r"_s, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.AuRepos(); }, 60000));
-    EXPECT_EQ(repetitions, 3);
-    // Still held after the save: the key goes on repeating, then is released.
-    for (int i = 0; i < 3; ++i) {
-        QTest::simulateEvent(fenetre, false, Qt::Key_Return, Qt::NoModifier, u"\r"_s, true);
-        QTest::simulateEvent(fenetre, true, Qt::Key_Return, Qt::NoModifier, u"\r"_s, true);
+        temps += 100;
+        envoyer(QEvent::KeyRelease, false);
         QCoreApplication::processEvents();
+        EXPECT_EQ(ReglesStockees(env, f.Alpha), QStringList {u"CARTE|512000|1"_s});
+        EXPECT_TRUE(f.Regles->isVisible());
+        EXPECT_EQ(Controle<QLabel>(*f.Regles, "MessageErreur")->text(), QString());
+        EXPECT_EQ(Controle<QLineEdit>(*f.Regles, "ChampCompte")->text(), QString());
+        // A new press of Return, the fields empty, closes the window as ever.
+        TestSupport::Taper(TestSupport::Retour);
+        EXPECT_FALSE(f.Regles->isVisible());
     }
-    QTest::simulateEvent(fenetre, false, Qt::Key_Return, Qt::NoModifier, u"\r"_s, false);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ReglesStockees(env, f.Alpha), QStringList {u"CARTE|512000|1"_s});
-    EXPECT_TRUE(f.Regles->isVisible());
-    EXPECT_EQ(Controle<QLabel>(*f.Regles, "MessageErreur")->text(), QString());
-    EXPECT_EQ(Controle<QLineEdit>(*f.Regles, "ChampCompte")->text(), QString());
-    // A new press of Return, the fields empty, closes the window as ever.
-    TestSupport::Taper(TestSupport::Retour);
-    EXPECT_FALSE(f.Regles->isVisible());
 }

@@ -3,61 +3,76 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <QList>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
 // The bridge posts a key again at the latest 100 ms after it was pressed; the window's thread may take a while
-// more to hand it over on a loaded machine. A press waits that long at the most for the one before it; one not
+// more to hand it over on a loaded machine. A press is kept that long at the most for the one before it; one not
 // handed over within the second bound is taken as kept by the reader, and waited for no more.
 constexpr int BorneAttenteMs = 500;
 constexpr int AgeTouchePerdueMs = 2000;
 
+// What tells one key press from another: a press handed over again by the bridge, or sent again here, is the same
+// press, asked about the shortcuts once more on its way.
+// The modifiers are not compared (the toolkit flips a modifier key's own in the events it makes of it), nor the
+// platform's key codes (the toolkit leaves them out as it offers a key sent by the program to the shortcuts).
+struct Identite
+{
+    int Cle = 0;
+    QString Texte;
+
+    static Identite De(const QKeyEvent &touche) { return {touche.key(), touche.text()}; }
+    bool operator==(const Identite &autre) const = default;
+};
+
 // Follows each key press from the moment the shortcuts are offered it (the toolkit then asks its control whether it
 // takes it for itself, before the bridge sees it) to the moment it reaches a control, given by the bridge or not.
+// A press that may be a shortcut, offered while the press before it is still on its way, is kept from the
+// shortcuts: it goes on to its window as a plain key, is taken there, and is sent again to the window's focused
+// control once the press before it has arrived (or its bound has passed), when the toolkit offers it to the
+// shortcuts again. The keys that reach the window meanwhile are kept behind it, in order. Nothing else waits.
 class OrdreTouches : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit OrdreTouches(QObject *parent)
+        : QObject(parent)
+    {
+        mBorne.setSingleShot(true);
+        connect(&mBorne, &QTimer::timeout, this, [this] { BornePassee(); });
+    }
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         switch (evenement->type()) {
         case QEvent::ShortcutOverride:
-            // Asked of the focused control first, then of its parents: the press is counted once, there. A key
-            // handed over again by the bridge is asked about the shortcuts again on its way: it is no new press.
-            if (objet == QGuiApplication::focusObject() && !mRemise)
-                Arrivee(*static_cast<QKeyEvent *>(evenement));
+            // Asked of the focused control first, then of its parents: the press is counted once, there.
+            if (objet == QGuiApplication::focusObject())
+                return Offerte(*static_cast<QKeyEvent *>(evenement));
             break;
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            if (!objet->isWidgetType()) {
-                // At the window, on its way to the focused control: one the bridge hands over again is posted
-                // there, where the platform's own are sent.
-                mRemise = !evenement->spontaneous();
-                break;
-            }
-            mRemise = false;
+        case QEvent::KeyRelease: {
+            const auto &touche = *static_cast<QKeyEvent *>(evenement);
+            if (objet->isWindowType())
+                return AuxPortesDeLaFenetre(objet, touche);
             // A control's, whether the bridge held it or not: the bridge holds it at its window, before that.
-            if (evenement->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(evenement)->key() == mCle)
-                Livree();
+            if (evenement->type() == QEvent::KeyPress)
+                Arrivee(Identite::De(touche));
             break;
+        }
         case QEvent::Shortcut:
             // The press went to a shortcut: no control will have it.
-            Livree();
-            break;
-        case QEvent::DeferredDelete:
-            // The press that waits still has its window to go to once the wait is over: nothing is deleted
-            // meanwhile, and what was to be is deleted after it.
-            if (mAttente) {
-                mDiffere.append(objet);
-                return true;
-            }
+            Arrivee(std::nullopt);
             break;
         default:
             break;
@@ -82,48 +97,135 @@ private:
             || (touche.key() >= Qt::Key_F1 && touche.key() <= Qt::Key_F35);
     }
 
-    void Arrivee(const QKeyEvent &touche)
+    // The shortcuts are offered a press. Answers true to keep them from it.
+    bool Offerte(QKeyEvent &touche)
     {
-        if (PeutEtreRaccourci(touche) && !mAttente)
-            AttendrePrecedente();
-        mCle = touche.key();
-        mLivree = false;
+        const Identite identite = Identite::De(touche);
+        // A press sent again here, or handed over again by the bridge: no new press.
+        if (mEnvoi || identite == mEnRoute || identite == mPrecedente)
+            return false;
+        const bool precedenteEnRoute = mEnRoute && mDepuis.elapsed() < AgeTouchePerdueMs;
+        // Kept presses that never came to their window (the reader took them) are expected no more.
+        if (!mAttendues.empty() && !mRetenue && mDepuisAttendue.elapsed() >= AgeTouchePerdueMs) {
+            mAttendues.clear();
+            mPrecedente.reset();
+        }
+        const std::optional<Identite> precedente = std::exchange(mEnRoute, identite);
         mDepuis.start();
+        if (!PeutEtreRaccourci(touche))
+            return false;
+        // Behind a kept press, another one is kept too, so that it runs after it.
+        const bool derriere = !mAttendues.empty() || mRetenue;
+        if (!derriere && !precedenteEnRoute)
+            return false;
+        // Kept from the shortcuts: it goes on as a plain key to its window, where it is taken.
+        if (!derriere) {
+            mPrecedente = precedente;
+            mBorne.start(BorneAttenteMs);
+        }
+        mAttendues.push_back(identite);
+        mDepuisAttendue.start();
+        touche.accept();
+        return true;
     }
 
-    void Livree()
+    // A press reached a control (`identite`), or went to a shortcut (none).
+    void Arrivee(const std::optional<Identite> &identite)
     {
-        mLivree = true;
-        if (mAttente)
-            mAttente->quit();
-    }
-
-    // Runs the window's events, but for the keyboard's and the mouse's, until the previous press has reached its
-    // control or the bridge would have given it long ago.
-    void AttendrePrecedente()
-    {
-        if (mLivree || !mDepuis.isValid() || mDepuis.elapsed() >= AgeTouchePerdueMs)
+        if (mPrecedente && !mEnvoi && (!identite || identite == mPrecedente)) {
+            // The press before the kept one: the kept one goes on once this one has been handled.
+            mPrecedente.reset();
+            if (mRetenue)
+                QMetaObject::invokeMethod(
+                    this, [this] { Relacher(); }, Qt::QueuedConnection);
             return;
-        QEventLoop attente;
-        mAttente = &attente;
-        QTimer::singleShot(BorneAttenteMs, &attente, &QEventLoop::quit);
-        attente.exec(QEventLoop::ExcludeUserInputEvents);
-        mAttente = nullptr;
-        mLivree = true;
-        const QList<QPointer<QObject>> differes = std::exchange(mDiffere, {});
-        for (const QPointer<QObject> &objet : differes) {
-            if (objet)
-                QCoreApplication::postEvent(objet, new QDeferredDeleteEvent());
+        }
+        if (!identite || identite == mEnRoute)
+            mEnRoute.reset();
+    }
+
+    // A key on its way from the platform, or handed over again by the bridge, at its window.
+    bool AuxPortesDeLaFenetre(QObject *fenetre, const QKeyEvent &touche)
+    {
+        if (mEnvoi)
+            return false;
+        const auto attendue = touche.type() == QEvent::KeyPress
+            ? std::ranges::find(mAttendues, Identite::De(touche))
+            : mAttendues.end();
+        if (attendue != mAttendues.end()) {
+            // Those expected before it are not coming (the reader took them).
+            mAttendues.erase(mAttendues.begin(), attendue + 1);
+            Garder(fenetre, touche);
+            // The press before it has arrived already, or is waited for no more: it goes on at once.
+            Relacher();
+            return true;
+        }
+        if (!mRetenue)
+            return false;
+        // Behind the kept press, in order.
+        Garder(fenetre, touche);
+        return true;
+    }
+
+    void Garder(QObject *fenetre, const QKeyEvent &touche)
+    {
+        auto copie = std::make_unique<QKeyEvent>(touche.type(), touche.key(), touche.modifiers(),
+            touche.nativeScanCode(), touche.nativeVirtualKey(), touche.nativeModifiers(), touche.text(),
+            touche.isAutoRepeat(), touche.count());
+        copie->setTimestamp(touche.timestamp());
+        mRetenue = true;
+        mFile.emplace_back(QPointer<QObject>(fenetre), std::move(copie));
+    }
+
+    // The bound has passed: the press before the kept one is waited for no more.
+    void BornePassee()
+    {
+        mPrecedente.reset();
+        if (mRetenue)
+            Relacher();
+    }
+
+    // The kept keys go on, in order, each to the focused control of its window as it is then, which offers a
+    // press to the shortcuts first.
+    void Relacher()
+    {
+        if (!mRetenue || mPrecedente)
+            return;
+        mBorne.stop();
+        // Taken out first: a shortcut may open a dialog whose own event loop runs inside the sending, and the keys
+        // typed there go to it as ever.
+        auto file = std::exchange(mFile, {});
+        mRetenue = false;
+        while (!file.empty()) {
+            auto [fenetre, touche] = std::move(file.front());
+            file.pop_front();
+            auto *window = qobject_cast<QWindow *>(fenetre.data());
+            if (!window)
+                continue;
+            QObject *cible = window->focusObject() ? window->focusObject() : window;
+            if (touche->type() == QEvent::KeyPress) {
+                mEnRoute = Identite::De(*touche);
+                mDepuis.start();
+            }
+            const QScopedValueRollback envoi(mEnvoi, true);
+            QCoreApplication::sendEvent(cible, touche.get());
         }
     }
 
-    int mCle = 0;
-    bool mLivree = true;
-    // A key handed over again is on its way from its window to its control.
-    bool mRemise = false;
+    // The last press counted, until it reaches a control, and since when.
+    std::optional<Identite> mEnRoute;
     QElapsedTimer mDepuis;
-    QEventLoop *mAttente = nullptr;
-    QList<QPointer<QObject>> mDiffere;
+    // The press before the kept one, still on its way.
+    std::optional<Identite> mPrecedente;
+    // Presses kept from the shortcuts, expected at their window, in order.
+    std::deque<Identite> mAttendues;
+    QElapsedTimer mDepuisAttendue;
+    // Keys kept at their window: the kept press first, then those that came after it.
+    std::deque<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> mFile;
+    bool mRetenue = false;
+    // While keys kept here are sent again: they are no new presses.
+    bool mEnvoi = false;
+    QTimer mBorne;
 };
 
 } // namespace

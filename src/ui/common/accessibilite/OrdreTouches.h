@@ -10,9 +10,11 @@
 // before it, which then landed where the shortcut had led. Alt+B opened the "Bases" menu, and the Alt press, handed
 // over after it, closed the menu again at once: a key no user asked for.
 //
-// So a key press that may be a shortcut (with Ctrl, Alt or Meta held, or a function key) waits, before the
-// shortcuts are looked at, until the key pressed before it has reached its control; the window's other work (the
-// bridge's answers, timers, painting) goes on meanwhile, the keys typed after it wait their turn. The wait is
+// So a key press that may be a shortcut (with Ctrl, Alt or Meta held, or a function key), offered to the shortcuts
+// while the key pressed before it has not reached its control yet, is kept from them: it goes on to its window as a
+// plain key, is taken there, and is sent again to the focused control once the key before it has arrived, when
+// the toolkit offers it to the shortcuts again; the keys that reach the window meanwhile are kept behind it, in
+// order. Nothing else waits (no event loop of its own: timers, painting and deletions go on). The keeping is
 // bounded, a little over the bridge's own: a key the reader took for itself never arrives.
 namespace Accessibilite {
 

@@ -1,8 +1,11 @@
 #include "ui/common/attente/TacheFond.h"
 
 #include "platform/PrioriteFil.h"
+#include "storage/Connexion.h"
 #include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/attente/TouchesTenues.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,6 +27,7 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+#include <xcb/xcb.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -158,6 +162,8 @@ bool TacheFond::Lancer(std::function<void()> travail, std::function<void(std::ex
                            fini = std::move(fini)]() mutable {
         PrioriteFil::AbaisserFilCourant();
         try {
+            // A work abandoned (its window closed) stops waiting for a lock held elsewhere at once.
+            const Connexion::AttenteInterruptible interruptible(partage->Arret);
             travail();
         } catch (...) {
             partage->Erreur = std::current_exception();
@@ -267,9 +273,10 @@ bool DeLaFenetre(const QObject *objet, const QWidget *fenetre)
 }
 
 // The keys held down, seen for the whole application from its start. A key down when a wait starts (the Return that
-// started a save, held) must not repeat what it started: its auto-repeat is dropped, wherever it goes, until the
-// key is released.
-class TouchesEnfoncees : public QObject
+// started a save, held), or when a box that takes the input opens, must not repeat what it started: its auto-repeat is dropped, wherever it goes, until the
+// key is released. The repeats are told as the display sends them (TouchesTenues): on X, from the display's own
+// events, read before the toolkit makes keys of them; elsewhere, from the keys the platform gives each window.
+class TouchesEnfoncees : public QObject, public QAbstractNativeEventFilter
 {
 public:
     static TouchesEnfoncees &Instance()
@@ -278,23 +285,67 @@ public:
         if (!instance) {
             instance = new TouchesEnfoncees(QCoreApplication::instance());
             QCoreApplication::instance()->installEventFilter(instance);
+            QCoreApplication::instance()->installNativeEventFilter(instance);
         }
         return *instance;
     }
 
+    ~TouchesEnfoncees() override
+    {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+    }
+
     // The keys down now repeat nothing until they are released.
-    void EcarterRepetitions() { mRepetitionsEcartees.unite(mEnfoncees); }
+    void EcarterRepetitions()
+    {
+        mRepetitionsEcartees.unite(mEnfoncees);
+        mAffichage.Ecarter();
+    }
     bool RepetitionEcartee(const QKeyEvent &touche) const
     {
         return touche.isAutoRepeat() && mRepetitionsEcartees.contains(touche.key());
     }
 
-    bool eventFilter(QObject *, QEvent *evenement) override
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *evenement = static_cast<const xcb_generic_event_t *>(message);
+        const quint8 nature = evenement->response_type & 0x7f;
+        if (nature != XCB_KEY_PRESS && nature != XCB_KEY_RELEASE)
+            return false;
+        mNatif = true;
+        // Both kinds share one layout.
+        const auto *touche = static_cast<const xcb_key_press_event_t *>(message);
+        return nature == XCB_KEY_PRESS ? mAffichage.Appui(touche->detail, touche->time, false)
+                                       : mAffichage.Relache(touche->detail, touche->time, false);
+    }
+
+    bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         const QEvent::Type type = evenement->type();
+        // A box that takes the input (a question a press opened) is no more for the key held down then than a
+        // wait is: its repeats do not answer it.
+        if (type == QEvent::Show && objet->isWidgetType() && static_cast<QWidget *>(objet)->isWindow()
+            && static_cast<QWidget *>(objet)->isModal()) {
+            EcarterRepetitions();
+            return false;
+        }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         const auto &touche = static_cast<const QKeyEvent &>(*evenement);
+        // The platform gives each key to its window first; without the display's own events, they are read there.
+        if (!mNatif && objet->isWindowType() && type != QEvent::ShortcutOverride) {
+            const auto code = static_cast<quint32>(touche.key());
+            const bool ecartee = type == QEvent::KeyPress
+                ? mAffichage.Appui(code, touche.timestamp(), touche.isAutoRepeat())
+                : mAffichage.Relache(code, touche.timestamp(), touche.isAutoRepeat());
+            if (ecartee) {
+                evenement->accept();
+                return true;
+            }
+        }
         if (touche.isAutoRepeat()) {
             if (!RepetitionEcartee(touche))
                 return false;
@@ -318,6 +369,9 @@ private:
 
     QSet<int> mEnfoncees;
     QSet<int> mRepetitionsEcartees;
+    TouchesTenues mAffichage;
+    // The display's own key events are seen (X): the windows' keys are not read again.
+    bool mNatif = false;
 };
 
 // Seen from the application's start, so that the key that starts the first wait is known to be down.
@@ -326,6 +380,9 @@ void SuivreTouches()
     TouchesEnfoncees::Instance();
 }
 Q_COREAPP_STARTUP_FUNCTION(SuivreTouches)
+
+// A click on `fenetre` was dropped during its wait: the keys typed after it go with it (SaisieRetenue).
+void ClicEcarte(const QWidget *fenetre);
 
 // Drops the clicks on a window while it waits on its worker: a click meanwhile was aimed at a window that is about
 // to change (an error shown, a list read again). Only that window's clicks go: its own popups (a menu's list) with
@@ -352,6 +409,10 @@ public:
             evenement->ignore();
             return true;
         case QEvent::MouseButtonPress:
+            if (!DeLaFenetre(objet, mFenetre))
+                return false;
+            ClicEcarte(mFenetre);
+            return true;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
@@ -404,6 +465,15 @@ bool FenetreAttend(const QWidget *fenetre)
         AttentesOuvertes(), [fenetre](const AttenteOuverte &attente) { return attente.Fenetre == fenetre; });
 }
 
+// True when every save under way of `fenetre` has said it succeeded.
+bool EnregistrementsReussis(const QWidget *fenetre)
+{
+    return std::ranges::all_of(
+        EnregistrementsOuverts(), [fenetre](const TacheFond::Enregistrement *enregistrement) {
+            return enregistrement->Fenetre() != fenetre || enregistrement->ReussiDit();
+        });
+}
+
 bool FenetreEnregistre(const QWidget *fenetre)
 {
     return std::ranges::any_of(
@@ -422,9 +492,17 @@ class SaisieRetenue : public QObject
 public:
     explicit SaisieRetenue(QWidget *fenetre)
         : mFenetre(fenetre)
+        , mRetour(fenetre->parentWidget() ? fenetre->parentWidget()->window() : nullptr)
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
+    ~SaisieRetenue() override { DireTouchesApresClic(); }
+
+    // Keys held for a window gone may still go to the one it returned the user to.
+    bool RetourPossible() const { return !mRetour.isNull(); }
+    // A click was dropped: the keys typed after it are dropped with it (where it was aimed is gone), which is said
+    // once the wait is over.
+    void ClicEcarte() { mApresClic = true; }
 
     QWidget *Fenetre() const { return mFenetre; }
     // True when a key (not only a release) is held.
@@ -447,24 +525,42 @@ public:
             return;
         ++mLivraisons;
         while (!mEvenements.empty()) {
-            if (FenetreAttend(mFenetre) || FenetreEnregistre(mFenetre))
+            if (FenetreAttend(mFenetre))
+                break;
+            QWidget *boite = BoiteOuverte();
+            // Inside a save, only a box it opened once it succeeded takes them before its end.
+            if (FenetreEnregistre(mFenetre) && !(boite && EnregistrementsReussis(mFenetre)))
                 break;
             const QWidget *modale = QApplication::activeModalWidget();
-            if (!mFenetre || !mFenetre->isVisible() || (modale && modale->window() != mFenetre)) {
+            // A dialog closed by its save: the keys go to the window it returns the user to, as they would
+            // have, typed once it had closed.
+            QWidget *fenetre = mFenetre && mFenetre->isVisible() ? mFenetre.data() : Retour();
+            if (!fenetre || (modale && modale->window() != fenetre && !boite)) {
                 mEvenements.clear();
                 break;
             }
             const std::unique_ptr<QEvent> evenement = std::move(mEvenements.front());
             mEvenements.pop_front();
-            QWidget *cible = mFenetre->focusWidget() ? mFenetre->focusWidget() : mFenetre.data();
+            QWidget *destination = boite ? boite : fenetre;
+            QWidget *cible = destination->focusWidget() ? destination->focusWidget() : destination;
             QApplication::sendEvent(cible, evenement.get());
         }
         --mLivraisons;
+        // Said once the keys kept are in, which would hide a tip shown before them.
+        DireTouchesApresClic();
     }
 
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         const QEvent::Type type = evenement->type();
+        // A box of the window shown while keys are held takes them once it is up, as the desktop hands the keys
+        // typed ahead to the window that has the focus when they are read.
+        if (type == QEvent::Show && !mEvenements.empty() && objet->isWidgetType()
+            && static_cast<QWidget *>(objet)->isWindow() && OuvertePar(static_cast<QWidget *>(objet))) {
+            QMetaObject::invokeMethod(
+                this, [this] { Livrer(); }, Qt::QueuedConnection);
+            return false;
+        }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride
             && type != QEvent::Shortcut && type != QEvent::InputMethod)
             return false;
@@ -474,6 +570,13 @@ public:
         // unless it meets a new wait.
         if (mLivraisons > 0 && !FenetreAttend(mFenetre))
             return false;
+        if (mApresClic) {
+            // Dropped with the click before them.
+            if (type == QEvent::KeyPress || type == QEvent::InputMethod)
+                mDireApresClic = true;
+            evenement->accept();
+            return true;
+        }
         switch (type) {
         case QEvent::ShortcutOverride:
             // Accepted, so that no shortcut acts on the key now: it is tried again when the key is delivered.
@@ -484,9 +587,11 @@ public:
             const auto &touche = static_cast<const QKeyEvent &>(*evenement);
             if (!TouchesEnfoncees::Instance().RepetitionEcartee(touche)) {
                 // Delivered as sent by the program, so that the toolkit tries its shortcuts then.
-                mEvenements.push_back(std::make_unique<QKeyEvent>(touche.type(), touche.key(),
-                    touche.modifiers(), touche.nativeScanCode(), touche.nativeVirtualKey(),
-                    touche.nativeModifiers(), touche.text(), touche.isAutoRepeat(), touche.count()));
+                auto copie = std::make_unique<QKeyEvent>(touche.type(), touche.key(), touche.modifiers(),
+                    touche.nativeScanCode(), touche.nativeVirtualKey(), touche.nativeModifiers(),
+                    touche.text(), touche.isAutoRepeat(), touche.count());
+                copie->setTimestamp(touche.timestamp());
+                mEvenements.push_back(std::move(copie));
             }
             return true;
         }
@@ -499,9 +604,48 @@ public:
     }
 
 private:
+    // The window the user is returned to once this one (a dialog) has closed, when it is on screen.
+    QWidget *Retour() const
+    {
+        return mRetour && mRetour->isVisible() && !FenetreAttend(mRetour) && !FenetreEnregistre(mRetour)
+            ? mRetour.data()
+            : nullptr;
+    }
+    void DireTouchesApresClic()
+    {
+        if (!std::exchange(mDireApresClic, false))
+            return;
+        // Where the window's input goes now.
+        QWidget *fenetre = mFenetre && mFenetre->isVisible() ? mFenetre.data() : Retour();
+        QWidget *focus
+            = fenetre && fenetre->focusWidget() ? fenetre->focusWidget() : QApplication::focusWidget();
+        if (!focus)
+            return;
+        const QString texte
+            = u"Les touches tapées après un clic pendant l'attente n'ont pas été prises en compte."_s;
+        QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())), texte, focus);
+        Accessibilite::Annoncer(focus, texte);
+    }
+
+    // True for a dialog opened over the window (a box its code shows after a wait).
+    bool OuvertePar(const QWidget *boite) const
+    {
+        return mFenetre && boite != mFenetre && boite->parentWidget()
+            && boite->parentWidget()->window() == mFenetre;
+    }
+    // The box opened over the window that has the input now, null when none has.
+    QWidget *BoiteOuverte() const
+    {
+        QWidget *modale = QApplication::activeModalWidget();
+        return modale && modale->isVisible() && OuvertePar(modale) ? modale : nullptr;
+    }
+
     QPointer<QWidget> mFenetre;
+    QPointer<QWidget> mRetour;
     std::deque<std::unique_ptr<QEvent>> mEvenements;
     int mLivraisons = 0;
+    bool mApresClic = false;
+    bool mDireApresClic = false;
 };
 
 // The windows' held keys; only ever used on the window's thread.
@@ -520,6 +664,12 @@ SaisieRetenue *RetenueDe(const QWidget *fenetre)
     return nullptr;
 }
 
+void ClicEcarte(const QWidget *fenetre)
+{
+    if (SaisieRetenue *retenue = RetenueDe(fenetre))
+        retenue->ClicEcarte();
+}
+
 // Lets go of what holds no key any more, once no wait or save of its window is under way.
 void Nettoyer()
 {
@@ -527,7 +677,7 @@ void Nettoyer()
         if (retenue->EnLivraison())
             return false;
         if (!retenue->Fenetre())
-            return true;
+            return retenue->Vide() || !retenue->RetourPossible();
         return retenue->Vide() && !FenetreAttend(retenue->Fenetre())
             && !FenetreEnregistre(retenue->Fenetre());
     });
@@ -536,11 +686,15 @@ void Nettoyer()
 // The held keys of `fenetre` delivered from the event loop, once the code that waited has run.
 void LivrerPlusTard(QWidget *fenetre)
 {
+    // Bound to the held keys rather than to the window: a dialog closed by its save may be gone by then, and its
+    // keys go to the window it returned the user to.
+    SaisieRetenue *retenue = RetenueDe(fenetre);
+    if (!retenue)
+        return;
     QMetaObject::invokeMethod(
-        fenetre,
-        [fenetre] {
-            if (SaisieRetenue *retenue = RetenueDe(fenetre))
-                retenue->Livrer();
+        retenue,
+        [retenue] {
+            retenue->Livrer();
             Nettoyer();
         },
         Qt::QueuedConnection);

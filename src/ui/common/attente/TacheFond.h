@@ -85,6 +85,7 @@ public:
 
         // The save stored what it had to: a close asked during it is done once it ends.
         void Reussi() { mReussi = true; }
+        bool ReussiDit() const { return mReussi; }
         // A close of the window was asked during one of the save's waits.
         bool FermetureDemandee() const { return mFermetureDemandee; }
         // The text that says the save failed: `raison`, and, when keys were typed during the save's waits (they
