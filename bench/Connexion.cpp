@@ -70,56 +70,11 @@ void BindTexte(sqlite3_stmt *s, int i, const QString &t)
     sqlite3_bind_text(s, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
 }
 
-// The C API directly, converting each QString field to UTF-8 as plain code does.
-void BM_SqliteDirect(benchmark::State &state)
+// The C API directly: a fresh file each run, the rows inserted by one prepared statement inside one transaction;
+// `lierTextes(s, i)` binds the four texts of row i (parameters 3 to 6).
+template <typename LierTextes> void InsererParLApiC(benchmark::State &state, LierTextes lierTextes)
 {
     const auto &lignes = Lignes();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Fichier f;
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(f.Chemin().toUtf8().constData(), &db,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-        sqlite3_exec(db, kCreation, nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, kInsertion, -1, &s, nullptr);
-        for (const Ligne &l : lignes) {
-            sqlite3_bind_int64(s, 1, l.lot);
-            sqlite3_bind_int64(s, 2, l.numero);
-            BindTexte(s, 3, l.date);
-            BindTexte(s, 4, l.journal);
-            BindTexte(s, 5, l.compte);
-            BindTexte(s, 6, l.libelle);
-            sqlite3_bind_int64(s, 7, l.debit);
-            sqlite3_bind_int64(s, 8, l.credit);
-            if (sqlite3_step(s) != SQLITE_DONE)
-                state.SkipWithError("step");
-            benchmark::DoNotOptimize(sqlite3_last_insert_rowid(db));
-            sqlite3_reset(s);
-        }
-        sqlite3_finalize(s);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-
-        state.PauseTiming();
-        sqlite3_close_v2(db);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kLignes);
-}
-BENCHMARK(BM_SqliteDirect)->Unit(benchmark::kMillisecond);
-
-// The C API with texts already in UTF-8: the floor no code that starts from QString can reach.
-void BM_SqliteDirectUtf8Pret(benchmark::State &state)
-{
-    const auto &lignes = Lignes();
-    std::vector<std::array<std::string, 4>> textes;
-    textes.reserve(lignes.size());
-    for (const Ligne &l : lignes)
-        textes.push_back(
-            {l.date.toStdString(), l.journal.toStdString(), l.compte.toStdString(), l.libelle.toStdString()});
     for (auto _ : state) {
         state.PauseTiming();
         Fichier f;
@@ -136,10 +91,7 @@ void BM_SqliteDirectUtf8Pret(benchmark::State &state)
             const Ligne &l = lignes[i];
             sqlite3_bind_int64(s, 1, l.lot);
             sqlite3_bind_int64(s, 2, l.numero);
-            for (int k = 0; k < 4; ++k) {
-                const std::string &t = textes[i][static_cast<size_t>(k)];
-                sqlite3_bind_text(s, 3 + k, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-            }
+            lierTextes(s, i);
             sqlite3_bind_int64(s, 7, l.debit);
             sqlite3_bind_int64(s, 8, l.credit);
             if (sqlite3_step(s) != SQLITE_DONE)
@@ -155,6 +107,37 @@ void BM_SqliteDirectUtf8Pret(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kLignes);
+}
+
+// The C API directly, converting each QString field to UTF-8 as plain code does.
+void BM_SqliteDirect(benchmark::State &state)
+{
+    const auto &lignes = Lignes();
+    InsererParLApiC(state, [&lignes](sqlite3_stmt *s, size_t i) {
+        const Ligne &l = lignes[i];
+        BindTexte(s, 3, l.date);
+        BindTexte(s, 4, l.journal);
+        BindTexte(s, 5, l.compte);
+        BindTexte(s, 6, l.libelle);
+    });
+}
+BENCHMARK(BM_SqliteDirect)->Unit(benchmark::kMillisecond);
+
+// The C API with texts already in UTF-8: the floor no code that starts from QString can reach.
+void BM_SqliteDirectUtf8Pret(benchmark::State &state)
+{
+    const auto &lignes = Lignes();
+    std::vector<std::array<std::string, 4>> textes;
+    textes.reserve(lignes.size());
+    for (const Ligne &l : lignes)
+        textes.push_back(
+            {l.date.toStdString(), l.journal.toStdString(), l.compte.toStdString(), l.libelle.toStdString()});
+    InsererParLApiC(state, [&textes](sqlite3_stmt *s, size_t i) {
+        for (int k = 0; k < 4; ++k) {
+            const std::string &t = textes[i][static_cast<size_t>(k)];
+            sqlite3_bind_text(s, 3 + k, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+        }
+    });
 }
 BENCHMARK(BM_SqliteDirectUtf8Pret)->Unit(benchmark::kMillisecond);
 

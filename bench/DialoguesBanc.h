@@ -1,6 +1,7 @@
 #pragma once
 // Dialogs for the benchmarks of windows: every file dialog answers the file given, every message is kept, every
-// question is answered with the action button; nothing waits for a user.
+// question is answered with `Reponse` (the action button unless a benchmark says otherwise); nothing waits for a
+// user.
 
 #include "ui/common/Dialogues.h"
 
@@ -12,12 +13,13 @@ class DialoguesBanc : public Dialogues
 public:
     QString Fichier;
     QStringList Messages;
+    Bouton Reponse = Bouton::Action;
 
     void Message(QWidget *, const QString &texte, const QString &) override { Messages.append(texte); }
     Bouton Demander(QWidget *, const MessageDialogue &dialogue) override
     {
         Messages.append(dialogue.Message);
-        return Bouton::Action;
+        return Reponse;
     }
     QString ChoisirFichierAOuvrir(QWidget *, const QString &, const QString &, const QString &) override
     {

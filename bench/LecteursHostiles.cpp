@@ -175,6 +175,35 @@ void MemosRepetes(benchmark::State &etat, Format format)
     LireUneOperation(etat, format, fichier, longueur);
 }
 
+// The file read again and again, each read checked by `attendu` (else the benchmark stops with `erreur`): the peak
+// memory of a read beside the file's size. False when the file could not be written or a read was not as expected.
+template <typename Attendu>
+bool MesurerPic(benchmark::State &etat, Format format, const Fichier &fichier, qsizetype &nbAvertissements,
+    const char *erreur, Attendu attendu)
+{
+    if (fichier.chemin.isEmpty()) {
+        etat.SkipWithError("fichier impossible à écrire");
+        return false;
+    }
+    double pic = 0;
+    for (auto _ : etat) {
+        const bool picMesurable = MemoireProcessus::RemettrePicAuNiveauActuel();
+        const double avant = MemoireProcessus::Residente();
+        const QList<OperationBancaire> operations = Lire(format, fichier.chemin, nbAvertissements);
+        if (!attendu(operations)) {
+            etat.SkipWithError(erreur);
+            return false;
+        }
+        if (picMesurable)
+            pic = std::max(pic, MemoireProcessus::Pic() - avant);
+    }
+    etat.SetBytesProcessed(etat.iterations() * fichier.octets);
+    etat.counters["fichier_Mo"] = double(fichier.octets) / (1024.0 * 1024.0);
+    etat.counters["pic_Mo"] = pic / (1024.0 * 1024.0);
+    etat.counters["pic_sur_fichier"] = pic / double(fichier.octets);
+    return true;
+}
+
 // One record of about etat.range(0) MB of memo lines, all different, read once: its peak memory is what counts.
 void ChaineDeMemos(benchmark::State &etat, Format format, Memos memos)
 {
@@ -189,27 +218,9 @@ void ChaineDeMemos(benchmark::State &etat, Format format, Memos memos)
         contenu += FinOperation(format);
         fichier = Ecrire(format == Format::Qif ? u"chaine.qif"_s : u"chaine.ofx"_s, contenu);
     }
-    if (fichier.chemin.isEmpty()) {
-        etat.SkipWithError("fichier impossible à écrire");
-        return;
-    }
-    double pic = 0;
-    for (auto _ : etat) {
-        const bool picMesurable = MemoireProcessus::RemettrePicAuNiveauActuel();
-        const double avant = MemoireProcessus::Residente();
-        qsizetype nbAvertissements = 0;
-        const QList<OperationBancaire> operations = Lire(format, fichier.chemin, nbAvertissements);
-        if (operations.size() != 1) {
-            etat.SkipWithError("lecture différente de l'attendu");
-            return;
-        }
-        if (picMesurable)
-            pic = std::max(pic, MemoireProcessus::Pic() - avant);
-    }
-    etat.SetBytesProcessed(etat.iterations() * fichier.octets);
-    etat.counters["fichier_Mo"] = double(fichier.octets) / (1024.0 * 1024.0);
-    etat.counters["pic_Mo"] = pic / (1024.0 * 1024.0);
-    etat.counters["pic_sur_fichier"] = pic / double(fichier.octets);
+    qsizetype nbAvertissements = 0;
+    MesurerPic(etat, format, fichier, nbAvertissements, "lecture différente de l'attendu",
+        [](const QList<OperationBancaire> &operations) { return operations.size() == 1; });
 }
 
 void MemoLongApresTiersLong(benchmark::State &etat, Format format)
@@ -236,27 +247,10 @@ void EnregistrementsCasses(benchmark::State &etat, Format format)
             contenu += enregistrement;
         fichier = Ecrire(format == Format::Qif ? u"casses.qif"_s : u"casses.ofx"_s, contenu);
     }
-    if (fichier.chemin.isEmpty()) {
-        etat.SkipWithError("fichier impossible à écrire");
-        return;
-    }
-    double pic = 0;
     qsizetype nbAvertissements = 0;
-    for (auto _ : etat) {
-        const bool picMesurable = MemoireProcessus::RemettrePicAuNiveauActuel();
-        const double avant = MemoireProcessus::Residente();
-        const QList<OperationBancaire> operations = Lire(format, fichier.chemin, nbAvertissements);
-        if (!operations.isEmpty()) {
-            etat.SkipWithError("des opérations ont été lues");
-            return;
-        }
-        if (picMesurable)
-            pic = std::max(pic, MemoireProcessus::Pic() - avant);
-    }
-    etat.SetBytesProcessed(etat.iterations() * fichier.octets);
-    etat.counters["fichier_Mo"] = double(fichier.octets) / (1024.0 * 1024.0);
-    etat.counters["pic_Mo"] = pic / (1024.0 * 1024.0);
-    etat.counters["pic_sur_fichier"] = pic / double(fichier.octets);
+    if (!MesurerPic(etat, format, fichier, nbAvertissements, "des opérations ont été lues",
+            [](const QList<OperationBancaire> &operations) { return operations.isEmpty(); }))
+        return;
     etat.counters["avertissements"] = double(nbAvertissements);
 }
 

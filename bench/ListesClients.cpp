@@ -10,6 +10,7 @@
 // window over 20,000 rows, their texts short or of 1,000 characters, from show() until the rows are drawn; and the
 // first search keystroke over 20,000 client files.
 
+#include "DialoguesBanc.h"
 #include "SondeBoucle.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
@@ -18,7 +19,6 @@
 #include "storage/Transaction.h"
 #include "ui/clients/WndDossiers.h"
 #include "ui/clients/WndJournaux.h"
-#include "ui/common/Dialogues.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,27 +36,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Answers every save-file dialog with one path and every question with "cancel".
-class DialoguesBanc : public Dialogues
-{
-public:
-    QString Fichier;
-    void Message(QWidget *, const QString &, const QString &) override { }
-    Bouton Demander(QWidget *, const MessageDialogue &) override { return Bouton::Annuler; }
-    QString ChoisirFichierAOuvrir(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-
-protected:
-    QString OuvrirEnregistrement(
-        QWidget *, const QString &, const QString &, const QString &, const QString &) override
-    {
-        return Fichier;
-    }
-    QString OuvrirChoixDossier(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 // A text of n characters made of words.
 QString TexteLong(qsizetype n)
@@ -113,19 +92,55 @@ template <typename T> T *Controle(QWidget *f, const char *nom)
     return f->findChild<T *>(QString::fromLatin1(nom));
 }
 
+// The window shown and its first events processed: its control named `nom`.
+template <typename T> T *Montrer(QWidget &fenetre, const char *nom)
+{
+    fenetre.show();
+    QApplication::processEvents();
+    return Controle<T>(&fenetre, nom);
+}
+
+// The window shown, its save dialog answering `fichier` (none: cancelled) and every question "cancel": its
+// "Imprimer" button, ready to be pressed.
+QPushButton *PreparerImpression(FenetreListe &fenetre, const QString &fichier)
+{
+    auto dialogues = std::make_shared<DialoguesBanc>();
+    dialogues->Fichier = fichier;
+    dialogues->Reponse = Dialogues::Bouton::Annuler;
+    Dialogues::Installer(dialogues);
+    return Montrer<QPushButton>(fenetre, "BoutonImprimer");
+}
+
+// One search keystroke after another, the search text alternating between `texteCourt` and `texteLong`.
+template <typename Fenetre>
+void MesurerFrappe(
+    benchmark::State &etat, Fenetre &fenetre, const QString &texteCourt, const QString &texteLong)
+{
+    auto *champ = Montrer<QLineEdit>(fenetre, "ChampRecherche");
+    bool court = false;
+    for (auto _ : etat) {
+        champ->setText((court = !court) ? texteCourt : texteLong);
+        QApplication::processEvents();
+    }
+    etat.counters["lignes"] = static_cast<double>(fenetre.Lignes().NombreAffiches());
+}
+
+// "Imprimer" pressed again and again, each time until the window's worker is done.
+void ImprimerJusquauBout(benchmark::State &etat, FenetreListe &fenetre, const QString &fichier)
+{
+    QPushButton *imprimer = PreparerImpression(fenetre, fichier);
+    for (auto _ : etat) {
+        imprimer->click(); // built and saved on the window's worker
+        SondeBoucle::TournerJusqua([&fenetre] { return !fenetre.ImpressionEnCours(); });
+    }
+    Dialogues::Installer(nullptr);
+}
+
 void BM_DossiersFrappeRecherche(benchmark::State &etat)
 {
     Base base(20000, 0);
     WndDossiers fenetre;
-    fenetre.show();
-    QApplication::processEvents();
-    auto *champ = Controle<QLineEdit>(&fenetre, "ChampRecherche");
-    bool court = false;
-    for (auto _ : etat) {
-        champ->setText((court = !court) ? u"cli"_s : u"clie"_s);
-        QApplication::processEvents();
-    }
-    etat.counters["lignes"] = static_cast<double>(fenetre.Lignes().NombreAffiches());
+    MesurerFrappe(etat, fenetre, u"cli"_s, u"clie"_s);
 }
 BENCHMARK(BM_DossiersFrappeRecherche)->Unit(benchmark::kMillisecond);
 
@@ -133,9 +148,7 @@ void BM_DossiersTriColonne(benchmark::State &etat)
 {
     Base base(20000, 0);
     WndDossiers fenetre;
-    fenetre.show();
-    QApplication::processEvents();
-    QHeaderView *entete = Controle<QTableView>(&fenetre, "Liste")->horizontalHeader();
+    QHeaderView *entete = Montrer<QTableView>(fenetre, "Liste")->horizontalHeader();
     int colonne = 0;
     for (auto _ : etat) {
         colonne = colonne == 1 ? 2 : 1; // another column each time: a full ascending sort
@@ -152,9 +165,7 @@ void BM_DossiersPremierTri(benchmark::State &etat)
     for (auto _ : etat) {
         etat.PauseTiming();
         WndDossiers fenetre;
-        fenetre.show();
-        QApplication::processEvents();
-        QHeaderView *entete = Controle<QTableView>(&fenetre, "Liste")->horizontalHeader();
+        QHeaderView *entete = Montrer<QTableView>(fenetre, "Liste")->horizontalHeader();
         etat.ResumeTiming();
         Q_EMIT entete->sectionClicked(1);
         QApplication::processEvents();
@@ -167,19 +178,9 @@ BENCHMARK(BM_DossiersPremierTri)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_DossiersImpression(benchmark::State &etat)
 {
     Base base(20000, 0);
-    auto dialogues = std::make_shared<DialoguesBanc>();
-    if (etat.range(0) != 0)
-        dialogues->Fichier = base.dossier.filePath(u"dossiers_clients.pdf"_s);
-    Dialogues::Installer(dialogues);
     WndDossiers fenetre;
-    fenetre.show();
-    QApplication::processEvents();
-    auto *imprimer = Controle<QPushButton>(&fenetre, "BoutonImprimer");
-    for (auto _ : etat) {
-        imprimer->click(); // built and saved on the window's worker
-        SondeBoucle::TournerJusqua([&fenetre] { return !fenetre.ImpressionEnCours(); });
-    }
-    Dialogues::Installer(nullptr);
+    ImprimerJusquauBout(
+        etat, fenetre, etat.range(0) != 0 ? base.dossier.filePath(u"dossiers_clients.pdf"_s) : QString());
 }
 BENCHMARK(BM_DossiersImpression)
     ->ArgName("enregistre")
@@ -198,18 +199,8 @@ void BM_DossiersImpressionNomDunMio(benchmark::State &etat)
     nom.truncate(1 << 20);
     Environnement::Base->Executer(
         "INSERT INTO dossier (raison_sociale, compte_attente, actif) VALUES (?, ?, ?)", nom, u"471000"_s, 1);
-    auto dialogues = std::make_shared<DialoguesBanc>();
-    dialogues->Fichier = base.dossier.filePath(u"dossiers_clients.pdf"_s);
-    Dialogues::Installer(dialogues);
     WndDossiers fenetre;
-    fenetre.show();
-    QApplication::processEvents();
-    auto *imprimer = Controle<QPushButton>(&fenetre, "BoutonImprimer");
-    for (auto _ : etat) {
-        imprimer->click(); // built and saved on the window's worker
-        SondeBoucle::TournerJusqua([&fenetre] { return !fenetre.ImpressionEnCours(); });
-    }
-    Dialogues::Installer(nullptr);
+    ImprimerJusquauBout(etat, fenetre, base.dossier.filePath(u"dossiers_clients.pdf"_s));
 }
 BENCHMARK(BM_DossiersImpressionNomDunMio)->Unit(benchmark::kMillisecond);
 
@@ -217,9 +208,7 @@ void BM_JournauxChangementFiltre(benchmark::State &etat)
 {
     Base base(5000, 10);
     WndJournaux fenetre;
-    fenetre.show();
-    QApplication::processEvents();
-    auto *filtre = Controle<QComboBox>(&fenetre, "FiltreDossier");
+    auto *filtre = Montrer<QComboBox>(fenetre, "FiltreDossier");
     int ligne = 1;
     for (auto _ : etat) {
         ligne = ligne % 4999 + 1;
@@ -233,9 +222,7 @@ void BM_JournauxFiltreTousLesDossiers(benchmark::State &etat)
 {
     Base base(5000, 10);
     WndJournaux fenetre;
-    fenetre.show();
-    QApplication::processEvents();
-    auto *filtre = Controle<QComboBox>(&fenetre, "FiltreDossier");
+    auto *filtre = Montrer<QComboBox>(fenetre, "FiltreDossier");
     for (auto _ : etat) {
         filtre->setCurrentIndex(1);
         filtre->setCurrentIndex(0); // every journal of every client file again
@@ -260,27 +247,14 @@ void BM_JournauxFrappeRecherche(benchmark::State &etat)
 {
     Base base(5000, 10);
     WndJournaux fenetre;
-    fenetre.show();
-    QApplication::processEvents();
-    auto *champ = Controle<QLineEdit>(&fenetre, "ChampRecherche");
-    bool court = false;
-    for (auto _ : etat) {
-        champ->setText((court = !court) ? u"ban"_s : u"banq"_s);
-        QApplication::processEvents();
-    }
-    etat.counters["lignes"] = static_cast<double>(fenetre.Lignes().NombreAffiches());
+    MesurerFrappe(etat, fenetre, u"ban"_s, u"banq"_s);
 }
 BENCHMARK(BM_JournauxFrappeRecherche)->Unit(benchmark::kMillisecond);
 
 // "Imprimer" pressed, the report built and saved on the worker, the window's loop probed until the print is over.
 void MesurerImpression(benchmark::State &etat, FenetreListe &fenetre, const QString &fichier)
 {
-    auto dialogues = std::make_shared<DialoguesBanc>();
-    dialogues->Fichier = fichier;
-    Dialogues::Installer(dialogues);
-    fenetre.show();
-    QApplication::processEvents();
-    auto *imprimer = Controle<QPushButton>(&fenetre, "BoutonImprimer");
+    QPushButton *imprimer = PreparerImpression(fenetre, fichier);
     SondeBoucle sonde;
     double pire = 0;
     for (auto _ : etat) {
@@ -330,9 +304,7 @@ void BM_JournauxFiltreTousLesDossiersBlocage(benchmark::State &etat)
 {
     Base base(5000, 10);
     WndJournaux fenetre;
-    fenetre.show();
-    QApplication::processEvents();
-    auto *filtre = Controle<QComboBox>(&fenetre, "FiltreDossier");
+    auto *filtre = Montrer<QComboBox>(fenetre, "FiltreDossier");
     SondeBoucle sonde;
     double pire = 0;
     for (auto _ : etat) {

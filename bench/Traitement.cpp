@@ -7,6 +7,7 @@
 #include "ChargeMachine.h"
 #include "GenerateurReleves.h"
 #include "MesuresRepetees.h"
+#include "ReglesGenerees.h"
 #include "processing/ConversionService.h"
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
@@ -20,7 +21,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -41,38 +41,6 @@ double MemoireMaximaleMo()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
-}
-
-// Keywords taken from the words of generated labels, so that many rules do recognise operations.
-QList<RegleVentilation> Regles(qint64 dossierId, int nombre)
-{
-    QList<RegleVentilation> regles;
-    QSet<QString> vus;
-    const QStringList libelles = GenerateurReleves::GenererLibelles(20000, 7);
-    for (const QString &libelle : libelles) {
-        for (const QString &mot : libelle.split(u' ', Qt::SkipEmptyParts)) {
-            if (mot.size() < 4 || vus.contains(mot.toLower()))
-                continue;
-            vus.insert(mot.toLower());
-            RegleVentilation r;
-            r.DossierId = dossierId;
-            r.Declencheur = mot;
-            r.CompteAffectation = u"6"_s + QString::number(10000 + regles.size());
-            r.Ordre = regles.size() + 1;
-            regles.append(r);
-            if (regles.size() == nombre)
-                return regles;
-        }
-    }
-    for (int i = regles.size(); i < nombre; ++i) {
-        RegleVentilation r;
-        r.DossierId = dossierId;
-        r.Declencheur = u"motcle"_s + QString::number(i);
-        r.CompteAffectation = u"658000"_s;
-        r.Ordre = i + 1;
-        regles.append(r);
-    }
-    return regles;
 }
 
 // A generated statement, a client file with its journal and 1,000 rules in a new database: what one run needs.
@@ -115,7 +83,7 @@ struct Banc
         Journal.CompteBanque = u"512000"_s;
         JournalBanqueRepository(Base).Enregistrer(&Journal);
         VentilationRepository depotRegles(Base);
-        for (RegleVentilation regle : Regles(DossierClient.Id, 1000))
+        for (RegleVentilation regle : ReglesGenerees(DossierClient.Id, 1000))
             depotRegles.Enregistrer(&regle);
         Parametres.RaisonSociale = u"Cabinet"_s;
     }

@@ -8,6 +8,7 @@
 
 #include "GenerateurReleves.h"
 #include "MemoireProcessus.h"
+#include "ReglesGenerees.h"
 #include "import/OfxParser.h"
 #include "import/QifParser.h"
 #include "processing/ConversionService.h"
@@ -23,7 +24,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -41,37 +41,6 @@ namespace {
 
 constexpr qint64 kNbOperations = 100000;
 constexpr int kNbRegles = 1000;
-
-// Keywords taken from the words of generated labels, so that many rules do recognise operations.
-QList<RegleVentilation> Regles(qint64 dossierId)
-{
-    QList<RegleVentilation> regles;
-    QSet<QString> vus;
-    for (const QString &libelle : GenerateurReleves::GenererLibelles(20000, 7)) {
-        for (const QString &mot : libelle.split(u' ', Qt::SkipEmptyParts)) {
-            if (mot.size() < 4 || vus.contains(mot.toLower()))
-                continue;
-            vus.insert(mot.toLower());
-            RegleVentilation r;
-            r.DossierId = dossierId;
-            r.Declencheur = mot;
-            r.CompteAffectation = u"6"_s + QString::number(10000 + regles.size());
-            r.Ordre = regles.size() + 1;
-            regles.append(r);
-            if (regles.size() == kNbRegles)
-                return regles;
-        }
-    }
-    while (regles.size() < kNbRegles) {
-        RegleVentilation r;
-        r.DossierId = dossierId;
-        r.Declencheur = u"motcle"_s + QString::number(regles.size());
-        r.CompteAffectation = u"658000"_s;
-        r.Ordre = regles.size() + 1;
-        regles.append(r);
-    }
-    return regles;
-}
 
 // Milliseconds to read the whole file into memory never touched before (as a run started afresh does) and count
 // its line feeds; the median of a few tries.
@@ -143,7 +112,7 @@ void Traiter(benchmark::State &etat, FormatGenere format)
     journal.CompteBanque = u"512000"_s;
     JournalBanqueRepository(base).Enregistrer(&journal);
     VentilationRepository depotRegles(base);
-    for (RegleVentilation regle : Regles(dossier.Id))
+    for (RegleVentilation regle : ReglesGenerees(dossier.Id, kNbRegles))
         depotRegles.Enregistrer(&regle);
     Parametre parametres;
     parametres.RaisonSociale = u"Cabinet"_s;

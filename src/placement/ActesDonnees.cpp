@@ -81,6 +81,19 @@ bool EstIdentifiant(QStringView texte)
     return true;
 }
 
+// The shared lock of `dossier` taken with `partage`; refused: false with `raison` set, to `siDeplacement` when a
+// move is at work there.
+bool Partager(
+    VerrouDeplacement &partage, const QString &dossier, const QString &siDeplacement, QString &raison)
+{
+    std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+    if (partage.Partager(dossier, enCours, raison))
+        return true;
+    if (enCours)
+        raison = siDeplacement;
+    return false;
+}
+
 } // namespace
 
 ActesDonnees::GenreReste ActesDonnees::Reste(const QString &nom, QString *identifiant)
@@ -234,12 +247,8 @@ bool ActesDonnees::Situer(
     raison.clear();
     // No move may begin on the folder meanwhile, nor be at work there.
     VerrouDeplacement partage;
-    std::optional<DecisionDonnees::DeplacementEnCours> enCours;
-    if (!partage.Partager(dossier, enCours, raison)) {
-        if (enCours)
-            raison = u"un déplacement de la base est en cours"_s;
+    if (!Partager(partage, dossier, u"un déplacement de la base est en cours"_s, raison))
         return false;
-    }
     const QString fichier = Connexion::CheminBase(dossier);
     const auto memeFichier = [&fichier, &vue] {
         struct stat vu
@@ -279,12 +288,8 @@ bool ActesDonnees::AnnoncerCopie(
 {
     raison.clear();
     VerrouDeplacement partage;
-    std::optional<DecisionDonnees::DeplacementEnCours> enCours;
-    if (!partage.Partager(source, enCours, raison)) {
-        if (enCours)
-            raison = u"un déplacement de la base y est en cours"_s;
+    if (!Partager(partage, source, u"un déplacement de la base y est en cours"_s, raison))
         return false;
-    }
     const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(source, false);
     if (!etat.Accessible) {
         raison = u"ce répertoire n'est pas accessible"_s;

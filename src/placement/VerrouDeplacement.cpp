@@ -111,45 +111,20 @@ int VerrouDeplacement::Ouvrir(const QByteArray &chemin, bool creer)
     }
 }
 
-int VerrouDeplacement::PrendreFichier(const QByteArray &chemin, bool creer,
-    std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
+template <typename SiRefuse>
+int VerrouDeplacement::EssayerFichier(
+    const QByteArray &chemin, bool creer, short genre, QString &raison, SiRefuse siRefuse)
 {
     for (int essai = 0; essai < 100; ++essai) {
         const int fd = Ouvrir(chemin, creer);
-        if (fd < 0 && !creer && errno == ENOENT)
-            return kAucunFichier;
-        if (fd < 0) {
-            raison = u"l'ancien répertoire n'autorise pas l'écriture : "_s
-                + OutilsDonnees::MessageSysteme(errno);
-            return -1;
-        }
-        if (const int erreur = Verrou(fd, F_OFD_SETLK, F_WRLCK)) {
-            // What holds it: a move at work (a write lock, described in the file), or an act on the folder's files
-            // (a start-up's or a move's, shared). A file that opens for reading only (EBADF), left by another
-            // account before it was made writable by all, is never replaced: two moves could then lock two files.
-            short tenu = F_UNLCK;
-            const bool vu = Verrou(fd, F_OFD_GETLK, F_WRLCK, &tenu) == 0;
-            if (vu && tenu == F_WRLCK)
-                enCours = Lire(fd);
-            else if (vu && tenu == F_RDLCK) {
-                mOccupe = true;
-                raison = u"un autre poste range en ce moment les fichiers de ce répertoire (démarrage de "_s
-                         u"Quillmare ou fin d'un déplacement) : réessayez dans un instant"_s;
-            } else if (erreur == EBADF)
-                raison = u"le fichier de verrou « "_s
-                    + OutilsDonnees::CheminAffiche(QFile::decodeName(chemin))
-                    + u" » ne peut être ouvert qu'en lecture par ce compte : rendez-le accessible en écriture "_s
-                      u"à tous les postes, puis réessayez"_s;
-            else if (vu && (erreur == EAGAIN || erreur == EACCES)) {
-                // Released in between: asked again.
+        const int erreur = fd < 0 ? errno : Verrou(fd, F_OFD_SETLK, genre);
+        if (fd < 0 || erreur != 0) {
+            const int resultat = siRefuse(fd, erreur);
+            if (fd >= 0)
                 ::close(fd);
+            if (resultat == kEncore)
                 continue;
-            } else if (erreur == EAGAIN || erreur == EACCES)
-                enCours = Lire(fd);
-            else
-                raison = TexteErreurVerrou(erreur);
-            ::close(fd);
-            return -1;
+            return resultat;
         }
         if (!MemeFichier(fd, chemin)) {
             ::close(fd);
@@ -159,6 +134,42 @@ int VerrouDeplacement::PrendreFichier(const QByteArray &chemin, bool creer,
     }
     raison = TexteErreurVerrou(EAGAIN);
     return -1;
+}
+
+int VerrouDeplacement::PrendreFichier(const QByteArray &chemin, bool creer,
+    std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
+{
+    return EssayerFichier(chemin, creer, F_WRLCK, raison, [&](int fd, int erreur) {
+        if (fd < 0 && !creer && erreur == ENOENT)
+            return kAucunFichier;
+        if (fd < 0) {
+            raison = u"l'ancien répertoire n'autorise pas l'écriture : "_s
+                + OutilsDonnees::MessageSysteme(erreur);
+            return -1;
+        }
+        // What holds it: a move at work (a write lock, described in the file), or an act on the folder's files
+        // (a start-up's or a move's, shared). A file that opens for reading only (EBADF), left by another
+        // account before it was made writable by all, is never replaced: two moves could then lock two files.
+        short tenu = F_UNLCK;
+        const bool vu = Verrou(fd, F_OFD_GETLK, F_WRLCK, &tenu) == 0;
+        if (vu && tenu == F_WRLCK)
+            enCours = Lire(fd);
+        else if (vu && tenu == F_RDLCK) {
+            mOccupe = true;
+            raison = u"un autre poste range en ce moment les fichiers de ce répertoire (démarrage de "_s
+                     u"Quillmare ou fin d'un déplacement) : réessayez dans un instant"_s;
+        } else if (erreur == EBADF)
+            raison = u"le fichier de verrou « "_s + OutilsDonnees::CheminAffiche(QFile::decodeName(chemin))
+                + u" » ne peut être ouvert qu'en lecture par ce compte : rendez-le accessible en écriture "_s
+                  u"à tous les postes, puis réessayez"_s;
+        else if (vu && (erreur == EAGAIN || erreur == EACCES))
+            return kEncore; // released in between: asked again
+        else if (erreur == EAGAIN || erreur == EACCES)
+            enCours = Lire(fd);
+        else
+            raison = TexteErreurVerrou(erreur);
+        return -1;
+    });
 }
 
 bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
@@ -184,35 +195,20 @@ bool VerrouDeplacement::Prendre(const QString &dossier, const QString &vers,
 int VerrouDeplacement::PartagerFichier(const QByteArray &chemin, bool creer,
     std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison)
 {
-    for (int essai = 0; essai < 100; ++essai) {
-        const int fd = Ouvrir(chemin, creer);
-        if (fd < 0) {
-            // No lock file, and none can be made (a folder that refuses writing, or that is not there): no move can
-            // work on the folder either, as a move makes it.
-            const int erreur = errno;
-            if ((erreur == EACCES || erreur == EROFS || erreur == EPERM || erreur == ENOENT
-                    || erreur == ENOTDIR)
-                && !QFileInfo::exists(QFile::decodeName(chemin)))
-                return kAucunFichier;
+    return EssayerFichier(chemin, creer, F_RDLCK, raison, [&](int fd, int erreur) {
+        // No lock file, and none can be made (a folder that refuses writing, or that is not there): no move can
+        // work on the folder either, as a move makes it.
+        if (fd < 0
+            && (erreur == EACCES || erreur == EROFS || erreur == EPERM || erreur == ENOENT
+                || erreur == ENOTDIR)
+            && !QFileInfo::exists(QFile::decodeName(chemin)))
+            return kAucunFichier;
+        if (fd >= 0 && (erreur == EAGAIN || erreur == EACCES))
+            enCours = Lire(fd);
+        else
             raison = TexteErreurVerrou(erreur);
-            return -1;
-        }
-        if (const int erreur = Verrou(fd, F_OFD_SETLK, F_RDLCK)) {
-            if (erreur == EAGAIN || erreur == EACCES)
-                enCours = Lire(fd);
-            else
-                raison = TexteErreurVerrou(erreur);
-            ::close(fd);
-            return -1;
-        }
-        if (!MemeFichier(fd, chemin)) {
-            ::close(fd);
-            continue;
-        }
-        return fd;
-    }
-    raison = TexteErreurVerrou(EAGAIN);
-    return -1;
+        return -1;
+    });
 }
 
 bool VerrouDeplacement::Partager(

@@ -70,6 +70,15 @@ private:
     // The lock of one file, written (Prendre) or shared (Partager), made when `creer`: its descriptor; -1 when
     // refused (`enCours` or `raison` set); kAucunFichier when the file is absent and not to be made.
     static constexpr int kAucunFichier = -2;
+    // What a refusal's handler answers to have the lock asked again (the lock was released in between).
+    static constexpr int kEncore = -3;
+    // Up to 100 tries at a lock of `chemin` (F_WRLCK or F_RDLCK), made when `creer`, over a file that another
+    // workstation may replace meanwhile: the descriptor once it holds the file that bears the name. An open or a
+    // lock refused goes to `siRefuse(fd, erreur)` (fd -1 when the open failed; the descriptor is closed after it),
+    // whose answer is returned unless kEncore; tries used up: -1 with `raison` set.
+    template <typename SiRefuse>
+    static int EssayerFichier(
+        const QByteArray &chemin, bool creer, short genre, QString &raison, SiRefuse siRefuse);
     // Both lock files of `dossier` locked, exclusively (a move) or shared; false with `enCours` or `raison` set.
     bool Tenir(const QString &dossier, bool exclusif,
         std::optional<DecisionDonnees::DeplacementEnCours> &enCours, QString &raison);

@@ -13,6 +13,13 @@ const QString kBaseVide = u"NOUVELLE_BASE"_s;
 const QString kDeplacement = u"DEPLACEMENT_DEMANDE"_s;
 const QString kPrecedentes = u"DONNEES_PRECEDENTES"_s;
 
+// The path under `cle` of the paths' section, written to the file at once (empty: the key forgotten).
+void EnregistrerChemin(IniFile &ini, const QString &cle, const QString &chemin)
+{
+    ini.Ecrire(Section(), cle, chemin);
+    ini.Enregistrer();
+}
+
 } // namespace
 
 QString Section()
@@ -52,8 +59,7 @@ QString DonneesPrecedentes(IniFile &ini)
 
 void OublierDonneesPrecedentes(IniFile &ini)
 {
-    ini.Ecrire(Section(), kPrecedentes, QString());
-    ini.Enregistrer();
+    EnregistrerChemin(ini, kPrecedentes, QString());
 }
 
 QString BaseVideVoulue(IniFile &ini)
@@ -63,8 +69,7 @@ QString BaseVideVoulue(IniFile &ini)
 
 void OublierBaseVideVoulue(IniFile &ini)
 {
-    ini.Ecrire(Section(), kBaseVide, QString());
-    ini.Enregistrer();
+    EnregistrerChemin(ini, kBaseVide, QString());
 }
 
 void CommencerDeplacement(IniFile &ini, const QString &dossierSource, const QString &cible)
@@ -81,8 +86,7 @@ void CommencerDeplacement(IniFile &ini, const QString &dossierSource, const QStr
 
 void NoterDeplacementDemande(IniFile &ini, const QString &chemin)
 {
-    ini.Ecrire(Section(), kDeplacement, chemin);
-    ini.Enregistrer();
+    EnregistrerChemin(ini, kDeplacement, chemin);
 }
 
 QString DeplacementDemande(IniFile &ini)
@@ -92,8 +96,7 @@ QString DeplacementDemande(IniFile &ini)
 
 void OublierDeplacementDemande(IniFile &ini)
 {
-    ini.Ecrire(Section(), kDeplacement, QString());
-    ini.Enregistrer();
+    EnregistrerChemin(ini, kDeplacement, QString());
 }
 
 } // namespace ConfigurationDonnees

@@ -12,8 +12,28 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <initializer_list>
 
 namespace OutilsFenetres {
+
+namespace {
+
+// A white base and black text in the colour groups named, whatever the system's mode; with `indication`, a grey
+// placeholder text too.
+void PeindreBlancTexteNoir(
+    QWidget *controle, std::initializer_list<QPalette::ColorGroup> groupes, bool indication)
+{
+    QPalette palette = controle->palette();
+    for (const auto groupe : groupes) {
+        palette.setColor(groupe, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        palette.setColor(groupe, QPalette::Text, QColor(0, 0, 0));
+        if (indication)
+            palette.setColor(groupe, QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+    }
+    controle->setPalette(palette);
+}
+
+} // namespace
 
 void PreparerCadre(QDialog *fenetre, const QString &titre, int largeur, int hauteur)
 {
@@ -46,13 +66,7 @@ QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int gauche, int haut,
     champ->setObjectName(nom);
     champ->setGeometry(gauche, haut, largeur, hauteur);
     champ->setFrame(true);
-    QPalette palette = champ->palette();
-    for (const auto groupe : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(groupe, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
-        palette.setColor(groupe, QPalette::Text, QColor(0, 0, 0));
-        palette.setColor(groupe, QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
-    }
-    champ->setPalette(palette);
+    PeindreBlancTexteNoir(champ, {QPalette::Active, QPalette::Inactive, QPalette::Disabled}, true);
     return champ;
 }
 
@@ -64,12 +78,7 @@ QCheckBox *CreerCase(
     caseACocher->setGeometry(gauche, haut, largeur, hauteur);
     // The box itself is drawn white with a black tick, like the text fields, so that it stays visible on the
     // dark background; its caption keeps the toolkit's colour.
-    QPalette palette = caseACocher->palette();
-    for (const auto groupe : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(groupe, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
-        palette.setColor(groupe, QPalette::Text, QColor(0, 0, 0));
-    }
-    caseACocher->setPalette(palette);
+    PeindreBlancTexteNoir(caseACocher, {QPalette::Active, QPalette::Inactive}, false);
     return caseACocher;
 }
 

@@ -2,6 +2,7 @@
 // behind a busy disk (the start-up's purge, a run's save, another workstation): their reads never hold up the
 // window's thread, nor the user's input.
 #include "DonneesClients.h"
+#include "ListeLue.h"
 #include "support/AnnoncesFocus.h"
 #include "support/BaseTenueAilleurs.h"
 #include "support/ClavierFenetres.h"
@@ -28,13 +29,7 @@ using TestSupport::EnvironnementFenetres;
 
 namespace {
 
-// True once a timer set now has fired: the event loop turns.
-template <typename T> T *C(QWidget *f, const char *nom)
-{
-    T *c = f->findChild<T *>(QString::fromLatin1(nom));
-    EXPECT_NE(c, nullptr) << nom;
-    return c;
-}
+using ListeLue::C;
 
 // The texts of column `c` of the rows shown, in order.
 QStringList Colonne(QWidget *f, int c)

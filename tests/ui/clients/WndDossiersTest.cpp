@@ -2,6 +2,7 @@
 
 #include "AttenteImpression.h"
 #include "DonneesClients.h"
+#include "ListeLue.h"
 #include "platform/OuvreurSysteme.h"
 #include "storage/DossierRepository.h"
 #include "support/EnvironnementFenetres.h"
@@ -23,6 +24,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
+using ListeLue::C;
+using ListeLue::Lignes;
 using TestSupport::EnvironnementFenetres;
 
 namespace {
@@ -54,24 +57,6 @@ protected:
         auto f = std::make_unique<WndDossiers>();
         f->show();
         return f;
-    }
-    template <typename T> static T *C(QWidget *f, const char *nom)
-    {
-        T *c = f->findChild<T *>(QString::fromLatin1(nom));
-        EXPECT_NE(c, nullptr) << nom;
-        return c;
-    }
-    static QList<QStringList> Lignes(QWidget *f)
-    {
-        auto *liste = C<QTableView>(f, "Liste");
-        QList<QStringList> lignes;
-        for (int r = 0; r < liste->model()->rowCount(); ++r) {
-            QStringList cellules;
-            for (int c = 0; c < liste->model()->columnCount(); ++c)
-                cellules.append(liste->model()->index(r, c).data().toString());
-            lignes.append(cellules);
-        }
-        return lignes;
     }
     static QStringList Colonne(QWidget *f, int c)
     {

@@ -7,21 +7,19 @@
 #include "platform/OuvreurSysteme.h"
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/ToucheEntree.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/SurfaceDessin.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/fenetres/BlocsFenetre.h"
 #include "ui/common/fenetres/DossierTemporairePrive.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,14 +64,6 @@ QLabel *NouveauLibelle(const QString &nom, QWidget *parent)
     return libelle;
 }
 
-QPushButton *NouveauBouton(const QString &nom, const QString &texte, QWidget *parent)
-{
-    auto *bouton = new QPushButton(texte, parent);
-    bouton->setObjectName(nom);
-    ToucheEntree::PreparerBouton(bouton);
-    return bouton;
-}
-
 } // namespace
 
 WndAideImportCoala::WndAideImportCoala(QWidget *parent)
@@ -90,7 +80,7 @@ WndAideImportCoala::WndAideImportCoala(QWidget *parent)
     mRappelPressePapiers = NouveauLibelle(u"RappelPressePapiers"_s, this);
     mRappelPressePapiers->setGeometry(16, 50, 716, 31);
 
-    mBoutonRecopier = NouveauBouton(u"BoutonRecopier"_s, u"Copier à nouveau"_s, this);
+    mBoutonRecopier = BlocsFenetre::NouveauBouton(u"BoutonRecopier"_s, u"Copier à nouveau"_s, this);
     mBoutonRecopier->setGeometry(744, 46, 200, 30);
 
     mTexteEtapes = NouveauLibelle(u"TexteEtapes"_s, this);
@@ -101,10 +91,10 @@ WndAideImportCoala::WndAideImportCoala(QWidget *parent)
     mVueCapture->setObjectName(u"VueCapture"_s);
     mVueCapture->setGeometry(16, 226, 928, 402);
 
-    mBoutonAgrandir = NouveauBouton(u"BoutonAgrandir"_s, u"Voir l'image en grand"_s, this);
+    mBoutonAgrandir = BlocsFenetre::NouveauBouton(u"BoutonAgrandir"_s, u"Voir l'image en grand"_s, this);
     mBoutonAgrandir->setGeometry(16, 640, 200, 34);
 
-    mBoutonFermer = NouveauBouton(u"BoutonFermer"_s, u"Fermer"_s, this);
+    mBoutonFermer = BlocsFenetre::NouveauBouton(u"BoutonFermer"_s, u"Fermer"_s, this);
     mBoutonFermer->setDefault(true);
     mBoutonFermer->setGeometry(804, 640, 140, 34);
 
@@ -132,11 +122,6 @@ void WndAideImportCoala::showEvent(QShowEvent *evenement)
 {
     if (!mOuverte) {
         mOuverte = true;
-        if (const QScreen *ecran = QGuiApplication::primaryScreen()) {
-            QRect cadre = frameGeometry();
-            cadre.moveCenter(ecran->availableGeometry().center());
-            move(cadre.topLeft());
-        }
         Event_Opening();
     }
     QDialog::showEvent(evenement);
@@ -144,6 +129,7 @@ void WndAideImportCoala::showEvent(QShowEvent *evenement)
 
 void WndAideImportCoala::Event_Opening()
 {
+    BlocsFenetre::CentrerSurEcran(this);
     setWindowTitle(u"Importer les écritures dans Coala"_s);
     StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
     AppliquerTheme();

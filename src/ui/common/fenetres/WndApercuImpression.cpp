@@ -5,23 +5,22 @@
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/ToucheEntree.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/ImpressionFond.h"
 #include "ui/common/attente/PassationTravail.h"
 #include "ui/common/attente/TacheFond.h"
+#include "ui/common/fenetres/BlocsFenetre.h"
 #include "ui/common/fenetres/DossierTemporairePrive.h"
 #include "ui/common/fenetres/VuePagesPdf.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPushButton>
-#include <QScreen>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -113,15 +112,9 @@ WndApercuImpression::WndApercuImpression(QWidget *parent)
     mMessageVue->setTextInteractionFlags(Qt::NoTextInteraction);
     mMessageVue->hide();
 
-    mBoutonEnregistrer = new QPushButton(u"Enregistrer en PDF"_s, this);
-    mBoutonEnregistrer->setObjectName(u"BoutonEnregistrer"_s);
-    ToucheEntree::PreparerBouton(mBoutonEnregistrer);
-    mBoutonOuvrir = new QPushButton(u"Ouvrir dans la visionneuse"_s, this);
-    mBoutonOuvrir->setObjectName(u"BoutonOuvrir"_s);
-    ToucheEntree::PreparerBouton(mBoutonOuvrir);
-    mBoutonFermer = new QPushButton(u"Fermer"_s, this);
-    mBoutonFermer->setObjectName(u"BoutonFermer"_s);
-    ToucheEntree::PreparerBouton(mBoutonFermer);
+    mBoutonEnregistrer = BlocsFenetre::NouveauBouton(u"BoutonEnregistrer"_s, u"Enregistrer en PDF"_s, this);
+    mBoutonOuvrir = BlocsFenetre::NouveauBouton(u"BoutonOuvrir"_s, u"Ouvrir dans la visionneuse"_s, this);
+    mBoutonFermer = BlocsFenetre::NouveauBouton(u"BoutonFermer"_s, u"Fermer"_s, this);
     mBoutonFermer->setDefault(true);
 
     connect(mBoutonEnregistrer, &QPushButton::clicked, this, &WndApercuImpression::BoutonEnregistrer_Pressed);
@@ -154,11 +147,6 @@ void WndApercuImpression::showEvent(QShowEvent *evenement)
 {
     if (!mOuverte) {
         mOuverte = true;
-        if (const QScreen *ecran = QGuiApplication::primaryScreen()) {
-            QRect cadre = frameGeometry();
-            cadre.moveCenter(ecran->availableGeometry().center());
-            move(cadre.topLeft());
-        }
         Event_Opening();
     }
     QDialog::showEvent(evenement);
@@ -187,6 +175,7 @@ void WndApercuImpression::Placer()
 
 void WndApercuImpression::Event_Opening()
 {
+    BlocsFenetre::CentrerSurEcran(this);
     if (mTitre.isEmpty())
         mTitre = u"Aperçu avant impression"_s;
     setWindowTitle(mTitre);

@@ -4,9 +4,9 @@
 #include "storage/Environnement.h"
 #include "storage/Logger.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/ToucheEntree.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/fenetres/BlocsFenetre.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -76,15 +75,9 @@ WndRapportErreur::WndRapportErreur(QWidget *parent)
     mZoneDetail->setGeometry(kMarge, 166, kLargeurUtile, 200);
     mZoneDetail->hide();
 
-    mBoutonCopier = new QPushButton(u"Copier le détail"_s, this);
-    mBoutonCopier->setObjectName(u"BoutonCopier"_s);
-    ToucheEntree::PreparerBouton(mBoutonCopier);
-    mBoutonJournal = new QPushButton(u"Ouvrir le journal"_s, this);
-    mBoutonJournal->setObjectName(u"BoutonJournal"_s);
-    ToucheEntree::PreparerBouton(mBoutonJournal);
-    mBoutonFermer = new QPushButton(u"Fermer"_s, this);
-    mBoutonFermer->setObjectName(u"BoutonFermer"_s);
-    ToucheEntree::PreparerBouton(mBoutonFermer);
+    mBoutonCopier = BlocsFenetre::NouveauBouton(u"BoutonCopier"_s, u"Copier le détail"_s, this);
+    mBoutonJournal = BlocsFenetre::NouveauBouton(u"BoutonJournal"_s, u"Ouvrir le journal"_s, this);
+    mBoutonFermer = BlocsFenetre::NouveauBouton(u"BoutonFermer"_s, u"Fermer"_s, this);
     mBoutonFermer->setDefault(true);
     DescendreBoutons(kHauteurCompacte);
 
@@ -110,11 +103,6 @@ void WndRapportErreur::showEvent(QShowEvent *evenement)
     if (!mOuverte) {
         mOuverte = true;
         Event_Opening();
-        if (const QScreen *ecran = QGuiApplication::primaryScreen()) {
-            QRect cadre = frameGeometry();
-            cadre.moveCenter(ecran->availableGeometry().center());
-            move(cadre.topLeft());
-        }
     }
     QDialog::showEvent(evenement);
 }
@@ -130,6 +118,7 @@ void WndRapportErreur::Event_Opening()
     DescendreBoutons(kHauteurCompacte);
     mMessageUtilisateur->setText(mMessage);
     mZoneDetail->setPlainText(mDetail);
+    BlocsFenetre::CentrerSurEcran(this);
 }
 
 void WndRapportErreur::AppliquerTheme()
