@@ -212,10 +212,12 @@ void DonnerIdentite(Connexion &base, Logger &journal)
 bool OuvrirBase(const QString &dossier, bool creer)
 {
     const QString fichier = Connexion::CheminBase(dossier);
-    std::shared_ptr<Connexion> base;
     QString erreurPragma;
+    // The connection the snapshot read the database through, when the name still leads to that file.
+    std::shared_ptr<Connexion> base = DossierDonnees::PrendreBaseGardee(dossier, &erreurPragma);
     try {
-        base = Connexion::OuvrirBase(dossier, &erreurPragma, creer);
+        if (!base)
+            base = Connexion::OuvrirBase(dossier, &erreurPragma, creer);
     } catch (const ErreurBaseDeDonnees &e) {
         SignalerEchecDemarrage(u"La base de données n'a pas pu être ouverte :"_s + u"\n"_s
             + OutilsDonnees::CheminAffiche(fichier) + u"\n\n"_s + u"Détail : "_s + e.Message());
@@ -612,6 +614,7 @@ bool Demarrer()
     ProgressionVerification progression;
     bool reussi = false;
     gInterrompu = !FilDemarrage::Executer([&reussi] { reussi = Etapes(); });
+    DossierDonnees::LacherBaseGardee();
     return reussi && !gInterrompu;
 }
 

@@ -8,6 +8,8 @@
 #include "platform/EcritureAtomique.h"
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
+#include "platform/SystemeFichiers.h"
+#include "records/Erreurs.h"
 #include "storage/Connexion.h"
 
 #include <QDir>
@@ -260,27 +262,43 @@ bool ActesDonnees::Situer(
         raison = u"le fichier quillmare.sqlite a été remplacé depuis sa vérification"_s;
         return false;
     }
+    const auto situer = [&](sqlite3 *db, int code) {
+        if (code == SQLITE_OK) {
+            IdentiteBase::Identite identite;
+            code = memeFichier()
+                ? IdentiteBase::Situer(db, {vue.Firme, vue.Generation, vue.Deplacement, vue.Dossier},
+                    IdentiteBase::NoeudDossier(dossier), QDir::cleanPath(dossier), copie, identite)
+                : SQLITE_MISMATCH;
+        }
+        if (code == SQLITE_MISMATCH)
+            raison
+                = u"la base a changé depuis sa vérification : un autre poste a pu répondre à cette question "_s
+                  u"entre-temps"_s;
+        else if (code != SQLITE_OK)
+            raison = Connexion::Message(db);
+        return code == SQLITE_OK;
+    };
+    // Through the connection the start read the file with, when it keeps one: the file is not opened again.
+    if (const std::shared_ptr<Connexion> gardee = DossierDonnees::BaseGardee(fichier)) {
+        try {
+            const bool fait = gardee->AvecPoignee([&situer](sqlite3 *db) { return situer(db, SQLITE_OK); });
+            gardee->RelireIdentite();
+            return fait;
+        } catch (const ErreurBaseDeDonnees &e) {
+            raison = e.Message();
+            return false;
+        }
+    }
     sqlite3 *ouverte = nullptr;
     const int ouverture = sqlite3_open_v2(QFile::encodeName(fichier).constData(), &ouverte,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     PoigneesSqlite::Connexion db(ouverte);
     CacheEmpreintes::Tenir(db.get(), fichier);
-    int code = ouverture;
-    if (code == SQLITE_OK) {
+    if (ouverture == SQLITE_OK)
         sqlite3_busy_timeout(db.get(), 5000);
-        IdentiteBase::Identite identite;
-        code = memeFichier()
-            ? IdentiteBase::Situer(db.get(), {vue.Firme, vue.Generation, vue.Deplacement, vue.Dossier},
-                IdentiteBase::NoeudDossier(dossier), QDir::cleanPath(dossier), copie, identite)
-            : SQLITE_MISMATCH;
-    }
-    if (code == SQLITE_MISMATCH)
-        raison = u"la base a changé depuis sa vérification : un autre poste a pu répondre à cette question "_s
-                 u"entre-temps"_s;
-    else if (code != SQLITE_OK)
-        raison = Connexion::Message(db.get());
+    const bool fait = situer(db.get(), ouverture);
     CacheEmpreintes::Lacher(db.get());
-    return code == SQLITE_OK;
+    return fait;
 }
 
 bool ActesDonnees::AnnoncerCopie(
@@ -477,7 +495,8 @@ QStringList ActesDonnees::RetirerTemporaires(
     const auto retirerLibre = [&repertoire, &retires, &reconnu](const QString &nom,
                                   const QString &identifiantNote, GenreReste genre = GenreReste::Aucun) {
         const QByteArray chemin = Encode(repertoire.filePath(nom));
-        const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd
+            = SystemeFichiers::Ouvrir(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return;
         struct stat info

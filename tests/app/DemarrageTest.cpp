@@ -2,6 +2,7 @@
 
 #include "OutilsDemarrage.h"
 #include "app/App.h"
+#include "placement/CacheEmpreintes.h"
 #include "placement/IdentiteBase.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
@@ -801,9 +802,12 @@ TEST_F(DemarrageTest, FinDemandeePendantLeDemarrageNeMontrePlusRien)
 // status is the signal's, not a failed start's.
 TEST_F(DemarrageTest, FinDemandeePendantUneQuestionQuiQuitte)
 {
+    // An absent folder ("introuvable"), and an empty one ("Aucune base…").
+    ASSERT_TRUE(QDir().mkpath(machine.Chemin(u"vide"_s)));
     for (int essai = 0; essai < 20; ++essai) {
         SCOPED_TRACE(essai);
-        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + machine.Chemin(u"absent/donnees"_s).toUtf8() + "\r\n");
+        const QString dossier = machine.Chemin(essai % 2 ? u"vide"_s : u"absent/donnees"_s);
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + dossier.toUtf8() + "\r\n");
         auto dialogues = std::make_shared<DialoguesAuMessage>();
         dialogues->AuDemande = [] { QCoreApplication::exit(0); };
         dialogues->RepondreDemande(Dialogues::Bouton::Annuler); // "Quitter"
@@ -891,3 +895,24 @@ TEST_F(DemarrageTest, FenetrePrincipaleCreeeApresUnDemarrageReussi)
 }
 
 } // namespace
+
+// An ordinary start reads the database through the connection it then works with: the file is opened once, a
+// database of an earlier version (no identity, no recorded folder yet) included, whose identity is written
+// through that connection too.
+TEST_F(DemarrageTest, UnDemarrageOrdinaireOuvreLaBaseUneFois)
+{
+    const QString dossier = machine.Chemin(u"donnees"_s);
+    BaseExistante(dossier);
+    machine.EcrireIni(IniAvecChemin(dossier));
+    for (const char *tour : {"premier", "suivant"}) {
+        SCOPED_TRACE(tour);
+        TestApp::ViderEnvironnement();
+        TestSupport::Vieillir({dossier});
+        CacheEmpreintes::Oublier();
+        TestApp::CompteurOuvertures ouvertures;
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_EQ(ouvertures.De(Connexion::CheminBase(dossier)), 1)
+            << ouvertures.PlusDUneFois().join(u' ').toStdString();
+        EXPECT_TRUE(IdentiteBase::Lire(*Environnement::Base).Connue());
+    }
+}
