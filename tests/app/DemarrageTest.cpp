@@ -916,3 +916,47 @@ TEST_F(DemarrageTest, UnDemarrageOrdinaireOuvreLaBaseUneFois)
         EXPECT_TRUE(IdentiteBase::Lire(*Environnement::Base).Connue());
     }
 }
+
+// What a person did by hand to the database file is said in the log, once: a backup put in its place (the same
+// firm at the same generation in another file), and the identity row deleted (a new identity given, as the
+// database needs one).
+TEST_F(DemarrageTest, BaseRemiseEnPlaceOuIdentiteEffaceeDitesAuJournal)
+{
+    const QString dossier = machine.Chemin(u"donnees"_s);
+    const QString fichier = Connexion::CheminBase(dossier);
+    BaseExistante(dossier);
+    machine.EcrireIni(IniAvecChemin(dossier));
+    const auto demarrer = [] {
+        TestApp::ViderEnvironnement();
+        EXPECT_TRUE(Demarrage::Demarrer());
+        TestApp::ViderEnvironnement();
+    };
+    const auto avertissements = [&dossier](const QString &texte) {
+        return MachineFactice::Journal(dossier).filter(u"AVERT "_s).filter(texte).size();
+    };
+    const QString remise = u"a été remise à sa place"_s;
+    const QString effacee = u"Identité de la base absente"_s;
+    demarrer();
+    const QByteArray sauvegarde = Lire(fichier);
+    // Saved since: the next starts see a later state of the same file, never a restored one.
+    Connexion::Ouvrir(fichier)->Executer("UPDATE parametre SET retention_ecritures_mois = 24");
+    demarrer();
+    demarrer();
+    EXPECT_EQ(avertissements(remise), 0);
+
+    // The backup written over the file, as a copy onto the name does (the same inode).
+    QFile ecrase(fichier);
+    ASSERT_TRUE(ecrase.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(ecrase.write(sauvegarde), sauvegarde.size());
+    ecrase.close();
+    demarrer();
+    demarrer();
+    EXPECT_EQ(avertissements(remise), 1);
+
+    Connexion::Ouvrir(fichier)->Executer("DELETE FROM quillmare_identite");
+    demarrer();
+    demarrer();
+    EXPECT_EQ(avertissements(effacee), 1);
+    EXPECT_TRUE(IdentiteBase::LireFichier(fichier).Connue());
+    EXPECT_EQ(avertissements(remise), 1);
+}
