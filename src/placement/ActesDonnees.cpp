@@ -367,14 +367,49 @@ bool ActesDonnees::Executer(
         }
     }
     std::vector<PoigneesSqlite::Connexion> tenus(size_t(verrous.Fichiers.size()));
-    const auto relacher = [&tenus] {
+    // A database the start keeps a connection on is locked through it: it is not opened again.
+    std::vector<std::shared_ptr<Connexion>> gardees;
+    const auto relacher = [&tenus, &gardees] {
         for (auto &tenu : tenus)
             Relacher(tenu);
+        for (const std::shared_ptr<Connexion> &gardee : gardees) {
+            try {
+                gardee->AvecPoignee(
+                    [](sqlite3 *db) { return sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); });
+            } catch (const ErreurBaseDeDonnees &) {
+                // Closed meanwhile: nothing is held any more.
+            }
+        }
+    };
+    const auto verrouillerGardee = [&gardees](const std::shared_ptr<Connexion> &gardee) {
+        const Connexion::SansAttente sansAttente;
+        int resultat = SQLITE_ERROR;
+        try {
+            resultat = gardee->AvecPoignee([](sqlite3 *db) {
+                int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                if (code == SQLITE_OK)
+                    code = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+                if (code == SQLITE_OK)
+                    CacheEmpreintes::NoterIdentite(db, IdentiteBase::Lire(db));
+                else
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return code;
+            });
+        } catch (const ErreurBaseDeDonnees &) {
+            resultat = SQLITE_ERROR;
+        }
+        if (resultat == SQLITE_OK)
+            gardees.push_back(gardee);
+        return resultat;
     };
     for (qsizetype i = 0; i < verrous.Fichiers.size(); ++i) {
+        if (Tenu(tenusParLAppelant, verrous.Fichiers[i]) || !QFileInfo::exists(verrous.Fichiers[i]))
+            continue;
         // No wait: a move that holds the lock is at work, and what it left is not left over.
-        if (!Tenu(tenusParLAppelant, verrous.Fichiers[i]) && QFileInfo::exists(verrous.Fichiers[i])
-            && Verrouiller(tenus[size_t(i)], Encode(verrous.Fichiers[i]), 0) != SQLITE_OK) {
+        const std::shared_ptr<Connexion> gardee = DossierDonnees::BaseGardee(verrous.Fichiers[i]);
+        if ((gardee ? verrouillerGardee(gardee)
+                    : Verrouiller(tenus[size_t(i)], Encode(verrous.Fichiers[i]), 0))
+            != SQLITE_OK) {
             pourquoi = u"un déplacement en cours le tient verrouillé"_s;
             relacher();
             return false;

@@ -132,6 +132,8 @@ struct Gardees
     quint64 Noeud = 0;
     std::shared_ptr<Connexion> Base;
     QString ErreurPragma;
+    // Once handed over (PrendreBaseGardee), until the start's end: what the start's acts lock through.
+    std::weak_ptr<Connexion> Remise;
 };
 
 Gardees &Gardee()
@@ -209,6 +211,7 @@ std::shared_ptr<Connexion> PrendreBaseGardee(const QString &dossier, QString *er
         }
         if (erreurPragma)
             *erreurPragma = gardee.ErreurPragma;
+        gardee.Remise = base;
     }
     return base;
 }
@@ -217,14 +220,20 @@ std::shared_ptr<Connexion> BaseGardee(const QString &fichier)
 {
     Gardees &gardee = Gardee();
     const std::lock_guard verrou(gardee.Garde);
-    if (!gardee.Base || gardee.Fichier != QDir::cleanPath(fichier)
-        || Identite(gardee.Fichier).Noeud != gardee.Noeud)
+    std::shared_ptr<Connexion> base = gardee.Base ? gardee.Base : gardee.Remise.lock();
+    if (!base || !base->EstOuverte() || gardee.Fichier != QDir::cleanPath(fichier)
+        || base->Chemin() != gardee.Fichier || Identite(gardee.Fichier).Noeud != gardee.Noeud)
         return {};
-    return gardee.Base;
+    return base;
 }
 
 void LacherBaseGardee()
 {
+    {
+        Gardees &gardee = Gardee();
+        const std::lock_guard verrou(gardee.Garde);
+        gardee.Remise.reset();
+    }
     if (std::shared_ptr<Connexion> base = PrendreBaseGardee({}))
         base->Fermer();
 }
