@@ -5,6 +5,7 @@
 #include "app/ProgressionVerification.h"
 #include "placement/Placement.h"
 #include "platform/DossiersSysteme.h"
+#include "platform/EcritureAtomique.h"
 #include "platform/OutilsDonnees.h"
 #include "platform/SystemeFichiers.h"
 #include "records/Erreurs.h"
@@ -32,6 +33,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <thread>
 #include <typeinfo>
@@ -199,11 +202,27 @@ void DonnerIdentite(Connexion &base, Logger &journal)
 {
     if (IdentiteBase::Lire(base).Connue())
         return;
+    // The table there without its row: the identity was removed by hand (or by another tool), not never given. The
+    // database still gets one, for its moves to prove it, but it is no longer the one its copies, backups and the
+    // markers of earlier moves record: said, so that the firm knows why those are no longer recognised.
+    bool retiree = false;
+    try {
+        Requete table = base.Selectionner(
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", IdentiteBase::NomTable());
+        retiree = table.Suivante() && table.Entier(0) > 0;
+    } catch (const ErreurBaseDeDonnees &) {
+        retiree = false;
+    }
     QString raison;
     bool donnee = false;
     if (IdentiteBase::Donner(base, raison, &donnee).Connue()) {
         // Another workstation's first start may have given it meanwhile: only the one that wrote it says so.
-        if (donnee)
+        if (donnee && retiree)
+            journal.Avertissement(
+                u"Identité de la base absente de quillmare.sqlite (sa table est vide : elle a "_s
+                u"été effacée) : une nouvelle identité lui est donnée. Les copies, sauvegardes et marques de "_s
+                u"déplacement antérieures portent l'ancienne et ne seront plus reconnues comme cette base."_s);
+        else if (donnee)
             journal.Info(u"Identité de la base enregistrée dans quillmare.sqlite."_s);
     } else
         journal.Erreur(u"Identité de la base non enregistrée : "_s + raison);
@@ -212,10 +231,12 @@ void DonnerIdentite(Connexion &base, Logger &journal)
 bool OuvrirBase(const QString &dossier, bool creer)
 {
     const QString fichier = Connexion::CheminBase(dossier);
-    std::shared_ptr<Connexion> base;
     QString erreurPragma;
+    // The connection the snapshot read the database through, when the name still leads to that file.
+    std::shared_ptr<Connexion> base = DossierDonnees::PrendreBaseGardee(dossier, &erreurPragma);
     try {
-        base = Connexion::OuvrirBase(dossier, &erreurPragma, creer);
+        if (!base)
+            base = Connexion::OuvrirBase(dossier, &erreurPragma, creer);
     } catch (const ErreurBaseDeDonnees &e) {
         SignalerEchecDemarrage(u"La base de données n'a pas pu être ouverte :"_s + u"\n"_s
             + OutilsDonnees::CheminAffiche(fichier) + u"\n\n"_s + u"Détail : "_s + e.Message());
@@ -315,6 +336,70 @@ void ArreterPurgeHistorique()
 }
 
 namespace {
+
+// The database file the last start opened in the data folder, noted beside it: "inode|changes|firm|generation".
+const QString kBaseOuverte = u"quillmare.base-ouverte"_s;
+
+// The change counter of the database's header (bytes 24 to 27, raised by every commit), read through the
+// connection's own file under a read lock: the file is not opened again.
+std::optional<quint32> CompteurModifications(Connexion &base)
+{
+    return base.AvecPoignee([](sqlite3 *db) -> std::optional<quint32> {
+        std::optional<quint32> compteur;
+        if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr)
+            == SQLITE_OK) {
+            sqlite3_file *fichier = nullptr;
+            unsigned char octets[4] = {};
+            if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fichier) == SQLITE_OK && fichier
+                && fichier->pMethods && fichier->pMethods->xRead(fichier, octets, 4, 24) == SQLITE_OK)
+                compteur = quint32(octets[0]) << 24 | quint32(octets[1]) << 16 | quint32(octets[2]) << 8
+                    | quint32(octets[3]);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return compteur;
+    });
+}
+
+// A file put in the database's place by hand (a backup restored, a copy brought back) holds the same firm at the
+// same generation, but as an older state: its header's change counter is below the one the last start saw (or it
+// is another file). Nothing the program does makes that (a commit raises the counter, a move raises the
+// generation, a put-back renames the very file). It opens as the firm's database, as it is one, but the log says
+// so: what was saved after that copy was made is not in it. Then the state seen is noted for the next start of any
+// workstation. Only where the file system keeps its numbers across mounts and workstations.
+void SignalerBaseRemplacee(const QString &dossier, Logger &journal)
+{
+    if (!Environnement::Base || SystemeFichiers::NumeroDossier(dossier) == 0)
+        return;
+    const IdentiteBase::Identite identite = IdentiteBase::Lire(*Environnement::Base);
+    const quint64 noeud = DossierDonnees::Identite(Environnement::Base->Chemin()).Noeud;
+    std::optional<quint32> compteur;
+    try {
+        compteur = CompteurModifications(*Environnement::Base);
+    } catch (const ErreurBaseDeDonnees &) {
+        compteur.reset();
+    }
+    if (!identite.Connue() || noeud == 0 || !compteur)
+        return;
+    const QString note = QDir(dossier).filePath(kBaseOuverte);
+    QFile fichier(note);
+    const QStringList avant
+        = (fichier.open(QIODevice::ReadOnly) ? QString::fromUtf8(fichier.read(256)).trimmed() : QString())
+              .split(u'|');
+    fichier.close();
+    const QStringList maintenant {QString::number(noeud), QString::number(*compteur), identite.Firme,
+        QString::number(identite.Generation)};
+    if (avant == maintenant)
+        return;
+    if (avant.size() == 4 && avant.mid(2) == maintenant.mid(2)
+        && (avant[0] != maintenant[0] || avant[1].toULongLong() > *compteur))
+        journal.Avertissement(
+            u"La base quillmare.sqlite n'est plus le fichier vu au dernier démarrage : une "_s
+            u"copie ou une sauvegarde antérieure de la même base a été remise à sa place. Ce qui a "_s
+            u"été enregistré après cette copie n'y figure pas."_s);
+    if (QString raison; !EcritureAtomique::EcrireFichier(
+            note, maintenant.join(u'|').toUtf8(), raison, EcritureAtomique::Lien::Remplace))
+        journal.Avertissement(u"État de la base non noté dans "_s + kBaseOuverte + u" : "_s + raison);
+}
 
 // The start-up's steps, on the start-up's worker (FilDemarrage): true when the main window may open.
 bool Etapes()
@@ -594,6 +679,7 @@ bool Etapes()
     // on it (the move decides which file carries the firm on).
     if (!plan.EnCours)
         DonnerIdentite(*Environnement::Base, *journal);
+    SignalerBaseRemplacee(dossier, *journal);
     return true;
 }
 
@@ -612,6 +698,7 @@ bool Demarrer()
     ProgressionVerification progression;
     bool reussi = false;
     gInterrompu = !FilDemarrage::Executer([&reussi] { reussi = Etapes(); });
+    DossierDonnees::LacherBaseGardee();
     return reussi && !gInterrompu;
 }
 

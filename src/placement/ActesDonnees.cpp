@@ -8,6 +8,8 @@
 #include "platform/EcritureAtomique.h"
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
+#include "platform/SystemeFichiers.h"
+#include "records/Erreurs.h"
 #include "storage/Connexion.h"
 
 #include <QDir>
@@ -260,27 +262,43 @@ bool ActesDonnees::Situer(
         raison = u"le fichier quillmare.sqlite a été remplacé depuis sa vérification"_s;
         return false;
     }
+    const auto situer = [&](sqlite3 *db, int code) {
+        if (code == SQLITE_OK) {
+            IdentiteBase::Identite identite;
+            code = memeFichier()
+                ? IdentiteBase::Situer(db, {vue.Firme, vue.Generation, vue.Deplacement, vue.Dossier},
+                    IdentiteBase::NoeudDossier(dossier), QDir::cleanPath(dossier), copie, identite)
+                : SQLITE_MISMATCH;
+        }
+        if (code == SQLITE_MISMATCH)
+            raison
+                = u"la base a changé depuis sa vérification : un autre poste a pu répondre à cette question "_s
+                  u"entre-temps"_s;
+        else if (code != SQLITE_OK)
+            raison = Connexion::Message(db);
+        return code == SQLITE_OK;
+    };
+    // Through the connection the start read the file with, when it keeps one: the file is not opened again.
+    if (const std::shared_ptr<Connexion> gardee = DossierDonnees::BaseGardee(fichier)) {
+        try {
+            const bool fait = gardee->AvecPoignee([&situer](sqlite3 *db) { return situer(db, SQLITE_OK); });
+            gardee->RelireIdentite();
+            return fait;
+        } catch (const ErreurBaseDeDonnees &e) {
+            raison = e.Message();
+            return false;
+        }
+    }
     sqlite3 *ouverte = nullptr;
     const int ouverture = sqlite3_open_v2(QFile::encodeName(fichier).constData(), &ouverte,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     PoigneesSqlite::Connexion db(ouverte);
     CacheEmpreintes::Tenir(db.get(), fichier);
-    int code = ouverture;
-    if (code == SQLITE_OK) {
+    if (ouverture == SQLITE_OK)
         sqlite3_busy_timeout(db.get(), 5000);
-        IdentiteBase::Identite identite;
-        code = memeFichier()
-            ? IdentiteBase::Situer(db.get(), {vue.Firme, vue.Generation, vue.Deplacement, vue.Dossier},
-                IdentiteBase::NoeudDossier(dossier), QDir::cleanPath(dossier), copie, identite)
-            : SQLITE_MISMATCH;
-    }
-    if (code == SQLITE_MISMATCH)
-        raison = u"la base a changé depuis sa vérification : un autre poste a pu répondre à cette question "_s
-                 u"entre-temps"_s;
-    else if (code != SQLITE_OK)
-        raison = Connexion::Message(db.get());
+    const bool fait = situer(db.get(), ouverture);
     CacheEmpreintes::Lacher(db.get());
-    return code == SQLITE_OK;
+    return fait;
 }
 
 bool ActesDonnees::AnnoncerCopie(
@@ -349,14 +367,49 @@ bool ActesDonnees::Executer(
         }
     }
     std::vector<PoigneesSqlite::Connexion> tenus(size_t(verrous.Fichiers.size()));
-    const auto relacher = [&tenus] {
+    // A database the start keeps a connection on is locked through it: it is not opened again.
+    std::vector<std::shared_ptr<Connexion>> gardees;
+    const auto relacher = [&tenus, &gardees] {
         for (auto &tenu : tenus)
             Relacher(tenu);
+        for (const std::shared_ptr<Connexion> &gardee : gardees) {
+            try {
+                gardee->AvecPoignee(
+                    [](sqlite3 *db) { return sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); });
+            } catch (const ErreurBaseDeDonnees &) {
+                // Closed meanwhile: nothing is held any more.
+            }
+        }
+    };
+    const auto verrouillerGardee = [&gardees](const std::shared_ptr<Connexion> &gardee) {
+        const Connexion::SansAttente sansAttente;
+        int resultat = SQLITE_ERROR;
+        try {
+            resultat = gardee->AvecPoignee([](sqlite3 *db) {
+                int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                if (code == SQLITE_OK)
+                    code = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+                if (code == SQLITE_OK)
+                    CacheEmpreintes::NoterIdentite(db, IdentiteBase::Lire(db));
+                else
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return code;
+            });
+        } catch (const ErreurBaseDeDonnees &) {
+            resultat = SQLITE_ERROR;
+        }
+        if (resultat == SQLITE_OK)
+            gardees.push_back(gardee);
+        return resultat;
     };
     for (qsizetype i = 0; i < verrous.Fichiers.size(); ++i) {
+        if (Tenu(tenusParLAppelant, verrous.Fichiers[i]) || !QFileInfo::exists(verrous.Fichiers[i]))
+            continue;
         // No wait: a move that holds the lock is at work, and what it left is not left over.
-        if (!Tenu(tenusParLAppelant, verrous.Fichiers[i]) && QFileInfo::exists(verrous.Fichiers[i])
-            && Verrouiller(tenus[size_t(i)], Encode(verrous.Fichiers[i]), 0) != SQLITE_OK) {
+        const std::shared_ptr<Connexion> gardee = DossierDonnees::BaseGardee(verrous.Fichiers[i]);
+        if ((gardee ? verrouillerGardee(gardee)
+                    : Verrouiller(tenus[size_t(i)], Encode(verrous.Fichiers[i]), 0))
+            != SQLITE_OK) {
             pourquoi = u"un déplacement en cours le tient verrouillé"_s;
             relacher();
             return false;
@@ -477,7 +530,8 @@ QStringList ActesDonnees::RetirerTemporaires(
     const auto retirerLibre = [&repertoire, &retires, &reconnu](const QString &nom,
                                   const QString &identifiantNote, GenreReste genre = GenreReste::Aucun) {
         const QByteArray chemin = Encode(repertoire.filePath(nom));
-        const int fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd
+            = SystemeFichiers::Ouvrir(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return;
         struct stat info

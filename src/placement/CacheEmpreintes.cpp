@@ -1,6 +1,7 @@
 #include "placement/CacheEmpreintes.h"
 
 #include "placement/MarqueDeplacement.h"
+#include "platform/SystemeFichiers.h"
 #include "storage/Connexion.h"
 
 #include <QCryptographicHash>
@@ -153,7 +154,8 @@ bool Tenu(const Etat &etat, const Cle &cle)
 // Opens the file whose key was taken, for reading; -1 when it cannot be, or when its name opens another file now.
 int OuvrirCle(const QString &fichier, const Cle &cle)
 {
-    const int fd = ::open(QFile::encodeName(fichier).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd
+        = SystemeFichiers::Ouvrir(QFile::encodeName(fichier).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat ouvert

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <cerrno>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -122,9 +124,121 @@ DecisionDonnees::Nature NatureBase(const QString &fichier)
     return *dossiers == 0 ? Nature::QuillmareVide : Nature::Quillmare;
 }
 
+// The connection the start's snapshot read its folder's database through, kept for the start (PrendreBaseGardee).
+struct Gardees
+{
+    std::mutex Garde;
+    QString Fichier;
+    quint64 Noeud = 0;
+    std::shared_ptr<Connexion> Base;
+    QString ErreurPragma;
+    // Once handed over (PrendreBaseGardee), until the start's end: what the start's acts lock through.
+    std::weak_ptr<Connexion> Remise;
+};
+
+Gardees &Gardee()
+{
+    // Never destroyed: what it holds is closed by LacherBaseGardee, at the start's end.
+    static Gardees *const gardee = new Gardees;
+    return *gardee;
+}
+
+// Opens and keeps a connection on the database `fichier`, seen as the inode `noeud`, unless one is kept on it
+// already; the connection reads what the database says of itself (CacheEmpreintes::IdentiteTenue). Nothing is kept
+// when the file cannot be opened as a database, holds a journal to replay (only the connection that works with it
+// replays it) or is no longer that inode once open: the snapshot then reads it as any other file.
+void Garder(const QString &fichier, quint64 noeud)
+{
+    Gardees &gardee = Gardee();
+    std::shared_ptr<Connexion> ancienne;
+    {
+        const std::lock_guard verrou(gardee.Garde);
+        if (gardee.Base && gardee.Fichier == fichier && gardee.Noeud == noeud)
+            ancienne = gardee.Base;
+    }
+    // Kept already: read again through it, as an act of the start (another handle) may have written since.
+    if (ancienne) {
+        const Connexion::SansAttente sansAttente;
+        ancienne->RelireIdentite();
+        if (!sansAttente.Rencontree())
+            return;
+    }
+    {
+        const std::lock_guard verrou(gardee.Garde);
+        ancienne = std::move(gardee.Base);
+        gardee.Base.reset();
+    }
+    if (ancienne)
+        ancienne->Fermer();
+    if (QFileInfo::exists(fichier + u"-journal"_s))
+        return;
+    std::shared_ptr<Connexion> base;
+    QString erreurPragma;
+    // The snapshot never waits for a lock held elsewhere: the file is then read as any other, without one.
+    const Connexion::SansAttente sansAttente;
+    try {
+        base = Connexion::OuvrirBase(QFileInfo(fichier).path(), &erreurPragma, false);
+    } catch (const ErreurBaseDeDonnees &) {
+        return;
+    }
+    if (sansAttente.Rencontree() || Identite(fichier).Noeud != noeud) {
+        base->Fermer();
+        return;
+    }
+    const std::lock_guard verrou(gardee.Garde);
+    gardee.Fichier = fichier;
+    gardee.Noeud = noeud;
+    gardee.Base = std::move(base);
+    gardee.ErreurPragma = erreurPragma;
+}
+
 } // namespace
 
-DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
+std::shared_ptr<Connexion> PrendreBaseGardee(const QString &dossier, QString *erreurPragma)
+{
+    Gardees &gardee = Gardee();
+    std::shared_ptr<Connexion> base;
+    {
+        const std::lock_guard verrou(gardee.Garde);
+        base = std::move(gardee.Base);
+        gardee.Base.reset();
+        if (!base)
+            return {};
+        if (gardee.Fichier != Connexion::CheminBase(QDir::cleanPath(dossier))
+            || Identite(gardee.Fichier).Noeud != gardee.Noeud) {
+            base->Fermer();
+            return {};
+        }
+        if (erreurPragma)
+            *erreurPragma = gardee.ErreurPragma;
+        gardee.Remise = base;
+    }
+    return base;
+}
+
+std::shared_ptr<Connexion> BaseGardee(const QString &fichier)
+{
+    Gardees &gardee = Gardee();
+    const std::lock_guard verrou(gardee.Garde);
+    std::shared_ptr<Connexion> base = gardee.Base ? gardee.Base : gardee.Remise.lock();
+    if (!base || !base->EstOuverte() || gardee.Fichier != QDir::cleanPath(fichier)
+        || base->Chemin() != gardee.Fichier || Identite(gardee.Fichier).Noeud != gardee.Noeud)
+        return {};
+    return base;
+}
+
+void LacherBaseGardee()
+{
+    {
+        Gardees &gardee = Gardee();
+        const std::lock_guard verrou(gardee.Garde);
+        gardee.Remise.reset();
+    }
+    if (std::shared_ptr<Connexion> base = PrendreBaseGardee({}))
+        base->Fermer();
+}
+
+DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu, bool garder)
 {
     using namespace DecisionDonnees;
     EtatDossier etat;
@@ -145,23 +259,6 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
     etat.Base = fichier(Connexion::NomFichierBase());
     etat.Copie = fichier(NomFichier(Genre::Copie));
     etat.SourceEcartee = fichier(NomFichier(Genre::SourceEcartee));
-    // What each database file says of itself: read from the file, or from its holder when this process holds it.
-    const auto identite = [&repertoire](std::optional<IdentiteFichier> &vu, const QString &nom) {
-        if (!vu)
-            return;
-        const QString chemin = repertoire.filePath(nom);
-        const IdentiteBase::Identite lue = CacheEmpreintes::EstTenu(chemin)
-            ? CacheEmpreintes::IdentiteTenue(chemin)
-            : CacheEmpreintes::LireIdentite(chemin);
-        vu->Firme = lue.Firme;
-        vu->Generation = lue.Connue() ? lue.Generation : -1;
-        vu->Deplacement = lue.Deplacement;
-        vu->Dossier = lue.Dossier;
-        vu->CheminDossier = lue.Chemin;
-    };
-    identite(etat.Base, Connexion::NomFichierBase());
-    identite(etat.Copie, NomFichier(Genre::Copie));
-    identite(etat.SourceEcartee, NomFichier(Genre::SourceEcartee));
     const auto note = [](const std::optional<MarqueDeplacement> &lue) -> std::optional<Note> {
         if (!lue)
             return std::nullopt;
@@ -179,6 +276,29 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu)
     };
     etat.Marque = note(MarqueDeplacement::Lire(etat.Chemin));
     etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
+    // In a folder that shows nothing of a move, the snapshot the start takes reads the database through the
+    // connection the start then works with (PrendreBaseGardee): the file is opened once.
+    if (garder && etat.Base && !etat.Copie && !etat.SourceEcartee && !etat.Marque && !etat.Recu
+        && !QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichier()))
+        && !QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichierOrigine())))
+        Garder(repertoire.filePath(Connexion::NomFichierBase()), etat.Base->Noeud);
+    // What each database file says of itself: read from the file, or from its holder when this process holds it.
+    const auto identite = [&repertoire](std::optional<IdentiteFichier> &vu, const QString &nom) {
+        if (!vu)
+            return;
+        const QString chemin = repertoire.filePath(nom);
+        const IdentiteBase::Identite lue = CacheEmpreintes::EstTenu(chemin)
+            ? CacheEmpreintes::IdentiteTenue(chemin)
+            : CacheEmpreintes::LireIdentite(chemin);
+        vu->Firme = lue.Firme;
+        vu->Generation = lue.Connue() ? lue.Generation : -1;
+        vu->Deplacement = lue.Deplacement;
+        vu->Dossier = lue.Dossier;
+        vu->CheminDossier = lue.Chemin;
+    };
+    identite(etat.Base, Connexion::NomFichierBase());
+    identite(etat.Copie, NomFichier(Genre::Copie));
+    identite(etat.SourceEcartee, NomFichier(Genre::SourceEcartee));
     // The content of a file is read only where a note of an earlier version (a size and a digest, no identity) could
     // be proved by it: the database of a folder that nothing of such a note describes is never read. What the reading of the database shows of its header is kept.
     std::optional<bool> baseSqlite;
@@ -233,7 +353,7 @@ DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QStr
     instantane.IniPresent = iniPresent;
     instantane.DossierChoisi = dossierChoisi;
     instantane.BaseVideVoulue = baseVideVoulue;
-    instantane.Dossier = Relever(dossier);
+    instantane.Dossier = Relever(dossier, true, true);
     if (!precedent.isEmpty() && QDir::cleanPath(precedent) != instantane.Dossier.Chemin)
         instantane.Precedent = Relever(precedent);
     if (instantane.Dossier.Recu && !instantane.Dossier.Recu->De.isEmpty())

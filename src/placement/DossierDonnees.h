@@ -3,6 +3,7 @@
 #include "placement/DecisionDonnees.h"
 
 #include <QString>
+#include <memory>
 
 class Connexion;
 
@@ -21,7 +22,18 @@ bool CreerDossier(const QString &dossier, QString &raison);
 // What the folder holds of a database and of the moves into and out of it, seen now, for DecisionDonnees. An empty
 // path gives an empty state. A file's content is read at most once per run (CacheEmpreintes), never while this
 // process holds it locked; `lireContenu` false: none is read, the digests are those kept for unchanged files.
-DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu = true);
+// `garder`: where the folder shows nothing of a move, its database is read through a connection kept for the start
+// that takes the snapshot (PrendreBaseGardee), so that the file is opened once.
+DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu = true, bool garder = false);
+// The connection kept by the last snapshot of the folder `dossier` (Relever with `garder`), handed over when its
+// database's name still leads to the file it was opened on, with what its foreign-keys pragma said (empty: accepted);
+// nothing otherwise. Whatever was kept is let go either way.
+std::shared_ptr<Connexion> PrendreBaseGardee(const QString &dossier, QString *erreurPragma = nullptr);
+// The connection kept on the database file `fichier`, left kept, when the name still leads to the file it was
+// opened on; nothing otherwise. For the start's acts on that file, which then never open it again.
+std::shared_ptr<Connexion> BaseGardee(const QString &fichier);
+// Closes what a snapshot kept and nobody took (at the start's end).
+void LacherBaseGardee();
 // The start-up's snapshot: the folder it works in, the one named before it (`precedent`, empty when none), the one
 // its copy's receipt came from, and the one its marker leads to (through the markers of later moves, a few at most).
 DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QString &precedent,

@@ -92,7 +92,7 @@ QString VerrouDeplacement::TexteErreurVerrou(int erreur)
     return u"le verrou de déplacement n'a pas pu être pris : "_s + OutilsDonnees::MessageSysteme(erreur);
 }
 
-int VerrouDeplacement::Ouvrir(const QByteArray &chemin, bool creer)
+int VerrouDeplacement::Ouvrir(const QByteArray &chemin, bool creer, short genre)
 {
     for (;;) {
         int fd = ::open(chemin.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -100,7 +100,23 @@ int VerrouDeplacement::Ouvrir(const QByteArray &chemin, bool creer)
             return fd >= 0 || errno != EACCES ? fd
                                               : ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         // Made once for the folder and never removed: writable by every account that shares the folder, whatever
-        // the umask of the one that made it.
+        // the umask of the one that made it. Where the file system makes anonymous files, the file is locked before
+        // it takes its name: an earlier version's move, which locks that name when it finds it, cannot slip in
+        // between.
+        const QByteArray dossier = QFile::encodeName(QFileInfo(QFile::decodeName(chemin)).absolutePath());
+        fd = ::open(dossier.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            (void)::fchmod(fd, 0666);
+            const QByteArray anonyme = "/proc/self/fd/" + QByteArray::number(fd);
+            if (Verrou(fd, F_OFD_SETLK, genre) == 0
+                && ::linkat(AT_FDCWD, anonyme.constData(), AT_FDCWD, chemin.constData(), AT_SYMLINK_FOLLOW)
+                    == 0)
+                return fd;
+            const int erreur = errno;
+            ::close(fd);
+            if (erreur == EEXIST)
+                continue; // made meanwhile by another: opened as it stands
+        }
         fd = ::open(chemin.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             (void)::fchmod(fd, 0666);
@@ -116,7 +132,7 @@ int VerrouDeplacement::EssayerFichier(
     const QByteArray &chemin, bool creer, short genre, QString &raison, SiRefuse siRefuse)
 {
     for (int essai = 0; essai < 100; ++essai) {
-        const int fd = Ouvrir(chemin, creer);
+        const int fd = Ouvrir(chemin, creer, genre);
         const int erreur = fd < 0 ? errno : Verrou(fd, F_OFD_SETLK, genre);
         if (fd < 0 || erreur != 0) {
             const int resultat = siRefuse(fd, erreur);

@@ -64,8 +64,9 @@ public:
 
 private:
     // Opens the lock file for writing (for reading only where another account's older file allows no more),
-    // making it when `creer`; -1 with errno.
-    static int Ouvrir(const QByteArray &chemin, bool creer);
+    // making it when `creer`, already holding the lock `genre` when the file system allows it (an anonymous file
+    // locked, then named), so that nobody can lock the name between its creation and this lock; -1 with errno.
+    static int Ouvrir(const QByteArray &chemin, bool creer, short genre);
 
     // The lock of one file, written (Prendre) or shared (Partager), made when `creer`: its descriptor; -1 when
     // refused (`enCours` or `raison` set); kAucunFichier when the file is absent and not to be made.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
@@ -101,6 +102,18 @@ void RemplacerAppels(const Appels &appels)
 {
     const std::lock_guard verrou(Garde());
     Remplaces() = appels;
+}
+
+int Ouvrir(const char *chemin, int drapeaux, unsigned mode)
+{
+    std::function<int(const char *, int, unsigned)> remplace;
+    {
+        const std::lock_guard verrou(Garde());
+        remplace = Remplaces().Ouvrir;
+    }
+    if (remplace)
+        return remplace(chemin, drapeaux, mode);
+    return ::open(chemin, drapeaux, mode_t(mode));
 }
 
 quint64 NumeroDossier(const QString &dossier, QString *raison)

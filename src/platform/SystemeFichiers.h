@@ -28,13 +28,18 @@ void CreerDossierRecursif(const QString &dossier);
 // theirs), the number is mixed with the folder's device and path. 0 with `raison` (a phrase) when none is given.
 quint64 NumeroDossier(const QString &dossier, QString *raison = nullptr);
 
-// The system calls the above goes through, replaceable by the tests (nullptr restores the system's own): stat and
-// statfs of a path, and the text of /proc/self/mountinfo.
+// Opens a file as open(2) does (the same flags and mode); -1 with errno on failure. The data folder's files are
+// opened through it, the database engine's included, so that a test can count the openings of each file.
+int Ouvrir(const char *chemin, int drapeaux, unsigned mode = 0);
+
+// The system calls the above go through, replaceable by the tests (nullptr restores the system's own): stat and
+// statfs of a path, the text of /proc/self/mountinfo, and open.
 struct Appels
 {
     std::function<int(const char *chemin, struct stat *info)> Stat;
     std::function<int(const char *chemin, struct statfs *info)> Statfs;
     std::function<QByteArray()> Montages;
+    std::function<int(const char *chemin, int drapeaux, unsigned mode)> Ouvrir;
 };
 void RemplacerAppels(const Appels &appels);
 

@@ -1,5 +1,6 @@
 #include "storage/Connexion.h"
 
+#include "platform/SystemeFichiers.h"
 #include "records/Erreurs.h"
 
 #include <QDir>
@@ -65,6 +66,19 @@ int AttendreVerrou(void *, int essais)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 1;
 }
+
+// The engine opens its files through the program's replaceable open (SystemeFichiers::Ouvrir), so that the
+// openings of a database file can be counted whatever opened it. Set before main, before any connection opens.
+int OuvrirPourLeMoteur(const char *chemin, int drapeaux, int mode)
+{
+    return SystemeFichiers::Ouvrir(chemin, drapeaux, unsigned(mode));
+}
+[[maybe_unused]] const bool kOuvertureRemplacee = [] {
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    return vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall
+        && vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OuvrirPourLeMoteur))
+        == SQLITE_OK;
+}();
 
 // The follower of the held files; plain pointers, so that it outlives every connection closed at the program's end.
 constinit Connexion::Suivi gSuivi {};

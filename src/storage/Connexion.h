@@ -114,6 +114,15 @@ public:
     static void Tenir(sqlite3 *poignee, const QString &fichier);
     static void Lacher(sqlite3 *poignee);
 
+    // Runs `acte` with the engine's handle, the connection held for the calling thread: for the code that reads and
+    // writes the file through the engine's own calls, without opening it a second time. Throws ErreurBaseDeDonnees
+    // on a closed connection.
+    template <typename F> auto AvecPoignee(F &&acte)
+    {
+        const auto verrou = Verrouiller();
+        return acte(PoigneeOuverte());
+    }
+
     // Issues "PRAGMA foreign_keys = ON"; throws ErreurBaseDeDonnees when the engine refuses it.
     void ActiverClesEtrangeres();
 

@@ -936,7 +936,7 @@ TEST_F(BaseAbsenteTest, PartageSansNumerosDuServeurJamaisDeQuestion)
                     info->f_type = 0xFF534D42;
                 return r;
             },
-            [&montage] { return montage; }});
+            [&montage] { return montage; }, {}});
     for (int poste = 0; poste < 4; ++poste) {
         SCOPED_TRACE(poste);
         ASSERT_TRUE(Demarrage::Demarrer());
@@ -972,7 +972,7 @@ TEST_F(BaseAbsenteTest, RacinesDeMontageDUnMemeTypeDemandees)
                 info->f_type = 0xEF53;
             return r;
         },
-        {}});
+        {}, {}});
     BaseAvecDossier(S, u"Boulangerie Martin"_s);
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "OutilsDemarrage.h"
 #include "app/App.h"
+#include "placement/CacheEmpreintes.h"
 #include "placement/IdentiteBase.h"
 #include "platform/DossiersSysteme.h"
 #include "platform/OutilsDonnees.h"
@@ -801,9 +802,12 @@ TEST_F(DemarrageTest, FinDemandeePendantLeDemarrageNeMontrePlusRien)
 // status is the signal's, not a failed start's.
 TEST_F(DemarrageTest, FinDemandeePendantUneQuestionQuiQuitte)
 {
+    // An absent folder ("introuvable"), and an empty one ("Aucune base…").
+    ASSERT_TRUE(QDir().mkpath(machine.Chemin(u"vide"_s)));
     for (int essai = 0; essai < 20; ++essai) {
         SCOPED_TRACE(essai);
-        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + machine.Chemin(u"absent/donnees"_s).toUtf8() + "\r\n");
+        const QString dossier = machine.Chemin(essai % 2 ? u"vide"_s : u"absent/donnees"_s);
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + dossier.toUtf8() + "\r\n");
         auto dialogues = std::make_shared<DialoguesAuMessage>();
         dialogues->AuDemande = [] { QCoreApplication::exit(0); };
         dialogues->RepondreDemande(Dialogues::Bouton::Annuler); // "Quitter"
@@ -891,3 +895,68 @@ TEST_F(DemarrageTest, FenetrePrincipaleCreeeApresUnDemarrageReussi)
 }
 
 } // namespace
+
+// An ordinary start reads the database through the connection it then works with: the file is opened once, a
+// database of an earlier version (no identity, no recorded folder yet) included, whose identity is written
+// through that connection too.
+TEST_F(DemarrageTest, UnDemarrageOrdinaireOuvreLaBaseUneFois)
+{
+    const QString dossier = machine.Chemin(u"donnees"_s);
+    BaseExistante(dossier);
+    machine.EcrireIni(IniAvecChemin(dossier));
+    for (const char *tour : {"premier", "suivant"}) {
+        SCOPED_TRACE(tour);
+        TestApp::ViderEnvironnement();
+        TestSupport::Vieillir({dossier});
+        CacheEmpreintes::Oublier();
+        TestApp::CompteurOuvertures ouvertures;
+        ASSERT_TRUE(Demarrage::Demarrer());
+        EXPECT_EQ(ouvertures.De(Connexion::CheminBase(dossier)), 1)
+            << ouvertures.PlusDUneFois().join(u' ').toStdString();
+        EXPECT_TRUE(IdentiteBase::Lire(*Environnement::Base).Connue());
+    }
+}
+
+// What a person did by hand to the database file is said in the log, once: a backup put in its place (the same
+// firm at the same generation in another file), and the identity row deleted (a new identity given, as the
+// database needs one).
+TEST_F(DemarrageTest, BaseRemiseEnPlaceOuIdentiteEffaceeDitesAuJournal)
+{
+    const QString dossier = machine.Chemin(u"donnees"_s);
+    const QString fichier = Connexion::CheminBase(dossier);
+    BaseExistante(dossier);
+    machine.EcrireIni(IniAvecChemin(dossier));
+    const auto demarrer = [] {
+        TestApp::ViderEnvironnement();
+        EXPECT_TRUE(Demarrage::Demarrer());
+        TestApp::ViderEnvironnement();
+    };
+    const auto avertissements = [&dossier](const QString &texte) {
+        return MachineFactice::Journal(dossier).filter(u"AVERT "_s).filter(texte).size();
+    };
+    const QString remise = u"a été remise à sa place"_s;
+    const QString effacee = u"Identité de la base absente"_s;
+    demarrer();
+    const QByteArray sauvegarde = Lire(fichier);
+    // Saved since: the next starts see a later state of the same file, never a restored one.
+    Connexion::Ouvrir(fichier)->Executer("UPDATE parametre SET retention_ecritures_mois = 24");
+    demarrer();
+    demarrer();
+    EXPECT_EQ(avertissements(remise), 0);
+
+    // The backup written over the file, as a copy onto the name does (the same inode).
+    QFile ecrase(fichier);
+    ASSERT_TRUE(ecrase.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(ecrase.write(sauvegarde), sauvegarde.size());
+    ecrase.close();
+    demarrer();
+    demarrer();
+    EXPECT_EQ(avertissements(remise), 1);
+
+    Connexion::Ouvrir(fichier)->Executer("DELETE FROM quillmare_identite");
+    demarrer();
+    demarrer();
+    EXPECT_EQ(avertissements(effacee), 1);
+    EXPECT_TRUE(IdentiteBase::LireFichier(fichier).Connue());
+    EXPECT_EQ(avertissements(remise), 1);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/DossierExecutable.h"
 #include "platform/DossiersSysteme.h"
+#include "platform/SystemeFichiers.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
@@ -10,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -219,6 +222,57 @@ QString AutreProgramme::Erreurs()
 QByteArray TantQueLeFichierExiste(const QString &fichier)
 {
     return ".shell while [ -e '" + QFile::encodeName(fichier) + "' ]; do sleep 0.01; done\n";
+}
+
+struct CompteOuvertures
+{
+    mutable std::mutex Garde;
+    QHash<QString, int> Nombre;
+};
+
+CompteurOuvertures::CompteurOuvertures()
+    : mCompte(std::make_shared<CompteOuvertures>())
+{
+    SystemeFichiers::Appels appels;
+    appels.Ouvrir = [compte = mCompte](const char *chemin, int drapeaux, unsigned mode) {
+        const int fd = ::open(chemin, drapeaux, mode_t(mode));
+        // Folders (the engine opens its file's folder to flush it) are not files read.
+        if (fd >= 0 && !(drapeaux & O_DIRECTORY) && !QFileInfo(QFile::decodeName(chemin)).isDir()) {
+            const std::lock_guard garde(compte->Garde);
+            ++compte->Nombre[QDir::cleanPath(QFileInfo(QFile::decodeName(chemin)).absoluteFilePath())];
+        }
+        return fd;
+    };
+    SystemeFichiers::RemplacerAppels(appels);
+}
+
+CompteurOuvertures::~CompteurOuvertures()
+{
+    SystemeFichiers::RemplacerAppels({});
+}
+
+int CompteurOuvertures::De(const QString &fichier) const
+{
+    const std::lock_guard garde(mCompte->Garde);
+    return mCompte->Nombre.value(QDir::cleanPath(fichier));
+}
+
+QStringList CompteurOuvertures::PlusDUneFois(const QString &sous) const
+{
+    const std::lock_guard garde(mCompte->Garde);
+    QStringList liste;
+    for (auto it = mCompte->Nombre.cbegin(); it != mCompte->Nombre.cend(); ++it) {
+        if (it.value() > 1 && it.key().startsWith(sous))
+            liste << it.key() + u" ×"_s + QString::number(it.value());
+    }
+    liste.sort();
+    return liste;
+}
+
+void CompteurOuvertures::Oublier()
+{
+    const std::lock_guard garde(mCompte->Garde);
+    mCompte->Nombre.clear();
 }
 
 } // namespace TestApp

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 
 namespace TestApp {
 
@@ -91,5 +92,24 @@ private:
 
 // A script line for AutreProgramme that waits as long as the file exists.
 QByteArray TantQueLeFichierExiste(const QString &fichier);
+
+// Counts, while it lives, the openings of each file through the program's open (the database engine's included),
+// by the file's cleaned path; the system's open again after it.
+class CompteurOuvertures
+{
+public:
+    CompteurOuvertures();
+    ~CompteurOuvertures();
+    CompteurOuvertures(const CompteurOuvertures &) = delete;
+    CompteurOuvertures &operator=(const CompteurOuvertures &) = delete;
+
+    int De(const QString &fichier) const;
+    // The files opened more than once, each with its count ("path ×3").
+    QStringList PlusDUneFois(const QString &sous = {}) const;
+    void Oublier();
+
+private:
+    std::shared_ptr<struct CompteOuvertures> mCompte;
+};
 
 } // namespace TestApp

@@ -29,8 +29,10 @@
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -1120,6 +1122,62 @@ TEST_F(DeplacementBaseTest, BaseEtrangereALaFinDuDeplacementJamaisOuverte)
             }
         }
     }
+}
+
+// The lock files are made already locked: whoever finds one of their names, the moment it appears, finds it held,
+// so that an earlier version's move, which locks the name it finds, cannot begin between its creation and the lock.
+TEST_F(DeplacementBaseTest, VerrousNaissentTenus)
+{
+    const QStringList noms {VerrouDeplacement::NomFichier(), VerrouDeplacement::NomFichierAncien()};
+    for (const QString &nom : noms)
+        ASSERT_FALSE(QFile::exists(QDir(Source()).filePath(nom)));
+    const int veille = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(veille, 0);
+    ASSERT_GE(
+        ::inotify_add_watch(veille, QFile::encodeName(Source()).constData(), IN_CREATE | IN_MOVED_TO), 0);
+    // On its own thread, as another workstation: each name locked for writing as soon as it is seen.
+    auto vus = std::async(std::launch::async, [&] {
+        QStringList libres;
+        QStringList attendus = noms;
+        alignas(inotify_event) char tampon[4096];
+        // Each name not seen made stays in the list.
+        while (!attendus.isEmpty()) {
+            pollfd attente {veille, POLLIN, 0};
+            if (::poll(&attente, 1, 30000) <= 0)
+                break;
+            const ssize_t lus = ::read(veille, tampon, sizeof tampon);
+            if (lus <= 0)
+                break;
+            for (ssize_t i = 0; i < lus;) {
+                const auto *evenement = reinterpret_cast<const inotify_event *>(tampon + i);
+                const QString nom = QFile::decodeName(evenement->len ? evenement->name : "");
+                i += ssize_t(sizeof(inotify_event) + evenement->len);
+                if (!attendus.removeOne(nom))
+                    continue;
+                const int fd
+                    = ::open(QFile::encodeName(QDir(Source()).filePath(nom)).constData(), O_RDWR | O_CLOEXEC);
+                struct flock pris
+                {
+                };
+                pris.l_type = F_WRLCK;
+                pris.l_whence = SEEK_SET;
+                if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &pris) == 0)
+                    libres << nom;
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+        return libres + attendus;
+    });
+    {
+        VerrouDeplacement verrou;
+        std::optional<DecisionDonnees::DeplacementEnCours> enCours;
+        QString raison;
+        ASSERT_TRUE(verrou.Prendre(Source(), mCible.Chemin(), enCours, raison)) << raison.toStdString();
+        ASSERT_EQ(vus.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    }
+    EXPECT_EQ(vus.get(), QStringList());
+    ::close(veille);
 }
 
 // The lock file is named so that it never reads as a move under way; where an earlier version made the file of its
