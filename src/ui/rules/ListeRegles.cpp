@@ -3,6 +3,7 @@
 #include "production/AnalyseRegles.h"
 #include "records/NormalisationTexte.h"
 #include "ui/common/ListeClavier.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/rules/ControlesRegles.h"
@@ -16,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringBuilder>
 #include <QTimer>
 #include <QTreeView>
 #include <utility>
@@ -86,6 +88,7 @@ void ListeRegles::ChampRecherche_TextChanged()
 
 void ListeRegles::Liste_SelectionChanged()
 {
+    Q_EMIT EtatChange(Etat());
     Q_EMIT SelectionChangee();
 }
 
@@ -134,6 +137,7 @@ void ListeRegles::Oublier()
 {
     mTous.clear();
     mComptesNormalises.clear();
+    Q_EMIT EtatChange(Etat());
 }
 
 void ListeRegles::Rafraichir()
@@ -143,6 +147,7 @@ void ListeRegles::Rafraichir()
     // The reset leaves no row selected.
     mModele->Reinitialiser(static_cast<int>(mAffiches.size()));
     mListe->selectionModel()->clearSelection();
+    Q_EMIT EtatChange(Etat());
     Q_EMIT Rafraichie();
 }
 
@@ -179,6 +184,11 @@ qint64 ListeRegles::RangSelectionne() const
 bool ListeRegles::Filtree() const
 {
     return !mRecherche->text().trimmed().isEmpty();
+}
+
+EtatListeRegles ListeRegles::Etat() const
+{
+    return {mTous, mAffiches, RangSelectionne(), Filtree()};
 }
 
 std::optional<RegleVentilation> ListeRegles::DeplacerSelection(qint64 pas)
@@ -220,6 +230,16 @@ void ListeRegles::AllerAuxLignes()
 void ListeRegles::PrendreFocus()
 {
     mListe->setFocus(Qt::OtherFocusReason);
+}
+
+void ListeRegles::DireRegle(const QString &quoi, const RegleVentilation &regle)
+{
+    const qint64 rang = RangDe(regle);
+    QString texte = quoi;
+    if (rang > 0)
+        texte += u", rang "_s % QString::number(rang);
+    texte += u" : "_s % regle.Declencheur % u" → "_s % regle.CompteAffectation % u"."_s;
+    Accessibilite::Annoncer(mListe->window()->focusWidget(), texte);
 }
 
 bool ListeRegles::eventFilter(QObject *objet, QEvent *evenement)
