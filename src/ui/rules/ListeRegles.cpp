@@ -63,14 +63,16 @@ private:
                 Relacher();
             return;
         }
+        // The toolkit hands an event to the platform's bridge only while no handler is installed; a handler handed
+        // to may step aside in the same way, and put itself back.
         if (gPrecedent) {
             gPrecedent(evenement);
-            return;
+        } else {
+            QAccessible::installUpdateHandler(nullptr);
+            QAccessible::updateAccessibility(evenement);
         }
-        // The toolkit hands an event to the platform's bridge only while no handler is installed.
-        QAccessible::installUpdateHandler(nullptr);
-        QAccessible::updateAccessibility(evenement);
-        QAccessible::installUpdateHandler(&Filtrer);
+        if (gListe)
+            QAccessible::installUpdateHandler(&Filtrer);
     }
 
     static inline QPointer<QObject> gListe;

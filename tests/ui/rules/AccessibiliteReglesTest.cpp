@@ -38,6 +38,16 @@ void NoterFocus(QAccessibleEvent *evenement)
     gFocus->append(texte);
 }
 
+// NoterFocus, then the event handed on as the program's own handler does: stepping aside for the toolkit to hand
+// it to the platform's bridge, and back.
+void NoterEtTransmettre(QAccessibleEvent *evenement)
+{
+    NoterFocus(evenement);
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(evenement);
+    QAccessible::installUpdateHandler(&NoterEtTransmettre);
+}
+
 class AccessibiliteRegles : public ::testing::Test
 {
 protected:
@@ -160,7 +170,7 @@ TEST_F(AccessibiliteRegles, ReachingListSaysCurrentRule)
     TestSupport::AnnoncesFocus accessibilite;
     QStringList focus;
     gFocus = &focus;
-    QAccessible::installUpdateHandler(&NoterFocus);
+    QAccessible::installUpdateHandler(&NoterEtTransmettre);
 
     struct Cas
     {
@@ -191,7 +201,7 @@ TEST_F(AccessibiliteRegles, ReachingListSaysCurrentRule)
         QCoreApplication::processEvents();
         EXPECT_EQ(focus, QStringList {cas.Attendu}) << cas.Depuis;
         // Nothing of the list's stays between the toolkit and the bridge.
-        EXPECT_EQ(QAccessible::installUpdateHandler(&NoterFocus), &NoterFocus) << cas.Depuis;
+        EXPECT_EQ(QAccessible::installUpdateHandler(&NoterEtTransmettre), &NoterEtTransmettre) << cas.Depuis;
     }
     QAccessible::installUpdateHandler(nullptr);
     gFocus = nullptr;
