@@ -291,18 +291,14 @@ void ListeRegles::PrendreFocus()
     mListe->setFocus(Qt::OtherFocusReason);
 }
 
-QString ListeRegles::TexteRegle(const QString &quoi, const RegleVentilation &regle) const
+void ListeRegles::DireRegle(const QString &quoi, const RegleVentilation &regle)
 {
     const qint64 rang = RangDe(regle);
     QString texte = quoi;
     if (rang > 0)
         texte += u", rang "_s % QString::number(rang);
-    return texte % u" : "_s % regle.Declencheur % u" → "_s % regle.CompteAffectation % u"."_s;
-}
-
-void ListeRegles::DireRegle(const QString &quoi, const RegleVentilation &regle)
-{
-    Accessibilite::Annoncer(mListe->window()->focusWidget(), TexteRegle(quoi, regle));
+    texte += u" : "_s % regle.Declencheur % u" → "_s % regle.CompteAffectation % u"."_s;
+    Accessibilite::Annoncer(mListe->window()->focusWidget(), texte);
 }
 
 bool ListeRegles::eventFilter(QObject *objet, QEvent *evenement)

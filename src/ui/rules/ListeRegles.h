@@ -73,9 +73,8 @@ public:
     void AllerAuxLignes();
     // The focus on the list, after an action on its rules.
     void PrendreFocus();
-    // `quoi` ("Règle supprimée"…) and the rule as the list shows it (its rank, when it has one); DireRegle says it
-    // where the window's focus is.
-    QString TexteRegle(const QString &quoi, const RegleVentilation &regle) const;
+    // Says `quoi` ("Règle ajoutée"…) and the rule as the list shows it (its rank, when it has one) where the
+    // window's focus is.
     void DireRegle(const QString &quoi, const RegleVentilation &regle);
 
     // The filter typed: Rafraichir. The list's selection: said through SelectionChangee. A double press on a

@@ -94,21 +94,18 @@ SaisieRegle::SaisieRegle(QWidget *fenetre)
     connect(mBoutonAnnuler, &QPushButton::clicked, this, &SaisieRegle::BoutonAnnulerEdition_Pressed);
     connect(mChampMotCle, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
     connect(mChampCompte, &QLineEdit::textChanged, this, [this] { MettreAJourBoutonParDefaut(); });
-    // What was said of a field's last refusal (the message line's text) no longer stands once the field changes.
-    // A rule stored, said as the keyword field takes the focus back, stays with it while the next keyword is
-    // typed: a reader far behind reads it as it reaches that focus.
-    for (QLineEdit *champ : {mChampMotCle, mChampCompte})
-        connect(champ, &QLineEdit::textChanged, champ, [this, champ] {
-            if (!champ->accessibleDescription().isEmpty()
-                && champ->accessibleDescription() == mMessage->text())
-                champ->setAccessibleDescription(QString());
-        });
     // The line asking for a keyword or an account speaks of that field only: once it changes the request no
     // longer stands. Other texts of the line (a refused save, the duplicate warning) stay.
     connect(mChampMotCle, &QLineEdit::textChanged, this,
         [this] { EffacerSi(TextesVentilations::MotCleManquant); });
     connect(mChampCompte, &QLineEdit::textChanged, this,
         [this] { EffacerSi(TextesVentilations::CompteManquant); });
+    // What was said of a field's last refusal no longer stands once the field changes.
+    for (QLineEdit *champ : {mChampMotCle, mChampCompte})
+        connect(champ, &QLineEdit::textChanged, champ, [champ] {
+            if (!champ->accessibleDescription().isEmpty())
+                champ->setAccessibleDescription(QString());
+        });
 }
 
 QLayout *SaisieRegle::Disposer()
@@ -248,8 +245,8 @@ void SaisieRegle::Enregistrer(qint64 dossierId, const RegleVentilation &saisie)
     QuitterModeModification();
     Q_EMIT RelectureDemandee();
     Vider();
-    Q_EMIT RegleEnregistree(modification ? u"Règle modifiée"_s : u"Règle ajoutée"_s, regle);
     PrendreFocus();
+    Q_EMIT RegleEnregistree(modification ? u"Règle modifiée"_s : u"Règle ajoutée"_s, regle);
 }
 
 void SaisieRegle::Modifier(const RegleVentilation &regle)

@@ -53,8 +53,8 @@ public:
     void BoutonAnnulerEdition_Pressed();
     // Stores `saisie` (as RegleValidee gave it) for client file `dossierId`: a new rule after the client file's
     // last one, or the rule under modification. A close asked meanwhile is done once it is stored; a failure is
-    // shown and said on the message line with the rule kept in the fields. Stored, the list is read again
-    // (RelectureDemandee), the fields are emptied and the keyword field takes the focus, after RegleEnregistree.
+    // shown and said on the message line with the rule kept in the fields. Stored, the fields are emptied and the
+    // keyword field takes the focus, around the list's reading (RelectureDemandee) and before RegleEnregistree.
     void Enregistrer(qint64 dossierId, const RegleVentilation &saisie);
     // `regle` in the fields for modification, the add button turned into "Enregistrer" and "Annuler" shown.
     void Modifier(const RegleVentilation &regle);
@@ -80,8 +80,8 @@ Q_SIGNALS:
     void RegleValidee(const RegleVentilation &regle);
     // The client file's rules to be read again: a rule stored, or the rule under modification found gone.
     void RelectureDemandee();
-    // A rule stored as `regle`, `quoi` saying how ("Règle ajoutée", "Règle modifiée"), the fields emptied, just
-    // before the keyword field takes the focus back.
+    // A rule stored as `regle`, `quoi` saying how ("Règle ajoutée", "Règle modifiée"), once the focus is back in
+    // the keyword field.
     void RegleEnregistree(const QString &quoi, const RegleVentilation &regle);
     // The editing of a rule left by its "Annuler": the fields emptied, before the keyword field takes the focus.
     void ModificationAbandonnee();

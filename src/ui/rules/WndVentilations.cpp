@@ -167,13 +167,7 @@ void WndVentilations::ConstruireFenetre()
     connect(mSaisie, &SaisieRegle::RegleValidee, this,
         [this](const RegleVentilation &saisie) { EnregistrerSaisie(saisie); });
     connect(mSaisie, &SaisieRegle::RelectureDemandee, this, [this] { Recharger(); });
-    // A rule stored is said by the keyword field as it takes the focus back: one focus event, which a reader far
-    // behind still reads, where a notice of its own would be gone (replaced by the next one, or ended by the next
-    // key) before the reader got to it. Said from the keyword field itself (Return there), it is a notice.
-    connect(mSaisie, &SaisieRegle::RegleEnregistree, this,
-        [this](const QString &quoi, const RegleVentilation &regle) {
-            Accessibilite::Annoncer(mSaisie->Entree(), mListe->TexteRegle(quoi, regle));
-        });
+    connect(mSaisie, &SaisieRegle::RegleEnregistree, mListe, &ListeRegles::DireRegle);
     connect(mSaisie, &SaisieRegle::ModificationAbandonnee, this, [this] { MettreAJourCompteur(); });
     // The tools act on the list as it shows: they take its rules and selection at each change, before their
     // buttons follow.

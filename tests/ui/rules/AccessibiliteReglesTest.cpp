@@ -8,7 +8,6 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,18 +91,13 @@ TEST_F(AccessibiliteRegles, RulesWindowNamesEveryControl)
         << NomDuFocus().toStdString();
 }
 
-// A rule added, modified, moved or deleted is said as the list shows it, where the focus is (a rule stored, by the
-// keyword field as it takes the focus back).
+// A rule added, modified, moved or deleted is said as the list shows it, where the focus is.
 TEST_F(AccessibiliteRegles, RuleStoredModifiedMovedDeletedSaid)
 {
     AtelierAvecSaRegle();
     WndVentilations fenetre;
     ASSERT_TRUE(MontrerActive(fenetre));
-    const auto annonce = [] {
-        const QString notification = Accessibilite::AnnonceEnCours();
-        const QWidget *focus = QApplication::focusWidget();
-        return notification.isEmpty() && focus ? focus->accessibleDescription() : notification;
-    };
+    const auto annonce = [] { return Accessibilite::AnnonceEnCours(); };
 
     Controle<QLineEdit>(fenetre, "ChampMotCle")->setText(u"GAZ"_s);
     Controle<QLineEdit>(fenetre, "ChampCompte")->setText(u"606100"_s);
@@ -127,36 +121,6 @@ TEST_F(AccessibiliteRegles, RuleStoredModifiedMovedDeletedSaid)
     mEnv.Dialogues().RepondreDemande(Dialogues::Bouton::Action);
     Controle<QPushButton>(fenetre, "BoutonSupprimer")->click();
     EXPECT_EQ(annonce(), u"Règle supprimée : GAZ → 606200."_s);
-}
-
-// Rules typed one after the other, each keyword, Tab, account, Return: each stored rule is said by the one focus
-// event of the keyword field as it takes the focus back, and stays said there while the next keyword is typed, so
-// that a reader far behind still reads it as it reaches that focus; no notice of its own, which the next rule or
-// the next key would end before such a reader got to it. Tab leaves the field its own description.
-TEST_F(AccessibiliteRegles, RulesTypedInARowEachSaidByTheFocus)
-{
-    const qint64 atelier = NouveauDossier(mEnv, u"Atelier Martin"_s);
-    TestSupport::AnnoncesFocus accessibilite;
-    WndVentilations fenetre(nullptr, atelier);
-    ASSERT_TRUE(MontrerActive(fenetre));
-    auto *motCle = Controle<QLineEdit>(fenetre, "ChampMotCle");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return motCle->hasFocus(); }, 10000));
-    QString dite;
-    for (int i = 1; i <= 3; ++i) {
-        QTest::keyClicks(QApplication::focusWidget(), u"MOT%1"_s.arg(i));
-        EXPECT_EQ(motCle->accessibleDescription(), dite) << i;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return motCle->accessibleDescription().isEmpty(); }, 10000)) << i;
-        QTest::keyClicks(QApplication::focusWidget(), u"6061"_s);
-        accessibilite.Effacer();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        dite = u"Règle ajoutée, rang %1 : MOT%1 → 6061."_s.arg(i);
-        EXPECT_EQ(accessibilite.Annonces(&fenetre), QStringList {u"ChampMotCle"_s}) << i;
-        EXPECT_EQ(motCle->accessibleDescription(), dite) << i;
-        EXPECT_EQ(Accessibilite::AnnonceEnCours(), QString()) << i;
-        for (const QString &changement : accessibilite.Changements())
-            EXPECT_FALSE(changement.startsWith(u"AnnonceLecteur"_s)) << i << changement.toStdString();
-    }
 }
 
 // Tab into the rule list, or Return in its filter: its current rule is told, named as the list shows it, whether
