@@ -3,6 +3,7 @@
 #include "production/AnalyseRegles.h"
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
+#include "ui/rules/EtatListeRegles.h"
 
 #include <QList>
 #include <QObject>
@@ -25,8 +26,8 @@ class TexteEnLignes;
 // moves and the order reminder beside it, and the modification, deletion, purge and printed list beneath it. They
 // own their buttons, lay them out and chain them in the Tab order, enable them from the list's state, ask their
 // confirmations and run the overlap analysis and the printed list on their worker; what changes the stored rules is
-// asked of the window through the signals. They know the list only by what the window hands them as it changes
-// (DefinirListe). Their controls are children of `fenetre`, which places their three groups.
+// asked of the window through the signals. They know the list only by the state it gives as it changes
+// (DefinirListe, on the list's EtatChange). Their controls are children of `fenetre`, which places their three groups.
 class ActionsRegles : public QObject
 {
     Q_OBJECT
@@ -63,18 +64,9 @@ public:
     void OrdonnerTabulation(QWidget *filtre, QWidget *liste, QWidget *test, QWidget *apres);
 
     // What the tools act on, as the list shows it.
-    struct EtatListe
-    {
-        // Every rule in stored order; the rows shown, as positions in it.
-        QList<RegleVentilation> Tous;
-        QList<qsizetype> Affiches;
-        // The selected rule's rank (its position in Tous plus 1), 0 when none is selected.
-        qint64 Rang = 0;
-        // True while the filter holds more than spaces: the rows shown are not the rules' neighbours.
-        bool Filtree = false;
-    };
-    // The list's rules and selection, handed over by the window at each change of the list; the buttons follow
-    // on MettreAJourBoutons.
+    using EtatListe = EtatListeRegles;
+    // The list's rules and selection, taken from the list's EtatChange at each change of the list; the buttons
+    // follow on MettreAJourBoutons.
     void DefinirListe(EtatListe etat);
     // Enables the buttons from the selection, the numbers of rules and the worker.
     void MettreAJourBoutons();

@@ -3,6 +3,7 @@
 #include "production/AnalyseRegles.h"
 #include "records/NormalisationTexte.h"
 #include "ui/common/ListeClavier.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/rules/ControlesRegles.h"
@@ -16,12 +17,69 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QStringBuilder>
 #include <QTimer>
 #include <QTreeView>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ControlesRegles;
+
+namespace {
+
+// What assistive technology is told while a list takes the focus. The toolkit tells the list's own focus once its
+// focus event is over, and a cell's as the row is chosen on arrival (during that event, or just before it): with
+// the current rule told next, a reader far behind dropped them as superseded, one after the other. From then until
+// the toolkit's focus event of the list, the list's focus events are held back, so that the current rule told
+// afterwards is the only one. The events go on to the handler that was in place, or to the platform's bridge.
+class PriseDeFocus
+{
+public:
+    static void Retenir(QObject *liste)
+    {
+        if (gListe || !QAccessible::isActive())
+            return;
+        gListe = liste;
+        gPrecedent = QAccessible::installUpdateHandler(&Filtrer);
+        // Should the toolkit tell nothing (the focus taken elsewhere meanwhile), nothing is held past the event.
+        QTimer::singleShot(0, liste, [] { Relacher(); });
+    }
+
+private:
+    static void Relacher()
+    {
+        if (!gListe)
+            return;
+        gListe = nullptr;
+        QAccessible::installUpdateHandler(std::exchange(gPrecedent, nullptr));
+    }
+
+    static void Filtrer(QAccessibleEvent *evenement)
+    {
+        if (evenement->type() == QAccessible::Focus && gListe && evenement->object() == gListe) {
+            // The toolkit's own event of the list ends the taking of the focus.
+            if (evenement->child() < 0)
+                Relacher();
+            return;
+        }
+        // The toolkit hands an event to the platform's bridge only while no handler is installed; a handler handed
+        // to may step aside in the same way, and put itself back.
+        if (gPrecedent) {
+            gPrecedent(evenement);
+        } else {
+            QAccessible::installUpdateHandler(nullptr);
+            QAccessible::updateAccessibility(evenement);
+        }
+        if (gListe)
+            QAccessible::installUpdateHandler(&Filtrer);
+    }
+
+    static inline QPointer<QObject> gListe;
+    static inline QAccessible::UpdateHandler gPrecedent = nullptr;
+};
+
+} // namespace
 
 ListeRegles::ListeRegles(QWidget *parent)
     : QObject(parent)
@@ -86,6 +144,7 @@ void ListeRegles::ChampRecherche_TextChanged()
 
 void ListeRegles::Liste_SelectionChanged()
 {
+    Q_EMIT EtatChange(Etat());
     Q_EMIT SelectionChangee();
 }
 
@@ -134,6 +193,7 @@ void ListeRegles::Oublier()
 {
     mTous.clear();
     mComptesNormalises.clear();
+    Q_EMIT EtatChange(Etat());
 }
 
 void ListeRegles::Rafraichir()
@@ -143,6 +203,7 @@ void ListeRegles::Rafraichir()
     // The reset leaves no row selected.
     mModele->Reinitialiser(static_cast<int>(mAffiches.size()));
     mListe->selectionModel()->clearSelection();
+    Q_EMIT EtatChange(Etat());
     Q_EMIT Rafraichie();
 }
 
@@ -181,6 +242,11 @@ bool ListeRegles::Filtree() const
     return !mRecherche->text().trimmed().isEmpty();
 }
 
+EtatListeRegles ListeRegles::Etat() const
+{
+    return {mTous, mAffiches, RangSelectionne(), Filtree()};
+}
+
 std::optional<RegleVentilation> ListeRegles::DeplacerSelection(qint64 pas)
 {
     const std::optional<RegleVentilation> regle = RegleSelectionnee();
@@ -212,6 +278,9 @@ void ListeRegles::MontrerEtatVide(const QString &texte)
 
 void ListeRegles::AllerAuxLignes()
 {
+    // The row chosen is told by the toolkit as the list's focus, even before the list has it: held back too.
+    if (!mListe->hasFocus())
+        PriseDeFocus::Retenir(mListe);
     ListeClavier::AllerAuxLignes(mListe);
     if (mListe->hasFocus())
         DireCourantEnsuite();
@@ -222,17 +291,30 @@ void ListeRegles::PrendreFocus()
     mListe->setFocus(Qt::OtherFocusReason);
 }
 
+void ListeRegles::DireRegle(const QString &quoi, const RegleVentilation &regle)
+{
+    const qint64 rang = RangDe(regle);
+    QString texte = quoi;
+    if (rang > 0)
+        texte += u", rang "_s % QString::number(rang);
+    texte += u" : "_s % regle.Declencheur % u" → "_s % regle.CompteAffectation % u"."_s;
+    Accessibilite::Annoncer(mListe->window()->focusWidget(), texte);
+}
+
 bool ListeRegles::eventFilter(QObject *objet, QEvent *evenement)
 {
     // The toolkit tells the list's own focus after the list's focus event, and nothing of its current row when
-    // that row was current before: a reader heard "Règles du dossier" and no rule. The current rule is told once
-    // the toolkit has told the list, as the user reaches it. A focus that the window gives after an action is
-    // followed by what the window says of it, which the rule would cut short.
+    // that row was current before: a reader heard "Règles du dossier" and no rule. As the user reaches the list,
+    // the current rule is told instead, alone. A focus that the window gives after an action is followed by what
+    // the window says of it, which the rule would cut short.
     if (objet == mListe && evenement->type() == QEvent::FocusIn) {
         const Qt::FocusReason raison = static_cast<QFocusEvent *>(evenement)->reason();
-        if (raison == Qt::TabFocusReason || raison == Qt::BacktabFocusReason
-            || raison == Qt::ShortcutFocusReason)
+        const bool arrivee = raison == Qt::TabFocusReason || raison == Qt::BacktabFocusReason
+            || raison == Qt::ShortcutFocusReason;
+        if (arrivee) {
+            PriseDeFocus::Retenir(mListe);
             DireCourantEnsuite();
+        }
     }
     return QObject::eventFilter(objet, evenement);
 }
@@ -244,16 +326,16 @@ void ListeRegles::DireCourantEnsuite()
 
 void ListeRegles::DireCourant()
 {
+    if (!mListe->hasFocus() || !QAccessible::isActive())
+        return;
+    // The cell's place among the list's children, as the toolkit's interface counts them (the header first); the
+    // list itself when no row is current.
+    QAccessibleEvent focus(mListe, QAccessible::Focus);
     const QModelIndex courant = mListe->currentIndex();
-    if (!courant.isValid() || !mListe->hasFocus() || !QAccessible::isActive())
-        return;
-    // The cell's place among the list's children, as the toolkit's interface counts them (the header first).
     QAccessibleInterface *liste = QAccessible::queryAccessibleInterface(mListe);
-    if (!liste || !liste->tableInterface())
-        return;
-    if (QAccessibleInterface *cellule = liste->tableInterface()->cellAt(courant.row(), courant.column())) {
-        QAccessibleEvent focus(mListe, QAccessible::Focus);
-        focus.setChild(liste->indexOfChild(cellule));
-        QAccessible::updateAccessibility(&focus);
+    if (courant.isValid() && liste && liste->tableInterface()) {
+        if (QAccessibleInterface *cellule = liste->tableInterface()->cellAt(courant.row(), courant.column()))
+            focus.setChild(liste->indexOfChild(cellule));
     }
+    QAccessible::updateAccessibility(&focus);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/RegleVentilation.h"
+#include "ui/rules/EtatListeRegles.h"
 
 #include <QList>
 #include <QObject>
@@ -57,6 +58,8 @@ public:
     qint64 RangSelectionne() const;
     // True while the filter holds more than spaces: rows shown are not the rules' neighbours.
     bool Filtree() const;
+    // The rules, the rows shown, the selection and the filter's state, as EtatChange gives them.
+    EtatListeRegles Etat() const;
 
     // Swaps the selected rule with its neighbour `pas` places away (no filter), shows the new order with the moved
     // rule selected, and answers the rule moved; none when it cannot move.
@@ -70,6 +73,9 @@ public:
     void AllerAuxLignes();
     // The focus on the list, after an action on its rules.
     void PrendreFocus();
+    // Says `quoi` ("Règle ajoutée"…) and the rule as the list shows it (its rank, when it has one) where the
+    // window's focus is.
+    void DireRegle(const QString &quoi, const RegleVentilation &regle);
 
     // The filter typed: Rafraichir. The list's selection: said through SelectionChangee. A double press on a
     // rule: DoublePressee, when a rule is selected.
@@ -78,6 +84,9 @@ public:
     void Liste_DoublePressed();
 
 Q_SIGNALS:
+    // What the list shows changed (its rules dropped or rebuilt, the selection): given before Rafraichie and
+    // SelectionChangee, for what acts on the list.
+    void EtatChange(const EtatListeRegles &etat);
     // The rows rebuilt (a new client file, its rules read again, the filter changed).
     void Rafraichie();
     void SelectionChangee();

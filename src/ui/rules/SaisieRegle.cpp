@@ -1,8 +1,12 @@
 #include "ui/rules/SaisieRegle.h"
 
+#include "platform/OutilsDonnees.h"
+#include "storage/Environnement.h"
+#include "storage/VentilationRepository.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/TacheFond.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/TextesVentilations.h"
 
@@ -10,15 +14,65 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <memory>
+#include <optional>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ControlesRegles;
 
+namespace {
+
+// What saving the rule typed in the fields came to.
+struct IssueEnregistrement
+{
+    bool Introuvable = false; // the rule under modification could not be read again
+    QString Erreur;           // the repository's text of a failure
+    RegleVentilation Regle;   // as saved
+    qsizetype Doublons = 0;   // other rules of the client file with the same keyword
+};
+
+// Saves a new rule after the client file's last one, or the rule under modification (`id` above 0) with its new
+// keyword and account. Given the connection and copies of the inputs, so that it runs off the window's thread.
+IssueEnregistrement EnregistrerRegle(const std::shared_ptr<Connexion> &base, qint64 dossierId, qint64 id,
+    const QString &motCle, const QString &compte)
+{
+    IssueEnregistrement resultat;
+    VentilationRepository depot(base);
+    RegleVentilation &regle = resultat.Regle;
+    if (id > 0) {
+        const std::optional<RegleVentilation> chargee = depot.ChargerParId(id);
+        if (!chargee) {
+            resultat.Introuvable = true;
+            return resultat;
+        }
+        regle = *chargee;
+    } else {
+        regle.DossierId = dossierId;
+        regle.Ordre = depot.ProchainOrdre(dossierId);
+        // Numbered 1 because the highest number could not be read, the rule would slip in among the first ones
+        // instead of coming last, and the save would still look successful: stop with the reason.
+        if (!depot.DerniereErreur().isEmpty()) {
+            resultat.Erreur = depot.DerniereErreur();
+            return resultat;
+        }
+    }
+    regle.Declencheur = motCle;
+    regle.CompteAffectation = compte;
+    resultat.Doublons = depot.ChercherDoublons(dossierId, motCle, regle.Id).size();
+    if (!depot.Enregistrer(&regle))
+        resultat.Erreur = depot.DerniereErreur();
+    return resultat;
+}
+
+} // namespace
+
 SaisieRegle::SaisieRegle(QWidget *fenetre)
     : QObject(fenetre)
+    , mFenetre(fenetre)
 {
     mLibelleMotCle
         = NouveauLibelle(fenetre, u"LibelleMotCle"_s, {260, 22}, u"Mot-clé recherché dans le libellé"_s);
@@ -157,6 +211,42 @@ void SaisieRegle::ValiderSaisie()
     regle.Declencheur = motCle;
     regle.CompteAffectation = compte;
     Q_EMIT RegleValidee(regle);
+}
+
+void SaisieRegle::Enregistrer(qint64 dossierId, const RegleVentilation &saisie)
+{
+    // A close asked during the save is done only once the rule is stored; after a failure the window stays, says
+    // why and keeps the rule typed.
+    TacheFond::Enregistrement enregistrement(mFenetre);
+    IssueEnregistrement resultat;
+    TacheFond::AttendreSurFil(mFenetre, [&resultat, base = Environnement::Base, dossierId, &saisie] {
+        resultat = EnregistrerRegle(base, dossierId, saisie.Id, saisie.Declencheur, saisie.CompteAffectation);
+    });
+    if (resultat.Introuvable) {
+        Afficher(enregistrement.TexteEchec(u"La règle en cours de modification est introuvable."_s));
+        QuitterModeModification();
+        Q_EMIT RelectureDemandee();
+        return;
+    }
+    if (!resultat.Erreur.isEmpty()) {
+        Environnement::JournaliserErreur(resultat.Erreur);
+        Afficher(enregistrement.TexteEchec(OutilsDonnees::PhraseComplete(resultat.Erreur)));
+        return;
+    }
+    enregistrement.Reussi();
+    const RegleVentilation &regle = resultat.Regle;
+    if (resultat.Doublons > 0)
+        Afficher(u"Enregistré. Attention : "_s % QString::number(resultat.Doublons)
+            % u" autre(s) règle(s) de ce dossier utilisent déjà ce mot-clé. "_s
+            % u"C'est la DERNIÈRE de la liste qui s'appliquera."_s);
+    Environnement::JournaliserInfo(
+        u"Règle de ventilation enregistrée, identifiant "_s % QString::number(regle.Id) % u"."_s);
+    const bool modification = saisie.Id > 0;
+    QuitterModeModification();
+    Q_EMIT RelectureDemandee();
+    Vider();
+    PrendreFocus();
+    Q_EMIT RegleEnregistree(modification ? u"Règle modifiée"_s : u"Règle ajoutée"_s, regle);
 }
 
 void SaisieRegle::Modifier(const RegleVentilation &regle)

@@ -15,7 +15,8 @@ class QWidget;
 // The rule entry of the rules window: the keyword and account fields with their labels, the add (or save) button,
 // the button that leaves the editing of a rule, and the message line beneath them. Its controls are children of
 // the window, named as the window knows them and laid out in its band by Disposer. It checks what is typed and
-// hands the rule over through RegleValidee; what the rule is stored in, and how, is the window's.
+// hands the rule over through RegleValidee; the window answers with the client file to store it in (Enregistrer),
+// which the entry does on a thread while the window waits, saying the outcome on its message line.
 class SaisieRegle : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,11 @@ public:
     // message line emptied, the focus in the keyword.
     void BoutonValider_Pressed();
     void BoutonAnnulerEdition_Pressed();
+    // Stores `saisie` (as RegleValidee gave it) for client file `dossierId`: a new rule after the client file's
+    // last one, or the rule under modification. A close asked meanwhile is done once it is stored; a failure is
+    // shown and said on the message line with the rule kept in the fields. Stored, the fields are emptied and the
+    // keyword field takes the focus, around the list's reading (RelectureDemandee) and before RegleEnregistree.
+    void Enregistrer(qint64 dossierId, const RegleVentilation &saisie);
     // `regle` in the fields for modification, the add button turned into "Enregistrer" and "Annuler" shown.
     void Modifier(const RegleVentilation &regle);
     // Back to the typing of a new rule (the fields keep their text).
@@ -72,6 +78,11 @@ Q_SIGNALS:
     // A rule typed and checked: its keyword and account as typed (trimmed), its Id that of the rule under
     // modification, 0 for a new one.
     void RegleValidee(const RegleVentilation &regle);
+    // The client file's rules to be read again: a rule stored, or the rule under modification found gone.
+    void RelectureDemandee();
+    // A rule stored as `regle`, `quoi` saying how ("Règle ajoutée", "Règle modifiée"), once the focus is back in
+    // the keyword field.
+    void RegleEnregistree(const QString &quoi, const RegleVentilation &regle);
     // The editing of a rule left by its "Annuler": the fields emptied, before the keyword field takes the focus.
     void ModificationAbandonnee();
 
@@ -80,6 +91,7 @@ private:
     // The message line's text, in the error's colour or, for a notice, the text's own.
     void Ecrire(const QString &texte, bool avis = false);
 
+    QWidget *mFenetre;
     QLabel *mLibelleMotCle = nullptr;
     QLabel *mLibelleCompte = nullptr;
     QLineEdit *mChampMotCle = nullptr;

@@ -1,13 +1,23 @@
 #include "ui/rules/WndVentilations.h"
 
+#include "production/AnalyseRegles.h"
+#include "records/NormalisationTexte.h"
+#include "storage/Connexion.h"
+#include "storage/DossierRepository.h"
+#include "storage/Environnement.h"
+#include "storage/VentilationRepository.h"
+#include "ui/common/Dialogues.h"
+#include "ui/common/FabriqueFenetres.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/ChoixAbrege.h"
 #include "ui/common/apparence/StylesControles.h"
+#include "ui/common/apparence/TexteAbrege.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/rules/ControlesRegles.h"
+#include "ui/rules/EnregistrementsRegles.h"
 #include "ui/rules/ListeRegles.h"
 #include "ui/rules/SaisieRegle.h"
 #include "ui/rules/TextesVentilations.h"
@@ -15,17 +25,62 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ControlesRegles;
+
+namespace {
+
+const QString TexteSaisieEnAttente = u"La règle sera enregistrée dès que les dossiers seront lus."_s;
+
+// A client file's rules, with the accounts normalised for the filter, or why they could not be read.
+struct ReglesLues
+{
+    QList<RegleVentilation> Regles;
+    QList<QString> Comptes;
+    QString Erreur;
+};
+
+ReglesLues LireRegles(const std::shared_ptr<Connexion> &base, qint64 id)
+{
+    ReglesLues lues;
+    try {
+        VentilationRepository depot(base);
+        lues.Regles = depot.ListerParDossier(id);
+        lues.Erreur = depot.DerniereErreur();
+        lues.Comptes.reserve(lues.Regles.size());
+        for (const RegleVentilation &regle : std::as_const(lues.Regles))
+            lues.Comptes.append(NormalisationTexte::NormaliserTexte(regle.CompteAffectation));
+    } catch (const std::bad_alloc &) {
+        lues = ReglesLues();
+        lues.Erreur = u"La mémoire disponible ne suffit pas pour lire ces règles."_s;
+    }
+    return lues;
+}
+
+// How many rules read in place at most (about 4 ms).
+constexpr qint64 kReglesLuesEnPlace = 1000;
+
+// A client file's number of rules, by the index, -1 while the database is held.
+qint64 NombreReglesSansAttente(qint64 dossierId)
+{
+    const Connexion::SansAttente sansAttente;
+    return VentilationRepository(Environnement::Base).Compter(dossierId);
+}
+
+} // namespace
 
 WndVentilations::WndVentilations(QWidget *parent, qint64 dossierId)
     : QDialog(parent)
@@ -79,6 +134,7 @@ void WndVentilations::ConstruireFenetre()
     mSaisie = new SaisieRegle(this);
     mListe = new ListeRegles(this);
     mActions = new ActionsRegles(this, [this] { return DossierCourant(); });
+    mEnregistrements = new EnregistrementsRegles(this);
     auto *libelleTest = NouveauLibelle(this, u"LibelleTest"_s, {300, 22}, u"Tester sur un libellé"_s);
     auto *champTest
         = NouveauChamp(this, u"ChampTest"_s, {430, 30}, u"Collez ici un libellé d'opération bancaire"_s);
@@ -110,11 +166,12 @@ void WndVentilations::ConstruireFenetre()
     mSaisie->DefinirPrealable([this] { return SaisiePossible(); });
     connect(mSaisie, &SaisieRegle::RegleValidee, this,
         [this](const RegleVentilation &saisie) { EnregistrerSaisie(saisie); });
+    connect(mSaisie, &SaisieRegle::RelectureDemandee, this, [this] { Recharger(); });
+    connect(mSaisie, &SaisieRegle::RegleEnregistree, mListe, &ListeRegles::DireRegle);
     connect(mSaisie, &SaisieRegle::ModificationAbandonnee, this, [this] { MettreAJourCompteur(); });
-    // The tools act on the list as it shows: its rules and selection are handed to them at each change, before
-    // their buttons follow.
-    connect(mListe, &ListeRegles::Rafraichie, mActions, [this] { DonnerListeAuxOutils(); });
-    connect(mListe, &ListeRegles::SelectionChangee, mActions, [this] { DonnerListeAuxOutils(); });
+    // The tools act on the list as it shows: they take its rules and selection at each change, before their
+    // buttons follow.
+    connect(mListe, &ListeRegles::EtatChange, mActions, &ActionsRegles::DefinirListe);
     connect(mListe, &ListeRegles::Rafraichie, this, [this] { Rafraichie(); });
     connect(mListe, &ListeRegles::SelectionChangee, mActions, &ActionsRegles::MettreAJourBoutons);
     connect(mListe, &ListeRegles::DoublePressee, this, [this] { PasserEnModification(); });
@@ -123,10 +180,21 @@ void WndVentilations::ConstruireFenetre()
     connect(mActions, &ActionsRegles::ModificationDemandee, this, [this] { PasserEnModification(); });
     connect(
         mActions, &ActionsRegles::DeplacementDemande, this, [this](qint64 pas) { DeplacerSelection(pas); });
-    connect(mActions, &ActionsRegles::SuppressionConfirmee, this,
-        [this](const RegleVentilation &regle) { SupprimerRegle(regle); });
     connect(
-        mActions, &ActionsRegles::PurgeConfirmee, this, [this](const Dossier &dossier) { Purger(dossier); });
+        mActions, &ActionsRegles::SuppressionConfirmee, mEnregistrements, &EnregistrementsRegles::Supprimer);
+    connect(mActions, &ActionsRegles::PurgeConfirmee, mEnregistrements, &EnregistrementsRegles::Purger);
+    connect(mEnregistrements, &EnregistrementsRegles::RegleSupprimee, this,
+        [this](const RegleVentilation &regle) { RegleSupprimee(regle); });
+    connect(mEnregistrements, &EnregistrementsRegles::ReglesPurgees, this, [this] { ReglesPurgees(); });
+    connect(mEnregistrements, &EnregistrementsRegles::OrdreEnregistre, this,
+        [this](const QList<RegleVentilation> &regles, const RegleVentilation &deplacee) {
+            mListe->Confirmer(regles);
+            mListe->DireRegle(u"Règle déplacée"_s, deplacee);
+        });
+    connect(mEnregistrements, &EnregistrementsRegles::OrdreRefuse, this, [this] {
+        Recharger();
+        mListe->PrendreFocus();
+    });
     connect(champTest, &QLineEdit::textChanged, this, [this] { ChampTest_TextChanged(); });
     connect(boutonFermer, &QPushButton::clicked, this, [this] { BoutonFermer_Pressed(); });
 }
@@ -219,12 +287,6 @@ bool WndVentilations::eventFilter(QObject *objet, QEvent *evenement)
     return QDialog::eventFilter(objet, evenement);
 }
 
-void WndVentilations::DonnerListeAuxOutils()
-{
-    mActions->DefinirListe(
-        {mListe->Tous(), mListe->Affiches(), mListe->RangSelectionne(), mListe->Filtree()});
-}
-
 QLabel *WndVentilations::LibelleDossier() const
 {
     return findChild<QLabel *>(u"LibelleDossier"_s);
@@ -268,8 +330,7 @@ void WndVentilations::ChoixDossier_SelectionChanged()
     // The rules of the client file left are never shown under the one chosen: while the database is held the
     // list is empty and says that it reads, and the window takes the user's input meanwhile.
     mListe->Oublier();
-    // The tools drop them too: nothing they do reaches the client file left.
-    DonnerListeAuxOutils();
+    // The tools drop them too (the list tells them): nothing they do reaches the client file left.
     Recharger(Lecture::SansRetenir);
 }
 
@@ -318,4 +379,260 @@ void WndVentilations::AppliquerLibelle(QLabel *libelle)
 void WndVentilations::AppliquerBouton(QPushButton *bouton)
 {
     StylesControles::AppliquerBouton(bouton);
+}
+
+void WndVentilations::CopierVersUnAutreDossier()
+{
+    const std::optional<Dossier> dossier = DossierCourant();
+    FabriqueFenetres::Courante().OuvrirCopieVentilations(this, dossier ? dossier->Id : 0);
+    // A copy stopped by the window's close may still be rolling back, holding the database.
+    Recharger(Lecture::SansAttente);
+}
+
+void WndVentilations::ChargerDossiers()
+{
+    const auto montrer = [this](QList<Dossier> dossiers, bool tardive) {
+        mDossiersEnLecture = false;
+        mDossiers = std::move(dossiers);
+        QStringList lignes;
+        lignes.reserve(mDossiers.size());
+        for (const Dossier &dossier : std::as_const(mDossiers))
+            lignes.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
+        const qsizetype demande = ChoixParIdentifiant::Place(mDossiers, mDossierDemande);
+        mDossierDemandeTrouve = demande >= 0;
+        const int ligne = mDossiers.isEmpty() ? -1 : static_cast<int>(std::max<qsizetype>(demande, 0));
+        // In time, the choice reads the client file's rules as the user's would. Come after the opening: chosen
+        // silently, so that a keyword typed meanwhile stays in its field, the rules of the client file shown are
+        // read without waiting, and the focus placed meanwhile moves only where the opening would have placed it
+        // elsewhere (the client file asked for is gone).
+        ChoixParIdentifiant::Remplir(ChoixDossier(), lignes, ligne, !tardive);
+        if (!tardive)
+            return;
+        Recharger(Lecture::SansAttente);
+        if (mDossierDemande > 0 && !mDossierDemandeTrouve)
+            mFocusOuverture.Replacer(ChoixDossier());
+        // A rule typed meanwhile is stored now for the client file asked for (refused if it is gone).
+        EnregistrerSaisieEnAttente();
+    };
+    mDossiersEnLecture = true;
+    mLectureDossiers->Lire<QList<Dossier>>(
+        [base = Environnement::Base] { return DossierRepository(base).ListerTous(); }, montrer,
+        LectureSansAttente::Place::Ici);
+}
+
+std::optional<Dossier> WndVentilations::DossierCourant() const
+{
+    const int ligne = ChoixDossier()->currentIndex();
+    if (ligne < 0 || ligne >= mDossiers.size())
+        return std::nullopt;
+    return mDossiers[ligne];
+}
+
+void WndVentilations::Recharger(Lecture lecture)
+{
+    const std::optional<Dossier> dossier = DossierCourant();
+    if (!dossier) {
+        mLecture->Abandonner();
+        mListe->Vider();
+        return;
+    }
+    const auto montrer = [this, id = dossier->Id](ReglesLues lues, bool tardive) {
+        if (tardive) {
+            // Another client file chosen since: its own read has shown its rules.
+            const std::optional<Dossier> courant = DossierCourant();
+            if (!courant || courant->Id != id)
+                return;
+        }
+        const QString erreur = lues.Erreur;
+        mListe->Remplacer(std::move(lues.Regles), std::move(lues.Comptes));
+        if (!erreur.isEmpty())
+            Dialogues::Courant().Message(this, u"Les règles n'ont pas pu être lues.\n\n"_s % erreur);
+    };
+    const auto lire = [base = Environnement::Base, id = dossier->Id] { return LireRegles(base, id); };
+    if (lecture == Lecture::SansRetenir) {
+        // Thousands of rules take the window's thread tens of milliseconds to read: they are read on a worker, the
+        // list empty meanwhile, so that the window neither stalls nor holds the user's input. Fewer are read at
+        // once, without a moment of empty list at each client file the user goes through.
+        mLecture->Lire<ReglesLues>(lire, montrer,
+            NombreReglesSansAttente(dossier->Id) > kReglesLuesEnPlace ? LectureSansAttente::Place::Travailleur
+                                                                      : LectureSansAttente::Place::Ici);
+        if (mLecture->EnCours())
+            mListe->Rafraichir();
+        return;
+    }
+    if (lecture == Lecture::SansAttente) {
+        // While the database is held (a stopped copy's rollback, a run's save), read on a worker: the window
+        // shows the rules it showed until the answer comes.
+        mLecture->Lire<ReglesLues>(lire, montrer, LectureSansAttente::Place::SurFil);
+        return;
+    }
+    // Read on a thread while the window keeps repainting.
+    mLecture->Abandonner();
+    ReglesLues lues;
+    TacheFond::AttendreSurFil(this, [&lues, &lire] { lues = lire(); });
+    montrer(std::move(lues), false);
+}
+
+void WndVentilations::Rafraichie()
+{
+    MettreAJourEtatVide();
+    MettreAJourCompteur();
+    mActions->MettreAJourBoutons();
+}
+
+void WndVentilations::MettreAJourEtatVide()
+{
+    QString message;
+    if (!mLectureDossiers->Erreur().isEmpty())
+        message = (LectureSansAttente::TexteEchec(mLectureDossiers->Erreur()));
+    else if (mDossiersEnLecture)
+        message = (u"Lecture des dossiers…"_s);
+    else if (mDossiers.isEmpty())
+        message = (u"Aucun dossier n'existe encore.\nCréez d'abord un dossier client."_s);
+    else if (!mLecture->Erreur().isEmpty())
+        message = (LectureSansAttente::TexteEchec(mLecture->Erreur()));
+    else if (mLecture->EnCours())
+        message = (u"Lecture des règles…"_s);
+    else if (mListe->Tous().isEmpty())
+        message = (u"Aucune règle pour ce dossier.\nSaisissez un mot-clé et un compte ci-dessus."_s);
+    else
+        message = (u"Aucune règle ne correspond à ce filtre."_s);
+    mListe->MontrerEtatVide(message);
+}
+
+void WndVentilations::MettreAJourCompteur()
+{
+    const qsizetype total = mListe->Tous().size();
+    const qsizetype affiches = mListe->Affiches().size();
+    // No rule shown while the client files or their rules are still read, or failed: nothing is counted yet.
+    if (total == 0 && (mDossiersEnLecture || !mLectureDossiers->Erreur().isEmpty() || mLecture->EnCours())) {
+        Compteur()->clear();
+        return;
+    }
+    QString texte;
+    if (total == 0)
+        texte = u"aucune règle"_s;
+    else if (affiches != total)
+        texte = QString::number(affiches) % u" sur "_s % QString::number(total) % u" règles"_s;
+    else if (total == 1)
+        texte = u"1 règle"_s;
+    else
+        texte = QString::number(total) % u" règles"_s;
+    Compteur()->setText(texte);
+}
+
+void WndVentilations::DeplacerSelection(qint64 pas)
+{
+    const std::optional<RegleVentilation> regle = mListe->DeplacerSelection(pas);
+    if (!regle)
+        return;
+    // The new order is shown at once, then stored.
+    mActions->MettreAJourBoutons();
+    mActions->RendreFocusApresDeplacement(pas);
+    mEnregistrements->EnregistrerOrdre(mListe->Tous(), *regle);
+}
+
+void WndVentilations::RegleSupprimee(const RegleVentilation &regle)
+{
+    if (regle.Id == mSaisie->IdEnModification()) {
+        mSaisie->QuitterModeModification();
+        mSaisie->Vider();
+    }
+    Recharger();
+    // A button disabled by the change (Supprimer once nothing is selected) would otherwise hand the focus to the
+    // next control in the Tab order: the label-test field, or "Supprimer TOUTES les règles".
+    mListe->PrendreFocus();
+    mListe->DireRegle(u"Règle supprimée"_s, regle);
+}
+
+void WndVentilations::ReglesPurgees()
+{
+    mSaisie->QuitterModeModification();
+    mSaisie->Vider();
+    Recharger();
+    mListe->PrendreFocus();
+}
+
+void WndVentilations::ChampTest_TextChanged()
+{
+    QLabel *resultat = ResultatTest();
+    const QString libelle = ChampTest()->text().trimmed();
+    if (libelle.isEmpty()) {
+        resultat->clear();
+        resultat->setToolTip(QString());
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurTexteSecondaire());
+        return;
+    }
+    const std::optional<Dossier> dossier = DossierCourant();
+    const std::optional<RegleVentilation> regle = RegleApplicable(libelle);
+    if (regle) {
+        // A long keyword is cut inside the sentence, so that the account and the rank stay in sight; the
+        // tooltip holds the whole sentence.
+        const QString debut = u"Compte "_s % regle->CompteAffectation % u"  (règle « "_s;
+        const QString fin = u" », rang "_s % QString::number(mListe->RangDe(*regle)) % u")"_s;
+        const QFontMetrics mesure = resultat->fontMetrics();
+        const int place = resultat->contentsRect().width() - mesure.horizontalAdvance(debut)
+            - mesure.horizontalAdvance(fin);
+        const QString motCle = TexteAbrege::Couper(regle->Declencheur, mesure, place);
+        resultat->setText(debut % motCle % fin);
+        resultat->setToolTip(motCle == regle->Declencheur ? QString() : debut % regle->Declencheur % fin);
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurSucces());
+    } else if (dossier) {
+        TexteAbrege::Afficher(resultat, u"Aucune règle — compte d'attente "_s % dossier->CompteAttente);
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurAvertissement());
+    } else {
+        TexteAbrege::Afficher(resultat, u"Aucune règle ne se déclenche."_s);
+        StylesControles::DefinirCouleurTexte(resultat, Theme::CouleurAvertissement());
+    }
+}
+
+bool WndVentilations::SaisiePossible()
+{
+    mSaisieEnAttente = false;
+    // Opened for a client file whose list is still being read: the rule waits for it, as a run waits for its
+    // rules, rather than being refused for a menu that is not filled yet.
+    if (DossierCourant() || (mDossiersEnLecture && mDossierDemande > 0))
+        return true;
+    mSaisie->Refuser(u"Choisissez d'abord un dossier."_s, ChoixDossier());
+    return false;
+}
+
+void WndVentilations::EnregistrerSaisie(const RegleVentilation &saisie)
+{
+    const std::optional<Dossier> dossier = DossierCourant();
+    if (!dossier) {
+        // Only while the client files are read (SaisiePossible refused otherwise).
+        mSaisieEnAttente = true;
+        mSaisie->AviserAuFocus(TexteSaisieEnAttente);
+        return;
+    }
+
+    mSaisie->Enregistrer(dossier->Id, saisie);
+}
+
+void WndVentilations::EnregistrerSaisieEnAttente()
+{
+    if (!std::exchange(mSaisieEnAttente, false))
+        return;
+    mSaisie->EffacerSi(TexteSaisieEnAttente);
+    mSaisie->ValiderSaisie();
+}
+
+void WndVentilations::PasserEnModification()
+{
+    const std::optional<RegleVentilation> regle = mListe->RegleSelectionnee();
+    if (!regle)
+        return;
+    mSaisie->Modifier(*regle);
+    Compteur()->setText(u"modification du rang "_s % QString::number(mListe->RangDe(*regle)));
+    mSaisie->PrendreFocus();
+}
+
+std::optional<RegleVentilation> WndVentilations::RegleApplicable(const QString &libelle) const
+{
+    const QList<RegleVentilation> &tous = mListe->Tous();
+    const qsizetype position = AnalyseRegles::IndexRegleApplicable(tous, libelle);
+    if (position < 0)
+        return std::nullopt;
+    return tous[position];
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+class EnregistrementsRegles;
 class ListeRegles;
 class QComboBox;
 class QLabel;
@@ -28,9 +29,10 @@ class LectureSansAttente;
 // repository's own text.
 //
 // The window is a frame around three parts, each of its own class with its own controls and checks: the rule
-// entry (SaisieRegle), the list with its filter (ListeRegles) and the tools around the list (ActionsRegles). The
-// frame chooses the client file, reads its rules, runs the label test and stores what its parts ask, each save
-// waiting on a thread while the keys typed meanwhile are kept for after it.
+// entry (SaisieRegle), which stores the rule typed, the list with its filter (ListeRegles), which says the rules
+// stored, and the tools around the list (ActionsRegles), which take the list's state from it; the tools' stores
+// are EnregistrementsRegles'. The frame places the parts and chains them, chooses the client file, reads its
+// rules, and runs the label test.
 class WndVentilations : public QDialog
 {
 public:
@@ -90,8 +92,6 @@ private:
     enum class Lecture { EnAttendant, SansAttente, SansRetenir };
     // The chosen client file's rules read again, the list shown again.
     void Recharger(Lecture lecture = Lecture::EnAttendant);
-    // The list's rules and selection handed to the tools, as the list changes.
-    void DonnerListeAuxOutils();
     // The counter, the empty-state message and the tools' buttons, after the list was rebuilt.
     void Rafraichie();
     void MettreAJourEtatVide();
@@ -103,13 +103,10 @@ private:
     // read.
     void EnregistrerSaisie(const RegleVentilation &saisie);
     void PasserEnModification();
-    // The saves of what the tools asked: a confirmed deletion, a move of the selected rule, a confirmed purge.
-    void SupprimerRegle(const RegleVentilation &regle);
+    // A move of the selected rule shown, then stored; what follows a deletion and a purge stored.
     void DeplacerSelection(qint64 pas);
-    void Purger(const Dossier &dossier);
-    // Says `quoi` ("Règle ajoutée"…) and the rule as its list shows it (its rank, when it has one) where the focus
-    // is.
-    void DireRegle(const QString &quoi, const RegleVentilation &regle);
+    void RegleSupprimee(const RegleVentilation &regle);
+    void ReglesPurgees();
     std::optional<RegleVentilation> RegleApplicable(const QString &libelle) const;
     // Stores the rule typed while the client files were read, once they are.
     void EnregistrerSaisieEnAttente();
@@ -128,6 +125,7 @@ private:
     // The rules listed and filtered, and the tools around them.
     ListeRegles *mListe = nullptr;
     ActionsRegles *mActions = nullptr;
+    EnregistrementsRegles *mEnregistrements = nullptr;
     bool mOuverte = false;
     // True from the showing of the open list of client files until a choice, or a key or wheel turn on the closed
     // menu: a choice announced meanwhile was made in the list.

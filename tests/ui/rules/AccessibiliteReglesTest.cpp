@@ -37,6 +37,16 @@ void NoterFocus(QAccessibleEvent *evenement)
     gFocus->append(texte);
 }
 
+// NoterFocus, then the event handed on as the program's own handler does: stepping aside for the toolkit to hand
+// it to the platform's bridge, and back.
+void NoterEtTransmettre(QAccessibleEvent *evenement)
+{
+    NoterFocus(evenement);
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(evenement);
+    QAccessible::installUpdateHandler(&NoterEtTransmettre);
+}
+
 class AccessibiliteRegles : public ::testing::Test
 {
 protected:
@@ -113,9 +123,9 @@ TEST_F(AccessibiliteRegles, RuleStoredModifiedMovedDeletedSaid)
     EXPECT_EQ(annonce(), u"Règle supprimée : GAZ → 606200."_s);
 }
 
-// Tab into the rule list, or Return in its filter: once the toolkit has told the list, its current rule is told,
-// named as the list shows it, whether the rule was current before (no new current row to tell) or becomes current
-// on arrival.
+// Tab into the rule list, or Return in its filter: its current rule is told, named as the list shows it, whether
+// the rule was current before (no new current row to tell) or becomes current on arrival, and nothing else is
+// told of the focus (neither the list itself nor the row chosen on arrival before it).
 TEST_F(AccessibiliteRegles, ReachingListSaysCurrentRule)
 {
     const qint64 atelier = NouveauDossier(mEnv, u"Atelier Martin"_s);
@@ -124,7 +134,7 @@ TEST_F(AccessibiliteRegles, ReachingListSaysCurrentRule)
     TestSupport::AnnoncesFocus accessibilite;
     QStringList focus;
     gFocus = &focus;
-    QAccessible::installUpdateHandler(&NoterFocus);
+    QAccessible::installUpdateHandler(&NoterEtTransmettre);
 
     struct Cas
     {
@@ -151,7 +161,11 @@ TEST_F(AccessibiliteRegles, ReachingListSaysCurrentRule)
         ASSERT_EQ(QApplication::focusWidget(), liste) << cas.Depuis;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !focus.isEmpty() && focus.last() == cas.Attendu; }, 10000))
             << cas.Depuis << " : " << focus.join(u", "_s).toStdString();
-        EXPECT_TRUE(focus.contains(u"Liste"_s)) << focus.join(u", "_s).toStdString();
+        // One focus event, on the rule: a reader behind drops the ones a later focus event supersedes.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focus, QStringList {cas.Attendu}) << cas.Depuis;
+        // Nothing of the list's stays between the toolkit and the bridge.
+        EXPECT_EQ(QAccessible::installUpdateHandler(&NoterEtTransmettre), &NoterEtTransmettre) << cas.Depuis;
     }
     QAccessible::installUpdateHandler(nullptr);
     gFocus = nullptr;
