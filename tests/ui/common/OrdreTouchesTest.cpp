@@ -81,8 +81,8 @@ private:
     int mDelaiMs = 0;
 };
 
-// Drops the next key press handed over to a control, before the control sees it, as a wait does with the keys
-// typed during a save that failed: a press the bridge handed over that never reaches its control.
+// Drops the next key handed over to a control, its press and its release, before the control sees them, as a wait
+// does with the keys typed during a save that failed: a key the bridge handed over that never reaches its control.
 class PerteEnRoute : public QObject
 {
 public:
@@ -90,21 +90,29 @@ public:
     ~PerteEnRoute() override { qApp->removeEventFilter(this); }
     PerteEnRoute(const PerteEnRoute &) = delete;
     PerteEnRoute &operator=(const PerteEnRoute &) = delete;
-    bool Perdue() const { return mPerdue; }
+    bool Perdue() const { return mRelachee; }
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         // Handed over by the bridge (posted by it), on its way to the control.
-        if (mPerdue || !objet->isWidgetType() || evenement->type() != QEvent::KeyPress
-            || evenement->spontaneous())
+        if (!objet->isWidgetType() || evenement->spontaneous())
             return false;
-        mPerdue = true;
-        return true;
+        if (evenement->type() == QEvent::KeyPress && !mCle) {
+            mCle = static_cast<QKeyEvent *>(evenement)->key();
+            return true;
+        }
+        if (evenement->type() == QEvent::KeyRelease && mCle && !mRelachee
+            && static_cast<QKeyEvent *>(evenement)->key() == mCle) {
+            mRelachee = true;
+            return true;
+        }
+        return false;
     }
 
 private:
-    bool mPerdue = false;
+    int mCle = 0;
+    bool mRelachee = false;
 };
 
 // A window with a menu bar ("&Bases"), two fields and two shortcuts (Ctrl+L, F2) that move the focus to the second
@@ -207,6 +215,22 @@ TEST_F(OrdreTouches, KeyDroppedOnItsWayLeavesLaterKeysInOrder)
     ToutRemis(pont);
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
     EXPECT_EQ(mPremier->text(), u"ab"_s);
+}
+
+// A key the bridge hands over while it still holds a later one is no new press: the later one is still the key
+// before a shortcut typed next, which runs once that key has reached its field.
+TEST_F(OrdreTouches, AKeyHandedOverWhileALaterOneIsHeldIsNoNewPress)
+{
+    PontLent pont;
+    QTest::keyClick(mPremier, Qt::Key_K);
+    pont.Retarder(200);
+    QTest::keyClick(mPremier, Qt::Key_X);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return mPremier->text() == u"k"_s; }));
+    QTest::keyClick(mPremier, Qt::Key_F2);
+    ToutRemis(pont);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return mSecond->hasFocus(); }));
+    EXPECT_EQ(mPremier->text(), u"kx"_s);
+    EXPECT_EQ(mSecond->text(), QString());
 }
 
 // While a shortcut's press is kept for the key before it, the program goes on: its timers run and the objects it

@@ -22,8 +22,7 @@ namespace {
 constexpr int BorneAttenteMs = 500;
 constexpr int AgeTouchePerdueMs = 2000;
 
-// What tells one key press from another: a press handed over again by the bridge, or sent again here, is the same
-// press, asked about the shortcuts once more on its way.
+// What tells one key press from another, at its window and at its control.
 // The modifiers are not compared (the toolkit flips a modifier key's own in the events it makes of it), nor the
 // platform's key codes (the toolkit leaves them out as it offers a key sent by the program to the shortcuts).
 struct Identite
@@ -62,7 +61,7 @@ protected:
             break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            const auto &touche = *static_cast<QKeyEvent *>(evenement);
+            auto &touche = *static_cast<QKeyEvent *>(evenement);
             if (objet->isWindowType())
                 return AuxPortesDeLaFenetre(objet, touche);
             // A control's, whether the bridge held it or not: the bridge holds it at its window, before that.
@@ -100,10 +99,16 @@ private:
     // The shortcuts are offered a press. Answers true to keep them from it.
     bool Offerte(QKeyEvent &touche)
     {
-        const Identite identite = Identite::De(touche);
-        // A press sent again here, or handed over again by the bridge: no new press.
-        if (mEnvoi || identite == mEnRoute || identite == mPrecedente)
+        // A press sent again here, or handed over again by the bridge: counted as it was typed, it is asked about
+        // the shortcuts once more on its way to its control, and is no new press. A dialog it opens counts its
+        // keys as ever.
+        if (mEnvoi)
             return false;
+        const Identite identite = Identite::De(touche);
+        if (mRemise == identite) {
+            mRemise.reset();
+            return false;
+        }
         const bool precedenteEnRoute = mEnRoute && mDepuis.elapsed() < AgeTouchePerdueMs;
         // Kept presses that never came to their window (the reader took them) are expected no more.
         if (!mAttendues.empty() && !mRetenue && mDepuisAttendue.elapsed() >= AgeTouchePerdueMs) {
@@ -145,9 +150,9 @@ private:
     }
 
     // A key on its way from the platform, or handed over again by the bridge, at its window.
-    bool AuxPortesDeLaFenetre(QObject *fenetre, const QKeyEvent &touche)
+    bool AuxPortesDeLaFenetre(QObject *fenetre, QKeyEvent &touche)
     {
-        if (mEnvoi)
+        if (mEnvoi || mRemise)
             return false;
         const auto attendue = touche.type() == QEvent::KeyPress
             ? std::ranges::find(mAttendues, Identite::De(touche))
@@ -160,11 +165,21 @@ private:
             Relacher();
             return true;
         }
-        if (!mRetenue)
-            return false;
-        // Behind the kept press, in order.
-        Garder(fenetre, touche);
-        return true;
+        if (mRetenue) {
+            // Behind the kept press, in order.
+            Garder(fenetre, touche);
+            return true;
+        }
+        // A press handed over again by the bridge (posted to its window; the platform's own are sent to it): it is
+        // delivered from here, so that the shortcuts' offer made on its way to its control is known for its own,
+        // within that delivery only, whether the press reaches the control or is dropped on its way.
+        if (touche.type() == QEvent::KeyPress && !touche.spontaneous()) {
+            std::optional<Identite> avant = std::exchange(mRemise, Identite::De(touche));
+            QCoreApplication::sendEvent(fenetre, &touche);
+            mRemise = std::move(avant);
+            return true;
+        }
+        return false;
     }
 
     void Garder(QObject *fenetre, const QKeyEvent &touche)
@@ -225,6 +240,8 @@ private:
     bool mRetenue = false;
     // While keys kept here are sent again: they are no new presses.
     bool mEnvoi = false;
+    // The press handed over by the bridge that is delivered from its window, until the shortcuts are offered it.
+    std::optional<Identite> mRemise;
     QTimer mBorne;
 };
 
