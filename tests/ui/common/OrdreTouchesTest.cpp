@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -156,6 +157,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return pont.Vide(); }));
     }
 
+    // Types what `avant` types, then Alt+B, while the reader answers each key 20 ms late, and waits until the
+    // bridge has handed every key over and the window has taken them.
+    static void AltBApres(const std::function<void()> &avant)
+    {
+        PontLent pont;
+        pont.Retarder(20);
+        avant();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+        ToutRemis(pont);
+        QCoreApplication::processEvents();
+    }
+
     QMainWindow mFenetre;
     QMenu *mMenu = nullptr;
     QLineEdit *mPremier = nullptr;
@@ -195,6 +208,42 @@ TEST_F(OrdreTouches, KeyKeptByTheReaderHoldsNoShortcutUp)
     QTest::keyClick(mPremier, Qt::Key_B, Qt::AltModifier);
     ToutRemis(pont);
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
+}
+
+// The keys typed after a shortcut kept for the key before it (which the reader took) wait behind it: typed for the
+// menu it opens, they never reach the field.
+TEST_F(OrdreTouches, KeysAfterAKeptShortcutWaitBehindIt)
+{
+    PontLent pont;
+    pont.GarderLaProchaine();
+    QTest::keyClick(mPremier, Qt::Key_B, Qt::AltModifier);
+    QTest::keyClicks(mPremier, u"x"_s);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
+    ToutRemis(pont);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mPremier->text(), QString());
+}
+
+// A kept shortcut runs as soon as the key before it has reached its field, not once a bound has passed, also when
+// a letter typed just before it is the shortcut's own: a letter is not taken for its shortcut.
+TEST_F(OrdreTouches, ALetterIsNotTakenForItsShortcut)
+{
+    AltBApres([this] { QTest::keyClicks(mPremier, u"ab"_s); });
+    EXPECT_EQ(QApplication::activePopupWidget(), mMenu);
+    EXPECT_EQ(mPremier->text(), u"ab"_s);
+}
+
+// A shortcut typed behind one still kept (F2, which moves the focus, then Alt+B) waits for the same key: both run as
+// soon as it has reached its field.
+TEST_F(OrdreTouches, AShortcutBehindAKeptOneWaitsForTheSameKey)
+{
+    AltBApres([this] {
+        QTest::keyClicks(mPremier, u"a"_s);
+        QTest::keyClick(mPremier, Qt::Key_F2);
+    });
+    EXPECT_EQ(QApplication::activePopupWidget(), mMenu);
+    EXPECT_EQ(mPremier->text(), u"a"_s);
+    EXPECT_EQ(mSecond->text(), QString());
 }
 
 // A press handed over by the bridge that never reaches its control (dropped by a wait after a failed save) leaves

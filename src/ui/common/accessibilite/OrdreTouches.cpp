@@ -22,15 +22,31 @@ namespace {
 constexpr int BorneAttenteMs = 500;
 constexpr int AgeTouchePerdueMs = 2000;
 
-// What tells one key press from another, at its window and at its control.
-// The modifiers are not compared (the toolkit flips a modifier key's own in the events it makes of it), nor the
-// platform's key codes (the toolkit leaves them out as it offers a key sent by the program to the shortcuts).
+bool EstModificateur(int cle)
+{
+    return cle == Qt::Key_Shift || cle == Qt::Key_Control || cle == Qt::Key_Alt || cle == Qt::Key_AltGr
+        || cle == Qt::Key_Meta;
+}
+
+constexpr Qt::KeyboardModifiers ModificateursRaccourcis
+    = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// What tells one key press from another, at its window and at its control: its key, its text and, but for a
+// modifier key (whose own modifier the toolkit flips in the events it makes of it), Ctrl, Alt and Meta, so that B is
+// no Alt+B (whose text is "b" too). Not the platform's key codes (the toolkit leaves them out as it offers a key
+// sent by the program to the shortcuts).
 struct Identite
 {
     int Cle = 0;
     QString Texte;
+    Qt::KeyboardModifiers Modificateurs;
 
-    static Identite De(const QKeyEvent &touche) { return {touche.key(), touche.text()}; }
+    static Identite De(const QKeyEvent &touche)
+    {
+        return {touche.key(), touche.text(),
+            EstModificateur(touche.key()) ? Qt::KeyboardModifiers()
+                                          : touche.modifiers() & ModificateursRaccourcis};
+    }
     bool operator==(const Identite &autre) const = default;
 };
 
@@ -82,17 +98,9 @@ protected:
 private:
     static bool PeutEtreRaccourci(const QKeyEvent &touche)
     {
-        switch (touche.key()) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
+        if (EstModificateur(touche.key()))
             return false;
-        default:
-            break;
-        }
-        return (touche.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return (touche.modifiers() & ModificateursRaccourcis)
             || (touche.key() >= Qt::Key_F1 && touche.key() <= Qt::Key_F35);
     }
 
