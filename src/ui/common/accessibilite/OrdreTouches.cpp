@@ -108,11 +108,11 @@ private:
     bool Offerte(QKeyEvent &touche)
     {
         // A press sent again here, or handed over again by the bridge: counted as it was typed, it is asked about
-        // the shortcuts once more on its way to its control, and is no new press. A dialog it opens counts its
-        // keys as ever.
+        // the shortcuts once more on its way to its control, and is no new press.
         if (mEnvoi)
             return false;
         const Identite identite = Identite::De(touche);
+        // The bridge's is told once, so that the keys of a dialog it opens are counted as ever.
         if (mRemise == identite) {
             mRemise.reset();
             return false;
