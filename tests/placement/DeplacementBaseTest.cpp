@@ -643,9 +643,11 @@ TEST_F(DeplacementBaseTest, DeuxPostes)
                       },
                       nullptr),
             Resultat::Deplacee);
-        // Writes still come after the move: each must be refused.
-        poste.waitForReadyRead(200);
-        poste.waitForReadyRead(200);
+        // Writes still come after the move: each must be refused. The helper is read until it tells of one.
+        sortie += poste.readAllStandardOutput();
+        const qsizetype apresLeDeplacement = sortie.size();
+        while (!sortie.mid(apresLeDeplacement).contains("ECHEC ") && poste.waitForReadyRead(30000))
+            sortie += poste.readAllStandardOutput();
         poste.kill();
         poste.waitForFinished(10000);
         sortie += poste.readAllStandardOutput();

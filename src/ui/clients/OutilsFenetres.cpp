@@ -1,6 +1,7 @@
 #include "ui/clients/OutilsFenetres.h"
 
 #include "platform/OutilsDonnees.h"
+#include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/common/apparence/StylesControles.h"
@@ -100,6 +101,16 @@ void AfficherRefus(QLabel *libelle, const QString &refus)
     if (raison.contains(u'\n')
         || libelle->fontMetrics().horizontalAdvance(raison) > libelle->contentsRect().width())
         Dialogues::Courant().Message(libelle->window(), raison);
+}
+
+bool FermerSiFinDemandee(
+    QDialog *fenetre, const TacheFond::Enregistrement &enregistrement, const QString &journal)
+{
+    if (!enregistrement.FinDemandee())
+        return false;
+    Environnement::JournaliserInfo(journal);
+    fenetre->reject();
+    return true;
 }
 
 void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/attente/TacheFond.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -31,6 +33,10 @@ QPushButton *CreerBouton(QWidget *parent, const QString &nom, const QString &tex
 // Shows a save failure's reason in the error label under a field, unchanged; when the reason does not fit there on
 // one line (a database message, the two-line duplicate-code sentence), also shows it whole in a message box.
 void AfficherRefus(QLabel *libelle, const QString &raison);
+// After a save's check, when the program's end was asked during it (the session's end, a signal): the write
+// is not started, the dialog closes unsaved (rejected) and `journal` is logged. Answers whether it did so.
+bool FermerSiFinDemandee(
+    QDialog *fenetre, const TacheFond::Enregistrement &enregistrement, const QString &journal);
 // Text colour and font of a label in one call: the interface font at `points`.
 void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur);
 

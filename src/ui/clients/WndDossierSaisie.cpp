@@ -158,6 +158,9 @@ void WndDossierSaisie::Enregistrer()
         ChampRaison->setFocus();
         return;
     }
+    if (FermerSiFinDemandee(this, enregistrement,
+            u"Dossier non enregistré : Quillmare se ferme pendant le contrôle de sa raison sociale."_s))
+        return;
     // A check that could not be made (another workstation holding the database) stops the save, said and logged.
     if (const QString erreur = depot.DerniereErreur(); !erreur.isEmpty()) {
         Environnement::JournaliserErreur(erreur);

@@ -228,6 +228,9 @@ void WndJournalSaisie::Enregistrer()
         ChampCode->setFocus();
         return;
     }
+    if (FermerSiFinDemandee(this, enregistrement,
+            u"Journal de banque non enregistré : Quillmare se ferme pendant le contrôle de son code."_s))
+        return;
 
     if (!mCreation && !mCompteBanqueInitial.isEmpty()
         && saisi.CompteBanque.compare(mCompteBanqueInitial, Qt::CaseInsensitive) != 0) {

@@ -279,10 +279,14 @@ TEST(ImpressionListes, AfterThePrintedListTheFocusIsBackAndReturnDoesNotCloseThe
             ASSERT_TRUE(TestSupport::DonnerFocus(imprimer));
             TestSupport::Taper(TestSupport::Retour);
             ASSERT_TRUE(AttendreImpression(f.get()));
-            QTest::qWait(100);
+            // The focus is back, visibly, on the control that had it.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return QApplication::activeWindow() == f.get() && QApplication::focusWidget() == imprimer;
+                },
+                10000));
             EXPECT_TRUE(dialogues->ReponsesEpuisees());
             EXPECT_EQ(QApplication::activeWindow(), f.get());
-            // The focus is back, visibly, on the control that had it.
             EXPECT_EQ(QApplication::focusWidget(), imprimer);
             // So Return prints again; it does not close the window.
             dialogues->RepondreFichier(QString());

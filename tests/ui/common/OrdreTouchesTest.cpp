@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -81,8 +82,8 @@ private:
     int mDelaiMs = 0;
 };
 
-// Drops the next key press handed over to a control, before the control sees it, as a wait does with the keys
-// typed during a save that failed: a press the bridge handed over that never reaches its control.
+// Drops the next key handed over to a control, its press and its release, before the control sees them, as a wait
+// does with the keys typed during a save that failed: a key the bridge handed over that never reaches its control.
 class PerteEnRoute : public QObject
 {
 public:
@@ -90,21 +91,29 @@ public:
     ~PerteEnRoute() override { qApp->removeEventFilter(this); }
     PerteEnRoute(const PerteEnRoute &) = delete;
     PerteEnRoute &operator=(const PerteEnRoute &) = delete;
-    bool Perdue() const { return mPerdue; }
+    bool Perdue() const { return mRelachee; }
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         // Handed over by the bridge (posted by it), on its way to the control.
-        if (mPerdue || !objet->isWidgetType() || evenement->type() != QEvent::KeyPress
-            || evenement->spontaneous())
+        if (!objet->isWidgetType() || evenement->spontaneous())
             return false;
-        mPerdue = true;
-        return true;
+        if (evenement->type() == QEvent::KeyPress && !mCle) {
+            mCle = static_cast<QKeyEvent *>(evenement)->key();
+            return true;
+        }
+        if (evenement->type() == QEvent::KeyRelease && mCle && !mRelachee
+            && static_cast<QKeyEvent *>(evenement)->key() == mCle) {
+            mRelachee = true;
+            return true;
+        }
+        return false;
     }
 
 private:
-    bool mPerdue = false;
+    int mCle = 0;
+    bool mRelachee = false;
 };
 
 // A window with a menu bar ("&Bases"), two fields and two shortcuts (Ctrl+L, F2) that move the focus to the second
@@ -148,6 +157,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return pont.Vide(); }));
     }
 
+    // Types what `avant` types, then Alt+B, while the reader answers each key 20 ms late, and waits until the
+    // bridge has handed every key over and the window has taken them.
+    static void AltBApres(const std::function<void()> &avant)
+    {
+        PontLent pont;
+        pont.Retarder(20);
+        avant();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+        ToutRemis(pont);
+        QCoreApplication::processEvents();
+    }
+
     QMainWindow mFenetre;
     QMenu *mMenu = nullptr;
     QLineEdit *mPremier = nullptr;
@@ -189,6 +210,42 @@ TEST_F(OrdreTouches, KeyKeptByTheReaderHoldsNoShortcutUp)
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
 }
 
+// The keys typed after a shortcut kept for the key before it (which the reader took) wait behind it: typed for the
+// menu it opens, they never reach the field.
+TEST_F(OrdreTouches, KeysAfterAKeptShortcutWaitBehindIt)
+{
+    PontLent pont;
+    pont.GarderLaProchaine();
+    QTest::keyClick(mPremier, Qt::Key_B, Qt::AltModifier);
+    QTest::keyClicks(mPremier, u"x"_s);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
+    ToutRemis(pont);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mPremier->text(), QString());
+}
+
+// A kept shortcut runs as soon as the key before it has reached its field, not once a bound has passed, also when
+// a letter typed just before it is the shortcut's own: a letter is not taken for its shortcut.
+TEST_F(OrdreTouches, ALetterIsNotTakenForItsShortcut)
+{
+    AltBApres([this] { QTest::keyClicks(mPremier, u"ab"_s); });
+    EXPECT_EQ(QApplication::activePopupWidget(), mMenu);
+    EXPECT_EQ(mPremier->text(), u"ab"_s);
+}
+
+// A shortcut typed behind one still kept (F2, which moves the focus, then Alt+B) waits for the same key: both run as
+// soon as it has reached its field.
+TEST_F(OrdreTouches, AShortcutBehindAKeptOneWaitsForTheSameKey)
+{
+    AltBApres([this] {
+        QTest::keyClicks(mPremier, u"a"_s);
+        QTest::keyClick(mPremier, Qt::Key_F2);
+    });
+    EXPECT_EQ(QApplication::activePopupWidget(), mMenu);
+    EXPECT_EQ(mPremier->text(), u"a"_s);
+    EXPECT_EQ(mSecond->text(), QString());
+}
+
 // A press handed over by the bridge that never reaches its control (dropped by a wait after a failed save) leaves
 // the presses after it counted: the text typed next stays in its field and Alt+B, typed right after it while the
 // reader is slow, opens the menu after it.
@@ -207,6 +264,22 @@ TEST_F(OrdreTouches, KeyDroppedOnItsWayLeavesLaterKeysInOrder)
     ToutRemis(pont);
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
     EXPECT_EQ(mPremier->text(), u"ab"_s);
+}
+
+// A key the bridge hands over while it still holds a later one is no new press: the later one is still the key
+// before a shortcut typed next, which runs once that key has reached its field.
+TEST_F(OrdreTouches, AKeyHandedOverWhileALaterOneIsHeldIsNoNewPress)
+{
+    PontLent pont;
+    QTest::keyClick(mPremier, Qt::Key_K);
+    pont.Retarder(200);
+    QTest::keyClick(mPremier, Qt::Key_X);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return mPremier->text() == u"k"_s; }));
+    QTest::keyClick(mPremier, Qt::Key_F2);
+    ToutRemis(pont);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return mSecond->hasFocus(); }));
+    EXPECT_EQ(mPremier->text(), u"kx"_s);
+    EXPECT_EQ(mSecond->text(), QString());
 }
 
 // While a shortcut's press is kept for the key before it, the program goes on: its timers run and the objects it

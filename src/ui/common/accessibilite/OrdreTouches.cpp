@@ -22,16 +22,31 @@ namespace {
 constexpr int BorneAttenteMs = 500;
 constexpr int AgeTouchePerdueMs = 2000;
 
-// What tells one key press from another: a press handed over again by the bridge, or sent again here, is the same
-// press, asked about the shortcuts once more on its way.
-// The modifiers are not compared (the toolkit flips a modifier key's own in the events it makes of it), nor the
-// platform's key codes (the toolkit leaves them out as it offers a key sent by the program to the shortcuts).
+bool EstModificateur(int cle)
+{
+    return cle == Qt::Key_Shift || cle == Qt::Key_Control || cle == Qt::Key_Alt || cle == Qt::Key_AltGr
+        || cle == Qt::Key_Meta;
+}
+
+constexpr Qt::KeyboardModifiers ModificateursRaccourcis
+    = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// What tells one key press from another, at its window and at its control: its key, its text and, but for a
+// modifier key (whose own modifier the toolkit flips in the events it makes of it), Ctrl, Alt and Meta, so that B is
+// no Alt+B (whose text is "b" too). Not the platform's key codes (the toolkit leaves them out as it offers a key
+// sent by the program to the shortcuts).
 struct Identite
 {
     int Cle = 0;
     QString Texte;
+    Qt::KeyboardModifiers Modificateurs;
 
-    static Identite De(const QKeyEvent &touche) { return {touche.key(), touche.text()}; }
+    static Identite De(const QKeyEvent &touche)
+    {
+        return {touche.key(), touche.text(),
+            EstModificateur(touche.key()) ? Qt::KeyboardModifiers()
+                                          : touche.modifiers() & ModificateursRaccourcis};
+    }
     bool operator==(const Identite &autre) const = default;
 };
 
@@ -62,7 +77,7 @@ protected:
             break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            const auto &touche = *static_cast<QKeyEvent *>(evenement);
+            auto &touche = *static_cast<QKeyEvent *>(evenement);
             if (objet->isWindowType())
                 return AuxPortesDeLaFenetre(objet, touche);
             // A control's, whether the bridge held it or not: the bridge holds it at its window, before that.
@@ -83,27 +98,25 @@ protected:
 private:
     static bool PeutEtreRaccourci(const QKeyEvent &touche)
     {
-        switch (touche.key()) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
+        if (EstModificateur(touche.key()))
             return false;
-        default:
-            break;
-        }
-        return (touche.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return (touche.modifiers() & ModificateursRaccourcis)
             || (touche.key() >= Qt::Key_F1 && touche.key() <= Qt::Key_F35);
     }
 
     // The shortcuts are offered a press. Answers true to keep them from it.
     bool Offerte(QKeyEvent &touche)
     {
-        const Identite identite = Identite::De(touche);
-        // A press sent again here, or handed over again by the bridge: no new press.
-        if (mEnvoi || identite == mEnRoute || identite == mPrecedente)
+        // A press sent again here, or handed over again by the bridge: counted as it was typed, it is asked about
+        // the shortcuts once more on its way to its control, and is no new press.
+        if (mEnvoi)
             return false;
+        const Identite identite = Identite::De(touche);
+        // The bridge's is told once, so that the keys of a dialog it opens are counted as ever.
+        if (mRemise == identite) {
+            mRemise.reset();
+            return false;
+        }
         const bool precedenteEnRoute = mEnRoute && mDepuis.elapsed() < AgeTouchePerdueMs;
         // Kept presses that never came to their window (the reader took them) are expected no more.
         if (!mAttendues.empty() && !mRetenue && mDepuisAttendue.elapsed() >= AgeTouchePerdueMs) {
@@ -145,9 +158,9 @@ private:
     }
 
     // A key on its way from the platform, or handed over again by the bridge, at its window.
-    bool AuxPortesDeLaFenetre(QObject *fenetre, const QKeyEvent &touche)
+    bool AuxPortesDeLaFenetre(QObject *fenetre, QKeyEvent &touche)
     {
-        if (mEnvoi)
+        if (mEnvoi || mRemise)
             return false;
         const auto attendue = touche.type() == QEvent::KeyPress
             ? std::ranges::find(mAttendues, Identite::De(touche))
@@ -160,11 +173,21 @@ private:
             Relacher();
             return true;
         }
-        if (!mRetenue)
-            return false;
-        // Behind the kept press, in order.
-        Garder(fenetre, touche);
-        return true;
+        if (mRetenue) {
+            // Behind the kept press, in order.
+            Garder(fenetre, touche);
+            return true;
+        }
+        // A press handed over again by the bridge (posted to its window; the platform's own are sent to it): it is
+        // delivered from here, so that the shortcuts' offer made on its way to its control is known for its own,
+        // within that delivery only, whether the press reaches the control or is dropped on its way.
+        if (touche.type() == QEvent::KeyPress && !touche.spontaneous()) {
+            std::optional<Identite> avant = std::exchange(mRemise, Identite::De(touche));
+            QCoreApplication::sendEvent(fenetre, &touche);
+            mRemise = std::move(avant);
+            return true;
+        }
+        return false;
     }
 
     void Garder(QObject *fenetre, const QKeyEvent &touche)
@@ -225,6 +248,8 @@ private:
     bool mRetenue = false;
     // While keys kept here are sent again: they are no new presses.
     bool mEnvoi = false;
+    // The press handed over by the bridge that is delivered from its window, until the shortcuts are offered it.
+    std::optional<Identite> mRemise;
     QTimer mBorne;
 };
 

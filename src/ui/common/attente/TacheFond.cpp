@@ -779,6 +779,15 @@ void TacheFond::AttenteDite::Taire()
     mTexte.clear();
 }
 
+void TacheFond::Finir(bool fin)
+{
+    sFin = fin;
+    if (fin) {
+        for (Enregistrement *enregistrement : EnregistrementsOuverts())
+            enregistrement->mFin = true;
+    }
+}
+
 bool TacheFond::AttenteEnCours()
 {
     return !AttentesOuvertes().empty();

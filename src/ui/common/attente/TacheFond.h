@@ -88,6 +88,9 @@ public:
         bool ReussiDit() const { return mReussi; }
         // A close of the window was asked during one of the save's waits.
         bool FermetureDemandee() const { return mFermetureDemandee; }
+        // The program's end was asked during the save (Finir): the work in hand is over, and nothing more is
+        // to be started.
+        bool FinDemandee() const { return mFin; }
         // The text that says the save failed: `raison`, and, when keys were typed during the save's waits (they
         // are dropped with the failure), a sentence that says so.
         QString TexteEchec(const QString &raison) const;
@@ -99,6 +102,7 @@ public:
         QWidget *mFenetre;
         bool mReussi = false;
         bool mFermetureDemandee = false;
+        bool mFin = false;
     };
     // What a window says of a wait of its own that has lasted over half a second: the text shown as a tip beside
     // the focus and said to a screen reader on the focused control, both only while the focus is in that window;
@@ -125,7 +129,8 @@ public:
     static bool AttenteEnCours();
     // While the program ends (a signal, the session's end) and closes its windows, no window keeps its close for
     // the outcome of the work in hand: the close waits for that work to commit or roll back. On the window's thread.
-    static void Finir(bool fin) { sFin = fin; }
+    // The saves under way are told (Enregistrement::FinDemandee).
+    static void Finir(bool fin);
     static bool FinDemandee() { return sFin; }
     // While `fenetre`'s window waits in AttendreSurFil, keeps `acte` for the end of that wait, where it runs from
     // the event loop, and answers true: the window's code that waits is still on the stack (a close asked by a
