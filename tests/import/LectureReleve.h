@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 // What one reader gave for one file, kept together so that tests can compare it at once.
 struct Lecture
@@ -31,4 +32,39 @@ template <typename Lecteur> Lecture LireTexteAvec(const QString &nomFichier, con
 {
     TestSupport::DossierTemporaire dossier;
     return LireAvec<Lecteur>(dossier.Ecrire(nomFichier, texte.toUtf8()));
+}
+
+// A date read in a statement of one operation: accepted (`date`, ISO), or refused (`date` empty) with the warning's
+// first words (`avertissement`, the value read following them).
+struct CasDate
+{
+    QString valeur;
+    QString date;
+    QString avertissement;
+};
+
+// Reads each date of `cas` through `lire` (a statement of one operation dated so) and checks it: an accepted date
+// is the operation's, without a warning; a refused one leaves no operation, the reader's `aucune` error, and says
+// why on line `ligneDate` (the value said without its surrounding blanks), then that the operation of line
+// `ligneOperation` was dropped.
+template <typename Lire>
+void VerifierDates(
+    const QList<CasDate> &cas, Lire lire, const QString &aucune, int ligneDate, int ligneOperation)
+{
+    using namespace Qt::Literals::StringLiterals;
+    for (const CasDate &c : cas) {
+        SCOPED_TRACE(c.valeur.toStdString());
+        const Lecture l = lire(c.valeur);
+        if (!c.date.isEmpty()) {
+            ASSERT_EQ(l.operations.size(), 1);
+            EXPECT_EQ(l.operations[0].DateOperation, c.date);
+            EXPECT_EQ(l.avertissements, QStringList());
+        } else {
+            EXPECT_TRUE(l.operations.isEmpty());
+            EXPECT_EQ(l.erreur, aucune);
+            EXPECT_EQ(l.avertissements,
+                (QStringList {u"ligne %1 : "_s.arg(ligneDate) + c.avertissement + c.valeur.trimmed(),
+                    u"ligne %1 : opération ignorée : date absente ou illisible"_s.arg(ligneOperation)}));
+        }
+    }
 }

@@ -176,15 +176,9 @@ TEST(OfxParser, DirectionFromSignThenType)
 
 TEST(OfxParser, Dates)
 {
-    struct Cas
-    {
-        QString valeur;
-        QString date; // empty when refused
-        QString avertissement;
-    };
     const QString format = u"date au format inattendu : "_s;
     const QString invalide = u"date invalide : "_s;
-    const Cas cas[] = {
+    const QList<CasDate> cas = {
         {u"20240115"_s, u"2024-01-15"_s, {}},
         {u"20240115120000.000[-5:EST]"_s, u"2024-01-15"_s, {}},
         {u"2024-01-15"_s, u"2024-01-15"_s, {}},
@@ -202,21 +196,12 @@ TEST(OfxParser, Dates)
         {u"20240431"_s, {}, invalide},
         {u"9999999999999999999999999999999999"_s, {}, invalide},
     };
-    for (const Cas &c : cas) {
-        const Lecture l = LireBloc(u"<DTPOSTED>"_s + c.valeur + u"</DTPOSTED>\n<TRNAMT>-1.00"_s);
-        SCOPED_TRACE(c.valeur.toStdString());
-        if (!c.date.isEmpty()) {
-            ASSERT_EQ(l.operations.size(), 1);
-            EXPECT_EQ(l.operations[0].DateOperation, c.date);
-            EXPECT_EQ(l.avertissements, QStringList());
-        } else {
-            EXPECT_TRUE(l.operations.isEmpty());
-            EXPECT_EQ(l.erreur, kAucune);
-            EXPECT_EQ(l.avertissements,
-                (QStringList {u"ligne 3 : "_s + c.avertissement + c.valeur,
-                    u"ligne 2 : opération ignorée : date absente ou illisible"_s}));
-        }
-    }
+    VerifierDates(
+        cas,
+        [](const QString &valeur) {
+            return LireBloc(u"<DTPOSTED>"_s + valeur + u"</DTPOSTED>\n<TRNAMT>-1.00"_s);
+        },
+        kAucune, 3, 2);
 }
 
 TEST(OfxParser, TagsOfABlock)

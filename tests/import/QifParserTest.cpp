@@ -148,15 +148,9 @@ TEST(QifParser, EveryWarning)
 
 TEST(QifParser, Dates)
 {
-    struct Cas
-    {
-        QString valeur;
-        QString date; // empty when refused
-        QString avertissement;
-    };
     const QString format = u"date au format inattendu : "_s;
     const QString invalide = u"date invalide : "_s;
-    const Cas cas[] = {
+    const QList<CasDate> cas = {
         {u"1/2/24"_s, u"2024-02-01"_s, {}},
         {u"01.02.99"_s, u"1999-02-01"_s, {}},
         {u"01-02-70"_s, u"1970-02-01"_s, {}},
@@ -185,20 +179,10 @@ TEST(QifParser, Dates)
         {u"a/b/c"_s, {}, format},
         {u"15012024"_s, {}, format},
     };
-    for (const Cas &c : cas) {
-        const Lecture l = LireTexte(u"!Type:Bank\nD"_s + c.valeur + u"\nT-1,00\nPX\n^\n"_s);
-        if (!c.date.isEmpty()) {
-            ASSERT_EQ(l.operations.size(), 1) << c.valeur.toStdString();
-            EXPECT_EQ(l.operations[0].DateOperation, c.date) << c.valeur.toStdString();
-            EXPECT_EQ(l.avertissements, QStringList()) << c.valeur.toStdString();
-        } else {
-            EXPECT_TRUE(l.operations.isEmpty()) << c.valeur.toStdString();
-            EXPECT_EQ(l.erreur, kAucune);
-            const QStringList attendus = {u"ligne 2 : "_s + c.avertissement + c.valeur.trimmed(),
-                u"ligne 2 : opération ignorée : date absente ou illisible"_s};
-            EXPECT_EQ(l.avertissements, attendus) << c.valeur.toStdString();
-        }
-    }
+    VerifierDates(
+        cas,
+        [](const QString &valeur) { return LireTexte(u"!Type:Bank\nD"_s + valeur + u"\nT-1,00\nPX\n^\n"_s); },
+        kAucune, 2, 2);
 }
 
 TEST(QifParser, LaterDateOrAmountOfTheRecord)
