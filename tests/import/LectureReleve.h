@@ -68,3 +68,36 @@ void VerifierDates(
         }
     }
 }
+
+// One operation as a reader should give it, neither ignored nor given an account yet.
+struct OperationAttendue
+{
+    QString date;
+    qint64 montant;
+    bool debit;
+    QString libelle;
+    QString reference;
+    QString cheque;
+    qint64 ligne;
+};
+
+// The operations read are the ones expected, in order, field by field.
+inline void VerifierOperations(
+    const QList<OperationBancaire> &operations, const QList<OperationAttendue> &attendues)
+{
+    ASSERT_EQ(operations.size(), attendues.size());
+    for (qsizetype i = 0; i < operations.size(); ++i) {
+        SCOPED_TRACE(i);
+        const OperationBancaire &op = operations[i];
+        const OperationAttendue &a = attendues[i];
+        EXPECT_EQ(op.DateOperation, a.date);
+        EXPECT_EQ(op.MontantCts, a.montant);
+        EXPECT_EQ(op.EstDebit, a.debit);
+        EXPECT_EQ(op.Libelle, a.libelle);
+        EXPECT_EQ(op.Reference, a.reference);
+        EXPECT_EQ(op.NumeroCheque, a.cheque);
+        EXPECT_EQ(op.LigneSource, a.ligne);
+        EXPECT_FALSE(op.Ignoree);
+        EXPECT_EQ(op.CompteAffecte, QString());
+    }
+}
