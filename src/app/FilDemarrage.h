@@ -7,11 +7,12 @@
 // the data folder and the database: a share that answers slowly, a lock held by another workstation or a long
 // check never freezes it. Whatever the work shows through Dialogues (a question, a message) is shown on the
 // window's thread while the work waits for the answer: the start-up still asks its questions between its steps.
+// The worker and its wait are the windows' own (TravailAttendu), with their rule at the application's end.
 //
 //     const bool menee = FilDemarrage::Executer([&] { reussi = Etapes(); });
 //
-// Threads: the work shares with the window's thread only what the caller gives it; the window's thread runs
-// nothing of the start-up's own while it waits, only its event loop and what the work hands it (SurFenetre).
+// Threads: the work shares with the window's thread only what the caller gives it; the window's thread runs nothing
+// of the start-up's own while it waits, only its event loop and what the work hands it (SurFenetre).
 namespace FilDemarrage {
 
 // On the window's thread: runs `travail` on a worker while the event loop turns, and returns once it has ended,

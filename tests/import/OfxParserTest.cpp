@@ -38,20 +38,12 @@ Lecture LireBloc(const QString &lignes)
 // byte-order mark, LF, closing tags) hold the same four transactions.
 TEST(OfxParser, MainRoadInBothVersions)
 {
-    struct Attendu
-    {
-        QString date;
-        qint64 montant;
-        bool debit;
-        QString libelle;
-        QString reference;
-        QString cheque;
-    };
-    const Attendu attendus[] = {
-        {u"2024-01-15"_s, 4520, true, u"CB CARREFOUR CARTE 1234"_s, u"123456"_s, QString()},
-        {u"2024-01-16"_s, 125000, false, u"VIR SEPA SOCIÉTÉ GÉNÉRALE"_s, u"R-778"_s, QString()},
-        {u"2024-01-18"_s, 12000, true, u"CHEQUE"_s, u"F-779"_s, u"0001234"_s},
-        {u"2024-01-20"_s, 890, true, u"BOULANGERIE DU MARCHÉ"_s, QString(), QString()},
+    // Their lines are each version's own (below).
+    const QList<OperationAttendue> attendus = {
+        {u"2024-01-15"_s, 4520, true, u"CB CARREFOUR CARTE 1234"_s, u"123456"_s, QString(), 0},
+        {u"2024-01-16"_s, 125000, false, u"VIR SEPA SOCIÉTÉ GÉNÉRALE"_s, u"R-778"_s, QString(), 0},
+        {u"2024-01-18"_s, 12000, true, u"CHEQUE"_s, u"F-779"_s, u"0001234"_s, 0},
+        {u"2024-01-20"_s, 890, true, u"BOULANGERIE DU MARCHÉ"_s, QString(), QString(), 0},
     };
     const struct
     {
@@ -69,18 +61,10 @@ TEST(OfxParser, MainRoadInBothVersions)
         EXPECT_EQ(l.avertissements,
             QStringList {
                 u"ligne %1 : type CHECK sur un montant positif : sens déduit du type"_s.arg(f.lignes[2])});
-        ASSERT_EQ(l.operations.size(), 4);
-        for (int i = 0; i < 4; ++i) {
-            const OperationBancaire &op = l.operations[i];
-            EXPECT_EQ(op.DateOperation, attendus[i].date) << i;
-            EXPECT_EQ(op.MontantCts, attendus[i].montant) << i;
-            EXPECT_EQ(op.EstDebit, attendus[i].debit) << i;
-            EXPECT_EQ(op.Libelle, attendus[i].libelle) << i;
-            EXPECT_EQ(op.Reference, attendus[i].reference) << i;
-            EXPECT_EQ(op.NumeroCheque, attendus[i].cheque) << i;
-            EXPECT_EQ(op.LigneSource, f.lignes[i]) << i;
-            EXPECT_FALSE(op.Ignoree);
-        }
+        QList<OperationAttendue> lues = attendus;
+        for (qsizetype i = 0; i < lues.size(); ++i)
+            lues[i].ligne = f.lignes[i];
+        VerifierOperations(l.operations, lues);
     }
     EXPECT_EQ(OfxParser().NomFormat(), u"OFX"_s);
 }
@@ -176,15 +160,9 @@ TEST(OfxParser, DirectionFromSignThenType)
 
 TEST(OfxParser, Dates)
 {
-    struct Cas
-    {
-        QString valeur;
-        QString date; // empty when refused
-        QString avertissement;
-    };
     const QString format = u"date au format inattendu : "_s;
     const QString invalide = u"date invalide : "_s;
-    const Cas cas[] = {
+    const QList<CasDate> cas = {
         {u"20240115"_s, u"2024-01-15"_s, {}},
         {u"20240115120000.000[-5:EST]"_s, u"2024-01-15"_s, {}},
         {u"2024-01-15"_s, u"2024-01-15"_s, {}},
@@ -202,21 +180,12 @@ TEST(OfxParser, Dates)
         {u"20240431"_s, {}, invalide},
         {u"9999999999999999999999999999999999"_s, {}, invalide},
     };
-    for (const Cas &c : cas) {
-        const Lecture l = LireBloc(u"<DTPOSTED>"_s + c.valeur + u"</DTPOSTED>\n<TRNAMT>-1.00"_s);
-        SCOPED_TRACE(c.valeur.toStdString());
-        if (!c.date.isEmpty()) {
-            ASSERT_EQ(l.operations.size(), 1);
-            EXPECT_EQ(l.operations[0].DateOperation, c.date);
-            EXPECT_EQ(l.avertissements, QStringList());
-        } else {
-            EXPECT_TRUE(l.operations.isEmpty());
-            EXPECT_EQ(l.erreur, kAucune);
-            EXPECT_EQ(l.avertissements,
-                (QStringList {u"ligne 3 : "_s + c.avertissement + c.valeur,
-                    u"ligne 2 : opération ignorée : date absente ou illisible"_s}));
-        }
-    }
+    VerifierDates(
+        cas,
+        [](const QString &valeur) {
+            return LireBloc(u"<DTPOSTED>"_s + valeur + u"</DTPOSTED>\n<TRNAMT>-1.00"_s);
+        },
+        kAucune, 3, 2);
 }
 
 TEST(OfxParser, TagsOfABlock)

@@ -32,37 +32,14 @@ TEST(QifParser, MainRoad)
     const Lecture l = LireFichier(CheminFixture(u"qif_simple.qif"_s));
     EXPECT_EQ(l.erreur, QString());
     EXPECT_EQ(l.avertissements, QStringList());
-    ASSERT_EQ(l.operations.size(), 4);
-
-    struct Attendu
-    {
-        QString date;
-        qint64 montant;
-        bool debit;
-        QString libelle;
-        QString cheque;
-        qint64 ligne;
-    };
-    const Attendu attendus[] = {
-        {u"2024-01-15"_s, 4520, true, u"CB CARREFOUR"_s, QString(), 2},
-        {u"2024-02-01"_s, 125000, false, u"VIR SEPA SALAIRE JANVIER 2024"_s, QString(), 6},
-        {u"2024-02-03"_s, 12000, true, u"CHEQUE"_s, u"0001234"_s, 11},
-        // Lower-case codes; the memo is already in the label (case ignored); no closing "^".
-        {u"2024-02-05"_s, 100, true, u"prlv edf"_s, QString(), 17},
-    };
-    for (int i = 0; i < 4; ++i) {
-        const OperationBancaire &op = l.operations[i];
-        const Attendu &a = attendus[i];
-        EXPECT_EQ(op.DateOperation, a.date) << i;
-        EXPECT_EQ(op.MontantCts, a.montant) << i;
-        EXPECT_EQ(op.EstDebit, a.debit) << i;
-        EXPECT_EQ(op.Libelle, a.libelle) << i;
-        EXPECT_EQ(op.NumeroCheque, a.cheque) << i;
-        EXPECT_EQ(op.LigneSource, a.ligne) << i;
-        EXPECT_EQ(op.Reference, QString()) << i;
-        EXPECT_FALSE(op.Ignoree) << i;
-        EXPECT_EQ(op.CompteAffecte, QString()) << i;
-    }
+    VerifierOperations(l.operations,
+        {
+            {u"2024-01-15"_s, 4520, true, u"CB CARREFOUR"_s, QString(), QString(), 2},
+            {u"2024-02-01"_s, 125000, false, u"VIR SEPA SALAIRE JANVIER 2024"_s, QString(), QString(), 6},
+            {u"2024-02-03"_s, 12000, true, u"CHEQUE"_s, QString(), u"0001234"_s, 11},
+            // Lower-case codes; the memo is already in the label (case ignored); no closing "^".
+            {u"2024-02-05"_s, 100, true, u"prlv edf"_s, QString(), QString(), 17},
+        });
     EXPECT_EQ(QifParser().NomFormat(), u"QIF"_s);
 }
 
@@ -148,15 +125,9 @@ TEST(QifParser, EveryWarning)
 
 TEST(QifParser, Dates)
 {
-    struct Cas
-    {
-        QString valeur;
-        QString date; // empty when refused
-        QString avertissement;
-    };
     const QString format = u"date au format inattendu : "_s;
     const QString invalide = u"date invalide : "_s;
-    const Cas cas[] = {
+    const QList<CasDate> cas = {
         {u"1/2/24"_s, u"2024-02-01"_s, {}},
         {u"01.02.99"_s, u"1999-02-01"_s, {}},
         {u"01-02-70"_s, u"1970-02-01"_s, {}},
@@ -185,20 +156,10 @@ TEST(QifParser, Dates)
         {u"a/b/c"_s, {}, format},
         {u"15012024"_s, {}, format},
     };
-    for (const Cas &c : cas) {
-        const Lecture l = LireTexte(u"!Type:Bank\nD"_s + c.valeur + u"\nT-1,00\nPX\n^\n"_s);
-        if (!c.date.isEmpty()) {
-            ASSERT_EQ(l.operations.size(), 1) << c.valeur.toStdString();
-            EXPECT_EQ(l.operations[0].DateOperation, c.date) << c.valeur.toStdString();
-            EXPECT_EQ(l.avertissements, QStringList()) << c.valeur.toStdString();
-        } else {
-            EXPECT_TRUE(l.operations.isEmpty()) << c.valeur.toStdString();
-            EXPECT_EQ(l.erreur, kAucune);
-            const QStringList attendus = {u"ligne 2 : "_s + c.avertissement + c.valeur.trimmed(),
-                u"ligne 2 : opération ignorée : date absente ou illisible"_s};
-            EXPECT_EQ(l.avertissements, attendus) << c.valeur.toStdString();
-        }
-    }
+    VerifierDates(
+        cas,
+        [](const QString &valeur) { return LireTexte(u"!Type:Bank\nD"_s + valeur + u"\nT-1,00\nPX\n^\n"_s); },
+        kAucune, 2, 2);
 }
 
 TEST(QifParser, LaterDateOrAmountOfTheRecord)

@@ -196,13 +196,10 @@ QString InterfaceChamp::text(int debut, int fin) const
 
 namespace {
 
-// The offset asked as the toolkit's text interface takes it: -2 is the caret's, -1 the end. At the end of the
-// text, a word or a sentence is the last one: the toolkit looks for the next boundary beyond the end there, and
-// never stops.
-int PositionDemandee(int position, QAccessible::TextBoundaryType limite, int caret, int longueur)
+// At the end of the text (-1, or the offset after its last character), a word or a sentence is the last one: the toolkit looks
+// for the next boundary beyond the end there, and never stops.
+int PositionALaFin(int position, QAccessible::TextBoundaryType limite, int longueur)
 {
-    if (position == -2)
-        position = caret;
     if (position == -1)
         position = longueur;
     if (position == longueur && longueur > 0
@@ -216,57 +213,56 @@ int PositionDemandee(int position, QAccessible::TextBoundaryType limite, int car
 QString InterfaceChamp::textBeforeOffset(
     int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const
 {
-    if (!TexteLisible()) {
-        *debut = *fin = -1;
-        return {};
-    }
-    if (position == -2)
-        position = cursorPosition();
-    return EnCaracteresAutour(
-        QAccessibleTextInterface::textBeforeOffset(Unites(position), limite, debut, fin), debut, fin);
+    return Morceau(Sens::Avant, position, limite, debut, fin);
 }
 
 QString InterfaceChamp::textAfterOffset(
     int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const
 {
+    return Morceau(Sens::Apres, position, limite, debut, fin);
+}
+
+QString InterfaceChamp::textAtOffset(
+    int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const
+{
+    return Morceau(Sens::Sur, position, limite, debut, fin);
+}
+
+QString InterfaceChamp::Morceau(
+    Sens sens, int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const
+{
     if (!TexteLisible()) {
         *debut = *fin = -1;
         return {};
     }
     if (position == -2)
         position = cursorPosition();
-    return EnCaracteresAutour(
-        QAccessibleTextInterface::textAfterOffset(Unites(position), limite, debut, fin), debut, fin);
-}
-
-QString InterfaceChamp::textAtOffset(
-    int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const
-{
-    if (!TexteLisible()) {
-        *debut = *fin = -1;
-        return {};
+    const int unites = Unites(position);
+    QString morceau;
+    switch (sens) {
+    case Sens::Avant:
+        morceau = QAccessibleTextInterface::textBeforeOffset(unites, limite, debut, fin);
+        break;
+    case Sens::Sur:
+        morceau = QAccessibleTextInterface::textAtOffset(
+            PositionALaFin(unites, limite, static_cast<int>(Champ()->text().size())), limite, debut, fin);
+        break;
+    case Sens::Apres:
+        morceau = QAccessibleTextInterface::textAfterOffset(unites, limite, debut, fin);
+        break;
     }
-    const QString texte = Champ()->text();
-    return EnCaracteresAutour(
-        QAccessibleTextInterface::textAtOffset(PositionDemandee(Unites(position), limite,
-                                                   Champ()->cursorPosition(), static_cast<int>(texte.size())),
-            limite, debut, fin),
-        debut, fin);
-}
-
-int InterfaceChamp::Unites(int position) const
-{
-    return position < 0 ? position : EnUnites(Champ()->text(), position);
-}
-
-QString InterfaceChamp::EnCaracteresAutour(const QString &morceau, int *debut, int *fin) const
-{
+    // The toolkit gives the bounds in UTF-16 units.
     const QString texte = Champ()->text();
     if (*debut >= 0)
         *debut = EnCaracteres(texte, *debut);
     if (*fin >= 0)
         *fin = EnCaracteres(texte, *fin);
     return morceau;
+}
+
+int InterfaceChamp::Unites(int position) const
+{
+    return position < 0 ? position : EnUnites(Champ()->text(), position);
 }
 
 void InterfaceChamp::removeSelection(int index)

@@ -61,6 +61,9 @@ private:
     bool TexteLisible() const;
     // A position on the bus (in characters) in the field's text (in UTF-16 units); -1 and -2 kept.
     int Unites(int position) const;
-    // `morceau`, its bounds given by the toolkit in UTF-16 units turned into characters.
-    QString EnCaracteresAutour(const QString &morceau, int *debut, int *fin) const;
+    // The toolkit's text before, at or after `position` (in characters; -2 the caret, -1 the end), its bounds turned
+    // into characters; nothing of a password field.
+    enum class Sens { Avant, Sur, Apres };
+    QString Morceau(
+        Sens sens, int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const;
 };

@@ -3,13 +3,14 @@
 #include "platform/PrioriteFil.h"
 #include "storage/Connexion.h"
 #include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/common/attente/Liberation.h"
 #include "ui/common/attente/TouchesTenues.h"
+#include "ui/common/attente/TravailAttendu.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -20,8 +21,6 @@
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -30,102 +29,6 @@
 #include <xcb/xcb.h>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// The thread that drops what the windows hand to TacheFond::Liberer. It starts at the first object and runs
-// until the application ends (its post routine, which runs before the toolkit goes away), then starts again
-// with the next object if another application comes.
-class Corbeille
-{
-public:
-    static Corbeille &Instance()
-    {
-        static Corbeille corbeille;
-        return corbeille;
-    }
-
-    ~Corbeille() { Arreter(); }
-
-    void Deposer(std::shared_ptr<void> objet)
-    {
-        std::unique_lock verrou(mVerrou);
-        if (!mFil.joinable()) {
-            // Without an application nobody would wait for the thread before the toolkit goes: dropped here.
-            if (!QCoreApplication::instance()) {
-                verrou.unlock();
-                objet.reset();
-                return;
-            }
-            mFin = false;
-            // At the window's priority: freeing is short work, done at once, and lowered beside a loaded
-            // machine's busy processes it got hardly any processor, the memory of a big run held for seconds.
-            mFil = std::thread([this] { Vider(); });
-            qAddPostRoutine(&Corbeille::ArreterInstance);
-        }
-        mObjets.push_back(std::move(objet));
-        mCondition.notify_one();
-    }
-
-private:
-    static void ArreterInstance() { Instance().Arreter(); }
-
-    // Lets the thread drop what it still holds, then waits for it.
-    void Arreter()
-    {
-        std::thread fil;
-        {
-            std::lock_guard verrou(mVerrou);
-            mFin = true;
-            fil = std::move(mFil);
-        }
-        mCondition.notify_one();
-        if (fil.joinable())
-            fil.join();
-    }
-
-    void Vider()
-    {
-        std::unique_lock verrou(mVerrou);
-        for (;;) {
-            mCondition.wait(verrou, [this] { return mFin || !mObjets.empty(); });
-            if (mObjets.empty())
-                return;
-            std::shared_ptr<void> objet = std::move(mObjets.front());
-            mObjets.pop_front();
-            verrou.unlock();
-            objet.reset();
-            verrou.lock();
-        }
-    }
-
-    std::mutex mVerrou;
-    std::condition_variable mCondition;
-    std::deque<std::shared_ptr<void>> mObjets;
-    std::thread mFil;
-    bool mFin = false;
-};
-
-// A worker that nobody waits for any more, joined where it is dropped (TacheFond::Liberer's thread).
-struct FilDelaisse
-{
-    std::thread Fil;
-    ~FilDelaisse()
-    {
-        if (Fil.joinable())
-            Fil.join();
-    }
-};
-
-// The end of a wait's work, shared by the wait and its worker.
-struct FinAttente
-{
-    std::mutex Verrou;
-    std::condition_variable Condition;
-    bool Atteinte = false;
-};
-
-} // namespace
 
 TacheFond::TacheFond(QObject *fenetre)
     : mFenetre(fenetre)
@@ -226,9 +129,7 @@ std::shared_future<void> TacheFond::Delaisser()
         mPartage->Delaisse = true;
     }
     mPartage->Arret = true;
-    auto fil = std::make_shared<FilDelaisse>();
-    fil->Fil = std::move(mFil);
-    Liberer(std::move(fil));
+    Liberation::Joindre(std::move(mFil));
     // The next works get their own share; a notice that the left worker had already sent does nothing.
     mPartage = std::make_shared<Partage>();
     ++mGeneration;
@@ -239,11 +140,7 @@ std::shared_future<void> TacheFond::Delaisser()
 
 void TacheFond::LaisserFilFini()
 {
-    if (!mFil.joinable())
-        return;
-    auto fil = std::make_shared<FilDelaisse>();
-    fil->Fil = std::move(mFil);
-    Liberer(std::move(fil));
+    Liberation::Joindre(std::move(mFil));
 }
 
 void TacheFond::Joindre()
@@ -790,7 +687,8 @@ void TacheFond::Finir(bool fin)
 
 bool TacheFond::AttenteEnCours()
 {
-    return !AttentesOuvertes().empty();
+    // The start-up's wait counts too: the application's end is heard the same way during it.
+    return !AttentesOuvertes().empty() || TravailAttendu::EnCours();
 }
 
 bool TacheFond::ApresAttente(QWidget *fenetre, std::function<void()> acte)
@@ -816,28 +714,7 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
     if (!RetenueDe(fenetre->window()))
         Retenues().push_back(std::make_unique<SaisieRetenue>(fenetre->window()));
     AttentesOuvertes().push_back({fenetre->window(), {}});
-    std::exception_ptr erreur;
-    QEventLoop boucle;
-    // Told last by the worker, from a share of its own: once it holds, the worker touches nothing of this frame.
-    auto fin = std::make_shared<FinAttente>();
     SaisieEcartee ecartee(fenetre->window());
-    // At the window's own priority: the window waits for this work, so it must not pass after other work.
-    std::thread fil([&travail, &erreur, &boucle, &ecartee, fin] {
-        try {
-            travail();
-        } catch (...) {
-            erreur = std::current_exception();
-        }
-        // The wait's loop is told to end as soon as the work has, whatever was opened meanwhile: a question
-        // shown over the windows during the wait (whose loop runs inside this one) answers its keys and, once
-        // answered, lets this loop return. The window's input stays dropped until the window's code goes on, so
-        // that nothing reaches it while its end is still to run.
-        QMetaObject::invokeMethod(
-            &ecartee, [&boucle] { boucle.quit(); }, Qt::QueuedConnection);
-        const std::lock_guard verrou(fin->Verrou);
-        fin->Atteinte = true;
-        fin->Condition.notify_all();
-    });
     // A wait of over half a second says what it waits for, where the user's focus is, also to a screen reader.
     QTimer dire;
     dire.setSingleShot(true);
@@ -857,16 +734,17 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
             QApplication::restoreOverrideCursor();
     });
     bool fermer = false;
+    std::exception_ptr erreur;
     {
         QCoreApplication::instance()->installEventFilter(&ecartee);
         const auto retirer
             = qScopeGuard([&ecartee] { QCoreApplication::instance()->removeEventFilter(&ecartee); });
-        boucle.exec();
-        // The loop also ends when the application quits (its end, SIGTERM) while the work goes on: the work uses
-        // this frame, so it is waited for here, the input still dropped. The work never waits on this thread.
-        {
-            std::unique_lock verrou(fin->Verrou);
-            fin->Condition.wait(verrou, [&fin] { return fin->Atteinte; });
+        // Whether it was ended by the work or by the application's end, the wait returns once the work has ended,
+        // the window's input still dropped until then.
+        try {
+            TravailAttendu::Executer(travail);
+        } catch (...) {
+            erreur = std::current_exception();
         }
         fermer = ecartee.FermetureDemandee();
     }
@@ -891,18 +769,11 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
         // Nothing held: the keys that come next go to the window as ever.
         Nettoyer();
     }
-    // Only the thread's exit is left, joined off the window's thread (see LaisserFilFini).
-    auto delaisse = std::make_shared<FilDelaisse>();
-    delaisse->Fil = std::move(fil);
-    Liberer(std::move(delaisse));
     if (erreur)
         std::rethrow_exception(erreur);
 }
 
 void TacheFond::Liberer(std::shared_ptr<void> objet)
 {
-    // A share that points at nothing may still own a deleter with work of its own (a file to remove): it goes to
-    // the thread too. Only an empty share has nothing to drop.
-    if (objet.use_count() > 0)
-        Corbeille::Instance().Deposer(std::move(objet));
+    Liberation::Deposer(std::move(objet));
 }

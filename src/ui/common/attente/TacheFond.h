@@ -57,7 +57,7 @@ public:
     // window asked meanwhile is done from the event loop once the wait is over, or, inside an Enregistrement,
     // only if the save succeeded. A wait of over half a second says what it waits for (a read, or a save inside an
     // Enregistrement) beside the focus and to a screen reader, with a busy cursor. It returns only once the work
-    // has ended, also when the loop ends early (the application quits). Before the window is shown the work runs
+    // has ended, also when the loop ends early (the application quits: TravailAttendu says what happens then). Before the window is shown the work runs
     // at once. Answers what the work answers; an error of the work is raised again here.
     template <typename Travail>
     static auto AttendreSurFil(QWidget *fenetre, Travail &&travail) -> std::invoke_result_t<Travail &>
@@ -125,7 +125,7 @@ public:
         QPointer<QWidget> mFenetre;
         QString mTexte;
     };
-    // True while a wait is under way on the window's thread, whichever window it is for.
+    // True while a wait is under way on the window's thread, whichever window it is for, the start-up's included.
     static bool AttenteEnCours();
     // While the program ends (a signal, the session's end) and closes its windows, no window keeps its close for
     // the outcome of the work in hand: the close waits for that work to commit or roll back. On the window's thread.
