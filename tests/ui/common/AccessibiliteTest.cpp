@@ -9,6 +9,7 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/NomsAccessibles.h"
+#include "ui/common/DialoguesQt.h"
 #include "ui/common/accessibilite/AccessibiliteChamps.h"
 #include "ui/common/accessibilite/AccessibiliteMenus.h"
 #include "ui/common/apparence/ChoixAbrege.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
@@ -525,7 +527,10 @@ void NoterActivations(QAccessibleEvent *evenement)
     QObject *objet = evenement->object();
     for (QAccessibleInterface *i = interface; !objet && i; i = i->parent())
         objet = i->object();
-    const QString nom = objet ? objet->objectName() : u"(aucun)"_s;
+    // An object without a name (a message box, its button) by its class.
+    const QString nom = !objet          ? u"(aucun)"_s
+        : objet->objectName().isEmpty() ? QString::fromLatin1(objet->metaObject()->className())
+                                        : objet->objectName();
     if (evenement->type() == QAccessible::Focus)
         gActivations->append(nom + u" focus"_s);
     else if (evenement->type() == QAccessible::StateChanged
@@ -610,6 +615,77 @@ TEST(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
         EXPECT_EQ(QApplication::activeWindow(), &fenetre);
         EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
     }
+
+    QAccessible::installUpdateHandler(nullptr);
+    gActivations = nullptr;
+}
+
+// A message box is said whole as it opens: told active before its button's focus (a reader says an alert's title
+// and text as it is activated, and only the button once focused in a window it takes for inactive), its text in
+// its tree. Once it is closed, the window is told active again and its control focused, and a notification shown
+// before the box is not shown again.
+TEST(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
+{
+    TestSupport::AnnoncesFocus annonces;
+    QStringList suite;
+    gActivations = &suite;
+    QAccessible::installUpdateHandler(&NoterActivations);
+    Accessibilite::Installer();
+
+    QWidget fenetre;
+    fenetre.setObjectName(u"Principale"_s);
+    auto *champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Journal du traitement"_s);
+    ASSERT_TRUE(MontrerActive(fenetre));
+    champ->setFocus(Qt::TabFocusReason);
+    Accessibilite::Annoncer(champ, u"Traitement terminé."_s);
+    const QString texte = u"Le manuel n'a pas pu être ouvert.\n\nAucun lecteur de PDF ne semble installé."_s;
+
+    QStringList ouverture;
+    bool texteDansLaBoite = false;
+    QTimer::singleShot(0, &fenetre, [&] {
+        QWidget *boite = nullptr;
+        const bool active = QTest::qWaitFor([&] {
+            boite = QApplication::activeModalWidget();
+            return boite && QApplication::activeWindow() == boite && suite.contains(u"QPushButton focus"_s);
+        });
+        if (active) {
+            // The reader's questions are answered once the events have gone out.
+            QTest::qWait(50);
+            ouverture = suite;
+            for (QLabel *libelle : boite->findChildren<QLabel *>()) {
+                QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(libelle);
+                texteDansLaBoite = texteDansLaBoite
+                    || (interface && interface->text(QAccessible::Name) == texte && libelle->isVisible());
+            }
+        }
+        suite.clear();
+        annonces.Effacer();
+        if (boite)
+            QTest::keyClick(boite, Qt::Key_Return);
+    });
+    DialoguesQt().Message(&fenetre, texte);
+
+    // Opening: the box's last activation told is an active one, and its button's focus comes after it, once.
+    const qsizetype activation = ouverture.lastIndexOf(u"QMessageBox active 1"_s);
+    EXPECT_GE(activation, 0) << ouverture.join(u", "_s).toStdString();
+    EXPECT_LT(ouverture.lastIndexOf(u"QMessageBox active 0"_s), activation)
+        << ouverture.join(u", "_s).toStdString();
+    EXPECT_EQ(ouverture.count(u"QPushButton focus"_s), 1) << ouverture.join(u", "_s).toStdString();
+    EXPECT_GT(ouverture.indexOf(u"QPushButton focus"_s), activation) << ouverture.join(u", "_s).toStdString();
+    EXPECT_TRUE(texteDansLaBoite);
+
+    // Closing: the window active again, its control said once after it, the notification not shown again.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const qsizetype active = suite.lastIndexOf(u"Principale active 1"_s);
+        return active >= 0 && suite.indexOf(u"Champ focus"_s, active) > active;
+    })) << suite.join(u", "_s).toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
+    EXPECT_LT(suite.lastIndexOf(u"Principale active 0"_s), suite.lastIndexOf(u"Principale active 1"_s))
+        << suite.join(u", "_s).toStdString();
+    QStringList apparitions = annonces.Changements();
+    apparitions.removeIf([](const QString &c) { return !c.contains(u" apparition: "_s); });
+    EXPECT_TRUE(apparitions.isEmpty()) << apparitions.join(u", "_s).toStdString();
 
     QAccessible::installUpdateHandler(nullptr);
     gActivations = nullptr;
