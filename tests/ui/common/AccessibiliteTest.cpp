@@ -637,55 +637,69 @@ TEST(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
     auto *champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Journal du traitement"_s);
     ASSERT_TRUE(MontrerActive(fenetre));
     champ->setFocus(Qt::TabFocusReason);
-    Accessibilite::Annoncer(champ, u"Traitement terminé."_s);
     const QString texte = u"Le manuel n'a pas pu être ouvert.\n\nAucun lecteur de PDF ne semble installé."_s;
 
-    QStringList ouverture;
-    bool texteDansLaBoite = false;
-    QTimer::singleShot(0, &fenetre, [&] {
-        QWidget *boite = nullptr;
-        const bool active = QTest::qWaitFor([&] {
-            boite = QApplication::activeModalWidget();
-            return boite && QApplication::activeWindow() == boite && suite.contains(u"QPushButton focus"_s);
-        });
-        if (active) {
-            // The reader's questions are answered once the events have gone out.
-            QTest::qWait(50);
-            ouverture = suite;
-            for (QLabel *libelle : boite->findChildren<QLabel *>()) {
-                QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(libelle);
-                texteDansLaBoite = texteDansLaBoite
-                    || (interface && interface->text(QAccessible::Name) == texte && libelle->isVisible());
-            }
-        }
+    // The plain message, and the question whose button is the same, its explanation below.
+    for (const bool question : {false, true}) {
+        SCOPED_TRACE(question ? "Demander" : "Message");
+        Accessibilite::Annoncer(champ, u"Traitement terminé."_s);
         suite.clear();
-        annonces.Effacer();
-        if (boite)
-            QTest::keyClick(boite, Qt::Key_Return);
-    });
-    DialoguesQt().Message(&fenetre, texte);
+        QStringList ouverture;
+        bool texteDansLaBoite = false;
+        QTimer::singleShot(0, &fenetre, [&] {
+            QWidget *boite = nullptr;
+            const bool active = QTest::qWaitFor([&] {
+                boite = QApplication::activeModalWidget();
+                return boite && QApplication::activeWindow() == boite
+                    && suite.contains(u"QPushButton focus"_s);
+            });
+            if (active) {
+                // The reader's questions are answered once the events have gone out.
+                QTest::qWait(50);
+                ouverture = suite;
+                for (QLabel *libelle : boite->findChildren<QLabel *>()) {
+                    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(libelle);
+                    texteDansLaBoite = texteDansLaBoite
+                        || (interface && interface->text(QAccessible::Name) == texte && libelle->isVisible());
+                }
+            }
+            suite.clear();
+            annonces.Effacer();
+            if (boite)
+                QTest::keyClick(boite, Qt::Key_Return);
+        });
+        if (question) {
+            Dialogues::MessageDialogue dialogue;
+            dialogue.Message = texte;
+            dialogue.Explication = u"Réinstallez Quillmare."_s;
+            DialoguesQt().Demander(&fenetre, dialogue);
+        } else {
+            DialoguesQt().Message(&fenetre, texte);
+        }
 
-    // Opening: the box's last activation told is an active one, and its button's focus comes after it, once.
-    const qsizetype activation = ouverture.lastIndexOf(u"QMessageBox active 1"_s);
-    EXPECT_GE(activation, 0) << ouverture.join(u", "_s).toStdString();
-    EXPECT_LT(ouverture.lastIndexOf(u"QMessageBox active 0"_s), activation)
-        << ouverture.join(u", "_s).toStdString();
-    EXPECT_EQ(ouverture.count(u"QPushButton focus"_s), 1) << ouverture.join(u", "_s).toStdString();
-    EXPECT_GT(ouverture.indexOf(u"QPushButton focus"_s), activation) << ouverture.join(u", "_s).toStdString();
-    EXPECT_TRUE(texteDansLaBoite);
+        // Opening: the box's last activation told is an active one, and its button's focus comes after it, once.
+        const qsizetype activation = ouverture.lastIndexOf(u"QMessageBox active 1"_s);
+        EXPECT_GE(activation, 0) << ouverture.join(u", "_s).toStdString();
+        EXPECT_LT(ouverture.lastIndexOf(u"QMessageBox active 0"_s), activation)
+            << ouverture.join(u", "_s).toStdString();
+        EXPECT_EQ(ouverture.count(u"QPushButton focus"_s), 1) << ouverture.join(u", "_s).toStdString();
+        EXPECT_GT(ouverture.indexOf(u"QPushButton focus"_s), activation)
+            << ouverture.join(u", "_s).toStdString();
+        EXPECT_TRUE(texteDansLaBoite);
 
-    // Closing: the window active again, its control said once after it, the notification not shown again.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const qsizetype active = suite.lastIndexOf(u"Principale active 1"_s);
-        return active >= 0 && suite.indexOf(u"Champ focus"_s, active) > active;
-    })) << suite.join(u", "_s).toStdString();
-    QTest::qWait(300);
-    EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
-    EXPECT_LT(suite.lastIndexOf(u"Principale active 0"_s), suite.lastIndexOf(u"Principale active 1"_s))
-        << suite.join(u", "_s).toStdString();
-    QStringList apparitions = annonces.Changements();
-    apparitions.removeIf([](const QString &c) { return !c.contains(u" apparition: "_s); });
-    EXPECT_TRUE(apparitions.isEmpty()) << apparitions.join(u", "_s).toStdString();
+        // Closing: the window active again, its control said once after it, the notification not shown again.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const qsizetype active = suite.lastIndexOf(u"Principale active 1"_s);
+            return active >= 0 && suite.indexOf(u"Champ focus"_s, active) > active;
+        })) << suite.join(u", "_s).toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
+        EXPECT_LT(suite.lastIndexOf(u"Principale active 0"_s), suite.lastIndexOf(u"Principale active 1"_s))
+            << suite.join(u", "_s).toStdString();
+        QStringList apparitions = annonces.Changements();
+        apparitions.removeIf([](const QString &c) { return !c.contains(u" apparition: "_s); });
+        EXPECT_TRUE(apparitions.isEmpty()) << apparitions.join(u", "_s).toStdString();
+    }
 
     QAccessible::installUpdateHandler(nullptr);
     gActivations = nullptr;
