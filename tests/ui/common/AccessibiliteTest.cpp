@@ -540,23 +540,38 @@ void NoterActivations(QAccessibleEvent *evenement)
 
 } // namespace
 
+// A window shown active, its field focused, and the activations and focuses told of from then on, in order.
+class AccessibiliteFenetres : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gActivations = &suite;
+        QAccessible::installUpdateHandler(&NoterActivations);
+        Accessibilite::Installer();
+        fenetre.setObjectName(u"Principale"_s);
+        champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Relevé"_s);
+        ASSERT_TRUE(MontrerActive(fenetre));
+        champ->setFocus(Qt::TabFocusReason);
+    }
+    void TearDown() override
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        gActivations = nullptr;
+    }
+
+    TestSupport::AnnoncesFocus annonces;
+    QStringList suite;
+    QWidget fenetre;
+    QLineEdit *champ = nullptr;
+};
+
 // A window the focus comes back to as a dialog of its own closes is told active, then its focused control, also
 // after a menu opened and closed by Escape: the toolkit tells the window deactivated as the window system's focus
 // reaches it, before the program has made it its active window, and then nothing more; with a pop-up still open,
 // the program does not even make it its active window. The control's focus is told once, after the activation.
-TEST(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
+TEST_F(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
 {
-    TestSupport::AnnoncesFocus annonces;
-    QStringList suite;
-    gActivations = &suite;
-    QAccessible::installUpdateHandler(&NoterActivations);
-    Accessibilite::Installer();
-
-    QWidget fenetre;
-    fenetre.setObjectName(u"Principale"_s);
-    auto *champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Relevé"_s);
-    ASSERT_TRUE(MontrerActive(fenetre));
-    champ->setFocus(Qt::TabFocusReason);
 
     // Checks that the window's last activation told is an active one, its control's focus told after it.
     const auto verifier = [&](const char *quoi) {
@@ -615,28 +630,14 @@ TEST(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
         EXPECT_EQ(QApplication::activeWindow(), &fenetre);
         EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
     }
-
-    QAccessible::installUpdateHandler(nullptr);
-    gActivations = nullptr;
 }
 
 // A message box is said whole as it opens: told active before its button's focus (a reader says an alert's title
 // and text as it is activated, and only the button once focused in a window it takes for inactive), its text in
 // its tree. Once it is closed, the window is told active again and its control focused, and a notification shown
 // before the box is not shown again.
-TEST(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
+TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
 {
-    TestSupport::AnnoncesFocus annonces;
-    QStringList suite;
-    gActivations = &suite;
-    QAccessible::installUpdateHandler(&NoterActivations);
-    Accessibilite::Installer();
-
-    QWidget fenetre;
-    fenetre.setObjectName(u"Principale"_s);
-    auto *champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Journal du traitement"_s);
-    ASSERT_TRUE(MontrerActive(fenetre));
-    champ->setFocus(Qt::TabFocusReason);
     const QString texte = u"Le manuel n'a pas pu être ouvert.\n\nAucun lecteur de PDF ne semble installé."_s;
 
     // The plain message, and the question whose button is the same, its explanation below.
@@ -700,9 +701,6 @@ TEST(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
         apparitions.removeIf([](const QString &c) { return !c.contains(u" apparition: "_s); });
         EXPECT_TRUE(apparitions.isEmpty()) << apparitions.join(u", "_s).toStdString();
     }
-
-    QAccessible::installUpdateHandler(nullptr);
-    gActivations = nullptr;
 }
 
 // What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays
