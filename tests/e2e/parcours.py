@@ -45,8 +45,10 @@ ATTENTE = 60.0  # seconds; generous for the sanitizer build
 CALME_FOCUS = 2.5
 MOT_DE_PASSE = "Secret-E2E-2024"
 OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext", "orca", "openbox"]
-# A long run, said ended by the screen reader within this delay of the batch's storing (seconds).
-DELAI_FIN_DITE = 5.0
+# A long run, said ended by the screen reader within this delay of the batch's storing (seconds), on a machine
+# loaded by two busy processes per processor, where the program and the reader each get about a third of a
+# processor: 3.5 to 4.5 s measured there.
+DELAI_FIN_DITE = 10.0
 NB_OPERATIONS_LONG = 600000
 
 # The statement tests/fixtures/pipeline_releve.ofx (pipeline_releve.qif's twin, one label written with "&amp;"),
