@@ -47,7 +47,7 @@ MOT_DE_PASSE = "Secret-E2E-2024"
 OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext", "orca", "openbox"]
 # A long run, said ended by the screen reader within this delay of the batch's storing (seconds), on a machine
 # loaded by two busy processes per processor, where the program and the reader each get about a third of a
-# processor: 3.5 to 4.5 s measured there.
+# processor: 3.3 to 4.7 s measured there.
 DELAI_FIN_DITE = 10.0
 NB_OPERATIONS_LONG = 600000
 
@@ -1224,8 +1224,8 @@ class Parcours:
 
     def apercu_long(self, principale):
         """In the preview of the long run, each move says the new row, the fields of its own line: PageDown three
-        times from the first line (each further on), Ctrl+End (the last line), Up (the one before), Ctrl+Home (the
-        first)."""
+        times from the first line (each further on), Ctrl+End (the last line), Up (the one before), PageDown (the last
+        again), Ctrl+Home (the first)."""
         lot = self.sql("SELECT MAX(id) FROM lot_traitement")
         total = int(self.sql("SELECT COUNT(*) FROM ecriture_lot WHERE lot_id = %s" % lot) or "0")
         if total == 0:
@@ -1267,6 +1267,7 @@ class Parcours:
             ligne = suivante
         rangee("aperçu, Ctrl+Fin", "ctrl+End", total - 1)
         rangee("aperçu, Haut à la fin", "Up", total - 2)
+        rangee("aperçu, Page suivante jusqu'à la dernière ligne", "Next", total - 1)
         rangee("aperçu, Ctrl+Début", "ctrl+Home", 0)
 
     def traitement(self, principale, lots=1):
