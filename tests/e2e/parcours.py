@@ -5,11 +5,13 @@ First start in an empty home folder -> first-run wizard (client file and journal
 through the "Bases" menu: one Return back on the choice page does not quit, and the journal is created again from
 "Créer un journal" -> a keyword rule typed as the rules window opens and added by Enter in its account field,
 through the "Bases" menu -> an OFX statement processed, from the choice page by Return alone ->
-the clipboard text checked byte for byte -> the XLSX export read with openpyxl -> the preview saved as PDF and read
+the clipboard text checked byte for byte -> F1 with no program to open the manual: its message box said whole, then
+the run's log, the run's end not said again -> the XLSX export read with openpyxl -> the preview saved as PDF and read
 with pdftotext -> "Nouveau traitement": Return there opens the file dialog and never quits, and the statement is
 processed again by Return alone -> quit: the entries are handed to the desktop's clipboard manager
 (gestionnaire_presse_papiers.py stands in for it) and still on the clipboard after the program has ended -> restart:
-both batches are still stored -> an administration password applied by Enter in the settings -> Return held 2 s
+both batches are still stored -> an administration password applied by Enter in the settings -> a run of 600,000
+operations with two busy processes per processor, its end said -> Return held 2 s
 after a rule and after "Tout supprimer": its repeats act on nothing. No update site is set: the log has no update
 line.
 
@@ -43,9 +45,11 @@ ATTENTE = 60.0  # seconds; generous for the sanitizer build
 CALME_FOCUS = 2.5
 MOT_DE_PASSE = "Secret-E2E-2024"
 OUTILS = ["xvfb-run", "xdotool", "xclip", "sqlite3", "pdftotext", "orca", "openbox"]
-# A long run, said ended by the screen reader within this delay of the batch's storing (seconds).
-DELAI_FIN_DITE = 5.0
-NB_OPERATIONS_LONG = 500000
+# A long run, said ended by the screen reader within this delay of the batch's storing (seconds), on a machine
+# loaded by two busy processes per processor, where the program and the reader each get about a third of a
+# processor: 3.3 to 4.7 s measured there.
+DELAI_FIN_DITE = 10.0
+NB_OPERATIONS_LONG = 600000
 
 # The statement tests/fixtures/pipeline_releve.ofx (pipeline_releve.qif's twin, one label written with "&amp;"),
 # journal "BQ" on account 512100, with one rule LOYER -> 613200: the clipboard text is the entry lines, TAB between
@@ -515,6 +519,30 @@ class Parcours:
                 quoi, "un seul changement de focus, sur" if un_seul else "le focus, après des contrôles nommés, sur",
                 nom or "un contrôle nommé", ", ".join(decrits) if decrits else "aucun"))
 
+    # The programs that open a file with the desktop's choice of application.
+    OUVREURS = ("xdg-open", "gio", "gnome-open", "gvfs-open", "kde-open", "kde-open5", "kfmclient", "mate-open",
+                "exo-open", "open")
+
+    def chemin_sans_ouvreur(self):
+        """The search path of the walk's program, without a program that opens files (as on a workstation with no
+        PDF reader, where opening the manual fails): the folders of PATH that hold none, and a folder of the walk
+        with links to every other program of the folders that hold one."""
+        dossiers = [d for d in os.environ.get("PATH", os.defpath).split(os.pathsep) if d]
+        avec = [d for d in dossiers if any(os.path.exists(os.path.join(d, o)) for o in self.OUVREURS)]
+        if not avec:
+            return os.pathsep.join(dossiers)
+        liens = os.path.join(self.racine, "programmes")
+        if not os.path.isdir(liens):
+            os.makedirs(liens)
+            for dossier in reversed(avec):
+                for nom in os.listdir(dossier):
+                    if nom not in self.OUVREURS:
+                        cible = os.path.join(liens, nom)
+                        if os.path.lexists(cible):
+                            os.remove(cible)
+                        os.symlink(os.path.join(dossier, nom), cible)
+        return os.pathsep.join(d if d not in avec else liens for d in dossiers if d not in avec[1:])
+
     def lancer(self):
         env = dict(os.environ)
         env["HOME"] = self.home
@@ -522,6 +550,7 @@ class Parcours:
         # The toolkit speaks to the accessibility bus as soon as it starts, as with a screen reader running.
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["LC_ALL"] = "C.UTF-8"
+        env["PATH"] = self.chemin_sans_ouvreur()
         for variable in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QT_STYLE_OVERRIDE"):
             env.pop(variable, None)
         if "ASAN_OPTIONS" in env:
@@ -1115,9 +1144,23 @@ class Parcours:
                 f.write("D%02d/%02d/2024\nT%s%d,%02d\nP%s %d\n^\n" % (
                     jour, mois, "-" if i % 3 else "", montant // 100, montant % 100, libelles[i % len(libelles)], i))
 
+    def charger_machine(self):
+        """Starts two busy processes per processor, as a loaded office machine has; answers them, for
+        decharger_machine."""
+        return [subprocess.Popen(["yes"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                for _ in range(2 * len(os.sched_getaffinity(0)))]
+
+    @staticmethod
+    def decharger_machine(charge):
+        for processus in charge:
+            processus.kill()
+        for processus in charge:
+            processus.wait()
+
     def traitement_long(self, principale):
-        """A run of NB_OPERATIONS_LONG operations on "SARL Test E2E": the screen reader says it ended, with its
-        outcome, within DELAI_FIN_DITE seconds of the batch's storing, and does not say it ended before."""
+        """A run of NB_OPERATIONS_LONG operations on "SARL Test E2E", on a machine loaded by two busy processes per
+        processor from its start to its end said: the screen reader says it ended, with its outcome, within
+        DELAI_FIN_DITE seconds of the batch's storing, and does not say it ended before."""
         releve = os.path.join(self.sorties, "releve_long.qif")
         self.ecrire_releve_long(releve)
         lots = int(self.sql("SELECT COUNT(*) FROM lot_traitement") or "0")
@@ -1141,6 +1184,14 @@ class Parcours:
             self.echouer("le relevé long n'est pas prêt à traiter")
         self.touches("Return")
         time.sleep(2)
+        charge = self.charger_machine()
+        try:
+            self.traitement_long_charge(lots)
+        finally:
+            self.decharger_machine(charge)
+
+    def traitement_long_charge(self, lots):
+        """The long run started from its options page and its end said, the machine loaded."""
         marque = self.marque_paroles()
         fin = time.monotonic() + ATTENTE * 3
 
@@ -1162,8 +1213,8 @@ class Parcours:
                                     lambda t: "Traitement terminé" in t and "Lot équilibré" in t)
         if dite is None:
             return
-        print("Traitement long : %d opérations, fin dite %.1f s après l'enregistrement du lot : %s"
-              % (NB_OPERATIONS_LONG, dite[0] - enregistre, dite[1]), file=sys.stderr)
+        print("Traitement long : %d opérations, charge %.0f, fin dite %.1f s après l'enregistrement du lot : %s"
+              % (NB_OPERATIONS_LONG, os.getloadavg()[0], dite[0] - enregistre, dite[1]), file=sys.stderr)
         if dite[0] > enregistre + DELAI_FIN_DITE:
             self.ecarts_focus.append("lecteur d'écran : fin du traitement long dite %.1f s après l'enregistrement "
                                      "du lot (au plus %.0f s)" % (dite[0] - enregistre, DELAI_FIN_DITE))
@@ -1173,8 +1224,8 @@ class Parcours:
 
     def apercu_long(self, principale):
         """In the preview of the long run, each move says the new row, the fields of its own line: PageDown three
-        times from the first line (each further on), Ctrl+End (the last line), Up (the one before), Ctrl+Home (the
-        first)."""
+        times from the first line (each further on), Ctrl+End (the last line), Up (the one before), PageDown (the last
+        again), Ctrl+Home (the first)."""
         lot = self.sql("SELECT MAX(id) FROM lot_traitement")
         total = int(self.sql("SELECT COUNT(*) FROM ecriture_lot WHERE lot_id = %s" % lot) or "0")
         if total == 0:
@@ -1216,6 +1267,7 @@ class Parcours:
             ligne = suivante
         rangee("aperçu, Ctrl+Fin", "ctrl+End", total - 1)
         rangee("aperçu, Haut à la fin", "Up", total - 2)
+        rangee("aperçu, Page suivante jusqu'à la dernière ligne", "Next", total - 1)
         rangee("aperçu, Ctrl+Début", "ctrl+Home", 0)
 
     def traitement(self, principale, lots=1):
@@ -1255,6 +1307,34 @@ class Parcours:
         lignes = self.sql("SELECT COUNT(*) FROM ecriture_lot")
         if lignes != str(10 * lots):
             self.echouer("lignes d'écriture enregistrées : %r au lieu de %d" % (lignes, 10 * lots))
+
+    def manuel_sans_lecteur_pdf(self, principale):
+        """F1 on the run's log, no program on this machine to open a PDF (the walk's program has no launcher on its
+        path): the message box is said whole as it opens, its text then its button; once it is closed by Return,
+        the log that has the focus is said, and the run's end, said before, is not said again."""
+        manuel = os.path.join(self.app, "Quillmare - Manuel utilisateur.pdf")
+        if not os.path.exists(manuel):
+            with open(manuel, "wb") as f:
+                f.write(b"%PDF-1.4\n%%EOF\n")
+        self.focaliser(principale)
+        self.attendre_lecteur()
+        avant = self.fenetres("^Quillmare$")
+        marque = self.marque_paroles()
+        self.touches("F1")
+        boite = self.fenetre("^Quillmare$", nouvelle_que=avant)
+        self.attendre_parole("boîte du manuel sans lecteur de PDF, son texte puis son bouton", marque,
+                             lambda t: re.search("Le manuel n'a pas pu être ouvert.*Aucun lecteur de PDF ne semble "
+                                                 "installé.*OK", t, re.S) is not None, delai=15)
+        self.attendre_lecteur()
+        marque = self.marque_paroles()
+        self.touches("Return")
+        self.attendre_fermeture(boite, "^Quillmare$")
+        self.focaliser(principale)
+        self.attendre_parole("focus après la boîte du manuel", marque, lambda t: "Journal du traitement" in t,
+                             delai=15)
+        self.compter_paroles("fin du traitement redite après la boîte du manuel", marque,
+                             lambda t: "Traitement terminé" in t, attendu=0)
+        self.marquer_focus()
 
     def retour_sans_sortie(self, quoi):
         """Return on the choice page after "Nouveau traitement": the focus is on "Parcourir…", so the file dialog
@@ -1387,6 +1467,8 @@ class Parcours:
         self.regle(principale)
         self.etape = "traitement du relevé et presse-papiers"
         self.traitement(principale)
+        self.etape = "manuel (F1) sans lecteur de PDF"
+        self.manuel_sans_lecteur_pdf(principale)
         self.etape = "export Excel"
         self.export_excel(principale)
         self.etape = "aperçu et PDF"

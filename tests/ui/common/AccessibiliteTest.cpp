@@ -9,6 +9,7 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/NomsAccessibles.h"
+#include "ui/common/DialoguesQt.h"
 #include "ui/common/accessibilite/AccessibiliteChamps.h"
 #include "ui/common/accessibilite/AccessibiliteMenus.h"
 #include "ui/common/apparence/ChoixAbrege.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
@@ -525,7 +527,10 @@ void NoterActivations(QAccessibleEvent *evenement)
     QObject *objet = evenement->object();
     for (QAccessibleInterface *i = interface; !objet && i; i = i->parent())
         objet = i->object();
-    const QString nom = objet ? objet->objectName() : u"(aucun)"_s;
+    // An object without a name (a message box, its button) by its class.
+    const QString nom = !objet          ? u"(aucun)"_s
+        : objet->objectName().isEmpty() ? QString::fromLatin1(objet->metaObject()->className())
+                                        : objet->objectName();
     if (evenement->type() == QAccessible::Focus)
         gActivations->append(nom + u" focus"_s);
     else if (evenement->type() == QAccessible::StateChanged
@@ -535,23 +540,38 @@ void NoterActivations(QAccessibleEvent *evenement)
 
 } // namespace
 
+// A window shown active, its field focused, and the activations and focuses told of from then on, in order.
+class AccessibiliteFenetres : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gActivations = &suite;
+        QAccessible::installUpdateHandler(&NoterActivations);
+        Accessibilite::Installer();
+        fenetre.setObjectName(u"Principale"_s);
+        champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Relevé"_s);
+        ASSERT_TRUE(MontrerActive(fenetre));
+        champ->setFocus(Qt::TabFocusReason);
+    }
+    void TearDown() override
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        gActivations = nullptr;
+    }
+
+    TestSupport::AnnoncesFocus annonces;
+    QStringList suite;
+    QWidget fenetre;
+    QLineEdit *champ = nullptr;
+};
+
 // A window the focus comes back to as a dialog of its own closes is told active, then its focused control, also
 // after a menu opened and closed by Escape: the toolkit tells the window deactivated as the window system's focus
 // reaches it, before the program has made it its active window, and then nothing more; with a pop-up still open,
 // the program does not even make it its active window. The control's focus is told once, after the activation.
-TEST(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
+TEST_F(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
 {
-    TestSupport::AnnoncesFocus annonces;
-    QStringList suite;
-    gActivations = &suite;
-    QAccessible::installUpdateHandler(&NoterActivations);
-    Accessibilite::Installer();
-
-    QWidget fenetre;
-    fenetre.setObjectName(u"Principale"_s);
-    auto *champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Relevé"_s);
-    ASSERT_TRUE(MontrerActive(fenetre));
-    champ->setFocus(Qt::TabFocusReason);
 
     // Checks that the window's last activation told is an active one, its control's focus told after it.
     const auto verifier = [&](const char *quoi) {
@@ -610,9 +630,77 @@ TEST(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
         EXPECT_EQ(QApplication::activeWindow(), &fenetre);
         EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
     }
+}
 
-    QAccessible::installUpdateHandler(nullptr);
-    gActivations = nullptr;
+// A message box is said whole as it opens: told active before its button's focus (a reader says an alert's title
+// and text as it is activated, and only the button once focused in a window it takes for inactive), its text in
+// its tree. Once it is closed, the window is told active again and its control focused, and a notification shown
+// before the box is not shown again.
+TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
+{
+    const QString texte = u"Le manuel n'a pas pu être ouvert.\n\nAucun lecteur de PDF ne semble installé."_s;
+
+    // The plain message, and the question whose button is the same, its explanation below.
+    for (const bool question : {false, true}) {
+        SCOPED_TRACE(question ? "Demander" : "Message");
+        Accessibilite::Annoncer(champ, u"Traitement terminé."_s);
+        suite.clear();
+        QStringList ouverture;
+        bool texteDansLaBoite = false;
+        QTimer::singleShot(0, &fenetre, [&] {
+            QWidget *boite = nullptr;
+            const bool active = QTest::qWaitFor([&] {
+                boite = QApplication::activeModalWidget();
+                return boite && QApplication::activeWindow() == boite
+                    && suite.contains(u"QPushButton focus"_s);
+            });
+            if (active) {
+                // The reader's questions are answered once the events have gone out.
+                QTest::qWait(50);
+                ouverture = suite;
+                for (QLabel *libelle : boite->findChildren<QLabel *>()) {
+                    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(libelle);
+                    texteDansLaBoite = texteDansLaBoite
+                        || (interface && interface->text(QAccessible::Name) == texte && libelle->isVisible());
+                }
+            }
+            suite.clear();
+            annonces.Effacer();
+            if (boite)
+                QTest::keyClick(boite, Qt::Key_Return);
+        });
+        if (question) {
+            Dialogues::MessageDialogue dialogue;
+            dialogue.Message = texte;
+            dialogue.Explication = u"Réinstallez Quillmare."_s;
+            DialoguesQt().Demander(&fenetre, dialogue);
+        } else {
+            DialoguesQt().Message(&fenetre, texte);
+        }
+
+        // Opening: the box's last activation told is an active one, and its button's focus comes after it, once.
+        const qsizetype activation = ouverture.lastIndexOf(u"QMessageBox active 1"_s);
+        EXPECT_GE(activation, 0) << ouverture.join(u", "_s).toStdString();
+        EXPECT_LT(ouverture.lastIndexOf(u"QMessageBox active 0"_s), activation)
+            << ouverture.join(u", "_s).toStdString();
+        EXPECT_EQ(ouverture.count(u"QPushButton focus"_s), 1) << ouverture.join(u", "_s).toStdString();
+        EXPECT_GT(ouverture.indexOf(u"QPushButton focus"_s), activation)
+            << ouverture.join(u", "_s).toStdString();
+        EXPECT_TRUE(texteDansLaBoite);
+
+        // Closing: the window active again, its control said once after it, the notification not shown again.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const qsizetype active = suite.lastIndexOf(u"Principale active 1"_s);
+            return active >= 0 && suite.indexOf(u"Champ focus"_s, active) > active;
+        })) << suite.join(u", "_s).toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
+        EXPECT_LT(suite.lastIndexOf(u"Principale active 0"_s), suite.lastIndexOf(u"Principale active 1"_s))
+            << suite.join(u", "_s).toStdString();
+        QStringList apparitions = annonces.Changements();
+        apparitions.removeIf([](const QString &c) { return !c.contains(u" apparition: "_s); });
+        EXPECT_TRUE(apparitions.isEmpty()) << apparitions.join(u", "_s).toStdString();
+    }
 }
 
 // What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays

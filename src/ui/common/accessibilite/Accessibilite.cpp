@@ -27,18 +27,44 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// An object that follows one control for the program, a child of the control known by its name: one per
+// control, made with its control's pointer kept, gone with the control.
+template <typename Suivi> class Suivant : public QObject
+{
+public:
+    // The control's own, if it has one.
+    static Suivi *De(QWidget *controle)
+    {
+        return controle->findChild<Suivi *>(Suivi::NomObjet, Qt::FindDirectChildrenOnly);
+    }
+    // The control's own, made if it has none yet.
+    static Suivi *Pour(QWidget *controle)
+    {
+        Suivi *suivi = De(controle);
+        return suivi ? suivi : new Suivi(controle);
+    }
+
+protected:
+    explicit Suivant(QWidget *controle)
+        : QObject(controle)
+        , mControle(controle)
+    {
+        setObjectName(Suivi::NomObjet);
+    }
+
+    QPointer<QWidget> mControle;
+};
+
 // Keeps the description and the name that announcements replaced on a control, and puts them back once the focus
 // has left it: at the next turn of the event loop, after the focus event of the control that took the focus, so
 // that the reader, gone to that control, has read it and does not read it there again later. Ends with the
 // putting back.
-class Restitution : public QObject
+class Restitution : public Suivant<Restitution>
 {
+    friend Suivant;
+
 public:
-    static void Garder(QWidget *controle)
-    {
-        if (!controle->findChild<Restitution *>(NomObjet, Qt::FindDirectChildrenOnly))
-            new Restitution(controle);
-    }
+    static void Garder(QWidget *controle) { Pour(controle); }
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override
@@ -52,12 +78,10 @@ private:
     static constexpr QLatin1StringView NomObjet = "RestitutionAnnonce"_L1;
 
     explicit Restitution(QWidget *controle)
-        : QObject(controle)
-        , mControle(controle)
+        : Suivant(controle)
         , mDescription(controle->accessibleDescription())
         , mNom(controle->accessibleName())
     {
-        setObjectName(NomObjet);
         controle->installEventFilter(this);
     }
 
@@ -74,7 +98,6 @@ private:
         deleteLater();
     }
 
-    QPointer<QWidget> mControle;
     const QString mDescription;
     const QString mNom;
 };
@@ -108,8 +131,10 @@ void NoterTouche()
 // the last one told are kept, and the region is told once, as it then stands, when the interval is over. An
 // announcement ends what is kept: the outcome is the last thing said. A region's change that answers a key
 // (the user moving in the log) is told at once.
-class DebitRegion : public QObject
+class DebitRegion : public Suivant<DebitRegion>
 {
+    friend Suivant;
+
 public:
     static constexpr int IntervalleMs = 500;
 
@@ -119,16 +144,9 @@ public:
         auto *controle = qobject_cast<QWidget *>(objet);
         if (!controle)
             return nullptr;
-        auto *region = controle->findChild<DebitRegion *>(NomObjet, Qt::FindDirectChildrenOnly);
-        if (!region && qobject_cast<QProgressBar *>(controle))
-            region = new DebitRegion(controle);
-        return region;
+        return qobject_cast<QProgressBar *>(controle) ? Pour(controle) : Suivant::De(controle);
     }
-    static void Limiter(QWidget *controle)
-    {
-        if (!controle->findChild<DebitRegion *>(NomObjet, Qt::FindDirectChildrenOnly))
-            new DebitRegion(controle);
-    }
+    static void Limiter(QWidget *controle) { Pour(controle); }
     // Ends every change kept, the next one told at once.
     static void ToutAbandonner()
     {
@@ -179,10 +197,8 @@ private:
     static constexpr QLatin1StringView NomObjet = "DebitRegion"_L1;
 
     explicit DebitRegion(QWidget *controle)
-        : QObject(controle)
-        , mControle(controle)
+        : Suivant(controle)
     {
-        setObjectName(NomObjet);
         mMinuterie.setSingleShot(true);
         connect(&mMinuterie, &QTimer::timeout, this, [this] { Dire(); });
         gRegions.removeAll(nullptr);
@@ -209,7 +225,6 @@ private:
     }
 
     static inline QList<QPointer<DebitRegion>> gRegions;
-    QPointer<QWidget> mControle;
     QElapsedTimer mDernier;
     QTimer mMinuterie;
     bool mValeur = false;
@@ -374,15 +389,17 @@ private:
 // program's windows is, and looked at again each time the active window changes and for a while after, as the
 // window manager acts: activated again whenever the program is left with no active window. It leaves the activation
 // alone while another window of the program (a new dialog, a pop-up) has it, and gives up after that while.
-class RetourActivation : public QObject
+class RetourActivation : public Suivant<RetourActivation>
 {
+    friend Suivant;
+
 public:
     static void Suivre(QWidget *fenetre)
     {
         if (!fenetre || !fenetre->isVisible())
             return;
-        delete fenetre->findChild<RetourActivation *>(NomObjet, Qt::FindDirectChildrenOnly);
-        new RetourActivation(fenetre);
+        delete De(fenetre);
+        Pour(fenetre);
     }
 
 private:
@@ -391,10 +408,8 @@ private:
     static constexpr int DureeSuiviMs = 4000;
 
     explicit RetourActivation(QWidget *fenetre)
-        : QObject(fenetre)
-        , mFenetre(fenetre)
+        : Suivant(fenetre)
     {
-        setObjectName(NomObjet);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Verifier(); });
         for (int delai : {0, 100, 300, 700, 1500, 2500})
             QTimer::singleShot(delai, this, [this] { Verifier(); });
@@ -404,7 +419,7 @@ private:
 
     void Verifier()
     {
-        if (!mFenetre || !mFenetre->isVisible()) {
+        if (!mControle || !mControle->isVisible()) {
             deleteLater();
             return;
         }
@@ -412,12 +427,10 @@ private:
         if (QApplication::activeWindow() || QApplication::activePopupWidget())
             return;
         QWidget *modale = QApplication::activeModalWidget();
-        if (modale && modale != mFenetre)
+        if (modale && modale != mControle)
             return;
-        mFenetre->activateWindow();
+        mControle->activateWindow();
     }
-
-    QPointer<QWidget> mFenetre;
 };
 
 // What the bridge to the accessibility bus last told of a window's activation. The toolkit tells it as its
