@@ -402,10 +402,11 @@ void WndMain::MontrerLectureRegles()
 {
     if (mPageCourante != 1 || !mLectureRegles->EnCours())
         return;
-    // The run held for its rules is said where the focus is.
+    // The run held for its rules is said where the focus is, as the read's own notice: the read's wait does not
+    // replace it with its plain "Lecture en cours…" half a second on, and it goes once the read answers.
     const QString dire = mPageOptions->MontrerLectureRegles(mLectureRegles->Erreur(), mLancementDemande);
-    if (QWidget *focus = QApplication::focusWidget(); !dire.isEmpty() && focus && focus->window() == this)
-        Accessibilite::Annoncer(focus, dire);
+    if (!dire.isEmpty())
+        mLectureRegles->DireAttente(dire);
 }
 
 void WndMain::CompterOperations(FormatReleve::Formats format)
