@@ -9,6 +9,7 @@
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/Canevas.h"
+#include "ui/main/ExecutionTraitement.h"
 #include "ui/main/LargeurLegende.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
@@ -49,14 +50,11 @@ constexpr int PanneauGauche = 16;
 
 WndMain::WndMain()
     : mLecture(std::make_unique<TacheFond>(this))
-    , mExport(std::make_unique<TacheFond>(this))
-    , mApercu(std::make_unique<TacheFond>(this))
     , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
     , mLectureJournaux(std::make_unique<LectureSansAttente>(this))
     , mLectureRegles(std::make_unique<LectureSansAttente>(this))
     , mLectureParametre(std::make_unique<LectureSansAttente>(this))
     , mLectureOptions(std::make_unique<LectureSansAttente>(this))
-    , mLectureTraitement(std::make_unique<LectureSansAttente>(this))
 {
     _Layout();
     CreateControls();
@@ -84,10 +82,8 @@ WndMain::~WndMain()
 {
     // The window's own part is gone before the base widget hides it, which moves the focus once more.
     disconnect(mSuiviFocus);
-    AttendreFil();
+    mExecution.reset();
     mLecture->Abandonner();
-    mExport->Abandonner();
-    mApercu->Abandonner();
 }
 
 void WndMain::_Layout()
@@ -189,10 +185,7 @@ void WndMain::_CreateControls0()
 
 void WndMain::_CreateControls1()
 {
-    connect(mPageDeroulement, &PageDeroulement::CopieDemandee, this, [this] { CopierANouveau(); });
-    connect(mPageDeroulement, &PageDeroulement::ExportDemande, this, [this] { ExporterExcel(); });
-    connect(mPageDeroulement, &PageDeroulement::ApercuPdfDemande, this, [this] { OuvrirApercuPdf(); });
-    connect(mPageDeroulement, &PageDeroulement::AideImportDemandee, this, [this] { OuvrirAideImport(); });
+    RelierExecution();
 
     BoutonBases = CreerBouton(u"BoutonBases"_s, QRect(16, 634, 140, 34), true, false, true, u"Bases"_s);
     connect(BoutonBases, &QPushButton::clicked, this, [this] { AllerA(3); });

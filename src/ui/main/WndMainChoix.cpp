@@ -19,6 +19,7 @@
 #include "ui/common/attente/ReponseFenetre.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/DossierReleves.h"
+#include "ui/main/ExecutionTraitement.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
@@ -477,18 +478,9 @@ bool WndMain::LectureEnCours() const
     return mLecture->EnCours();
 }
 
-void WndMain::Occuper(QPushButton *bouton)
-{
-    // Disabled with the focus, the button would hand it to the next control and take it back at the end, each
-    // move announced by a screen reader: a focused button stays enabled, and its handler ignores a press while
-    // its work runs.
-    if (!bouton->hasFocus())
-        bouton->setEnabled(false);
-}
-
 void WndMain::MettreAJourCurseur()
 {
-    if (mLecture->EnCours() || mExport->EnCours() || mApercu->EnCours())
+    if (mLecture->EnCours() || mExecution->ExportEnCours() || mExecution->ApercuEnCours())
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();

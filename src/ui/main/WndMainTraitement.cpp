@@ -1,129 +1,64 @@
-// Processing run of the main window: the worker and its polling, the on-screen log, the preview, the totals and
-// the four outputs of a finished run.
-#include "outputs/ApercuEcritures.h"
-#include "outputs/ExportEcritures.h"
-#include "outputs/ExportFichiers.h"
-#include "outputs/ExportXlsx.h"
-#include "outputs/RapportPdf.h"
-#include "platform/OutilsDonnees.h"
-#include "platform/OuvreurSysteme.h"
-#include "processing/ConversionService.h"
-#include "records/Erreurs.h"
-#include "storage/Environnement.h"
-#include "storage/Logger.h"
-#include "storage/ParametreRepository.h"
-#include "ui/common/Dialogues.h"
-#include "ui/common/FabriqueFenetres.h"
+// The main window's side of a statement's run (ExecutionTraitement): what the frame shows of it, and the run page
+// readied while the window waits.
 #include "ui/common/accessibilite/Accessibilite.h"
-#include "ui/common/attente/LectureSansAttente.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/main/ExecutionTraitement.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
 
-#include <QCheckBox>
-#include <QClipboard>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QScopedValueRollback>
-#include <QThread>
 #include <QTimer>
-#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-std::function<std::unique_ptr<ConversionService>()> &FabriqueService()
+void WndMain::RelierExecution()
 {
-    static std::function<std::unique_ptr<ConversionService>()> fabrique;
-    return fabrique;
-}
-
-std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> &
-FabriqueEcritureXlsx()
-{
-    static std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture;
-    return ecriture;
-}
-
-std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> EcritureXlsx()
-{
-    if (const auto &ecriture = FabriqueEcritureXlsx())
-        return ecriture;
-    return &ExportXlsx::EcrireXlsx;
-}
-
-std::unique_ptr<ConversionService> NouveauService()
-{
-    if (const auto &fabrique = FabriqueService())
-        return fabrique();
-    return std::make_unique<ConversionService>(Environnement::Base, Environnement::Journal);
-}
-
-// The text the step line shows while a run's save commits: the save's commit tells nothing until it is done, for
-// seconds behind a busy disk, so meanwhile the bar shows its busy display (a text shown, not logged).
-const QString kTexteValidation = u"Enregistrement du lot…"_s;
-
-} // namespace
-
-void WndMain::RemplacerFabriqueService(std::function<std::unique_ptr<ConversionService>()> fabrique)
-{
-    FabriqueService() = std::move(fabrique);
-}
-
-void WndMain::RemplacerEcritureXlsx(
-    std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture)
-{
-    FabriqueEcritureXlsx() = std::move(ecriture);
+    mExecution = std::make_unique<ExecutionTraitement>(
+        this, mPageDeroulement, [this] { return mPageCourante == 2; },
+        [this] {
+            return ExecutionTraitement::Choix {mPageChoix->DossierChoisi(), mPageChoix->JournalChoisi(),
+                mPageChoix->Fichier(), mPageOptions->Ventiler(), mPageOptions->SansCentralisation()};
+        });
+    ExecutionTraitement *execution = mExecution.get();
+    connect(execution, &ExecutionTraitement::SuivantActif, this,
+        [this](bool actif) { BoutonSuivant->setEnabled(actif); });
+    connect(execution, &ExecutionTraitement::QuitterActif, this,
+        [this](bool actif) { BoutonQuitter->setEnabled(actif); });
+    connect(execution, &ExecutionTraitement::TitreChange, TitrePage, &QLabel::setText);
+    connect(execution, &ExecutionTraitement::SousTitreChange, SousTitre, &QLabel::setText);
+    connect(execution, &ExecutionTraitement::Termine, this, [this] { MettreAJourEtat(); });
+    connect(execution, &ExecutionTraitement::Annonce, this,
+        [this](const QString &texte) { Accessibilite::Annoncer(PorteurAnnonce(), texte); });
+    connect(execution, &ExecutionTraitement::TravauxChanges, this, [this] { MettreAJourCurseur(); });
+    connect(execution, &ExecutionTraitement::FenetreFermee, this,
+        [this](QWidget *depuis) { PlacerFocusApres(depuis); });
+    // Queued: the run's outcome is shown and said first.
+    connect(execution, &ExecutionTraitement::FermetureDue, this, &QWidget::close, Qt::QueuedConnection);
+    connect(mPageDeroulement, &PageDeroulement::CopieDemandee, execution, &ExecutionTraitement::Copier);
+    connect(
+        mPageDeroulement, &PageDeroulement::ExportDemande, execution, &ExecutionTraitement::ExporterExcel);
+    connect(mPageDeroulement, &PageDeroulement::ApercuPdfDemande, execution,
+        &ExecutionTraitement::OuvrirApercuPdf);
+    connect(mPageDeroulement, &PageDeroulement::AideImportDemandee, execution,
+        &ExecutionTraitement::OuvrirAideImport);
 }
 
 bool WndMain::TraitementEnCours() const
 {
-    return mTraitement && !mTraitement->Fini.load(std::memory_order_acquire);
+    return mExecution->EnCours();
 }
 
-ConversionService *WndMain::Service() const
+bool WndMain::ExportEnCours() const
 {
-    // The results of a run are read only once its worker has finished.
-    if (!mTraitement || !mTraitement->Fini.load(std::memory_order_acquire))
-        return nullptr;
-    return mTraitement->Service.get();
+    return mExecution->ExportEnCours();
 }
 
-void WndMain::AttendreFil()
+bool WndMain::ApercuEnCours() const
 {
-    if (mCadence)
-        mCadence->stop();
-    if (mFil.joinable())
-        mFil.join();
-}
-
-void WndMain::LaisserFil()
-{
-    // The run's worker has published its end (Fini): only its thread's exit is left, which on a busy machine may
-    // wait a while for a processor. It is joined off the window's thread.
-    if (mFil.joinable())
-        TacheFond::Liberer(std::shared_ptr<void>(
-            nullptr, [fil = std::make_shared<std::thread>(std::move(mFil))](void *) { fil->join(); }));
-}
-
-void WndMain::JournaliserHorsFil(const QString &message)
-{
-    // The log's file is opened and appended to for each line, which beside a busy disk waits, and the run's
-    // worker and the start-up's purge write to it too: the line is written off the window's thread, after the
-    // lines handed over before it.
-    if (const std::shared_ptr<Logger> journal = Environnement::Journal)
-        TacheFond::Liberer(
-            std::shared_ptr<void>(nullptr, [journal, message](void *) { journal->Info(message); }));
+    return mExecution->ApercuEnCours();
 }
 
 void WndMain::PreparerPageTraitement()
@@ -154,320 +89,11 @@ void WndMain::PreparerPageTraitement()
     suite->start();
 }
 
-void WndMain::Journaliser(const QString &message, qint64 niveau)
-{
-    mPageDeroulement->Journaliser(message, niveau);
-}
-
-bool WndMain::PlacerDansPressePapiers(const QByteArray &texte)
-{
-    // As the outputs' own copy does, from a text built beforehand (in UTF-8, the bytes handed to other programs):
-    // nothing for an empty text, the GUI thread only, and the clipboard read back, since some platforms refuse
-    // ownership silently.
-    if (texte.isEmpty() || QThread::currentThread() != QCoreApplication::instance()->thread())
-        return false;
-    QClipboard *pressePapiers = QGuiApplication::clipboard();
-    if (!pressePapiers)
-        return false;
-    // The clipboard frees the text it held as it takes a new one, and the last run's text of a million lines takes
-    // milliseconds to free: a share of the text placed is kept, so that the one replaced is freed on a worker. The
-    // share goes as well once another program takes the clipboard.
-    static bool placement = false;
-    static QByteArray place;
-    static const bool suivi = [pressePapiers] {
-        QObject::connect(pressePapiers, &QClipboard::dataChanged, pressePapiers, [] {
-            if (!placement && !place.isNull())
-                TacheFond::Liberer(std::make_shared<QByteArray>(std::exchange(place, QByteArray())));
-        });
-        return true;
-    }();
-    Q_UNUSED(suivi);
-    QByteArray remplace = std::exchange(place, texte);
-    const QPointer<QMimeData> donnees = ExportEcritures::DonneesPressePapiers(texte).release();
-    {
-        const QScopedValueRollback enCours(placement, true);
-        pressePapiers->setMimeData(donnees, QClipboard::Clipboard);
-    }
-    TacheFond::Liberer(std::make_shared<QByteArray>(std::move(remplace)));
-    // The clipboard this program owns answers with the very content given: known so at once, where reading a
-    // million lines' text back would convert it all on the window's thread.
-    return donnees && pressePapiers->mimeData(QClipboard::Clipboard) == donnees;
-}
-
-void WndMain::ActiverSorties(bool actif)
-{
-    mPageDeroulement->ActiverSorties(actif);
-    // One export and one preview at a time: each button comes back when its work under way ends.
-    if (ExportEnCours())
-        mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::Excel)->setEnabled(false);
-    if (ApercuEnCours())
-        mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::ApercuPdf)->setEnabled(false);
-}
-
-void WndMain::LancerTraitement()
-{
-    if (TraitementEnCours()) {
-        // The run under way keeps the page: its end enables the bottom buttons again.
-        BoutonSuivant->setEnabled(false);
-        BoutonQuitter->setEnabled(false);
-        return;
-    }
-    // The bar counts the run's thousandths, so that it moves at least once a second through a long step (a
-    // million lines saved) where whole percents would stand still for seconds.
-    mPageDeroulement->Commencer(static_cast<int>(ConversionService::kAvancementTotal));
-    mDerniereEtape.clear();
-    ActiverSorties(false);
-    BoutonSuivant->setEnabled(false);
-    BoutonQuitter->setEnabled(false);
-
-    // The settings are read on a worker while the database is held by a commit (the start-up's purge, another
-    // program's save): the run starts with the answer, the page showing "Préparation…" meanwhile.
-    mLectureTraitement->Lire<std::optional<Parametre>>(
-        [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
-        [this](std::optional<Parametre> parametrage, bool tardive) {
-            if (tardive && (mPageCourante != 2 || TraitementEnCours())) {
-                // The page was left meanwhile (Ctrl+O): no run.
-                AbandonnerPreparation();
-                return;
-            }
-            mParametrage = std::move(parametrage);
-            DemarrerTraitement();
-        },
-        LectureSansAttente::Place::Ici,
-        [this](const QString &erreur) {
-            if (mPageCourante != 2 || TraitementEnCours()) {
-                AbandonnerPreparation();
-                return;
-            }
-            Journaliser(u"Le paramétrage de l'application n'a pas pu être lu : "_s + erreur
-                    + u". Le traitement n'a pas commencé."_s,
-                3);
-            TerminerEchec();
-        });
-}
-
-void WndMain::AbandonnerPreparation()
-{
-    BoutonQuitter->setEnabled(true);
-    // The run asked for is not started: said in the log, since its page is no longer shown. A close asked while
-    // it was prepared has nothing more to wait for.
-    if (TraitementEnCours())
-        return;
-    JournaliserHorsFil(
-        u"Traitement non lancé : la page du traitement a été quittée pendant sa préparation."_s);
-    if (std::exchange(mFermetureApresTraitement, false))
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-void WndMain::DemarrerTraitement()
-{
-    if (!mParametrage) {
-        Journaliser(u"Le paramétrage de l'application n'a pas pu être lu."_s, 3);
-        TerminerEchec();
-        return;
-    }
-    mDossierTraite = mPageChoix->DossierChoisi();
-    mJournalTraite = mPageChoix->JournalChoisi();
-    const std::optional<QString> fichier = mPageChoix->Fichier();
-    if (!mDossierTraite || !mJournalTraite || !fichier) {
-        Journaliser(u"La sélection est incomplète : traitement impossible."_s, 3);
-        TerminerEchec();
-        return;
-    }
-    mAvecVentilation = mPageOptions->Ventiler();
-    mSansCentralisation = mPageOptions->SansCentralisation();
-
-    Journaliser(u"Fichier : "_s + QFileInfo(*fichier).fileName(), 0);
-    Journaliser(u"Dossier : "_s + mDossierTraite->RaisonSociale, 0);
-    Journaliser(u"Journal : "_s + mJournalTraite->CodeJournal, 0);
-
-    // The worker owns a copy of every input, taken now; the window's fields may change while it runs. The last
-    // run's worker has ended (one run at a time).
-    if (mCadence)
-        mCadence->stop();
-    LaisserFil();
-    // An earlier run's results (a million operations and their lines) are freed off the window's thread; the
-    // preview shares its lines and was emptied above.
-    TacheFond::Liberer(std::move(mTraitement));
-    auto traitement = std::make_shared<Traitement>();
-    traitement->Service = NouveauService();
-    traitement->Fichier = *fichier;
-    traitement->DossierTraite = *mDossierTraite;
-    traitement->JournalTraite = *mJournalTraite;
-    traitement->Parametrage = *mParametrage;
-    traitement->AvecVentilation = mAvecVentilation;
-    traitement->SansCentralisation = mSansCentralisation;
-    mTraitement = traitement;
-
-    if (!mCadence) {
-        mCadence = new QTimer(this);
-        mCadence->setInterval(80);
-        connect(mCadence, &QTimer::timeout, this, [this] { CadenceAction(); });
-    }
-    mCadence->start();
-    // At the window's priority: the run's save holds the database's write lock until its commit, which a lowered
-    // thread beside busy processors would hold the longer.
-    mFil = std::thread([traitement] { WndMain::TraitementRun(traitement); });
-}
-
-void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
-{
-    const QString prefixe = u"Le traitement s'est interrompu : "_s;
-    try {
-        if (!traitement->Service)
-            throw ErreurObjetNul(u"aucun service de traitement."_s);
-        // The clipboard text of a large batch takes long to build: it is built here, off the event loop, by the
-        // run itself before its save, the progress bar moving meanwhile. (The service owns this function and
-        // lives as long as the run: no share of the run is kept in it.)
-        Traitement *run = traitement.get();
-        traitement->Service->DefinirPreparation(
-            [run](const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression) {
-                run->TextePressePapiers = ExportEcritures::TexteEcrituresUtf8(lignes, progression);
-            });
-        traitement->Service->Executer(traitement->Fichier, &traitement->DossierTraite,
-            &traitement->JournalTraite, &traitement->Parametrage, traitement->AvecVentilation,
-            traitement->SansCentralisation);
-        if (traitement->Service->Reussi()) {
-            // A service that did not prepare the text (it ran no preparation) gets it built now.
-            if (traitement->TextePressePapiers.isEmpty())
-                traitement->TextePressePapiers
-                    = ExportEcritures::TexteEcrituresUtf8(traitement->Service->Ecritures());
-            // The totals row's sums, here rather than on the window's thread (a million lines).
-            for (const LigneEcriture &ligne : traitement->Service->Ecritures()) {
-                traitement->TotalDebitCts += ligne.DebitCts;
-                traitement->TotalCreditCts += ligne.CreditCts;
-            }
-        }
-    } catch (const Erreur &erreur) {
-        traitement->ErreurThread = prefixe + erreur.Message();
-    } catch (const std::exception &erreur) {
-        traitement->ErreurThread = prefixe + QString::fromUtf8(erreur.what());
-    } catch (...) {
-        traitement->ErreurThread = prefixe + u"erreur inconnue."_s;
-    }
-    // Published last: whoever sees the flag also sees the error text and the service's results.
-    traitement->Fini.store(true, std::memory_order_release);
-}
-
-void WndMain::CadenceAction()
-{
-    if (!mTraitement || !mTraitement->Service)
-        return;
-    const ConversionService &service = *mTraitement->Service;
-    mPageDeroulement->DefinirAvancement(
-        static_cast<int>(qBound(qint64(0), service.Avancement(), ConversionService::kAvancementTotal)));
-    const QString etape = service.EtapeCourante();
-    if (!etape.isEmpty() && etape.compare(mDerniereEtape, Qt::CaseInsensitive) != 0) {
-        mDerniereEtape = etape;
-        mPageDeroulement->DefinirEtape(etape, 0);
-        Journaliser(etape, 0);
-    }
-    mPageDeroulement->MontrerValidation(service.ValidationEnCours(), kTexteValidation, mDerniereEtape);
-    if (mTraitement->Fini.load(std::memory_order_acquire)) {
-        mPageDeroulement->MontrerValidation(false, kTexteValidation, mDerniereEtape);
-        mCadence->stop();
-        LaisserFil();
-        AfficherResultat();
-    }
-}
-
-void WndMain::AfficherResultat()
-{
-    BoutonQuitter->setEnabled(true);
-    if (!mTraitement->ErreurThread.isEmpty()) {
-        Journaliser(mTraitement->ErreurThread, 3);
-        TerminerEchec();
-        return;
-    }
-    const ConversionService &service = *mTraitement->Service;
-    mPageDeroulement->JournaliserPlusieurs(service.Avertissements(), 2);
-    if (!service.Reussi()) {
-        QString erreur = service.DerniereErreur();
-        // A read that met the lock says only what held it: the run can be started again once it goes.
-        if (Connexion::EstOccupee(erreur))
-            erreur = erreur.contains(u"Réessayez"_s)
-                ? OutilsDonnees::PhraseComplete(erreur)
-                : erreur + u". Rien n'a été enregistré. Réessayez dans un instant."_s;
-        Journaliser(erreur, 3);
-        TerminerEchec();
-        return;
-    }
-    const QList<LigneEcriture> &ecritures = service.Ecritures();
-    Journaliser(QString::number(service.NbVentilees()) + u" opération(s) ventilée(s), "_s
-            + QString::number(service.NbEnAttente()) + u" en compte d'attente."_s,
-        0);
-    if (service.Lot())
-        Journaliser(u"Lot "_s + service.Lot()->Reference + u" enregistré."_s, 1);
-    mPageDeroulement->RemplirApercu(ecritures);
-    mPageDeroulement->AfficherTotaux(
-        ecritures.size(), mTraitement->TotalDebitCts, mTraitement->TotalCreditCts);
-    mPageDeroulement->DefinirAvancement(static_cast<int>(ConversionService::kAvancementTotal));
-    mPageDeroulement->DefinirEtape(u"Traitement terminé"_s, 1);
-    ActiverSorties(true);
-    BoutonSuivant->setEnabled(true);
-    // A run left through Ctrl+O ends on the choice page: there the choice decides the forward button.
-    MettreAJourEtat();
-    const bool copie
-        = PlacerDansPressePapiers(ecritures.isEmpty() ? QByteArray() : mTraitement->TextePressePapiers);
-    if (!copie)
-        DireRienCopie();
-    if (copie) {
-        Journaliser(u"Les écritures sont dans le presse-papiers, prêtes pour Coala."_s, 1);
-        JournaliserHorsFil(u"Presse-papiers rempli : "_s + QString::number(ecritures.size()) + u" lignes."_s);
-    }
-    // What the page paints of the outcome is also said to a screen reader, through the control of the page that
-    // has the focus (the log, since the run started, unless the user moved on).
-    QString fin = mPageDeroulement->Etape() + u". "_s + mPageDeroulement->TexteEquilibre() + u". "_s;
-    if (service.Lot())
-        fin += u"Lot "_s + service.Lot()->Reference + u" enregistré. "_s;
-    fin += mPageDeroulement->TexteTotaux().simplified() + u"."_s;
-    if (copie)
-        fin += u" Les écritures sont dans le presse-papiers."_s;
-    Accessibilite::Annoncer(PorteurAnnonce(), fin);
-    // A close asked during the run is done now that the batch is stored.
-    if (std::exchange(mFermetureApresTraitement, false))
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-void WndMain::TerminerEchec()
-{
-    // A close asked during the run is dropped: the window stays on this page, which says why the run failed.
-    mFermetureApresTraitement = false;
-    // Said to a screen reader with its reason, the last message of the log (its lines from its symbol on).
-    const QString motif = mPageDeroulement->DernierMessage();
-    TitrePage->setText(u"Traitement interrompu"_s);
-    mPageDeroulement->DefinirEtape(Connexion::EstOccupee(motif)
-            ? u"Traitement interrompu : la base de données est occupée par un autre poste"_s
-            : u"Traitement interrompu"_s,
-        2);
-    mPageDeroulement->DefinirAvancement(0);
-    ActiverSorties(false);
-    BoutonSuivant->setEnabled(true);
-    BoutonQuitter->setEnabled(true);
-    MettreAJourEtat();
-    DireRienCopie();
-    Accessibilite::Annoncer(
-        PorteurAnnonce(), mPageDeroulement->Etape() + u". "_s + motif + u" "_s + SousTitre->text());
-}
-
-void WndMain::DireRienCopie()
-{
-    // The page said on opening that the run's entries go to the clipboard: a run that put none there says so, so
-    // that what the clipboard still holds (an earlier run's entries) is never pasted and booked twice.
-    SousTitre->setText(u"Aucune nouvelle écriture n'a été copiée dans le presse-papiers."_s);
-}
-
 void WndMain::NouveauTraitement()
 {
     if (TraitementEnCours())
         return;
-    if (mCadence)
-        mCadence->stop();
-    LaisserFil();
-    // The run's results go, freed off the window's thread: the preview lets go of the lines it shares with the
-    // service first (its rows are not shown again before the next run empties it anyway), then the run itself.
-    mPageDeroulement->ViderApercu();
-    TacheFond::Liberer(std::move(mTraitement));
+    mExecution->Oublier();
     OublierReleve();
     // The step line keeps its text, back in the accent colour.
     mPageDeroulement->DefinirEtape(mPageDeroulement->Etape(), 0);
@@ -481,22 +107,6 @@ void WndMain::OublierReleve()
     RetenirFichier(QString());
 }
 
-void WndMain::CopierANouveau()
-{
-    const ConversionService *service = Service();
-    if (!service)
-        return;
-    if (PlacerDansPressePapiers(
-            service->Ecritures().isEmpty() ? QByteArray() : mTraitement->TextePressePapiers)) {
-        Journaliser(u"Écritures recopiées dans le presse-papiers."_s, 1);
-        JournaliserHorsFil(u"Presse-papiers rempli à nouveau."_s);
-        Accessibilite::Annoncer(PorteurAnnonce(), u"Écritures recopiées dans le presse-papiers."_s);
-    } else {
-        Journaliser(u"La copie dans le presse-papiers a échoué."_s, 3);
-        Accessibilite::Annoncer(PorteurAnnonce(), u"La copie dans le presse-papiers a échoué."_s);
-    }
-}
-
 QWidget *WndMain::PorteurAnnonce() const
 {
     // The control of the page shown that has the focus, else the page's own place for it.
@@ -504,166 +114,4 @@ QWidget *WndMain::PorteurAnnonce() const
     if (focus && mPages[mPageCourante]->isAncestorOf(focus) && focus->isVisible())
         return focus;
     return mPageCourante == 2 ? mPageDeroulement->PremierControle() : focus;
-}
-
-void WndMain::ExporterExcel()
-{
-    const ConversionService *service = Service();
-    if (!service || !mDossierTraite || !service->Lot() || ExportEnCours())
-        return;
-    const LotTraitement &lot = *service->Lot();
-    const QString fichier = ExportFichiers::FichierExport(
-        mParametrage ? &*mParametrage : nullptr, mDossierTraite->RaisonSociale, lot.Reference, u"xlsx"_s);
-    if (fichier.isEmpty()) {
-        Journaliser(u"Le répertoire d'export n'est pas accessible."_s, 3);
-        return;
-    }
-
-    // The workbook is written on a worker, from copies of the titles and of the run's lines (the list is
-    // shared, not copied, and stays as it is while the worker reads it); its outcome is shown when it ends.
-    // Meanwhile "Exporter en Excel" cannot be pressed again.
-    struct Export
-    {
-        QString Fichier;
-        QStringList Titres;
-        QList<LigneEcriture> Lignes;
-        bool Ecrit = false;
-        QString Erreur;
-    };
-    auto exportation = std::make_shared<Export>();
-    exportation->Fichier = fichier;
-    exportation->Titres = ExportEcritures::EntetesColonnes();
-    exportation->Lignes = service->Ecritures();
-    const auto ecriture = EcritureXlsx();
-    const auto lance = mExport->Lancer(
-        [exportation, ecriture] {
-            exportation->Ecrit = ecriture(exportation->Fichier, exportation->Titres, exportation->Lignes);
-            if (!exportation->Ecrit)
-                exportation->Erreur = ExportXlsx::DerniereErreurXlsx();
-            exportation->Lignes.clear();
-        },
-        [this, exportation](std::exception_ptr erreur) {
-            // The outputs may have been disabled meanwhile (a new run); the button follows them again.
-            mPageDeroulement->RetablirSortie(PageDeroulement::Sortie::Excel);
-            MettreAJourCurseur();
-            if (erreur)
-                std::rethrow_exception(erreur);
-            const QString &fichierEcrit = exportation->Fichier;
-            if (!exportation->Ecrit) {
-                Journaliser(u"L'export Excel a échoué : "_s + exportation->Erreur, 3);
-                return;
-            }
-            Journaliser(u"Export Excel : "_s + QDir::toNativeSeparators(fichierEcrit), 1);
-            Environnement::JournaliserInfo(u"Export Excel produit : "_s + QFileInfo(fichierEcrit).fileName());
-            if (!mFermeture)
-                ProposerOuverture(fichierEcrit);
-        });
-    if (!lance)
-        return;
-    Occuper(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::Excel));
-    MettreAJourCurseur();
-}
-
-bool WndMain::ExportEnCours() const
-{
-    return mExport->EnCours();
-}
-
-void WndMain::ProposerOuverture(const QString &fichier)
-{
-    if (fichier.isEmpty() || !QFileInfo::exists(fichier))
-        return;
-    Dialogues::MessageDialogue dialogue;
-    dialogue.Message = u"L'export Excel est terminé."_s;
-    // The file's name holds the client file's name: shown in the lists' display form.
-    dialogue.Explication = OutilsDonnees::CheminAffiche(fichier);
-    dialogue.TexteAction = u"Ouvrir le fichier"_s;
-    dialogue.TexteAlternative = u"Ouvrir le dossier"_s;
-    dialogue.TexteAnnuler = u"Ne pas ouvrir"_s;
-    const Dialogues::Bouton reponse = Dialogues::Courant().Demander(this, dialogue);
-    bool ouvert = true;
-    if (reponse == Dialogues::Bouton::Action) {
-        ouvert = OuvreurSysteme::OuvrirFichier(fichier);
-    } else if (reponse == Dialogues::Bouton::Alternative) {
-        const QString dossier = QFileInfo(fichier).absolutePath();
-        if (!dossier.isEmpty() && QFileInfo(dossier).isDir())
-            ouvert = OuvreurSysteme::OuvrirDossier(dossier);
-    }
-    if (!ouvert) {
-        Journaliser(
-            u"L'ouverture a échoué. Le fichier est en place : "_s + QDir::toNativeSeparators(fichier), 2);
-    }
-}
-
-void WndMain::OuvrirApercuPdf()
-{
-    const ConversionService *service = Service();
-    if (!service || !mDossierTraite || !mJournalTraite || !service->Lot() || ApercuEnCours())
-        return;
-
-    // The report of a large batch takes long to lay out: it is built on a worker from copies of the batch, of
-    // its lines (the list is shared, not copied) and of the names, and shown when it ends. Meanwhile
-    // "Aperçu avant impression" cannot be pressed again.
-    struct EtatApercu
-    {
-        LotTraitement Lot;
-        QList<LigneEcriture> Lignes;
-        QString RaisonSociale;
-        QString NomJournal;
-        std::shared_ptr<RapportPdf> Rapport;
-    };
-    auto apercu = std::make_shared<EtatApercu>();
-    apercu->Lot = *service->Lot();
-    apercu->Lignes = service->Ecritures();
-    apercu->RaisonSociale = mDossierTraite->RaisonSociale;
-    apercu->NomJournal = mJournalTraite->NomJournal;
-    // Closing the window stops the building (Arret): a report built by then is freed here, on the worker.
-    const std::atomic<bool> *arret = &mApercu->Arret();
-    const auto lance = mApercu->Lancer(
-        [apercu, arret] {
-            apercu->Rapport = ApercuEcritures::ConstruireApercu(
-                &apercu->Lot, apercu->Lignes, apercu->RaisonSociale, apercu->NomJournal, arret);
-            apercu->Lignes.clear();
-            if (arret->load())
-                apercu->Rapport.reset();
-        },
-        [this, apercu](std::exception_ptr erreur) {
-            // The report of a large batch takes long to free: however this ends, it is freed off the window's
-            // thread once the preview has closed.
-            const auto liberer = qScopeGuard([apercu] { TacheFond::Liberer(std::move(apercu->Rapport)); });
-            mPageDeroulement->RetablirSortie(PageDeroulement::Sortie::ApercuPdf);
-            MettreAJourCurseur();
-            if (erreur)
-                std::rethrow_exception(erreur);
-            if (!apercu->Rapport) {
-                Journaliser(u"L'état n'a pas pu être produit."_s, 3);
-                return;
-            }
-            const LotTraitement &lot = apercu->Lot;
-            Environnement::JournaliserInfo(u"État PDF produit pour le lot "_s + lot.Reference + u"."_s);
-            if (mFermeture)
-                return;
-            FabriqueFenetres::Courante().OuvrirApercuImpression(this, apercu->Rapport,
-                u"État des écritures — lot "_s + lot.Reference,
-                ApercuEcritures::NomFichierApercu(&lot, apercu->RaisonSociale));
-            PlacerFocusApres(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
-        });
-    if (!lance)
-        return;
-    Occuper(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
-    MettreAJourCurseur();
-}
-
-bool WndMain::ApercuEnCours() const
-{
-    return mApercu->EnCours();
-}
-
-void WndMain::OuvrirAideImport()
-{
-    const ConversionService *service = Service();
-    if (!service)
-        return;
-    FabriqueFenetres::Courante().OuvrirAideImportCoala(this, service->Ecritures());
-    PlacerFocusApres(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::AideImport));
 }

@@ -15,6 +15,7 @@
 #include "support/DossierTemporaire.h"
 #include "ui/common/fenetres/ClientHttp.h"
 #include "ui/common/fenetres/MiseAJour.h"
+#include "ui/main/ExecutionTraitement.h"
 #include "ui/main/ModeleApercu.h"
 
 #include <QAbstractItemView>
@@ -208,9 +209,9 @@ void FenetrePrincipaleTest::TearDown()
         mFenetre->close();
         mFenetre.reset();
     }
-    WndMain::RemplacerFabriqueService(nullptr);
+    ExecutionTraitement::RemplacerFabriqueService(nullptr);
     WndMain::RemplacerFabriqueLecteur(nullptr);
-    WndMain::RemplacerEcritureXlsx(nullptr);
+    ExecutionTraitement::RemplacerEcritureXlsx(nullptr);
     MiseAJour::Reinitialiser();
     MiseAJour::RemplacerClientHttp(nullptr);
     MiseAJour::RemplacerSiteConstruction(std::nullopt);
@@ -396,7 +397,7 @@ std::shared_ptr<Loquet> FenetrePrincipaleTest::InstallerEcritureRetenue()
 {
     auto loquet = std::make_shared<Loquet>();
     mLoquets.append(loquet);
-    WndMain::RemplacerEcritureXlsx(
+    ExecutionTraitement::RemplacerEcritureXlsx(
         [loquet](const QString &fichier, const QStringList &titres, const QList<LigneEcriture> &lignes) {
             loquet->Attendre();
             return ExportXlsx::EcrireXlsx(fichier, titres, lignes);
@@ -408,6 +409,7 @@ std::shared_ptr<PiloteService> FenetrePrincipaleTest::InstallerServiceFactice()
 {
     auto pilote = std::make_shared<PiloteService>();
     mPilote = pilote;
-    WndMain::RemplacerFabriqueService([pilote] { return std::make_unique<ServiceFactice>(pilote); });
+    ExecutionTraitement::RemplacerFabriqueService(
+        [pilote] { return std::make_unique<ServiceFactice>(pilote); });
     return pilote;
 }
