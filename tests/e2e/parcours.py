@@ -1244,13 +1244,20 @@ class Parcours:
         # its worker, Return from there presses "Lancer le traitement".
         tenue = self.tenir_base() if sous_verrou else None
         self.marquer_focus()
-        self.touches("Return")
-        self.verifier_focus("page des options", "Ventiler les écritures")
-        time.sleep(1)
         marque = self.marque_paroles()
         self.touches("Return")
         if tenue is not None:
+            # Pressed as soon as the page is said, while its read of the rules waits for the lock.
+            self.attendre_parole("page des options sous verrou", marque, lambda t: "Ventiler les écritures" in t)
+            marque = self.marque_paroles()
+            self.touches("Return")
+            self.verifier_focus("page des options", "Ventiler les écritures")
             self.lancement_sous_verrou(tenue, marque)
+        else:
+            self.verifier_focus("page des options", "Ventiler les écritures")
+            time.sleep(1)
+            marque = self.marque_paroles()
+            self.touches("Return")
         # The log, named "Journal du traitement", or already by the run's end when this short run ends before the
         # bus is asked for the log's name.
         self.verifier_focus("lancement du traitement", None)
