@@ -11,6 +11,7 @@
 #include "ui/main/Canevas.h"
 #include "ui/main/ExecutionTraitement.h"
 #include "ui/main/LargeurLegende.h"
+#include "ui/main/ListesChoix.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
@@ -50,8 +51,6 @@ constexpr int PanneauGauche = 16;
 
 WndMain::WndMain()
     : mLecture(std::make_unique<TacheFond>(this))
-    , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
-    , mLectureJournaux(std::make_unique<LectureSansAttente>(this))
     , mLectureRegles(std::make_unique<LectureSansAttente>(this))
     , mLectureParametre(std::make_unique<LectureSansAttente>(this))
     , mLectureOptions(std::make_unique<LectureSansAttente>(this))
@@ -60,14 +59,10 @@ WndMain::WndMain()
     CreateControls();
     // Page 0 says which of its reads it waits for, or why one failed (MettreAJourEtat); the options page says it of
     // the rules' count.
-    for (LectureSansAttente *lecture :
-        {mLectureParametre.get(), mLectureOptions.get(), mLectureDossiers.get()})
+    mListes = std::make_unique<ListesChoix>(this, mPageChoix);
+    connect(mListes.get(), &ListesChoix::EtatChange, this, [this] { MettreAJourEtat(); });
+    for (LectureSansAttente *lecture : {mLectureParametre.get(), mLectureOptions.get()})
         lecture->DefinirSuivi([this](LectureSansAttente::Etat, const QString &) { MettreAJourEtat(); });
-    mLectureJournaux->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
-        if (etat != LectureSansAttente::Etat::Lue)
-            mPageChoix->MontrerLectureJournaux();
-        MettreAJourEtat();
-    });
     mLectureRegles->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
         if (etat != LectureSansAttente::Etat::Lue)
             MontrerLectureRegles();
@@ -176,7 +171,7 @@ void WndMain::_CreateControls0()
         mPageGestion, &PageGestion::ReglesDemandees, this, [this](QWidget *depuis) { OuvrirRegles(depuis); });
     connect(mPageGestion, &PageGestion::AccueilDemande, this, [this] { RetourAccueil(); });
 
-    connect(mPageChoix, &PageChoix::DossierChange, this, [this] { ChoixDossier_SelectionChanged(); });
+    connect(mPageChoix, &PageChoix::DossierChange, this, [this] { mListes->DossierChange(); });
     connect(mPageChoix, &PageChoix::JournalChange, this, [this] { MettreAJourEtat(); });
     connect(mPageChoix, &PageChoix::CreationDossierDemandee, this, [this] { CreerDossier(); });
     connect(mPageChoix, &PageChoix::CreationJournalDemandee, this, [this] { CreerJournal(); });
@@ -256,12 +251,12 @@ void WndMain::Event_Opening()
     // the focus goes: it takes none until then, and the focus lands once, where page 0 puts it.
     const auto listes = [this](bool tardive) {
         const RetenueFocus retenue(*this);
-        const bool apresAssistant = mDossiersAvantAssistant.has_value();
+        const bool apresAssistant = mListes->ApresAssistant();
         {
             std::optional<SansFocus> attente;
             if (apresAssistant)
                 attente.emplace(*this);
-            ChargerReferentiels(true, [this](bool listesTardives) {
+            mListes->Charger(true, [this](bool listesTardives) {
                 if (listesTardives)
                     ReplacerFocus();
             });

@@ -29,6 +29,7 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class LectureSansAttente;
+class ListesChoix;
 class TacheFond;
 namespace FormatReleve {
 enum class Formats : qint64;
@@ -196,21 +197,9 @@ private:
     // The first-run wizard when the settings say it has not been completed, then `ensuite`; true when that ran
     // before returning (the settings are read like the lists, see ChargerReferentiels).
     bool OuvrirAssistantSiNecessaire(Suite ensuite);
-    // Both lists read again, the client file mDernierDossierId and the journal mDernierJournalId chosen in them when
-    // still active, then `ensuite`. The client files are read on a thread while the event loop turns, unless
-    // `surFil` is false. While the database is held (a commit of this program's worker or of another program) the
-    // lists are read on a worker instead: the page shows what it showed until the answer, a client file or journal
-    // that the user chose meanwhile stays chosen when still active, and `ensuite` runs with the answer. True when
-    // the lists were shown, and `ensuite` run, before returning.
-    bool ChargerReferentiels(bool surFil = true, Suite ensuite = {});
-    bool ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, Suite ensuite);
-    // The place in `dossiers` of the client file to choose: the one the first-run wizard has just created, else
-    // `dossierVoulu` when listed, else with none wanted the only one listed; -1 for none.
-    qsizetype PlaceDossierAChoisir(const QList<Dossier> &dossiers, qint64 dossierVoulu);
+    // The lists read again after a management window has closed (ListesChoix::RechargerEnGardantChoix), then
+    // `ensuite`, without turning the event loop while the window is not active yet.
     bool RechargerEnGardantChoix(Suite ensuite);
-    // The chosen client file's active journals, `journalVoulu` chosen among them, then `ensuite`; read like the
-    // lists. Until they come no journal counts as chosen.
-    bool ChargerJournaux(qint64 journalVoulu, Suite ensuite = {});
     // The choice page's guidance and "Étape suivante", while the choice page is shown.
     void MettreAJourEtat();
     // The statement file taken on the choice page (an empty text forgets it), its format in the subtitle when
@@ -219,7 +208,6 @@ private:
     void ChoisirFichier();
     void CreerDossier();
     void CreerJournal();
-    void ChoixDossier_SelectionChanged();
 
     // Options page.
     void PreparerOptions();
@@ -292,15 +280,10 @@ private:
     int mRetenuesFocus = 0;      // RetenueFocus objects alive
 
     qint64 mPageCourante = 0;
-    qint64 mDernierDossierId = 0;
-    qint64 mDernierJournalId = 0;
-    // Set once the first-run wizard has closed: the highest identifier of the client files listed before it.
-    std::optional<qint64> mDossiersAvantAssistant;
     // The options page's read of the statement, on a worker.
     std::unique_ptr<TacheFond> mLecture;
-    // The reads of the client files, of the chosen client file's journals and of its rules' count.
-    std::unique_ptr<LectureSansAttente> mLectureDossiers;
-    std::unique_ptr<LectureSansAttente> mLectureJournaux;
+    // Page 0's lists, and the read of the chosen client file's rules' count.
+    std::unique_ptr<ListesChoix> mListes;
     std::unique_ptr<LectureSansAttente> mLectureRegles;
     // The settings' read at the opening (the first-run wizard) and the one before the settings window.
     std::unique_ptr<LectureSansAttente> mLectureParametre;

@@ -15,6 +15,7 @@
 #include "ui/common/fenetres/MiseAJour.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/ExecutionTraitement.h"
+#include "ui/main/ListesChoix.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
@@ -310,8 +311,7 @@ void WndMain::PageSuivante()
     const std::optional<JournalBanque> journal = mPageChoix->JournalChoisi();
     if (!dossier || !journal || !mPageChoix->Fichier())
         return;
-    mDernierDossierId = dossier->Id;
-    mDernierJournalId = journal->Id;
+    mListes->RetenirChoix(dossier->Id, journal->Id);
     AllerA(1);
 }
 
@@ -329,7 +329,7 @@ void WndMain::RetourOuQuitter()
 void WndMain::RetourAccueil()
 {
     const RetenueFocus retenue(*this);
-    ChargerReferentiels(true, [this](bool tardive) {
+    mListes->Charger(true, [this](bool tardive) {
         if (tardive)
             ReplacerFocus();
     });
@@ -413,14 +413,11 @@ bool WndMain::RechargerEnGardantChoix(Suite ensuite)
     // A management window may have renamed, added, deactivated or deleted records, so the lists are read again;
     // the client file and journal shown before it opened stay chosen while they are still active, even when the
     // user had not yet gone on to the next step with them.
-    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
-    const std::optional<JournalBanque> journal = mPageChoix->JournalChoisi();
     // Once a window over this one has closed, the window system gives the activation back at a later turn of the
     // event loop, and with it the focus to the control that had it before: a screen reader would announce that
     // control, then the one where the focus is placed next. Until then the lists are read without turning the
     // loop, so that the focus is placed first and announced once, where it lands.
-    return ChargerListes(dossier ? dossier->Id : mDernierDossierId, journal ? journal->Id : mDernierJournalId,
-        isActiveWindow(), std::move(ensuite));
+    return mListes->RechargerEnGardantChoix(isActiveWindow(), std::move(ensuite));
 }
 
 void WndMain::OuvrirRegles(QWidget *depuis)
