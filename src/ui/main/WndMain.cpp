@@ -10,6 +10,7 @@
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/Canevas.h"
+#include "ui/main/DecompteReleve.h"
 #include "ui/main/ExecutionTraitement.h"
 #include "ui/main/LargeurLegende.h"
 #include "ui/main/ListesChoix.h"
@@ -52,7 +53,7 @@ constexpr int PanneauGauche = 16;
 } // namespace
 
 WndMain::WndMain()
-    : mLecture(std::make_unique<TacheFond>(this))
+    : mDecompte(std::make_unique<DecompteReleve>(this))
     , mLectureRegles(std::make_unique<LectureSansAttente>(this))
     , mLectureParametre(std::make_unique<LectureSansAttente>(this))
     , mLectureOptions(std::make_unique<LectureSansAttente>(this))
@@ -80,7 +81,7 @@ WndMain::~WndMain()
     // The window's own part is gone before the base widget hides it, which moves the focus once more.
     disconnect(mSuiviFocus);
     mExecution.reset();
-    mLecture->Abandonner();
+    mDecompte->Abandonner();
 }
 
 void WndMain::_Layout()

@@ -16,8 +16,8 @@
 #include <utility>
 
 class Canevas;
+class DecompteReleve;
 class ExecutionTraitement;
-class IReleveParser;
 class PageChoix;
 class PageDeroulement;
 class PageGestion;
@@ -58,11 +58,6 @@ public:
     // Shows page `page` (0 choice, 1 options, 2 processing, 3 management) with its header and bottom row, then
     // runs the page's entry operation.
     void AllerA(qint64 page);
-
-    // How the options page's reader is created for a format (tests install a fake); nullptr puts back the
-    // statement readers.
-    static void RemplacerFabriqueLecteur(
-        std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> fabrique);
 
     // True while a run's worker has not finished.
     bool TraitementEnCours() const;
@@ -280,8 +275,8 @@ private:
     int mRetenuesFocus = 0;      // RetenueFocus objects alive
 
     qint64 mPageCourante = 0;
-    // The options page's read of the statement, on a worker.
-    std::unique_ptr<TacheFond> mLecture;
+    // The options page's count of the statement's operations, on a worker.
+    std::unique_ptr<DecompteReleve> mDecompte;
     // Page 0's lists, and the read of the chosen client file's rules' count.
     std::unique_ptr<ListesChoix> mListes;
     std::unique_ptr<LectureSansAttente> mLectureRegles;

@@ -1,9 +1,6 @@
 // The main window's side of the choice and options pages: the reads of the lists, rules and statement they show,
 // the dialogs opened from them, and the forward button.
 #include "import/FormatReleve.h"
-#include "import/IReleveParser.h"
-#include "import/OfxParser.h"
-#include "import/QifParser.h"
 #include "records/NormalisationTexte.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
@@ -18,6 +15,7 @@
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/ReponseFenetre.h"
 #include "ui/common/attente/TacheFond.h"
+#include "ui/main/DecompteReleve.h"
 #include "ui/main/DossierReleves.h"
 #include "ui/main/ExecutionTraitement.h"
 #include "ui/main/ListesChoix.h"
@@ -30,67 +28,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
-#include <cstdint>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// Releases the operations of a counted statement without holding up the window's thread. The operations go
-// first; their array stays. For a large statement that array is one block of a hundred megabytes or more, which
-// the allocator hands back to the system in one unmapping, and the system keeps the process's memory map locked
-// while it clears the block's pages: the window's thread, which needs that map for its own allocations, was
-// measured waiting up to 70 ms (600,000 operations). So the array's pages are handed back first, by slices, which
-// leaves the map usable meanwhile; the unmapping then finds no page left to clear. Only whole pages inside the
-// array are handed back (the allocator's own bookkeeping lies outside them), and the array is freed right after,
-// its content no longer read.
-void LibererSansBloquer(QList<OperationBancaire> &operations)
-{
-    // Only the part of the array that held operations is handed back: it lies inside the block whatever room the
-    // array keeps before or after it, and the pages of the room never written cost nothing to unmap. Should the
-    // array have been shared, clear() gives this list a block of its own, never written, and the other owner's
-    // block is left alone.
-    const auto taille = static_cast<size_t>(operations.size()) * sizeof(OperationBancaire);
-    operations.clear(); // keeps the array
-    constexpr size_t kGrand = size_t(16) << 20;
-    constexpr size_t kTranche = size_t(8) << 20;
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    if (taille >= kGrand && page > 0) {
-        const auto debut = reinterpret_cast<uintptr_t>(operations.data());
-        const uintptr_t premiere = (debut + page - 1) / page * page;
-        const uintptr_t fin = (debut + taille) / page * page;
-        for (uintptr_t p = premiere; p < fin; p += kTranche)
-            madvise(reinterpret_cast<void *>(p), std::min<uintptr_t>(kTranche, fin - p), MADV_DONTNEED);
-    }
-    operations = QList<OperationBancaire>();
-}
-
-std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> &FabriqueLecteur()
-{
-    static std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> fabrique;
-    return fabrique;
-}
-
-// A QIF reader for the QIF format; the OFX reader for any other, unrecognised included.
-std::unique_ptr<IReleveParser> NouveauLecteur(FormatReleve::Formats format)
-{
-    if (const auto &fabrique = FabriqueLecteur())
-        return fabrique(format);
-    if (format == FormatReleve::Formats::Qif)
-        return std::make_unique<QifParser>();
-    return std::make_unique<OfxParser>();
-}
-
-} // namespace
-
-void WndMain::RemplacerFabriqueLecteur(
-    std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> fabrique)
-{
-    FabriqueLecteur() = std::move(fabrique);
-}
 
 namespace {
 
@@ -269,33 +209,12 @@ void WndMain::MontrerLectureRegles()
 
 void WndMain::CompterOperations(FormatReleve::Formats format)
 {
-    // The whole file is read on a worker, so that the window keeps answering and shows "Lecture du fichier…"
-    // meanwhile. The reader is created here and given the file's name; the list of operations lives and dies on
-    // the worker (LibererSansBloquer), which hands back only the count, the message and the number of warnings.
-    // Until then nothing that would start another read, or a run on the file, can be pressed.
-    struct Decompte
-    {
-        std::unique_ptr<IReleveParser> Lecteur;
-        QString Fichier;
-        QString Erreur;
-        qsizetype Nombre = 0;
-        qsizetype Ecartees = 0;
-    };
-    auto decompte = std::make_shared<Decompte>();
-    decompte->Lecteur = NouveauLecteur(format);
-    decompte->Fichier = mPageChoix->Fichier().value_or(QString());
+    // Until the count comes nothing that would start another read, or a run on the file, can be pressed.
     const bool quitterActif = BoutonQuitter->isEnabled();
     const bool menuOuvrirActif = mMenuOuvrir && mMenuOuvrir->isEnabled();
-    const auto lancee = mLecture->Lancer(
-        [decompte] {
-            QList<OperationBancaire> operations = decompte->Lecteur->Analyser(decompte->Fichier);
-            decompte->Erreur = decompte->Lecteur->DerniereErreur();
-            decompte->Nombre = operations.size();
-            decompte->Ecartees = decompte->Lecteur->Erreurs().size();
-            decompte->Lecteur.reset();
-            LibererSansBloquer(operations);
-        },
-        [this, decompte, quitterActif, menuOuvrirActif](std::exception_ptr erreur) {
+    const auto lancee = mDecompte->Lancer(mPageChoix->Fichier().value_or(QString()), format,
+        [this, quitterActif, menuOuvrirActif](
+            std::exception_ptr erreur, const DecompteReleve::Resultat &decompte) {
             BoutonQuitter->setEnabled(quitterActif);
             if (mMenuOuvrir)
                 mMenuOuvrir->setEnabled(menuOuvrirActif);
@@ -309,7 +228,7 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
             // Nothing leads off the page during the read; should it have been left all the same, the count
             // is not shown on another page.
             if (mPageCourante == 1)
-                AfficherDecompte(decompte->Erreur, decompte->Nombre, decompte->Ecartees);
+                AfficherDecompte(decompte.Erreur, decompte.Nombre, decompte.Ecartees);
         });
     if (!lancee)
         return;
@@ -332,12 +251,12 @@ void WndMain::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k)
 
 bool WndMain::LectureEnCours() const
 {
-    return mLecture->EnCours();
+    return mDecompte->EnCours();
 }
 
 void WndMain::MettreAJourCurseur()
 {
-    if (mLecture->EnCours() || mExecution->ExportEnCours() || mExecution->ApercuEnCours())
+    if (mDecompte->EnCours() || mExecution->ExportEnCours() || mExecution->ApercuEnCours())
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();

@@ -14,6 +14,7 @@
 #include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/MiseAJour.h"
 #include "ui/main/Canevas.h"
+#include "ui/main/DecompteReleve.h"
 #include "ui/main/ExecutionTraitement.h"
 #include "ui/main/ListesChoix.h"
 #include "ui/main/PageChoix.h"
@@ -610,7 +611,7 @@ void WndMain::closeEvent(QCloseEvent *evenement)
     // for, and the application log's lines are kept; only the dialog that offers to open the file is not shown
     // any more. An error that one of them raised reaches the application's handler once both are finished.
     std::exception_ptr erreur;
-    for (const auto &terminer : {std::function<void()>([this] { mLecture->Terminer(); }),
+    for (const auto &terminer : {std::function<void()>([this] { mDecompte->Terminer(); }),
              std::function<void()>([this] { mExecution->TerminerExport(); })}) {
         try {
             terminer();

@@ -15,6 +15,7 @@
 #include "support/DossierTemporaire.h"
 #include "ui/common/fenetres/ClientHttp.h"
 #include "ui/common/fenetres/MiseAJour.h"
+#include "ui/main/DecompteReleve.h"
 #include "ui/main/ExecutionTraitement.h"
 #include "ui/main/ModeleApercu.h"
 
@@ -210,7 +211,7 @@ void FenetrePrincipaleTest::TearDown()
         mFenetre.reset();
     }
     ExecutionTraitement::RemplacerFabriqueService(nullptr);
-    WndMain::RemplacerFabriqueLecteur(nullptr);
+    DecompteReleve::RemplacerFabriqueLecteur(nullptr);
     ExecutionTraitement::RemplacerEcritureXlsx(nullptr);
     MiseAJour::Reinitialiser();
     MiseAJour::RemplacerClientHttp(nullptr);
@@ -387,7 +388,7 @@ std::shared_ptr<Loquet> FenetrePrincipaleTest::InstallerLecteurRetenu(
 {
     auto loquet = std::make_shared<Loquet>();
     mLoquets.append(loquet);
-    WndMain::RemplacerFabriqueLecteur([=](FormatReleve::Formats) {
+    DecompteReleve::RemplacerFabriqueLecteur([=](FormatReleve::Formats) {
         return std::make_unique<LecteurRetenu>(loquet, nombre, avertissements);
     });
     return loquet;
