@@ -1270,17 +1270,46 @@ class Parcours:
         rangee("aperçu, Page suivante jusqu'à la dernière ligne", "Next", total - 1)
         rangee("aperçu, Ctrl+Début", "ctrl+Home", 0)
 
-    def traitement(self, principale, lots=1):
+    def tenir_base(self):
+        """Another workstation that holds the database's exclusive lock until told to let go (a line on its
+        input); answers the process once it holds it."""
+        tenue = subprocess.Popen([sys.executable, "-c", TENIR_BASE, self.base], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+        if tenue.stdout.readline().strip() != "tenu":
+            self.echouer("la base n'a pas pu être tenue par un autre poste")
+        return tenue
+
+    def lancement_sous_verrou(self, tenue, marque):
+        """"Lancer le traitement" was pressed while the options page still reads the client file's rules under
+        another workstation's lock: the reader says that the run waits for them; the lock then goes, and the run
+        starts (its end is asserted by the caller)."""
+        self.attendre_parole("traitement demandé pendant la lecture des règles", marque,
+                             lambda t: "Le traitement démarrera dès qu'elles seront lues" in t, delai=15)
+        tenue.stdin.write("\n")
+        tenue.stdin.flush()
+        tenue.wait(timeout=30)
+
+    def traitement(self, principale, lots=1, sous_verrou=False):
         self.focaliser(principale)
         # The statement was chosen last: the focus is on "Étape suivante". Return there shows the options, with
         # the focus on their first check box; once the options page has counted the statement's operations on
         # its worker, Return from there presses "Lancer le traitement".
+        tenue = self.tenir_base() if sous_verrou else None
         self.marquer_focus()
-        self.touches("Return")
-        self.verifier_focus("page des options", "Ventiler les écritures")
-        time.sleep(1)
         marque = self.marque_paroles()
         self.touches("Return")
+        if tenue is not None:
+            # Pressed as soon as the page is said, while its read of the rules waits for the lock.
+            self.attendre_parole("page des options sous verrou", marque, lambda t: "Ventiler les écritures" in t)
+            marque = self.marque_paroles()
+            self.touches("Return")
+            self.verifier_focus("page des options", "Ventiler les écritures")
+            self.lancement_sous_verrou(tenue, marque)
+        else:
+            self.verifier_focus("page des options", "Ventiler les écritures")
+            time.sleep(1)
+            marque = self.marque_paroles()
+            self.touches("Return")
         # The log, named "Journal du traitement", or already by the run's end when this short run ends before the
         # bus is asked for the log's name.
         self.verifier_focus("lancement du traitement", None)
@@ -1358,7 +1387,8 @@ class Parcours:
         self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
         # The statement chosen again, the client file and journal kept: Return, Return runs it once more.
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", timeout=10)
-        self.traitement(principale, lots=2)
+        # This time another workstation holds the database as the options page reads the rules.
+        self.traitement(principale, lots=2, sous_verrou=True)
         # The run's log has the focus: Return is "Nouveau traitement", and the next Return again the file dialog.
         self.touches("Return")
         dialogue = self.retour_sans_sortie("un second « Nouveau traitement » par Entrée")
@@ -1588,6 +1618,15 @@ class Parcours:
                 self.ecoute.wait()
 
 
+# Another workstation: holds the database's exclusive lock until told to let go (a line on its input).
+TENIR_BASE = r"""
+import sqlite3, sys
+base = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)
+base.execute("BEGIN EXCLUSIVE")
+print("tenu", flush=True)
+sys.stdin.readline()
+base.execute("COMMIT")
+"""
 LECTURE_XLSX = r"""
 import sys, openpyxl
 classeur = openpyxl.load_workbook(sys.argv[1])

@@ -4,12 +4,16 @@
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/ToucheEntree.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/Canevas.h"
+#include "ui/main/DecompteReleve.h"
+#include "ui/main/ExecutionTraitement.h"
 #include "ui/main/LargeurLegende.h"
+#include "ui/main/ListesChoix.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
@@ -23,6 +27,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -48,28 +53,19 @@ constexpr int PanneauGauche = 16;
 } // namespace
 
 WndMain::WndMain()
-    : mLecture(std::make_unique<TacheFond>(this))
-    , mExport(std::make_unique<TacheFond>(this))
-    , mApercu(std::make_unique<TacheFond>(this))
-    , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
-    , mLectureJournaux(std::make_unique<LectureSansAttente>(this))
+    : mDecompte(std::make_unique<DecompteReleve>(this))
     , mLectureRegles(std::make_unique<LectureSansAttente>(this))
     , mLectureParametre(std::make_unique<LectureSansAttente>(this))
     , mLectureOptions(std::make_unique<LectureSansAttente>(this))
-    , mLectureTraitement(std::make_unique<LectureSansAttente>(this))
 {
     _Layout();
     CreateControls();
     // Page 0 says which of its reads it waits for, or why one failed (MettreAJourEtat); the options page says it of
     // the rules' count.
-    for (LectureSansAttente *lecture :
-        {mLectureParametre.get(), mLectureOptions.get(), mLectureDossiers.get()})
+    mListes = std::make_unique<ListesChoix>(this, mPageChoix);
+    connect(mListes.get(), &ListesChoix::EtatChange, this, [this] { MettreAJourEtat(); });
+    for (LectureSansAttente *lecture : {mLectureParametre.get(), mLectureOptions.get()})
         lecture->DefinirSuivi([this](LectureSansAttente::Etat, const QString &) { MettreAJourEtat(); });
-    mLectureJournaux->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
-        if (etat != LectureSansAttente::Etat::Lue)
-            mPageChoix->MontrerLectureJournaux();
-        MettreAJourEtat();
-    });
     mLectureRegles->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
         if (etat != LectureSansAttente::Etat::Lue)
             MontrerLectureRegles();
@@ -84,10 +80,8 @@ WndMain::~WndMain()
 {
     // The window's own part is gone before the base widget hides it, which moves the focus once more.
     disconnect(mSuiviFocus);
-    AttendreFil();
-    mLecture->Abandonner();
-    mExport->Abandonner();
-    mApercu->Abandonner();
+    mExecution.reset();
+    mDecompte->Abandonner();
 }
 
 void WndMain::_Layout()
@@ -180,7 +174,7 @@ void WndMain::_CreateControls0()
         mPageGestion, &PageGestion::ReglesDemandees, this, [this](QWidget *depuis) { OuvrirRegles(depuis); });
     connect(mPageGestion, &PageGestion::AccueilDemande, this, [this] { RetourAccueil(); });
 
-    connect(mPageChoix, &PageChoix::DossierChange, this, [this] { ChoixDossier_SelectionChanged(); });
+    connect(mPageChoix, &PageChoix::DossierChange, this, [this] { mListes->DossierChange(); });
     connect(mPageChoix, &PageChoix::JournalChange, this, [this] { MettreAJourEtat(); });
     connect(mPageChoix, &PageChoix::CreationDossierDemandee, this, [this] { CreerDossier(); });
     connect(mPageChoix, &PageChoix::CreationJournalDemandee, this, [this] { CreerJournal(); });
@@ -189,10 +183,7 @@ void WndMain::_CreateControls0()
 
 void WndMain::_CreateControls1()
 {
-    connect(mPageDeroulement, &PageDeroulement::CopieDemandee, this, [this] { CopierANouveau(); });
-    connect(mPageDeroulement, &PageDeroulement::ExportDemande, this, [this] { ExporterExcel(); });
-    connect(mPageDeroulement, &PageDeroulement::ApercuPdfDemande, this, [this] { OuvrirApercuPdf(); });
-    connect(mPageDeroulement, &PageDeroulement::AideImportDemandee, this, [this] { OuvrirAideImport(); });
+    RelierExecution();
 
     BoutonBases = CreerBouton(u"BoutonBases"_s, QRect(16, 634, 140, 34), true, false, true, u"Bases"_s);
     connect(BoutonBases, &QPushButton::clicked, this, [this] { AllerA(3); });
@@ -263,12 +254,12 @@ void WndMain::Event_Opening()
     // the focus goes: it takes none until then, and the focus lands once, where page 0 puts it.
     const auto listes = [this](bool tardive) {
         const RetenueFocus retenue(*this);
-        const bool apresAssistant = mDossiersAvantAssistant.has_value();
+        const bool apresAssistant = mListes->ApresAssistant();
         {
             std::optional<SansFocus> attente;
             if (apresAssistant)
                 attente.emplace(*this);
-            ChargerReferentiels(true, [this](bool listesTardives) {
+            mListes->Charger(true, [this](bool listesTardives) {
                 if (listesTardives)
                     ReplacerFocus();
             });
@@ -377,4 +368,106 @@ void WndMain::AjusterLargeurs()
     mContenu->setMinimumWidth(std::max({LargeurMinimale, rangeeSorties, rangeeBas}));
     AppliquerAncrages();
     Event_Resized();
+}
+
+void WndMain::RelierExecution()
+{
+    mExecution = std::make_unique<ExecutionTraitement>(
+        this, mPageDeroulement, [this] { return mPageCourante == 2; },
+        [this] {
+            return ExecutionTraitement::Choix {mPageChoix->DossierChoisi(), mPageChoix->JournalChoisi(),
+                mPageChoix->Fichier(), mPageOptions->Ventiler(), mPageOptions->SansCentralisation()};
+        });
+    ExecutionTraitement *execution = mExecution.get();
+    connect(execution, &ExecutionTraitement::SuivantActif, this,
+        [this](bool actif) { BoutonSuivant->setEnabled(actif); });
+    connect(execution, &ExecutionTraitement::QuitterActif, this,
+        [this](bool actif) { BoutonQuitter->setEnabled(actif); });
+    connect(execution, &ExecutionTraitement::TitreChange, TitrePage, &QLabel::setText);
+    connect(execution, &ExecutionTraitement::SousTitreChange, SousTitre, &QLabel::setText);
+    connect(execution, &ExecutionTraitement::Termine, this, [this] { MettreAJourEtat(); });
+    connect(execution, &ExecutionTraitement::Annonce, this,
+        [this](const QString &texte) { Accessibilite::Annoncer(PorteurAnnonce(), texte); });
+    connect(execution, &ExecutionTraitement::TravauxChanges, this, [this] { MettreAJourCurseur(); });
+    connect(execution, &ExecutionTraitement::FenetreFermee, this,
+        [this](QWidget *depuis) { PlacerFocusApres(depuis); });
+    // Queued: the run's outcome is shown and said first.
+    connect(execution, &ExecutionTraitement::FermetureDue, this, &QWidget::close, Qt::QueuedConnection);
+    connect(mPageDeroulement, &PageDeroulement::CopieDemandee, execution, &ExecutionTraitement::Copier);
+    connect(
+        mPageDeroulement, &PageDeroulement::ExportDemande, execution, &ExecutionTraitement::ExporterExcel);
+    connect(mPageDeroulement, &PageDeroulement::ApercuPdfDemande, execution,
+        &ExecutionTraitement::OuvrirApercuPdf);
+    connect(mPageDeroulement, &PageDeroulement::AideImportDemandee, execution,
+        &ExecutionTraitement::OuvrirAideImport);
+}
+
+bool WndMain::TraitementEnCours() const
+{
+    return mExecution->EnCours();
+}
+
+bool WndMain::ExportEnCours() const
+{
+    return mExecution->ExportEnCours();
+}
+
+bool WndMain::ApercuEnCours() const
+{
+    return mExecution->ApercuEnCours();
+}
+
+void WndMain::PreparerPageTraitement()
+{
+    // The run page's first painting (its fonts, its two lists, the bar) costs tens of milliseconds, which the
+    // press of "Lancer le traitement" would otherwise wait: the page is laid out, then each of its controls
+    // painted once offscreen, one per turn of the event loop, while the window waits for the user. Once the page
+    // is shown it paints itself.
+    if (mPageTraitementPreparee || mPages.size() <= 2)
+        return;
+    mPageTraitementPreparee = true;
+    mPageDeroulement->RepositionnerTraitement();
+    auto controles = std::make_shared<QList<QPointer<QWidget>>>();
+    for (QWidget *controle : mPages[2]->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        controles->append(controle);
+    auto *suite = new QTimer(this);
+    suite->setInterval(0);
+    connect(suite, &QTimer::timeout, this, [this, suite, controles] {
+        if (controles->isEmpty() || mPageCourante == 2) {
+            suite->stop();
+            suite->deleteLater();
+            return;
+        }
+        const QPointer<QWidget> controle = controles->takeFirst();
+        if (controle && !controle->size().isEmpty())
+            controle->grab();
+    });
+    suite->start();
+}
+
+void WndMain::NouveauTraitement()
+{
+    if (TraitementEnCours())
+        return;
+    mExecution->Oublier();
+    OublierReleve();
+    // The step line keeps its text, back in the accent colour.
+    mPageDeroulement->DefinirEtape(mPageDeroulement->Etape(), 0);
+    AllerA(0);
+}
+
+void WndMain::OublierReleve()
+{
+    // The client file and the journal stay chosen; the statement is chosen again for the next run, so that the
+    // one just processed is never stored a second time by Return, Return.
+    RetenirFichier(QString());
+}
+
+QWidget *WndMain::PorteurAnnonce() const
+{
+    // The control of the page shown that has the focus, else the page's own place for it.
+    QWidget *focus = focusWidget();
+    if (focus && mPages[mPageCourante]->isAncestorOf(focus) && focus->isVisible())
+        return focus;
+    return mPageCourante == 2 ? mPageDeroulement->PremierControle() : focus;
 }

@@ -2,27 +2,22 @@
 
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
-#include "records/LigneEcriture.h"
-#include "records/Parametre.h"
 #include "ui/common/attente/ReponseFenetre.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 
 class Canevas;
-class ConversionService;
-class IReleveParser;
+class DecompteReleve;
+class ExecutionTraitement;
 class PageChoix;
 class PageDeroulement;
 class PageGestion;
@@ -34,6 +29,7 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class LectureSansAttente;
+class ListesChoix;
 class TacheFond;
 namespace FormatReleve {
 enum class Formats : qint64;
@@ -44,11 +40,10 @@ enum class Formats : qint64;
 // buttons and the menu bar. It stores nothing itself: every record is read and written through the repositories,
 // every window it opens through the window factory, every standard dialog through Dialogues.
 //
-// Threads: a processing run executes on one worker thread owned by the window; an 80 ms timer polls it on the GUI
-// thread. The options page's read of the statement, the Excel export and the building of the batch preview run
-// on workers of their own too (one of each at a time, on copied inputs, their results shown when they end). Closing
-// the window stops a preview being built and waits for the other workers (the run, which uses the database, the
-// read and the export the user asked for) before anything is torn down.
+// Threads: the run and its outputs work on workers of their own (ExecutionTraitement); the options page's read of
+// the statement runs on a worker too (one at a time, on copied inputs, its result shown when it ends). Closing the
+// window stops a preview being built and waits for the other workers (the run, which uses the database, the read
+// and the export the user asked for) before anything is torn down.
 // Errors raised by the window's operations are not caught here: they reach the application's handler.
 class WndMain : public QMainWindow
 {
@@ -63,19 +58,6 @@ public:
     // Shows page `page` (0 choice, 1 options, 2 processing, 3 management) with its header and bottom row, then
     // runs the page's entry operation.
     void AllerA(qint64 page);
-
-    // How each run's service is created (tests install a fake); nullptr puts back the real ConversionService on
-    // Environnement::Base and Environnement::Journal.
-    static void RemplacerFabriqueService(std::function<std::unique_ptr<ConversionService>()> fabrique);
-
-    // How the options page's reader is created for a format (tests install a fake); nullptr puts back the
-    // statement readers.
-    static void RemplacerFabriqueLecteur(
-        std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> fabrique);
-    // How the Excel export writes its workbook (tests install one that waits); nullptr puts back
-    // ExportXlsx::EcrireXlsx. It runs on the export's worker; its error is read there from DerniereErreurXlsx.
-    static void RemplacerEcritureXlsx(
-        std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture);
 
     // True while a run's worker has not finished.
     bool TraitementEnCours() const;
@@ -94,24 +76,6 @@ protected:
     bool focusNextPrevChild(bool suivant) override;
 
 private:
-    // What one run's worker owns: the service and the inputs copied when the run started, and the hand-over
-    // values that the worker writes last (the error text, then the finished flag).
-    struct Traitement
-    {
-        std::unique_ptr<ConversionService> Service;
-        QString Fichier;
-        Dossier DossierTraite;
-        JournalBanque JournalTraite;
-        Parametre Parametrage;
-        bool AvecVentilation = false;
-        bool SansCentralisation = false;
-        QString ErreurThread;          // written by the worker before Fini, read only after Fini
-        QByteArray TextePressePapiers; // the clipboard text of a successful run in UTF-8, likewise
-        qint64 TotalDebitCts = 0;      // the sums of the entry lines of a successful run, likewise
-        qint64 TotalCreditCts = 0;
-        std::atomic<bool> Fini = false;
-    };
-
     struct Ancrage
     {
         QWidget *Controle = nullptr;
@@ -228,21 +192,9 @@ private:
     // The first-run wizard when the settings say it has not been completed, then `ensuite`; true when that ran
     // before returning (the settings are read like the lists, see ChargerReferentiels).
     bool OuvrirAssistantSiNecessaire(Suite ensuite);
-    // Both lists read again, the client file mDernierDossierId and the journal mDernierJournalId chosen in them when
-    // still active, then `ensuite`. The client files are read on a thread while the event loop turns, unless
-    // `surFil` is false. While the database is held (a commit of this program's worker or of another program) the
-    // lists are read on a worker instead: the page shows what it showed until the answer, a client file or journal
-    // that the user chose meanwhile stays chosen when still active, and `ensuite` runs with the answer. True when
-    // the lists were shown, and `ensuite` run, before returning.
-    bool ChargerReferentiels(bool surFil = true, Suite ensuite = {});
-    bool ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, Suite ensuite);
-    // The place in `dossiers` of the client file to choose: the one the first-run wizard has just created, else
-    // `dossierVoulu` when listed, else with none wanted the only one listed; -1 for none.
-    qsizetype PlaceDossierAChoisir(const QList<Dossier> &dossiers, qint64 dossierVoulu);
+    // The lists read again after a management window has closed (ListesChoix::RechargerEnGardantChoix), then
+    // `ensuite`, without turning the event loop while the window is not active yet.
     bool RechargerEnGardantChoix(Suite ensuite);
-    // The chosen client file's active journals, `journalVoulu` chosen among them, then `ensuite`; read like the
-    // lists. Until they come no journal counts as chosen.
-    bool ChargerJournaux(qint64 journalVoulu, Suite ensuite = {});
     // The choice page's guidance and "Étape suivante", while the choice page is shown.
     void MettreAJourEtat();
     // The statement file taken on the choice page (an empty text forgets it), its format in the subtitle when
@@ -251,7 +203,6 @@ private:
     void ChoisirFichier();
     void CreerDossier();
     void CreerJournal();
-    void ChoixDossier_SelectionChanged();
 
     // Options page.
     void PreparerOptions();
@@ -274,45 +225,13 @@ private:
     void MontrerLectureRegles();
     // The wait cursor over the window while a read, an export or a preview runs on its worker.
     void MettreAJourCurseur();
-    // A button whose work runs on a worker: disabled meanwhile, unless it has the keyboard focus, which stays on it
-    // (its handler ignores a press while the work runs).
-    void Occuper(QPushButton *bouton);
 
-    // Processing run.
-    // Readies page 2 and reads the settings; DemarrerTraitement then starts the run on them.
-    void LancerTraitement();
-    void DemarrerTraitement();
-    // The settings' answer came once the run's page was left: no run, which the log says.
-    void AbandonnerPreparation();
-    static void TraitementRun(const std::shared_ptr<Traitement> &traitement);
-    void CadenceAction();
-    void AfficherResultat();
-    // Page 2's subtitle once a run has put nothing new on the clipboard.
-    void DireRienCopie();
-    void TerminerEchec();
+    // Processing run (ExecutionTraitement): its signals shown on the frame.
+    void RelierExecution();
     void NouveauTraitement();
     void OublierReleve();
-    // Waits for the run's worker (closing).
-    void AttendreFil();
-    // Hands a finished run's worker to a thread that joins it: the window joins no worker while it is open.
-    void LaisserFil();
-    // A line of the application's log, written off the window's thread.
-    static void JournaliserHorsFil(const QString &message);
-    ConversionService *Service() const;
-
     // Lays out and paints the run page once, offscreen, while the window waits for the user.
     void PreparerPageTraitement();
-    void Journaliser(const QString &message, qint64 niveau);
-    static bool PlacerDansPressePapiers(const QByteArray &texte);
-    // The run page's outputs enabled or not; the export and the preview stay disabled while their work runs.
-    void ActiverSorties(bool actif);
-
-    // Outputs of a run.
-    void CopierANouveau();
-    void ExporterExcel();
-    void ProposerOuverture(const QString &fichier);
-    void OuvrirApercuPdf();
-    void OuvrirAideImport();
 
     // Management windows, opened from a menu item (nullptr) or from the button or tile `depuis`.
     void OuvrirDossiers(QWidget *depuis = nullptr);
@@ -356,26 +275,16 @@ private:
     int mRetenuesFocus = 0;      // RetenueFocus objects alive
 
     qint64 mPageCourante = 0;
-    qint64 mDernierDossierId = 0;
-    qint64 mDernierJournalId = 0;
-    // Set once the first-run wizard has closed: the highest identifier of the client files listed before it.
-    std::optional<qint64> mDossiersAvantAssistant;
-    std::shared_ptr<Traitement> mTraitement; // the run of page 2; holds mService
-    std::thread mFil;
-    // The options page's read, the Excel export and the building of the batch preview, each on a worker of its
-    // own.
-    std::unique_ptr<TacheFond> mLecture;
-    std::unique_ptr<TacheFond> mExport;
-    std::unique_ptr<TacheFond> mApercu;
-    // The reads of the client files, of the chosen client file's journals and of its rules' count.
-    std::unique_ptr<LectureSansAttente> mLectureDossiers;
-    std::unique_ptr<LectureSansAttente> mLectureJournaux;
+    // The options page's count of the statement's operations, on a worker.
+    std::unique_ptr<DecompteReleve> mDecompte;
+    // Page 0's lists, and the read of the chosen client file's rules' count.
+    std::unique_ptr<ListesChoix> mListes;
     std::unique_ptr<LectureSansAttente> mLectureRegles;
-    // The settings' read at the opening (the first-run wizard), the one before the settings window, and the one
-    // before a run.
+    // The settings' read at the opening (the first-run wizard) and the one before the settings window.
     std::unique_ptr<LectureSansAttente> mLectureParametre;
     std::unique_ptr<LectureSansAttente> mLectureOptions;
-    std::unique_ptr<LectureSansAttente> mLectureTraitement;
+    // The run of page 2 and its outputs.
+    std::unique_ptr<ExecutionTraitement> mExecution;
     // "Lancer le traitement" was pressed while the rules' count was not read: the run starts with the answer.
     bool mLancementDemande = false;
     // Where PlacerFocus or PlacerFocusApres last put the focus.
@@ -385,16 +294,7 @@ private:
     // The last control of this window that had the focus while the window was active: the one that the window
     // gets back when it is activated again, unless the toolkit moved it meanwhile.
     QPointer<QWidget> mDernierFocus;
-    bool mFermeture = false;                // the window is closing: an export that ends now opens nothing
-    bool mFermetureApresTraitement = false; // a close asked during the run, done once its batch is stored
-    QTimer *mCadence = nullptr;
     bool mPageTraitementPreparee = false;
-    QString mDerniereEtape;
-    std::optional<Parametre> mParametrage;
-    std::optional<Dossier> mDossierTraite;
-    std::optional<JournalBanque> mJournalTraite;
-    bool mAvecVentilation = false;
-    bool mSansCentralisation = false;
     QAction *mMenuOuvrir = nullptr;
     QAction *mMenuQuitter = nullptr;
     QAction *mMenuDossiers = nullptr;

@@ -1,9 +1,6 @@
 // The main window's side of the choice and options pages: the reads of the lists, rules and statement they show,
 // the dialogs opened from them, and the forward button.
 #include "import/FormatReleve.h"
-#include "import/IReleveParser.h"
-#include "import/OfxParser.h"
-#include "import/QifParser.h"
 #include "records/NormalisationTexte.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
@@ -18,7 +15,10 @@
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/ReponseFenetre.h"
 #include "ui/common/attente/TacheFond.h"
+#include "ui/main/DecompteReleve.h"
 #include "ui/main/DossierReleves.h"
+#include "ui/main/ExecutionTraitement.h"
+#include "ui/main/ListesChoix.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageOptions.h"
 #include "ui/main/WndMain.h"
@@ -28,67 +28,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
-#include <cstdint>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// Releases the operations of a counted statement without holding up the window's thread. The operations go
-// first; their array stays. For a large statement that array is one block of a hundred megabytes or more, which
-// the allocator hands back to the system in one unmapping, and the system keeps the process's memory map locked
-// while it clears the block's pages: the window's thread, which needs that map for its own allocations, was
-// measured waiting up to 70 ms (600,000 operations). So the array's pages are handed back first, by slices, which
-// leaves the map usable meanwhile; the unmapping then finds no page left to clear. Only whole pages inside the
-// array are handed back (the allocator's own bookkeeping lies outside them), and the array is freed right after,
-// its content no longer read.
-void LibererSansBloquer(QList<OperationBancaire> &operations)
-{
-    // Only the part of the array that held operations is handed back: it lies inside the block whatever room the
-    // array keeps before or after it, and the pages of the room never written cost nothing to unmap. Should the
-    // array have been shared, clear() gives this list a block of its own, never written, and the other owner's
-    // block is left alone.
-    const auto taille = static_cast<size_t>(operations.size()) * sizeof(OperationBancaire);
-    operations.clear(); // keeps the array
-    constexpr size_t kGrand = size_t(16) << 20;
-    constexpr size_t kTranche = size_t(8) << 20;
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    if (taille >= kGrand && page > 0) {
-        const auto debut = reinterpret_cast<uintptr_t>(operations.data());
-        const uintptr_t premiere = (debut + page - 1) / page * page;
-        const uintptr_t fin = (debut + taille) / page * page;
-        for (uintptr_t p = premiere; p < fin; p += kTranche)
-            madvise(reinterpret_cast<void *>(p), std::min<uintptr_t>(kTranche, fin - p), MADV_DONTNEED);
-    }
-    operations = QList<OperationBancaire>();
-}
-
-std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> &FabriqueLecteur()
-{
-    static std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> fabrique;
-    return fabrique;
-}
-
-// A QIF reader for the QIF format; the OFX reader for any other, unrecognised included.
-std::unique_ptr<IReleveParser> NouveauLecteur(FormatReleve::Formats format)
-{
-    if (const auto &fabrique = FabriqueLecteur())
-        return fabrique(format);
-    if (format == FormatReleve::Formats::Qif)
-        return std::make_unique<QifParser>();
-    return std::make_unique<OfxParser>();
-}
-
-} // namespace
-
-void WndMain::RemplacerFabriqueLecteur(
-    std::function<std::unique_ptr<IReleveParser>(FormatReleve::Formats)> fabrique)
-{
-    FabriqueLecteur() = std::move(fabrique);
-}
 
 namespace {
 
@@ -118,136 +60,10 @@ bool WndMain::OuvrirAssistantSiNecessaire(Suite ensuite)
         [this, ensuite = std::move(ensuite)](const AvantAssistant &avant, bool tardive) {
             if (avant.Parametres && !avant.Parametres->AssistantTermine) {
                 FabriqueFenetres::Courante().OuvrirPremierLancement(this);
-                mDossiersAvantAssistant = avant.DernierDossier;
+                mListes->NoterAvantAssistant(avant.DernierDossier);
             }
             ensuite(tardive);
         });
-}
-
-namespace {
-
-// The active client files and the lines of the client-file menu.
-struct ListeDossiers
-{
-    QList<Dossier> Dossiers;
-    QStringList Lignes;
-};
-
-} // namespace
-
-bool WndMain::ChargerReferentiels(bool surFil, Suite ensuite)
-{
-    return ChargerListes(mDernierDossierId, mDernierJournalId, surFil, std::move(ensuite));
-}
-
-bool WndMain::ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, Suite ensuite)
-{
-    // What the user chooses while the lists are read (they are read on a worker while the database is held by
-    // a commit) wins over what was wanted when the read began, when it is still there.
-    const std::optional<Dossier> dossierAvant = mPageChoix->DossierChoisi();
-    const std::optional<JournalBanque> journalAvant = mPageChoix->JournalChoisi();
-    const qint64 idDossierAvant = dossierAvant ? dossierAvant->Id : 0;
-    const qint64 idJournalAvant = journalAvant ? journalAvant->Id : 0;
-    auto fait = std::make_shared<bool>(false);
-    // The client files are read, and their names made displayable, on a thread while the window keeps turning:
-    // 20,000 of them take tens of milliseconds, more when the database's pages are not in memory yet.
-    mLectureDossiers->DefinirTexteAttente(u"Lecture des dossiers…"_s);
-    mLectureDossiers->Lire<ListeDossiers>(
-        [base = Environnement::Base] {
-            ListeDossiers liste;
-            liste.Dossiers = DossierRepository(base).ListerActifs();
-            liste.Lignes.reserve(liste.Dossiers.size() + 1);
-            liste.Lignes.append(u"— Choisissez un dossier —"_s);
-            for (const Dossier &dossier : std::as_const(liste.Dossiers))
-                liste.Lignes.append(NormalisationTexte::TexteAffichable(dossier.RaisonSociale));
-            return liste;
-        },
-        [this, dossierVoulu, journalVoulu, idDossierAvant, idJournalAvant, fait,
-            ensuite = std::move(ensuite)](ListeDossiers liste, bool tardive) mutable {
-            const std::optional<Dossier> dossierChoisi = mPageChoix->DossierChoisi();
-            const std::optional<JournalBanque> journalChoisi = mPageChoix->JournalChoisi();
-            const qint64 idDossier = dossierChoisi ? dossierChoisi->Id : 0;
-            const qint64 idJournal = journalChoisi ? journalChoisi->Id : 0;
-            if (idDossier != idDossierAvant || idJournal != idJournalAvant) {
-                dossierVoulu = idDossier;
-                journalVoulu = idJournal;
-            }
-            // The journals follow the choice below.
-            const qsizetype place = PlaceDossierAChoisir(liste.Dossiers, dossierVoulu);
-            mPageChoix->AfficherDossiers(std::move(liste.Dossiers), liste.Lignes, place);
-            ChargerJournaux(
-                journalVoulu, [fait, tardive, ensuite = std::move(ensuite)](bool journauxTardifs) {
-                    *fait = !tardive && !journauxTardifs;
-                    if (ensuite)
-                        ensuite(tardive || journauxTardifs);
-                });
-        },
-        surFil ? LectureSansAttente::Place::SurFil : LectureSansAttente::Place::Ici);
-    return *fait;
-}
-
-qsizetype WndMain::PlaceDossierAChoisir(const QList<Dossier> &dossiers, qint64 dossierVoulu)
-{
-    // The client file the first-run wizard has just created is remembered as one created here would be (the
-    // newest, should another workstation have added one meanwhile).
-    if (const std::optional<qint64> avant = std::exchange(mDossiersAvantAssistant, std::nullopt)) {
-        qint64 cree = 0;
-        for (const Dossier &dossier : dossiers)
-            cree = dossier.Id > *avant ? std::max(cree, dossier.Id) : cree;
-        if (cree > 0) {
-            mDernierDossierId = cree;
-            dossierVoulu = cree;
-        }
-    }
-    // The client file wanted when it is still listed. With none wanted (at the opening, after a restart), the
-    // firm's only one, as there is nothing else to choose; a wanted one that has gone (deleted or deactivated
-    // elsewhere) leaves the choice to the user, never to another client file.
-    if (dossierVoulu <= 0)
-        return dossiers.size() == 1 ? 0 : -1;
-    return ChoixParIdentifiant::Place(dossiers, dossierVoulu);
-}
-
-bool WndMain::ChargerJournaux(qint64 journalVoulu, Suite ensuite)
-{
-    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
-    if (!dossier) {
-        mLectureJournaux->Abandonner();
-        mPageChoix->AfficherSansDossier();
-        MettreAJourEtat();
-        if (ensuite)
-            ensuite(false);
-        return true;
-    }
-    // The same journals in the same order as the listing with counts, without the counts, which this page never
-    // shows: a count walks every batch of its journal, and this runs at each change of the client-file choice
-    // (each keystroke or arrow in it). Read through the index of the client file's journals, it costs the same
-    // whatever the history. Until the answer the journals shown are not the chosen client file's: none counts as
-    // chosen (JournalChoisi).
-    const qint64 id = dossier->Id;
-    mLectureJournaux->DefinirTexteAttente(u"Lecture des journaux du dossier…"_s);
-    return mLectureJournaux->Lire<QList<JournalBanque>>(
-        [base = Environnement::Base, id] {
-            QList<JournalBanque> actifs;
-            for (const JournalBanque &journal : JournalBanqueRepository(base).ListerParDossier(id)) {
-                if (journal.Actif)
-                    actifs.append(journal);
-            }
-            return actifs;
-        },
-        [this, id, journalVoulu, ensuite = std::move(ensuite)](QList<JournalBanque> journaux, bool tardive) {
-            if (!mPageChoix->AfficherJournaux(id, std::move(journaux), journalVoulu))
-                return; // another client file was chosen since: its own read follows
-            MettreAJourEtat();
-            if (ensuite)
-                ensuite(tardive);
-        });
-}
-
-void WndMain::ChoixDossier_SelectionChanged()
-{
-    // The focus stays in the menu that the user is choosing in, whenever the journals come.
-    ChargerJournaux(mDernierJournalId);
-    MettreAJourEtat();
 }
 
 void WndMain::MettreAJourEtat()
@@ -255,13 +71,12 @@ void WndMain::MettreAJourEtat()
     if (mPageCourante != 0)
         return;
     PageChoix::Lectures lectures;
-    for (const LectureSansAttente *lecture :
-        {mLectureParametre.get(), mLectureOptions.get(), mLectureDossiers.get(), mLectureJournaux.get()}) {
+    for (const QString &echec : {mLectureParametre->Erreur(), mLectureOptions->Erreur(), mListes->Echec()}) {
         if (lectures.Echec.isEmpty())
-            lectures.Echec = lecture->Erreur();
+            lectures.Echec = echec;
     }
     lectures.Parametrage = mLectureOptions->EnCours();
-    lectures.Dossiers = mLectureDossiers->EnCours();
+    lectures.Dossiers = mListes->DossiersEnLecture();
     BoutonSuivant->setEnabled(mPageChoix->MettreAJourEtat(lectures));
 }
 
@@ -300,37 +115,20 @@ void DireChoixCree(QWidget *porteur, const QString &choix)
 
 void WndMain::CreerDossier()
 {
-    const std::optional<Dossier> dossier = FabriqueFenetres::Courante().SaisirDossier(this, std::nullopt);
-    if (!dossier)
-        return;
-    mDernierDossierId = dossier->Id;
-    ChargerReferentiels(true, [this](bool tardive) {
+    mListes->CreerDossier([this](bool tardive) {
         if (tardive)
             ReplacerFocus();
         DireChoixCree(PorteurAnnonce(), mPageChoix->TexteChoixDossier());
     });
-    MettreAJourEtat();
 }
 
 void WndMain::CreerJournal()
 {
-    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
-    if (!dossier) {
-        Dialogues::Courant().Message(this,
-            u"Choisissez d'abord un dossier client.\n\nUn journal de banque appartient toujours à un dossier client précis."_s);
-        return;
-    }
-    const std::optional<JournalBanque> journal
-        = FabriqueFenetres::Courante().SaisirJournal(this, std::nullopt, dossier);
-    if (!journal)
-        return;
-    mDernierJournalId = journal->Id;
-    ChargerJournaux(mDernierJournalId, [this](bool tardive) {
+    mListes->CreerJournal([this](bool tardive) {
         if (tardive)
             ReplacerFocus();
         DireChoixCree(PorteurAnnonce(), mPageChoix->TexteChoixJournal());
     });
-    MettreAJourEtat();
 }
 
 void WndMain::PreparerOptions()
@@ -402,41 +200,21 @@ void WndMain::MontrerLectureRegles()
 {
     if (mPageCourante != 1 || !mLectureRegles->EnCours())
         return;
-    // The run held for its rules is said where the focus is.
+    // The run held for its rules is said where the focus is, as the read's own notice: the read's wait does not
+    // replace it with its plain "Lecture en cours…" half a second on, and it goes once the read answers.
     const QString dire = mPageOptions->MontrerLectureRegles(mLectureRegles->Erreur(), mLancementDemande);
-    if (QWidget *focus = QApplication::focusWidget(); !dire.isEmpty() && focus && focus->window() == this)
-        Accessibilite::Annoncer(focus, dire);
+    if (!dire.isEmpty())
+        mLectureRegles->DireAttente(dire);
 }
 
 void WndMain::CompterOperations(FormatReleve::Formats format)
 {
-    // The whole file is read on a worker, so that the window keeps answering and shows "Lecture du fichier…"
-    // meanwhile. The reader is created here and given the file's name; the list of operations lives and dies on
-    // the worker (LibererSansBloquer), which hands back only the count, the message and the number of warnings.
-    // Until then nothing that would start another read, or a run on the file, can be pressed.
-    struct Decompte
-    {
-        std::unique_ptr<IReleveParser> Lecteur;
-        QString Fichier;
-        QString Erreur;
-        qsizetype Nombre = 0;
-        qsizetype Ecartees = 0;
-    };
-    auto decompte = std::make_shared<Decompte>();
-    decompte->Lecteur = NouveauLecteur(format);
-    decompte->Fichier = mPageChoix->Fichier().value_or(QString());
+    // Until the count comes nothing that would start another read, or a run on the file, can be pressed.
     const bool quitterActif = BoutonQuitter->isEnabled();
     const bool menuOuvrirActif = mMenuOuvrir && mMenuOuvrir->isEnabled();
-    const auto lancee = mLecture->Lancer(
-        [decompte] {
-            QList<OperationBancaire> operations = decompte->Lecteur->Analyser(decompte->Fichier);
-            decompte->Erreur = decompte->Lecteur->DerniereErreur();
-            decompte->Nombre = operations.size();
-            decompte->Ecartees = decompte->Lecteur->Erreurs().size();
-            decompte->Lecteur.reset();
-            LibererSansBloquer(operations);
-        },
-        [this, decompte, quitterActif, menuOuvrirActif](std::exception_ptr erreur) {
+    const auto lancee = mDecompte->Lancer(mPageChoix->Fichier().value_or(QString()), format,
+        [this, quitterActif, menuOuvrirActif](
+            std::exception_ptr erreur, const DecompteReleve::Resultat &decompte) {
             BoutonQuitter->setEnabled(quitterActif);
             if (mMenuOuvrir)
                 mMenuOuvrir->setEnabled(menuOuvrirActif);
@@ -450,7 +228,7 @@ void WndMain::CompterOperations(FormatReleve::Formats format)
             // Nothing leads off the page during the read; should it have been left all the same, the count
             // is not shown on another page.
             if (mPageCourante == 1)
-                AfficherDecompte(decompte->Erreur, decompte->Nombre, decompte->Ecartees);
+                AfficherDecompte(decompte.Erreur, decompte.Nombre, decompte.Ecartees);
         });
     if (!lancee)
         return;
@@ -473,21 +251,12 @@ void WndMain::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k)
 
 bool WndMain::LectureEnCours() const
 {
-    return mLecture->EnCours();
-}
-
-void WndMain::Occuper(QPushButton *bouton)
-{
-    // Disabled with the focus, the button would hand it to the next control and take it back at the end, each
-    // move announced by a screen reader: a focused button stays enabled, and its handler ignores a press while
-    // its work runs.
-    if (!bouton->hasFocus())
-        bouton->setEnabled(false);
+    return mDecompte->EnCours();
 }
 
 void WndMain::MettreAJourCurseur()
 {
-    if (mLecture->EnCours() || mExport->EnCours() || mApercu->EnCours())
+    if (mDecompte->EnCours() || mExecution->ExportEnCours() || mExecution->ApercuEnCours())
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();

@@ -14,6 +14,9 @@
 #include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/MiseAJour.h"
 #include "ui/main/Canevas.h"
+#include "ui/main/DecompteReleve.h"
+#include "ui/main/ExecutionTraitement.h"
+#include "ui/main/ListesChoix.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
@@ -94,7 +97,7 @@ void WndMain::AllerA(qint64 page)
         BoutonQuitter->setText(u"Quitter"_s);
         BoutonBases->setVisible(false);
         BoutonOptions->setVisible(false);
-        LancerTraitement();
+        mExecution->Lancer();
         break;
     case 3:
         TitrePage->setText(u"Gestion des bases"_s);
@@ -309,8 +312,7 @@ void WndMain::PageSuivante()
     const std::optional<JournalBanque> journal = mPageChoix->JournalChoisi();
     if (!dossier || !journal || !mPageChoix->Fichier())
         return;
-    mDernierDossierId = dossier->Id;
-    mDernierJournalId = journal->Id;
+    mListes->RetenirChoix(dossier->Id, journal->Id);
     AllerA(1);
 }
 
@@ -328,7 +330,7 @@ void WndMain::RetourOuQuitter()
 void WndMain::RetourAccueil()
 {
     const RetenueFocus retenue(*this);
-    ChargerReferentiels(true, [this](bool tardive) {
+    mListes->Charger(true, [this](bool tardive) {
         if (tardive)
             ReplacerFocus();
     });
@@ -412,14 +414,11 @@ bool WndMain::RechargerEnGardantChoix(Suite ensuite)
     // A management window may have renamed, added, deactivated or deleted records, so the lists are read again;
     // the client file and journal shown before it opened stay chosen while they are still active, even when the
     // user had not yet gone on to the next step with them.
-    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
-    const std::optional<JournalBanque> journal = mPageChoix->JournalChoisi();
     // Once a window over this one has closed, the window system gives the activation back at a later turn of the
     // event loop, and with it the focus to the control that had it before: a screen reader would announce that
     // control, then the one where the focus is placed next. Until then the lists are read without turning the
     // loop, so that the focus is placed first and announced once, where it lands.
-    return ChargerListes(dossier ? dossier->Id : mDernierDossierId, journal ? journal->Id : mDernierJournalId,
-        isActiveWindow(), std::move(ensuite));
+    return mListes->RechargerEnGardantChoix(isActiveWindow(), std::move(ensuite));
 }
 
 void WndMain::OuvrirRegles(QWidget *depuis)
@@ -535,9 +534,7 @@ void WndMain::MenuOuvrirChoisi()
 void WndMain::MenuAideChoisi()
 {
     // Lines of a run whose worker has not finished are never read: the help window then gets none.
-    const ConversionService *service = Service();
-    FabriqueFenetres::Courante().OuvrirAideImportCoala(
-        this, service ? service->Ecritures() : QList<LigneEcriture>());
+    FabriqueFenetres::Courante().OuvrirAideImportCoala(this, mExecution->Ecritures());
     // On the results page the item does what the page's own button does: Return there opens the help again.
     PlacerFocusApres(
         mPageCourante == 2 ? mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::AideImport) : nullptr);
@@ -598,41 +595,31 @@ void WndMain::closeEvent(QCloseEvent *evenement)
     // end), the run under way is waited for (hidden meanwhile), so that neither the window nor the database it
     // uses goes away under the worker.
     // The run's life starts with "Lancer le traitement": its reading of the settings ("Préparation…") counts.
-    const bool preparation = mLectureTraitement->EnCours();
-    if ((TraitementEnCours() || preparation) && !TacheFond::FinDemandee()) {
-        mFermetureApresTraitement = true;
+    if ((TraitementEnCours() || mExecution->EnPreparation()) && !TacheFond::FinDemandee()) {
+        mExecution->FermerApres();
         evenement->ignore();
         return;
     }
-    if (preparation) {
-        // The program ends: the run asked for does not start, and the log says so.
-        mLectureTraitement->Abandonner();
-        JournaliserHorsFil(u"Traitement non lancé : Quillmare se ferme pendant sa préparation."_s);
-    }
+    // The program ends: a run asked for does not start, and the log says so.
+    mExecution->AbandonnerALaFin();
     evenement->accept();
     if (TraitementEnCours() || LectureEnCours() || ExportEnCours())
         hide();
-    // A preview being built is no longer wanted: it stops within a few thousand lines and is not shown.
-    if (ApercuEnCours()) {
-        mApercu->Abandonner();
-        mPageDeroulement->RetablirSortie(PageDeroulement::Sortie::ApercuPdf);
-        MettreAJourCurseur();
-    }
-    AttendreFil();
+    mExecution->AbandonnerApercu();
+    mExecution->AttendreFil();
     // A read or an export under way is finished and its result shown: the export's file, which the user asked
     // for, and the application log's lines are kept; only the dialog that offers to open the file is not shown
     // any more. An error that one of them raised reaches the application's handler once both are finished.
-    mFermeture = true;
     std::exception_ptr erreur;
-    for (TacheFond *tache : {mLecture.get(), mExport.get()}) {
+    for (const auto &terminer : {std::function<void()>([this] { mDecompte->Terminer(); }),
+             std::function<void()>([this] { mExecution->TerminerExport(); })}) {
         try {
-            tache->Terminer();
+            terminer();
         } catch (...) {
             if (!erreur)
                 erreur = std::current_exception();
         }
     }
-    mFermeture = false;
     QMainWindow::closeEvent(evenement);
     if (erreur)
         std::rethrow_exception(erreur);

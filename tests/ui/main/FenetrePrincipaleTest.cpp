@@ -15,6 +15,8 @@
 #include "support/DossierTemporaire.h"
 #include "ui/common/fenetres/ClientHttp.h"
 #include "ui/common/fenetres/MiseAJour.h"
+#include "ui/main/DecompteReleve.h"
+#include "ui/main/ExecutionTraitement.h"
 #include "ui/main/ModeleApercu.h"
 
 #include <QAbstractItemView>
@@ -208,9 +210,9 @@ void FenetrePrincipaleTest::TearDown()
         mFenetre->close();
         mFenetre.reset();
     }
-    WndMain::RemplacerFabriqueService(nullptr);
-    WndMain::RemplacerFabriqueLecteur(nullptr);
-    WndMain::RemplacerEcritureXlsx(nullptr);
+    ExecutionTraitement::RemplacerFabriqueService(nullptr);
+    DecompteReleve::RemplacerFabriqueLecteur(nullptr);
+    ExecutionTraitement::RemplacerEcritureXlsx(nullptr);
     MiseAJour::Reinitialiser();
     MiseAJour::RemplacerClientHttp(nullptr);
     MiseAJour::RemplacerSiteConstruction(std::nullopt);
@@ -386,7 +388,7 @@ std::shared_ptr<Loquet> FenetrePrincipaleTest::InstallerLecteurRetenu(
 {
     auto loquet = std::make_shared<Loquet>();
     mLoquets.append(loquet);
-    WndMain::RemplacerFabriqueLecteur([=](FormatReleve::Formats) {
+    DecompteReleve::RemplacerFabriqueLecteur([=](FormatReleve::Formats) {
         return std::make_unique<LecteurRetenu>(loquet, nombre, avertissements);
     });
     return loquet;
@@ -396,7 +398,7 @@ std::shared_ptr<Loquet> FenetrePrincipaleTest::InstallerEcritureRetenue()
 {
     auto loquet = std::make_shared<Loquet>();
     mLoquets.append(loquet);
-    WndMain::RemplacerEcritureXlsx(
+    ExecutionTraitement::RemplacerEcritureXlsx(
         [loquet](const QString &fichier, const QStringList &titres, const QList<LigneEcriture> &lignes) {
             loquet->Attendre();
             return ExportXlsx::EcrireXlsx(fichier, titres, lignes);
@@ -408,6 +410,7 @@ std::shared_ptr<PiloteService> FenetrePrincipaleTest::InstallerServiceFactice()
 {
     auto pilote = std::make_shared<PiloteService>();
     mPilote = pilote;
-    WndMain::RemplacerFabriqueService([pilote] { return std::make_unique<ServiceFactice>(pilote); });
+    ExecutionTraitement::RemplacerFabriqueService(
+        [pilote] { return std::make_unique<ServiceFactice>(pilote); });
     return pilote;
 }

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -299,4 +300,46 @@ TEST_F(WndMainBaseTenueTest, LeRetourALAccueilDitCeQuIlAttend)
     if (ailleurs.Tenue())
         ailleurs.Relacher();
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+}
+
+// "Lancer le traitement" pressed by Return while the rules are still counted: the wait is said where the focus is,
+// at once, and stays said past the half second after which the read says its own wait (which would replace it as a
+// reader reads it); once the read answers, the run starts and the focus goes to its log, the notice gone.
+TEST_F(WndMainBaseTenueTest, LeTraitementQuiAttendLesReglesLeDitJusquALaReponse)
+{
+    const DeuxDossiers donnees = PreparerDeuxDossiers();
+    Ouvrir();
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
+    Choisir(C<QComboBox>(u"ChoixDossier"_s)->findText(u"SARL Martin"_s), 1, donnees.Releve);
+    TestSupport::BaseTenueAilleurs ailleurs(mEnv.Base().Chemin());
+    ailleurs.Tenir();
+    AllerAuxOptions();
+    ASSERT_EQ(Focus(), u"CaseVentiler"_s);
+    // The read's own timers, the window's direct children: the one of its half-second wait is then over.
+    const auto attenteDite = [&] {
+        const QList<QTimer *> minuteries = mFenetre->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+        return std::none_of(minuteries.begin(), minuteries.end(),
+            [](const QTimer *m) { return m->isActive() && m->interval() == 500; });
+    };
+    const QString attente
+        = u"Lecture des règles de ventilation du dossier… Le traitement démarrera dès qu'elles seront lues."_s;
+    TestSupport::AnnoncesFocus annonces;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), attente);
+    EXPECT_TRUE(QTest::qWaitFor(attenteDite));
+    EXPECT_TRUE(TestSupport::BoucleTourne());
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), attente);
+    EXPECT_EQ(annonces.Changements().filter(u"apparition"_s),
+        QStringList {u"AnnonceLecteur apparition: "_s + attente});
+    EXPECT_EQ(mPilote->Executions, 0);
+
+    ailleurs.Relacher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mPilote->Executions == 1; }));
+    EXPECT_EQ(Focus(), u"JournalTraitement"_s);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Accessibilite::AnnonceEnCours().isEmpty(); }));
+    EXPECT_EQ(annonces.Changements().filter(u"apparition"_s).size(), 1)
+        << annonces.Changements().join(u" | "_s).toStdString();
+    mPilote->Avancer();
+    EXPECT_TRUE(AttendreFinTraitement());
 }

@@ -3,6 +3,7 @@
 #include "FenetrePrincipaleTest.h"
 #include "support/ClavierFenetres.h"
 #include "support/ContrasteCases.h"
+#include "ui/main/DecompteReleve.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,7 +61,7 @@ TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
                 TestSupport::Capturer(mFenetre.get(), u"principale-p1-lecture"_s + suffixe);
                 loquet->Ouvrir();
                 ASSERT_TRUE(AttendreDecompte());
-                WndMain::RemplacerFabriqueLecteur(nullptr);
+                DecompteReleve::RemplacerFabriqueLecteur(nullptr);
                 C<QPushButton>(u"BoutonQuitter"_s)->click();
             }
             AllerAuxOptions();

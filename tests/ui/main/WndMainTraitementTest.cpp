@@ -11,6 +11,7 @@
 #include "support/BaseTenueAilleurs.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/main/ExecutionTraitement.h"
 #include "ui/main/ModeleApercu.h"
 
 #include <QAbstractItemView>
@@ -428,8 +429,10 @@ TEST_F(WndMainTraitementTest, FermerPendantLaPreparationAttendLIssueDuTraitement
             QCoreApplication::processEvents();
             EXPECT_TRUE(mFenetre->isVisible());
             EXPECT_EQ(pilote->Executions, 0);
-            EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(u"occupée par un autre poste"_s))
-                << mEnv.LignesJournal().join(u'\n').toStdString();
+            // The log's line is written off the window's thread.
+            EXPECT_TRUE(QTest::qWaitFor([this] {
+                return mEnv.LignesJournal().join(u'\n').contains(u"occupée par un autre poste"_s);
+            })) << mEnv.LignesJournal().join(u'\n').toStdString();
             mFenetre->close();
             EXPECT_FALSE(mFenetre->isVisible());
         }
@@ -570,7 +573,7 @@ TEST_F(WndMainTraitementTest, LesResultatsDUnTraitementSontLiberesHorsDuFilDeLaF
     pilote->Ecritures = LignesEquilibrees(3, 150000);
     pilote->Lot = LotTraitement();
     QList<std::shared_ptr<Liberation>> liberations;
-    WndMain::RemplacerFabriqueService([pilote, &liberations] {
+    ExecutionTraitement::RemplacerFabriqueService([pilote, &liberations] {
         liberations.append(std::make_shared<Liberation>());
         return std::make_unique<ServiceQuiNoteSaLiberation>(pilote, liberations.last());
     });
@@ -622,7 +625,7 @@ TEST_F(WndMainTraitementTest, LeFilDuTraitementGardeLaPrioriteDeLaFenetre)
     auto pilote = InstallerServiceFactice();
     pilote->Script = {};
     std::atomic<int> priorite = 100;
-    WndMain::RemplacerFabriqueService(
+    ExecutionTraitement::RemplacerFabriqueService(
         [pilote, &priorite] { return std::make_unique<ServiceQuiNoteSaPriorite>(pilote, priorite); });
     Lancer();
     ASSERT_TRUE(AttendreFinTraitement());

@@ -630,7 +630,12 @@ bool TexteATaire(QObject *objet)
 
 void Filtrer(QAccessibleEvent *evenement)
 {
-    if (DebitRegion *region = DebitRegion::De(evenement->object()); region && !region->Laisser(evenement))
+    // The focus reaching a region from another control (the run's log as a run starts on a read's answer, with no
+    // key pressed) is told at once: kept with the region's changes, it would be dropped by the next announcement
+    // (the run's end) and a reader would stay on the control before.
+    const bool arrivee = evenement->type() == QAccessible::Focus && evenement->object() != gFocusDit;
+    if (DebitRegion *region = DebitRegion::De(evenement->object());
+        region && !arrivee && !region->Laisser(evenement))
         return;
     if (evenement->type() == QAccessible::Focus) {
         QObject *objet = evenement->object();

@@ -39,7 +39,8 @@ LectureSansAttente::LectureSansAttente(QWidget *fenetre)
     QObject::connect(mAttenteLongue, &QTimer::timeout, fenetre, [this] {
         if (!mTache.EnCours())
             return;
-        if (mErreur.isEmpty())
+        // A notice said meanwhile (DireAttente) stands: a reader would lose it, replaced as it is being read.
+        if (mErreur.isEmpty() && mAttenteDite.Texte().isEmpty())
             mAttenteDite.Dire(mTexteAttente);
         if (mSuivi)
             mSuivi(Etat::EnCours, QString());
@@ -104,6 +105,12 @@ void LectureSansAttente::Echouer(
     mRelecture->start();
     if (mSuivi)
         mSuivi(Etat::Echec, erreur);
+}
+
+void LectureSansAttente::DireAttente(const QString &texte)
+{
+    if (EnCours())
+        mAttenteDite.Dire(texte);
 }
 
 QString LectureSansAttente::TexteEchec(const QString &erreur)

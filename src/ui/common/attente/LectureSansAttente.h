@@ -55,6 +55,10 @@ public:
     // answer or its failure comes ("Lecture en cours…" unless told); the repeats of a failed read, whose failure
     // the window shows, say nothing.
     void DefinirTexteAttente(const QString &texte) { mTexteAttente = texte; }
+    // Says `texte` at once, where the focus is, as the notice of the read under way (what the user asked for
+    // while it waits: a run held for it), in place of the one it would say past half a second; the notice goes
+    // with the answer or the failure, as the wait's own. Nothing while no read waits.
+    void DireAttente(const QString &texte);
 
     // True while a read waits on its worker for the database, or has failed and waits to be made again: the
     // window shows what it read before and offers nothing that depends on the answer.

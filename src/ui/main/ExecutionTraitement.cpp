@@ -1,5 +1,5 @@
-// Processing run of the main window: the worker and its polling, the on-screen log, the preview, the totals and
-// the four outputs of a finished run.
+#include "ui/main/ExecutionTraitement.h"
+
 #include "outputs/ApercuEcritures.h"
 #include "outputs/ExportEcritures.h"
 #include "outputs/ExportFichiers.h"
@@ -14,21 +14,15 @@
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
-#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
-#include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
-#include "ui/main/PageOptions.h"
-#include "ui/main/WndMain.h"
 
-#include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +30,7 @@
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -72,34 +67,129 @@ std::unique_ptr<ConversionService> NouveauService()
 // The text the step line shows while a run's save commits: the save's commit tells nothing until it is done, for
 // seconds behind a busy disk, so meanwhile the bar shows its busy display (a text shown, not logged).
 const QString kTexteValidation = u"Enregistrement du lot…"_s;
+const QString kRienCopie = u"Aucune nouvelle écriture n'a été copiée dans le presse-papiers."_s;
 
 } // namespace
 
-void WndMain::RemplacerFabriqueService(std::function<std::unique_ptr<ConversionService>()> fabrique)
+struct ExecutionTraitement::Travail
+{
+    std::unique_ptr<ConversionService> Service;
+    QString Fichier;
+    Dossier DossierTraite;
+    JournalBanque JournalTraite;
+    Parametre Parametrage;
+    bool AvecVentilation = false;
+    bool SansCentralisation = false;
+    QString ErreurThread;          // written by the worker before Fini, read only after Fini
+    QByteArray TextePressePapiers; // the clipboard text of a successful run in UTF-8, likewise
+    qint64 TotalDebitCts = 0;      // the sums of the entry lines of a successful run, likewise
+    qint64 TotalCreditCts = 0;
+    std::atomic<bool> Fini = false;
+};
+
+ExecutionTraitement::ExecutionTraitement(
+    QWidget *fenetre, PageDeroulement *page, std::function<bool()> surSaPage, std::function<Choix()> choix)
+    : mFenetre(fenetre)
+    , mPage(page)
+    , mSurSaPage(std::move(surSaPage))
+    , mChoix(std::move(choix))
+    , mExport(std::make_unique<TacheFond>(fenetre))
+    , mApercu(std::make_unique<TacheFond>(fenetre))
+    , mLectureParametre(std::make_unique<LectureSansAttente>(fenetre))
+{
+}
+
+ExecutionTraitement::~ExecutionTraitement()
+{
+    AttendreFil();
+    mExport->Abandonner();
+    mApercu->Abandonner();
+}
+
+void ExecutionTraitement::RemplacerFabriqueService(
+    std::function<std::unique_ptr<ConversionService>()> fabrique)
 {
     FabriqueService() = std::move(fabrique);
 }
 
-void WndMain::RemplacerEcritureXlsx(
+void ExecutionTraitement::RemplacerEcritureXlsx(
     std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture)
 {
     FabriqueEcritureXlsx() = std::move(ecriture);
 }
 
-bool WndMain::TraitementEnCours() const
+bool ExecutionTraitement::EnCours() const
 {
-    return mTraitement && !mTraitement->Fini.load(std::memory_order_acquire);
+    return mTravail && !mTravail->Fini.load(std::memory_order_acquire);
 }
 
-ConversionService *WndMain::Service() const
+bool ExecutionTraitement::EnPreparation() const
+{
+    return mLectureParametre->EnCours();
+}
+
+void ExecutionTraitement::Oublier()
+{
+    if (EnCours())
+        return;
+    if (mCadence)
+        mCadence->stop();
+    LaisserFil();
+    // The run's results go, freed off the window's thread: the preview lets go of the lines it shares with the
+    // service first (its rows are not shown again before the next run empties it anyway), then the run itself.
+    mPage->ViderApercu();
+    TacheFond::Liberer(std::move(mTravail));
+}
+
+void ExecutionTraitement::AbandonnerALaFin()
+{
+    if (!EnPreparation())
+        return;
+    mLectureParametre->Abandonner();
+    JournaliserHorsFil(u"Traitement non lancé : Quillmare se ferme pendant sa préparation."_s);
+}
+
+void ExecutionTraitement::AbandonnerApercu()
+{
+    // A preview being built is no longer wanted: it stops within a few thousand lines and is not shown.
+    if (!ApercuEnCours())
+        return;
+    mApercu->Abandonner();
+    mPage->RetablirSortie(PageDeroulement::Sortie::ApercuPdf);
+    Q_EMIT TravauxChanges();
+}
+
+void ExecutionTraitement::TerminerExport()
+{
+    const QScopedValueRollback fermeture(mFermeture, true);
+    mExport->Terminer();
+}
+
+void ExecutionTraitement::Occuper(QPushButton *bouton)
+{
+    // Disabled with the focus, the button would hand it to the next control and take it back at the end, each
+    // move announced by a screen reader: a focused button stays enabled, and its handler ignores a press while
+    // its work runs.
+    if (!bouton->hasFocus())
+        bouton->setEnabled(false);
+}
+
+QList<LigneEcriture> ExecutionTraitement::Ecritures() const
+{
+    // Lines of a run whose worker has not finished are never read.
+    const ConversionService *service = Service();
+    return service ? service->Ecritures() : QList<LigneEcriture>();
+}
+
+ConversionService *ExecutionTraitement::Service() const
 {
     // The results of a run are read only once its worker has finished.
-    if (!mTraitement || !mTraitement->Fini.load(std::memory_order_acquire))
+    if (!mTravail || !mTravail->Fini.load(std::memory_order_acquire))
         return nullptr;
-    return mTraitement->Service.get();
+    return mTravail->Service.get();
 }
 
-void WndMain::AttendreFil()
+void ExecutionTraitement::AttendreFil()
 {
     if (mCadence)
         mCadence->stop();
@@ -107,7 +197,7 @@ void WndMain::AttendreFil()
         mFil.join();
 }
 
-void WndMain::LaisserFil()
+void ExecutionTraitement::LaisserFil()
 {
     // The run's worker has published its end (Fini): only its thread's exit is left, which on a busy machine may
     // wait a while for a processor. It is joined off the window's thread.
@@ -116,7 +206,7 @@ void WndMain::LaisserFil()
             nullptr, [fil = std::make_shared<std::thread>(std::move(mFil))](void *) { fil->join(); }));
 }
 
-void WndMain::JournaliserHorsFil(const QString &message)
+void ExecutionTraitement::JournaliserHorsFil(const QString &message)
 {
     // The log's file is opened and appended to for each line, which beside a busy disk waits, and the run's
     // worker and the start-up's purge write to it too: the line is written off the window's thread, after the
@@ -126,40 +216,12 @@ void WndMain::JournaliserHorsFil(const QString &message)
             std::shared_ptr<void>(nullptr, [journal, message](void *) { journal->Info(message); }));
 }
 
-void WndMain::PreparerPageTraitement()
+void ExecutionTraitement::Journaliser(const QString &message, qint64 niveau)
 {
-    // The run page's first painting (its fonts, its two lists, the bar) costs tens of milliseconds, which the
-    // press of "Lancer le traitement" would otherwise wait: the page is laid out, then each of its controls
-    // painted once offscreen, one per turn of the event loop, while the window waits for the user. Once the page
-    // is shown it paints itself.
-    if (mPageTraitementPreparee || mPages.size() <= 2)
-        return;
-    mPageTraitementPreparee = true;
-    mPageDeroulement->RepositionnerTraitement();
-    auto controles = std::make_shared<QList<QPointer<QWidget>>>();
-    for (QWidget *controle : mPages[2]->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        controles->append(controle);
-    auto *suite = new QTimer(this);
-    suite->setInterval(0);
-    connect(suite, &QTimer::timeout, this, [this, suite, controles] {
-        if (controles->isEmpty() || mPageCourante == 2) {
-            suite->stop();
-            suite->deleteLater();
-            return;
-        }
-        const QPointer<QWidget> controle = controles->takeFirst();
-        if (controle && !controle->size().isEmpty())
-            controle->grab();
-    });
-    suite->start();
+    mPage->Journaliser(message, niveau);
 }
 
-void WndMain::Journaliser(const QString &message, qint64 niveau)
-{
-    mPageDeroulement->Journaliser(message, niveau);
-}
-
-bool WndMain::PlacerDansPressePapiers(const QByteArray &texte)
+bool ExecutionTraitement::PlacerDansPressePapiers(const QByteArray &texte)
 {
     // As the outputs' own copy does, from a text built beforehand (in UTF-8, the bytes handed to other programs):
     // nothing for an empty text, the GUI thread only, and the clipboard read back, since some platforms refuse
@@ -194,48 +256,48 @@ bool WndMain::PlacerDansPressePapiers(const QByteArray &texte)
     return donnees && pressePapiers->mimeData(QClipboard::Clipboard) == donnees;
 }
 
-void WndMain::ActiverSorties(bool actif)
+void ExecutionTraitement::ActiverSorties(bool actif)
 {
-    mPageDeroulement->ActiverSorties(actif);
+    mPage->ActiverSorties(actif);
     // One export and one preview at a time: each button comes back when its work under way ends.
     if (ExportEnCours())
-        mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::Excel)->setEnabled(false);
+        mPage->BoutonSortie(PageDeroulement::Sortie::Excel)->setEnabled(false);
     if (ApercuEnCours())
-        mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::ApercuPdf)->setEnabled(false);
+        mPage->BoutonSortie(PageDeroulement::Sortie::ApercuPdf)->setEnabled(false);
 }
 
-void WndMain::LancerTraitement()
+void ExecutionTraitement::Lancer()
 {
-    if (TraitementEnCours()) {
+    if (EnCours()) {
         // The run under way keeps the page: its end enables the bottom buttons again.
-        BoutonSuivant->setEnabled(false);
-        BoutonQuitter->setEnabled(false);
+        Q_EMIT SuivantActif(false);
+        Q_EMIT QuitterActif(false);
         return;
     }
     // The bar counts the run's thousandths, so that it moves at least once a second through a long step (a
     // million lines saved) where whole percents would stand still for seconds.
-    mPageDeroulement->Commencer(static_cast<int>(ConversionService::kAvancementTotal));
+    mPage->Commencer(static_cast<int>(ConversionService::kAvancementTotal));
     mDerniereEtape.clear();
     ActiverSorties(false);
-    BoutonSuivant->setEnabled(false);
-    BoutonQuitter->setEnabled(false);
+    Q_EMIT SuivantActif(false);
+    Q_EMIT QuitterActif(false);
 
     // The settings are read on a worker while the database is held by a commit (the start-up's purge, another
     // program's save): the run starts with the answer, the page showing "Préparation…" meanwhile.
-    mLectureTraitement->Lire<std::optional<Parametre>>(
+    mLectureParametre->Lire<std::optional<Parametre>>(
         [base = Environnement::Base] { return ParametreRepository(base).Charger(); },
         [this](std::optional<Parametre> parametrage, bool tardive) {
-            if (tardive && (mPageCourante != 2 || TraitementEnCours())) {
+            if (tardive && (!mSurSaPage() || EnCours())) {
                 // The page was left meanwhile (Ctrl+O): no run.
                 AbandonnerPreparation();
                 return;
             }
             mParametrage = std::move(parametrage);
-            DemarrerTraitement();
+            Demarrer();
         },
         LectureSansAttente::Place::Ici,
         [this](const QString &erreur) {
-            if (mPageCourante != 2 || TraitementEnCours()) {
+            if (!mSurSaPage() || EnCours()) {
                 AbandonnerPreparation();
                 return;
             }
@@ -246,36 +308,35 @@ void WndMain::LancerTraitement()
         });
 }
 
-void WndMain::AbandonnerPreparation()
+void ExecutionTraitement::AbandonnerPreparation()
 {
-    BoutonQuitter->setEnabled(true);
+    Q_EMIT QuitterActif(true);
     // The run asked for is not started: said in the log, since its page is no longer shown. A close asked while
     // it was prepared has nothing more to wait for.
-    if (TraitementEnCours())
+    if (EnCours())
         return;
     JournaliserHorsFil(
         u"Traitement non lancé : la page du traitement a été quittée pendant sa préparation."_s);
-    if (std::exchange(mFermetureApresTraitement, false))
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    if (std::exchange(mFermetureApres, false))
+        Q_EMIT FermetureDue();
 }
 
-void WndMain::DemarrerTraitement()
+void ExecutionTraitement::Demarrer()
 {
     if (!mParametrage) {
         Journaliser(u"Le paramétrage de l'application n'a pas pu être lu."_s, 3);
         TerminerEchec();
         return;
     }
-    mDossierTraite = mPageChoix->DossierChoisi();
-    mJournalTraite = mPageChoix->JournalChoisi();
-    const std::optional<QString> fichier = mPageChoix->Fichier();
+    const Choix choix = mChoix();
+    mDossierTraite = choix.DossierChoisi;
+    mJournalTraite = choix.JournalChoisi;
+    const std::optional<QString> &fichier = choix.Fichier;
     if (!mDossierTraite || !mJournalTraite || !fichier) {
         Journaliser(u"La sélection est incomplète : traitement impossible."_s, 3);
         TerminerEchec();
         return;
     }
-    mAvecVentilation = mPageOptions->Ventiler();
-    mSansCentralisation = mPageOptions->SansCentralisation();
 
     Journaliser(u"Fichier : "_s + QFileInfo(*fichier).fileName(), 0);
     Journaliser(u"Dossier : "_s + mDossierTraite->RaisonSociale, 0);
@@ -288,29 +349,29 @@ void WndMain::DemarrerTraitement()
     LaisserFil();
     // An earlier run's results (a million operations and their lines) are freed off the window's thread; the
     // preview shares its lines and was emptied above.
-    TacheFond::Liberer(std::move(mTraitement));
-    auto traitement = std::make_shared<Traitement>();
+    TacheFond::Liberer(std::move(mTravail));
+    auto traitement = std::make_shared<Travail>();
     traitement->Service = NouveauService();
     traitement->Fichier = *fichier;
     traitement->DossierTraite = *mDossierTraite;
     traitement->JournalTraite = *mJournalTraite;
     traitement->Parametrage = *mParametrage;
-    traitement->AvecVentilation = mAvecVentilation;
-    traitement->SansCentralisation = mSansCentralisation;
-    mTraitement = traitement;
+    traitement->AvecVentilation = choix.Ventiler;
+    traitement->SansCentralisation = choix.SansCentralisation;
+    mTravail = traitement;
 
     if (!mCadence) {
-        mCadence = new QTimer(this);
+        mCadence = new QTimer(mFenetre);
         mCadence->setInterval(80);
-        connect(mCadence, &QTimer::timeout, this, [this] { CadenceAction(); });
+        connect(mCadence, &QTimer::timeout, this, [this] { Cadencer(); });
     }
     mCadence->start();
     // At the window's priority: the run's save holds the database's write lock until its commit, which a lowered
     // thread beside busy processors would hold the longer.
-    mFil = std::thread([traitement] { WndMain::TraitementRun(traitement); });
+    mFil = std::thread([traitement] { Executer(traitement); });
 }
 
-void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
+void ExecutionTraitement::Executer(const std::shared_ptr<Travail> &traitement)
 {
     const QString prefixe = u"Le traitement s'est interrompu : "_s;
     try {
@@ -319,7 +380,7 @@ void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
         // The clipboard text of a large batch takes long to build: it is built here, off the event loop, by the
         // run itself before its save, the progress bar moving meanwhile. (The service owns this function and
         // lives as long as the run: no share of the run is kept in it.)
-        Traitement *run = traitement.get();
+        Travail *run = traitement.get();
         traitement->Service->DefinirPreparation(
             [run](const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression) {
                 run->TextePressePapiers = ExportEcritures::TexteEcrituresUtf8(lignes, progression);
@@ -349,38 +410,38 @@ void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
     traitement->Fini.store(true, std::memory_order_release);
 }
 
-void WndMain::CadenceAction()
+void ExecutionTraitement::Cadencer()
 {
-    if (!mTraitement || !mTraitement->Service)
+    if (!mTravail || !mTravail->Service)
         return;
-    const ConversionService &service = *mTraitement->Service;
-    mPageDeroulement->DefinirAvancement(
+    const ConversionService &service = *mTravail->Service;
+    mPage->DefinirAvancement(
         static_cast<int>(qBound(qint64(0), service.Avancement(), ConversionService::kAvancementTotal)));
     const QString etape = service.EtapeCourante();
     if (!etape.isEmpty() && etape.compare(mDerniereEtape, Qt::CaseInsensitive) != 0) {
         mDerniereEtape = etape;
-        mPageDeroulement->DefinirEtape(etape, 0);
+        mPage->DefinirEtape(etape, 0);
         Journaliser(etape, 0);
     }
-    mPageDeroulement->MontrerValidation(service.ValidationEnCours(), kTexteValidation, mDerniereEtape);
-    if (mTraitement->Fini.load(std::memory_order_acquire)) {
-        mPageDeroulement->MontrerValidation(false, kTexteValidation, mDerniereEtape);
+    mPage->MontrerValidation(service.ValidationEnCours(), kTexteValidation, mDerniereEtape);
+    if (mTravail->Fini.load(std::memory_order_acquire)) {
+        mPage->MontrerValidation(false, kTexteValidation, mDerniereEtape);
         mCadence->stop();
         LaisserFil();
         AfficherResultat();
     }
 }
 
-void WndMain::AfficherResultat()
+void ExecutionTraitement::AfficherResultat()
 {
-    BoutonQuitter->setEnabled(true);
-    if (!mTraitement->ErreurThread.isEmpty()) {
-        Journaliser(mTraitement->ErreurThread, 3);
+    Q_EMIT QuitterActif(true);
+    if (!mTravail->ErreurThread.isEmpty()) {
+        Journaliser(mTravail->ErreurThread, 3);
         TerminerEchec();
         return;
     }
-    const ConversionService &service = *mTraitement->Service;
-    mPageDeroulement->JournaliserPlusieurs(service.Avertissements(), 2);
+    const ConversionService &service = *mTravail->Service;
+    mPage->JournaliserPlusieurs(service.Avertissements(), 2);
     if (!service.Reussi()) {
         QString erreur = service.DerniereErreur();
         // A read that met the lock says only what held it: the run can be started again once it goes.
@@ -398,17 +459,16 @@ void WndMain::AfficherResultat()
         0);
     if (service.Lot())
         Journaliser(u"Lot "_s + service.Lot()->Reference + u" enregistré."_s, 1);
-    mPageDeroulement->RemplirApercu(ecritures);
-    mPageDeroulement->AfficherTotaux(
-        ecritures.size(), mTraitement->TotalDebitCts, mTraitement->TotalCreditCts);
-    mPageDeroulement->DefinirAvancement(static_cast<int>(ConversionService::kAvancementTotal));
-    mPageDeroulement->DefinirEtape(u"Traitement terminé"_s, 1);
+    mPage->RemplirApercu(ecritures);
+    mPage->AfficherTotaux(ecritures.size(), mTravail->TotalDebitCts, mTravail->TotalCreditCts);
+    mPage->DefinirAvancement(static_cast<int>(ConversionService::kAvancementTotal));
+    mPage->DefinirEtape(u"Traitement terminé"_s, 1);
     ActiverSorties(true);
-    BoutonSuivant->setEnabled(true);
+    Q_EMIT SuivantActif(true);
     // A run left through Ctrl+O ends on the choice page: there the choice decides the forward button.
-    MettreAJourEtat();
+    Q_EMIT Termine();
     const bool copie
-        = PlacerDansPressePapiers(ecritures.isEmpty() ? QByteArray() : mTraitement->TextePressePapiers);
+        = PlacerDansPressePapiers(ecritures.isEmpty() ? QByteArray() : mTravail->TextePressePapiers);
     if (!copie)
         DireRienCopie();
     if (copie) {
@@ -417,96 +477,62 @@ void WndMain::AfficherResultat()
     }
     // What the page paints of the outcome is also said to a screen reader, through the control of the page that
     // has the focus (the log, since the run started, unless the user moved on).
-    QString fin = mPageDeroulement->Etape() + u". "_s + mPageDeroulement->TexteEquilibre() + u". "_s;
+    QString fin = mPage->Etape() + u". "_s + mPage->TexteEquilibre() + u". "_s;
     if (service.Lot())
         fin += u"Lot "_s + service.Lot()->Reference + u" enregistré. "_s;
-    fin += mPageDeroulement->TexteTotaux().simplified() + u"."_s;
+    fin += mPage->TexteTotaux().simplified() + u"."_s;
     if (copie)
         fin += u" Les écritures sont dans le presse-papiers."_s;
-    Accessibilite::Annoncer(PorteurAnnonce(), fin);
+    Q_EMIT Annonce(fin);
     // A close asked during the run is done now that the batch is stored.
-    if (std::exchange(mFermetureApresTraitement, false))
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    if (std::exchange(mFermetureApres, false))
+        Q_EMIT FermetureDue();
 }
 
-void WndMain::TerminerEchec()
+void ExecutionTraitement::TerminerEchec()
 {
     // A close asked during the run is dropped: the window stays on this page, which says why the run failed.
-    mFermetureApresTraitement = false;
+    mFermetureApres = false;
     // Said to a screen reader with its reason, the last message of the log (its lines from its symbol on).
-    const QString motif = mPageDeroulement->DernierMessage();
-    TitrePage->setText(u"Traitement interrompu"_s);
-    mPageDeroulement->DefinirEtape(Connexion::EstOccupee(motif)
+    const QString motif = mPage->DernierMessage();
+    Q_EMIT TitreChange(u"Traitement interrompu"_s);
+    mPage->DefinirEtape(Connexion::EstOccupee(motif)
             ? u"Traitement interrompu : la base de données est occupée par un autre poste"_s
             : u"Traitement interrompu"_s,
         2);
-    mPageDeroulement->DefinirAvancement(0);
+    mPage->DefinirAvancement(0);
     ActiverSorties(false);
-    BoutonSuivant->setEnabled(true);
-    BoutonQuitter->setEnabled(true);
-    MettreAJourEtat();
+    Q_EMIT SuivantActif(true);
+    Q_EMIT QuitterActif(true);
+    Q_EMIT Termine();
     DireRienCopie();
-    Accessibilite::Annoncer(
-        PorteurAnnonce(), mPageDeroulement->Etape() + u". "_s + motif + u" "_s + SousTitre->text());
+    Q_EMIT Annonce(mPage->Etape() + u". "_s + motif + u" "_s + kRienCopie);
 }
 
-void WndMain::DireRienCopie()
+void ExecutionTraitement::DireRienCopie()
 {
     // The page said on opening that the run's entries go to the clipboard: a run that put none there says so, so
     // that what the clipboard still holds (an earlier run's entries) is never pasted and booked twice.
-    SousTitre->setText(u"Aucune nouvelle écriture n'a été copiée dans le presse-papiers."_s);
+    Q_EMIT SousTitreChange(kRienCopie);
 }
 
-void WndMain::NouveauTraitement()
-{
-    if (TraitementEnCours())
-        return;
-    if (mCadence)
-        mCadence->stop();
-    LaisserFil();
-    // The run's results go, freed off the window's thread: the preview lets go of the lines it shares with the
-    // service first (its rows are not shown again before the next run empties it anyway), then the run itself.
-    mPageDeroulement->ViderApercu();
-    TacheFond::Liberer(std::move(mTraitement));
-    OublierReleve();
-    // The step line keeps its text, back in the accent colour.
-    mPageDeroulement->DefinirEtape(mPageDeroulement->Etape(), 0);
-    AllerA(0);
-}
-
-void WndMain::OublierReleve()
-{
-    // The client file and the journal stay chosen; the statement is chosen again for the next run, so that the
-    // one just processed is never stored a second time by Return, Return.
-    RetenirFichier(QString());
-}
-
-void WndMain::CopierANouveau()
+void ExecutionTraitement::Copier()
 {
     const ConversionService *service = Service();
     if (!service)
         return;
     if (PlacerDansPressePapiers(
-            service->Ecritures().isEmpty() ? QByteArray() : mTraitement->TextePressePapiers)) {
+            service->Ecritures().isEmpty() ? QByteArray() : mTravail->TextePressePapiers)) {
         Journaliser(u"Écritures recopiées dans le presse-papiers."_s, 1);
         JournaliserHorsFil(u"Presse-papiers rempli à nouveau."_s);
-        Accessibilite::Annoncer(PorteurAnnonce(), u"Écritures recopiées dans le presse-papiers."_s);
+        Q_EMIT Annonce(u"Écritures recopiées dans le presse-papiers."_s);
     } else {
         Journaliser(u"La copie dans le presse-papiers a échoué."_s, 3);
-        Accessibilite::Annoncer(PorteurAnnonce(), u"La copie dans le presse-papiers a échoué."_s);
+        Q_EMIT Annonce(u"La copie dans le presse-papiers a échoué."_s);
     }
 }
 
-QWidget *WndMain::PorteurAnnonce() const
-{
-    // The control of the page shown that has the focus, else the page's own place for it.
-    QWidget *focus = focusWidget();
-    if (focus && mPages[mPageCourante]->isAncestorOf(focus) && focus->isVisible())
-        return focus;
-    return mPageCourante == 2 ? mPageDeroulement->PremierControle() : focus;
-}
-
-void WndMain::ExporterExcel()
+void ExecutionTraitement::ExporterExcel()
 {
     const ConversionService *service = Service();
     if (!service || !mDossierTraite || !service->Lot() || ExportEnCours())
@@ -544,8 +570,8 @@ void WndMain::ExporterExcel()
         },
         [this, exportation](std::exception_ptr erreur) {
             // The outputs may have been disabled meanwhile (a new run); the button follows them again.
-            mPageDeroulement->RetablirSortie(PageDeroulement::Sortie::Excel);
-            MettreAJourCurseur();
+            mPage->RetablirSortie(PageDeroulement::Sortie::Excel);
+            Q_EMIT TravauxChanges();
             if (erreur)
                 std::rethrow_exception(erreur);
             const QString &fichierEcrit = exportation->Fichier;
@@ -560,16 +586,16 @@ void WndMain::ExporterExcel()
         });
     if (!lance)
         return;
-    Occuper(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::Excel));
-    MettreAJourCurseur();
+    Occuper(mPage->BoutonSortie(PageDeroulement::Sortie::Excel));
+    Q_EMIT TravauxChanges();
 }
 
-bool WndMain::ExportEnCours() const
+bool ExecutionTraitement::ExportEnCours() const
 {
     return mExport->EnCours();
 }
 
-void WndMain::ProposerOuverture(const QString &fichier)
+void ExecutionTraitement::ProposerOuverture(const QString &fichier)
 {
     if (fichier.isEmpty() || !QFileInfo::exists(fichier))
         return;
@@ -580,7 +606,7 @@ void WndMain::ProposerOuverture(const QString &fichier)
     dialogue.TexteAction = u"Ouvrir le fichier"_s;
     dialogue.TexteAlternative = u"Ouvrir le dossier"_s;
     dialogue.TexteAnnuler = u"Ne pas ouvrir"_s;
-    const Dialogues::Bouton reponse = Dialogues::Courant().Demander(this, dialogue);
+    const Dialogues::Bouton reponse = Dialogues::Courant().Demander(mFenetre, dialogue);
     bool ouvert = true;
     if (reponse == Dialogues::Bouton::Action) {
         ouvert = OuvreurSysteme::OuvrirFichier(fichier);
@@ -595,7 +621,7 @@ void WndMain::ProposerOuverture(const QString &fichier)
     }
 }
 
-void WndMain::OuvrirApercuPdf()
+void ExecutionTraitement::OuvrirApercuPdf()
 {
     const ConversionService *service = Service();
     if (!service || !mDossierTraite || !mJournalTraite || !service->Lot() || ApercuEnCours())
@@ -631,8 +657,8 @@ void WndMain::OuvrirApercuPdf()
             // The report of a large batch takes long to free: however this ends, it is freed off the window's
             // thread once the preview has closed.
             const auto liberer = qScopeGuard([apercu] { TacheFond::Liberer(std::move(apercu->Rapport)); });
-            mPageDeroulement->RetablirSortie(PageDeroulement::Sortie::ApercuPdf);
-            MettreAJourCurseur();
+            mPage->RetablirSortie(PageDeroulement::Sortie::ApercuPdf);
+            Q_EMIT TravauxChanges();
             if (erreur)
                 std::rethrow_exception(erreur);
             if (!apercu->Rapport) {
@@ -643,27 +669,27 @@ void WndMain::OuvrirApercuPdf()
             Environnement::JournaliserInfo(u"État PDF produit pour le lot "_s + lot.Reference + u"."_s);
             if (mFermeture)
                 return;
-            FabriqueFenetres::Courante().OuvrirApercuImpression(this, apercu->Rapport,
+            FabriqueFenetres::Courante().OuvrirApercuImpression(mFenetre, apercu->Rapport,
                 u"État des écritures — lot "_s + lot.Reference,
                 ApercuEcritures::NomFichierApercu(&lot, apercu->RaisonSociale));
-            PlacerFocusApres(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
+            Q_EMIT FenetreFermee(mPage->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
         });
     if (!lance)
         return;
-    Occuper(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
-    MettreAJourCurseur();
+    Occuper(mPage->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
+    Q_EMIT TravauxChanges();
 }
 
-bool WndMain::ApercuEnCours() const
+bool ExecutionTraitement::ApercuEnCours() const
 {
     return mApercu->EnCours();
 }
 
-void WndMain::OuvrirAideImport()
+void ExecutionTraitement::OuvrirAideImport()
 {
     const ConversionService *service = Service();
     if (!service)
         return;
-    FabriqueFenetres::Courante().OuvrirAideImportCoala(this, service->Ecritures());
-    PlacerFocusApres(mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::AideImport));
+    FabriqueFenetres::Courante().OuvrirAideImportCoala(mFenetre, service->Ecritures());
+    Q_EMIT FenetreFermee(mPage->BoutonSortie(PageDeroulement::Sortie::AideImport));
 }
