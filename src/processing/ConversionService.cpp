@@ -44,7 +44,7 @@ QString ConversionService::DerniereErreur() const
     return mDerniereErreur;
 }
 
-const QList<LigneEcriture> &ConversionService::Ecritures() const
+const LignesLot &ConversionService::Ecritures() const
 {
     return mEcritures;
 }
@@ -292,7 +292,7 @@ bool ConversionService::EchouerFauteDeMemoire()
     // What the run held goes first, so that the message and its log line find room. A save that was under
     // way has been undone with its transaction.
     mOperations = QList<OperationBancaire>();
-    mEcritures = QList<LigneEcriture>();
+    mEcritures = LignesLot();
     if (mLot)
         mLot->Id = 0;
     const QString message

@@ -85,14 +85,14 @@ QList<LigneEcriture> LotRepository::ChargerEcritures(qint64 lotId)
 }
 
 bool LotRepository::Enregistrer(
-    LotTraitement *lot, QList<LigneEcriture> &lignes, const std::function<void(double)> &progression)
+    LotTraitement *lot, LignesLot &lignes, const std::function<void(double)> &progression)
 {
     EffacerErreur();
     if (!lot)
         return Echec(u"Aucun lot à enregistrer."_s);
     if (const QString erreur = lot->Valider(); !erreur.isEmpty())
         return Echec(erreur);
-    for (const LigneEcriture &ligne : std::as_const(lignes)) {
+    for (const LigneEcriture &ligne : lignes) {
         if (const QString erreur = ligne.Valider(); !erreur.isEmpty())
             return Echec(u"Ligne "_s + QString::number(ligne.Ligne) + u" : "_s + erreur);
     }
@@ -132,15 +132,15 @@ bool LotRepository::Enregistrer(
             constexpr qsizetype kLignesParProgression = 4096;
             const double nbLignes = static_cast<double>(lignes.size());
             for (qsizetype i = 0; i < lignes.size(); ++i) {
-                LigneEcriture &ligne = lignes[i];
+                const LigneEcriture ligne = lignes.at(i);
                 insertion
                     .LierTout(lot->Id, ligne.Ligne, ligne.DateEcriture, ligne.CodeJournal, ligne.Compte,
                         ligne.Libelle, ligne.Piece, ligne.DebitCts, ligne.CreditCts, ligne.Ventilee)
                     .Executer();
-                ligne.LotId = lot->Id;
                 if (progression && (i + 1) % kLignesParProgression == 0)
                     progression(static_cast<double>(i + 1) / nbLignes);
             }
+            lignes.DefinirLotId(lot->Id);
             if (progression)
                 progression(1.0);
         });

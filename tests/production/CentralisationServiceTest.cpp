@@ -271,14 +271,13 @@ TEST(CentralisationService, ProducingIntoAListReservesExactlyAndReusesIt)
     };
     for (const bool centralise : {true, false}) {
         CentralisationService service(u"BQ"_s, u"512"_s, QString(), centralise);
-        QList<LigneEcriture> reutilisee;
+        LignesLot reutilisee;
         for (const QList<OperationBancaire> &operations : jeux) {
             SCOPED_TRACE(Table(service.Produire(operations)).join(u"  "_s).toStdString());
             const QStringList attendu = Table(service.Produire(operations));
-            QList<LigneEcriture> lignes;
+            LignesLot lignes;
             service.ProduireDans(operations, lignes);
-            EXPECT_EQ(Table(lignes), attendu);
-            EXPECT_EQ(lignes.capacity(), lignes.size());
+            EXPECT_EQ(Table(lignes.Liste()), attendu);
 
             // Centralised, the operation lines come by date, case ignored, equal dates in input order.
             if (centralise) {
@@ -299,11 +298,11 @@ TEST(CentralisationService, ProducingIntoAListReservesExactlyAndReusesIt)
                 EXPECT_EQ(ordre, ordreAttendu);
             }
         }
+        // A store filled again holds the new lines alone.
         service.ProduireDans(ExempleQuatreOperations(), reutilisee);
-        const LigneEcriture *memoire = reutilisee.constData();
-        service.ProduireDans({Operation(u"2024-03-05"_s, u"CB"_s, u"606"_s, true, 700)}, reutilisee);
-        EXPECT_EQ(reutilisee.size(), 2);
-        EXPECT_EQ(reutilisee.constData(), memoire);
+        const QList<OperationBancaire> une {Operation(u"2024-03-05"_s, u"CB"_s, u"606"_s, true, 700)};
+        service.ProduireDans(une, reutilisee);
+        EXPECT_EQ(reutilisee.Liste(), service.Produire(une));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 #include "records/Parametre.h"
 #include "ui/common/attente/ReponseFenetre.h"
 
@@ -75,7 +75,7 @@ public:
     // How the Excel export writes its workbook (tests install one that waits); nullptr puts back
     // ExportXlsx::EcrireXlsx. It runs on the export's worker; its error is read there from DerniereErreurXlsx.
     static void RemplacerEcritureXlsx(
-        std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture);
+        std::function<bool(const QString &, const QStringList &, const LignesLot &)> ecriture);
 
     // True while a run's worker has not finished.
     bool TraitementEnCours() const;

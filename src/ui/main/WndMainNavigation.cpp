@@ -536,8 +536,7 @@ void WndMain::MenuAideChoisi()
 {
     // Lines of a run whose worker has not finished are never read: the help window then gets none.
     const ConversionService *service = Service();
-    FabriqueFenetres::Courante().OuvrirAideImportCoala(
-        this, service ? service->Ecritures() : QList<LigneEcriture>());
+    FabriqueFenetres::Courante().OuvrirAideImportCoala(this, service ? service->Ecritures() : LignesLot());
     // On the results page the item does what the page's own button does: Return there opens the help again.
     PlacerFocusApres(
         mPageCourante == 2 ? mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::AideImport) : nullptr);

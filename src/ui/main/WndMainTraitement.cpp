@@ -48,14 +48,13 @@ std::function<std::unique_ptr<ConversionService>()> &FabriqueService()
     return fabrique;
 }
 
-std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> &
-FabriqueEcritureXlsx()
+std::function<bool(const QString &, const QStringList &, const LignesLot &)> &FabriqueEcritureXlsx()
 {
-    static std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture;
+    static std::function<bool(const QString &, const QStringList &, const LignesLot &)> ecriture;
     return ecriture;
 }
 
-std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> EcritureXlsx()
+std::function<bool(const QString &, const QStringList &, const LignesLot &)> EcritureXlsx()
 {
     if (const auto &ecriture = FabriqueEcritureXlsx())
         return ecriture;
@@ -81,7 +80,7 @@ void WndMain::RemplacerFabriqueService(std::function<std::unique_ptr<ConversionS
 }
 
 void WndMain::RemplacerEcritureXlsx(
-    std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture)
+    std::function<bool(const QString &, const QStringList &, const LignesLot &)> ecriture)
 {
     FabriqueEcritureXlsx() = std::move(ecriture);
 }
@@ -321,7 +320,7 @@ void WndMain::TraitementRun(const std::shared_ptr<Traitement> &traitement)
         // lives as long as the run: no share of the run is kept in it.)
         Traitement *run = traitement.get();
         traitement->Service->DefinirPreparation(
-            [run](const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression) {
+            [run](const LignesLot &lignes, const std::function<void(double)> &progression) {
                 run->TextePressePapiers = ExportEcritures::TexteEcrituresUtf8(lignes, progression);
             });
         traitement->Service->Executer(traitement->Fichier, &traitement->DossierTraite,
@@ -392,7 +391,7 @@ void WndMain::AfficherResultat()
         TerminerEchec();
         return;
     }
-    const QList<LigneEcriture> &ecritures = service.Ecritures();
+    const LignesLot &ecritures = service.Ecritures();
     Journaliser(QString::number(service.NbVentilees()) + u" opération(s) ventilée(s), "_s
             + QString::number(service.NbEnAttente()) + u" en compte d'attente."_s,
         0);
@@ -526,7 +525,7 @@ void WndMain::ExporterExcel()
     {
         QString Fichier;
         QStringList Titres;
-        QList<LigneEcriture> Lignes;
+        LignesLot Lignes;
         bool Ecrit = false;
         QString Erreur;
     };
@@ -607,7 +606,7 @@ void WndMain::OuvrirApercuPdf()
     struct EtatApercu
     {
         LotTraitement Lot;
-        QList<LigneEcriture> Lignes;
+        LignesLot Lignes;
         QString RaisonSociale;
         QString NomJournal;
         std::shared_ptr<RapportPdf> Rapport;
