@@ -300,9 +300,15 @@ CentralisationService::OperationsDatees CentralisationService::TrierParDate(
 
 void CentralisationService::ProduireLigneALigne(const QList<OperationBancaire> &operations, LignesLot &lignes)
 {
-    const auto nbPrises = std::count_if(
-        operations.cbegin(), operations.cend(), [](const OperationBancaire &o) { return !o.Ignoree; });
-    lignes.Reserver(2 * nbPrises, nbPrises);
+    qsizetype nbPrises = 0;
+    qsizetype unites = 0;
+    for (const OperationBancaire &operation : operations) {
+        if (!operation.Ignoree) {
+            ++nbPrises;
+            unites += operation.Libelle.size() + operation.NumeroCheque.size();
+        }
+    }
+    lignes.Reserver(2 * nbPrises, nbPrises, unites);
     for (const OperationBancaire &operation : operations) {
         if (operation.Ignoree)
             continue;
@@ -385,7 +391,10 @@ void CentralisationService::ProduireCentralise(const QList<OperationBancaire> &o
         placeDe[i] = jours[datees.Jour[i]].Place++;
 
     // Then the lines, made in input order, where the operations lie in memory, each put straight in its place.
-    lignes.Reserver(qsizetype(suivante), qsizetype(n) + qsizetype(syntheses.size()));
+    qsizetype unites = qsizetype(syntheses.size()) * mLibelleCentralisation.size();
+    for (const OperationBancaire *operation : datees.Prises)
+        unites += operation->Libelle.size() + operation->NumeroCheque.size();
+    lignes.Reserver(qsizetype(suivante), qsizetype(n) + qsizetype(syntheses.size()), unites);
     lignes.Agrandir(qsizetype(suivante));
     LigneEcriture ligne;
     for (std::size_t i = 0; i < n; ++i) {

@@ -85,7 +85,10 @@ LignesLot::LignesLot()
 LignesLot::LignesLot(const QList<LigneEcriture> &lignes)
     : LignesLot()
 {
-    Reserver(lignes.size(), lignes.size());
+    qsizetype unites = 0;
+    for (const LigneEcriture &ligne : lignes)
+        unites += ligne.Libelle.size() + ligne.Piece.size();
+    Reserver(lignes.size(), lignes.size(), unites);
     for (const LigneEcriture &ligne : lignes)
         append(ligne);
     Terminer();
@@ -123,7 +126,7 @@ LigneEcriture LignesLot::at(qsizetype i) const
     ligne.CodeJournal = d->Courts.at(c.Journal);
     ligne.Compte = d->Courts.at(c.Compte);
     ligne.DateEcriture = d->Courts.at(c.Date);
-    (c.Credit ? ligne.CreditCts : ligne.DebitCts) = c.Montant;
+    (c.Credit ? ligne.CreditCts : ligne.DebitCts) = qint64(c.Montant);
     const std::size_t t = 2 * std::size_t(c.Texte);
     ligne.Libelle = Arena(d->Bornes[t], d->Bornes[t + 1]);
     ligne.Piece = Arena(d->Bornes[t + 1], d->Bornes[t + 2]);
@@ -138,7 +141,7 @@ qint64 LignesLot::DebitCts(qsizetype i) const
     const Compacte &c = d->Lignes[std::size_t(i)];
     if (c.Entiere)
         return d->Entieres.at(i).DebitCts;
-    return c.Credit ? 0 : c.Montant;
+    return c.Credit ? 0 : qint64(c.Montant);
 }
 
 qint64 LignesLot::CreditCts(qsizetype i) const
@@ -146,7 +149,7 @@ qint64 LignesLot::CreditCts(qsizetype i) const
     const Compacte &c = d->Lignes[std::size_t(i)];
     if (c.Entiere)
         return d->Entieres.at(i).CreditCts;
-    return c.Credit ? c.Montant : 0;
+    return c.Credit ? qint64(c.Montant) : 0;
 }
 
 QList<LigneEcriture> LignesLot::Liste() const
@@ -184,10 +187,12 @@ void LignesLot::clear()
     d->AUnTexte = false;
 }
 
-void LignesLot::Reserver(qsizetype n, qsizetype operations)
+void LignesLot::Reserver(qsizetype n, qsizetype operations, qsizetype unites)
 {
     d->Lignes.reserve(std::size_t(n));
     d->Bornes.reserve(2 * std::size_t(operations) + 1);
+    // Grown as it fills, the arena would be copied at each doubling, the old block beside the new.
+    d->Arena.reserve(3 * std::size_t(unites));
 }
 
 quint32 LignesLot::Court(const QString &texte)
@@ -253,12 +258,21 @@ LignesLot::Compacte LignesLot::Compacter(qsizetype i, const LigneEcriture &ligne
         d->Entieres[i] = ligne;
         return c;
     }
+    const quint32 journal = Court(ligne.CodeJournal);
+    const quint32 compte = Court(ligne.Compte);
+    const quint32 date = Court(ligne.DateEcriture);
+    const qint64 montant = ligne.CreditCts != 0 ? ligne.CreditCts : ligne.DebitCts;
+    if (montant >= (qint64(1) << 40) || compte >= (1u << 24) || date >= (1u << 20) || journal >= (1u << 9)) {
+        c.Entiere = 1;
+        d->Entieres[i] = ligne;
+        return c;
+    }
     d->Entieres.erase(i);
-    c.Journal = Court(ligne.CodeJournal);
-    c.Compte = Court(ligne.Compte);
-    c.Date = Court(ligne.DateEcriture);
+    c.Journal = journal;
+    c.Compte = compte;
+    c.Date = date;
     c.Credit = ligne.CreditCts != 0;
-    c.Montant = ligne.CreditCts != 0 ? ligne.CreditCts : ligne.DebitCts;
+    c.Montant = quint64(montant);
     c.Ventilee = ligne.Ventilee;
     return c;
 }
@@ -297,7 +311,6 @@ void LignesLot::Terminer()
     d->DernierLibelle = QString();
     d->DernierePiece = QString();
     d->AUnTexte = false;
-    d->Arena.shrink_to_fit();
     d->Bornes.shrink_to_fit();
     d->Lignes.shrink_to_fit();
 }

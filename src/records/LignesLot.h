@@ -87,8 +87,10 @@ public:
 
     // Empties the store; its memory is kept for the next lines.
     void clear();
-    // Room for `n` lines and `operations` label-and-piece texts, so that filling grows nothing.
-    void Reserver(qsizetype n, qsizetype operations = 0);
+    // Room for `n` lines and `operations` label-and-piece texts of `unites` UTF-16 units in all, so that filling
+    // grows nothing (the arena's room is the most those units may take in UTF-8: what they do not use is never
+    // touched, and takes no memory).
+    void Reserver(qsizetype n, qsizetype operations = 0, qsizetype unites = 0);
     void append(const LigneEcriture &ligne);
     // `n` empty lines after those present, to be set by Poser in any order.
     void Agrandir(qsizetype n);
@@ -96,7 +98,7 @@ public:
     void Poser(qsizetype i, const LigneEcriture &ligne);
     // Gives every line this batch id (LotId).
     void DefinirLotId(qint64 lotId);
-    // Frees what filling needed and reading does not (the short texts' index, the arena's spare room).
+    // Frees what filling needed and reading does not (the short texts' index, the spare room of the lines).
     void Terminer();
 
     // Memory held by the lines, in bytes, for the benchmarks.
@@ -106,17 +108,18 @@ public:
     bool operator==(const LignesLot &autre) const;
 
 private:
-    // One line in 24 bytes: its amount, the side it is on, and where its texts are.
+    // One line in 16 bytes: its amount, the side it is on, and where its texts are. A line whose amount or indexes
+    // do not fit their bits is kept whole.
     struct Compacte
     {
-        qint64 Montant = 0;
-        quint32 Journal : 29 = 0; // Courts[Journal], as Compte and Date
-        quint32 Credit : 1 = 0;   // the amount is the credit; else the debit
+        quint64 Montant : 40 = 0; // up to 2^40 - 1 cents
+        quint64 Compte : 24 = 0;  // Courts[Compte], as Date and Journal
+        quint32 Texte = 0; // the label is Bornes[2 * Texte] to [2 * Texte + 1] in the arena, then the piece
+        quint32 Date : 20 = 0;
+        quint32 Journal : 9 = 0;
+        quint32 Credit : 1 = 0; // the amount is the credit; else the debit
         quint32 Ventilee : 1 = 0;
         quint32 Entiere : 1 = 0; // kept whole in Donnees::Entieres
-        quint32 Compte = 0;
-        quint32 Date = 0;
-        quint32 Texte = 0; // the label is Bornes[2 * Texte] to [2 * Texte + 1] in the arena, then the piece
     };
     struct Donnees;
 

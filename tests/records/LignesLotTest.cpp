@@ -35,18 +35,20 @@ TEST(LignesLot, EveryLineReadsBackAsStored)
         Ligne(2, u"512000"_s, u"CB CARREFOUR"_s, 0, 1250),
         Ligne(3, u"411000"_s, u"Virement reçu — café ☕ 𝄞"_s, 0, 999),
         Ligne(4, u"512000"_s, QString(), std::numeric_limits<qint64>::max(), 0),
-        Ligne(5, u"   "_s, u"sans montant"_s, 0, 0),
+        Ligne(5, u"512000"_s, u"au plus juste"_s, (qint64(1) << 40) - 1, 0),
+        Ligne(6, u"512000"_s, u"au-delà"_s, 0, qint64(1) << 40),
+        Ligne(7, u"   "_s, u"sans montant"_s, 0, 0),
     };
-    LigneEcriture avecId = Ligne(6, u"471000"_s, u"relue"_s, 7, 0);
+    LigneEcriture avecId = Ligne(8, u"471000"_s, u"relue"_s, 7, 0);
     avecId.Id = 42;
-    LigneEcriture autreNumero = Ligne(9, u"471000"_s, u"déplacée"_s, 7, 0);
-    LigneEcriture deuxCotes = Ligne(8, u"471000"_s, u"deux côtés"_s, 5, 6);
-    LigneEcriture negative = Ligne(9, u"471000"_s, u"négative"_s, -5, 0);
-    LigneEcriture surrogate = Ligne(10, u"471000"_s, u"a"_s + QChar(0xD800) + u"b"_s, 1, 0);
-    LigneEcriture surrogatePiece = Ligne(11, u"471000"_s, u"ok"_s, 1, 0);
+    LigneEcriture autreNumero = Ligne(99, u"471000"_s, u"déplacée"_s, 7, 0);
+    LigneEcriture deuxCotes = Ligne(10, u"471000"_s, u"deux côtés"_s, 5, 6);
+    LigneEcriture negative = Ligne(11, u"471000"_s, u"négative"_s, -5, 0);
+    LigneEcriture surrogate = Ligne(12, u"471000"_s, u"a"_s + QChar(0xD800) + u"b"_s, 1, 0);
+    LigneEcriture surrogatePiece = Ligne(13, u"471000"_s, u"ok"_s, 1, 0);
     surrogatePiece.Piece = QString(QChar(0xDC00));
     lignes << avecId << autreNumero << deuxCotes << negative << surrogate << surrogatePiece
-           << Ligne(12, u"606100"_s, u"après"_s, 3, 0);
+           << Ligne(14, u"606100"_s, u"après"_s, 3, 0);
 
     const LignesLot lot(lignes);
     ASSERT_EQ(lot.size(), lignes.size());
