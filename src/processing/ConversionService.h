@@ -64,8 +64,8 @@ public:
     virtual const std::optional<LotTraitement> &Lot() const;
     virtual qint64 NbEnAttente() const;
     virtual qint64 NbVentilees() const;
-    // The operations read, until the entry lines are produced from them: the list is emptied then (the lines
-    // share their texts), and the batch keeps their number.
+    // The operations read, until the entry lines are produced from them: their texts are released as their lines
+    // are made and the list is emptied then; the batch keeps their number.
     virtual const QList<OperationBancaire> &Operations() const;
     // The run's progress in thousandths, 0 to kAvancementTotal; safe to read while Executer runs on another
     // thread. Each step starts at its own value (50, 150, 300, 450, 650, 800, 900, then 1000 at the end); during

@@ -41,15 +41,42 @@ QList<LigneEcriture> CentralisationService::Produire(const QList<OperationBancai
 
 void CentralisationService::ProduireDans(const QList<OperationBancaire> &operations, LignesLot &lignes)
 {
+    Produire(operations, nullptr, lignes);
+}
+
+void CentralisationService::ProduireEnLiberant(QList<OperationBancaire> &operations, LignesLot &lignes)
+{
+    // data() of a list no copy shares gives its own records, without copying them.
+    Produire(operations, operations.isDetached() ? operations.data() : nullptr, lignes);
+}
+
+namespace {
+
+void LibererTextes(OperationBancaire *liberables, const QList<OperationBancaire> &operations,
+    const OperationBancaire &operation)
+{
+    if (!liberables)
+        return;
+    OperationBancaire &propre = liberables[&operation - operations.constData()];
+    propre.Libelle = QString();
+    propre.NumeroCheque = QString();
+    propre.Reference = QString();
+}
+
+} // namespace
+
+void CentralisationService::Produire(
+    const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes)
+{
     mTotalDebitCts = 0;
     mTotalCreditCts = 0;
     mNbLignes = 0;
     mDepassement = false;
     lignes.clear();
     if (mModeCentralise)
-        ProduireCentralise(operations, lignes);
+        ProduireCentralise(operations, liberables, lignes);
     else
-        ProduireLigneALigne(operations, lignes);
+        ProduireLigneALigne(operations, liberables, lignes);
     lignes.Terminer();
 }
 
@@ -298,17 +325,12 @@ CentralisationService::OperationsDatees CentralisationService::TrierParDate(
     return datees;
 }
 
-void CentralisationService::ProduireLigneALigne(const QList<OperationBancaire> &operations, LignesLot &lignes)
+void CentralisationService::ProduireLigneALigne(
+    const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes)
 {
-    qsizetype nbPrises = 0;
-    qsizetype unites = 0;
-    for (const OperationBancaire &operation : operations) {
-        if (!operation.Ignoree) {
-            ++nbPrises;
-            unites += operation.Libelle.size() + operation.NumeroCheque.size();
-        }
-    }
-    lignes.Reserver(2 * nbPrises, nbPrises, unites);
+    const auto nbPrises = std::count_if(
+        operations.cbegin(), operations.cend(), [](const OperationBancaire &o) { return !o.Ignoree; });
+    lignes.Reserver(2 * nbPrises);
     for (const OperationBancaire &operation : operations) {
         if (operation.Ignoree)
             continue;
@@ -324,10 +346,12 @@ void CentralisationService::ProduireLigneALigne(const QList<OperationBancaire> &
         }
         Ajouter(lignes, ligneOperation);
         Ajouter(lignes, ligneBanque);
+        LibererTextes(liberables, operations, operation);
     }
 }
 
-void CentralisationService::ProduireCentralise(const QList<OperationBancaire> &operations, LignesLot &lignes)
+void CentralisationService::ProduireCentralise(
+    const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes)
 {
     const OperationsDatees datees = TrierParDate(operations);
     const std::size_t n = datees.Prises.size();
@@ -391,10 +415,7 @@ void CentralisationService::ProduireCentralise(const QList<OperationBancaire> &o
         placeDe[i] = jours[datees.Jour[i]].Place++;
 
     // Then the lines, made in input order, where the operations lie in memory, each put straight in its place.
-    qsizetype unites = qsizetype(syntheses.size()) * mLibelleCentralisation.size();
-    for (const OperationBancaire *operation : datees.Prises)
-        unites += operation->Libelle.size() + operation->NumeroCheque.size();
-    lignes.Reserver(qsizetype(suivante), qsizetype(n) + qsizetype(syntheses.size()), unites);
+    lignes.Reserver(qsizetype(suivante));
     lignes.Agrandir(qsizetype(suivante));
     LigneEcriture ligne;
     for (std::size_t i = 0; i < n; ++i) {
@@ -407,6 +428,8 @@ void CentralisationService::ProduireCentralise(const QList<OperationBancaire> &o
         Cumuler(mTotalDebitCts, ligne.DebitCts);
         Cumuler(mTotalCreditCts, ligne.CreditCts);
         lignes.Poser(qsizetype(placeDe[i]), ligne);
+        // The month's bank lines read its last operation's date alone: that stays.
+        LibererTextes(liberables, operations, operation);
     }
     for (const Synthese &synthese : syntheses) {
         PoserSyntheseBanque(lignes, synthese.Place, synthese.Derniere->DateOperation,

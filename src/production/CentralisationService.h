@@ -32,6 +32,10 @@ public:
     // The same lines written into the given store, emptied first: its memory serves again, grown once to the
     // number of lines, which is counted before the first is made.
     virtual void ProduireDans(const QList<OperationBancaire> &operations, LignesLot &lignes);
+    // The same, each operation's label, cheque number and reference released once its lines are made, for a
+    // caller that reads the operations no more: their memory serves again for the lines. A list shared with a copy
+    // is left whole.
+    void ProduireEnLiberant(QList<OperationBancaire> &operations, LignesLot &lignes);
     // Sums of CreditCts and DebitCts over the lines of the last Produire (saturated at the 64-bit limit).
     virtual qint64 TotalCreditCts() const;
     virtual qint64 TotalDebitCts() const;
@@ -60,8 +64,14 @@ private:
     void RemplirLigne(LigneEcriture &ligne, const OperationBancaire &operation, qint64 numero);
     static QStringView PeriodeDe(const QString &date);
     qint64 ProchainNumero();
-    void ProduireCentralise(const QList<OperationBancaire> &operations, LignesLot &lignes);
-    void ProduireLigneALigne(const QList<OperationBancaire> &operations, LignesLot &lignes);
+    // `liberables`: the operations' own records, whose texts are released as their lines are made; null to keep
+    // them.
+    void Produire(
+        const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes);
+    void ProduireCentralise(
+        const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes);
+    void ProduireLigneALigne(
+        const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes);
     static OperationsDatees TrierParDate(const QList<OperationBancaire> &operations);
     // a += b, saturating and noting the overflow instead of wrapping.
     void Cumuler(qint64 &cumulCts, qint64 montantCts);

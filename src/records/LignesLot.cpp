@@ -1,6 +1,9 @@
 #include "records/LignesLot.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -14,58 +17,108 @@ struct CourtVu
 };
 constexpr std::size_t kCourtsVus = 64;
 
-// The text in UTF-8 at the end of `arena`; false, the arena as it was, for a text that is not valid UTF-16 (a lone
-// surrogate), which UTF-8 cannot give back.
-bool AjouterUtf8(std::string &arena, const QString &texte)
+// The text in UTF-8 at the end of `sortie`; false, the text left as it was, for a text that is not valid UTF-16 (a
+// lone surrogate), which UTF-8 cannot give back.
+bool AjouterUtf8(std::string &sortie, const QString &texte)
 {
-    const std::size_t debut = arena.size();
+    const std::size_t debut = sortie.size();
     const char16_t *u = reinterpret_cast<const char16_t *>(texte.constData());
     const qsizetype n = texte.size();
     qsizetype i = 0;
     // Labels are mostly ASCII: those go in one copy.
     while (i < n && u[i] < 0x80)
         ++i;
-    arena.resize(debut + std::size_t(i));
+    sortie.resize(debut + std::size_t(i));
     for (qsizetype k = 0; k < i; ++k)
-        arena[debut + std::size_t(k)] = char(u[k]);
+        sortie[debut + std::size_t(k)] = char(u[k]);
     for (; i < n; ++i) {
         char32_t c = u[i];
         if (c >= 0xD800 && c <= 0xDFFF) {
             if (c >= 0xDC00 || i + 1 >= n || u[i + 1] < 0xDC00 || u[i + 1] > 0xDFFF) {
-                arena.resize(debut);
+                sortie.resize(debut);
                 return false;
             }
             c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
             ++i;
         }
         if (c < 0x80) {
-            arena.push_back(char(c));
+            sortie.push_back(char(c));
         } else if (c < 0x800) {
-            arena.push_back(char(0xC0 | (c >> 6)));
-            arena.push_back(char(0x80 | (c & 0x3F)));
+            sortie.push_back(char(0xC0 | (c >> 6)));
+            sortie.push_back(char(0x80 | (c & 0x3F)));
         } else if (c < 0x10000) {
-            arena.push_back(char(0xE0 | (c >> 12)));
-            arena.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            arena.push_back(char(0x80 | (c & 0x3F)));
+            sortie.push_back(char(0xE0 | (c >> 12)));
+            sortie.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            sortie.push_back(char(0x80 | (c & 0x3F)));
         } else {
-            arena.push_back(char(0xF0 | (c >> 18)));
-            arena.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            arena.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            arena.push_back(char(0x80 | (c & 0x3F)));
+            sortie.push_back(char(0xF0 | (c >> 18)));
+            sortie.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            sortie.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            sortie.push_back(char(0x80 | (c & 0x3F)));
         }
     }
     return true;
+}
+
+// Fixed blocks of 64 KiB: below the size the allocator maps on its own, so that they reuse the memory of the
+// small texts freed before them, and never moved once made.
+constexpr std::size_t kOctetsBloc = 65536;
+
+template <typename T> class Blocs
+{
+public:
+    static constexpr std::size_t kParBloc = kOctetsBloc / sizeof(T);
+
+    Blocs() = default;
+    Blocs(const Blocs &autre)
+        : mTaille(autre.mTaille)
+    {
+        mBlocs.reserve(autre.mBlocs.size());
+        for (const auto &bloc : autre.mBlocs) {
+            mBlocs.push_back(std::make_unique<T[]>(kParBloc));
+            std::copy(bloc.get(), bloc.get() + kParBloc, mBlocs.back().get());
+        }
+    }
+    Blocs &operator=(const Blocs &) = delete;
+
+    std::size_t size() const { return mTaille; }
+    T &operator[](std::size_t i) { return mBlocs[i / kParBloc][i % kParBloc]; }
+    const T &operator[](std::size_t i) const { return mBlocs[i / kParBloc][i % kParBloc]; }
+    void Reserver(std::size_t n) { mBlocs.reserve((n + kParBloc - 1) / kParBloc); }
+    void Agrandir(std::size_t n)
+    {
+        mTaille += n;
+        while (mBlocs.size() * kParBloc < mTaille)
+            mBlocs.push_back(std::make_unique<T[]>(kParBloc));
+    }
+    void clear()
+    {
+        mBlocs.clear();
+        mTaille = 0;
+    }
+    std::size_t Octets() const { return mBlocs.size() * kOctetsBloc + mBlocs.capacity() * sizeof(void *); }
+
+private:
+    std::vector<std::unique_ptr<T[]>> mBlocs;
+    std::size_t mTaille = 0;
+};
+
+// A label and its piece in the arena: their lengths in UTF-8 (two bytes each), then their bytes. One text never
+// spans two blocks.
+constexpr std::size_t kEntete = 4;
+
+quint16 Longueur(const char *octets)
+{
+    return quint16(quint8(octets[0]) | (quint8(octets[1]) << 8));
 }
 
 } // namespace
 
 struct LignesLot::Donnees : QSharedData
 {
-    std::vector<Compacte> Lignes;
+    Blocs<Compacte> Lignes;
     QList<QString> Courts;
-    std::string Arena;
-    // Where each label and each piece starts in the arena, one after the other, and where the last one ends.
-    std::vector<quint32> Bornes {0};
+    Blocs<char> Arena;
     std::unordered_map<qsizetype, LigneEcriture> Entieres;
     qint64 LotId = 0;
 
@@ -74,7 +127,9 @@ struct LignesLot::Donnees : QSharedData
     CourtVu Vus[kCourtsVus];
     QString DernierLibelle;
     QString DernierePiece;
+    quint32 DernierTexte = 0;
     bool AUnTexte = false;
+    std::string Tampon;
 };
 
 LignesLot::LignesLot()
@@ -85,10 +140,7 @@ LignesLot::LignesLot()
 LignesLot::LignesLot(const QList<LigneEcriture> &lignes)
     : LignesLot()
 {
-    qsizetype unites = 0;
-    for (const LigneEcriture &ligne : lignes)
-        unites += ligne.Libelle.size() + ligne.Piece.size();
-    Reserver(lignes.size(), lignes.size(), unites);
+    Reserver(lignes.size());
     for (const LigneEcriture &ligne : lignes)
         append(ligne);
     Terminer();
@@ -110,16 +162,14 @@ qsizetype LignesLot::size() const
     return d ? qsizetype(d->Lignes.size()) : 0;
 }
 
-QString LignesLot::Arena(qsizetype debut, qsizetype fin) const
+const LignesLot::Compacte &LignesLot::Lue(qsizetype i) const
 {
-    if (fin <= debut)
-        return QString();
-    return QString::fromUtf8(d->Arena.data() + debut, fin - debut);
+    return d->Lignes[std::size_t(i)];
 }
 
 LigneEcriture LignesLot::at(qsizetype i) const
 {
-    const Compacte &c = d->Lignes[std::size_t(i)];
+    const Compacte &c = Lue(i);
     if (c.Entiere)
         return d->Entieres.at(i);
     LigneEcriture ligne;
@@ -127,9 +177,13 @@ LigneEcriture LignesLot::at(qsizetype i) const
     ligne.Compte = d->Courts.at(c.Compte);
     ligne.DateEcriture = d->Courts.at(c.Date);
     (c.Credit ? ligne.CreditCts : ligne.DebitCts) = qint64(c.Montant);
-    const std::size_t t = 2 * std::size_t(c.Texte);
-    ligne.Libelle = Arena(d->Bornes[t], d->Bornes[t + 1]);
-    ligne.Piece = Arena(d->Bornes[t + 1], d->Bornes[t + 2]);
+    const char *texte = &d->Arena[c.Texte];
+    const quint16 libelle = Longueur(texte);
+    const quint16 piece = Longueur(texte + 2);
+    if (libelle > 0)
+        ligne.Libelle = QString::fromUtf8(texte + kEntete, libelle);
+    if (piece > 0)
+        ligne.Piece = QString::fromUtf8(texte + kEntete + libelle, piece);
     ligne.Ligne = i + 1;
     ligne.LotId = d->LotId;
     ligne.Ventilee = c.Ventilee;
@@ -138,7 +192,7 @@ LigneEcriture LignesLot::at(qsizetype i) const
 
 qint64 LignesLot::DebitCts(qsizetype i) const
 {
-    const Compacte &c = d->Lignes[std::size_t(i)];
+    const Compacte &c = Lue(i);
     if (c.Entiere)
         return d->Entieres.at(i).DebitCts;
     return c.Credit ? 0 : qint64(c.Montant);
@@ -146,7 +200,7 @@ qint64 LignesLot::DebitCts(qsizetype i) const
 
 qint64 LignesLot::CreditCts(qsizetype i) const
 {
-    const Compacte &c = d->Lignes[std::size_t(i)];
+    const Compacte &c = Lue(i);
     if (c.Entiere)
         return d->Entieres.at(i).CreditCts;
     return c.Credit ? qint64(c.Montant) : 0;
@@ -179,7 +233,6 @@ void LignesLot::clear()
     for (CourtVu &vu : d->Vus)
         vu = CourtVu();
     d->Arena.clear();
-    d->Bornes.assign(1, 0);
     d->Entieres.clear();
     d->LotId = 0;
     d->DernierLibelle.clear();
@@ -187,12 +240,9 @@ void LignesLot::clear()
     d->AUnTexte = false;
 }
 
-void LignesLot::Reserver(qsizetype n, qsizetype operations, qsizetype unites)
+void LignesLot::Reserver(qsizetype n)
 {
-    d->Lignes.reserve(std::size_t(n));
-    d->Bornes.reserve(2 * std::size_t(operations) + 1);
-    // Grown as it fills, the arena would be copied at each doubling, the old block beside the new.
-    d->Arena.reserve(3 * std::size_t(unites));
+    d->Lignes.Reserver(std::size_t(n));
 }
 
 quint32 LignesLot::Court(const QString &texte)
@@ -222,27 +272,42 @@ quint32 LignesLot::TexteDe(const QString &libelle, const QString &piece, bool &f
     fidele = true;
     // The two lines of one operation come one after the other with its texts.
     if (d->AUnTexte && libelle == d->DernierLibelle && piece == d->DernierePiece)
-        return quint32(d->Bornes.size() / 2 - 1);
-    const std::size_t avant = d->Arena.size();
-    if (!AjouterUtf8(d->Arena, libelle)) {
+        return d->DernierTexte;
+    std::string &tampon = d->Tampon;
+    tampon.assign(kEntete, '\0');
+    if (!AjouterUtf8(tampon, libelle)) {
         fidele = false;
         return 0;
     }
-    const std::size_t milieu = d->Arena.size();
-    if (!AjouterUtf8(d->Arena, piece)) {
-        d->Arena.resize(avant);
+    const std::size_t octetsLibelle = tampon.size() - kEntete;
+    if (!AjouterUtf8(tampon, piece) || tampon.size() > kOctetsBloc || octetsLibelle > 0xFFFF
+        || tampon.size() - kEntete - octetsLibelle > 0xFFFF) {
         fidele = false;
         return 0;
     }
-    // Offsets are 32 bits: an arena of 4 GiB of labels is more than any machine this runs on holds beside it.
-    if (d->Arena.size() > 0xFFFFFFFFu || d->Bornes.size() / 2 >= 0xFFFFFFFFu)
+    const std::size_t octetsPiece = tampon.size() - kEntete - octetsLibelle;
+    tampon[0] = char(octetsLibelle & 0xFF);
+    tampon[1] = char(octetsLibelle >> 8);
+    tampon[2] = char(octetsPiece & 0xFF);
+    tampon[3] = char(octetsPiece >> 8);
+    // A text that the block's rest cannot hold starts the next block.
+    Blocs<char> &arena = d->Arena;
+    std::size_t debut = arena.size();
+    const std::size_t reste = kOctetsBloc - debut % kOctetsBloc;
+    if (reste < tampon.size() && debut % kOctetsBloc != 0) {
+        arena.Agrandir(reste);
+        debut += reste;
+    }
+    // Positions are 32 bits: an arena of 4 GiB of labels is more than any machine this runs on holds beside it.
+    if (debut + tampon.size() > 0xFFFFFFFFu)
         throw std::bad_alloc();
-    d->Bornes.push_back(quint32(milieu));
-    d->Bornes.push_back(quint32(d->Arena.size()));
+    arena.Agrandir(tampon.size());
+    std::copy(tampon.begin(), tampon.end(), &arena[debut]);
     d->DernierLibelle = libelle;
     d->DernierePiece = piece;
+    d->DernierTexte = quint32(debut);
     d->AUnTexte = true;
-    return quint32(d->Bornes.size() / 2 - 1);
+    return quint32(debut);
 }
 
 LignesLot::Compacte LignesLot::Compacter(qsizetype i, const LigneEcriture &ligne)
@@ -283,12 +348,14 @@ void LignesLot::append(const LigneEcriture &ligne)
     // The lines of one batch share its id: the first line's, until the save gives them theirs.
     if (i == 0 && d->Entieres.empty())
         d->LotId = ligne.LotId;
-    d->Lignes.push_back(Compacter(i, ligne));
+    const Compacte c = Compacter(i, ligne);
+    d->Lignes.Agrandir(1);
+    d->Lignes[std::size_t(i)] = c;
 }
 
 void LignesLot::Agrandir(qsizetype n)
 {
-    d->Lignes.resize(d->Lignes.size() + std::size_t(n));
+    d->Lignes.Agrandir(std::size_t(n));
 }
 
 void LignesLot::Poser(qsizetype i, const LigneEcriture &ligne)
@@ -311,14 +378,12 @@ void LignesLot::Terminer()
     d->DernierLibelle = QString();
     d->DernierePiece = QString();
     d->AUnTexte = false;
-    d->Bornes.shrink_to_fit();
-    d->Lignes.shrink_to_fit();
+    d->Tampon = std::string();
 }
 
 qsizetype LignesLot::OctetsOccupes() const
 {
-    qsizetype octets = qsizetype(d->Lignes.capacity() * sizeof(Compacte) + d->Arena.capacity()
-        + d->Bornes.capacity() * sizeof(quint32));
+    qsizetype octets = qsizetype(d->Lignes.Octets() + d->Arena.Octets());
     for (const QString &texte : d->Courts)
         octets += qsizetype(sizeof(QString)) + 2 * texte.size();
     return octets;

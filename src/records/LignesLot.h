@@ -9,7 +9,6 @@
 #include <QtGlobal>
 #include <initializer_list>
 #include <iterator>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +16,8 @@
 // (LigneEcriture, 168 bytes each, five texts) would take more memory than everything else a run holds. Each line
 // keeps its amount with its side and four indexes: its journal code, account and date in a table of the distinct
 // short texts (a statement has few), its label and piece in a UTF-8 arena where the two lines of one operation
-// share them. A line is read back as a LigneEcriture, equal field by field to the one stored; a line that the
+// share them. Lines and arena grow in blocks of 64 KiB, never copied as they grow, and small enough that the
+// memory of the operations' texts, released as their lines are made, serves again for them. A line is read back as a LigneEcriture, equal field by field to the one stored; a line that the
 // compact form does not fit (an Id, a number other than its place, both sides or a negative amount, a text that
 // is not valid UTF-16) is kept whole beside the others.
 //
@@ -87,10 +87,8 @@ public:
 
     // Empties the store; its memory is kept for the next lines.
     void clear();
-    // Room for `n` lines and `operations` label-and-piece texts of `unites` UTF-16 units in all, so that filling
-    // grows nothing (the arena's room is the most those units may take in UTF-8: what they do not use is never
-    // touched, and takes no memory).
-    void Reserver(qsizetype n, qsizetype operations = 0, qsizetype unites = 0);
+    // Room for `n` lines in the table of the lines' blocks.
+    void Reserver(qsizetype n);
     void append(const LigneEcriture &ligne);
     // `n` empty lines after those present, to be set by Poser in any order.
     void Agrandir(qsizetype n);
@@ -98,7 +96,7 @@ public:
     void Poser(qsizetype i, const LigneEcriture &ligne);
     // Gives every line this batch id (LotId).
     void DefinirLotId(qint64 lotId);
-    // Frees what filling needed and reading does not (the short texts' index, the spare room of the lines).
+    // Frees what filling needed and reading does not (the short texts' index).
     void Terminer();
 
     // Memory held by the lines, in bytes, for the benchmarks.
@@ -114,7 +112,7 @@ private:
     {
         quint64 Montant : 40 = 0; // up to 2^40 - 1 cents
         quint64 Compte : 24 = 0;  // Courts[Compte], as Date and Journal
-        quint32 Texte = 0; // the label is Bornes[2 * Texte] to [2 * Texte + 1] in the arena, then the piece
+        quint32 Texte = 0;        // where the label and the piece are in the arena
         quint32 Date : 20 = 0;
         quint32 Journal : 9 = 0;
         quint32 Credit : 1 = 0; // the amount is the credit; else the debit
@@ -126,7 +124,7 @@ private:
     Compacte Compacter(qsizetype i, const LigneEcriture &ligne);
     quint32 Court(const QString &texte);
     quint32 TexteDe(const QString &libelle, const QString &piece, bool &fidele);
-    QString Arena(qsizetype debut, qsizetype fin) const;
+    const Compacte &Lue(qsizetype i) const;
 
     QSharedDataPointer<Donnees> d;
 };

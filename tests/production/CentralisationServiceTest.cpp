@@ -360,3 +360,33 @@ TEST(CentralisationService, AnyOrderGivesTheStableDateOrder)
         }
     }
 }
+
+// Produced while releasing the operations' texts, the lines are the same, in both modes; the operations keep their
+// dates, amounts and accounts, without their labels and cheque numbers; a list shared with a copy stays whole.
+TEST(CentralisationService, ReleasingTheOperationsTextsGivesTheSameLines)
+{
+    for (const bool centralise : {true, false}) {
+        SCOPED_TRACE(centralise);
+        CentralisationService service(u"BQ"_s, u"512"_s, QString(), centralise);
+        const QList<OperationBancaire> attendues = ExempleQuatreOperations();
+        const QList<LigneEcriture> attendu = service.Produire(attendues);
+
+        QList<OperationBancaire> operations = ExempleQuatreOperations();
+        LignesLot lignes;
+        service.ProduireEnLiberant(operations, lignes);
+        EXPECT_EQ(lignes.Liste(), attendu);
+        for (qsizetype i = 0; i < operations.size(); ++i) {
+            EXPECT_TRUE(operations[i].Libelle.isEmpty());
+            EXPECT_TRUE(operations[i].NumeroCheque.isEmpty());
+            EXPECT_EQ(operations[i].DateOperation, attendues[i].DateOperation);
+            EXPECT_EQ(operations[i].MontantCts, attendues[i].MontantCts);
+        }
+
+        QList<OperationBancaire> partagees = ExempleQuatreOperations();
+        const QList<OperationBancaire> copie = partagees;
+        service.ProduireEnLiberant(partagees, lignes);
+        EXPECT_EQ(lignes.Liste(), attendu);
+        EXPECT_EQ(copie, attendues);
+        EXPECT_EQ(partagees, attendues);
+    }
+}
