@@ -167,7 +167,7 @@ const LignesLot::Compacte &LignesLot::Lue(qsizetype i) const
     return d->Lignes[std::size_t(i)];
 }
 
-LigneEcriture LignesLot::at(qsizetype i) const
+LigneEcriture LignesLot::SansTextes(qsizetype i) const
 {
     const Compacte &c = Lue(i);
     if (c.Entiere)
@@ -177,16 +177,35 @@ LigneEcriture LignesLot::at(qsizetype i) const
     ligne.Compte = d->Courts.at(c.Compte);
     ligne.DateEcriture = d->Courts.at(c.Date);
     (c.Credit ? ligne.CreditCts : ligne.DebitCts) = qint64(c.Montant);
-    const char *texte = &d->Arena[c.Texte];
-    const quint16 libelle = Longueur(texte);
-    const quint16 piece = Longueur(texte + 2);
-    if (libelle > 0)
-        ligne.Libelle = QString::fromUtf8(texte + kEntete, libelle);
-    if (piece > 0)
-        ligne.Piece = QString::fromUtf8(texte + kEntete + libelle, piece);
     ligne.Ligne = i + 1;
     ligne.LotId = d->LotId;
     ligne.Ventilee = c.Ventilee;
+    return ligne;
+}
+
+bool LignesLot::TextesUtf8(qsizetype i, QByteArrayView &libelle, QByteArrayView &piece) const
+{
+    const Compacte &c = Lue(i);
+    if (c.Entiere)
+        return false;
+    const char *texte = &d->Arena[c.Texte];
+    const quint16 octetsLibelle = Longueur(texte);
+    libelle = QByteArrayView(texte + kEntete, octetsLibelle);
+    piece = QByteArrayView(texte + kEntete + octetsLibelle, Longueur(texte + 2));
+    return true;
+}
+
+LigneEcriture LignesLot::at(qsizetype i) const
+{
+    LigneEcriture ligne = SansTextes(i);
+    QByteArrayView libelle;
+    QByteArrayView piece;
+    if (TextesUtf8(i, libelle, piece)) {
+        if (!libelle.isEmpty())
+            ligne.Libelle = QString::fromUtf8(libelle);
+        if (!piece.isEmpty())
+            ligne.Piece = QString::fromUtf8(piece);
+    }
     return ligne;
 }
 

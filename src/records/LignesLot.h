@@ -2,6 +2,7 @@
 
 #include "records/LigneEcriture.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QSharedDataPointer>
@@ -41,6 +42,11 @@ public:
     // The line at `i` (0 <= i < size()), made anew from its compact form.
     LigneEcriture at(qsizetype i) const;
     LigneEcriture operator[](qsizetype i) const { return at(i); }
+    // The line without its label and piece, for the checks and sums that do not read them: no text is made.
+    LigneEcriture SansTextes(qsizetype i) const;
+    // The line's label and piece as the UTF-8 bytes they are held in, valid while the store is not changed; false
+    // for a line kept whole, whose texts at() gives.
+    bool TextesUtf8(qsizetype i, QByteArrayView &libelle, QByteArrayView &piece) const;
     // The amounts alone, read without making the line.
     qint64 DebitCts(qsizetype i) const;
     qint64 CreditCts(qsizetype i) const;
