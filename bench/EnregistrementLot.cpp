@@ -102,8 +102,7 @@ void BM_LotRepository(benchmark::State &state)
         LotTraitement lot = jeu.Lot;
         lot.DossierId = 1;
         lot.JournalBanqueId = 1;
-        QList<LigneEcriture> lignes = jeu.Lignes;
-        lignes.detach(); // the copy belongs to the set-up, not to the save
+        LignesLot lignes(jeu.Lignes); // the store is made by the set-up, not by the save
         state.ResumeTiming();
 
         LotRepository repo(base->Base);

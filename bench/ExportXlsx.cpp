@@ -155,10 +155,11 @@ BENCHMARK(BM_ExportXlsxBoucle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
-// The clipboard text of `etat.range(0)` lines, in UTF-16 (`utf8:0`) or in UTF-8 (`utf8:1`): its time, and its size.
+// The clipboard text of `etat.range(0)` lines, in UTF-16 (`utf8:0`) or in UTF-8 (`utf8:1`), read from the compact
+// store as the run holds them: its time, and its size.
 void BM_TextePressePapiers(benchmark::State &etat)
 {
-    const QList<LigneEcriture> lignes = Lignes(etat.range(0));
+    const LignesLot lignes = Lignes(etat.range(0));
     qsizetype octets = 0;
     for (auto _ : etat) {
         if (etat.range(1) != 0) {

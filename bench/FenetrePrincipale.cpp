@@ -496,7 +496,7 @@ public:
     bool DemanderMotDePasse(QWidget *, const Parametre &) override { return true; }
     void OuvrirParametres(QWidget *) override { }
     void OuvrirPremierLancement(QWidget *) override { }
-    void OuvrirAideImportCoala(QWidget *, const QList<LigneEcriture> &) override { }
+    void OuvrirAideImportCoala(QWidget *, const LignesLot &) override { }
     void OuvrirRapportErreur(const QString &, const QString &) override { }
 
     void OuvrirApercuImpression(QWidget *parent, std::shared_ptr<RapportPdf> rapport, const QString &titre,

@@ -723,7 +723,7 @@ public:
         QWidget *, std::shared_ptr<RapportPdf>, const QString &, const QString &) override
     {
     }
-    void OuvrirAideImportCoala(QWidget *, const QList<LigneEcriture> &) override { }
+    void OuvrirAideImportCoala(QWidget *, const LignesLot &) override { }
     void OuvrirRapportErreur(const QString &, const QString &) override { }
 
     void OuvrirCopieVentilations(QWidget *parent, qint64) override

@@ -66,7 +66,7 @@ void FabriqueFenetresQt::OuvrirApercuImpression(
     FenetresCommunes::OuvrirApercuImpression(parent, std::move(rapport), titre, nomPropose);
 }
 
-void FabriqueFenetresQt::OuvrirAideImportCoala(QWidget *parent, const QList<LigneEcriture> &ecritures)
+void FabriqueFenetresQt::OuvrirAideImportCoala(QWidget *parent, const LignesLot &ecritures)
 {
     FenetresCommunes::OuvrirAideImportCoala(parent, ecritures);
 }

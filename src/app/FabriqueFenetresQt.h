@@ -19,6 +19,6 @@ public:
     void OuvrirPremierLancement(QWidget *parent) override;
     void OuvrirApercuImpression(QWidget *parent, std::shared_ptr<RapportPdf> rapport, const QString &titre,
         const QString &nomPropose) override;
-    void OuvrirAideImportCoala(QWidget *parent, const QList<LigneEcriture> &ecritures) override;
+    void OuvrirAideImportCoala(QWidget *parent, const LignesLot &ecritures) override;
     void OuvrirRapportErreur(const QString &message, const QString &rapport) override;
 };

@@ -24,8 +24,7 @@ constexpr qsizetype kColonneLibelle = 4;
 // account of up to 9 digits (45.0) in 11 %; a piece in 10 %; an amount up to 999999999,99 (57.5) in 13.25 %; the
 // bold title "Mon." (21.0) in 6 %. The label, the text that says what an entry is, gets what they leave, 24 % at
 // the least: an empty "Pièce" column is only as wide as its title.
-QList<double> Largeurs(
-    const RapportPdf &rapport, const QList<LigneEcriture> &lignes, const std::atomic<bool> *arret)
+QList<double> Largeurs(const RapportPdf &rapport, const LignesLot &lignes, const std::atomic<bool> *arret)
 {
     const QList<double> plafonds {11, 11.5, 11, 10, 24, 13.25, 13.25, 6};
     const QStringList entetes = Entetes();
@@ -91,7 +90,7 @@ QList<double> Largeurs(
 
 namespace ApercuEcritures {
 
-std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QList<LigneEcriture> &lignes,
+std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const LignesLot &lignes,
     const QString &raisonSociale, const QString &nomJournal, const std::atomic<bool> *arret)
 {
     if (lot == nullptr || lignes.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "outputs/RapportPdf.h"
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 #include "records/LotTraitement.h"
 
 #include <QList>
@@ -17,7 +17,7 @@ namespace ApercuEcritures {
 
 // The filled report, not saved (its footer comes with its first save); null when there is no batch or no entry
 // line. With `arret`, the filling stops as soon as it holds (read every few thousand lines) and null comes back.
-std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const QList<LigneEcriture> &lignes,
+std::unique_ptr<RapportPdf> ConstruireApercu(const LotTraitement *lot, const LignesLot &lignes,
     const QString &raisonSociale, const QString &nomJournal, const std::atomic<bool> *arret = nullptr);
 
 // The export file name of the company name and the batch reference with the extension "pdf";

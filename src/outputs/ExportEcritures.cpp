@@ -80,7 +80,7 @@ QString LigneTexte(const LigneEcriture &ligne)
     return texte;
 }
 
-QString TexteEcritures(const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression)
+QString TexteEcritures(const LignesLot &lignes, const std::function<void(double)> &progression)
 {
     QString texte;
     texte.reserve(lignes.size() * 96);
@@ -94,8 +94,7 @@ QString TexteEcritures(const QList<LigneEcriture> &lignes, const std::function<v
     return texte;
 }
 
-QByteArray TexteEcrituresUtf8(
-    const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression)
+QByteArray TexteEcrituresUtf8(const LignesLot &lignes, const std::function<void(double)> &progression)
 {
     QByteArray texte;
     // A line of an entry is about 70 bytes: one allocation for most texts.
@@ -119,7 +118,7 @@ std::unique_ptr<QMimeData> DonneesPressePapiers(const QByteArray &texteUtf8)
     return donnees;
 }
 
-bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes)
+bool CopierEcrituresPressePapiers(const LignesLot &lignes)
 {
     if (lignes.isEmpty())
         return false;

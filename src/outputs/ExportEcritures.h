@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 
 #include <QByteArray>
 #include <QList>
@@ -38,13 +38,11 @@ QString LigneTexte(const LigneEcriture &ligne);
 
 // LigneTexte of every line in order, each followed by CR LF; the empty text for an empty list. A given
 // `progression` is told the share of the lines done (0 to 1) every 10,000 lines.
-QString TexteEcritures(
-    const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression = {});
+QString TexteEcritures(const LignesLot &lignes, const std::function<void(double)> &progression = {});
 
 // TexteEcritures in UTF-8, the bytes that the clipboard hands to other programs, built line by line without the
 // whole text ever held in UTF-16 (half the memory for a text of ASCII, as an entry's text mostly is).
-QByteArray TexteEcrituresUtf8(
-    const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression = {});
+QByteArray TexteEcrituresUtf8(const LignesLot &lignes, const std::function<void(double)> &progression = {});
 
 // Clipboard content whose plain text is `texteUtf8`, shared and not copied: another program that pastes it gets these
 // very bytes (as UTF-8 text, or converted by the toolkit when it asks for another encoding), this program reads it
@@ -55,6 +53,6 @@ std::unique_ptr<QMimeData> DonneesPressePapiers(const QByteArray &texteUtf8);
 // TexteEcrituresUtf8). Answers false, leaving the clipboard as it was, for an empty list; false also when there is
 // no GUI application, when called off the GUI thread, or when the clipboard does not hold the text afterwards.
 // Reports nothing else.
-bool CopierEcrituresPressePapiers(const QList<LigneEcriture> &lignes);
+bool CopierEcrituresPressePapiers(const LignesLot &lignes);
 
 } // namespace ExportEcritures

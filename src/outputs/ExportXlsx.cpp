@@ -229,7 +229,7 @@ QByteArray XmlRelationsClasseur()
           R"(</Relationships>)";
 }
 
-QByteArray XmlFeuille(const QStringList &titres, const QList<LigneEcriture> &lignes)
+QByteArray XmlFeuille(const QStringList &titres, const LignesLot &lignes)
 {
     QByteArray xml;
     xml.reserve(512 + 96 * titres.size() + 640 * lignes.size());
@@ -311,7 +311,7 @@ QString EchapperXml(const QString &texte)
     return QString::fromUtf8(xml);
 }
 
-bool EcrireXlsx(const QString &destination, const QStringList &titres, const QList<LigneEcriture> &lignes)
+bool EcrireXlsx(const QString &destination, const QStringList &titres, const LignesLot &lignes)
 {
     mDerniereErreurXlsx.clear();
     if (destination.isEmpty()) {

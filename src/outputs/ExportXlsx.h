@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,7 +17,7 @@ namespace ExportXlsx {
 
 // Writes the workbook to the destination, replacing an existing file. True when the destination exists after
 // the write. The titles head row 1 (the caller passes ExportEcritures::EntetesColonnes).
-bool EcrireXlsx(const QString &destination, const QStringList &titres, const QList<LigneEcriture> &lignes);
+bool EcrireXlsx(const QString &destination, const QStringList &titres, const LignesLot &lignes);
 // The reason of the last failed EcrireXlsx; "" after a success.
 QString DerniereErreurXlsx();
 
@@ -26,7 +26,7 @@ QByteArray XmlTypesContenu();
 QByteArray XmlRelationsRacine();
 QByteArray XmlClasseur();
 QByteArray XmlRelationsClasseur();
-QByteArray XmlFeuille(const QStringList &titres, const QList<LigneEcriture> &lignes);
+QByteArray XmlFeuille(const QStringList &titres, const LignesLot &lignes);
 
 // An inline-string cell; the empty text gives no cell at all (the empty array).
 QByteArray CelluleTexte(const QString &reference, const QString &texte);

@@ -44,7 +44,7 @@ QString ConversionService::DerniereErreur() const
     return mDerniereErreur;
 }
 
-const QList<LigneEcriture> &ConversionService::Ecritures() const
+const LignesLot &ConversionService::Ecritures() const
 {
     return mEcritures;
 }
@@ -292,7 +292,7 @@ bool ConversionService::EchouerFauteDeMemoire()
     // What the run held goes first, so that the message and its log line find room. A save that was under
     // way has been undone with its transaction.
     mOperations = QList<OperationBancaire>();
-    mEcritures = QList<LigneEcriture>();
+    mEcritures = LignesLot();
     if (mLot)
         mLot->Id = 0;
     const QString message
@@ -389,8 +389,7 @@ bool ConversionService::LireReleve()
 void ConversionService::PartagerDates(QList<OperationBancaire> &operations)
 {
     // A statement lists its operations day by day: the operations of one day that follow each other share one
-    // date text, which their entry lines share in turn (a million operations over a few years keep a few thousand
-    // texts where they held a million, 46 MiB).
+    // date text (a million operations over a few years keep a few thousand texts where they held a million, 46 MiB).
     const QString *precedente = nullptr;
     for (OperationBancaire &operation : operations) {
         if (precedente && operation.DateOperation == *precedente)
@@ -443,10 +442,11 @@ bool ConversionService::ProduireEcritures(CentralisationService &production)
 {
     Progresser(u"Production des écritures"_s, 65);
     Jalonner(80, mOperations.size(), sCadenceProduction);
-    production.ProduireDans(mOperations, mEcritures);
+    production.ProduireEnLiberant(mOperations, mEcritures);
     TerminerJalon();
-    // The lines share the operations' texts and nothing after them reads the operations: their records go now,
-    // before the clipboard text and the save add to what the run holds (a million of them take 145 MiB).
+    // Nothing after the lines reads the operations: their texts went as their lines were made (the lines' store
+    // took their memory), their records go now, before the clipboard text and the save add to what the run holds
+    // (a million of them take 137 MiB).
     mNbOperations = mOperations.size();
     mOperations = QList<OperationBancaire>();
     if (mEcritures.isEmpty())

@@ -3,6 +3,7 @@
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
 #include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 #include "records/LotTraitement.h"
 #include "records/OperationBancaire.h"
 #include "records/Parametre.h"
@@ -51,7 +52,7 @@ public:
     // Warnings of the last run, in order: the reader's line warnings, then the inactive-rules warning.
     virtual const QStringList &Avertissements() const;
     virtual QString DerniereErreur() const;
-    virtual const QList<LigneEcriture> &Ecritures() const;
+    virtual const LignesLot &Ecritures() const;
     // The step in course; safe to read while Executer runs on another thread.
     virtual QString EtapeCourante() const;
     // Runs the whole conversion; true only once the batch and its lines were saved. The records are copied
@@ -63,8 +64,8 @@ public:
     virtual const std::optional<LotTraitement> &Lot() const;
     virtual qint64 NbEnAttente() const;
     virtual qint64 NbVentilees() const;
-    // The operations read, until the entry lines are produced from them: the list is emptied then (the lines
-    // share their texts), and the batch keeps their number.
+    // The operations read, until the entry lines are produced from them: their texts are released as their lines
+    // are made and the list is emptied then; the batch keeps their number.
     virtual const QList<OperationBancaire> &Operations() const;
     // The run's progress in thousandths, 0 to kAvancementTotal; safe to read while Executer runs on another
     // thread. Each step starts at its own value (50, 150, 300, 450, 650, 800, 900, then 1000 at the end); during
@@ -105,8 +106,7 @@ public:
     // (0 to 1), which moves the percentage on towards the save's. The main window builds its clipboard text
     // there, so that a text that does not fit in memory is a refusal that saves nothing (out of memory, as any
     // step), and the bar keeps moving while it is built. An error it raises passes through Executer.
-    using Preparation
-        = std::function<void(const QList<LigneEcriture> &, const std::function<void(double)> &)>;
+    using Preparation = std::function<void(const LignesLot &, const std::function<void(double)> &)>;
     void DefinirPreparation(Preparation preparation);
 
 protected:
@@ -183,7 +183,7 @@ private:
     std::shared_ptr<Connexion> mBase;
     Entree mEntree;
     QString mDerniereErreur;
-    QList<LigneEcriture> mEcritures;
+    LignesLot mEcritures;
     QString mEtape;
     mutable std::mutex mVerrouEtape; // guards mEtape, the percentage's moves and the step under way
     Preparation mPreparation;

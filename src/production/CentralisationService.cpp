@@ -34,13 +34,39 @@ qint64 CentralisationService::TotalDebitCts() const
 
 QList<LigneEcriture> CentralisationService::Produire(const QList<OperationBancaire> &operations)
 {
-    QList<LigneEcriture> lignes;
+    LignesLot lignes;
     ProduireDans(operations, lignes);
-    return lignes;
+    return lignes.Liste();
 }
 
-void CentralisationService::ProduireDans(
-    const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes)
+void CentralisationService::ProduireDans(const QList<OperationBancaire> &operations, LignesLot &lignes)
+{
+    Produire(operations, nullptr, lignes);
+}
+
+void CentralisationService::ProduireEnLiberant(QList<OperationBancaire> &operations, LignesLot &lignes)
+{
+    // data() of a list no copy shares gives its own records, without copying them.
+    Produire(operations, operations.isDetached() ? operations.data() : nullptr, lignes);
+}
+
+namespace {
+
+void LibererTextes(OperationBancaire *liberables, const QList<OperationBancaire> &operations,
+    const OperationBancaire &operation)
+{
+    if (!liberables)
+        return;
+    OperationBancaire &propre = liberables[&operation - operations.constData()];
+    propre.Libelle = QString();
+    propre.NumeroCheque = QString();
+    propre.Reference = QString();
+}
+
+} // namespace
+
+void CentralisationService::Produire(
+    const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes)
 {
     mTotalDebitCts = 0;
     mTotalCreditCts = 0;
@@ -48,9 +74,10 @@ void CentralisationService::ProduireDans(
     mDepassement = false;
     lignes.clear();
     if (mModeCentralise)
-        ProduireCentralise(operations, lignes);
+        ProduireCentralise(operations, liberables, lignes);
     else
-        ProduireLigneALigne(operations, lignes);
+        ProduireLigneALigne(operations, liberables, lignes);
+    lignes.Terminer();
 }
 
 void CentralisationService::Cumuler(qint64 &cumulCts, qint64 montantCts)
@@ -62,20 +89,20 @@ void CentralisationService::Cumuler(qint64 &cumulCts, qint64 montantCts)
     }
 }
 
-void CentralisationService::Ajouter(QList<LigneEcriture> &lignes, LigneEcriture &&ligne)
+void CentralisationService::Ajouter(LignesLot &lignes, const LigneEcriture &ligne)
 {
     Cumuler(mTotalDebitCts, ligne.DebitCts);
     Cumuler(mTotalCreditCts, ligne.CreditCts);
-    lignes.append(std::move(ligne));
+    lignes.append(ligne);
 }
 
-void CentralisationService::Poser(LigneEcriture *lignes, std::size_t place, LigneEcriture &&ligne)
+void CentralisationService::Poser(LignesLot &lignes, std::size_t place, LigneEcriture &ligne)
 {
     // The totals add magnitudes, never negative: their sums, saturated or not, do not depend on the order.
     ligne.Ligne = qint64(place) + 1;
     Cumuler(mTotalDebitCts, ligne.DebitCts);
     Cumuler(mTotalCreditCts, ligne.CreditCts);
-    lignes[place] = std::move(ligne);
+    lignes.Poser(qsizetype(place), ligne);
 }
 
 qint64 CentralisationService::ProchainNumero()
@@ -103,7 +130,7 @@ void CentralisationService::RemplirLigne(
 }
 
 void CentralisationService::PoserSyntheseBanque(
-    LigneEcriture *lignes, std::size_t place, const QString &date, qint64 debitCts, qint64 creditCts)
+    LignesLot &lignes, std::size_t place, const QString &date, qint64 debitCts, qint64 creditCts)
 {
     auto ligneBanque = [&] {
         LigneEcriture ligne;
@@ -116,12 +143,12 @@ void CentralisationService::PoserSyntheseBanque(
     if (debitCts > 0) {
         LigneEcriture ligne = ligneBanque();
         ligne.PorterDebit(debitCts);
-        Poser(lignes, place++, std::move(ligne));
+        Poser(lignes, place++, ligne);
     }
     if (creditCts > 0) {
         LigneEcriture ligne = ligneBanque();
         ligne.PorterCredit(creditCts);
-        Poser(lignes, place, std::move(ligne));
+        Poser(lignes, place, ligne);
     }
 }
 
@@ -299,11 +326,11 @@ CentralisationService::OperationsDatees CentralisationService::TrierParDate(
 }
 
 void CentralisationService::ProduireLigneALigne(
-    const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes)
+    const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes)
 {
     const auto nbPrises = std::count_if(
         operations.cbegin(), operations.cend(), [](const OperationBancaire &o) { return !o.Ignoree; });
-    lignes.reserve(2 * nbPrises);
+    lignes.Reserver(2 * nbPrises);
     for (const OperationBancaire &operation : operations) {
         if (operation.Ignoree)
             continue;
@@ -317,13 +344,14 @@ void CentralisationService::ProduireLigneALigne(
             ligneOperation.PorterCredit(operation.MontantCts);
             ligneBanque.PorterDebit(operation.MontantCts);
         }
-        Ajouter(lignes, std::move(ligneOperation));
-        Ajouter(lignes, std::move(ligneBanque));
+        Ajouter(lignes, ligneOperation);
+        Ajouter(lignes, ligneBanque);
+        LibererTextes(liberables, operations, operation);
     }
 }
 
 void CentralisationService::ProduireCentralise(
-    const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes)
+    const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes)
 {
     const OperationsDatees datees = TrierParDate(operations);
     const std::size_t n = datees.Prises.size();
@@ -387,21 +415,11 @@ void CentralisationService::ProduireCentralise(
         placeDe[i] = jours[datees.Jour[i]].Place++;
 
     // Then the lines, made in input order, where the operations lie in memory, each put straight in its place.
-    constexpr std::size_t kAvance = 40;
-    lignes.reserve(qsizetype(suivante));
-    lignes.resize(qsizetype(suivante));
-    LigneEcriture *sortie = lignes.data();
+    lignes.Reserver(qsizetype(suivante));
+    lignes.Agrandir(qsizetype(suivante));
+    LigneEcriture ligne;
     for (std::size_t i = 0; i < n; ++i) {
-        // The places are scattered when the statement is not in date order: the place of the line kAvance
-        // operations ahead is asked for in advance, so that the writes do not wait for memory one by one.
-        if (i + kAvance < n) {
-            const char *place = reinterpret_cast<const char *>(sortie + placeDe[i + kAvance]);
-            for (std::size_t octet = 0; octet < sizeof(LigneEcriture); octet += 64)
-                __builtin_prefetch(place + octet, 1);
-            __builtin_prefetch(place + sizeof(LigneEcriture) - 1, 1);
-        }
         const OperationBancaire &operation = *datees.Prises[i];
-        LigneEcriture &ligne = sortie[placeDe[i]];
         RemplirLigne(ligne, operation, qint64(placeDe[i]) + 1);
         if (operation.EstDebit)
             ligne.PorterDebit(operation.MontantCts);
@@ -409,9 +427,12 @@ void CentralisationService::ProduireCentralise(
             ligne.PorterCredit(operation.MontantCts);
         Cumuler(mTotalDebitCts, ligne.DebitCts);
         Cumuler(mTotalCreditCts, ligne.CreditCts);
+        lignes.Poser(qsizetype(placeDe[i]), ligne);
+        // The month's bank lines read its last operation's date alone: that stays.
+        LibererTextes(liberables, operations, operation);
     }
     for (const Synthese &synthese : syntheses) {
-        PoserSyntheseBanque(sortie, synthese.Place, synthese.Derniere->DateOperation,
+        PoserSyntheseBanque(lignes, synthese.Place, synthese.Derniere->DateOperation,
             synthese.SommeCreditsCts, synthese.SommeDebitsCts);
     }
     mNbLignes = qint64(suivante);

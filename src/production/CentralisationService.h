@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 #include "records/OperationBancaire.h"
 
 #include <QList>
@@ -28,9 +29,13 @@ public:
     // New lines numbered from 1, empty when no operation is taken (those marked Ignoree produce nothing);
     // restarts the numbering and the totals. Changes no operation.
     virtual QList<LigneEcriture> Produire(const QList<OperationBancaire> &operations);
-    // The same lines written into the given list, emptied first: its memory serves again, grown once to the
+    // The same lines written into the given store, emptied first: its memory serves again, grown once to the
     // number of lines, which is counted before the first is made.
-    virtual void ProduireDans(const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes);
+    virtual void ProduireDans(const QList<OperationBancaire> &operations, LignesLot &lignes);
+    // The same, each operation's label, cheque number and reference released once its lines are made, for a
+    // caller that reads the operations no more: their memory serves again for the lines. A list shared with a copy
+    // is left whole.
+    void ProduireEnLiberant(QList<OperationBancaire> &operations, LignesLot &lignes);
     // Sums of CreditCts and DebitCts over the lines of the last Produire (saturated at the 64-bit limit).
     virtual qint64 TotalCreditCts() const;
     virtual qint64 TotalDebitCts() const;
@@ -46,21 +51,27 @@ private:
         std::vector<quint64> MoisDuJour;
     };
 
-    void Ajouter(QList<LigneEcriture> &lignes, LigneEcriture &&ligne);
-    // Numbers the line after its place, adds it to the totals and moves it into lignes[place].
-    void Poser(LigneEcriture *lignes, std::size_t place, LigneEcriture &&ligne);
+    void Ajouter(LignesLot &lignes, const LigneEcriture &ligne);
+    // Numbers the line after its place, adds it to the totals and sets it at `place`.
+    void Poser(LignesLot &lignes, std::size_t place, LigneEcriture &ligne);
     // The month's bank lines from lignes[place] on: the debit line when debitCts > 0, then the credit line when
     // creditCts > 0.
     void PoserSyntheseBanque(
-        LigneEcriture *lignes, std::size_t place, const QString &date, qint64 debitCts, qint64 creditCts);
+        LignesLot &lignes, std::size_t place, const QString &date, qint64 debitCts, qint64 creditCts);
     LigneEcriture NouvelleLigne(const OperationBancaire &operation, qint64 numero);
     // The operation's date, account, label, cheque number and Ventilee, the journal code and the number, written
     // into a line that has no amount yet.
     void RemplirLigne(LigneEcriture &ligne, const OperationBancaire &operation, qint64 numero);
     static QStringView PeriodeDe(const QString &date);
     qint64 ProchainNumero();
-    void ProduireCentralise(const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes);
-    void ProduireLigneALigne(const QList<OperationBancaire> &operations, QList<LigneEcriture> &lignes);
+    // `liberables`: the operations' own records, whose texts are released as their lines are made; null to keep
+    // them.
+    void Produire(
+        const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes);
+    void ProduireCentralise(
+        const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes);
+    void ProduireLigneALigne(
+        const QList<OperationBancaire> &operations, OperationBancaire *liberables, LignesLot &lignes);
     static OperationsDatees TrierParDate(const QList<OperationBancaire> &operations);
     // a += b, saturating and noting the overflow instead of wrapping.
     void Cumuler(qint64 &cumulCts, qint64 montantCts);

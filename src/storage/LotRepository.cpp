@@ -85,14 +85,16 @@ QList<LigneEcriture> LotRepository::ChargerEcritures(qint64 lotId)
 }
 
 bool LotRepository::Enregistrer(
-    LotTraitement *lot, QList<LigneEcriture> &lignes, const std::function<void(double)> &progression)
+    LotTraitement *lot, LignesLot &lignes, const std::function<void(double)> &progression)
 {
     EffacerErreur();
     if (!lot)
         return Echec(u"Aucun lot à enregistrer."_s);
     if (const QString erreur = lot->Valider(); !erreur.isEmpty())
         return Echec(erreur);
-    for (const LigneEcriture &ligne : std::as_const(lignes)) {
+    // The check reads no label nor piece: the lines are read without them.
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+        const LigneEcriture ligne = lignes.SansTextes(i);
         if (const QString erreur = ligne.Valider(); !erreur.isEmpty())
             return Echec(u"Ligne "_s + QString::number(ligne.Ligne) + u" : "_s + erreur);
     }
@@ -131,16 +133,28 @@ bool LotRepository::Enregistrer(
                                   "ventilee) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             constexpr qsizetype kLignesParProgression = 4096;
             const double nbLignes = static_cast<double>(lignes.size());
-            for (qsizetype i = 0; i < lignes.size(); ++i) {
-                LigneEcriture &ligne = lignes[i];
+            const auto inserer = [&](const LigneEcriture &ligne, const auto &libelle, const auto &piece) {
                 insertion
                     .LierTout(lot->Id, ligne.Ligne, ligne.DateEcriture, ligne.CodeJournal, ligne.Compte,
-                        ligne.Libelle, ligne.Piece, ligne.DebitCts, ligne.CreditCts, ligne.Ventilee)
+                        libelle, piece, ligne.DebitCts, ligne.CreditCts, ligne.Ventilee)
                     .Executer();
-                ligne.LotId = lot->Id;
+            };
+            for (qsizetype i = 0; i < lignes.size(); ++i) {
+                // The label and the piece are bound as the UTF-8 bytes the store holds: the bytes a text would
+                // have been converted to, without making it.
+                QByteArrayView libelle;
+                QByteArrayView piece;
+                if (lignes.TextesUtf8(i, libelle, piece)) {
+                    inserer(lignes.SansTextes(i), QByteArray::fromRawData(libelle.data(), libelle.size()),
+                        QByteArray::fromRawData(piece.data(), piece.size()));
+                } else {
+                    const LigneEcriture ligne = lignes.at(i);
+                    inserer(ligne, ligne.Libelle, ligne.Piece);
+                }
                 if (progression && (i + 1) % kLignesParProgression == 0)
                     progression(static_cast<double>(i + 1) / nbLignes);
             }
+            lignes.DefinirLotId(lot->Id);
             if (progression)
                 progression(1.0);
         });

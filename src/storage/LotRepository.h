@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 #include "records/LotTraitement.h"
 #include "storage/RepositoryBase.h"
 
@@ -25,13 +26,13 @@ public:
     virtual QList<LigneEcriture> ChargerEcritures(qint64 lotId);
 
     // Checks the batch (null, Valider, each line's Valider, balance of its totals, free reference), then stores
-    // the batch and its lines, in the list's order, in one transaction. On success the batch's Id is the new
+    // the batch and its lines, in the store's order, in one transaction. On success the batch's Id is the new
     // row's id and every line's LotId equals it. When a check refuses, nothing is written and the batch is left
     // as it was; when the database refuses, everything is rolled back and the batch's Id goes back to 0.
     // `progression`, when given, is told the share of the lines written (0 to 1, never going back) every few
     // thousand lines and once all are written (1), on the caller's thread; only the commit comes after that.
-    virtual bool Enregistrer(LotTraitement *lot, QList<LigneEcriture> &lignes,
-        const std::function<void(double)> &progression = {});
+    virtual bool Enregistrer(
+        LotTraitement *lot, LignesLot &lignes, const std::function<void(double)> &progression = {});
 
     // The batches of a client file, newest first (the later stored first on equal times), at most `maximum`
     // of them; a negative maximum sets no bound.

@@ -244,7 +244,7 @@ TEST_F(ConversionServiceTest, LinesOfOneDayShareTheirDate)
         "D16/01/2024\r\nT-3,00\r\nPC\r\n^\r\n");
     ConversionService service(mBase.Base(), mLog);
     ASSERT_TRUE(Executer(service, fichier, false, true)) << service.DerniereErreur().toStdString();
-    const QList<LigneEcriture> &lignes = service.Ecritures();
+    const LignesLot &lignes = service.Ecritures();
     ASSERT_EQ(lignes.size(), 6);
     EXPECT_EQ(lignes[2].DateEcriture, u"2024-01-15"_s);
     EXPECT_TRUE(lignes[2].DateEcriture.isSharedWith(lignes[0].DateEcriture));
@@ -352,7 +352,7 @@ TEST_F(ConversionServiceTest, SecondRunStartsCleanAndEmptiesHandedOutLists)
 {
     ConversionService service(mBase.Base(), mLog);
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif)));
-    const QList<LigneEcriture> &ecritures = service.Ecritures();
+    const LignesLot &ecritures = service.Ecritures();
     const QStringList &avertissements = service.Avertissements();
     ASSERT_FALSE(ecritures.isEmpty());
     ASSERT_FALSE(avertissements.isEmpty());
@@ -551,17 +551,16 @@ TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
     qsizetype lignesVues = 0;
     qint64 lotsPendant = -1;
     QList<qint64> vus;
-    service.DefinirPreparation(
-        [&](const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression) {
-            lignesVues = lignes.size();
-            lotsPendant = mBase.NombreLignes(u"lot_traitement"_s);
+    service.DefinirPreparation([&](const LignesLot &lignes, const std::function<void(double)> &progression) {
+        lignesVues = lignes.size();
+        lotsPendant = mBase.NombreLignes(u"lot_traitement"_s);
+        vus.append(service.Avancement());
+        for (const double part : {0.5, 1.0, 0.2}) {
+            progression(part);
             vus.append(service.Avancement());
-            for (const double part : {0.5, 1.0, 0.2}) {
-                progression(part);
-                vus.append(service.Avancement());
-            }
-            EXPECT_EQ(service.EtapeCourante(), u"Contrôle de l'équilibre"_s);
-        });
+        }
+        EXPECT_EQ(service.EtapeCourante(), u"Contrôle de l'équilibre"_s);
+    });
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
     EXPECT_EQ(lignesVues, service.Ecritures().size());
     EXPECT_EQ(lotsPendant, 0);
@@ -571,7 +570,7 @@ TEST_F(ConversionServiceTest, PreparationRunsBeforeTheSaveAndMovesThePercentage)
 
     // A preparation that runs out of memory refuses the run like any step: nothing is saved.
     service.DefinirPreparation(
-        [](const QList<LigneEcriture> &, const std::function<void(double)> &) { throw std::bad_alloc(); });
+        [](const LignesLot &, const std::function<void(double)> &) { throw std::bad_alloc(); });
     EXPECT_FALSE(Executer(service, Fichier(u"releve.qif"_s, kQif)));
     EXPECT_EQ(service.DerniereErreur(),
         u"La mémoire disponible ne suffit pas pour traiter ce relevé. Rien n'a été enregistré."_s);
@@ -588,18 +587,17 @@ TEST_F(ConversionServiceTest, AStepThatSaysNothingStillMovesALittle)
     using namespace std::chrono_literals;
     ConversionService service(mBase.Base(), mLog);
     QList<qint64> vus;
-    service.DefinirPreparation(
-        [&](const QList<LigneEcriture> &, const std::function<void(double)> &progression) {
-            progression(0.5);
-            vus.append(service.Avancement());
-            std::this_thread::sleep_for(ConversionService::kPasDepassement + 50ms);
-            vus.append(service.Avancement());
-            progression(0.5);
-            vus.append(service.Avancement());
-            progression(1.0);
-            std::this_thread::sleep_for(2 * ConversionService::kPasDepassement + 50ms);
-            vus.append(service.Avancement());
-        });
+    service.DefinirPreparation([&](const LignesLot &, const std::function<void(double)> &progression) {
+        progression(0.5);
+        vus.append(service.Avancement());
+        std::this_thread::sleep_for(ConversionService::kPasDepassement + 50ms);
+        vus.append(service.Avancement());
+        progression(0.5);
+        vus.append(service.Avancement());
+        progression(1.0);
+        std::this_thread::sleep_for(2 * ConversionService::kPasDepassement + 50ms);
+        vus.append(service.Avancement());
+    });
     ASSERT_TRUE(Executer(service, Fichier(u"releve.qif"_s, kQif))) << service.DerniereErreur().toStdString();
     ASSERT_EQ(vus.size(), 4);
     EXPECT_TRUE(AvancementsTenus({vus[0]}, {849}));

@@ -271,14 +271,13 @@ TEST(CentralisationService, ProducingIntoAListReservesExactlyAndReusesIt)
     };
     for (const bool centralise : {true, false}) {
         CentralisationService service(u"BQ"_s, u"512"_s, QString(), centralise);
-        QList<LigneEcriture> reutilisee;
+        LignesLot reutilisee;
         for (const QList<OperationBancaire> &operations : jeux) {
             SCOPED_TRACE(Table(service.Produire(operations)).join(u"  "_s).toStdString());
             const QStringList attendu = Table(service.Produire(operations));
-            QList<LigneEcriture> lignes;
+            LignesLot lignes;
             service.ProduireDans(operations, lignes);
-            EXPECT_EQ(Table(lignes), attendu);
-            EXPECT_EQ(lignes.capacity(), lignes.size());
+            EXPECT_EQ(Table(lignes.Liste()), attendu);
 
             // Centralised, the operation lines come by date, case ignored, equal dates in input order.
             if (centralise) {
@@ -299,11 +298,11 @@ TEST(CentralisationService, ProducingIntoAListReservesExactlyAndReusesIt)
                 EXPECT_EQ(ordre, ordreAttendu);
             }
         }
+        // A store filled again holds the new lines alone.
         service.ProduireDans(ExempleQuatreOperations(), reutilisee);
-        const LigneEcriture *memoire = reutilisee.constData();
-        service.ProduireDans({Operation(u"2024-03-05"_s, u"CB"_s, u"606"_s, true, 700)}, reutilisee);
-        EXPECT_EQ(reutilisee.size(), 2);
-        EXPECT_EQ(reutilisee.constData(), memoire);
+        const QList<OperationBancaire> une {Operation(u"2024-03-05"_s, u"CB"_s, u"606"_s, true, 700)};
+        service.ProduireDans(une, reutilisee);
+        EXPECT_EQ(reutilisee.Liste(), service.Produire(une));
     }
 }
 
@@ -359,5 +358,35 @@ TEST(CentralisationService, AnyOrderGivesTheStableDateOrder)
                     attendus.append(operation.Libelle);
             EXPECT_EQ(libelles, attendus);
         }
+    }
+}
+
+// Produced while releasing the operations' texts, the lines are the same, in both modes; the operations keep their
+// dates, amounts and accounts, without their labels and cheque numbers; a list shared with a copy stays whole.
+TEST(CentralisationService, ReleasingTheOperationsTextsGivesTheSameLines)
+{
+    for (const bool centralise : {true, false}) {
+        SCOPED_TRACE(centralise);
+        CentralisationService service(u"BQ"_s, u"512"_s, QString(), centralise);
+        const QList<OperationBancaire> attendues = ExempleQuatreOperations();
+        const QList<LigneEcriture> attendu = service.Produire(attendues);
+
+        QList<OperationBancaire> operations = ExempleQuatreOperations();
+        LignesLot lignes;
+        service.ProduireEnLiberant(operations, lignes);
+        EXPECT_EQ(lignes.Liste(), attendu);
+        for (qsizetype i = 0; i < operations.size(); ++i) {
+            EXPECT_TRUE(operations[i].Libelle.isEmpty());
+            EXPECT_TRUE(operations[i].NumeroCheque.isEmpty());
+            EXPECT_EQ(operations[i].DateOperation, attendues[i].DateOperation);
+            EXPECT_EQ(operations[i].MontantCts, attendues[i].MontantCts);
+        }
+
+        QList<OperationBancaire> partagees = ExempleQuatreOperations();
+        const QList<OperationBancaire> copie = partagees;
+        service.ProduireEnLiberant(partagees, lignes);
+        EXPECT_EQ(lignes.Liste(), attendu);
+        EXPECT_EQ(copie, attendues);
+        EXPECT_EQ(partagees, attendues);
     }
 }

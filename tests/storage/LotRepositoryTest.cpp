@@ -70,7 +70,7 @@ protected:
     qint64 Stocker(const QString &reference, int nombreLignes = 2)
     {
         LotTraitement lot = NouveauLot(reference);
-        QList<LigneEcriture> lignes;
+        LignesLot lignes;
         for (int i = 1; i <= nombreLignes; ++i)
             lignes.append(NouvelleLigne(i, i % 2 ? 100 : 0, i % 2 ? 0 : 100));
         LotRepository repo(mBase.Base());
@@ -127,9 +127,10 @@ TEST_F(LotRepositoryTest, EnregistreLeLotEtSesLignesPuisLesRelitDansLOrdreDesNum
 {
     LotTraitement lot = NouveauLot(u"  240315-101500-00 "_s);
     lot.SansCentralisation = true;
-    QList<LigneEcriture> lignes {
+    QList<LigneEcriture> liste {
         NouvelleLigne(2, 0, 12345), NouvelleLigne(3, 5, 0), NouvelleLigne(1, 12340, 0)};
-    lignes[1].Piece.clear();
+    liste[1].Piece.clear();
+    LignesLot lignes(liste);
 
     LotRepository repo(mBase.Base());
     ASSERT_TRUE(repo.Enregistrer(&lot, lignes)) << repo.DerniereErreur().toStdString();
@@ -145,7 +146,7 @@ TEST_F(LotRepositoryTest, EnregistreLeLotEtSesLignesPuisLesRelitDansLOrdreDesNum
     const QList<LigneEcriture> relues = repo.ChargerEcritures(lot.Id);
     EXPECT_EQ(repo.DerniereErreur(), QString());
     ASSERT_EQ(relues.size(), 3);
-    const LigneEcriture *attendues[] = {&lignes[2], &lignes[0], &lignes[1]};
+    const LigneEcriture *attendues[] = {&liste[2], &liste[0], &liste[1]};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const LigneEcriture &a = *attendues[i];
@@ -187,7 +188,7 @@ TEST_F(LotRepositoryTest, LaProgressionSuitLesLignesEcrites)
     // Told every 4,096 lines, in order, the share of the lines already in the table of the transaction, then
     // 1 once all are there, before the commit.
     LotTraitement lot = NouveauLot(u"P"_s);
-    QList<LigneEcriture> lignes;
+    LignesLot lignes;
     for (int i = 1; i <= 10000; ++i)
         lignes.append(NouvelleLigne(i, i % 2 ? 100 : 0, i % 2 ? 0 : 100));
     lot.TotalDebitCts = lot.TotalCreditCts = 5000 * 100;
@@ -206,7 +207,7 @@ TEST_F(LotRepositoryTest, LaProgressionSuitLesLignesEcrites)
 TEST_F(LotRepositoryTest, LotSansLigneEstEnregistreSeul)
 {
     LotTraitement lot = NouveauLot(u"R1"_s);
-    QList<LigneEcriture> aucune;
+    LignesLot aucune;
     LotRepository repo(mBase.Base());
     ASSERT_TRUE(repo.Enregistrer(&lot, aucune)) << repo.DerniereErreur().toStdString();
     EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 1);
@@ -218,7 +219,7 @@ TEST_F(LotRepositoryTest, LotSansLigneEstEnregistreSeul)
 TEST_F(LotRepositoryTest, TotauxEgauxSuffisentMemeSiLesLignesNeSEquilibrentPas)
 {
     LotTraitement lot = NouveauLot(u"R1"_s);
-    QList<LigneEcriture> lignes {NouvelleLigne(1, 100, 0)};
+    LignesLot lignes {NouvelleLigne(1, 100, 0)};
     LotRepository repo(mBase.Base());
     EXPECT_TRUE(repo.Enregistrer(&lot, lignes)) << repo.DerniereErreur().toStdString();
 }
@@ -263,17 +264,18 @@ TEST_F(LotRepositoryTest, ControlesRefusentAvantTouteEcriture)
         QList<LigneEcriture> lignes {
             NouvelleLigne(5, 12345, 0), NouvelleLigne(6, 0, 12000), NouvelleLigne(7, 0, 345)};
         c.preparer(lot, lignes);
+        LignesLot stockees(lignes);
         LotRepository repo(mBase.Base());
-        EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
+        EXPECT_FALSE(repo.Enregistrer(&lot, stockees));
         EXPECT_EQ(repo.DerniereErreur(), c.message);
         EXPECT_EQ(lot.Id, -5);
-        for (const LigneEcriture &l : lignes)
+        for (const LigneEcriture &l : stockees)
             EXPECT_EQ(l.LotId, 0);
         EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), lotsAvant);
         EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), lignesAvant);
     }
 
-    QList<LigneEcriture> lignes;
+    LignesLot lignes;
     LotRepository repo(mBase.Base());
     EXPECT_FALSE(repo.Enregistrer(nullptr, lignes));
     EXPECT_EQ(repo.DerniereErreur(), u"Aucun lot à enregistrer."_s);
@@ -284,13 +286,14 @@ TEST_F(LotRepositoryTest, EchecDeLaTroisiemeInstructionNeLaisseRien)
 {
     mBase.FaireEchouer(u"ecriture_lot"_s, u"INSERT"_s, u"NEW.ligne = 2"_s);
     LotTraitement lot = NouveauLot(u"R1"_s);
-    QList<LigneEcriture> lignes {NouvelleLigne(1, 12345, 0), NouvelleLigne(2, 0, 12345)};
+    LignesLot lignes {NouvelleLigne(1, 12345, 0), NouvelleLigne(2, 0, 12345)};
 
     LotRepository repo(mBase.Base());
     EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
     EXPECT_EQ(repo.DerniereErreur(), u"Enregistrement du lot impossible : échec provoqué"_s);
     EXPECT_EQ(lot.Id, 0);
-    EXPECT_GT(lignes[0].LotId, 0);
+    // The lines keep no id of a batch that was undone.
+    EXPECT_EQ(lignes[0].LotId, 0);
     EXPECT_EQ(lignes[1].LotId, 0);
     EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
     EXPECT_EQ(mBase.NombreLignes(u"ecriture_lot"_s), 0);
@@ -319,7 +322,7 @@ TEST_F(LotRepositoryTest, RefusDuMoteurEnEcritureEstFormule)
         SCOPED_TRACE(c.messageMoteur.toStdString());
         mBase.FaireEchouer(u"lot_traitement"_s, u"INSERT"_s, QString(), c.messageMoteur);
         LotTraitement lot = NouveauLot(u" R1"_s);
-        QList<LigneEcriture> lignes {NouvelleLigne(1, 12345, 0)};
+        LignesLot lignes {NouvelleLigne(1, 12345, 0)};
         LotRepository repo(mBase.Base());
         EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
         EXPECT_EQ(repo.DerniereErreur(), c.attendu);
@@ -335,7 +338,7 @@ TEST_F(LotRepositoryTest, FormatEnMinusculesRefuseParLaTable)
     LotTraitement lot = NouveauLot(u"R1"_s);
     lot.FormatSource = u"qif"_s;
     ASSERT_EQ(lot.Valider(), QString());
-    QList<LigneEcriture> lignes {NouvelleLigne(1, 12345, 0)};
+    LignesLot lignes {NouvelleLigne(1, 12345, 0)};
     LotRepository repo(mBase.Base());
     EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
     EXPECT_TRUE(repo.DerniereErreur().startsWith(u"Enregistrement du lot impossible : "_s))
@@ -588,7 +591,7 @@ TEST_F(LotRepositoryTest, ErreursDeLaBaseSontFormuleesEtLaDerniereEffaceeParUnSu
 
     mBase.Base()->Fermer();
     const QString fermee = u"la base de données est fermée"_s;
-    QList<LigneEcriture> lignes {NouvelleLigne(1, 12345, 0)};
+    LignesLot lignes {NouvelleLigne(1, 12345, 0)};
     LotTraitement lot = NouveauLot(u"R2"_s);
     EXPECT_FALSE(repo.Enregistrer(&lot, lignes));
     EXPECT_EQ(repo.DerniereErreur(), u"Enregistrement du lot impossible : "_s + fermee);

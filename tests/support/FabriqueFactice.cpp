@@ -84,7 +84,7 @@ void FabriqueFactice::OuvrirApercuImpression(
         QuandOuvrirApercuImpression(parent, std::move(rapport), titre, nomPropose);
 }
 
-void FabriqueFactice::OuvrirAideImportCoala(QWidget *parent, const QList<LigneEcriture> &ecritures)
+void FabriqueFactice::OuvrirAideImportCoala(QWidget *parent, const LignesLot &ecritures)
 {
     Appels.append(u"OuvrirAideImportCoala"_s);
     if (QuandOuvrirAideImportCoala)

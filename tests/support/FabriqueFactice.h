@@ -30,7 +30,7 @@ public:
     std::function<void(QWidget *)> QuandOuvrirPremierLancement;
     std::function<void(QWidget *, std::shared_ptr<RapportPdf>, const QString &, const QString &)>
         QuandOuvrirApercuImpression;
-    std::function<void(QWidget *, const QList<LigneEcriture> &)> QuandOuvrirAideImportCoala;
+    std::function<void(QWidget *, const LignesLot &)> QuandOuvrirAideImportCoala;
     std::function<void(const QString &, const QString &)> QuandOuvrirRapportErreur;
 
     std::unique_ptr<QWidget> CreerFenetrePrincipale() override;
@@ -46,7 +46,7 @@ public:
     void OuvrirPremierLancement(QWidget *parent) override;
     void OuvrirApercuImpression(QWidget *parent, std::shared_ptr<RapportPdf> rapport, const QString &titre,
         const QString &nomPropose) override;
-    void OuvrirAideImportCoala(QWidget *parent, const QList<LigneEcriture> &ecritures) override;
+    void OuvrirAideImportCoala(QWidget *parent, const LignesLot &ecritures) override;
     void OuvrirRapportErreur(const QString &message, const QString &rapport) override;
 };
 

@@ -2,7 +2,7 @@
 
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 #include "records/Parametre.h"
 
 #include <QList>
@@ -55,7 +55,7 @@ public:
         QWidget *parent, std::shared_ptr<RapportPdf> rapport, const QString &titre, const QString &nomPropose)
         = 0;
     // The help window for pasting entries into Coala, with its own copy of the lines.
-    virtual void OuvrirAideImportCoala(QWidget *parent, const QList<LigneEcriture> &ecritures) = 0;
+    virtual void OuvrirAideImportCoala(QWidget *parent, const LignesLot &ecritures) = 0;
     // The error-report window, without parent, for a user message and a technical report.
     virtual void OuvrirRapportErreur(const QString &message, const QString &rapport) = 0;
 

@@ -43,14 +43,13 @@ std::function<std::unique_ptr<ConversionService>()> &FabriqueService()
     return fabrique;
 }
 
-std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> &
-FabriqueEcritureXlsx()
+std::function<bool(const QString &, const QStringList &, const LignesLot &)> &FabriqueEcritureXlsx()
 {
-    static std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture;
+    static std::function<bool(const QString &, const QStringList &, const LignesLot &)> ecriture;
     return ecriture;
 }
 
-std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> EcritureXlsx()
+std::function<bool(const QString &, const QStringList &, const LignesLot &)> EcritureXlsx()
 {
     if (const auto &ecriture = FabriqueEcritureXlsx())
         return ecriture;
@@ -113,7 +112,7 @@ void ExecutionTraitement::RemplacerFabriqueService(
 }
 
 void ExecutionTraitement::RemplacerEcritureXlsx(
-    std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture)
+    std::function<bool(const QString &, const QStringList &, const LignesLot &)> ecriture)
 {
     FabriqueEcritureXlsx() = std::move(ecriture);
 }
@@ -174,11 +173,11 @@ void ExecutionTraitement::Occuper(QPushButton *bouton)
         bouton->setEnabled(false);
 }
 
-QList<LigneEcriture> ExecutionTraitement::Ecritures() const
+LignesLot ExecutionTraitement::Ecritures() const
 {
     // Lines of a run whose worker has not finished are never read.
     const ConversionService *service = Service();
-    return service ? service->Ecritures() : QList<LigneEcriture>();
+    return service ? service->Ecritures() : LignesLot();
 }
 
 ConversionService *ExecutionTraitement::Service() const
@@ -382,7 +381,7 @@ void ExecutionTraitement::Executer(const std::shared_ptr<Travail> &traitement)
         // lives as long as the run: no share of the run is kept in it.)
         Travail *run = traitement.get();
         traitement->Service->DefinirPreparation(
-            [run](const QList<LigneEcriture> &lignes, const std::function<void(double)> &progression) {
+            [run](const LignesLot &lignes, const std::function<void(double)> &progression) {
                 run->TextePressePapiers = ExportEcritures::TexteEcrituresUtf8(lignes, progression);
             });
         traitement->Service->Executer(traitement->Fichier, &traitement->DossierTraite,
@@ -453,7 +452,7 @@ void ExecutionTraitement::AfficherResultat()
         TerminerEchec();
         return;
     }
-    const QList<LigneEcriture> &ecritures = service.Ecritures();
+    const LignesLot &ecritures = service.Ecritures();
     Journaliser(QString::number(service.NbVentilees()) + u" opération(s) ventilée(s), "_s
             + QString::number(service.NbEnAttente()) + u" en compte d'attente."_s,
         0);
@@ -552,7 +551,7 @@ void ExecutionTraitement::ExporterExcel()
     {
         QString Fichier;
         QStringList Titres;
-        QList<LigneEcriture> Lignes;
+        LignesLot Lignes;
         bool Ecrit = false;
         QString Erreur;
     };
@@ -633,7 +632,7 @@ void ExecutionTraitement::OuvrirApercuPdf()
     struct EtatApercu
     {
         LotTraitement Lot;
-        QList<LigneEcriture> Lignes;
+        LignesLot Lignes;
         QString RaisonSociale;
         QString NomJournal;
         std::shared_ptr<RapportPdf> Rapport;

@@ -2,7 +2,7 @@
 
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 #include "records/Parametre.h"
 
 #include <QByteArray>
@@ -61,7 +61,7 @@ public:
     // How the Excel export writes its workbook (tests install one that waits); nullptr puts back
     // ExportXlsx::EcrireXlsx. It runs on the export's worker; its error is read there from DerniereErreurXlsx.
     static void RemplacerEcritureXlsx(
-        std::function<bool(const QString &, const QStringList &, const QList<LigneEcriture> &)> ecriture);
+        std::function<bool(const QString &, const QStringList &, const LignesLot &)> ecriture);
 
     // Readies the run page and reads the settings; the run then starts on them, on what Choix then answers.
     void Lancer();
@@ -70,7 +70,7 @@ public:
     // True while the settings of a run asked for are read: the run's life starts with its asking.
     bool EnPreparation() const;
     // The lines of the finished run; none while a run's worker has not finished.
-    QList<LigneEcriture> Ecritures() const;
+    LignesLot Ecritures() const;
     bool ExportEnCours() const;
     bool ApercuEnCours() const;
     // The finished run's results let go (off the window's thread), its page's preview emptied; nothing while a

@@ -54,7 +54,7 @@ int ModeleApercu::Rangees(qsizetype debut, int taille) const
     return static_cast<int>(std::clamp<qsizetype>(mLignes.size() - debut, 0, taille));
 }
 
-void ModeleApercu::Remplacer(const QList<LigneEcriture> &lignes)
+void ModeleApercu::Remplacer(const LignesLot &lignes)
 {
     beginResetModel();
     mLignes = lignes;

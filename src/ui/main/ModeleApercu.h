@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 #include "ui/main/ListePourcentages.h"
 
 #include <QAbstractTableModel>
@@ -30,7 +30,7 @@ public:
 
     void DefinirTitres(const QStringList &titres);
     // Replaces the lines (shared, not copied); the window goes back to the first line.
-    void Remplacer(const QList<LigneEcriture> &lignes);
+    void Remplacer(const LignesLot &lignes);
     // Every line of the preview, shown or not.
     qsizetype NbLignes() const { return mLignes.size(); }
     // The line shown in the window's first row.
@@ -47,7 +47,7 @@ private:
     int Rangees(qsizetype debut, int taille) const;
 
     QStringList mTitres;
-    QList<LigneEcriture> mLignes;
+    LignesLot mLignes;
     qsizetype mDebut = 0;
     int mTaille = kTailleInitiale;
     int mNbRangees = 0; // the window's rows: min(mTaille, lines from mDebut on)

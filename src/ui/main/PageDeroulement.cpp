@@ -371,7 +371,7 @@ QString PageDeroulement::DernierMessage() const
     return lignes.join(u' ').simplified();
 }
 
-void PageDeroulement::RemplirApercu(const QList<LigneEcriture> &ecritures)
+void PageDeroulement::RemplirApercu(const LignesLot &ecritures)
 {
     mModeleApercu->Remplacer(ecritures);
     ApercuVide->setVisible(ecritures.isEmpty());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 
 #include <QList>
 #include <QString>
@@ -63,7 +63,7 @@ public:
     void JournaliserPlusieurs(const QStringList &messages, qint64 niveau);
     // The last message of the log, its lines joined by spaces.
     QString DernierMessage() const;
-    void RemplirApercu(const QList<LigneEcriture> &ecritures);
+    void RemplirApercu(const LignesLot &ecritures);
     // The preview let go of its lines.
     void ViderApercu();
     void AfficherTotaux(qsizetype nbLignes, qint64 debit, qint64 credit);

@@ -399,7 +399,7 @@ std::shared_ptr<Loquet> FenetrePrincipaleTest::InstallerEcritureRetenue()
     auto loquet = std::make_shared<Loquet>();
     mLoquets.append(loquet);
     ExecutionTraitement::RemplacerEcritureXlsx(
-        [loquet](const QString &fichier, const QStringList &titres, const QList<LigneEcriture> &lignes) {
+        [loquet](const QString &fichier, const QStringList &titres, const LignesLot &lignes) {
             loquet->Attendre();
             return ExportXlsx::EcrireXlsx(fichier, titres, lignes);
         });

@@ -67,7 +67,7 @@ struct PiloteService
     bool Lever = false;
     QString Erreur;
     QStringList Avertissements;
-    QList<LigneEcriture> Ecritures;
+    LignesLot Ecritures;
     std::optional<LotTraitement> Lot;
     qint64 NbVentilees = 0;
     qint64 NbEnAttente = 0;
@@ -89,7 +89,7 @@ public:
 
     const QStringList &Avertissements() const override { return mAvertissements; }
     QString DerniereErreur() const override { return mErreur; }
-    const QList<LigneEcriture> &Ecritures() const override { return mEcritures; }
+    const LignesLot &Ecritures() const override { return mEcritures; }
     QString EtapeCourante() const override;
     bool Executer(const QString &fichier, const Dossier *dossier, const JournalBanque *journal,
         const Parametre *parametres, bool appliquerRegles, bool sansCentralisation) override;
@@ -105,7 +105,7 @@ private:
     QList<std::shared_ptr<Loquet>> mLoquets;
     QStringList mAvertissements;
     QString mErreur;
-    QList<LigneEcriture> mEcritures;
+    LignesLot mEcritures;
     std::optional<LotTraitement> mLot;
     qint64 mNbEnAttente = 0;
     qint64 mNbVentilees = 0;

@@ -35,9 +35,10 @@ TEST_F(WndMainCapturesTest, ChaquePageAChaqueTailleEnClairEtEnSombre)
             auto pilote = InstallerServiceFactice();
             pilote->Script = {{u"Lecture du relevé"_s, 15}};
             pilote->Avertissements = {u"ligne 7 : date invalide : 31/13/2024"_s};
-            pilote->Ecritures = LignesEquilibrees(6, 125050);
-            pilote->Ecritures[3].Libelle
+            QList<LigneEcriture> ecritures = LignesEquilibrees(6, 125050);
+            ecritures[3].Libelle
                 = u"VIR SEPA SALAIRE JANVIER 2024 REF 0000123456789 DONNEUR D'ORDRE SOCIETE GENERALE DE SERVICES"_s;
+            pilote->Ecritures = ecritures;
             LotTraitement lot;
             lot.Reference = u"20240131-0001"_s;
             pilote->Lot = lot;

@@ -100,7 +100,7 @@ protected:
         fabrique.QuandOuvrirVentilations = fenetre;
         fabrique.QuandOuvrirParametres = fenetre;
         fabrique.QuandOuvrirAideImportCoala
-            = [fenetre](QWidget *parent, const QList<LigneEcriture> &) { fenetre(parent); };
+            = [fenetre](QWidget *parent, const LignesLot &) { fenetre(parent); };
         fabrique.QuandOuvrirApercuImpression = [fenetre](QWidget *parent, std::shared_ptr<RapportPdf>,
                                                    const QString &, const QString &) { fenetre(parent); };
     }

@@ -81,7 +81,7 @@ protected:
 
     QStringList mOuvertures;
     bool mOuvertureReussie = true;
-    QList<LigneEcriture> mEcritures;
+    LignesLot mEcritures;
 };
 
 TEST_F(WndMainSortiesTest, CopierPourCoalaRemetLesEcrituresDansLePressePapiers)
@@ -175,9 +175,8 @@ TEST_F(WndMainSortiesTest, LApercuEtLAideRecoiventLeLotDuTraitement)
     EXPECT_EQ(nom, u"quillmare SARL Martin 20240131-0007.pdf"_s);
     EXPECT_TRUE(mEnv.LignesJournal().join(u'\n').contains(u"État PDF produit pour le lot 20240131-0007."_s));
 
-    QList<LigneEcriture> recues;
-    mEnv.Fabrique().QuandOuvrirAideImportCoala
-        = [&](QWidget *, const QList<LigneEcriture> &l) { recues = l; };
+    LignesLot recues;
+    mEnv.Fabrique().QuandOuvrirAideImportCoala = [&](QWidget *, const LignesLot &l) { recues = l; };
     C<QPushButton>(u"BoutonAideImport"_s)->click();
     EXPECT_EQ(recues.size(), mEcritures.size());
 }

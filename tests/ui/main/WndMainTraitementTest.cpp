@@ -169,9 +169,8 @@ TEST_F(WndMainTraitementTest, UnTraitementReussiMontreChaqueEtapeUneFoisPuisLeRe
     EXPECT_EQ(C<QLabel>(u"MessageManquant"_s)->text(),
         u"Pour continuer, choisissez encore un fichier de relevé."_s);
     // The help from the menu has nothing of the forgotten run.
-    std::optional<QList<LigneEcriture>> recues;
-    mEnv.Fabrique().QuandOuvrirAideImportCoala
-        = [&](QWidget *, const QList<LigneEcriture> &l) { recues = l; };
+    std::optional<LignesLot> recues;
+    mEnv.Fabrique().QuandOuvrirAideImportCoala = [&](QWidget *, const LignesLot &l) { recues = l; };
     mFenetre->findChild<QAction *>(u"MenuAideImport"_s)->trigger();
     ASSERT_TRUE(recues.has_value());
     EXPECT_TRUE(recues->isEmpty());
@@ -308,9 +307,8 @@ TEST_F(WndMainTraitementTest, UnEchecSurPlusieursLignesDonneUneRangeeParLigne)
     EXPECT_TRUE(C<QLabel>(u"Totaux"_s)->text().isEmpty());
 
     // The menu's help gets the lines the failed run produced.
-    std::optional<QList<LigneEcriture>> recues;
-    mEnv.Fabrique().QuandOuvrirAideImportCoala
-        = [&](QWidget *, const QList<LigneEcriture> &l) { recues = l; };
+    std::optional<LignesLot> recues;
+    mEnv.Fabrique().QuandOuvrirAideImportCoala = [&](QWidget *, const LignesLot &l) { recues = l; };
     mFenetre->findChild<QAction *>(u"MenuAideImport"_s)->trigger();
     ASSERT_TRUE(recues.has_value());
     EXPECT_EQ(recues->size(), 2);
@@ -323,9 +321,8 @@ TEST_F(WndMainTraitementTest, UnSeulTraitementALaFois)
     ASSERT_TRUE(AttendreEtape(u"Lecture du relevé"_s));
 
     // The help opened during the run gets no lines.
-    std::optional<QList<LigneEcriture>> recues;
-    mEnv.Fabrique().QuandOuvrirAideImportCoala
-        = [&](QWidget *, const QList<LigneEcriture> &l) { recues = l; };
+    std::optional<LignesLot> recues;
+    mEnv.Fabrique().QuandOuvrirAideImportCoala = [&](QWidget *, const LignesLot &l) { recues = l; };
     mFenetre->findChild<QAction *>(u"MenuAideImport"_s)->trigger();
     ASSERT_TRUE(recues.has_value());
     EXPECT_TRUE(recues->isEmpty());
@@ -896,7 +893,7 @@ TEST_F(WndMainTraitementTest, LApercuMontreChaqueLigneDuResultatDansSonOrdre)
         QTest::keyClick(vue, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(vue->LigneCourante(), n - 1);
         EXPECT_EQ(modele->data(vue->currentIndex().siblingAtColumn(4)).toString(),
-            NormalisationTexte::TexteAffichable(pilote->Ecritures.last().Libelle));
+            NormalisationTexte::TexteAffichable(pilote->Ecritures.at(n - 1).Libelle));
 
         C<QPushButton>(u"BoutonSuivant"_s)->click(); // "Nouveau traitement"
         EXPECT_EQ(Page(), 0);

@@ -15,7 +15,7 @@ void OuvrirApercuImpression(
     fenetre.exec();
 }
 
-void OuvrirAideImportCoala(QWidget *parent, const QList<LigneEcriture> &ecritures)
+void OuvrirAideImportCoala(QWidget *parent, const LignesLot &ecritures)
 {
     WndAideImportCoala fenetre(parent);
     fenetre.Preparer(ecritures);

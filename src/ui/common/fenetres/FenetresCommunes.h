@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +15,7 @@ namespace FenetresCommunes {
 
 void OuvrirApercuImpression(
     QWidget *parent, std::shared_ptr<RapportPdf> rapport, const QString &titre, const QString &nomPropose);
-void OuvrirAideImportCoala(QWidget *parent, const QList<LigneEcriture> &ecritures);
+void OuvrirAideImportCoala(QWidget *parent, const LignesLot &ecritures);
 void OuvrirRapportErreur(const QString &message, const QString &rapport);
 
 } // namespace FenetresCommunes

@@ -111,11 +111,9 @@ WndAideImportCoala::~WndAideImportCoala()
     SupprimerImageAgrandie();
 }
 
-void WndAideImportCoala::Preparer(const QList<LigneEcriture> &ecritures)
+void WndAideImportCoala::Preparer(const LignesLot &ecritures)
 {
-    mEcritures.clear();
-    for (const LigneEcriture &ligne : ecritures)
-        mEcritures.append(ligne);
+    mEcritures = ecritures;
 }
 
 void WndAideImportCoala::showEvent(QShowEvent *evenement)

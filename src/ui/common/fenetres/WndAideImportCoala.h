@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/LigneEcriture.h"
+#include "records/LignesLot.h"
 
 #include <QDialog>
 #include <QImage>
@@ -24,7 +24,7 @@ public:
     ~WndAideImportCoala() override;
 
     // The window's own copy of the lines (possibly none) that "Copier à nouveau" puts on the clipboard.
-    void Preparer(const QList<LigneEcriture> &ecritures);
+    void Preparer(const LignesLot &ecritures);
 
     QLabel *TitreEcran() const { return mTitreEcran; }
     QLabel *RappelPressePapiers() const { return mRappelPressePapiers; }
@@ -63,7 +63,7 @@ private:
     void AjusterHauteurEtapes();
     void SupprimerImageAgrandie();
 
-    QList<LigneEcriture> mEcritures;
+    LignesLot mEcritures;
     bool mOuverte = false;
     // The enlarged picture written by this window, until it is removed.
     QString mImageAgrandie;
