@@ -703,13 +703,15 @@ TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
     }
 }
 
-// What a window only paints is said where a reader speaks it. With the focus on the control, the focus stays
-// there and the window shows a notification named by the text (the same text twice appears twice), which goes
-// after a while; through another control, the text is its description and the focus goes to it once, the
+// What a window only paints is said where a reader speaks it. With the focus on the control, the keyboard focus
+// stays there and the window shows a notification named by the text, told as the reader's focus (the same text
+// twice, twice): a reader far behind drops appearances, never focus events. Once the user acts, the control is
+// told again. Through another control, the text is its description and the focus goes to it once, the
 // description taken back once the focus has left it.
 TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
 {
     TestSupport::AnnoncesFocus annonces;
+    Accessibilite::FiltrerEvenements();
     QWidget fenetre;
     auto *champ = Placer<QLineEdit>(fenetre, u"Champ"_s, u"Mot-clé"_s);
     auto *autre = Placer<QLineEdit>(fenetre, u"Autre"_s, u"Compte"_s);
@@ -721,15 +723,21 @@ TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
     Accessibilite::Annoncer(nullptr, u"Rien"_s);
-    QStringList apparitions = annonces.Changements();
-    apparitions.removeIf([](const QString &c) { return !c.contains(u" apparition: "_s); });
-    EXPECT_EQ(apparitions, QStringList(2, u"AnnonceLecteur apparition: Saisissez le mot-clé."_s));
-    EXPECT_TRUE(annonces.Annonces().isEmpty());
+    EXPECT_EQ(annonces.Annonces(), QStringList(2, u"AnnonceLecteur"_s));
+    QAccessibleInterface *notification
+        = QAccessible::queryAccessibleInterface(fenetre.findChild<QWidget *>(u"AnnonceLecteur"_s));
+    ASSERT_NE(notification, nullptr);
+    EXPECT_TRUE(notification->state().focused);
+    EXPECT_EQ(notification->text(QAccessible::Name), u"Saisissez le mot-clé."_s);
     EXPECT_EQ(champ->accessibleName(), u"Mot-clé"_s);
     EXPECT_TRUE(champ->accessibleDescription().isEmpty());
     EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Saisissez le mot-clé."_s);
     EXPECT_EQ(QApplication::focusWidget(), champ);
     EXPECT_EQ(QApplication::activeWindow(), &fenetre);
+    annonces.Effacer();
+    QTest::keyClick(champ, Qt::Key_A);
+    EXPECT_EQ(annonces.Annonces(), QStringList {u"Champ"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Accessibilite::AnnonceEnCours().isEmpty(); }, 5000));
 
     annonces.Effacer();
     Accessibilite::Annoncer(autre, u"Saisissez le compte."_s);

@@ -233,14 +233,20 @@ private:
 };
 
 // Where a window says what it only paints while the focus stays where it is. Up to Qt 6.7: a window of its own,
-// a tool tip of one pixel over the corner of the window, that paints nothing, takes no focus and is presented to
-// assistive technology as a notification named by the text, shown for it. A reader says a notification as it
-// appears, with its name; one inside the dialog it is about would have the dialog read again whole, and as a
-// window it is listed by the application, its parent. From Qt 6.8 the toolkit tells an announcement itself.
+// a tool tip of one pixel over the corner of the window, that paints nothing, takes no keyboard focus and is
+// presented to assistive technology as a notification named by the text, told as it appears; a reader says it
+// with its name. Over a one-line field, where the user types, it is told as the reader's focus instead: a reader
+// far behind (keys typed fast on a loaded machine) clears its queue of appearances and name changes of anything
+// but its current focus, and keeps every focus event, so an appearance could be dropped unsaid. The field is told
+// again as the focus once its text or caret changes, so that the reader follows it again. One inside the dialog
+// it is about would have the dialog read again whole, and as a window it is listed by the application, its parent.
+// From Qt 6.8 the toolkit tells an announcement itself.
 // Either way the text lasts until the user acts (a key, a click: a step left, a field corrected), the program's
 // outermost window it was said in goes, or after a while; the notification then leaves the tree. A dialog that
 // says its outcome as it closes (a wizard's completion) is not its outermost window: the text outlives it.
 constexpr QLatin1StringView NomAnnonce = "AnnonceLecteur"_L1;
+// The property of a notification told as the reader's focus.
+constexpr const char *FocusAnnonce = "quillmareFocusAnnonce";
 // Long enough for a reader far behind on a loaded machine to have read the name.
 constexpr int DureeAnnonceMs = 30000;
 // An action this soon after the text appeared leaves it that long: the reader asks for the name of a notification
@@ -253,6 +259,14 @@ public:
     explicit InterfaceAnnonce(QWidget *annonce)
         : QAccessibleWidget(annonce, QAccessible::Notification)
     {
+    }
+    // Focused while shown, as told: a reader drops a focus event whose control is no longer focused.
+    QAccessible::State state() const override
+    {
+        QAccessible::State etat = QAccessibleWidget::state();
+        etat.focusable = true;
+        etat.focused = widget()->isVisible() && widget()->property(FocusAnnonce).toBool();
+        return etat;
     }
 };
 
@@ -331,10 +345,12 @@ private:
         porte->setGeometry(QRect(fenetre->mapToGlobal(QPoint(0, 0)), QSize(1, 1)));
         porte->setAccessibleName(texte);
         porte->show();
-        // The toolkit tells no tool tip's appearance (a reader elsewhere would read it twice): this one is told.
-        QAccessibleEvent apparition(porte, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&apparition);
         mPorte = porte;
+        const bool commeFocus = qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+        porte->setProperty(FocusAnnonce, commeFocus);
+        // The toolkit tells no tool tip's appearance (a reader elsewhere would read it twice): this one is told.
+        QAccessibleEvent apparition(porte, commeFocus ? QAccessible::Focus : QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&apparition);
 #endif
     }
 
@@ -661,13 +677,17 @@ void Filtrer(QAccessibleEvent *evenement)
         NoterActivationDite(evenement);
         return;
     }
-    if ((evenement->type() == QAccessible::TextCaretMoved
-            || evenement->type() == QAccessible::TextSelectionChanged)
-        && CurseurATaire(evenement->object()))
+    const bool texte = evenement->type() == QAccessible::TextInserted
+        || evenement->type() == QAccessible::TextRemoved || evenement->type() == QAccessible::TextUpdated;
+    const bool curseur = evenement->type() == QAccessible::TextCaretMoved
+        || evenement->type() == QAccessible::TextSelectionChanged;
+    // A field whose notification has the reader's focus takes it back as its text or caret changes.
+    if ((texte || curseur) && gFocusDit && gFocusDit->objectName() == NomAnnonce
+        && evenement->object() == QApplication::focusWidget())
+        DireFocus(QApplication::focusWidget());
+    if (curseur && CurseurATaire(evenement->object()))
         return;
-    if ((evenement->type() == QAccessible::TextInserted || evenement->type() == QAccessible::TextRemoved
-            || evenement->type() == QAccessible::TextUpdated)
-        && TexteATaire(evenement->object()))
+    if (texte && TexteATaire(evenement->object()))
         return;
     if (evenement->type() == QAccessible::TableModelChanged && !gPrecedent) {
         // The toolkit has applied it to the table's interface before handing it here, and would apply it again
