@@ -1,37 +1,46 @@
 #include "ui/main/WndMain.h"
 
-#include "processing/ConversionService.h"
+#include "import/FormatReleve.h"
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/FabriqueFenetres.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
-#include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
+#include "ui/main/AideFenetre.h"
+#include "ui/main/Ancrages.h"
 #include "ui/main/Canevas.h"
 #include "ui/main/DecompteReleve.h"
+#include "ui/main/DossierReleves.h"
 #include "ui/main/ExecutionTraitement.h"
+#include "ui/main/FenetresGestion.h"
+#include "ui/main/FocusFenetre.h"
+#include "ui/main/IconePage.h"
 #include "ui/main/LargeurLegende.h"
 #include "ui/main/ListesChoix.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
 #include "ui/main/PageOptions.h"
+#include "ui/main/PeintureHorsEcran.h"
+#include "ui/main/RecapitulatifOptions.h"
 
-#include <QApplication>
+#include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,28 +59,45 @@ constexpr int HauteurMinimale = 580;
 // The page panel's distance to the content area's left and right edges.
 constexpr int PanneauGauche = 16;
 
+// A client file or journal just created is the menu's choice now: said as the menu shows it, with its label,
+// through `porteur` where the focus is (a reader ignores a menu's change of name).
+void DireChoixCree(QWidget *porteur, const QString &choix)
+{
+    if (porteur && !choix.isEmpty() && porteur->window()->isActiveWindow())
+        Accessibilite::Annoncer(porteur, choix);
+}
+
 } // namespace
 
 WndMain::WndMain()
     : mDecompte(std::make_unique<DecompteReleve>(this))
-    , mLectureRegles(std::make_unique<LectureSansAttente>(this))
-    , mLectureParametre(std::make_unique<LectureSansAttente>(this))
-    , mLectureOptions(std::make_unique<LectureSansAttente>(this))
 {
     _Layout();
     CreateControls();
+    CreerFocus();
     // Page 0 says which of its reads it waits for, or why one failed (MettreAJourEtat); the options page says it of
-    // the rules' count.
+    // the rules' count (RecapitulatifOptions).
     mListes = std::make_unique<ListesChoix>(this, mPageChoix);
+    mRecapitulatif = std::make_unique<RecapitulatifOptions>(
+        this, mPageChoix, mPageOptions, [this] { return mPageCourante == 1; },
+        [this]() -> std::shared_ptr<void> { return std::make_shared<FocusFenetre::Retenue>(*mFocus); });
+    connect(
+        mRecapitulatif.get(), &RecapitulatifOptions::ReponseTardive, this, [this] { mFocus->Replacer(); });
+    connect(mRecapitulatif.get(), &RecapitulatifOptions::LancementDu, this, [this] { PageSuivante(); });
+    connect(mRecapitulatif.get(), &RecapitulatifOptions::DecompteMontre, this,
+        [this](bool lancable, const QString &echec) {
+            BoutonSuivant->setEnabled(lancable);
+            // "Lancer le traitement" now does nothing: the reason is said where the user is.
+            if (!echec.isEmpty())
+                Accessibilite::Annoncer(PorteurAnnonce(), echec);
+        });
+    mGestion = std::make_unique<FenetresGestion>(
+        this, *mFocus, *mListes, *mRecapitulatif, mPageChoix, [this] { return mPageCourante == 1; });
+    connect(mGestion.get(), &FenetresGestion::ChoixPerdu, this, [this] { AllerA(0); });
+    connect(mGestion.get(), &FenetresGestion::LectureChange, this, [this] { MettreAJourEtat(); });
     connect(mListes.get(), &ListesChoix::EtatChange, this, [this] { MettreAJourEtat(); });
-    for (LectureSansAttente *lecture : {mLectureParametre.get(), mLectureOptions.get()})
-        lecture->DefinirSuivi([this](LectureSansAttente::Etat, const QString &) { MettreAJourEtat(); });
-    mLectureRegles->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &) {
-        if (etat != LectureSansAttente::Etat::Lue)
-            MontrerLectureRegles();
-    });
-    mSuiviFocus = connect(qApp, &QApplication::focusChanged, this,
-        [this](QWidget *ancien, QWidget *focus) { FocusChange(ancien, focus); });
+    mAide = new AideFenetre(this);
+    connect(mAide, &AideFenetre::Fini, this, [this] { mFocus->PlacerApres(nullptr); });
     // The opening runs once the event loop turns, like the opening event of a shown window.
     QTimer::singleShot(0, this, [this] { Event_Opening(); });
 }
@@ -79,7 +105,7 @@ WndMain::WndMain()
 WndMain::~WndMain()
 {
     // The window's own part is gone before the base widget hides it, which moves the focus once more.
-    disconnect(mSuiviFocus);
+    mFocus->Arreter();
     mExecution.reset();
     mDecompte->Abandonner();
 }
@@ -97,6 +123,7 @@ void WndMain::_Layout()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(LargeurConception, HauteurConception);
+    mAncrages = std::make_unique<Ancrages>(mContenu, QSize(LargeurConception, HauteurConception));
 }
 
 void WndMain::CreateControls()
@@ -107,44 +134,15 @@ void WndMain::CreateControls()
     mPageGestion->RepositionnerGestion();
 }
 
-template <typename T>
-T *WndMain::Creer(const QString &nom, QRect rect, bool gauche, bool haut, bool droite, bool bas)
-{
-    auto *controle = new T(mContenu);
-    controle->setObjectName(nom);
-    mAncrages.append(Ancrage {controle, rect, gauche, haut, droite, bas});
-    controle->setGeometry(rect);
-    return controle;
-}
-
-QLabel *WndMain::CreerLibelle(const QString &nom, QRect rect, const QString &texte)
-{
-    auto *libelle = Creer<QLabel>(nom, rect, true, true, true, false);
-    StylesControles::DefinirCouleurTexte(libelle, QColor(0, 0, 0));
-    libelle->setTextFormat(Qt::PlainText);
-    libelle->setText(texte);
-    libelle->setFocusPolicy(Qt::NoFocus);
-    libelle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return libelle;
-}
-
-QPushButton *WndMain::CreerBouton(
-    const QString &nom, QRect rect, bool gauche, bool droite, bool bas, const QString &texte)
-{
-    auto *bouton = Creer<QPushButton>(nom, rect, gauche, !bas, droite, bas);
-    bouton->setText(texte);
-    ToucheEntree::PreparerBouton(bouton);
-    return bouton;
-}
-
 void WndMain::_CreateControls0()
 {
-    IconePage = Creer<Canevas>(u"IconePage"_s, QRect(16, 20, 32, 32), true, true, false, false);
-    IconePage->DefinirPeinture([this](QPainter &peintre) { IconePage_Paint(peintre); });
+    IconePage = mAncrages->Creer<Canevas>(u"IconePage"_s, QRect(16, 20, 32, 32), true, true, false, false);
+    IconePage->DefinirPeinture([this](QPainter &peintre) { PeindreIconePage(peintre, mPageCourante, 32); });
     // The 30-point bold title needs a taller line than the layout's 39 pixels with the fonts used here.
-    TitrePage = CreerLibelle(u"TitrePage"_s, QRect(60, 10, 800, 47), QString());
-    SousTitre = CreerLibelle(u"SousTitre"_s, QRect(60, 58, 800, 25), QString());
-    PanneauPages = Creer<QStackedWidget>(u"PanneauPages"_s, QRect(16, 110, 978, 508), true, true, true, true);
+    TitrePage = mAncrages->Libelle(u"TitrePage"_s, QRect(60, 10, 800, 47), QString());
+    SousTitre = mAncrages->Libelle(u"SousTitre"_s, QRect(60, 58, 800, 25), QString());
+    PanneauPages = mAncrages->Creer<QStackedWidget>(
+        u"PanneauPages"_s, QRect(16, 110, 978, 508), true, true, true, true);
     PanneauPages->setFocusPolicy(Qt::NoFocus);
     for (int i = 0; i < 4; ++i) {
         QWidget *page = nullptr;
@@ -167,11 +165,11 @@ void WndMain::_CreateControls0()
     }
     PanneauPages->setCurrentIndex(0);
     connect(mPageGestion, &PageGestion::DossiersDemandes, this,
-        [this](QWidget *depuis) { OuvrirDossiers(depuis); });
+        [this](QWidget *depuis) { mGestion->OuvrirDossiers(depuis); });
     connect(mPageGestion, &PageGestion::JournauxDemandes, this,
-        [this](QWidget *depuis) { OuvrirJournaux(depuis); });
-    connect(
-        mPageGestion, &PageGestion::ReglesDemandees, this, [this](QWidget *depuis) { OuvrirRegles(depuis); });
+        [this](QWidget *depuis) { mGestion->OuvrirJournaux(depuis); });
+    connect(mPageGestion, &PageGestion::ReglesDemandees, this,
+        [this](QWidget *depuis) { mGestion->OuvrirRegles(depuis); });
     connect(mPageGestion, &PageGestion::AccueilDemande, this, [this] { RetourAccueil(); });
 
     connect(mPageChoix, &PageChoix::DossierChange, this, [this] { mListes->DossierChange(); });
@@ -185,40 +183,23 @@ void WndMain::_CreateControls1()
 {
     RelierExecution();
 
-    BoutonBases = CreerBouton(u"BoutonBases"_s, QRect(16, 634, 140, 34), true, false, true, u"Bases"_s);
+    BoutonBases = mAncrages->Bouton(u"BoutonBases"_s, QRect(16, 634, 140, 34), true, false, true, u"Bases"_s);
     connect(BoutonBases, &QPushButton::clicked, this, [this] { AllerA(3); });
     BoutonOptions
-        = CreerBouton(u"BoutonOptions"_s, QRect(164, 634, 140, 34), true, false, true, u"Options"_s);
-    connect(BoutonOptions, &QPushButton::clicked, this, [this] { OuvrirParametres(); });
+        = mAncrages->Bouton(u"BoutonOptions"_s, QRect(164, 634, 140, 34), true, false, true, u"Options"_s);
+    connect(BoutonOptions, &QPushButton::clicked, this, [this] { mGestion->OuvrirParametres(); });
     BoutonQuitter
-        = CreerBouton(u"BoutonQuitter"_s, QRect(666, 634, 140, 34), false, true, true, u"Quitter"_s);
+        = mAncrages->Bouton(u"BoutonQuitter"_s, QRect(666, 634, 140, 34), false, true, true, u"Quitter"_s);
     connect(BoutonQuitter, &QPushButton::clicked, this, [this] { RetourOuQuitter(); });
-    BoutonSuivant
-        = CreerBouton(u"BoutonSuivant"_s, QRect(814, 634, 180, 34), false, true, true, u"Étape suivante"_s);
+    BoutonSuivant = mAncrages->Bouton(
+        u"BoutonSuivant"_s, QRect(814, 634, 180, 34), false, true, true, u"Étape suivante"_s);
     BoutonSuivant->setDefault(true);
     connect(BoutonSuivant, &QPushButton::clicked, this, [this] { PageSuivante(); });
 }
 
 void WndMain::AppliquerAncrages()
 {
-    const int dx = mContenu->width() - LargeurConception;
-    const int dy = mContenu->height() - HauteurConception;
-    for (const Ancrage &ancrage : std::as_const(mAncrages)) {
-        QRect rect = ancrage.Conception;
-        if (ancrage.Droite) {
-            if (ancrage.Gauche)
-                rect.setWidth(rect.width() + dx);
-            else
-                rect.moveLeft(rect.left() + dx);
-        }
-        if (ancrage.Bas) {
-            if (ancrage.Haut)
-                rect.setHeight(rect.height() + dy);
-            else
-                rect.moveTop(rect.top() + dy);
-        }
-        ancrage.Controle->setGeometry(rect);
-    }
+    mAncrages->Appliquer();
     // The page panel lays out only the page it shows; the others are laid out here, so that their controls stand
     // where they will be shown before they are.
     for (QWidget *page : std::as_const(mPages)) {
@@ -253,25 +234,30 @@ void WndMain::Event_Opening()
     // The first-run wizard gone, the window is activated again while the lists are read, before page 0 says where
     // the focus goes: it takes none until then, and the focus lands once, where page 0 puts it.
     const auto listes = [this](bool tardive) {
-        const RetenueFocus retenue(*this);
+        const FocusFenetre::Retenue retenue(*mFocus);
         const bool apresAssistant = mListes->ApresAssistant();
         {
-            std::optional<SansFocus> attente;
+            std::optional<FocusFenetre::SansFocus> attente;
             if (apresAssistant)
                 attente.emplace(*this);
             mListes->Charger(true, [this](bool listesTardives) {
                 if (listesTardives)
-                    ReplacerFocus();
+                    mFocus->Replacer();
             });
         }
         if (!tardive)
             AllerA(0);
         else if (apresAssistant)
-            PlacerFocus();
+            mFocus->Placer();
     };
-    if (!OuvrirAssistantSiNecessaire(listes))
+    const auto avantListes = [this, listes](std::optional<qint64> avantAssistant, bool tardive) {
+        if (avantAssistant)
+            mListes->NoterAvantAssistant(*avantAssistant);
+        listes(tardive);
+    };
+    if (!mGestion->OuvrirAssistantSiNecessaire(avantListes))
         AllerA(0);
-    VerifierMiseAJour(true);
+    mAide->VerifierMiseAJour(true);
     QTimer::singleShot(0, this, [this] { PreparerPageTraitement(); });
 }
 
@@ -279,11 +265,6 @@ void WndMain::Event_Resized()
 {
     mPageDeroulement->RepositionnerTraitement();
     mPageGestion->RepositionnerGestion();
-}
-
-void WndMain::AppliquerBouton(QPushButton *bouton)
-{
-    StylesControles::AppliquerBouton(bouton);
 }
 
 void WndMain::AppliquerTheme()
@@ -298,7 +279,7 @@ void WndMain::AppliquerTheme()
     mPageOptions->AppliquerTheme();
     mPageDeroulement->AppliquerTheme();
     for (QPushButton *bouton : {BoutonBases, BoutonOptions, BoutonSuivant, BoutonQuitter})
-        AppliquerBouton(bouton);
+        StylesControles::AppliquerBouton(bouton);
     mPageGestion->AppliquerTheme();
 }
 
@@ -334,30 +315,19 @@ void WndMain::keyPressEvent(QKeyEvent *evenement)
     QMainWindow::keyPressEvent(evenement);
 }
 
-int WndMain::LargeurNecessaire(QPushButton *bouton, const QStringList &legendes)
-{
-    return LargeurLegende(bouton, legendes);
-}
-
 void WndMain::AjusterLargeurs()
 {
     // The layout's widths suit the fonts it was drawn with; with wider fonts a button grows to its longest
     // caption instead of cutting it, keeping the edge it is anchored to and the gaps of its row.
-    const auto conception = [this](QWidget *controle) -> QRect & {
-        for (Ancrage &ancrage : mAncrages) {
-            if (ancrage.Controle == controle)
-                return ancrage.Conception;
-        }
-        Q_UNREACHABLE();
-    };
+    const auto conception = [this](QWidget *controle) -> QRect & { return mAncrages->Conception(controle); };
     QRect &suivant = conception(BoutonSuivant);
     const int largeurSuivant = qMax(suivant.width(),
-        LargeurNecessaire(
+        LargeurLegende(
             BoutonSuivant, {u"Étape suivante"_s, u"Lancer le traitement"_s, u"Nouveau traitement"_s}));
     suivant.setLeft(suivant.right() + 1 - largeurSuivant);
     QRect &quitter = conception(BoutonQuitter);
     const int largeurQuitter = qMax(quitter.width(),
-        LargeurNecessaire(BoutonQuitter, {u"Quitter"_s, u"Étape précédente"_s, u"Retour à l'accueil"_s}));
+        LargeurLegende(BoutonQuitter, {u"Quitter"_s, u"Étape précédente"_s, u"Retour à l'accueil"_s}));
     quitter = QRect(suivant.left() - 8 - largeurQuitter, quitter.top(), largeurQuitter, quitter.height());
     mPageChoix->AjusterLargeurs();
     // The window may not be narrower than the output row or the bottom row.
@@ -390,7 +360,7 @@ void WndMain::RelierExecution()
         [this](const QString &texte) { Accessibilite::Annoncer(PorteurAnnonce(), texte); });
     connect(execution, &ExecutionTraitement::TravauxChanges, this, [this] { MettreAJourCurseur(); });
     connect(execution, &ExecutionTraitement::FenetreFermee, this,
-        [this](QWidget *depuis) { PlacerFocusApres(depuis); });
+        [this](QWidget *depuis) { mFocus->PlacerApres(depuis); });
     // Queued: the run's outcome is shown and said first.
     connect(execution, &ExecutionTraitement::FermetureDue, this, &QWidget::close, Qt::QueuedConnection);
     connect(mPageDeroulement, &PageDeroulement::CopieDemandee, execution, &ExecutionTraitement::Copier);
@@ -427,22 +397,7 @@ void WndMain::PreparerPageTraitement()
         return;
     mPageTraitementPreparee = true;
     mPageDeroulement->RepositionnerTraitement();
-    auto controles = std::make_shared<QList<QPointer<QWidget>>>();
-    for (QWidget *controle : mPages[2]->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        controles->append(controle);
-    auto *suite = new QTimer(this);
-    suite->setInterval(0);
-    connect(suite, &QTimer::timeout, this, [this, suite, controles] {
-        if (controles->isEmpty() || mPageCourante == 2) {
-            suite->stop();
-            suite->deleteLater();
-            return;
-        }
-        const QPointer<QWidget> controle = controles->takeFirst();
-        if (controle && !controle->size().isEmpty())
-            controle->grab();
-    });
-    suite->start();
+    PeindreHorsEcran(mPages[2], [this] { return mPageCourante == 2; });
 }
 
 void WndMain::NouveauTraitement()
@@ -470,4 +425,375 @@ QWidget *WndMain::PorteurAnnonce() const
     if (focus && mPages[mPageCourante]->isAncestorOf(focus) && focus->isVisible())
         return focus;
     return mPageCourante == 2 ? mPageDeroulement->PremierControle() : focus;
+}
+
+void WndMain::AllerA(qint64 page)
+{
+    // The focus moves once per page change, straight from where it was to where the user continues. Held while
+    // the page is made ready (the pressed button may be hidden or disabled meanwhile), it is put in the new page
+    // once that page is shown and before the old one is hidden: the page panel would otherwise hand it to a
+    // control of the new page first, and a control still hidden would be announced to a screen reader.
+    const FocusFenetre::Retenue retenue(*mFocus);
+    const auto montrer = qScopeGuard([this, page] {
+        if (page >= 0 && page < PanneauPages->count())
+            PanneauPages->setCurrentIndex(static_cast<int>(page));
+    });
+    mPageCourante = page;
+    mRecapitulatif->OublierLancement();
+    BoutonSuivant->setVisible(true);
+    BoutonSuivant->setEnabled(true);
+    mQuitterAnnule = page == 1 || page == 3;
+    mPageDeroulement->MontrerProgression(page == 2);
+
+    switch (page) {
+    case 0:
+        TitrePage->setText(u"Quillmare "_s + Environnement::VersionCourte());
+        SousTitre->setText(u"Choisissez le dossier, le journal et le fichier à traiter."_s);
+        BoutonSuivant->setText(u"Étape suivante"_s);
+        BoutonQuitter->setText(u"Quitter"_s);
+        BoutonBases->setVisible(true);
+        BoutonOptions->setVisible(true);
+        break;
+    case 1:
+        TitrePage->setText(u"Options de traitement"_s);
+        SousTitre->setText(u"Vérifiez le récapitulatif, puis lancez le traitement."_s);
+        BoutonSuivant->setText(u"Lancer le traitement"_s);
+        BoutonQuitter->setText(u"Étape précédente"_s);
+        BoutonBases->setVisible(false);
+        BoutonOptions->setVisible(false);
+        PreparerOptions();
+        break;
+    case 2:
+        TitrePage->setText(u"Traitement en cours"_s);
+        SousTitre->setText(u"Les écritures produites sont copiées dans le presse-papiers."_s);
+        BoutonSuivant->setText(u"Nouveau traitement"_s);
+        BoutonQuitter->setText(u"Quitter"_s);
+        BoutonBases->setVisible(false);
+        BoutonOptions->setVisible(false);
+        mExecution->Lancer();
+        break;
+    case 3:
+        TitrePage->setText(u"Gestion des bases"_s);
+        SousTitre->setText(u"Dossiers clients, journaux de banque et règles de ventilation."_s);
+        BoutonSuivant->setVisible(false);
+        BoutonQuitter->setText(u"Retour à l'accueil"_s);
+        BoutonBases->setVisible(false);
+        BoutonOptions->setVisible(false);
+        break;
+    default:
+        break;
+    }
+    IconePage->update();
+    MettreAJourEtat();
+    // Shown over the old page, which the page panel hides right after; nothing is painted in between.
+    if (page >= 0 && page < PanneauPages->count()) {
+        mPages[page]->show();
+        mPages[page]->raise();
+    }
+    mFocus->Placer();
+}
+
+QWidget *WndMain::CibleFocus() const
+{
+    switch (mPageCourante) {
+    case 0:
+        if (QWidget *cible
+            = mPageChoix->PremierControle(BoutonSuivant->isEnabled() && !BoutonSuivant->isHidden()))
+            return cible;
+        return BoutonSuivant;
+    case 1:
+        return mPageOptions->PremierControle();
+    case 2:
+        return mPageDeroulement->PremierControle();
+    case 3:
+        return mPageGestion->PremierControle();
+    default:
+        return nullptr;
+    }
+}
+
+void WndMain::CreerFocus()
+{
+    FocusFenetre::Regles regles;
+    regles.Cible = [this] { return CibleFocus(); };
+    regles.GardeSonFocus = [this](QWidget *controle) {
+        return (mPageCourante == 2 || mPageCourante == 3) && mPages[mPageCourante]->isAncestorOf(controle);
+    };
+    regles.EstBoutonRetour = [this](const QWidget *controle) {
+        return controle && (controle == BoutonQuitter || mPageGestion->EstTuileRetour(controle));
+    };
+    regles.Replacable = [this] { return mPageCourante == 0 || mPageCourante == 1; };
+    regles.Avancer = [this] { focusNextPrevChild(true); };
+    mFocus = std::make_unique<FocusFenetre>(this, BoutonSuivant, std::move(regles));
+}
+
+bool WndMain::focusNextPrevChild(bool suivant)
+{
+    // Also how the toolkit moves the focus off a control that it hides or disables: while the focus is held,
+    // it stays there until it is placed.
+    if (mFocus && mFocus->Retenu())
+        return true;
+    return QMainWindow::focusNextPrevChild(suivant);
+}
+
+void WndMain::PageSuivante()
+{
+    if (mPageCourante == 1) {
+        if (TraitementEnCours()) {
+            // One run at a time: the menus stay live during a run, so the options page can be reached again.
+            Dialogues::Courant().Message(this,
+                u"Un traitement est déjà en cours.\n\nAttendez qu'il soit terminé pour en lancer un autre."_s);
+            return;
+        }
+        if (mRecapitulatif->EnLecture()) {
+            mRecapitulatif->DemanderLancement();
+            return;
+        }
+        AllerA(2);
+        return;
+    }
+    if (mPageCourante == 2) {
+        // Forgetting the run changes the page's controls before the page changes: the focus is held over both.
+        const FocusFenetre::Retenue retenue(*mFocus);
+        NouveauTraitement();
+        return;
+    }
+    const std::optional<Dossier> dossier = mPageChoix->DossierChoisi();
+    const std::optional<JournalBanque> journal = mPageChoix->JournalChoisi();
+    if (!dossier || !journal || !mPageChoix->Fichier())
+        return;
+    mListes->RetenirChoix(dossier->Id, journal->Id);
+    AllerA(1);
+}
+
+void WndMain::RetourOuQuitter()
+{
+    if (mPageCourante == 1) {
+        AllerA(0);
+    } else if (mPageCourante == 3) {
+        RetourAccueil();
+    } else {
+        close();
+    }
+}
+
+void WndMain::RetourAccueil()
+{
+    const FocusFenetre::Retenue retenue(*mFocus);
+    mListes->Charger(true, [this](bool tardive) {
+        if (tardive)
+            mFocus->Replacer();
+    });
+    AllerA(0);
+}
+
+void WndMain::ConstruireMenus()
+{
+    auto *barre = new QMenuBar(this);
+    barre->setObjectName(u"BarreMenus"_s);
+    const auto ajouter = [this](QMenu *menu, const QString &nom, const QString &legende,
+                             const QKeySequence &raccourci, std::function<void()> action) {
+        auto *element = new QAction(legende, this);
+        element->setObjectName(nom);
+        if (!raccourci.isEmpty())
+            element->setShortcut(raccourci);
+        connect(element, &QAction::triggered, this, std::move(action));
+        menu->addAction(element);
+        return element;
+    };
+
+    QMenu *fichier = barre->addMenu(u"&Fichier"_s);
+    fichier->setObjectName(u"MenuFichier"_s);
+    mMenuOuvrir = ajouter(fichier, u"MenuOuvrir"_s, u"&Ouvrir un relevé…"_s, QKeySequence(u"Ctrl+O"_s),
+        [this] { MenuOuvrirChoisi(); });
+    mMenuQuitter
+        = ajouter(fichier, u"MenuQuitter"_s, u"&Quitter"_s, QKeySequence(u"Ctrl+Q"_s), [this] { close(); });
+
+    QMenu *bases = barre->addMenu(u"&Bases"_s);
+    bases->setObjectName(u"MenuBases"_s);
+    mMenuDossiers = ajouter(bases, u"MenuDossiers"_s, u"&Dossiers clients…"_s, QKeySequence(),
+        [this] { mGestion->OuvrirDossiers(nullptr); });
+    mMenuJournaux = ajouter(bases, u"MenuJournaux"_s, u"&Journaux de banque…"_s, QKeySequence(),
+        [this] { mGestion->OuvrirJournaux(nullptr); });
+    mMenuRegles = ajouter(bases, u"MenuRegles"_s, u"&Règles de ventilation…"_s, QKeySequence(),
+        [this] { mGestion->OuvrirRegles(nullptr); });
+
+    QMenu *aide = barre->addMenu(u"&Aide"_s);
+    aide->setObjectName(u"MenuAide"_s);
+    mMenuManuel = ajouter(aide, u"MenuManuel"_s, u"&Manuel utilisateur"_s, QKeySequence(Qt::Key_F1),
+        [this] { mAide->OuvrirManuel(); });
+    mMenuAide = ajouter(
+        aide, u"MenuAideImport"_s, u"Aide à l'&import Coala"_s, QKeySequence(), [this] { MenuAideChoisi(); });
+    mMenuMaj = ajouter(aide, u"MenuMaj"_s, u"Rechercher une &mise à jour…"_s, QKeySequence(),
+        [this] { mAide->VerifierMiseAJour(false); });
+    mMenuAPropos = ajouter(aide, u"MenuAPropos"_s, u"À &propos de Quillmare"_s, QKeySequence(),
+        [this] { mAide->MontrerAPropos(); });
+
+    // The menu bar takes its height from the window, not from the content area: the content keeps its size.
+    const QSize contenu = centralWidget()->size();
+    setMenuBar(barre);
+    if (!isMaximized() && !isFullScreen())
+        resize(contenu.width(), contenu.height() + barre->sizeHint().height());
+}
+
+void WndMain::MenuOuvrirChoisi()
+{
+    // Leaving the processing page forgets its statement, as "Nouveau traitement" does: a cancelled file dialog
+    // must not leave the choice page ready to process the same statement again. A run still under way goes on
+    // (its worker holds its own copy of the file) and keeps its results; the options page refuses a second run
+    // until it has finished.
+    {
+        // Forgetting the statement changes the page's controls before the page changes: the focus is held over
+        // both.
+        const FocusFenetre::Retenue retenue(*mFocus);
+        if (mPageCourante == 2)
+            OublierReleve();
+        if (mPageCourante != 0)
+            AllerA(0);
+    }
+    ChoisirFichier();
+    mFocus->Placer();
+}
+
+void WndMain::MenuAideChoisi()
+{
+    // Lines of a run whose worker has not finished are never read: the help window then gets none.
+    FabriqueFenetres::Courante().OuvrirAideImportCoala(this, mExecution->Ecritures());
+    // On the results page the item does what the page's own button does: Return there opens the help again.
+    mFocus->PlacerApres(
+        mPageCourante == 2 ? mPageDeroulement->BoutonSortie(PageDeroulement::Sortie::AideImport) : nullptr);
+}
+
+void WndMain::closeEvent(QCloseEvent *evenement)
+{
+    // A close asked during a run is done once the run has stored its batch, as every window's save does: after a
+    // failure the window stays on the run's page, which says why. When the program ends (a signal, the session's
+    // end), the run under way is waited for (hidden meanwhile), so that neither the window nor the database it
+    // uses goes away under the worker.
+    // The run's life starts with "Lancer le traitement": its reading of the settings ("Préparation…") counts.
+    if ((TraitementEnCours() || mExecution->EnPreparation()) && !TacheFond::FinDemandee()) {
+        mExecution->FermerApres();
+        evenement->ignore();
+        return;
+    }
+    // The program ends: a run asked for does not start, and the log says so.
+    mExecution->AbandonnerALaFin();
+    evenement->accept();
+    if (TraitementEnCours() || LectureEnCours() || ExportEnCours())
+        hide();
+    mExecution->AbandonnerApercu();
+    mExecution->AttendreFil();
+    // A read or an export under way is finished and its result shown: the export's file, which the user asked
+    // for, and the application log's lines are kept; only the dialog that offers to open the file is not shown
+    // any more. An error that one of them raised reaches the application's handler once both are finished.
+    std::exception_ptr erreur;
+    for (const auto &terminer : {std::function<void()>([this] { mDecompte->Terminer(); }),
+             std::function<void()>([this] { mExecution->TerminerExport(); })}) {
+        try {
+            terminer();
+        } catch (...) {
+            if (!erreur)
+                erreur = std::current_exception();
+        }
+    }
+    QMainWindow::closeEvent(evenement);
+    if (erreur)
+        std::rethrow_exception(erreur);
+}
+
+void WndMain::MettreAJourEtat()
+{
+    if (mPageCourante != 0)
+        return;
+    PageChoix::Lectures lectures;
+    QStringList echecs = mGestion->Echecs();
+    echecs << mListes->Echec();
+    for (const QString &echec : std::as_const(echecs)) {
+        if (lectures.Echec.isEmpty())
+            lectures.Echec = echec;
+    }
+    lectures.Parametrage = mGestion->ParametrageEnLecture();
+    lectures.Dossiers = mListes->DossiersEnLecture();
+    BoutonSuivant->setEnabled(mPageChoix->MettreAJourEtat(lectures));
+}
+
+void WndMain::RetenirFichier(const QString &fichier)
+{
+    const FormatReleve::Formats format = mPageChoix->RetenirFichier(fichier);
+    if (format != FormatReleve::Formats::Inconnu)
+        SousTitre->setText(u"Format reconnu : "_s + FormatReleve::LibelleFormat(format) + u"."_s);
+    MettreAJourEtat();
+}
+
+void WndMain::ChoisirFichier()
+{
+    const QString fichier = Dialogues::Courant().ChoisirFichierAOuvrir(
+        this, u"Choisissez le relevé bancaire"_s, DossierReleves::DossierInitial());
+    if (fichier.isEmpty())
+        return;
+    DossierReleves::Retenir(fichier);
+    RetenirFichier(fichier);
+    // On from the file to what is still missing, else to "Étape suivante", as after a page change.
+    if (mPageCourante == 0)
+        mFocus->Placer();
+}
+
+void WndMain::CreerDossier()
+{
+    mListes->CreerDossier([this](bool tardive) {
+        if (tardive)
+            mFocus->Replacer();
+        DireChoixCree(PorteurAnnonce(), mPageChoix->TexteChoixDossier());
+    });
+}
+
+void WndMain::CreerJournal()
+{
+    mListes->CreerJournal([this](bool tardive) {
+        if (tardive)
+            mFocus->Replacer();
+        DireChoixCree(PorteurAnnonce(), mPageChoix->TexteChoixJournal());
+    });
+}
+
+void WndMain::PreparerOptions()
+{
+    // Until the count comes nothing that would start another read, or a run on the file, can be pressed.
+    const bool quitterActif = BoutonQuitter->isEnabled();
+    const bool menuOuvrirActif = mMenuOuvrir && mMenuOuvrir->isEnabled();
+    const bool lancee = mRecapitulatif->Preparer(
+        *mDecompte, [this, quitterActif, menuOuvrirActif](std::exception_ptr erreur) {
+            BoutonQuitter->setEnabled(quitterActif);
+            if (mMenuOuvrir)
+                mMenuOuvrir->setEnabled(menuOuvrirActif);
+            MettreAJourCurseur();
+            if (erreur) {
+                // As if the read had run here: the page is left as it was, and the error reaches the
+                // application's handler.
+                BoutonSuivant->setEnabled(true);
+                std::rethrow_exception(erreur);
+            }
+        });
+    if (!lancee)
+        return;
+    // The read starts as the page is shown; AllerA holds the focus meanwhile, so disabling a focused button here
+    // does not move it, and then puts it in the page.
+    BoutonSuivant->setEnabled(false);
+    BoutonQuitter->setEnabled(false);
+    if (mMenuOuvrir)
+        mMenuOuvrir->setEnabled(false);
+    MettreAJourCurseur();
+}
+
+bool WndMain::LectureEnCours() const
+{
+    return mDecompte->EnCours();
+}
+
+void WndMain::MettreAJourCurseur()
+{
+    if (mDecompte->EnCours() || mExecution->ExportEnCours() || mExecution->ApercuEnCours())
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
 }
