@@ -63,11 +63,9 @@ void Ajouter(const std::shared_ptr<Connexion> &base)
     }
 }
 
-// The folders S and T, S holding the firm's database with its two client files.
-void PreparerDossiers(const QString &S, const QString &T)
+// The firm's database with its two client files, made in the folder S.
+void PreparerBase(const QString &S)
 {
-    QDir().mkpath(S);
-    QDir().mkpath(T);
     auto base = Connexion::OuvrirBase(S);
     ASSERT_TRUE(MigrationRunner(base).Appliquer());
     Ajouter(base);
@@ -79,11 +77,20 @@ struct Partage
     QString T;
 };
 
-// The folders S and T of the share that `poste` sees, S holding the firm's database with its two client files.
-Partage PreparerPartage(const MachineFactice &poste)
+// The folders S and T of the share that `poste` sees, made empty.
+Partage PartageVide(const MachineFactice &poste)
 {
     Partage partage {poste.Chemin(u"partage/S"_s), poste.Chemin(u"partage/T"_s)};
-    PreparerDossiers(partage.S, partage.T);
+    QDir().mkpath(partage.S);
+    QDir().mkpath(partage.T);
+    return partage;
+}
+
+// The same, S holding the firm's database with its two client files.
+Partage PreparerPartage(const MachineFactice &poste)
+{
+    Partage partage = PartageVide(poste);
+    PreparerBase(partage.S);
     return partage;
 }
 
@@ -101,10 +108,7 @@ Partage PartageNommeParLePoste(const MachineFactice &poste)
 TEST(DeuxPostes, DeplacementPuisRedemarrageDeB)
 {
     MachineFactice posteB;
-    const QString S = posteB.Chemin(u"partage/S"_s);
-    const QString T = posteB.Chemin(u"partage/T"_s);
-    QDir().mkpath(S);
-    QDir().mkpath(T);
+    const auto [S, T] = PartageVide(posteB);
     posteB.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\nNOUVELLE_BASE=" + S.toUtf8() + "\r\n");
     ASSERT_TRUE(Demarrage::Demarrer());
     Ajouter(Environnement::Base);
@@ -173,10 +177,7 @@ TEST(DeuxPostes, DeplacementTueSousEcritures)
         const int arret = premiere + essai % (derniere - premiere + 1);
         SCOPED_TRACE(u"essai %1, arrêt après l'étape %2"_s.arg(essai).arg(arret).toStdString());
         MachineFactice poste;
-        const QString S = poste.Chemin(u"partage/S"_s);
-        const QString T = poste.Chemin(u"partage/T"_s);
-        QDir().mkpath(T);
-        QDir().mkpath(S);
+        const auto [S, T] = PartageVide(poste);
         ASSERT_TRUE(MigrationRunner(Connexion::OuvrirBase(S)).Appliquer());
         poste.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
 
@@ -413,10 +414,7 @@ TEST(DeuxPostes, DemarrageDurantLaPreparationDeLaMarque)
 TEST(DeuxPostes, ChaqueBoutonDUneQuestionAgit)
 {
     MachineFactice poste;
-    const QString S = poste.Chemin(u"partage/S"_s);
-    const QString T = poste.Chemin(u"partage/T"_s);
-    QDir().mkpath(S);
-    QDir().mkpath(T);
+    const auto [S, T] = PartageVide(poste);
     {
         auto base = Connexion::OuvrirBase(T);
         ASSERT_TRUE(MigrationRunner(base).Appliquer());

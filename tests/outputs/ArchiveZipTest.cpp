@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
 #include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,6 +25,22 @@ QByteArray Lire(const QString &chemin)
 QByteArray Hex(const char *hex)
 {
     return QByteArray::fromHex(hex);
+}
+
+// Python's own zipfile reads the archive as z and checks every entry's CRC, then runs `suite`; answers what it
+// printed, or nothing where python3 is not installed. A script that fails fails the test.
+std::optional<QByteArray> LuParZipfile(const QString &chemin, const QString &suite)
+{
+    QProcess python;
+    python.start(u"python3"_s,
+        {u"-c"_s,
+            u"import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"_s + suite,
+            chemin});
+    if (!python.waitForStarted())
+        return std::nullopt;
+    EXPECT_TRUE(python.waitForFinished());
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return python.readAllStandardOutput();
 }
 
 class ArchiveZipTest : public ::testing::Test
@@ -98,22 +115,14 @@ TEST_F(ArchiveZipTest, RelueParZipfile)
     const QString chemin = mTemp.Fichier(u"relue.zip"_s);
     ASSERT_TRUE(archive.Ecrire(chemin));
 
-    QProcess python;
-    python.start(u"python3"_s,
-        {u"-c"_s, uR"(
-import sys, zipfile
-z = zipfile.ZipFile(sys.argv[1])
-assert z.testzip() is None
+    const std::optional<QByteArray> lu = LuParZipfile(chemin, uR"(
 for i in z.infolist():
     d = z.read(i)
     print(i.filename, i.compress_type, i.file_size, i.date_time, d.decode('utf-8'))
-)"_s,
-            chemin});
-    if (!python.waitForStarted())
+)"_s);
+    if (!lu)
         GTEST_SKIP() << "python3 absent";
-    ASSERT_TRUE(python.waitForFinished());
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
+    EXPECT_EQ(QString::fromUtf8(*lu),
         u"texte.xml 0 37 (2024, 3, 5, 14, 37, 58) Pièce, Écriture, Débit ÿ € \U0001F600\n"
         "double 0 7 (2024, 3, 5, 14, 37, 58) premier\n"
         "double 0 6 (2024, 3, 5, 14, 37, 58) second\n"_s);
@@ -129,20 +138,11 @@ TEST_F(ArchiveZipTest, EmpreintesDeToutesLongueurs)
     const QString chemin = mTemp.Fichier(u"longueurs.zip"_s);
     ASSERT_TRUE(archive.Ecrire(chemin));
 
-    QProcess python;
-    python.start(u"python3"_s,
-        {u"-c"_s, uR"(
-import sys, zipfile
-z = zipfile.ZipFile(sys.argv[1])
-assert z.testzip() is None
-print(len(z.infolist()), hex(z.getinfo('l43').CRC))
-)"_s,
-            chemin});
-    if (!python.waitForStarted())
+    const std::optional<QByteArray> lu
+        = LuParZipfile(chemin, u"print(len(z.infolist()), hex(z.getinfo('l43').CRC))\n"_s);
+    if (!lu)
         GTEST_SKIP() << "python3 absent";
-    ASSERT_TRUE(python.waitForFinished());
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(python.readAllStandardOutput(), "50 0x414fa339\n");
+    EXPECT_EQ(*lu, "50 0x414fa339\n");
 }
 
 TEST_F(ArchiveZipTest, RemplaceLeFichierExistantSansAjouter)

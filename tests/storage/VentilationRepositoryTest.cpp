@@ -47,6 +47,16 @@ protected:
         return r.Id;
     }
 
+    // A client file "Alpha" whose rules A, B and C are numbered a, b and c.
+    qint64 AlphaAvecABC(qint64 a, qint64 b, qint64 c)
+    {
+        const qint64 alpha = NouveauDossier(u"Alpha"_s);
+        NouvelleRegle(alpha, u"A"_s, a);
+        NouvelleRegle(alpha, u"B"_s, b);
+        NouvelleRegle(alpha, u"C"_s, c);
+        return alpha;
+    }
+
     std::vector<Rang> Rangs(qint64 dossierId)
     {
         VentilationRepository repo(mBase.Base());
@@ -222,10 +232,7 @@ TEST_F(VentilationRepositoryTest, ChercherDoublonsCompareLesMotsClesNormalises)
 
 TEST_F(VentilationRepositoryTest, EnregistrerOrdreRenumeroteDansLaBaseEtLesFiches)
 {
-    const qint64 alpha = NouveauDossier(u"Alpha"_s);
-    NouvelleRegle(alpha, u"A"_s, 9);
-    NouvelleRegle(alpha, u"B"_s, 4);
-    NouvelleRegle(alpha, u"C"_s, 9);
+    const qint64 alpha = AlphaAvecABC(9, 4, 9);
 
     VentilationRepository repo(mBase.Base());
     QList<RegleVentilation> regles = repo.ListerParDossier(alpha); // B 4, A 9, C 9
@@ -247,10 +254,7 @@ TEST_F(VentilationRepositoryTest, EnregistrerOrdreRenumeroteDansLaBaseEtLesFiche
 
 TEST_F(VentilationRepositoryTest, EnregistrerOrdreEnEchecAnnuleToutLeReordonnancement)
 {
-    const qint64 alpha = NouveauDossier(u"Alpha"_s);
-    NouvelleRegle(alpha, u"A"_s, 10);
-    NouvelleRegle(alpha, u"B"_s, 20);
-    NouvelleRegle(alpha, u"C"_s, 30);
+    const qint64 alpha = AlphaAvecABC(10, 20, 30);
     mBase.FaireEchouer(u"ventilation_auto"_s, u"UPDATE"_s, u"NEW.ordre = 3"_s);
 
     VentilationRepository repo(mBase.Base());
@@ -292,10 +296,7 @@ TEST_F(VentilationRepositoryTest, EnregistrerOrdreModifieNEcritQueLesNumerosQuiC
 
 TEST_F(VentilationRepositoryTest, EnregistrerOrdreModifieEnEchecNeChangeNiLaBaseNiLesFiches)
 {
-    const qint64 alpha = NouveauDossier(u"Alpha"_s);
-    NouvelleRegle(alpha, u"A"_s, 1);
-    NouvelleRegle(alpha, u"B"_s, 2);
-    NouvelleRegle(alpha, u"C"_s, 3);
+    const qint64 alpha = AlphaAvecABC(1, 2, 3);
     mBase.FaireEchouer(u"ventilation_auto"_s, u"UPDATE"_s, u"NEW.ordre = 3"_s);
 
     VentilationRepository repo(mBase.Base());

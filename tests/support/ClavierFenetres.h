@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 class QPushButton;
 class QWidget;
@@ -52,5 +56,26 @@ void Taper(const Touche &touche);
 // A push button of the window other than `exclu`, visible and enabled (nullptr when there is none): a focus that
 // has gone through it must leave Enter to the default button again.
 QPushButton *AutreBouton(QWidget *fenetre, const QPushButton *exclu);
+
+// Each case's button pressed by each key that presses a focused push button, in a window opened afresh with a fresh
+// Poste each time: the key presses that button and no other, the case checks what it did, and every answer queued
+// for the window's dialogs has been used. A case has Fenetre and Bouton (names), Ouvrir(Poste &), Preparer (may be
+// empty) and Verifier, both called with the window and the Poste; a Poste holds the windows' environment as Env.
+template <typename Poste, typename Cas> void PresserChaqueBouton(const QList<Cas> &cas)
+{
+    for (const Cas &c : cas) {
+        for (const Touche &touche : {Retour, EntreePave, Espace}) {
+            SCOPED_TRACE(std::string(c.Fenetre) + " " + c.Bouton + " " + touche.Nom);
+            Poste poste;
+            const std::unique_ptr<QDialog> f = c.Ouvrir(poste);
+            if (c.Preparer)
+                c.Preparer(*f, poste);
+            EXPECT_EQ(PresserBouton(f.get(), QString::fromLatin1(c.Bouton), touche),
+                QStringList {QString::fromLatin1(c.Bouton)});
+            c.Verifier(*f, poste);
+            EXPECT_TRUE(poste.Env.Dialogues().ReponsesEpuisees());
+        }
+    }
+}
 
 } // namespace TestSupport

@@ -197,19 +197,7 @@ const QList<CasBouton> &CasBoutons()
 
 TEST(ToucheEntreeParametres, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
 {
-    for (const CasBouton &c : CasBoutons()) {
-        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave, TestSupport::Espace}) {
-            SCOPED_TRACE(std::string(c.Fenetre) + " " + c.Bouton + " " + touche.Nom);
-            Poste poste;
-            const std::unique_ptr<QDialog> f = c.Ouvrir(poste);
-            if (c.Preparer)
-                c.Preparer(*f, poste);
-            EXPECT_EQ(TestSupport::PresserBouton(f.get(), QString::fromLatin1(c.Bouton), touche),
-                QStringList {QString::fromLatin1(c.Bouton)});
-            c.Verifier(*f, poste);
-            EXPECT_TRUE(poste.Env.Dialogues().ReponsesEpuisees());
-        }
-    }
+    TestSupport::PresserChaqueBouton<Poste>(CasBoutons());
 }
 
 TEST(ToucheEntreeParametres, DepuisUnChampEntreeActionneLeBoutonParDefaut)

@@ -70,6 +70,22 @@ protected:
 
     void Suivant() { mFenetre->BoutonSuivant()->click(); }
 
+    // The folder dialog answers chemin (empty: cancelled) when the user clicks the choice button.
+    void ChoisirDossier(const QString &chemin)
+    {
+        mEnv.Dialogues().RepondreFichier(chemin);
+        mFenetre->BoutonChoisirChemin()->click();
+    }
+
+    // A new wizard taken to "Terminer" with every step valid and the data folder chemin.
+    void TerminerDans(const QString &chemin)
+    {
+        Ouvrir();
+        ChoisirDossier(chemin);
+        ToutRemplir();
+        Suivant();
+    }
+
     // Fills every step with valid values and goes to the recapitulation.
     void ToutRemplir(const QString &mdp = QString())
     {
@@ -293,8 +309,7 @@ TEST_F(WndPremierLancementTest, RepertoireDeLEtape0)
     avecBase.Ecrire(u"quillmare.sqlite"_s, "base");
     Ouvrir();
     // Unwritable: diagnosed and refused, no probe left.
-    mEnv.Dialogues().RepondreFichier(u"/proc"_s);
-    mFenetre->BoutonChoisirChemin()->click();
+    ChoisirDossier(u"/proc"_s);
     EXPECT_TRUE(mFenetre->Diagnostic()->text().startsWith(u"Ce répertoire n'autorise pas l'écriture."_s));
     EXPECT_TRUE(mFenetre->Diagnostic()->text().contains(u"vos documents, ou"_s));
     EXPECT_EQ(Couleur(mFenetre->Diagnostic()), Theme::CouleurErreur());
@@ -303,10 +318,8 @@ TEST_F(WndPremierLancementTest, RepertoireDeLEtape0)
         u"Ce répertoire n'autorise pas l'écriture. Choisissez-en un autre."_s);
 
     // A cancelled choice keeps the previous one.
-    mEnv.Dialogues().RepondreFichier(avecBase.Chemin());
-    mFenetre->BoutonChoisirChemin()->click();
-    mEnv.Dialogues().RepondreFichier(QString());
-    mFenetre->BoutonChoisirChemin()->click();
+    ChoisirDossier(avecBase.Chemin());
+    ChoisirDossier(QString());
     EXPECT_EQ(mFenetre->ChampChemin()->text(), avecBase.Chemin());
     EXPECT_EQ(mFenetre->Diagnostic()->text(),
         u"Une base Quillmare existe déjà ici. Elle sera utilisée telle quelle, et cet assistant n'aura plus "
@@ -574,11 +587,7 @@ TEST_F(WndPremierLancementTest, EntreeSurChaqueEtapeJusquATerminer)
 TEST_F(WndPremierLancementTest, RepertoireChangeDeplaceLaBaseEtRelance)
 {
     const QString source = Connexion::CheminBase(Environnement::RepertoireDonnees);
-    Ouvrir();
-    mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
-    mFenetre->BoutonChoisirChemin()->click();
-    ToutRemplir();
-    Suivant();
+    TerminerDans(mAutre.Chemin());
     EXPECT_EQ(mRelances, 1);
     EXPECT_FALSE(mFenetre->isVisible());
     EXPECT_TRUE(mFenetre->Termine());
@@ -606,11 +615,7 @@ TEST_F(WndPremierLancementTest, RepertoireChangeCopieEchouee)
         demande = IniFile(mIni).Lire(u"CHEMINS"_s, u"DEPLACEMENT_DEMANDE"_s);
         return ENOSPC;
     });
-    Ouvrir();
-    mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
-    mFenetre->BoutonChoisirChemin()->click();
-    ToutRemplir();
-    Suivant();
+    TerminerDans(mAutre.Chemin());
     DeplacementBase::RemplacerSonde(nullptr);
     EXPECT_EQ(demande, mAutre.Chemin());
     EXPECT_EQ(IniFile(mIni).Lire(u"CHEMINS"_s, u"DEPLACEMENT_DEMANDE"_s), QString());
@@ -635,11 +640,7 @@ TEST_F(WndPremierLancementTest, RepertoireChangeSansConfiguration)
     TestSupport::DossierTemporaire avecBase;
     avecBase.Ecrire(u"quillmare.sqlite"_s, "base");
     Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
-    Ouvrir();
-    mEnv.Dialogues().RepondreFichier(avecBase.Chemin());
-    mFenetre->BoutonChoisirChemin()->click();
-    ToutRemplir();
-    Suivant();
+    TerminerDans(avecBase.Chemin());
     EXPECT_EQ(mRelances, 0);
     EXPECT_FALSE(mFenetre->isVisible());
     ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
@@ -662,11 +663,7 @@ TEST_F(WndPremierLancementTest, RepertoireChangeIniNonEcritRienCopie)
 {
     const QString source = Connexion::CheminBase(Environnement::RepertoireDonnees);
     Environnement::Configuration = std::make_shared<IniFile>(u"/proc/quillmare-absent/quillmare.ini"_s);
-    Ouvrir();
-    mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
-    mFenetre->BoutonChoisirChemin()->click();
-    ToutRemplir();
-    Suivant();
+    TerminerDans(mAutre.Chemin());
     EXPECT_EQ(mRelances, 0);
     EXPECT_FALSE(mFenetre->isVisible());
     ASSERT_EQ(mEnv.Dialogues().Messages().size(), 1);
@@ -683,8 +680,7 @@ TEST_F(WndPremierLancementTest, RepertoireChangeIniNonEcritRienCopie)
 TEST_F(WndPremierLancementTest, ConfigurerPlusTard)
 {
     Ouvrir();
-    mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
-    mFenetre->BoutonChoisirChemin()->click();
+    ChoisirDossier(mAutre.Chemin());
     ToutRemplir(u"Secret 2024"_s);
 
     mEnv.Dialogues().RepondreDemande(Bouton::Annuler);
@@ -711,12 +707,10 @@ TEST_F(WndPremierLancementTest, Captures)
         TestSupport::EnvironnementFenetres::ModeSombre(sombre);
         Ouvrir();
         const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
-        mEnv.Dialogues().RepondreFichier(u"/proc"_s);
-        mFenetre->BoutonChoisirChemin()->click();
+        ChoisirDossier(u"/proc"_s);
         Suivant();
         TestSupport::Capturer(mFenetre.get(), u"assistant-0"_s + suffixe);
-        mEnv.Dialogues().RepondreFichier(Environnement::RepertoireDonnees);
-        mFenetre->BoutonChoisirChemin()->click();
+        ChoisirDossier(Environnement::RepertoireDonnees);
         Suivant();
         mFenetre->ChampMdp()->setText(u"abc"_s);
         Suivant();
@@ -746,17 +740,14 @@ TEST_F(WndPremierLancementTest, LeChoixDuRepertoirePartDuDossierAfficheSinonDesD
     TestSupport::DossierTemporaire documents;
     const TestSupport::DocumentsFixes documentsFixes(documents.Chemin());
     Ouvrir();
-    mEnv.Dialogues().RepondreFichier(mAutre.Chemin());
-    mFenetre->BoutonChoisirChemin()->click();
+    ChoisirDossier(mAutre.Chemin());
     EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, QDir::cleanPath(Environnement::RepertoireDonnees));
-    mEnv.Dialogues().RepondreFichier(QString());
-    mFenetre->BoutonChoisirChemin()->click();
+    ChoisirDossier(QString());
     EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, mAutre.Chemin());
 
     Environnement::RepertoireDonnees.clear();
     Ouvrir();
-    mEnv.Dialogues().RepondreFichier(QString());
-    mFenetre->BoutonChoisirChemin()->click();
+    ChoisirDossier(QString());
     EXPECT_EQ(mEnv.Dialogues().Dernier().DossierInitial, documents.Chemin());
 }
 
