@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -861,7 +862,8 @@ TEST_F(WndParametresTest, OrdreDeTabulation)
 }
 
 // The progress of a move, caught after its first megabyte, in light and dark mode; "Annuler" then stops the move
-// before the rename and leaves everything as it was.
+// before the rename and leaves everything as it was. The pointer is the wait cursor however long the copy has run:
+// it is read past the half second after which a window's wait shows a cursor of its own.
 TEST_F(WndParametresTest, ProgressionDuDeplacement)
 {
     Environnement::Base->Executer("CREATE TABLE lest (b BLOB)");
@@ -882,10 +884,11 @@ TEST_F(WndParametresTest, ProgressionDuDeplacement)
         bool fenetreBloquee = false;
         QTimer pilote;
         pilote.setInterval(20);
+        QElapsedTimer depuisLeClic;
         QObject::connect(&pilote, &QTimer::timeout, [&] {
             auto *progression = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
             if (!progression || progression->objectName() != u"ProgressionDeplacement"_s
-                || progression->value() <= 0)
+                || progression->value() <= 0 || depuisLeClic.elapsed() < 700)
                 return;
             pilote.stop();
             vue = progression->labelText();
@@ -898,6 +901,7 @@ TEST_F(WndParametresTest, ProgressionDuDeplacement)
         });
         pilote.start();
         mEnv.Dialogues().RepondreDemande(Bouton::Action);
+        depuisLeClic.start();
         mFenetre->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
         EXPECT_EQ(vue, u"Copie de la base de données : 1,0 Mo sur 3,0 Mo"_s);
         EXPECT_TRUE(curseurAttente);

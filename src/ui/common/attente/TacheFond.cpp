@@ -721,8 +721,13 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
     bool curseur = false;
     AttenteDite dite(fenetre);
     QObject::connect(&dire, &QTimer::timeout, &ecartee, [fenetre, &curseur, &dite] {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        curseur = true;
+        // A caller that already shows a wait (a move's own wait cursor beside its progress) keeps its cursor:
+        // what the pointer shows then does not depend on how long the work has run.
+        const QCursor *actuel = QApplication::overrideCursor();
+        if (!actuel || (actuel->shape() != Qt::WaitCursor && actuel->shape() != Qt::BusyCursor)) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            curseur = true;
+        }
         dite.Dire(
             EnregistrementOuvert(fenetre->window()) ? u"Enregistrement en cours…"_s : u"Lecture en cours…"_s);
     });
