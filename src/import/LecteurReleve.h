@@ -42,12 +42,13 @@ protected:
         }
     }
 
-    // Analyser as both formats run it: Ouvrir; a walk of `reconnaitre(contenu)`, which tells whether the file is
-    // of the reader's format (else `nonReconnu` is the error); a walk of `lire(contenu, resultat)`, which appends
-    // the operations; then Clore with `aucuneOperation`. No operation when a walk finds the file unreadable.
-    template <typename Reconnaitre, typename Lire>
-    QList<OperationBancaire> LireReleve(const QString &fichier, Reconnaitre &&reconnaitre,
-        const QString &nonReconnu, Lire &&lire, const QString &aucuneOperation)
+    // Analyser as both formats run it: Ouvrir; a walk of `reconnaitre`, which tells whether the file is of the
+    // reader's format (else `nonReconnu` is the error); a walk of the reader's `lire`, which appends the
+    // operations; then Clore with `aucuneOperation`. No operation when a walk finds the file unreadable.
+    template <typename Lecteur>
+    QList<OperationBancaire> LireReleve(const QString &fichier, bool (*reconnaitre)(const ContenuReleve &),
+        const QString &nonReconnu, void (Lecteur::*lire)(const ContenuReleve &, QList<OperationBancaire> &),
+        const QString &aucuneOperation)
     {
         QList<OperationBancaire> resultat;
         const std::optional<ContenuReleve> contenu = Ouvrir(fichier);
@@ -60,7 +61,7 @@ protected:
             mDerniereErreur = nonReconnu;
             return resultat;
         }
-        if (!Parcourir([&] { lire(*contenu, resultat); }))
+        if (!Parcourir([&] { (static_cast<Lecteur *>(this)->*lire)(*contenu, resultat); }))
             return {};
         Clore(resultat, aucuneOperation);
         return resultat;

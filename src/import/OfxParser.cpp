@@ -240,14 +240,10 @@ void OfxParser::Finaliser(OperationBancaire &operation, QStringView type, QStrin
 
 QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
 {
-    return LireReleve(
-        fichier, [](const ContenuReleve &contenu) { return ContientTransactions(contenu); },
+    return LireReleve(fichier, &OfxParser::ContientTransactions,
         u"Ce fichier ne contient aucune transaction OFX.\n"
         u"Vérifiez qu'il s'agit bien d'un relevé au format OFX."_s,
-        [this](const ContenuReleve &contenu, QList<OperationBancaire> &resultat) {
-            LireTransactions(contenu, resultat);
-        },
-        u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
+        &OfxParser::LireTransactions, u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
 }
 
 // The tags read inside a block, in the order in which a tag is compared with them: the first that matches

@@ -98,14 +98,10 @@ QString QifParser::ConvertirDate(QStringView valeur, qint64 ligne)
 
 QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
 {
-    return LireReleve(
-        fichier, [](const ContenuReleve &contenu) { return EnTeteValide(contenu); },
+    return LireReleve(fichier, &QifParser::EnTeteValide,
         u"Ce fichier ne commence pas par un en-tête QIF (!Type:...).\n"
         u"Vérifiez qu'il s'agit bien d'un relevé au format QIF."_s,
-        [this](const ContenuReleve &contenu, QList<OperationBancaire> &resultat) {
-            LireEnregistrements(contenu, resultat);
-        },
-        u"Aucune opération n'a été trouvée dans ce fichier."_s);
+        &QifParser::LireEnregistrements, u"Aucune opération n'a été trouvée dans ce fichier."_s);
 }
 
 void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<OperationBancaire> &resultat)
