@@ -250,31 +250,32 @@ void LirePetitReleve(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(LireQif)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LireOfx1)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LireOfx2)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LireOfx2UneLigne)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
+namespace {
 
-BENCHMARK_CAPTURE(LireFinsDeLigne, Lf, FinsDeLigne::Lf)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LireFinsDeLigne, CrLf, FinsDeLigne::CrLf)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LireFinsDeLigne, Cr, FinsDeLigne::Cr)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LireFinsDeLigne, Melange, FinsDeLigne::Melange)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LireFinsDeLigne, CrTexteEntier, FinsDeLigne::CrTexteEntier)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
+// Statements of 1,000 to 1,000,000 operations, by powers of ten.
+void DeMilleAUnMillion(benchmark::internal::Benchmark *banc)
+{
+    banc->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
+}
+
+// Files of 1 to 100 MiB, by powers of ten.
+void DeUnACentMio(benchmark::internal::Benchmark *banc)
+{
+    banc->RangeMultiplier(10)->Range(1, 100)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(LireQif)->Apply(DeMilleAUnMillion);
+BENCHMARK(LireOfx1)->Apply(DeMilleAUnMillion);
+BENCHMARK(LireOfx2)->Apply(DeMilleAUnMillion);
+BENCHMARK(LireOfx2UneLigne)->Apply(DeMilleAUnMillion);
+
+BENCHMARK_CAPTURE(LireFinsDeLigne, Lf, FinsDeLigne::Lf)->Apply(DeUnACentMio);
+BENCHMARK_CAPTURE(LireFinsDeLigne, CrLf, FinsDeLigne::CrLf)->Apply(DeUnACentMio);
+BENCHMARK_CAPTURE(LireFinsDeLigne, Cr, FinsDeLigne::Cr)->Apply(DeUnACentMio);
+BENCHMARK_CAPTURE(LireFinsDeLigne, Melange, FinsDeLigne::Melange)->Apply(DeUnACentMio);
+BENCHMARK_CAPTURE(LireFinsDeLigne, CrTexteEntier, FinsDeLigne::CrTexteEntier)->Apply(DeUnACentMio);
 BENCHMARK(LirePetitReleve)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
