@@ -28,6 +28,44 @@ struct Fichier
     bool conforme = false; // the reader gives back exactly the generated operations
 };
 
+// True when the file was written and read back as generated; else false, the benchmark skipped with the reason.
+bool Pret(benchmark::State &state, const Fichier &fichier)
+{
+    if (fichier.chemin.isEmpty()) {
+        state.SkipWithError("fichier de relevé impossible à écrire");
+        return false;
+    }
+    if (!fichier.conforme) {
+        state.SkipWithError("les opérations lues diffèrent des opérations générées");
+        return false;
+    }
+    return true;
+}
+
+// One reading of the file into `operations`, the reader gone once it returns; false, the benchmark skipped, when
+// it did not give every operation without a warning.
+template <typename Lecteur>
+bool LireUneFois(benchmark::State &state, const Fichier &fichier, qint64 nbOperations,
+    QList<OperationBancaire> &operations)
+{
+    Lecteur lecteur;
+    operations = lecteur.Analyser(fichier.chemin);
+    if (operations.size() != nbOperations || !lecteur.Erreurs().isEmpty()) {
+        state.SkipWithError("lecture incomplète");
+        return false;
+    }
+    benchmark::DoNotOptimize(operations.constData());
+    return true;
+}
+
+// The figures of the readings: operations and bytes a second, and the file's size.
+void CompterLectures(benchmark::State &state, const Fichier &fichier, qint64 nbOperations)
+{
+    state.SetItemsProcessed(state.iterations() * nbOperations);
+    state.SetBytesProcessed(state.iterations() * fichier.octets);
+    state.counters["octets_fichier"] = static_cast<double>(fichier.octets);
+}
+
 template <typename Lecteur>
 bool LectureConforme(const QString &chemin, const GenerateurReleves::ReleveGenere &releve)
 {
@@ -76,26 +114,14 @@ template <typename Lecteur> void Lire(benchmark::State &state, FormatGenere form
 {
     const qint64 nbOperations = state.range(0);
     const Fichier fichier = FichierDe<Lecteur>(format, nbOperations, uneLigne);
-    if (fichier.chemin.isEmpty()) {
-        state.SkipWithError("fichier de relevé impossible à écrire");
+    if (!Pret(state, fichier))
         return;
-    }
-    if (!fichier.conforme) {
-        state.SkipWithError("les opérations lues diffèrent des opérations générées");
-        return;
-    }
     for (auto _ : state) {
-        Lecteur lecteur;
-        const QList<OperationBancaire> operations = lecteur.Analyser(fichier.chemin);
-        if (operations.size() != nbOperations || !lecteur.Erreurs().isEmpty()) {
-            state.SkipWithError("lecture incomplète");
+        QList<OperationBancaire> operations;
+        if (!LireUneFois<Lecteur>(state, fichier, nbOperations, operations))
             return;
-        }
-        benchmark::DoNotOptimize(operations.constData());
     }
-    state.SetItemsProcessed(state.iterations() * nbOperations);
-    state.SetBytesProcessed(state.iterations() * fichier.octets);
-    state.counters["octets_fichier"] = static_cast<double>(fichier.octets);
+    CompterLectures(state, fichier, nbOperations);
 }
 
 void LireQif(benchmark::State &state)
@@ -184,25 +210,12 @@ void LireFinsDeLigne(benchmark::State &state, FinsDeLigne fins)
 {
     qint64 nbOperations = 0;
     const Fichier fichier = FichierFinsDeLigne(fins, state.range(0), nbOperations);
-    if (fichier.chemin.isEmpty()) {
-        state.SkipWithError("fichier de relevé impossible à écrire");
+    if (!Pret(state, fichier))
         return;
-    }
-    if (!fichier.conforme) {
-        state.SkipWithError("les opérations lues diffèrent des opérations générées");
-        return;
-    }
     for (auto _ : state) {
         QList<OperationBancaire> operations;
-        {
-            QifParser lecteur;
-            operations = lecteur.Analyser(fichier.chemin);
-            if (operations.size() != nbOperations || !lecteur.Erreurs().isEmpty()) {
-                state.SkipWithError("lecture incomplète");
-                return;
-            }
-            benchmark::DoNotOptimize(operations.constData());
-        }
+        if (!LireUneFois<QifParser>(state, fichier, nbOperations, operations))
+            return;
         // The operations are freed outside the timing, with the allocator's sorting of the freed blocks
         // (malloc_trim), which glibc would otherwise do at the next large allocation, inside the next reading:
         // on a million small blocks that costs as much as a fifth of the reading, and more for the larger sizes
@@ -214,9 +227,7 @@ void LireFinsDeLigne(benchmark::State &state, FinsDeLigne fins)
         malloc_trim(0);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * nbOperations);
-    state.SetBytesProcessed(state.iterations() * fichier.octets);
-    state.counters["octets_fichier"] = static_cast<double>(fichier.octets);
+    CompterLectures(state, fichier, nbOperations);
 }
 
 // Two operations in 155 bytes.
