@@ -1,6 +1,6 @@
 #include "storage/MigrationRunner.h"
 
-#include "RefusBaseNulle.h"
+#include "OutilsStockage.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/JournalBanqueRepository.h"

@@ -1,4 +1,4 @@
-#include "RefusBaseNulle.h"
+#include "OutilsStockage.h"
 #include "records/Erreurs.h"
 #include "storage/DossierRepository.h"
 #include "storage/JournalBanqueRepository.h"

@@ -1,6 +1,6 @@
 #include "storage/RepositoryBase.h"
 
-#include "RefusBaseNulle.h"
+#include "OutilsStockage.h"
 #include "support/BaseTemporaire.h"
 
 #include <QList>
