@@ -83,6 +83,23 @@ bool LectureConforme(const QString &chemin, const GenerateurReleves::ReleveGener
     return true;
 }
 
+// `contenu` written at `chemin`: its size, and whether the reader gives back the generated operations; nothing
+// when it could not be written.
+template <typename Lecteur>
+Fichier EcrireFichier(
+    const QString &chemin, const QByteArray &contenu, const GenerateurReleves::ReleveGenere &releve)
+{
+    QFile sortie(chemin);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
+        return {};
+    sortie.close();
+    Fichier f;
+    f.chemin = chemin;
+    f.octets = contenu.size();
+    f.conforme = LectureConforme<Lecteur>(f.chemin, releve);
+    return f;
+}
+
 // Each statement is generated, written and checked once per run, then read as many times as the benchmark
 // asks. On one line: the same statement with its line ends removed, as a minified file is written.
 template <typename Lecteur> Fichier FichierDe(FormatGenere format, qint64 nbOperations, bool uneLigne = false)
@@ -97,15 +114,12 @@ template <typename Lecteur> Fichier FichierDe(FormatGenere format, qint64 nbOper
     if (uneLigne)
         releve.Contenu.replace("\r", "").replace("\n", "");
     const QByteArray &contenu = releve.Contenu;
-    Fichier f;
-    f.chemin = dossier.filePath(QString::number(cle.first) + u'_' + QString::number(nbOperations) + u'.'
-        + GenerateurReleves::Extension(format));
-    QFile sortie(f.chemin);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
+    const Fichier f = EcrireFichier<Lecteur>(
+        dossier.filePath(QString::number(cle.first) + u'_' + QString::number(nbOperations) + u'.'
+            + GenerateurReleves::Extension(format)),
+        contenu, releve);
+    if (f.chemin.isEmpty())
         return {};
-    sortie.close();
-    f.octets = contenu.size();
-    f.conforme = LectureConforme<Lecteur>(f.chemin, releve);
     fichiers[cle] = f;
     return f;
 }
@@ -194,14 +208,11 @@ Fichier FichierFinsDeLigne(FinsDeLigne fins, qint64 megaoctets, qint64 &nbOperat
     }
     contenu += QByteArrayView(releve.Contenu).sliced(debut);
 
-    Fichier f;
-    f.chemin = dossier.filePath(QString::number(cle.first) + u'_' + QString::number(megaoctets) + u".qif");
-    QFile sortie(f.chemin);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
+    const Fichier f = EcrireFichier<QifParser>(
+        dossier.filePath(QString::number(cle.first) + u'_' + QString::number(megaoctets) + u".qif"), contenu,
+        releve);
+    if (f.chemin.isEmpty())
         return {};
-    sortie.close();
-    f.octets = contenu.size();
-    f.conforme = LectureConforme<QifParser>(f.chemin, releve);
     fichiers[cle] = f;
     return f;
 }
