@@ -254,6 +254,12 @@ void EnregistrementsCasses(benchmark::State &etat, Format format)
     etat.counters["avertissements"] = double(nbAvertissements);
 }
 
+// A file of about `megaoctets` MB read once, for the benchmarks that measure the peak memory of one reading.
+template <int megaoctets> void UneLectureDe(benchmark::internal::Benchmark *banc)
+{
+    banc->Arg(megaoctets)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(MemosNombreux, Qif, Format::Qif, Memos::Varies)->Unit(benchmark::kMillisecond);
@@ -264,31 +270,13 @@ BENCHMARK_CAPTURE(MemosNombreux, OfxRepetitifs, Format::Ofx, Memos::Repetitifs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemosRepetes, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemosRepetes, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ChaineDeMemos, Qif, Format::Qif, Memos::Varies)
-    ->Arg(32)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ChaineDeMemos, Ofx, Format::Ofx, Memos::Varies)
-    ->Arg(32)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ChaineDeMemos, QifRepetitifs, Format::Qif, Memos::Repetitifs)
-    ->Arg(32)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ChaineDeMemos, OfxRepetitifs, Format::Ofx, Memos::Repetitifs)
-    ->Arg(32)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChaineDeMemos, Qif, Format::Qif, Memos::Varies)->Apply(UneLectureDe<32>);
+BENCHMARK_CAPTURE(ChaineDeMemos, Ofx, Format::Ofx, Memos::Varies)->Apply(UneLectureDe<32>);
+BENCHMARK_CAPTURE(ChaineDeMemos, QifRepetitifs, Format::Qif, Memos::Repetitifs)->Apply(UneLectureDe<32>);
+BENCHMARK_CAPTURE(ChaineDeMemos, OfxRepetitifs, Format::Ofx, Memos::Repetitifs)->Apply(UneLectureDe<32>);
 BENCHMARK_CAPTURE(MemoLongApresTiersLong, Qif, Format::Qif)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MemoLongApresTiersLong, Ofx, Format::Ofx)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EnregistrementsCasses, Qif, Format::Qif)
-    ->Arg(76)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EnregistrementsCasses, Ofx, Format::Ofx)
-    ->Arg(76)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EnregistrementsCasses, Qif, Format::Qif)->Apply(UneLectureDe<76>);
+BENCHMARK_CAPTURE(EnregistrementsCasses, Ofx, Format::Ofx)->Apply(UneLectureDe<76>);
 
 BENCHMARK_MAIN();

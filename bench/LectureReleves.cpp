@@ -28,6 +28,44 @@ struct Fichier
     bool conforme = false; // the reader gives back exactly the generated operations
 };
 
+// True when the file was written and read back as generated; else false, the benchmark skipped with the reason.
+bool Pret(benchmark::State &state, const Fichier &fichier)
+{
+    if (fichier.chemin.isEmpty()) {
+        state.SkipWithError("fichier de relevé impossible à écrire");
+        return false;
+    }
+    if (!fichier.conforme) {
+        state.SkipWithError("les opérations lues diffèrent des opérations générées");
+        return false;
+    }
+    return true;
+}
+
+// One reading of the file into `operations`, the reader gone once it returns; false, the benchmark skipped, when
+// it did not give every operation without a warning.
+template <typename Lecteur>
+bool LireUneFois(benchmark::State &state, const Fichier &fichier, qint64 nbOperations,
+    QList<OperationBancaire> &operations)
+{
+    Lecteur lecteur;
+    operations = lecteur.Analyser(fichier.chemin);
+    if (operations.size() != nbOperations || !lecteur.Erreurs().isEmpty()) {
+        state.SkipWithError("lecture incomplète");
+        return false;
+    }
+    benchmark::DoNotOptimize(operations.constData());
+    return true;
+}
+
+// The figures of the readings: operations and bytes a second, and the file's size.
+void CompterLectures(benchmark::State &state, const Fichier &fichier, qint64 nbOperations)
+{
+    state.SetItemsProcessed(state.iterations() * nbOperations);
+    state.SetBytesProcessed(state.iterations() * fichier.octets);
+    state.counters["octets_fichier"] = static_cast<double>(fichier.octets);
+}
+
 template <typename Lecteur>
 bool LectureConforme(const QString &chemin, const GenerateurReleves::ReleveGenere &releve)
 {
@@ -45,6 +83,23 @@ bool LectureConforme(const QString &chemin, const GenerateurReleves::ReleveGener
     return true;
 }
 
+// `contenu` written at `chemin`: its size, and whether the reader gives back the generated operations; nothing
+// when it could not be written.
+template <typename Lecteur>
+Fichier EcrireFichier(
+    const QString &chemin, const QByteArray &contenu, const GenerateurReleves::ReleveGenere &releve)
+{
+    QFile sortie(chemin);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
+        return {};
+    sortie.close();
+    Fichier f;
+    f.chemin = chemin;
+    f.octets = contenu.size();
+    f.conforme = LectureConforme<Lecteur>(f.chemin, releve);
+    return f;
+}
+
 // Each statement is generated, written and checked once per run, then read as many times as the benchmark
 // asks. On one line: the same statement with its line ends removed, as a minified file is written.
 template <typename Lecteur> Fichier FichierDe(FormatGenere format, qint64 nbOperations, bool uneLigne = false)
@@ -59,15 +114,12 @@ template <typename Lecteur> Fichier FichierDe(FormatGenere format, qint64 nbOper
     if (uneLigne)
         releve.Contenu.replace("\r", "").replace("\n", "");
     const QByteArray &contenu = releve.Contenu;
-    Fichier f;
-    f.chemin = dossier.filePath(QString::number(cle.first) + u'_' + QString::number(nbOperations) + u'.'
-        + GenerateurReleves::Extension(format));
-    QFile sortie(f.chemin);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
+    const Fichier f = EcrireFichier<Lecteur>(
+        dossier.filePath(QString::number(cle.first) + u'_' + QString::number(nbOperations) + u'.'
+            + GenerateurReleves::Extension(format)),
+        contenu, releve);
+    if (f.chemin.isEmpty())
         return {};
-    sortie.close();
-    f.octets = contenu.size();
-    f.conforme = LectureConforme<Lecteur>(f.chemin, releve);
     fichiers[cle] = f;
     return f;
 }
@@ -76,26 +128,14 @@ template <typename Lecteur> void Lire(benchmark::State &state, FormatGenere form
 {
     const qint64 nbOperations = state.range(0);
     const Fichier fichier = FichierDe<Lecteur>(format, nbOperations, uneLigne);
-    if (fichier.chemin.isEmpty()) {
-        state.SkipWithError("fichier de relevé impossible à écrire");
+    if (!Pret(state, fichier))
         return;
-    }
-    if (!fichier.conforme) {
-        state.SkipWithError("les opérations lues diffèrent des opérations générées");
-        return;
-    }
     for (auto _ : state) {
-        Lecteur lecteur;
-        const QList<OperationBancaire> operations = lecteur.Analyser(fichier.chemin);
-        if (operations.size() != nbOperations || !lecteur.Erreurs().isEmpty()) {
-            state.SkipWithError("lecture incomplète");
+        QList<OperationBancaire> operations;
+        if (!LireUneFois<Lecteur>(state, fichier, nbOperations, operations))
             return;
-        }
-        benchmark::DoNotOptimize(operations.constData());
     }
-    state.SetItemsProcessed(state.iterations() * nbOperations);
-    state.SetBytesProcessed(state.iterations() * fichier.octets);
-    state.counters["octets_fichier"] = static_cast<double>(fichier.octets);
+    CompterLectures(state, fichier, nbOperations);
 }
 
 void LireQif(benchmark::State &state)
@@ -168,14 +208,11 @@ Fichier FichierFinsDeLigne(FinsDeLigne fins, qint64 megaoctets, qint64 &nbOperat
     }
     contenu += QByteArrayView(releve.Contenu).sliced(debut);
 
-    Fichier f;
-    f.chemin = dossier.filePath(QString::number(cle.first) + u'_' + QString::number(megaoctets) + u".qif");
-    QFile sortie(f.chemin);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(contenu) != contenu.size())
+    const Fichier f = EcrireFichier<QifParser>(
+        dossier.filePath(QString::number(cle.first) + u'_' + QString::number(megaoctets) + u".qif"), contenu,
+        releve);
+    if (f.chemin.isEmpty())
         return {};
-    sortie.close();
-    f.octets = contenu.size();
-    f.conforme = LectureConforme<QifParser>(f.chemin, releve);
     fichiers[cle] = f;
     return f;
 }
@@ -184,25 +221,12 @@ void LireFinsDeLigne(benchmark::State &state, FinsDeLigne fins)
 {
     qint64 nbOperations = 0;
     const Fichier fichier = FichierFinsDeLigne(fins, state.range(0), nbOperations);
-    if (fichier.chemin.isEmpty()) {
-        state.SkipWithError("fichier de relevé impossible à écrire");
+    if (!Pret(state, fichier))
         return;
-    }
-    if (!fichier.conforme) {
-        state.SkipWithError("les opérations lues diffèrent des opérations générées");
-        return;
-    }
     for (auto _ : state) {
         QList<OperationBancaire> operations;
-        {
-            QifParser lecteur;
-            operations = lecteur.Analyser(fichier.chemin);
-            if (operations.size() != nbOperations || !lecteur.Erreurs().isEmpty()) {
-                state.SkipWithError("lecture incomplète");
-                return;
-            }
-            benchmark::DoNotOptimize(operations.constData());
-        }
+        if (!LireUneFois<QifParser>(state, fichier, nbOperations, operations))
+            return;
         // The operations are freed outside the timing, with the allocator's sorting of the freed blocks
         // (malloc_trim), which glibc would otherwise do at the next large allocation, inside the next reading:
         // on a million small blocks that costs as much as a fifth of the reading, and more for the larger sizes
@@ -214,9 +238,7 @@ void LireFinsDeLigne(benchmark::State &state, FinsDeLigne fins)
         malloc_trim(0);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * nbOperations);
-    state.SetBytesProcessed(state.iterations() * fichier.octets);
-    state.counters["octets_fichier"] = static_cast<double>(fichier.octets);
+    CompterLectures(state, fichier, nbOperations);
 }
 
 // Two operations in 155 bytes.
@@ -250,31 +272,32 @@ void LirePetitReleve(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(LireQif)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LireOfx1)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LireOfx2)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LireOfx2UneLigne)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
+namespace {
 
-BENCHMARK_CAPTURE(LireFinsDeLigne, Lf, FinsDeLigne::Lf)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LireFinsDeLigne, CrLf, FinsDeLigne::CrLf)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LireFinsDeLigne, Cr, FinsDeLigne::Cr)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LireFinsDeLigne, Melange, FinsDeLigne::Melange)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LireFinsDeLigne, CrTexteEntier, FinsDeLigne::CrTexteEntier)
-    ->RangeMultiplier(10)
-    ->Range(1, 100)
-    ->Unit(benchmark::kMillisecond);
+// Statements of 1,000 to 1,000,000 operations, by powers of ten.
+void DeMilleAUnMillion(benchmark::internal::Benchmark *banc)
+{
+    banc->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
+}
+
+// Files of 1 to 100 MiB, by powers of ten.
+void DeUnACentMio(benchmark::internal::Benchmark *banc)
+{
+    banc->RangeMultiplier(10)->Range(1, 100)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(LireQif)->Apply(DeMilleAUnMillion);
+BENCHMARK(LireOfx1)->Apply(DeMilleAUnMillion);
+BENCHMARK(LireOfx2)->Apply(DeMilleAUnMillion);
+BENCHMARK(LireOfx2UneLigne)->Apply(DeMilleAUnMillion);
+
+BENCHMARK_CAPTURE(LireFinsDeLigne, Lf, FinsDeLigne::Lf)->Apply(DeUnACentMio);
+BENCHMARK_CAPTURE(LireFinsDeLigne, CrLf, FinsDeLigne::CrLf)->Apply(DeUnACentMio);
+BENCHMARK_CAPTURE(LireFinsDeLigne, Cr, FinsDeLigne::Cr)->Apply(DeUnACentMio);
+BENCHMARK_CAPTURE(LireFinsDeLigne, Melange, FinsDeLigne::Melange)->Apply(DeUnACentMio);
+BENCHMARK_CAPTURE(LireFinsDeLigne, CrTexteEntier, FinsDeLigne::CrTexteEntier)->Apply(DeUnACentMio);
 BENCHMARK(LirePetitReleve)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,41 +51,57 @@ private:
     QTemporaryDir mDossier;
 };
 
+// Over the iterations, the longest gap of the event loop during a click and what follows it until `fini` holds
+// ("blocage_max_ms"), and the longest whole time of that click ("duree_ms").
+class MesuresClic
+{
+public:
+    void Mesurer(const std::function<void()> &action, const std::function<bool()> &fini)
+    {
+        QElapsedTimer chrono;
+        chrono.start();
+        mBlocageMax = std::max(mBlocageMax, mSonde.Mesurer(action, fini));
+        mDuree = std::max(mDuree, static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+    }
+
+    void Publier(benchmark::State &etat) const
+    {
+        etat.counters["blocage_max_ms"] = mBlocageMax;
+        etat.counters["duree_ms"] = mDuree;
+    }
+
+private:
+    SondeBoucle mSonde;
+    double mBlocageMax = 0;
+    double mDuree = 0;
+};
+
 void BM_AppliquerMotDePasse(benchmark::State &etat)
 {
     const BaseDuBanc base;
-    SondeBoucle sonde;
-    double blocageMax = 0;
-    double duree = 0;
+    MesuresClic mesures;
     QString issue;
     for (auto _ : etat) {
         WndParametres fenetre;
         fenetre.show();
         fenetre.ChampNouveauMdp()->setText(u"Secret-2024"_s);
         fenetre.ChampConfirmationMdp()->setText(u"Secret-2024"_s);
-        QElapsedTimer chrono;
-        chrono.start();
-        blocageMax = std::max(blocageMax,
-            sonde.Mesurer([&] { fenetre.BoutonAppliquerMdp()->click(); },
-                [&] { return !fenetre.ErreurMdp()->text().isEmpty(); }));
-        duree = std::max(duree, static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+        mesures.Mesurer([&] { fenetre.BoutonAppliquerMdp()->click(); },
+            [&] { return !fenetre.ErreurMdp()->text().isEmpty(); });
         issue = fenetre.ErreurMdp()->text();
     }
     if (issue != u"Mot de passe enregistré."_s) {
         etat.SkipWithError("the password was not stored");
         return;
     }
-    etat.counters["blocage_max_ms"] = blocageMax;
-    etat.counters["duree_ms"] = duree;
+    mesures.Publier(etat);
 }
 BENCHMARK(BM_AppliquerMotDePasse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_TerminerAssistantAvecMotDePasse(benchmark::State &etat)
 {
     const BaseDuBanc base;
-    SondeBoucle sonde;
-    double blocageMax = 0;
-    double duree = 0;
+    MesuresClic mesures;
     bool termine = true;
     int numero = 0;
     for (auto _ : etat) {
@@ -103,20 +120,15 @@ void BM_TerminerAssistantAvecMotDePasse(benchmark::State &etat)
             etat.SkipWithError("the recapitulation was not reached");
             return;
         }
-        QElapsedTimer chrono;
-        chrono.start();
-        blocageMax = std::max(blocageMax,
-            sonde.Mesurer([&] { fenetre.BoutonSuivant()->click(); },
-                [&] { return !fenetre.isVisible() || !fenetre.MessageErreur()->text().isEmpty(); }));
-        duree = std::max(duree, static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+        mesures.Mesurer([&] { fenetre.BoutonSuivant()->click(); },
+            [&] { return !fenetre.isVisible() || !fenetre.MessageErreur()->text().isEmpty(); });
         termine = termine && fenetre.Termine();
     }
     if (!termine) {
         etat.SkipWithError("the completion failed");
         return;
     }
-    etat.counters["blocage_max_ms"] = blocageMax;
-    etat.counters["duree_ms"] = duree;
+    mesures.Publier(etat);
 }
 BENCHMARK(BM_TerminerAssistantAvecMotDePasse)->Unit(benchmark::kMillisecond)->Iterations(5);
 

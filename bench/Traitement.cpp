@@ -74,18 +74,17 @@ struct Banc
             Erreur = u"migration failed"_s;
             return;
         }
-        DossierClient.RaisonSociale = u"SARL Banc d'essai"_s;
-        DossierClient.CompteAttente = u"471000"_s;
-        DossierRepository(Base).Enregistrer(&DossierClient);
-        Journal.DossierId = DossierClient.Id;
-        Journal.NomJournal = u"Banque"_s;
-        Journal.CodeJournal = u"BQ"_s;
-        Journal.CompteBanque = u"512000"_s;
-        JournalBanqueRepository(Base).Enregistrer(&Journal);
-        VentilationRepository depotRegles(Base);
-        for (RegleVentilation regle : ReglesGenerees(DossierClient.Id, 1000))
-            depotRegles.Enregistrer(&regle);
+        EnregistrerDossierDeBanc(Base, 1000, DossierClient, Journal);
         Parametres.RaisonSociale = u"Cabinet"_s;
+    }
+
+    // True when the bench is set up; else false, the benchmark skipped with the reason.
+    bool Pret(benchmark::State &etat) const
+    {
+        if (Erreur.isEmpty())
+            return true;
+        etat.SkipWithError(Erreur.toStdString().c_str());
+        return false;
     }
 };
 
@@ -94,10 +93,8 @@ struct Banc
 void BM_ProgressionTraitement(benchmark::State &etat)
 {
     Banc banc(FormatGenere::Qif, etat.range(0));
-    if (!banc.Erreur.isEmpty()) {
-        etat.SkipWithError(banc.Erreur.toStdString().c_str());
+    if (!banc.Pret(etat))
         return;
-    }
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     double immobileMax = 0;
     qint64 valeurImmobile = 0;
@@ -159,10 +156,8 @@ void BM_Traitement(benchmark::State &etat, FormatGenere format)
 {
     const qint64 nbOperations = etat.range(0);
     Banc banc(format, nbOperations);
-    if (!banc.Erreur.isEmpty()) {
-        etat.SkipWithError(banc.Erreur.toStdString().c_str());
+    if (!banc.Pret(etat))
         return;
-    }
     const qint64 tailleFichier = banc.TailleFichier;
     for (auto _ : etat) {
         ConversionService service(banc.Base, nullptr);
@@ -201,10 +196,8 @@ BENCHMARK_CAPTURE(BM_Traitement, Qif, FormatGenere::Qif)
 void BM_TraitementPriorite(benchmark::State &etat)
 {
     Banc banc(FormatGenere::Qif, etat.range(0));
-    if (!banc.Erreur.isEmpty()) {
-        etat.SkipWithError(banc.Erreur.toStdString().c_str());
+    if (!banc.Pret(etat))
         return;
-    }
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     constexpr int kPas[] = {0, 2, 5};
     std::vector<double> durees[3];

@@ -102,18 +102,8 @@ void Traiter(benchmark::State &etat, FormatGenere format)
         return;
     }
     Dossier dossier;
-    dossier.RaisonSociale = u"SARL Banc d'essai"_s;
-    dossier.CompteAttente = u"471000"_s;
-    DossierRepository(base).Enregistrer(&dossier);
     JournalBanque journal;
-    journal.DossierId = dossier.Id;
-    journal.NomJournal = u"Banque"_s;
-    journal.CodeJournal = u"BQ"_s;
-    journal.CompteBanque = u"512000"_s;
-    JournalBanqueRepository(base).Enregistrer(&journal);
-    VentilationRepository depotRegles(base);
-    for (RegleVentilation regle : ReglesGenerees(dossier.Id, kNbRegles))
-        depotRegles.Enregistrer(&regle);
+    EnregistrerDossierDeBanc(base, kNbRegles, dossier, journal);
     Parametre parametres;
     parametres.RaisonSociale = u"Cabinet"_s;
 

@@ -424,22 +424,32 @@ QList<RegleVentilation> Regles(int n)
     return toutes.first(std::min<qsizetype>(n, toutes.size()));
 }
 
+// Runs `travail` at each iteration over the statement's operations; reports the count it gives last under `nom`,
+// and the time per operation.
+template <typename Travail>
+void MesurerParOperation(benchmark::State &state, const char *nom, Travail travail)
+{
+    qint64 nombre = 0;
+    for (auto _ : state) {
+        nombre = travail();
+        benchmark::DoNotOptimize(nombre);
+    }
+    state.counters[nom] = double(nombre);
+    state.counters["par_operation"] = benchmark::Counter(
+        kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Construction of the engine and ventilation of the statement, as a processing run does it.
 void BM_Ventilation(benchmark::State &state)
 {
     const QList<RegleVentilation> regles = Regles(int(state.range(0)));
     QList<OperationBancaire> operations = Operations();
-    qint64 nbVentilees = 0;
-    for (auto _ : state) {
+    MesurerParOperation(state, "ventilees", [&] {
         VentilationService service(regles, u"471000"_s, true);
         service.Appliquer(operations);
-        nbVentilees = service.NbVentilees();
-        benchmark::DoNotOptimize(nbVentilees);
-    }
+        return service.NbVentilees();
+    });
     state.counters["regles"] = double(regles.size());
-    state.counters["ventilees"] = double(nbVentilees);
-    state.counters["par_operation"] = benchmark::Counter(
-        kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Ventilation)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -459,14 +469,7 @@ void BM_ReglesInactives(benchmark::State &state)
     const QList<RegleVentilation> regles = Regles(int(state.range(0)));
     const QList<OperationBancaire> &operations = Operations();
     VentilationService service(regles, u"471000"_s, true);
-    qsizetype nbInactives = 0;
-    for (auto _ : state) {
-        nbInactives = service.ReglesInactives(operations).size();
-        benchmark::DoNotOptimize(nbInactives);
-    }
-    state.counters["inactives"] = double(nbInactives);
-    state.counters["par_operation"] = benchmark::Counter(
-        kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    MesurerParOperation(state, "inactives", [&] { return service.ReglesInactives(operations).size(); });
 }
 BENCHMARK(BM_ReglesInactives)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -476,14 +479,7 @@ void BM_Production(benchmark::State &state)
     QList<OperationBancaire> operations = Operations();
     VentilationService(Regles(1000), u"471000"_s, true).Appliquer(operations);
     CentralisationService service(u"BQ1"_s, u"512000"_s, u"Centralisation Banque"_s, state.range(0) != 0);
-    qsizetype nbLignes = 0;
-    for (auto _ : state) {
-        nbLignes = service.Produire(operations).size();
-        benchmark::DoNotOptimize(nbLignes);
-    }
-    state.counters["lignes"] = double(nbLignes);
-    state.counters["par_operation"] = benchmark::Counter(
-        kNbOperations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    MesurerParOperation(state, "lignes", [&] { return service.Produire(operations).size(); });
 }
 BENCHMARK(BM_Production)->ArgName("centralise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -42,6 +42,31 @@ protected:
         }
     }
 
+    // Analyser as both formats run it: Ouvrir; a walk of `reconnaitre`, which tells whether the file is of the
+    // reader's format (else `nonReconnu` is the error); a walk of the reader's `lire`, which appends the
+    // operations; then Clore with `aucuneOperation`. No operation when a walk finds the file unreadable.
+    template <typename Lecteur>
+    QList<OperationBancaire> LireReleve(const QString &fichier, bool (*reconnaitre)(const ContenuReleve &),
+        const QString &nonReconnu, void (Lecteur::*lire)(const ContenuReleve &, QList<OperationBancaire> &),
+        const QString &aucuneOperation)
+    {
+        QList<OperationBancaire> resultat;
+        const std::optional<ContenuReleve> contenu = Ouvrir(fichier);
+        if (!contenu)
+            return resultat;
+        bool reconnu = false;
+        if (!Parcourir([&] { reconnu = reconnaitre(*contenu); }))
+            return resultat;
+        if (!reconnu) {
+            mDerniereErreur = nonReconnu;
+            return resultat;
+        }
+        if (!Parcourir([&] { (static_cast<Lecteur *>(this)->*lire)(*contenu, resultat); }))
+            return {};
+        Clore(resultat, aucuneOperation);
+        return resultat;
+    }
+
     // Tells the progression, if any, the share of the file walked, once every kLignesParProgression lines: a
     // reading loop calls it at each line.
     void Avancer(const Lignes &lignes) const

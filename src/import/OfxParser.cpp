@@ -240,23 +240,10 @@ void OfxParser::Finaliser(OperationBancaire &operation, QStringView type, QStrin
 
 QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
 {
-    QList<OperationBancaire> resultat;
-    const std::optional<ContenuReleve> contenu = Ouvrir(fichier);
-    if (!contenu)
-        return resultat;
-    bool transactions = false;
-    if (!Parcourir([&] { transactions = ContientTransactions(*contenu); }))
-        return resultat;
-    if (!transactions) {
-        mDerniereErreur = u"Ce fichier ne contient aucune transaction OFX.\n"
-                          u"Vérifiez qu'il s'agit bien d'un relevé au format OFX."_s;
-        return resultat;
-    }
-
-    if (!Parcourir([&] { LireTransactions(*contenu, resultat); }))
-        return {};
-    Clore(resultat, u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
-    return resultat;
+    return LireReleve(fichier, &OfxParser::ContientTransactions,
+        u"Ce fichier ne contient aucune transaction OFX.\n"
+        u"Vérifiez qu'il s'agit bien d'un relevé au format OFX."_s,
+        &OfxParser::LireTransactions, u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
 }
 
 // The tags read inside a block, in the order in which a tag is compared with them: the first that matches

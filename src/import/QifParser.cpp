@@ -98,22 +98,10 @@ QString QifParser::ConvertirDate(QStringView valeur, qint64 ligne)
 
 QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
 {
-    QList<OperationBancaire> resultat;
-    const std::optional<ContenuReleve> contenu = Ouvrir(fichier);
-    if (!contenu)
-        return resultat;
-    bool enTete = false;
-    if (!Parcourir([&] { enTete = EnTeteValide(*contenu); }))
-        return resultat;
-    if (!enTete) {
-        mDerniereErreur = u"Ce fichier ne commence pas par un en-tête QIF (!Type:...).\n"
-                          u"Vérifiez qu'il s'agit bien d'un relevé au format QIF."_s;
-        return resultat;
-    }
-    if (!Parcourir([&] { LireEnregistrements(*contenu, resultat); }))
-        return {};
-    Clore(resultat, u"Aucune opération n'a été trouvée dans ce fichier."_s);
-    return resultat;
+    return LireReleve(fichier, &QifParser::EnTeteValide,
+        u"Ce fichier ne commence pas par un en-tête QIF (!Type:...).\n"
+        u"Vérifiez qu'il s'agit bien d'un relevé au format QIF."_s,
+        &QifParser::LireEnregistrements, u"Aucune opération n'a été trouvée dans ce fichier."_s);
 }
 
 void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<OperationBancaire> &resultat)

@@ -80,34 +80,43 @@ QString LigneTexte(const LigneEcriture &ligne)
     return texte;
 }
 
-QString TexteEcritures(const LignesLot &lignes, const std::function<void(double)> &progression)
+namespace {
+
+// The lines' texts one after the other, `ajouter` appending a line's text and its CR LF; the share done told
+// every 10,000 lines. `parLigne` is the room reserved a line: one allocation for most texts.
+template <typename Texte, typename Ajouter>
+Texte Assembler(const LignesLot &lignes, qsizetype parLigne, const std::function<void(double)> &progression,
+    Ajouter ajouter)
 {
-    QString texte;
-    texte.reserve(lignes.size() * 96);
+    Texte texte;
+    texte.reserve(lignes.size() * parLigne);
     qsizetype faites = 0;
     for (const LigneEcriture &ligne : lignes) {
-        texte.append(LigneTexte(ligne));
-        texte.append(u"\r\n");
+        ajouter(texte, LigneTexte(ligne));
         if (progression && ++faites % 10000 == 0)
             progression(static_cast<double>(faites) / static_cast<double>(lignes.size()));
     }
     return texte;
 }
 
+} // namespace
+
+QString TexteEcritures(const LignesLot &lignes, const std::function<void(double)> &progression)
+{
+    return Assembler<QString>(lignes, 96, progression, [](QString &texte, const QString &ligne) {
+        texte.append(ligne);
+        texte.append(u"\r\n");
+    });
+}
+
 QByteArray TexteEcrituresUtf8(const LignesLot &lignes, const std::function<void(double)> &progression)
 {
-    QByteArray texte;
-    // A line of an entry is about 70 bytes: one allocation for most texts.
-    texte.reserve(lignes.size() * 80);
-    qsizetype faites = 0;
-    for (const LigneEcriture &ligne : lignes) {
+    // A line of an entry is about 70 bytes.
+    return Assembler<QByteArray>(lignes, 80, progression, [](QByteArray &texte, const QString &ligne) {
         // Converted a line at a time: lines part at CR LF, so the bytes are those of the whole text converted.
-        texte.append(LigneTexte(ligne).toUtf8());
+        texte.append(ligne.toUtf8());
         texte.append("\r\n", 2);
-        if (progression && ++faites % 10000 == 0)
-            progression(static_cast<double>(faites) / static_cast<double>(lignes.size()));
-    }
-    return texte;
+    });
 }
 
 std::unique_ptr<QMimeData> DonneesPressePapiers(const QByteArray &texteUtf8)

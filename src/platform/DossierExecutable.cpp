@@ -1,5 +1,7 @@
 #include "platform/DossierExecutable.h"
 
+#include "platform/Remplacable.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -7,17 +9,13 @@ namespace DossierExecutable {
 
 namespace {
 
-std::optional<QString> &Remplacement()
-{
-    static std::optional<QString> chemin;
-    return chemin;
-}
+constinit Remplacable<QString> gRemplacement;
 
 } // namespace
 
 QString Chemin()
 {
-    if (const auto &remplacement = Remplacement())
+    if (const auto &remplacement = gRemplacement.Valeur())
         return remplacement->isEmpty() ? QString() : QDir::cleanPath(*remplacement);
     if (!QCoreApplication::instance())
         return {};
@@ -26,7 +24,7 @@ QString Chemin()
 
 void Remplacer(std::optional<QString> chemin)
 {
-    Remplacement() = std::move(chemin);
+    gRemplacement.Remplacer(std::move(chemin));
 }
 
 } // namespace DossierExecutable

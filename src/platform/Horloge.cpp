@@ -1,27 +1,23 @@
 #include "platform/Horloge.h"
 
+#include "platform/Remplacable.h"
+
 namespace Horloge {
 
 namespace {
 
-std::optional<QDateTime> &Remplacement()
-{
-    static std::optional<QDateTime> moment;
-    return moment;
-}
+constinit Remplacable<QDateTime> gRemplacement;
 
 } // namespace
 
 QDateTime Maintenant()
 {
-    if (const auto &remplacement = Remplacement())
-        return *remplacement;
-    return QDateTime::currentDateTime();
+    return gRemplacement.Lire([] { return QDateTime::currentDateTime(); });
 }
 
 void Remplacer(std::optional<QDateTime> moment)
 {
-    Remplacement() = std::move(moment);
+    gRemplacement.Remplacer(std::move(moment));
 }
 
 } // namespace Horloge

@@ -1,5 +1,6 @@
 #include "platform/VersionApplication.h"
 
+#include "platform/Remplacable.h"
 #include "platform/RevisionSource.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -8,20 +9,16 @@ namespace VersionApplication {
 
 namespace {
 
-std::optional<Numeros> &Remplacement()
-{
-    static std::optional<Numeros> numeros;
-    return numeros;
-}
+constinit Remplacable<Numeros> gRemplacement;
 
 } // namespace
 
 Numeros Courants()
 {
-    if (const auto &remplacement = Remplacement())
-        return *remplacement;
-    return {QUILLMARE_VERSION_MAJEUR, QUILLMARE_VERSION_MINEUR, QUILLMARE_VERSION_REVISION,
-        QUILLMARE_VERSION_NON_PUBLICATION};
+    return gRemplacement.Lire([] {
+        return Numeros {QUILLMARE_VERSION_MAJEUR, QUILLMARE_VERSION_MINEUR, QUILLMARE_VERSION_REVISION,
+            QUILLMARE_VERSION_NON_PUBLICATION};
+    });
 }
 
 QString Courte()
@@ -47,7 +44,7 @@ QString Construction()
 
 void Remplacer(std::optional<Numeros> numeros)
 {
-    Remplacement() = numeros;
+    gRemplacement.Remplacer(numeros);
 }
 
 } // namespace VersionApplication

@@ -238,15 +238,7 @@ void ConversionService::Tracer(const QString &message)
 
 bool ConversionService::Echouer(const QString &message)
 {
-    mDerniereErreur = message;
-    mReussi = false;
-    {
-        // The percentage stays where the step began.
-        std::lock_guard verrou(mVerrouEtape);
-        mEtape = u"Interrompu"_s;
-        mAtteint = 0;
-        mJalonCadence = nullptr;
-    }
+    MarquerInterrompu(message);
     if (mJournal)
         mJournal->Erreur(u"Traitement interrompu : "_s + message);
     return false;
@@ -301,14 +293,20 @@ bool ConversionService::EchouerFauteDeMemoire()
         return Echouer(message);
     } catch (const std::bad_alloc &) {
         // Not even the log line fits: the run still ends refused, without it.
-        mDerniereErreur = message;
-        mReussi = false;
-        std::lock_guard verrou(mVerrouEtape);
-        mEtape = u"Interrompu"_s;
-        mAtteint = 0;
-        mJalonCadence = nullptr;
+        MarquerInterrompu(message);
         return false;
     }
+}
+
+void ConversionService::MarquerInterrompu(const QString &message)
+{
+    mDerniereErreur = message;
+    mReussi = false;
+    // The percentage stays where the step began.
+    std::lock_guard verrou(mVerrouEtape);
+    mEtape = u"Interrompu"_s;
+    mAtteint = 0;
+    mJalonCadence = nullptr;
 }
 
 std::unique_ptr<IReleveParser> ConversionService::CreerLecteur(FormatReleve::Formats format) const

@@ -145,6 +145,8 @@ private:
     LotTraitement ConstruireLot(const QString &fichier, const Dossier &dossier, const JournalBanque &journal,
         FormatReleve::Formats format, bool appliquerRegles, bool sansCentralisation);
     bool Echouer(const QString &message);
+    // The run's state once refused, without the log line: allocates nothing, so it holds when memory ran out.
+    void MarquerInterrompu(const QString &message);
     QString ProchaineReference();
     void Progresser(const QString &etape, qint64 pourcentage);
     // The long steps. The read and the save tell their share done, which SuivreJalon's function takes: the

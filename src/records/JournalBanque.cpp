@@ -8,11 +8,10 @@ QString JournalBanque::Valider() const
 {
     if (DossierId <= 0)
         return u"Le journal doit être rattaché à un dossier."_s;
-    if (ValidationTexte::EstVide(NomJournal))
-        return u"Le nom du journal est obligatoire."_s;
-    if (ValidationTexte::EstVide(CodeJournal))
-        return u"Le code journal est obligatoire : il identifie le journal dans Coala."_s;
-    if (ValidationTexte::EstVide(CompteBanque))
-        return u"Le compte comptable de banque est obligatoire : c'est la contrepartie de toutes les écritures produites pour ce journal."_s;
-    return QString();
+    return ValidationTexte::PremierManquant({
+        {NomJournal, u"Le nom du journal est obligatoire."_s},
+        {CodeJournal, u"Le code journal est obligatoire : il identifie le journal dans Coala."_s},
+        {CompteBanque,
+            u"Le compte comptable de banque est obligatoire : c'est la contrepartie de toutes les écritures produites pour ce journal."_s},
+    });
 }

@@ -35,12 +35,13 @@ void LigneEcriture::PorterCredit(qint64 montantCts)
 
 QString LigneEcriture::Valider() const
 {
-    if (ValidationTexte::EstVide(DateEcriture))
-        return u"La date d'écriture est obligatoire."_s;
-    if (ValidationTexte::EstVide(CodeJournal))
-        return u"Le code journal est obligatoire."_s;
-    if (ValidationTexte::EstVide(Compte))
-        return u"Le compte comptable est obligatoire."_s;
+    if (QString manquant = ValidationTexte::PremierManquant({
+            {DateEcriture, u"La date d'écriture est obligatoire."_s},
+            {CodeJournal, u"Le code journal est obligatoire."_s},
+            {Compte, u"Le compte comptable est obligatoire."_s},
+        });
+        !manquant.isEmpty())
+        return manquant;
     if (DebitCts < 0 || CreditCts < 0)
         return u"Un montant d'écriture ne peut pas être négatif : le sens est porté par la colonne débit ou crédit, pas par le signe."_s;
     if ((DebitCts == 0) == (CreditCts == 0))

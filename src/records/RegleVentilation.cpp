@@ -12,9 +12,9 @@ void RegleVentilation::AppliquerNormalisation()
 
 QString RegleVentilation::Valider() const
 {
-    if (ValidationTexte::EstVide(Declencheur))
-        return u"Le mot-clé déclencheur est obligatoire."_s;
-    if (ValidationTexte::EstVide(CompteAffectation))
-        return u"Le compte d'affectation est obligatoire : c'est lui qui reçoit les opérations reconnues par ce mot-clé."_s;
-    return QString();
+    return ValidationTexte::PremierManquant({
+        {Declencheur, u"Le mot-clé déclencheur est obligatoire."_s},
+        {CompteAffectation,
+            u"Le compte d'affectation est obligatoire : c'est lui qui reçoit les opérations reconnues par ce mot-clé."_s},
+    });
 }

@@ -22,46 +22,28 @@ DossierRepository::DossierRepository(std::shared_ptr<Connexion> base)
 std::optional<Dossier> DossierRepository::ChargerParId(qint64 id)
 {
     EffacerErreur();
-    try {
-        Requete q = mBase->Selectionner("SELECT * FROM dossier WHERE id = ?", id);
-        if (q.Suivante())
-            return Mapper(q);
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Lecture du dossier impossible : "_s, e);
-    }
-    return std::nullopt;
+    return LireUn(u"Lecture du dossier impossible : "_s, Mapper, "SELECT * FROM dossier WHERE id = ?", id);
 }
 
 qint64 DossierRepository::CompterEcrituresHistoriques(qint64 dossierId)
 {
     EffacerErreur();
-    try {
+    return Tenter(u"Décompte des écritures impossible : "_s, qint64 {-1}, [&] {
         return Compter("SELECT COUNT(*) AS n FROM ecriture_lot e JOIN lot_traitement l ON l.id = e.lot_id "
                        "WHERE l.dossier_id = ?",
             dossierId);
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Décompte des écritures impossible : "_s, e);
-        return -1;
-    }
+    });
 }
 
 bool DossierRepository::Enregistrer(Dossier *dossier)
 {
     EffacerErreur();
-    if (!dossier)
-        return Echec(u"Aucun dossier à enregistrer."_s);
-    if (const QString erreur = dossier->Valider(); !erreur.isEmpty())
-        return Echec(erreur);
+    if (!Recevable(dossier, u"Aucun dossier à enregistrer."_s))
+        return false;
 
     const QString raisonSociale = dossier->RaisonSociale.trimmed();
     const QString compteAttente = dossier->CompteAttente.trimmed();
-    // A failed check does not stop the save: the unique index still guards the write below.
-    bool nomPris = false;
-    try {
-        nomPris = Compter(kSqlRaisonSocialeExiste, raisonSociale, dossier->Id) > 0;
-    } catch (const ErreurBaseDeDonnees &) {
-    }
-    if (nomPris)
+    if (DejaPris(kSqlRaisonSocialeExiste, raisonSociale, dossier->Id))
         return Echec(TexteDoublon());
 
     try {
@@ -110,44 +92,28 @@ QList<Dossier> DossierRepository::ListerTous()
 bool DossierRepository::RaisonSocialeExiste(const QString &raisonSociale, qint64 idExclu)
 {
     EffacerErreur();
-    try {
-        return Compter(kSqlRaisonSocialeExiste, raisonSociale.trimmed(), idExclu) > 0;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Contrôle de la raison sociale impossible : "_s, e);
-        return false;
-    }
+    return Tenter(u"Contrôle de la raison sociale impossible : "_s, false,
+        [&] { return Compter(kSqlRaisonSocialeExiste, raisonSociale.trimmed(), idExclu) > 0; });
 }
 
 bool DossierRepository::Supprimer(qint64 id)
 {
     EffacerErreur();
-    try {
-        mBase->Executer("DELETE FROM dossier WHERE id = ?", id);
-        return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Suppression du dossier impossible : "_s, e);
-        return false;
-    }
+    return Ecrire(u"Suppression du dossier impossible : "_s, "DELETE FROM dossier WHERE id = ?", id);
 }
 
 QList<Dossier> DossierRepository::Lister(const TexteSql &sql, bool avecComptages)
 {
     EffacerErreur();
-    QList<Dossier> dossiers;
-    try {
-        Requete q = mBase->Selectionner(sql);
-        while (q.Suivante()) {
-            Dossier dossier = Mapper(q);
-            if (avecComptages) {
-                dossier.NbJournaux = q.Entier("nb_journaux");
-                dossier.NbRegles = q.Entier("nb_regles");
-            }
-            dossiers.append(dossier);
+    const auto lire = [avecComptages](const Requete &q) {
+        Dossier dossier = Mapper(q);
+        if (avecComptages) {
+            dossier.NbJournaux = q.Entier("nb_journaux");
+            dossier.NbRegles = q.Entier("nb_regles");
         }
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Lecture des dossiers impossible : "_s, e);
-    }
-    return dossiers;
+        return dossier;
+    };
+    return LireTout(u"Lecture des dossiers impossible : "_s, lire, sql);
 }
 
 Dossier DossierRepository::Mapper(const Requete &ligne)

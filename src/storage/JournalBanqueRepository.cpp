@@ -26,31 +26,21 @@ JournalBanqueRepository::JournalBanqueRepository(std::shared_ptr<Connexion> base
 std::optional<JournalBanque> JournalBanqueRepository::ChargerParId(qint64 id)
 {
     EffacerErreur();
-    try {
-        Requete q = mBase->Selectionner("SELECT * FROM journal_banque WHERE id = ?", id);
-        if (q.Suivante())
-            return Mapper(q);
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Lecture du journal impossible : "_s, e);
-    }
-    return std::nullopt;
+    return LireUn(
+        u"Lecture du journal impossible : "_s, Mapper, "SELECT * FROM journal_banque WHERE id = ?", id);
 }
 
 bool JournalBanqueRepository::CodeJournalExiste(qint64 dossierId, const QString &codeJournal, qint64 idExclu)
 {
     EffacerErreur();
-    try {
-        return Compter(kSqlCodeJournalExiste, dossierId, codeJournal.trimmed(), idExclu) > 0;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Contrôle du code journal impossible : "_s, e);
-        return false;
-    }
+    return Tenter(u"Contrôle du code journal impossible : "_s, false,
+        [&] { return Compter(kSqlCodeJournalExiste, dossierId, codeJournal.trimmed(), idExclu) > 0; });
 }
 
 qint64 JournalBanqueRepository::CompterLots(qint64 journalId)
 {
     EffacerErreur();
-    try {
+    return Tenter(u"Décompte des traitements impossible : "_s, qint64 {-1}, [&] {
         // The stored count when the database keeps it, read in time independent of the journal's history; else
         // a count over the batches' journal index.
         Requete q = ComptesStockes()
@@ -59,43 +49,27 @@ qint64 JournalBanqueRepository::CompterLots(qint64 journalId)
                 journalId)
             : mBase->Selectionner(
                 "SELECT COUNT(*) AS n FROM lot_traitement WHERE journal_banque_id = ?", journalId);
-        return q.Suivante() ? q.Entier("n") : -1;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Décompte des traitements impossible : "_s, e);
-        return -1;
-    }
+        return q.Suivante() ? q.Entier("n") : qint64 {-1};
+    });
 }
 
 bool JournalBanqueRepository::DefinirActif(qint64 journalId, bool actif)
 {
     EffacerErreur();
-    try {
-        mBase->Executer("UPDATE journal_banque SET actif = ? WHERE id = ?", actif, journalId);
-        return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Changement d'état du journal impossible : "_s, e);
-        return false;
-    }
+    return Ecrire(u"Changement d'état du journal impossible : "_s,
+        "UPDATE journal_banque SET actif = ? WHERE id = ?", actif, journalId);
 }
 
 bool JournalBanqueRepository::Enregistrer(JournalBanque *journal)
 {
     EffacerErreur();
-    if (!journal)
-        return Echec(u"Aucun journal à enregistrer."_s);
-    if (const QString erreur = journal->Valider(); !erreur.isEmpty())
-        return Echec(erreur);
+    if (!Recevable(journal, u"Aucun journal à enregistrer."_s))
+        return false;
 
     const QString nomJournal = journal->NomJournal.trimmed();
     const QString codeJournal = journal->CodeJournal.trimmed();
     const QString compteBanque = journal->CompteBanque.trimmed();
-    // A failed check does not stop the save: the unique index still guards the write below.
-    bool codePris = false;
-    try {
-        codePris = Compter(kSqlCodeJournalExiste, journal->DossierId, codeJournal, journal->Id) > 0;
-    } catch (const ErreurBaseDeDonnees &) {
-    }
-    if (codePris)
+    if (DejaPris(kSqlCodeJournalExiste, journal->DossierId, codeJournal, journal->Id))
         return Echec(TexteDoublon(codeJournal));
 
     try {
@@ -150,29 +124,15 @@ QList<JournalBanque> JournalBanqueRepository::ListerAvecComptages(qint64 dossier
 QList<JournalBanque> JournalBanqueRepository::ListerParDossier(qint64 dossierId)
 {
     EffacerErreur();
-    QList<JournalBanque> journaux;
-    try {
-        Requete q = mBase->Selectionner(
-            "SELECT * FROM journal_banque WHERE dossier_id = ? ORDER BY nom_journal COLLATE NOCASE",
-            dossierId);
-        while (q.Suivante())
-            journaux.append(Mapper(q));
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Lecture des journaux impossible : "_s, e);
-    }
-    return journaux;
+    return LireTout(u"Lecture des journaux impossible : "_s, Mapper,
+        "SELECT * FROM journal_banque WHERE dossier_id = ? ORDER BY nom_journal COLLATE NOCASE", dossierId);
 }
 
 bool JournalBanqueRepository::Supprimer(qint64 journalId)
 {
     EffacerErreur();
-    try {
-        mBase->Executer("DELETE FROM journal_banque WHERE id = ?", journalId);
-        return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Suppression du journal impossible : "_s, e);
-        return false;
-    }
+    return Ecrire(
+        u"Suppression du journal impossible : "_s, "DELETE FROM journal_banque WHERE id = ?", journalId);
 }
 
 bool JournalBanqueRepository::ComptesStockes()

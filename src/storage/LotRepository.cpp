@@ -60,38 +60,31 @@ LotRepository::LotRepository(std::shared_ptr<Connexion> base)
 QList<LigneEcriture> LotRepository::ChargerEcritures(qint64 lotId)
 {
     EffacerErreur();
-    QList<LigneEcriture> lignes;
-    try {
-        Requete q = mBase->Selectionner("SELECT * FROM ecriture_lot WHERE lot_id = ? ORDER BY ligne", lotId);
-        while (q.Suivante()) {
-            LigneEcriture l;
-            l.Id = q.Entier("id");
-            l.LotId = q.Entier("lot_id");
-            l.Ligne = q.Entier("ligne");
-            l.DateEcriture = q.Texte("date_ecriture");
-            l.CodeJournal = q.Texte("code_journal");
-            l.Compte = q.Texte("compte");
-            l.Libelle = q.Texte("libelle");
-            l.Piece = q.Texte("piece");
-            l.DebitCts = q.Entier("debit_cts");
-            l.CreditCts = q.Entier("credit_cts");
-            l.Ventilee = q.Booleen("ventilee");
-            lignes.append(l);
-        }
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Lecture des écritures impossible : "_s, e);
-    }
-    return lignes;
+    const auto lire = [](const Requete &q) {
+        LigneEcriture l;
+        l.Id = q.Entier("id");
+        l.LotId = q.Entier("lot_id");
+        l.Ligne = q.Entier("ligne");
+        l.DateEcriture = q.Texte("date_ecriture");
+        l.CodeJournal = q.Texte("code_journal");
+        l.Compte = q.Texte("compte");
+        l.Libelle = q.Texte("libelle");
+        l.Piece = q.Texte("piece");
+        l.DebitCts = q.Entier("debit_cts");
+        l.CreditCts = q.Entier("credit_cts");
+        l.Ventilee = q.Booleen("ventilee");
+        return l;
+    };
+    return LireTout(u"Lecture des écritures impossible : "_s, lire,
+        "SELECT * FROM ecriture_lot WHERE lot_id = ? ORDER BY ligne", lotId);
 }
 
 bool LotRepository::Enregistrer(
     LotTraitement *lot, LignesLot &lignes, const std::function<void(double)> &progression)
 {
     EffacerErreur();
-    if (!lot)
-        return Echec(u"Aucun lot à enregistrer."_s);
-    if (const QString erreur = lot->Valider(); !erreur.isEmpty())
-        return Echec(erreur);
+    if (!Recevable(lot, u"Aucun lot à enregistrer."_s))
+        return false;
     // The check reads no label nor piece: the lines are read without them.
     for (qsizetype i = 0; i < lignes.size(); ++i) {
         const LigneEcriture ligne = lignes.SansTextes(i);
@@ -104,14 +97,7 @@ bool LotRepository::Enregistrer(
             + u"Il serait rejeté à l'import dans Coala."_s);
 
     const QString reference = lot->Reference.trimmed();
-    // A failed check does not stop the save: the unique constraint still guards the insert below, and its
-    // refusal gets the same sentence.
-    bool referencePrise = false;
-    try {
-        referencePrise = Compter(kSqlReferenceExiste, reference) > 0;
-    } catch (const ErreurBaseDeDonnees &) {
-    }
-    if (referencePrise)
+    if (DejaPris(kSqlReferenceExiste, reference))
         return Echec(TexteDoublon(reference));
 
     try {
@@ -169,17 +155,9 @@ bool LotRepository::Enregistrer(
 QList<LotTraitement> LotRepository::ListerParDossier(qint64 dossierId, qint64 maximum)
 {
     EffacerErreur();
-    QList<LotTraitement> lots;
-    try {
-        Requete q = mBase->Selectionner(
-            "SELECT * FROM lot_traitement WHERE dossier_id = ? ORDER BY traite_le DESC, id DESC LIMIT ?",
-            dossierId, maximum);
-        while (q.Suivante())
-            lots.append(Mapper(q));
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Lecture des traitements impossible : "_s, e);
-    }
-    return lots;
+    return LireTout(u"Lecture des traitements impossible : "_s, Mapper,
+        "SELECT * FROM lot_traitement WHERE dossier_id = ? ORDER BY traite_le DESC, id DESC LIMIT ?",
+        dossierId, maximum);
 }
 
 qint64 LotRepository::PurgerEcrituresAnciennes(qint64 mois)
@@ -189,16 +167,13 @@ qint64 LotRepository::PurgerEcrituresAnciennes(qint64 mois)
         return 0;
     // The plural is the date function's word, whatever the number.
     const QString decalage = u"-"_s + QString::number(mois) + u" months"_s;
-    try {
+    return Tenter(u"Purge des écritures impossible : "_s, qint64 {-1}, [&] {
         return mBase
             ->Executer("DELETE FROM ecriture_lot WHERE lot_id IN "
                        "(SELECT id FROM lot_traitement WHERE traite_le < datetime('now', ?))",
                 decalage)
             .LignesModifiees;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Purge des écritures impossible : "_s, e);
-        return -1;
-    }
+    });
 }
 
 qint64 LotRepository::TailleSelonLeTemps(
@@ -316,12 +291,8 @@ qint64 LotRepository::PurgerEcrituresAnciennes(
 bool LotRepository::ReferenceExiste(const QString &reference)
 {
     EffacerErreur();
-    try {
-        return Compter(kSqlReferenceExiste, reference.trimmed()) > 0;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Contrôle de la référence impossible : "_s, e);
-        return false;
-    }
+    return Tenter(u"Contrôle de la référence impossible : "_s, false,
+        [&] { return Compter(kSqlReferenceExiste, reference.trimmed()) > 0; });
 }
 
 LotTraitement LotRepository::Mapper(const Requete &ligne)

@@ -52,26 +52,19 @@ std::optional<Parametre> ParametreRepository::Charger()
 bool ParametreRepository::Enregistrer(const Parametre *parametre)
 {
     EffacerErreur();
-    if (!parametre)
-        return Echec(u"Aucun paramétrage à enregistrer."_s);
-    if (const QString erreur = parametre->Valider(); !erreur.isEmpty())
-        return Echec(erreur);
+    if (!Recevable(parametre, u"Aucun paramétrage à enregistrer."_s))
+        return false;
 
     QString libelle = parametre->LibelleCentralisation.trimmed();
     if (libelle.isEmpty())
         libelle = u"Centralisation Banque"_s;
-    try {
-        mBase->Executer("UPDATE parametre SET raison_sociale = ?, mode_reseau = ?, repertoire_export = ?, "
-                        "retention_ecritures_mois = ?, ignorer_accents = ?, ignorer_montants_nuls = ?, "
-                        "libelle_centralisation = ?, modifie_le = datetime('now') WHERE id = 1",
-            parametre->RaisonSociale.trimmed(), parametre->ModeReseau, parametre->RepertoireExport.trimmed(),
-            parametre->RetentionEcrituresMois, parametre->IgnorerAccents, parametre->IgnorerMontantsNuls,
-            libelle);
-        return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Enregistrement du paramétrage impossible : "_s, e);
-        return false;
-    }
+    return Ecrire(u"Enregistrement du paramétrage impossible : "_s,
+        "UPDATE parametre SET raison_sociale = ?, mode_reseau = ?, repertoire_export = ?, "
+        "retention_ecritures_mois = ?, ignorer_accents = ?, ignorer_montants_nuls = ?, "
+        "libelle_centralisation = ?, modifie_le = datetime('now') WHERE id = 1",
+        parametre->RaisonSociale.trimmed(), parametre->ModeReseau, parametre->RepertoireExport.trimmed(),
+        parametre->RetentionEcrituresMois, parametre->IgnorerAccents, parametre->IgnorerMontantsNuls,
+        libelle);
 }
 
 bool ParametreRepository::EnregistrerMotDePasse(const QString &hash, const QString &sel)
@@ -80,39 +73,23 @@ bool ParametreRepository::EnregistrerMotDePasse(const QString &hash, const QStri
     // A failed hashing hands over an empty hash: storing it would silently remove the password.
     if (ValidationTexte::EstVide(hash) || ValidationTexte::EstVide(sel))
         return Echec(u"Empreinte ou sel absent : le mot de passe n'a pas été modifié."_s);
-    try {
-        mBase->Executer("UPDATE parametre SET mot_de_passe_hash = ?, mot_de_passe_sel = ?, "
-                        "modifie_le = datetime('now') WHERE id = 1",
-            hash, sel);
-        return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Enregistrement du mot de passe impossible : "_s, e);
-        return false;
-    }
+    return Ecrire(u"Enregistrement du mot de passe impossible : "_s,
+        "UPDATE parametre SET mot_de_passe_hash = ?, mot_de_passe_sel = ?, modifie_le = datetime('now') "
+        "WHERE id = 1",
+        hash, sel);
 }
 
 bool ParametreRepository::MarquerAssistantTermine()
 {
     EffacerErreur();
-    try {
-        mBase->Executer(
-            "UPDATE parametre SET assistant_termine = 1, modifie_le = datetime('now') WHERE id = 1");
-        return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Le marquage de l'assistant a échoué : "_s, e);
-        return false;
-    }
+    return Ecrire(u"Le marquage de l'assistant a échoué : "_s,
+        "UPDATE parametre SET assistant_termine = 1, modifie_le = datetime('now') WHERE id = 1");
 }
 
 bool ParametreRepository::SupprimerMotDePasse()
 {
     EffacerErreur();
-    try {
-        mBase->Executer("UPDATE parametre SET mot_de_passe_hash = '', mot_de_passe_sel = '', "
-                        "modifie_le = datetime('now') WHERE id = 1");
-        return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Suppression du mot de passe impossible : "_s, e);
-        return false;
-    }
+    return Ecrire(u"Suppression du mot de passe impossible : "_s,
+        "UPDATE parametre SET mot_de_passe_hash = '', mot_de_passe_sel = '', "
+        "modifie_le = datetime('now') WHERE id = 1");
 }

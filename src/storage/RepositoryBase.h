@@ -4,9 +4,12 @@
 #include "storage/Connexion.h"
 #include "storage/Transaction.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 // What every repository shares: the connection it works on, the last error and the way failures become
 // results. A repository is created on the program's connection for one operation or a short series, used by
@@ -25,22 +28,22 @@
 //   the engine's UNIQUE constraint gets the duplicate sentence (NoterErreurEcriture).
 //
 // Typical operation:
-//     bool DossierRepository::Enregistrer(Dossier &d)
+//     bool DossierRepository::Enregistrer(Dossier *d)
 //     {
 //         EffacerErreur();
-//         if (const QString e = d.Valider(); !e.isEmpty())
-//             return Echec(e);
+//         if (!Recevable(d, u"Aucun dossier à enregistrer."_s))
+//             return false;
+//         if (DejaPris("SELECT COUNT(*) AS n FROM dossier WHERE raison_sociale = ? COLLATE NOCASE", nom))
+//             return Echec(doublon);
 //         try {
-//             if (Compter("SELECT COUNT(*) AS n FROM dossier WHERE raison_sociale = ? COLLATE NOCASE",
-//                         nom) > 0)
-//                 return Echec(doublon);
-//             d.Id = mBase->Executer("INSERT INTO dossier (...) VALUES (?, ?)", nom, compte).DernierId;
+//             d->Id = mBase->Executer("INSERT INTO dossier (...) VALUES (?, ?)", nom, compte).DernierId;
 //             return true;
 //         } catch (const ErreurBaseDeDonnees &e) {
 //             NoterErreurEcriture(u"Enregistrement du dossier impossible : "_s, doublon, e);
 //             return false;
 //         }
 //     }
+// The plain shapes have their helpers: Tenter (any result), Ecrire (one write), LireUn and LireTout (reads).
 class RepositoryBase
 {
 public:
@@ -73,12 +76,88 @@ protected:
     // True when the engine's message names a UNIQUE constraint, whatever its case.
     static bool EstDoublon(const ErreurBaseDeDonnees &erreur);
 
+    // The check before a save: false, with its sentence as the last error, when no record is given
+    // (`absent`) or when the record's own Valider() refuses it.
+    template <typename E> bool Recevable(const E *enregistrement, const QString &absent)
+    {
+        if (!enregistrement)
+            return Echec(absent);
+        if (const QString erreur = enregistrement->Valider(); !erreur.isEmpty())
+            return Echec(erreur);
+        return true;
+    }
+
+    // The check of a unique value before its write: true when the counting query finds it taken. A failed
+    // check answers false and notes nothing: the unique index still guards the write that follows, and its
+    // refusal gets the duplicate sentence (NoterErreurEcriture).
+    template <typename... T> bool DejaPris(const TexteSql &sql, const T &...valeurs) const
+    {
+        try {
+            return Compter(sql, valeurs...) > 0;
+        } catch (const ErreurBaseDeDonnees &) {
+            return false;
+        }
+    }
+
     // Runs a counting query and answers the integer of its column `n` (0 when no row comes back).
     // Throws ErreurBaseDeDonnees like any statement.
     template <typename... T> qint64 Compter(const TexteSql &sql, const T &...valeurs) const
     {
         Requete q = mBase->Selectionner(sql, valeurs...);
         return q.Suivante() ? q.Entier("n") : 0;
+    }
+
+    // Runs `travail` and answers its result; on a database error, words it as NoterErreur does and answers
+    // `echec`. Any other error reaches the caller. The operation clears its last error itself, first.
+    template <typename R, typename F> R Tenter(const QString &phrase, R echec, F &&travail)
+    {
+        try {
+            return travail();
+        } catch (const ErreurBaseDeDonnees &e) {
+            NoterErreur(phrase, e);
+            return echec;
+        }
+    }
+
+    // A write of one statement: true once it has run, else false with the phrase and the engine's message.
+    template <typename... T> bool Ecrire(const QString &phrase, const TexteSql &sql, const T &...valeurs)
+    {
+        return Tenter(phrase, false, [&] {
+            mBase->Executer(sql, valeurs...);
+            return true;
+        });
+    }
+
+    // The first row of a query made a record by `mapper`; std::nullopt when no row comes back or on a
+    // database error (worded with the phrase).
+    template <typename M, typename... T>
+    auto LireUn(const QString &phrase, M &&mapper, const TexteSql &sql, const T &...valeurs)
+        -> std::optional<std::invoke_result_t<M &, const Requete &>>
+    {
+        using Enregistrement = std::invoke_result_t<M &, const Requete &>;
+        return Tenter(phrase, std::optional<Enregistrement>(), [&]() -> std::optional<Enregistrement> {
+            Requete q = mBase->Selectionner(sql, valeurs...);
+            if (q.Suivante())
+                return mapper(q);
+            return std::nullopt;
+        });
+    }
+
+    // Every row of a query made a record by `mapper`, in the query's order. On a database error the phrase
+    // is noted and the records read so far are answered.
+    template <typename M, typename... T>
+    auto LireTout(const QString &phrase, M &&mapper, const TexteSql &sql, const T &...valeurs)
+        -> QList<std::invoke_result_t<M &, const Requete &>>
+    {
+        QList<std::invoke_result_t<M &, const Requete &>> enregistrements;
+        try {
+            Requete q = mBase->Selectionner(sql, valeurs...);
+            while (q.Suivante())
+                enregistrements.append(mapper(q));
+        } catch (const ErreurBaseDeDonnees &e) {
+            NoterErreur(phrase, e);
+        }
+        return enregistrements;
     }
 
     // Runs `travail` inside one transaction of the connection and commits; it returns once the commit has

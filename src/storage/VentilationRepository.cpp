@@ -36,45 +36,28 @@ VentilationRepository::VentilationRepository(std::shared_ptr<Connexion> base)
 std::optional<RegleVentilation> VentilationRepository::ChargerParId(qint64 id)
 {
     EffacerErreur();
-    try {
-        Requete q = mBase->Selectionner("SELECT * FROM ventilation_auto WHERE id = ?", id);
-        if (q.Suivante())
-            return Mapper(q);
-        return std::nullopt;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Lecture de la règle impossible : "_s, e);
-        return std::nullopt;
-    }
+    return LireUn(
+        u"Lecture de la règle impossible : "_s, Mapper, "SELECT * FROM ventilation_auto WHERE id = ?", id);
 }
 
 QList<RegleVentilation> VentilationRepository::ChercherDoublons(
     qint64 dossierId, const QString &declencheur, qint64 idExclu)
 {
     EffacerErreur();
-    QList<RegleVentilation> regles;
-    try {
-        Requete q = mBase->Selectionner("SELECT * FROM ventilation_auto WHERE dossier_id = ? AND "
-                                        "declencheur_normalise = ? AND id <> ? ORDER BY ordre, id",
-            dossierId, NormalisationTexte::NormaliserTexte(declencheur), idExclu);
-        while (q.Suivante())
-            regles.append(Mapper(q));
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Recherche des doublons impossible : "_s, e);
-    }
-    return regles;
+    return LireTout(u"Recherche des doublons impossible : "_s, Mapper,
+        "SELECT * FROM ventilation_auto WHERE dossier_id = ? AND "
+        "declencheur_normalise = ? AND id <> ? ORDER BY ordre, id",
+        dossierId, NormalisationTexte::NormaliserTexte(declencheur), idExclu);
 }
 
 qint64 VentilationRepository::Compter(qint64 dossierId)
 {
     EffacerErreur();
-    try {
+    return Tenter(u"Décompte des règles impossible : "_s, qint64 {-1}, [&] {
         Requete q = mBase->Selectionner(
             "SELECT COUNT(*) AS n FROM ventilation_auto WHERE dossier_id = ?", dossierId);
-        return q.Suivante() ? q.Entier("n") : -1;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Décompte des règles impossible : "_s, e);
-        return -1;
-    }
+        return q.Suivante() ? q.Entier("n") : qint64 {-1};
+    });
 }
 
 qint64 VentilationRepository::Copier(
@@ -146,13 +129,11 @@ qint64 VentilationRepository::Copier(const QList<RegleVentilation> &regles, qint
 bool VentilationRepository::Enregistrer(RegleVentilation *regle)
 {
     EffacerErreur();
-    if (!regle)
-        return Echec(u"Aucune règle à enregistrer."_s);
-    if (const QString erreur = regle->Valider(); !erreur.isEmpty())
-        return Echec(erreur);
+    if (!Recevable(regle, u"Aucune règle à enregistrer."_s))
+        return false;
 
     regle->AppliquerNormalisation();
-    try {
+    return Tenter(u"Enregistrement de la règle impossible : "_s, false, [&] {
         if (regle->EstNouveau()) {
             regle->Id = mBase
                             ->Executer(InsertionRegle, regle->DossierId, regle->Declencheur.trimmed(),
@@ -165,16 +146,13 @@ bool VentilationRepository::Enregistrer(RegleVentilation *regle)
                 regle->Ordre, regle->Id);
         }
         return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Enregistrement de la règle impossible : "_s, e);
-        return false;
-    }
+    });
 }
 
 bool VentilationRepository::EnregistrerOrdre(QList<RegleVentilation> &regles)
 {
     EffacerErreur();
-    try {
+    return Tenter(u"Le réordonnancement a échoué et a été annulé : "_s, false, [&] {
         EnTransaction([&] {
             Requete miseAJour = mBase->Preparer("UPDATE ventilation_auto SET ordre = ? WHERE id = ?");
             for (qsizetype i = 0; i < regles.size(); ++i) {
@@ -185,16 +163,13 @@ bool VentilationRepository::EnregistrerOrdre(QList<RegleVentilation> &regles)
             }
         });
         return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Le réordonnancement a échoué et a été annulé : "_s, e);
-        return false;
-    }
+    });
 }
 
 bool VentilationRepository::EnregistrerOrdreModifie(QList<RegleVentilation> &regles)
 {
     EffacerErreur();
-    try {
+    const bool enregistre = Tenter(u"Le réordonnancement a échoué et a été annulé : "_s, false, [&] {
         EnTransaction([&] {
             Requete miseAJour = mBase->Preparer("UPDATE ventilation_auto SET ordre = ? WHERE id = ?");
             for (qsizetype i = 0; i < regles.size(); ++i) {
@@ -204,10 +179,10 @@ bool VentilationRepository::EnregistrerOrdreModifie(QList<RegleVentilation> &reg
                 miseAJour.Executer();
             }
         });
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Le réordonnancement a échoué et a été annulé : "_s, e);
+        return true;
+    });
+    if (!enregistre)
         return false;
-    }
     for (qsizetype i = 0; i < regles.size(); ++i)
         regles[i].Ordre = i + 1;
     return true;
@@ -242,51 +217,37 @@ QList<RegleVentilation> VentilationRepository::ListerParDossier(qint64 dossierId
 qint64 VentilationRepository::ProchainOrdre(qint64 dossierId)
 {
     EffacerErreur();
-    try {
-        return OrdreMaximal(dossierId) + 1;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Calcul de l'ordre impossible : "_s, e);
-        return 1;
-    }
+    return Tenter(
+        u"Calcul de l'ordre impossible : "_s, qint64 {1}, [&] { return OrdreMaximal(dossierId) + 1; });
 }
 
 bool VentilationRepository::Supprimer(qint64 id)
 {
     EffacerErreur();
-    try {
-        mBase->Executer("DELETE FROM ventilation_auto WHERE id = ?", id);
-        return true;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Suppression de la règle impossible : "_s, e);
-        return false;
-    }
+    return Ecrire(
+        u"Suppression de la règle impossible : "_s, "DELETE FROM ventilation_auto WHERE id = ?", id);
 }
 
 qint64 VentilationRepository::SupprimerParDossier(qint64 dossierId)
 {
     EffacerErreur();
-    try {
+    return Tenter(u"Purge des règles impossible : "_s, qint64 {-1}, [&] {
         return mBase->Executer("DELETE FROM ventilation_auto WHERE dossier_id = ?", dossierId)
             .LignesModifiees;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Purge des règles impossible : "_s, e);
-        return -1;
-    }
+    });
 }
 
 std::optional<QSet<QString>> VentilationRepository::DeclencheursNormalises(qint64 dossierId)
 {
-    try {
-        QSet<QString> declencheurs;
-        Requete q = mBase->Selectionner(
-            "SELECT declencheur_normalise FROM ventilation_auto WHERE dossier_id = ?", dossierId);
-        while (q.Suivante())
-            declencheurs.insert(q.Texte("declencheur_normalise"));
-        return declencheurs;
-    } catch (const ErreurBaseDeDonnees &e) {
-        NoterErreur(u"Lecture des déclencheurs de la cible impossible : "_s, e);
-        return std::nullopt;
-    }
+    return Tenter(
+        u"Lecture des déclencheurs de la cible impossible : "_s, std::optional<QSet<QString>>(), [&] {
+            QSet<QString> declencheurs;
+            Requete q = mBase->Selectionner(
+                "SELECT declencheur_normalise FROM ventilation_auto WHERE dossier_id = ?", dossierId);
+            while (q.Suivante())
+                declencheurs.insert(q.Texte("declencheur_normalise"));
+            return std::optional<QSet<QString>>(std::move(declencheurs));
+        });
 }
 
 qint64 VentilationRepository::OrdreMaximal(qint64 dossierId) const

@@ -21,24 +21,26 @@ QString Executer(const QString &programme, const QStringList &arguments)
     return QString::fromUtf8(processus.readAllStandardOutput());
 }
 
+// The orders of the page of one kind, in drawing order.
+QList<OperationDessin> DuGenre(const PageRapport &page, OperationDessin::Genre genre)
+{
+    QList<OperationDessin> operations;
+    for (const auto &operation : page)
+        if (operation.Nature == genre)
+            operations.append(operation);
+    return operations;
+}
+
 } // namespace
 
 QList<OperationDessin> Textes(const PageRapport &page)
 {
-    QList<OperationDessin> textes;
-    for (const auto &operation : page)
-        if (operation.Nature == OperationDessin::Genre::Texte)
-            textes.append(operation);
-    return textes;
+    return DuGenre(page, OperationDessin::Genre::Texte);
 }
 
 QList<OperationDessin> Traits(const PageRapport &page)
 {
-    QList<OperationDessin> traits;
-    for (const auto &operation : page)
-        if (operation.Nature == OperationDessin::Genre::Trait)
-            traits.append(operation);
-    return traits;
+    return DuGenre(page, OperationDessin::Genre::Trait);
 }
 
 QStringList TextesA(const PageRapport &page, double y)

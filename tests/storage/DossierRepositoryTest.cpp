@@ -1,5 +1,6 @@
 #include "storage/DossierRepository.h"
 
+#include "OutilsStockage.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "support/BaseTemporaire.h"
@@ -49,18 +50,7 @@ protected:
     // A batch of the journal with `nombreLignes` entry lines.
     qint64 NouveauLot(qint64 dossierId, qint64 journalId, const QString &reference, int nombreLignes)
     {
-        const qint64 lotId
-            = mBase.Base()
-                  ->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
-                             "fichier_source, format_source) VALUES (?, ?, ?, 'releve.qif', 'QIF')",
-                      reference, dossierId, journalId)
-                  .DernierId;
-        for (int i = 1; i <= nombreLignes; ++i)
-            mBase.Base()->Executer(
-                "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, "
-                "debit_cts) VALUES (?, ?, '2024-03-15', 'BQ', '512000', 100)",
-                lotId, i);
-        return lotId;
+        return TestStorage::InsererLot(*mBase.Base(), reference, dossierId, journalId, nombreLignes);
     }
 
     QStringList Noms(const QList<Dossier> &dossiers)

@@ -1,5 +1,6 @@
 #include "storage/JournalBanqueRepository.h"
 
+#include "OutilsStockage.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/LotRepository.h"
@@ -59,18 +60,8 @@ protected:
     qint64 NouveauLot(qint64 journalId, int nombreLignes)
     {
         const qint64 dossierId = JournalBanqueRepository(mBase.Base()).ChargerParId(journalId)->DossierId;
-        const qint64 lotId
-            = mBase.Base()
-                  ->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
-                             "fichier_source, format_source) VALUES (?, ?, ?, 'releve.ofx', 'OFX')",
-                      u"R"_s + QString::number(++mLots), dossierId, journalId)
-                  .DernierId;
-        for (int i = 1; i <= nombreLignes; ++i)
-            mBase.Base()->Executer(
-                "INSERT INTO ecriture_lot (lot_id, ligne, date_ecriture, code_journal, compte, "
-                "credit_cts) VALUES (?, ?, '2024-03-15', 'BQ', '512000', 100)",
-                lotId, i);
-        return lotId;
+        return TestStorage::InsererLot(
+            *mBase.Base(), u"R"_s + QString::number(++mLots), dossierId, journalId, nombreLignes);
     }
 
     QStringList Lignes(const char *sql) const

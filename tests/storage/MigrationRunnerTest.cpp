@@ -1,5 +1,6 @@
 #include "storage/MigrationRunner.h"
 
+#include "OutilsStockage.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/JournalBanqueRepository.h"
@@ -44,6 +45,19 @@ std::shared_ptr<Connexion> BaseEnVersion(const DossierTemporaire &dossier, int v
     return base;
 }
 
+// The log of a migration that starts at version `depart` and succeeds: each version applied with its number of
+// statements, the version reached, then the index and the stored counts added.
+QStringList TracesMigration(int depart)
+{
+    QStringList attendu;
+    const int compte[] = {16, 2, 4, 3};
+    for (int v = depart + 1; v <= 4; ++v)
+        attendu << u"I Application du schéma version %1 (%2 instructions)."_s.arg(v).arg(compte[v - 1]);
+    attendu << u"I Schéma porté en version 4."_s << u"I Index ix_lot_journal ajouté."_s
+            << u"I Index ix_lot_traite_le ajouté."_s << u"I Décompte des traitements par journal ajouté."_s;
+    return attendu;
+}
+
 QStringList Versions(Connexion &base)
 {
     QStringList v;
@@ -72,12 +86,7 @@ QByteArray Empreinte(const QString &chemin)
 
 TEST(MigrationRunner, RefusesANullConnection)
 {
-    try {
-        MigrationRunner m(nullptr);
-        FAIL() << "objet créé sur une base nulle";
-    } catch (const ErreurObjetNul &e) {
-        EXPECT_EQ(e.Message(), u"MigrationRunner : la base ne peut pas être Nil."_s);
-    }
+    TestStorage::AttendreRefusBaseNulle<MigrationRunner>(u"MigrationRunner"_s);
 }
 
 TEST(MigrationRunner, BringsAnEmptyFileToVersion4ThenDoesNothing)
@@ -90,17 +99,7 @@ TEST(MigrationRunner, BringsAnEmptyFileToVersion4ThenDoesNothing)
     EXPECT_EQ(migration.VersionCourante(), 0);
     EXPECT_TRUE(migration.Appliquer());
     EXPECT_EQ(migration.DerniereErreur(), u""_s);
-    EXPECT_EQ(traces.lignes,
-        (QStringList {
-            u"I Application du schéma version 1 (16 instructions)."_s,
-            u"I Application du schéma version 2 (2 instructions)."_s,
-            u"I Application du schéma version 3 (4 instructions)."_s,
-            u"I Application du schéma version 4 (3 instructions)."_s,
-            u"I Schéma porté en version 4."_s,
-            u"I Index ix_lot_journal ajouté."_s,
-            u"I Index ix_lot_traite_le ajouté."_s,
-            u"I Décompte des traitements par journal ajouté."_s,
-        }));
+    EXPECT_EQ(traces.lignes, TracesMigration(0));
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     EXPECT_EQ(migration.VersionCourante(), 4);
 
@@ -134,14 +133,7 @@ TEST(MigrationRunner, RunsOnlyTheMissingVersions)
         Traces traces;
         MigrationRunner migration(base, traces.Puits());
         EXPECT_TRUE(migration.Appliquer()) << migration.DerniereErreur().toStdString();
-        QStringList attendu;
-        const int compte[] = {16, 2, 4, 3};
-        for (int v = c.depart + 1; v <= 4; ++v)
-            attendu << u"I Application du schéma version %1 (%2 instructions)."_s.arg(v).arg(compte[v - 1]);
-        attendu << u"I Schéma porté en version 4."_s << u"I Index ix_lot_journal ajouté."_s
-                << u"I Index ix_lot_traite_le ajouté."_s
-                << u"I Décompte des traitements par journal ajouté."_s;
-        EXPECT_EQ(traces.lignes, attendu);
+        EXPECT_EQ(traces.lignes, TracesMigration(c.depart));
         EXPECT_EQ(migration.VersionCourante(), 4);
 
         auto p = base->Selectionner("SELECT * FROM parametre");
@@ -211,15 +203,7 @@ TEST(MigrationRunner, AFailedVersionLeavesNothingAndIsRetried)
     traces.lignes.clear();
     EXPECT_TRUE(migration.Appliquer());
     EXPECT_EQ(migration.DerniereErreur(), u""_s);
-    EXPECT_EQ(traces.lignes,
-        (QStringList {
-            u"I Application du schéma version 3 (4 instructions)."_s,
-            u"I Application du schéma version 4 (3 instructions)."_s,
-            u"I Schéma porté en version 4."_s,
-            u"I Index ix_lot_journal ajouté."_s,
-            u"I Index ix_lot_traite_le ajouté."_s,
-            u"I Décompte des traitements par journal ajouté."_s,
-        }));
+    EXPECT_EQ(traces.lignes, TracesMigration(2));
     EXPECT_EQ(Versions(*base), (QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
 }
 

@@ -1,3 +1,4 @@
+#include "OutilsStockage.h"
 #include "records/Erreurs.h"
 #include "storage/DossierRepository.h"
 #include "storage/JournalBanqueRepository.h"
@@ -48,12 +49,7 @@ TYPED_TEST_SUITE(RepositoryBaseNulle, Repositories);
 // starts without error.
 TYPED_TEST(RepositoryBaseNulle, LeveErreurNommantLaClasse)
 {
-    try {
-        TypeParam repo(nullptr);
-        FAIL() << "aucune erreur levée";
-    } catch (const ErreurObjetNul &e) {
-        EXPECT_EQ(e.Message(), NomClasse<TypeParam>() + u" : la base ne peut pas être Nil."_s);
-    }
+    TestStorage::AttendreRefusBaseNulle<TypeParam>(NomClasse<TypeParam>());
     TestSupport::BaseTemporaire base;
     const TypeParam repo(base.Base());
     EXPECT_EQ(repo.DerniereErreur(), QString());

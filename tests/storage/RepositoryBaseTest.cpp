@@ -1,5 +1,6 @@
 #include "storage/RepositoryBase.h"
 
+#include "OutilsStockage.h"
 #include "support/BaseTemporaire.h"
 
 #include <QList>
@@ -55,42 +56,25 @@ public:
     virtual QList<QString> Lister(const char *sql)
     {
         EffacerErreur();
-        QList<QString> noms;
-        try {
-            auto q = mBase->Selectionner(sql);
-            while (q.Suivante())
-                noms << q.Texte("raison_sociale");
-        } catch (const ErreurBaseDeDonnees &e) {
-            NoterErreur(u"Lecture des dossiers impossible : "_s, e);
-        }
-        return noms;
+        return LireTout(u"Lecture des dossiers impossible : "_s, RaisonSociale, sql);
     }
 
     virtual std::optional<QString> Charger(qint64 id)
     {
         EffacerErreur();
-        try {
-            auto q = mBase->Selectionner("SELECT raison_sociale FROM dossier WHERE id = ?", id);
-            if (!q.Suivante())
-                return std::nullopt;
-            return q.Texte("raison_sociale");
-        } catch (const ErreurBaseDeDonnees &e) {
-            NoterErreur(u"Lecture du dossier impossible : "_s, e);
-            return std::nullopt;
-        }
+        return LireUn(u"Lecture du dossier impossible : "_s, RaisonSociale,
+            "SELECT raison_sociale FROM dossier WHERE id = ?", id);
     }
+
+private:
+    static QString RaisonSociale(const Requete &ligne) { return ligne.Texte("raison_sociale"); }
 };
 
 } // namespace
 
 TEST(RepositoryBase, RefusesANullConnectionAndStartsWithoutError)
 {
-    try {
-        EssaiRepository r(nullptr);
-        FAIL() << "objet créé sur une base nulle";
-    } catch (const ErreurObjetNul &e) {
-        EXPECT_EQ(e.Message(), u"EssaiRepository : la base ne peut pas être Nil."_s);
-    }
+    TestStorage::AttendreRefusBaseNulle<EssaiRepository>(u"EssaiRepository"_s);
     BaseTemporaire bt;
     EXPECT_EQ(EssaiRepository(bt.Base()).DerniereErreur(), u""_s);
 }
