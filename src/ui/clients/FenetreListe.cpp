@@ -23,7 +23,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
 
 FenetreListe::FenetreListe(Disposition disposition, QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
     , mDisposition(std::move(disposition))
     , mLecture(std::make_unique<LectureSansAttente>(this))
     , mImpression(std::make_unique<TacheFond>(this))
@@ -81,15 +81,6 @@ void FenetreListe::done(int resultat)
     mSuite.reset();
     mImpression->Abandonner();
     MettreAJourImpression();
-}
-
-void FenetreListe::showEvent(QShowEvent *evenement)
-{
-    if (!mOuvert) {
-        mOuvert = true;
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 void FenetreListe::ChampRecherche_TextChanged()

@@ -17,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
 
 WndDossierSaisie::WndDossierSaisie(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
 {
     setObjectName(u"WndDossierSaisie"_s);
     // 20 pixels wider than first drawn (520): the check box's caption needs 508 pixels in the fonts used here.
@@ -55,15 +55,6 @@ void WndDossierSaisie::Preparer(const std::optional<Dossier> &dossier)
 {
     mCreation = !dossier.has_value();
     mDossier = dossier.value_or(Dossier());
-}
-
-void WndDossierSaisie::showEvent(QShowEvent *evenement)
-{
-    if (!mOuvert) {
-        mOuvert = true;
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 void WndDossierSaisie::BoutonEnregistrer_Pressed()

@@ -21,7 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
 
 WndJournalSaisie::WndJournalSaisie(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
 {
     setObjectName(u"WndJournalSaisie"_s);
     // 20 pixels wider than first drawn (540): the code's error line needs 515 pixels in the fonts used here.
@@ -80,15 +80,6 @@ void WndJournalSaisie::Preparer(
         mCreation = false;
         mCompteBanqueInitial = journal->CompteBanque;
     }
-}
-
-void WndJournalSaisie::showEvent(QShowEvent *evenement)
-{
-    if (!mOuvert) {
-        mOuvert = true;
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 bool WndJournalSaisie::eventFilter(QObject *objet, QEvent *evenement)
