@@ -51,15 +51,21 @@ std::shared_ptr<RapportPdf> Rapport()
     return rapport;
 }
 
-// A report of many pages, long enough to write that the window is seen while its worker runs.
-std::shared_ptr<RapportPdf> GrandRapport()
+// The entries of batch `lot`, `lignes` rows of three columns.
+std::shared_ptr<RapportPdf> RapportDeLignes(const QString &lot, int lignes)
 {
-    auto rapport = std::make_shared<RapportPdf>(u"État des écritures"_s, u"Lot 2024-002"_s);
+    auto rapport = std::make_shared<RapportPdf>(u"État des écritures"_s, lot);
     rapport->DefinirColonnes({u"Date"_s, u"Compte"_s, u"Libellé"_s}, {20, 20, 60});
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < lignes; ++i)
         rapport->AjouterLigne(
             {u"05/01/2024"_s, u"512000"_s, u"PRLV SEPA FOURNISSEUR "_s + QString::number(i)});
     return rapport;
+}
+
+// A report of many pages, long enough to write that the window is seen while its worker runs.
+std::shared_ptr<RapportPdf> GrandRapport()
+{
+    return RapportDeLignes(u"Lot 2024-002"_s, 3000);
 }
 
 // The text of a PDF as pdftotext reads it; empty when the tool fails.
@@ -379,12 +385,7 @@ TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkKeepsOnlyFinishedFiles)
 // 250 pages.
 std::shared_ptr<RapportPdf> RapportLongAEnregistrer()
 {
-    auto rapport = std::make_shared<RapportPdf>(u"État des écritures"_s, u"Lot 2024-003"_s);
-    rapport->DefinirColonnes({u"Date"_s, u"Compte"_s, u"Libellé"_s}, {20, 20, 60});
-    for (int i = 0; i < 10000; ++i)
-        rapport->AjouterLigne(
-            {u"05/01/2024"_s, u"512000"_s, u"PRLV SEPA FOURNISSEUR "_s + QString::number(i)});
-    return rapport;
+    return RapportDeLignes(u"Lot 2024-003"_s, 10000);
 }
 
 // Closing during a save the user started never waits for it: the save goes on on its own thread and ends
