@@ -2,6 +2,7 @@
 
 #include "AttenteImpression.h"
 #include "DonneesClients.h"
+#include "FixtureClients.h"
 #include "ListeLue.h"
 #include "platform/OuvreurSysteme.h"
 #include "storage/DossierRepository.h"
@@ -30,12 +31,9 @@ using TestSupport::EnvironnementFenetres;
 
 namespace {
 
-class WndDossiersTest : public ::testing::Test
+class WndDossiersTest : public FixtureClients
 {
 protected:
-    EnvironnementFenetres env;
-    Connexion &Base() { return *env.Base().Base(); }
-
     ~WndDossiersTest() override { OuvreurSysteme::Remplacer(nullptr); }
 
     // Three client files: Alpha (2 journals, 1 rule, 5 entry lines), Bêta inactive, Gamma.
@@ -420,22 +418,13 @@ TEST_F(WndDossiersTest, PrintingCancelledOrRefused)
 
 TEST_F(WndDossiersTest, Captures)
 {
-    for (const bool sombre : {false, true}) {
-        EnvironnementFenetres::ModeSombre(sombre);
-        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
-        auto vide = Ouvrir();
-        TestSupport::Capturer(vide.get(), u"WndDossiers-0"_s + suffixe);
-        EXPECT_EQ(TextesCoupes(vide.get()), QStringList());
-    }
+    CapturerSansTexteCoupe(u"WndDossiers-0"_s, [this] { return Ouvrir(); });
     TroisDossiers();
-    for (const bool sombre : {false, true}) {
-        EnvironnementFenetres::ModeSombre(sombre);
-        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+    CapturerSansTexteCoupe(u"WndDossiers-3"_s, [this] {
         auto f = Ouvrir();
         Choisir(f.get(), 1);
-        TestSupport::Capturer(f.get(), u"WndDossiers-3"_s + suffixe);
-        EXPECT_EQ(TextesCoupes(f.get()), QStringList());
-    }
+        return f;
+    });
 }
 
 } // namespace
