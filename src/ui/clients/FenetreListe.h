@@ -88,6 +88,10 @@ protected:
     virtual void MettreAJourBoutons();
     virtual void Modifier() = 0;
     virtual void Supprimer() = 0;
+    // Runs the confirmed deletion `supprimer` on the window's worker; the keys typed meanwhile reach the list once
+    // it is done. A failure (`supprimer` answers false, `erreur` gives the repository's reason) is logged and said
+    // ("La suppression a échoué.", the keys typed meanwhile dropped and said so); answers whether it succeeded.
+    bool SupprimerSurFil(const std::function<bool()> &supprimer, const std::function<QString()> &erreur);
     void Imprimer();
 
     // Reads the window's records (the rows before the search) through Lecteur(); once they are loaded, on the
