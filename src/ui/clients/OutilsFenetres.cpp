@@ -3,7 +3,6 @@
 #include "platform/OutilsDonnees.h"
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/ToucheEntree.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 
@@ -81,16 +80,6 @@ QCheckBox *CreerCase(
     // dark background; its caption keeps the toolkit's colour.
     PeindreBlancTexteNoir(caseACocher, {QPalette::Active, QPalette::Inactive}, false);
     return caseACocher;
-}
-
-QPushButton *CreerBouton(
-    QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut, int largeur, int hauteur)
-{
-    auto *bouton = new QPushButton(texte, parent);
-    bouton->setObjectName(nom);
-    bouton->setGeometry(gauche, haut, largeur, hauteur);
-    ToucheEntree::PreparerBouton(bouton);
-    return bouton;
 }
 
 void AfficherRefus(QLabel *libelle, const QString &refus)

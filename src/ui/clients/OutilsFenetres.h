@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/attente/TacheFond.h"
+#include "ui/common/fenetres/BlocsFenetre.h"
 
 #include <QString>
 
@@ -28,8 +29,7 @@ QCheckBox *CreerCase(QWidget *parent, const QString &nom, const QString &texte, 
     int largeur, int hauteur);
 // A push button that Enter presses while it has the focus (ToucheEntree); the window's default button is set
 // by the window.
-QPushButton *CreerBouton(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
-    int largeur, int hauteur);
+using BlocsFenetre::CreerBouton;
 // Shows a save failure's reason in the error label under a field, unchanged; when the reason does not fit there on
 // one line (a database message, the two-line duplicate-code sentence), also shows it whole in a message box.
 void AfficherRefus(QLabel *libelle, const QString &raison);
