@@ -8,6 +8,7 @@
 #include "storage/DossierRepository.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
+#include "support/TextePdf.h"
 #include "support/TextesEntiers.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -258,13 +258,7 @@ TEST_F(WndDossiersTest, ReadFailureIsShownAndTheWindowStaysUsable)
         << message->text().toStdString();
 }
 
-QString TextePdf(const QString &fichier)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using TestSupport::TextePdf;
 
 TEST_F(WndDossiersTest, PrintingTheShownRowsSavesLogsAndOffersToOpen)
 {

@@ -6,6 +6,7 @@
 #include "ListeLue.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
+#include "support/TextePdf.h"
 #include "support/TextesEntiers.h"
 
 #include <QAbstractItemView>
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -324,13 +324,7 @@ TEST_F(WndJournauxTest, FailedCountRefusesTheDeletion)
         "La suppression est refusée par précaution.\nDécompte des traitements impossible : "_s));
 }
 
-QString TextePdf(const QString &fichier)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using TestSupport::TextePdf;
 
 TEST_F(WndJournauxTest, PrintingTheShownRows)
 {

@@ -8,6 +8,7 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
+#include "support/TextePdf.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/DossierTemporairePrive.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfDocument>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -68,15 +68,7 @@ std::shared_ptr<RapportPdf> GrandRapport()
     return RapportDeLignes(u"Lot 2024-002"_s, 3000);
 }
 
-// The text of a PDF as pdftotext reads it; empty when the tool fails.
-QString TextePdf(const QString &fichier)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using TestSupport::TextePdf;
 
 // Turns the event loop until the window's worker has ended and its outcome is shown.
 void Attendre(WndApercuImpression &fenetre)
