@@ -3,6 +3,7 @@
 #include "platform/OutilsDonnees.h"
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 
@@ -13,6 +14,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <initializer_list>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace OutilsFenetres {
 
@@ -68,6 +71,21 @@ QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int gauche, int haut,
     champ->setFrame(true);
     PeindreBlancTexteNoir(champ, {QPalette::Active, QPalette::Inactive, QPalette::Disabled}, true);
     return champ;
+}
+
+std::tuple<QLabel *, QLineEdit *, QLabel *, QLabel *> CreerRubrique(QWidget *parent, const QString &nom,
+    const QString &titre, int haut, int largeur, int largeurChamp, const QString &aide)
+{
+    constexpr int gauche = 16;
+    constexpr int gaucheAide = 164;
+    auto *libelle = CreerLibelle(parent, u"Libelle"_s + nom, titre, gauche, haut, largeur, 26);
+    auto *champ = CreerChamp(parent, u"Champ"_s + nom, gauche, haut + 26, largeurChamp, 30);
+    Accessibilite::LierLibelle(libelle, champ);
+    QLabel *texteAide = aide.isEmpty() ? nullptr
+                                       : CreerLibelle(parent, u"Aide"_s + nom, aide, gaucheAide, haut + 32,
+                                           gauche + largeur - gaucheAide, 28, true);
+    auto *erreur = CreerLibelle(parent, u"Erreur"_s + nom, QString(), gauche, haut + 60, largeur, 22);
+    return {libelle, champ, texteAide, erreur};
 }
 
 QCheckBox *CreerCase(
