@@ -107,6 +107,35 @@ void ResteOuverteApres(
     EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
 }
 
+// The buttons of list window `nom` on its one row: "Nouveau" and "Modifier" open the edit dialog `saisie` over it,
+// "Supprimer" asks and deletes (no record left, as `compter` counts them), "Imprimer" asks where to save, "Fermer"
+// closes it.
+template <typename Fenetre>
+QList<CasBouton> CasListe(const char *nom, const QString &saisie, qint64 (*compter)(EnvironnementFenetres &))
+{
+    return {
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonNouveau", nullptr,
+            [saisie](QDialog &f, EnvironnementFenetres &env) { ResteOuverteApres(f, env, {saisie}, {}); }},
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonModifier", nullptr,
+            [saisie](QDialog &f, EnvironnementFenetres &env) { ResteOuverteApres(f, env, {saisie}, {}); }},
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonSupprimer",
+            [](EnvironnementFenetres &env) { env.Dialogues().RepondreDemande(Bouton::Action); },
+            [compter](QDialog &f, EnvironnementFenetres &env) {
+                EXPECT_EQ(env.Dialogues().Affichages().first().Genre, u"demande"_s);
+                EXPECT_TRUE(f.isVisible());
+                EXPECT_EQ(compter(env), 0);
+            }},
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonImprimer",
+            [](EnvironnementFenetres &env) { env.Dialogues().RepondreFichier(QString()); },
+            [](QDialog &f, EnvironnementFenetres &env) {
+                EXPECT_TRUE(AttendreImpression(&f));
+                ResteOuverteApres(f, env, {}, u"enregistrer"_s);
+            }},
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonFermer", nullptr,
+            [](QDialog &f, EnvironnementFenetres &) { Ferme(f, QDialog::Rejected); }},
+    };
+}
+
 const QList<CasBouton> &CasBoutons()
 {
     static const QList<CasBouton> cas {
@@ -132,54 +161,11 @@ const QList<CasBouton> &CasBoutons()
                 EXPECT_FALSE(static_cast<WndJournalSaisie &>(f).Valide());
                 EXPECT_EQ(Journaux(env), 0);
             }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonNouveau", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                ResteOuverteApres(f, env, {u"SaisirDossier"_s}, {});
-            }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonModifier", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                ResteOuverteApres(f, env, {u"SaisirDossier"_s}, {});
-            }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonSupprimer",
-            [](EnvironnementFenetres &env) { env.Dialogues().RepondreDemande(Bouton::Action); },
-            [](QDialog &f, EnvironnementFenetres &env) {
-                EXPECT_EQ(env.Dialogues().Affichages().first().Genre, u"demande"_s);
-                EXPECT_TRUE(f.isVisible());
-                EXPECT_EQ(Dossiers(env), 0);
-            }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonImprimer",
-            [](EnvironnementFenetres &env) { env.Dialogues().RepondreFichier(QString()); },
-            [](QDialog &f, EnvironnementFenetres &env) {
-                EXPECT_TRUE(AttendreImpression(&f));
-                ResteOuverteApres(f, env, {}, u"enregistrer"_s);
-            }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonFermer", nullptr,
-            [](QDialog &f, EnvironnementFenetres &) { Ferme(f, QDialog::Rejected); }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonNouveau", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                ResteOuverteApres(f, env, {u"SaisirJournal"_s}, {});
-            }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonModifier", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                ResteOuverteApres(f, env, {u"SaisirJournal"_s}, {});
-            }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonSupprimer",
-            [](EnvironnementFenetres &env) { env.Dialogues().RepondreDemande(Bouton::Action); },
-            [](QDialog &f, EnvironnementFenetres &env) {
-                EXPECT_EQ(env.Dialogues().Affichages().first().Genre, u"demande"_s);
-                EXPECT_TRUE(f.isVisible());
-                EXPECT_EQ(Journaux(env), 0);
-            }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonImprimer",
-            [](EnvironnementFenetres &env) { env.Dialogues().RepondreFichier(QString()); },
-            [](QDialog &f, EnvironnementFenetres &env) {
-                EXPECT_TRUE(AttendreImpression(&f));
-                ResteOuverteApres(f, env, {}, u"enregistrer"_s);
-            }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonFermer", nullptr,
-            [](QDialog &f, EnvironnementFenetres &) { Ferme(f, QDialog::Rejected); }},
     };
-    return cas;
+    static const QList<CasBouton> tous = cas
+        + CasListe<WndDossiers>("WndDossiers", u"SaisirDossier"_s, Dossiers)
+        + CasListe<WndJournaux>("WndJournaux", u"SaisirJournal"_s, Journaux);
+    return tous;
 }
 
 TEST(ToucheEntreeClients, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
