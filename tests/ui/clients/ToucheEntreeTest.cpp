@@ -107,6 +107,26 @@ void ResteOuverteApres(
     EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
 }
 
+// The buttons of edit dialog `nom`, a new record typed in it: "Enregistrer" stores it (one record, as `compter`
+// counts them) and closes accepted; "Annuler" stores nothing and closes rejected.
+template <typename Dialogue>
+QList<CasBouton> CasSaisie(const char *nom, Ouverture ouvrir, qint64 (*compter)(EnvironnementFenetres &))
+{
+    return {
+        {nom, ouvrir, "BoutonEnregistrer", nullptr,
+            [compter](QDialog &f, EnvironnementFenetres &env) {
+                Ferme(f, QDialog::Accepted);
+                EXPECT_EQ(compter(env), 1);
+            }},
+        {nom, ouvrir, "BoutonAnnuler", nullptr,
+            [compter](QDialog &f, EnvironnementFenetres &env) {
+                Ferme(f, QDialog::Rejected);
+                EXPECT_FALSE(static_cast<Dialogue &>(f).Valide());
+                EXPECT_EQ(compter(env), 0);
+            }},
+    };
+}
+
 // The buttons of list window `nom` on its one row: "Nouveau" and "Modifier" open the edit dialog `saisie` over it,
 // "Supprimer" asks and deletes (no record left, as `compter` counts them), "Imprimer" asks where to save, "Fermer"
 // closes it.
@@ -138,31 +158,9 @@ QList<CasBouton> CasListe(const char *nom, const QString &saisie, qint64 (*compt
 
 const QList<CasBouton> &CasBoutons()
 {
-    static const QList<CasBouton> cas {
-        {"WndDossierSaisie", NouveauDossierSaisi, "BoutonEnregistrer", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                Ferme(f, QDialog::Accepted);
-                EXPECT_EQ(Dossiers(env), 1);
-            }},
-        {"WndDossierSaisie", NouveauDossierSaisi, "BoutonAnnuler", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                Ferme(f, QDialog::Rejected);
-                EXPECT_FALSE(static_cast<WndDossierSaisie &>(f).Valide());
-                EXPECT_EQ(Dossiers(env), 0);
-            }},
-        {"WndJournalSaisie", NouveauJournalSaisi, "BoutonEnregistrer", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                Ferme(f, QDialog::Accepted);
-                EXPECT_EQ(Journaux(env), 1);
-            }},
-        {"WndJournalSaisie", NouveauJournalSaisi, "BoutonAnnuler", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                Ferme(f, QDialog::Rejected);
-                EXPECT_FALSE(static_cast<WndJournalSaisie &>(f).Valide());
-                EXPECT_EQ(Journaux(env), 0);
-            }},
-    };
-    static const QList<CasBouton> tous = cas
+    static const QList<CasBouton> tous
+        = CasSaisie<WndDossierSaisie>("WndDossierSaisie", NouveauDossierSaisi, Dossiers)
+        + CasSaisie<WndJournalSaisie>("WndJournalSaisie", NouveauJournalSaisi, Journaux)
         + CasListe<WndDossiers>("WndDossiers", u"SaisirDossier"_s, Dossiers)
         + CasListe<WndJournaux>("WndJournaux", u"SaisirJournal"_s, Journaux);
     return tous;
