@@ -198,17 +198,8 @@ TEST(ToucheEntreeClients, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut
         {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "FiltreDossier", "BoutonFermer"},
         {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "Liste", "BoutonFermer"},
     };
-    for (const auto &c : cas) {
-        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave}) {
-            SCOPED_TRACE(std::string(c.Fenetre) + " " + c.Controle + " " + touche.Nom);
-            EnvironnementFenetres env;
-            const std::unique_ptr<QDialog> f = c.Ouvrir(env);
-            EXPECT_EQ(TestSupport::PresserDepuis(
-                          f.get(), QString::fromLatin1(c.Controle), QString::fromLatin1(c.Defaut), touche),
-                QStringList {QString::fromLatin1(c.Defaut)});
-            EXPECT_FALSE(f->isVisible());
-        }
-    }
+    TestSupport::PresserEntreeDepuisChaqueControle<EnvironnementFenetres>(
+        cas, [](const auto &, QDialog &f, EnvironnementFenetres &) { EXPECT_FALSE(f.isVisible()); });
 }
 
 // "Alpha", "Alpine" and "Beta": client files, or the journals of the one client file "Alpha".
