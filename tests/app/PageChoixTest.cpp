@@ -6,6 +6,8 @@
 #include "records/Dossier.h"
 #include "storage/DossierRepository.h"
 #include "storage/Environnement.h"
+#include "support/AssistantRempli.h"
+#include "support/PiloteModal.h"
 #include "ui/settings/WndPremierLancement.h"
 
 #include <QApplication>
@@ -49,31 +51,13 @@ TEST(PageChoix, LeDossierDeLAssistantPuisLeSeulDossierApresUnRedemarrageSontChoi
 
     // The wizard filled and completed as a user does: the start-up's folder, no password, a client file, a journal,
     // "Terminer".
-    bool termine = false;
-    QTimer pilote;
-    pilote.setInterval(20);
-    QObject::connect(&pilote, &QTimer::timeout, [&] {
-        auto *assistant = dynamic_cast<WndPremierLancement *>(QApplication::activeModalWidget());
-        if (!assistant || termine)
-            return;
-        termine = true;
-        pilote.stop();
-        assistant->BoutonSuivant()->click();
-        assistant->BoutonSuivant()->click();
-        assistant->ChampRaisonSociale()->setText(u"Boulangerie Martin"_s);
-        assistant->BoutonSuivant()->click();
-        assistant->ChampNomJournal()->setText(u"Banque Populaire"_s);
-        assistant->ChampCodeJournal()->setText(u"bp"_s);
-        assistant->BoutonSuivant()->click();
-        EXPECT_EQ(assistant->PanneauEtapes()->currentIndex(), 4);
-        assistant->BoutonSuivant()->click(); // Terminer
-    });
-    pilote.start();
+    TestSupport::PiloteModal<WndPremierLancement> pilote(TestSupport::RemplirEtTerminerAssistant);
     {
         FenetrePrincipale principale;
         ASSERT_TRUE(principale.Dossiers && principale.Journaux);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return termine && principale.Dossiers->currentText() == u"Boulangerie Martin"_s; }, 10000))
+            [&] { return pilote.Vu() && principale.Dossiers->currentText() == u"Boulangerie Martin"_s; },
+            10000))
             << Lignes(principale.Dossiers).join(u" | "_s).toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return principale.Journaux->count() == 2; }));
         EXPECT_EQ(Lignes(principale.Journaux),

@@ -78,4 +78,23 @@ template <typename Poste, typename Cas> void PresserChaqueBouton(const QList<Cas
     }
 }
 
+// Enter (Return, then the keypad's Enter) pressed from each case's control, in a window opened afresh with a fresh
+// Poste each time: the key presses the window's default button and no other, and `verifier` (the case, the window
+// and the Poste) checks what it did. A case has Fenetre, Controle and Defaut (names) and Ouvrir(Poste &).
+template <typename Poste, typename Liste, typename Verifier>
+void PresserEntreeDepuisChaqueControle(const Liste &cas, Verifier verifier)
+{
+    for (const auto &c : cas) {
+        for (const Touche &touche : {Retour, EntreePave}) {
+            SCOPED_TRACE(std::string(c.Fenetre) + " " + c.Controle + " " + touche.Nom);
+            Poste poste;
+            const std::unique_ptr<QDialog> f = c.Ouvrir(poste);
+            EXPECT_EQ(PresserDepuis(
+                          f.get(), QString::fromLatin1(c.Controle), QString::fromLatin1(c.Defaut), touche),
+                QStringList {QString::fromLatin1(c.Defaut)});
+            verifier(c, *f, poste);
+        }
+    }
+}
+
 } // namespace TestSupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EnvironnementFenetres.h"
+
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -7,6 +9,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 // The visible labels, check boxes and buttons of a window whose text does not fit in their rectangle ("name:
 // needed x shown"), so that a capture's test fails on a cut text instead of relying on the eye alone.
@@ -51,4 +54,17 @@ inline QStringList TextesCoupes(QWidget *fenetre)
         }
     }
     return coupes;
+}
+
+// The window that `ouvrir` makes (a std::unique_ptr to it), in the light then the dark mode: captured as `nom`
+// followed by "-clair" or "-sombre", and none of its texts cut.
+template <typename Ouvrir> void CapturerSansTexteCoupe(const QString &nom, Ouvrir ouvrir)
+{
+    for (const bool sombre : {false, true}) {
+        TestSupport::EnvironnementFenetres::ModeSombre(sombre);
+        const auto fenetre = ouvrir();
+        TestSupport::Capturer(
+            fenetre.get(), nom + (sombre ? QStringLiteral("-sombre") : QStringLiteral("-clair")));
+        EXPECT_EQ(TextesCoupes(fenetre.get()), QStringList());
+    }
 }

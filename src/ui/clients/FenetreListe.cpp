@@ -3,6 +3,7 @@
 #include "outputs/RapportPdf.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
+#include "storage/Environnement.h"
 #include "ui/clients/CadreListe.h"
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/common/accessibilite/Accessibilite.h"
@@ -23,7 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
 
 FenetreListe::FenetreListe(Disposition disposition, QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
     , mDisposition(std::move(disposition))
     , mLecture(std::make_unique<LectureSansAttente>(this))
     , mImpression(std::make_unique<TacheFond>(this))
@@ -81,15 +82,6 @@ void FenetreListe::done(int resultat)
     mSuite.reset();
     mImpression->Abandonner();
     MettreAJourImpression();
-}
-
-void FenetreListe::showEvent(QShowEvent *evenement)
-{
-    if (!mOuvert) {
-        mOuvert = true;
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 void FenetreListe::ChampRecherche_TextChanged()
@@ -394,6 +386,20 @@ bool FenetreListe::Confirmer(
     question.TexteAnnuler = u"Annuler"_s;
     question.ParDefaut = Dialogues::Bouton::Annuler;
     return Dialogues::Courant().Demander(this, question) == Dialogues::Bouton::Action;
+}
+
+bool FenetreListe::SupprimerSurFil(
+    const std::function<bool()> &supprimer, const std::function<QString()> &erreur)
+{
+    TacheFond::Enregistrement enregistrement(this);
+    if (!TacheFond::AttendreSurFil(this, supprimer)) {
+        Environnement::JournaliserErreur(erreur());
+        Dialogues::Courant().Message(
+            this, u"La suppression a échoué.\n\n"_s + enregistrement.TexteEchec(erreur()));
+        return false;
+    }
+    enregistrement.Reussi();
+    return true;
 }
 
 void FenetreListe::Imprimer()

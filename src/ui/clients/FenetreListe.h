@@ -3,8 +3,8 @@
 #include "ui/clients/CadreListe.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/attente/ReponseFenetre.h"
+#include "ui/common/fenetres/DialogueOuvrant.h"
 
-#include <QDialog>
 #include <QList>
 #include <QSize>
 #include <QStringList>
@@ -30,7 +30,7 @@ class TacheFond;
 // read waits on a worker, and the window keeps the rows it shows and takes input meanwhile. The answer is then
 // shown with what the user did meanwhile: the search text typed, the sort chosen, the record selected (by its
 // identifier, when it is still shown), the focus left where the user put it.
-class FenetreListe : public QDialog
+class FenetreListe : public DialogueOuvrant
 {
     Q_OBJECT
 
@@ -59,7 +59,6 @@ public:
 protected:
     FenetreListe(Disposition disposition, QWidget *parent);
 
-    void showEvent(QShowEvent *evenement) override;
     // Closing waits for the printed list's worker: a file being saved is finished whole, a document being built is
     // dropped, and nothing more is shown; the answer of a read still waiting on the database is not wanted.
     void done(int resultat) override;
@@ -73,7 +72,7 @@ protected:
     void BoutonSupprimer_Pressed();
     void BoutonImprimer_Pressed();
     void BoutonFermer_Pressed();
-    void Event_Opening();
+    void Event_Opening() override;
 
     virtual void AppliquerTheme();
     void PreparerListe();
@@ -89,6 +88,10 @@ protected:
     virtual void MettreAJourBoutons();
     virtual void Modifier() = 0;
     virtual void Supprimer() = 0;
+    // Runs the confirmed deletion `supprimer` on the window's worker; the keys typed meanwhile reach the list once
+    // it is done. A failure (`supprimer` answers false, `erreur` gives the repository's reason) is logged and said
+    // ("La suppression a échoué.", the keys typed meanwhile dropped and said so); answers whether it succeeded.
+    bool SupprimerSurFil(const std::function<bool()> &supprimer, const std::function<QString()> &erreur);
     void Imprimer();
 
     // Reads the window's records (the rows before the search) through Lecteur(); once they are loaded, on the
@@ -194,5 +197,4 @@ private:
     std::unique_ptr<LectureSansAttente> mLecture;
     std::unique_ptr<TacheFond> mImpression;
     CadreListe *mCadre = nullptr;
-    bool mOuvert = false;
 };

@@ -3,7 +3,7 @@
 #include "platform/OutilsDonnees.h"
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/ToucheEntree.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 
@@ -14,6 +14,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <initializer_list>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace OutilsFenetres {
 
@@ -71,6 +73,21 @@ QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int gauche, int haut,
     return champ;
 }
 
+std::tuple<QLabel *, QLineEdit *, QLabel *, QLabel *> CreerRubrique(QWidget *parent, const QString &nom,
+    const QString &titre, int haut, int largeur, int largeurChamp, const QString &aide)
+{
+    constexpr int gauche = 16;
+    constexpr int gaucheAide = 164;
+    auto *libelle = CreerLibelle(parent, u"Libelle"_s + nom, titre, gauche, haut, largeur, 26);
+    auto *champ = CreerChamp(parent, u"Champ"_s + nom, gauche, haut + 26, largeurChamp, 30);
+    Accessibilite::LierLibelle(libelle, champ);
+    QLabel *texteAide = aide.isEmpty() ? nullptr
+                                       : CreerLibelle(parent, u"Aide"_s + nom, aide, gaucheAide, haut + 32,
+                                           gauche + largeur - gaucheAide, 28, true);
+    auto *erreur = CreerLibelle(parent, u"Erreur"_s + nom, QString(), gauche, haut + 60, largeur, 22);
+    return {libelle, champ, texteAide, erreur};
+}
+
 QCheckBox *CreerCase(
     QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut, int largeur, int hauteur)
 {
@@ -81,16 +98,6 @@ QCheckBox *CreerCase(
     // dark background; its caption keeps the toolkit's colour.
     PeindreBlancTexteNoir(caseACocher, {QPalette::Active, QPalette::Inactive}, false);
     return caseACocher;
-}
-
-QPushButton *CreerBouton(
-    QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut, int largeur, int hauteur)
-{
-    auto *bouton = new QPushButton(texte, parent);
-    bouton->setObjectName(nom);
-    bouton->setGeometry(gauche, haut, largeur, hauteur);
-    ToucheEntree::PreparerBouton(bouton);
-    return bouton;
 }
 
 void AfficherRefus(QLabel *libelle, const QString &refus)

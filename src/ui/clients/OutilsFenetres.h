@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/common/attente/TacheFond.h"
+#include "ui/common/fenetres/BlocsFenetre.h"
 
 #include <QString>
+#include <tuple>
 
 class QCheckBox;
 class QColor;
@@ -23,13 +25,19 @@ QLabel *CreerLibelle(QWidget *parent, const QString &nom, const QString &texte, 
     int largeur, int hauteur, bool multiligne = false);
 // A single-line text field with a border, white background and black text in both light and dark modes.
 QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int gauche, int haut, int largeur, int hauteur);
+// A field's rubric in an entry dialog, from its top `haut` down: its title "Libelle<nom>" (26 pixels high), the
+// field "Champ<nom>" under it (30 high, `largeurChamp` wide, named by the title for a screen reader), with
+// `aide` a help text "Aide<nom>" beside a narrow field (28 high, on two lines, up to the rubric's right end), and
+// the error line "Erreur<nom>" under the field (22 high). The rubric is `largeur` wide from the left margin (16) and
+// 90 pixels high; what it makes, in that order (the help text none without `aide`).
+std::tuple<QLabel *, QLineEdit *, QLabel *, QLabel *> CreerRubrique(QWidget *parent, const QString &nom,
+    const QString &titre, int haut, int largeur, int largeurChamp, const QString &aide = QString());
 // A check box whose box is white with a black tick in both light and dark modes.
 QCheckBox *CreerCase(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
     int largeur, int hauteur);
 // A push button that Enter presses while it has the focus (ToucheEntree); the window's default button is set
 // by the window.
-QPushButton *CreerBouton(QWidget *parent, const QString &nom, const QString &texte, int gauche, int haut,
-    int largeur, int hauteur);
+using BlocsFenetre::CreerBouton;
 // Shows a save failure's reason in the error label under a field, unchanged; when the reason does not fit there on
 // one line (a database message, the two-line duplicate-code sentence), also shows it whole in a message box.
 void AfficherRefus(QLabel *libelle, const QString &raison);

@@ -17,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
 
 WndDossierSaisie::WndDossierSaisie(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
 {
     setObjectName(u"WndDossierSaisie"_s);
     // 20 pixels wider than first drawn (520): the check box's caption needs 508 pixels in the fonts used here.
@@ -26,16 +26,10 @@ WndDossierSaisie::WndDossierSaisie(QWidget *parent)
     // many desktops, is that much taller than one of DejaVu Sans.
     PreparerCadre(this, u"Dossier"_s, 540, 300);
 
-    LibelleRaison = CreerLibelle(this, u"LibelleRaison"_s, u"Raison sociale"_s, 16, 14, 508, 26);
-    ChampRaison = CreerChamp(this, u"ChampRaison"_s, 16, 40, 508, 30);
-    Accessibilite::LierLibelle(LibelleRaison, ChampRaison);
-    ErreurRaison = CreerLibelle(this, u"ErreurRaison"_s, QString(), 16, 74, 508, 22);
-    LibelleCompte = CreerLibelle(this, u"LibelleCompte"_s, u"Compte d'attente"_s, 16, 104, 508, 26);
-    ChampCompte = CreerChamp(this, u"ChampCompte"_s, 16, 130, 140, 30);
-    Accessibilite::LierLibelle(LibelleCompte, ChampCompte);
-    AideCompte = CreerLibelle(
-        this, u"AideCompte"_s, u"Reçoit les opérations non reconnues"_s, 164, 136, 360, 28, true);
-    ErreurCompte = CreerLibelle(this, u"ErreurCompte"_s, QString(), 16, 164, 508, 22);
+    std::tie(LibelleRaison, ChampRaison, std::ignore, ErreurRaison)
+        = CreerRubrique(this, u"Raison"_s, u"Raison sociale"_s, 14, 508, 508);
+    std::tie(LibelleCompte, ChampCompte, AideCompte, ErreurCompte) = CreerRubrique(
+        this, u"Compte"_s, u"Compte d'attente"_s, 104, 508, 140, u"Reçoit les opérations non reconnues"_s);
     CaseActif = CreerCase(
         this, u"CaseActif"_s, u"Dossier actif — proposé dans la liste de traitement"_s, 16, 194, 508, 32);
     BoutonEnregistrer = CreerBouton(this, u"BoutonEnregistrer"_s, u"Enregistrer"_s, 236, 250, 140, 34);
@@ -55,15 +49,6 @@ void WndDossierSaisie::Preparer(const std::optional<Dossier> &dossier)
 {
     mCreation = !dossier.has_value();
     mDossier = dossier.value_or(Dossier());
-}
-
-void WndDossierSaisie::showEvent(QShowEvent *evenement)
-{
-    if (!mOuvert) {
-        mOuvert = true;
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 void WndDossierSaisie::BoutonEnregistrer_Pressed()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "records/Dossier.h"
+#include "ui/common/fenetres/DialogueOuvrant.h"
 
-#include <QDialog>
 #include <optional>
 
 class QCheckBox;
@@ -16,7 +16,7 @@ class QPushButton;
 // The dialog works on its own copy of the client file: the caller's record is never touched, and DossierSaisi
 // holds what was saved (its Id set after a creation) only once a save succeeded. A refused save keeps the dialog
 // open with the reason under the field concerned; closing never saves.
-class WndDossierSaisie : public QDialog
+class WndDossierSaisie : public DialogueOuvrant
 {
     Q_OBJECT
 
@@ -30,13 +30,10 @@ public:
     // The client file as saved; read it only when Valide is true.
     Dossier DossierSaisi() const { return mDossier; }
 
-protected:
-    void showEvent(QShowEvent *evenement) override;
-
 private:
     void BoutonEnregistrer_Pressed();
     void BoutonAnnuler_Pressed();
-    void Event_Opening();
+    void Event_Opening() override;
 
     void AppliquerTheme();
     void Remplir();
@@ -58,5 +55,4 @@ private:
     Dossier mDossier;
     bool mCreation = true;
     bool mValide = false;
-    bool mOuvert = false;
 };

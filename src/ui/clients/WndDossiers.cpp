@@ -89,15 +89,8 @@ void WndDossiers::SupprimerLigne(const Dossier &d)
             u"Supprimer ce dossier ?"_s, lignes.join(u'\n'), Dialogues::Icone::Attention, u"Supprimer"_s))
         return;
 
-    // Keys typed during the deletion reach the list once it is done; after a failure they are dropped, and said so.
-    TacheFond::Enregistrement enregistrement(this);
-    if (!TacheFond::AttendreSurFil(this, [&] { return depot.Supprimer(d.Id); })) {
-        Environnement::JournaliserErreur(depot.DerniereErreur());
-        Dialogues::Courant().Message(
-            this, u"La suppression a échoué.\n\n"_s + enregistrement.TexteEchec(depot.DerniereErreur()));
+    if (!SupprimerSurFil([&] { return depot.Supprimer(d.Id); }, [&] { return depot.DerniereErreur(); }))
         return;
-    }
-    enregistrement.Reussi();
     Environnement::JournaliserInfo(u"Dossier supprimé, identifiant "_s + QString::number(d.Id) + u", avec "_s
         + QString::number(d.NbJournaux) + u" journaux et "_s + QString::number(d.NbRegles) + u" règles."_s);
     Recharger();

@@ -21,7 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
 
 WndJournalSaisie::WndJournalSaisie(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
 {
     setObjectName(u"WndJournalSaisie"_s);
     // 20 pixels wider than first drawn (540): the code's error line needs 515 pixels in the fonts used here.
@@ -32,22 +32,12 @@ WndJournalSaisie::WndJournalSaisie(QWidget *parent)
 
     LibelleDossier = CreerLibelle(this, u"LibelleDossier"_s, u"Dossier"_s, 16, 16, 528, 25);
     NomDossier = CreerLibelle(this, u"NomDossier"_s, QString(), 16, 34, 528, 31);
-    LibelleNom = CreerLibelle(this, u"LibelleNom"_s, u"Nom du journal"_s, 16, 66, 528, 26);
-    ChampNom = CreerChamp(this, u"ChampNom"_s, 16, 92, 528, 30);
-    Accessibilite::LierLibelle(LibelleNom, ChampNom);
-    ErreurNom = CreerLibelle(this, u"ErreurNom"_s, QString(), 16, 126, 528, 22);
-    LibelleCode = CreerLibelle(this, u"LibelleCode"_s, u"Code journal"_s, 16, 152, 528, 26);
-    ChampCode = CreerChamp(this, u"ChampCode"_s, 16, 178, 140, 30);
-    Accessibilite::LierLibelle(LibelleCode, ChampCode);
-    AideCode = CreerLibelle(
-        this, u"AideCode"_s, u"5 caractères maximum, en majuscules"_s, 164, 184, 380, 28, true);
-    ErreurCode = CreerLibelle(this, u"ErreurCode"_s, QString(), 16, 212, 528, 22);
-    LibelleCompte = CreerLibelle(this, u"LibelleCompte"_s, u"Compte comptable de banque"_s, 16, 238, 528, 26);
-    ChampCompte = CreerChamp(this, u"ChampCompte"_s, 16, 264, 140, 30);
-    Accessibilite::LierLibelle(LibelleCompte, ChampCompte);
-    AideCompte = CreerLibelle(
-        this, u"AideCompte"_s, u"Contrepartie de toutes les écritures"_s, 164, 270, 380, 28, true);
-    ErreurCompte = CreerLibelle(this, u"ErreurCompte"_s, QString(), 16, 298, 528, 22);
+    std::tie(LibelleNom, ChampNom, std::ignore, ErreurNom)
+        = CreerRubrique(this, u"Nom"_s, u"Nom du journal"_s, 66, 528, 528);
+    std::tie(LibelleCode, ChampCode, AideCode, ErreurCode) = CreerRubrique(
+        this, u"Code"_s, u"Code journal"_s, 152, 528, 140, u"5 caractères maximum, en majuscules"_s);
+    std::tie(LibelleCompte, ChampCompte, AideCompte, ErreurCompte) = CreerRubrique(this, u"Compte"_s,
+        u"Compte comptable de banque"_s, 238, 528, 140, u"Contrepartie de toutes les écritures"_s);
     CaseActif = CreerCase(
         this, u"CaseActif"_s, u"Journal actif — proposé pour les traitements"_s, 16, 324, 528, 32);
     BoutonEnregistrer = CreerBouton(this, u"BoutonEnregistrer"_s, u"Enregistrer"_s, 256, 380, 140, 34);
@@ -80,15 +70,6 @@ void WndJournalSaisie::Preparer(
         mCreation = false;
         mCompteBanqueInitial = journal->CompteBanque;
     }
-}
-
-void WndJournalSaisie::showEvent(QShowEvent *evenement)
-{
-    if (!mOuvert) {
-        mOuvert = true;
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 bool WndJournalSaisie::eventFilter(QObject *objet, QEvent *evenement)

@@ -2,8 +2,8 @@
 
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
+#include "ui/common/fenetres/DialogueOuvrant.h"
 
-#include <QDialog>
 #include <optional>
 
 class QCheckBox;
@@ -19,7 +19,7 @@ class QPushButton;
 // what was saved (its Id set after a creation) only once a save succeeded. A refused save keeps the dialog open
 // with the reason under the field concerned; closing never saves. Changing a stored journal's bank account is
 // confirmed first.
-class WndJournalSaisie : public QDialog
+class WndJournalSaisie : public DialogueOuvrant
 {
     Q_OBJECT
 
@@ -35,14 +35,13 @@ public:
     JournalBanque JournalSaisi() const { return mJournal; }
 
 protected:
-    void showEvent(QShowEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
     void ChampCode_FocusLost();
     void BoutonEnregistrer_Pressed();
     void BoutonAnnuler_Pressed();
-    void Event_Opening();
+    void Event_Opening() override;
 
     void AppliquerTheme();
     static void AppliquerLibelle(QLabel *libelle);
@@ -76,5 +75,4 @@ private:
     bool mCreation = true;
     bool mValide = false;
     QString mCompteBanqueInitial;
-    bool mOuvert = false;
 };

@@ -257,14 +257,8 @@ void WndJournaux::SupprimerLigne(const JournalBanque &j)
     if (arreteParDecompte())
         return;
 
-    TacheFond::Enregistrement enregistrement(this);
-    if (!TacheFond::AttendreSurFil(this, [&] { return depot.Supprimer(j.Id); })) {
-        Environnement::JournaliserErreur(depot.DerniereErreur());
-        Dialogues::Courant().Message(
-            this, u"La suppression a échoué.\n\n"_s + enregistrement.TexteEchec(depot.DerniereErreur()));
+    if (!SupprimerSurFil([&] { return depot.Supprimer(j.Id); }, [&] { return depot.DerniereErreur(); }))
         return;
-    }
-    enregistrement.Reussi();
     Environnement::JournaliserInfo(u"Journal supprimé, identifiant "_s + QString::number(j.Id) + u"."_s);
     Recharger();
 }

@@ -83,7 +83,7 @@ qint64 NombreReglesSansAttente(qint64 dossierId)
 } // namespace
 
 WndVentilations::WndVentilations(QWidget *parent, qint64 dossierId)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
     , mDossierDemande(dossierId)
     , mLecture(std::make_unique<LectureSansAttente>(this))
     , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
@@ -255,24 +255,6 @@ void WndVentilations::Disposer()
     racine->addLayout(bas);
 }
 
-void WndVentilations::showEvent(QShowEvent *evenement)
-{
-    if (!mOuverte) {
-        mOuverte = true;
-        Event_Opening();
-        // Opened on the client file the user is working on, the window takes the rule at once: letters go into
-        // the keyword field, and the menu that shows the client file is one Shift+Tab away. Opened on none, the
-        // client file is what is chosen first, so that a rule typed at once never goes to a client file the user
-        // did not choose: letters pick a client file in the menu, in view, and the keyword field is one Tab away.
-        // While the client files are still read, the client file asked for is taken as found: a keyword typed
-        // meanwhile waits in its field, and goes nowhere before the menu shows a client file.
-        mFocusOuverture.Placer(mDossierDemandeTrouve || (mDossiersEnLecture && mDossierDemande > 0)
-                ? mSaisie->Entree()
-                : ChoixDossier());
-    }
-    QDialog::showEvent(evenement);
-}
-
 bool WndVentilations::eventFilter(QObject *objet, QEvent *evenement)
 {
     // A choice announced after the open list has shown, and before any key or wheel turn on the closed menu, was
@@ -355,6 +337,15 @@ void WndVentilations::Event_Opening()
     mListe->PreparerListe();
     ChargerDossiers();
     Recharger();
+    // Opened on the client file the user is working on, the window takes the rule at once: letters go into the
+    // keyword field, and the menu that shows the client file is one Shift+Tab away. Opened on none, the client file
+    // is what is chosen first, so that a rule typed at once never goes to a client file the user did not choose:
+    // letters pick a client file in the menu, in view, and the keyword field is one Tab away. While the client files
+    // are still read, the client file asked for is taken as found: a keyword typed meanwhile waits in its field, and
+    // goes nowhere before the menu shows a client file.
+    mFocusOuverture.Placer(mDossierDemandeTrouve || (mDossiersEnLecture && mDossierDemande > 0)
+            ? mSaisie->Entree()
+            : ChoixDossier());
 }
 
 void WndVentilations::AppliquerTheme()

@@ -3,9 +3,9 @@
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
 #include "ui/common/attente/ReponseFenetre.h"
+#include "ui/common/fenetres/DialogueOuvrant.h"
 #include "ui/rules/ActionsRegles.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -18,7 +18,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 class SaisieRegle;
 class LectureSansAttente;
 
@@ -33,7 +32,7 @@ class LectureSansAttente;
 // stored, and the tools around the list (ActionsRegles), which take the list's state from it; the tools' stores
 // are EnregistrementsRegles'. The frame places the parts and chains them, chooses the client file, reads its
 // rules, and runs the label test.
-class WndVentilations : public QDialog
+class WndVentilations : public DialogueOuvrant
 {
 public:
     // Opened on client file `dossierId` (the one the opener is working on) with the keyboard focus in the keyword
@@ -55,7 +54,6 @@ public:
     static void RemplacerAnalyse(Analyse analyse) { ActionsRegles::RemplacerAnalyse(std::move(analyse)); }
 
 protected:
-    void showEvent(QShowEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
@@ -76,7 +74,7 @@ private:
     void ChoixDossier_Activated();
     void ChampTest_TextChanged();
     void BoutonFermer_Pressed();
-    void Event_Opening();
+    void Event_Opening() override;
 
     void AppliquerTheme();
     void AppliquerLibelle(QLabel *libelle);
@@ -126,7 +124,6 @@ private:
     ListeRegles *mListe = nullptr;
     ActionsRegles *mActions = nullptr;
     EnregistrementsRegles *mEnregistrements = nullptr;
-    bool mOuverte = false;
     // True from the showing of the open list of client files until a choice, or a key or wheel turn on the closed
     // menu: a choice announced meanwhile was made in the list.
     bool mChoixParLaListe = false;

@@ -1,6 +1,5 @@
 #include "ui/settings/ControlesFenetre.h"
 
-#include "ui/common/ToucheEntree.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 
@@ -60,16 +59,6 @@ QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int x, int y, int lar
     champ->setGeometry(x, y, largeur, hauteur);
     champ->setFrame(true);
     return champ;
-}
-
-QPushButton *CreerBouton(
-    QWidget *parent, const QString &nom, const QString &texte, int x, int y, int largeur, int hauteur)
-{
-    auto *bouton = new QPushButton(texte, parent);
-    bouton->setObjectName(nom);
-    ToucheEntree::PreparerBouton(bouton);
-    bouton->setGeometry(x, y, largeur, hauteur);
-    return bouton;
 }
 
 void AppliquerChamp(QLineEdit *champ)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/fenetres/BlocsFenetre.h"
+
 #include <QString>
 
 class QColor;
@@ -25,8 +27,7 @@ QLabel *CreerLibelle(QWidget *parent, const QString &nom, const QString &texte, 
 // A single-line text field with a border, black text on white.
 QLineEdit *CreerChamp(QWidget *parent, const QString &nom, int x, int y, int largeur, int hauteur);
 // A push button that Enter presses while it has the focus; the window names its own default button.
-QPushButton *CreerBouton(
-    QWidget *parent, const QString &nom, const QString &texte, int x, int y, int largeur, int hauteur);
+using BlocsFenetre::CreerBouton;
 
 // The text-field style of the settings window and the first-run wizard: interface font, 14 points, no colour set.
 void AppliquerChamp(QLineEdit *champ);

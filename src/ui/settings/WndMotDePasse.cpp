@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace ControlesFenetre;
 
 WndMotDePasse::WndMotDePasse(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
 {
     PreparerCadre(this, 520, 330, u"Accès aux paramètres"_s);
 
@@ -92,6 +92,7 @@ void WndMotDePasse::BoutonAnnuler_Pressed(QPushButton *)
 
 void WndMotDePasse::Event_Opening()
 {
+    Centrer(this);
     setWindowTitle(u"Accès aux paramètres"_s);
     TitreEcran()->setText(u"Paramètres de Quillmare"_s);
     StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
@@ -104,16 +105,6 @@ void WndMotDePasse::Event_Opening()
 void WndMotDePasse::Preparer(const Parametre &parametrage)
 {
     mParametrage = parametrage;
-}
-
-void WndMotDePasse::showEvent(QShowEvent *evenement)
-{
-    if (!mOuverte) {
-        mOuverte = true;
-        Centrer(this);
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 void WndMotDePasse::keyPressEvent(QKeyEvent *evenement)

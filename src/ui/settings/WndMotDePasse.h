@@ -1,8 +1,8 @@
 #pragma once
 
 #include "records/Parametre.h"
+#include "ui/common/fenetres/DialogueOuvrant.h"
 
-#include <QDialog>
 #include <optional>
 
 class QLabel;
@@ -15,7 +15,7 @@ class QTimer;
 // It verifies the entry exactly as typed against the row's hash and salt, logs every grant and refusal (attempt
 // numbers only), and from the third wrong attempt on makes the user wait 5, 10, 20, 40, then 60 seconds, counted
 // down by a one-second timer. The count and the wait live only as long as the window.
-class WndMotDePasse : public QDialog
+class WndMotDePasse : public DialogueOuvrant
 {
 public:
     explicit WndMotDePasse(QWidget *parent = nullptr);
@@ -32,7 +32,7 @@ public:
     void BoutonValider_Pressed(QPushButton *bouton);
     void BoutonAnnuler_Pressed(QPushButton *bouton);
     // Title, background, theme and focus; run once when the window is first shown.
-    void Event_Opening();
+    void Event_Opening() override;
 
     void Preparer(const Parametre &parametrage);
     bool Autorise() const { return mAutorise; }
@@ -43,7 +43,6 @@ public:
     QTimer *Minuteur() const { return mMinuteur; }
 
 protected:
-    void showEvent(QShowEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
     void done(int resultat) override;
 
@@ -60,5 +59,4 @@ private:
     qint64 mEchecs = 0;
     qint64 mSecondesRestantes = 0;
     QTimer *mMinuteur = nullptr;
-    bool mOuverte = false;
 };

@@ -35,7 +35,7 @@ const QString TexteLecture = u"Lecture du paramétrage…"_s;
 } // namespace
 
 WndParametres::WndParametres(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
     , mLecture(std::make_unique<LectureSansAttente>(this))
 {
     _Layout();
@@ -284,16 +284,6 @@ QPushButton *WndParametres::BoutonFermer() const
     return mFermer;
 }
 
-void WndParametres::showEvent(QShowEvent *evenement)
-{
-    if (!mOuverte) {
-        mOuverte = true;
-        ControlesFenetre::Centrer(this);
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
-}
-
 void WndParametres::keyPressEvent(QKeyEvent *evenement)
 {
     if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
@@ -305,6 +295,7 @@ void WndParametres::keyPressEvent(QKeyEvent *evenement)
 
 void WndParametres::Event_Opening()
 {
+    ControlesFenetre::Centrer(this);
     setWindowTitle(u"Paramètres"_s);
     StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
     AppliquerTheme();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "records/Parametre.h"
+#include "ui/common/fenetres/DialogueOuvrant.h"
 
-#include <QDialog>
 #include <memory>
 #include <optional>
 
@@ -26,7 +26,7 @@ class QPushButton;
 // Its pages (the firm's name, the password, the data folder, the processing) each hold their controls and their
 // work; the window places them in two columns over its footer, hands them the settings row once read, gathers
 // their fields into it for its save, and closes.
-class WndParametres : public QDialog
+class WndParametres : public DialogueOuvrant
 {
 public:
     explicit WndParametres(QWidget *parent = nullptr);
@@ -62,10 +62,9 @@ public:
     void BoutonEnregistrer_Pressed(QPushButton *bouton);
     void BoutonFermer_Pressed(QPushButton *bouton);
     // Title, background, theme, then the settings loaded; run once when the window is first shown.
-    void Event_Opening();
+    void Event_Opening() override;
 
 protected:
-    void showEvent(QShowEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
 
 private:
@@ -100,5 +99,4 @@ private:
     std::unique_ptr<LectureSansAttente> mLecture;
     // The footer's text of a failed read, until a read succeeds.
     QString mTexteEchecLecture;
-    bool mOuverte = false;
 };

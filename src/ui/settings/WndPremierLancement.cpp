@@ -27,7 +27,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 WndPremierLancement::WndPremierLancement(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
 {
     _Layout();
     CreateControls();
@@ -226,16 +226,6 @@ QLabel *WndPremierLancement::Recapitulatif() const
     return mRecapitulatif->Recapitulatif();
 }
 
-void WndPremierLancement::showEvent(QShowEvent *evenement)
-{
-    if (!mOuverte) {
-        mOuverte = true;
-        ControlesFenetre::Centrer(this);
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
-}
-
 void WndPremierLancement::keyPressEvent(QKeyEvent *evenement)
 {
     if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
@@ -250,6 +240,7 @@ void WndPremierLancement::keyPressEvent(QKeyEvent *evenement)
 
 void WndPremierLancement::Event_Opening()
 {
+    ControlesFenetre::Centrer(this);
     setWindowTitle(u"Bienvenue dans Quillmare"_s);
     StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
     mEtape = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/common/fenetres/DialogueOuvrant.h"
 
 class EtapeAssistant;
 class EtapeDonnees;
@@ -22,7 +22,7 @@ struct ConfigurationAssistant;
 // quillmare.ini and, when another directory was chosen, carries the database there and restarts the program;
 // "Configurer plus tard" only marks the wizard as completed. The close box stores nothing. Created for one showing,
 // shown modally.
-class WndPremierLancement : public QDialog
+class WndPremierLancement : public DialogueOuvrant
 {
 public:
     explicit WndPremierLancement(QWidget *parent = nullptr);
@@ -75,12 +75,11 @@ public:
     void BoutonPrecedent_Pressed(QPushButton *bouton);
     void BoutonSuivant_Pressed(QPushButton *bouton);
     // Title, background, theme, texts and defaults, then step 0; run once when the window is first shown.
-    void Event_Opening();
+    void Event_Opening() override;
     // True once the completion has stored everything.
     bool Termine() const { return mTermine; }
 
 protected:
-    void showEvent(QShowEvent *evenement) override;
     void keyPressEvent(QKeyEvent *evenement) override;
 
 private:
@@ -121,5 +120,4 @@ private:
 
     qint64 mEtape = 0;
     bool mTermine = false;
-    bool mOuverte = false;
 };

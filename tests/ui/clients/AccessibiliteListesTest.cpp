@@ -1,4 +1,5 @@
 #include "DonneesClients.h"
+#include "FixtureClients.h"
 #include "records/Dossier.h"
 #include "records/JournalBanque.h"
 #include "support/EnvironnementFenetres.h"
@@ -20,11 +21,8 @@ using TestSupport::NomLu;
 
 namespace {
 
-class AccessibiliteListes : public ::testing::Test
+class AccessibiliteListes : public FixtureClients
 {
-protected:
-    TestSupport::EnvironnementFenetres env;
-    Connexion &Base() { return *env.Base().Base(); }
 };
 
 // The list windows and their edit dialogs: every field, list and menu named by what the user sees beside it (the

@@ -8,6 +8,7 @@
 #include "support/ClavierFenetres.h"
 #include "support/DialoguesModaux.h"
 #include "support/EnvironnementFenetres.h"
+#include "support/TextePdf.h"
 #include "ui/clients/WndDossiers.h"
 #include "ui/clients/WndJournaux.h"
 
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -35,11 +35,8 @@ namespace {
 // The document's text as laid out, the time of its printing (in every footer) left out.
 QString TextePdf(const QString &fichier)
 {
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
-    p.waitForFinished(60000);
     static const QRegularExpression heure(u"\\d{2}:\\d{2}:\\d{2}"_s);
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(heure, u"hh:mm:ss"_s);
+    return TestSupport::TextePdf(fichier).replace(heure, u"hh:mm:ss"_s);
 }
 
 // What the window is expected to print, made as the report was made on the window's thread: the title, the

@@ -2,6 +2,7 @@
 // behind a busy disk (the start-up's purge, a run's save, another workstation): their reads never hold up the
 // window's thread, nor the user's input.
 #include "DonneesClients.h"
+#include "FixtureClients.h"
 #include "ListeLue.h"
 #include "support/AnnoncesFocus.h"
 #include "support/BaseTenueAilleurs.h"
@@ -68,12 +69,9 @@ void Activer(QWidget *f)
     ASSERT_TRUE(QTest::qWaitForWindowActive(f));
 }
 
-class ListesBaseTenueTest : public ::testing::Test
+class ListesBaseTenueTest : public FixtureClients
 {
 protected:
-    EnvironnementFenetres env;
-    Connexion &Base() { return *env.Base().Base(); }
-
     // Alpha with the journals Banque Populaire and Caisse, gamma with Banque Postale, Bêta Conseil without any.
     void Donnees()
     {

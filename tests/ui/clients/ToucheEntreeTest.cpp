@@ -107,79 +107,63 @@ void ResteOuverteApres(
     EXPECT_TRUE(env.Dialogues().ReponsesEpuisees());
 }
 
-const QList<CasBouton> &CasBoutons()
+// The buttons of edit dialog `nom`, a new record typed in it: "Enregistrer" stores it (one record, as `compter`
+// counts them) and closes accepted; "Annuler" stores nothing and closes rejected.
+template <typename Dialogue>
+QList<CasBouton> CasSaisie(const char *nom, Ouverture ouvrir, qint64 (*compter)(EnvironnementFenetres &))
 {
-    static const QList<CasBouton> cas {
-        {"WndDossierSaisie", NouveauDossierSaisi, "BoutonEnregistrer", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
+    return {
+        {nom, ouvrir, "BoutonEnregistrer", nullptr,
+            [compter](QDialog &f, EnvironnementFenetres &env) {
                 Ferme(f, QDialog::Accepted);
-                EXPECT_EQ(Dossiers(env), 1);
+                EXPECT_EQ(compter(env), 1);
             }},
-        {"WndDossierSaisie", NouveauDossierSaisi, "BoutonAnnuler", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
+        {nom, ouvrir, "BoutonAnnuler", nullptr,
+            [compter](QDialog &f, EnvironnementFenetres &env) {
                 Ferme(f, QDialog::Rejected);
-                EXPECT_FALSE(static_cast<WndDossierSaisie &>(f).Valide());
-                EXPECT_EQ(Dossiers(env), 0);
+                EXPECT_FALSE(static_cast<Dialogue &>(f).Valide());
+                EXPECT_EQ(compter(env), 0);
             }},
-        {"WndJournalSaisie", NouveauJournalSaisi, "BoutonEnregistrer", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                Ferme(f, QDialog::Accepted);
-                EXPECT_EQ(Journaux(env), 1);
-            }},
-        {"WndJournalSaisie", NouveauJournalSaisi, "BoutonAnnuler", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                Ferme(f, QDialog::Rejected);
-                EXPECT_FALSE(static_cast<WndJournalSaisie &>(f).Valide());
-                EXPECT_EQ(Journaux(env), 0);
-            }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonNouveau", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                ResteOuverteApres(f, env, {u"SaisirDossier"_s}, {});
-            }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonModifier", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                ResteOuverteApres(f, env, {u"SaisirDossier"_s}, {});
-            }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonSupprimer",
+    };
+}
+
+// The buttons of list window `nom` on its one row: "Nouveau" and "Modifier" open the edit dialog `saisie` over it,
+// "Supprimer" asks and deletes (no record left, as `compter` counts them), "Imprimer" asks where to save, "Fermer"
+// closes it.
+template <typename Fenetre>
+QList<CasBouton> CasListe(const char *nom, const QString &saisie, qint64 (*compter)(EnvironnementFenetres &))
+{
+    return {
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonNouveau", nullptr,
+            [saisie](QDialog &f, EnvironnementFenetres &env) { ResteOuverteApres(f, env, {saisie}, {}); }},
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonModifier", nullptr,
+            [saisie](QDialog &f, EnvironnementFenetres &env) { ResteOuverteApres(f, env, {saisie}, {}); }},
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonSupprimer",
             [](EnvironnementFenetres &env) { env.Dialogues().RepondreDemande(Bouton::Action); },
-            [](QDialog &f, EnvironnementFenetres &env) {
+            [compter](QDialog &f, EnvironnementFenetres &env) {
                 EXPECT_EQ(env.Dialogues().Affichages().first().Genre, u"demande"_s);
                 EXPECT_TRUE(f.isVisible());
-                EXPECT_EQ(Dossiers(env), 0);
+                EXPECT_EQ(compter(env), 0);
             }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonImprimer",
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonImprimer",
             [](EnvironnementFenetres &env) { env.Dialogues().RepondreFichier(QString()); },
             [](QDialog &f, EnvironnementFenetres &env) {
                 EXPECT_TRUE(AttendreImpression(&f));
                 ResteOuverteApres(f, env, {}, u"enregistrer"_s);
             }},
-        {"WndDossiers", ListeAvecUneLigne<WndDossiers>, "BoutonFermer", nullptr,
-            [](QDialog &f, EnvironnementFenetres &) { Ferme(f, QDialog::Rejected); }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonNouveau", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                ResteOuverteApres(f, env, {u"SaisirJournal"_s}, {});
-            }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonModifier", nullptr,
-            [](QDialog &f, EnvironnementFenetres &env) {
-                ResteOuverteApres(f, env, {u"SaisirJournal"_s}, {});
-            }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonSupprimer",
-            [](EnvironnementFenetres &env) { env.Dialogues().RepondreDemande(Bouton::Action); },
-            [](QDialog &f, EnvironnementFenetres &env) {
-                EXPECT_EQ(env.Dialogues().Affichages().first().Genre, u"demande"_s);
-                EXPECT_TRUE(f.isVisible());
-                EXPECT_EQ(Journaux(env), 0);
-            }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonImprimer",
-            [](EnvironnementFenetres &env) { env.Dialogues().RepondreFichier(QString()); },
-            [](QDialog &f, EnvironnementFenetres &env) {
-                EXPECT_TRUE(AttendreImpression(&f));
-                ResteOuverteApres(f, env, {}, u"enregistrer"_s);
-            }},
-        {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "BoutonFermer", nullptr,
+        {nom, ListeAvecUneLigne<Fenetre>, "BoutonFermer", nullptr,
             [](QDialog &f, EnvironnementFenetres &) { Ferme(f, QDialog::Rejected); }},
     };
-    return cas;
+}
+
+const QList<CasBouton> &CasBoutons()
+{
+    static const QList<CasBouton> tous
+        = CasSaisie<WndDossierSaisie>("WndDossierSaisie", NouveauDossierSaisi, Dossiers)
+        + CasSaisie<WndJournalSaisie>("WndJournalSaisie", NouveauJournalSaisi, Journaux)
+        + CasListe<WndDossiers>("WndDossiers", u"SaisirDossier"_s, Dossiers)
+        + CasListe<WndJournaux>("WndJournaux", u"SaisirJournal"_s, Journaux);
+    return tous;
 }
 
 TEST(ToucheEntreeClients, UnBoutonQuiALeFocusEstCeluiQueLaToucheActionne)
@@ -214,17 +198,8 @@ TEST(ToucheEntreeClients, DepuisUnChampOuUneListeEntreeActionneLeBoutonParDefaut
         {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "FiltreDossier", "BoutonFermer"},
         {"WndJournaux", ListeAvecUneLigne<WndJournaux>, "Liste", "BoutonFermer"},
     };
-    for (const auto &c : cas) {
-        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave}) {
-            SCOPED_TRACE(std::string(c.Fenetre) + " " + c.Controle + " " + touche.Nom);
-            EnvironnementFenetres env;
-            const std::unique_ptr<QDialog> f = c.Ouvrir(env);
-            EXPECT_EQ(TestSupport::PresserDepuis(
-                          f.get(), QString::fromLatin1(c.Controle), QString::fromLatin1(c.Defaut), touche),
-                QStringList {QString::fromLatin1(c.Defaut)});
-            EXPECT_FALSE(f->isVisible());
-        }
-    }
+    TestSupport::PresserEntreeDepuisChaqueControle<EnvironnementFenetres>(
+        cas, [](const auto &, QDialog &f, EnvironnementFenetres &) { EXPECT_FALSE(f.isVisible()); });
 }
 
 // "Alpha", "Alpine" and "Beta": client files, or the journals of the one client file "Alpha".

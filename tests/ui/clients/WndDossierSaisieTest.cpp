@@ -1,6 +1,7 @@
 #include "ui/clients/WndDossierSaisie.h"
 
 #include "DonneesClients.h"
+#include "FixtureClients.h"
 #include "storage/DossierRepository.h"
 #include "support/BaseTenueAilleurs.h"
 #include "support/EnvironnementFenetres.h"
@@ -21,12 +22,9 @@ using TestSupport::EnvironnementFenetres;
 
 namespace {
 
-class WndDossierSaisieTest : public ::testing::Test
+class WndDossierSaisieTest : public FixtureClients
 {
 protected:
-    EnvironnementFenetres env;
-    Connexion &Base() { return *env.Base().Base(); }
-
     // A dialog prepared and shown, as its callers open it (without exec).
     std::unique_ptr<WndDossierSaisie> Ouvrir(const std::optional<Dossier> &dossier)
     {

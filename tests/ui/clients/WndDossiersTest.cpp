@@ -2,11 +2,13 @@
 
 #include "AttenteImpression.h"
 #include "DonneesClients.h"
+#include "FixtureClients.h"
 #include "ListeLue.h"
 #include "platform/OuvreurSysteme.h"
 #include "storage/DossierRepository.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
+#include "support/TextePdf.h"
 #include "support/TextesEntiers.h"
 
 #include <QDir>
@@ -15,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -30,12 +31,9 @@ using TestSupport::EnvironnementFenetres;
 
 namespace {
 
-class WndDossiersTest : public ::testing::Test
+class WndDossiersTest : public FixtureClients
 {
 protected:
-    EnvironnementFenetres env;
-    Connexion &Base() { return *env.Base().Base(); }
-
     ~WndDossiersTest() override { OuvreurSysteme::Remplacer(nullptr); }
 
     // Three client files: Alpha (2 journals, 1 rule, 5 entry lines), Bêta inactive, Gamma.
@@ -260,13 +258,7 @@ TEST_F(WndDossiersTest, ReadFailureIsShownAndTheWindowStaysUsable)
         << message->text().toStdString();
 }
 
-QString TextePdf(const QString &fichier)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using TestSupport::TextePdf;
 
 TEST_F(WndDossiersTest, PrintingTheShownRowsSavesLogsAndOffersToOpen)
 {
@@ -420,22 +412,13 @@ TEST_F(WndDossiersTest, PrintingCancelledOrRefused)
 
 TEST_F(WndDossiersTest, Captures)
 {
-    for (const bool sombre : {false, true}) {
-        EnvironnementFenetres::ModeSombre(sombre);
-        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
-        auto vide = Ouvrir();
-        TestSupport::Capturer(vide.get(), u"WndDossiers-0"_s + suffixe);
-        EXPECT_EQ(TextesCoupes(vide.get()), QStringList());
-    }
+    CapturerSansTexteCoupe(u"WndDossiers-0"_s, [this] { return Ouvrir(); });
     TroisDossiers();
-    for (const bool sombre : {false, true}) {
-        EnvironnementFenetres::ModeSombre(sombre);
-        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+    CapturerSansTexteCoupe(u"WndDossiers-3"_s, [this] {
         auto f = Ouvrir();
         Choisir(f.get(), 1);
-        TestSupport::Capturer(f.get(), u"WndDossiers-3"_s + suffixe);
-        EXPECT_EQ(TextesCoupes(f.get()), QStringList());
-    }
+        return f;
+    });
 }
 
 } // namespace

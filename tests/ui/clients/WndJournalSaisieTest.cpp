@@ -1,6 +1,7 @@
 #include "ui/clients/WndJournalSaisie.h"
 
 #include "DonneesClients.h"
+#include "FixtureClients.h"
 #include "storage/JournalBanqueRepository.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/FermetureEnAttente.h"
@@ -22,11 +23,9 @@ using TestSupport::EnvironnementFenetres;
 
 namespace {
 
-class WndJournalSaisieTest : public ::testing::Test
+class WndJournalSaisieTest : public FixtureClients
 {
 protected:
-    EnvironnementFenetres env;
-    Connexion &Base() { return *env.Base().Base(); }
     qint64 mDossierId = DonneesClients::AjouterDossier(Base(), u"SARL Dupont"_s);
 
     Dossier LeDossier()

@@ -2,9 +2,11 @@
 
 #include "AttenteImpression.h"
 #include "DonneesClients.h"
+#include "FixtureClients.h"
 #include "ListeLue.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
+#include "support/TextePdf.h"
 #include "support/TextesEntiers.h"
 
 #include <QAbstractItemView>
@@ -14,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -29,12 +30,9 @@ using TestSupport::EnvironnementFenetres;
 
 namespace {
 
-class WndJournauxTest : public ::testing::Test
+class WndJournauxTest : public FixtureClients
 {
 protected:
-    EnvironnementFenetres env;
-    Connexion &Base() { return *env.Base().Base(); }
-
     // Two client files: "Alpha" with BQ1 (3 batches), Caisse (inactive, 1 batch), Épargne (none); "beta" with LCL.
     void Donnees()
     {
@@ -326,13 +324,7 @@ TEST_F(WndJournauxTest, FailedCountRefusesTheDeletion)
         "La suppression est refusée par précaution.\nDécompte des traitements impossible : "_s));
 }
 
-QString TextePdf(const QString &fichier)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using TestSupport::TextePdf;
 
 TEST_F(WndJournauxTest, PrintingTheShownRows)
 {
@@ -412,22 +404,13 @@ TEST_F(WndJournauxTest, LaListeDuFiltreResteDansLEcranPourUnNomDeCentCaracteres)
 
 TEST_F(WndJournauxTest, Captures)
 {
-    for (const bool sombre : {false, true}) {
-        EnvironnementFenetres::ModeSombre(sombre);
-        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
-        auto vide = Ouvrir();
-        TestSupport::Capturer(vide.get(), u"WndJournaux-0"_s + suffixe);
-        EXPECT_EQ(TextesCoupes(vide.get()), QStringList());
-    }
+    CapturerSansTexteCoupe(u"WndJournaux-0"_s, [this] { return Ouvrir(); });
     Donnees();
-    for (const bool sombre : {false, true}) {
-        EnvironnementFenetres::ModeSombre(sombre);
-        const QString suffixe = sombre ? u"-sombre"_s : u"-clair"_s;
+    CapturerSansTexteCoupe(u"WndJournaux-4"_s, [this] {
         auto f = Ouvrir();
         Choisir(f.get(), u"Banque Populaire"_s);
-        TestSupport::Capturer(f.get(), u"WndJournaux-4"_s + suffixe);
-        EXPECT_EQ(TextesCoupes(f.get()), QStringList());
-    }
+        return f;
+    });
 }
 
 } // namespace

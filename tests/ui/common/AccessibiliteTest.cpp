@@ -1,5 +1,6 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 
+#include "DossiersPrives.h"
 #include "outputs/RapportPdf.h"
 #include "platform/DossierExecutable.h"
 #include "platform/OuvreurSysteme.h"
@@ -808,24 +809,8 @@ TEST(AccessibiliteNoms, WalkReportsUnnamedControls)
 class AccessibiliteFenetresCommunes : public ::testing::Test
 {
 protected:
-    AccessibiliteFenetresCommunes()
-    {
-        DossierExecutable::Remplacer(mExecutable.Chemin());
-        DossierTemporairePrive::Remplacer(mTemporaire.Chemin());
-        WndAideImportCoala::OublierImageAide();
-        OuvreurSysteme::Remplacer([](const QUrl &) { return true; });
-    }
-    ~AccessibiliteFenetresCommunes() override
-    {
-        OuvreurSysteme::Remplacer(nullptr);
-        WndAideImportCoala::OublierImageAide();
-        DossierTemporairePrive::Remplacer(std::nullopt);
-        DossierExecutable::Remplacer(std::nullopt);
-    }
-
     TestSupport::EnvironnementFenetres mEnv;
-    TestSupport::DossierTemporaire mExecutable;
-    TestSupport::DossierTemporaire mTemporaire;
+    DossiersPrives mDossiers;
 };
 
 TEST_F(AccessibiliteFenetresCommunes, EveryControlNamed)

@@ -1,3 +1,4 @@
+#include "DossiersPrives.h"
 #include "outputs/RapportPdf.h"
 #include "platform/DossierExecutable.h"
 #include "platform/OuvreurSysteme.h"
@@ -28,30 +29,8 @@ namespace {
 // files (where the help picture is missing), and an opener that records what it is asked to open.
 struct Poste
 {
-    Poste()
-    {
-        DossierExecutable::Remplacer(Executable.Chemin());
-        DossierTemporairePrive::Remplacer(Temporaire.Chemin());
-        WndAideImportCoala::OublierImageAide();
-        OuvreurSysteme::Remplacer([this](const QUrl &adresse) {
-            Ouverts.append(adresse);
-            return true;
-        });
-    }
-    ~Poste()
-    {
-        OuvreurSysteme::Remplacer(nullptr);
-        WndAideImportCoala::OublierImageAide();
-        DossierTemporairePrive::Remplacer(std::nullopt);
-        DossierExecutable::Remplacer(std::nullopt);
-    }
-    Poste(const Poste &) = delete;
-    Poste &operator=(const Poste &) = delete;
-
     EnvironnementFenetres Env;
-    TestSupport::DossierTemporaire Executable;
-    TestSupport::DossierTemporaire Temporaire;
-    QList<QUrl> Ouverts;
+    DossiersPrives Dossiers;
 };
 
 std::unique_ptr<QDialog> RapportErreur(Poste &)
@@ -115,36 +94,36 @@ const QList<CasBouton> &CasBoutons()
             [](QDialog &f, Poste &p) {
                 Ouverte(f, p, {});
                 EXPECT_EQ(static_cast<WndRapportErreur &>(f).BoutonCopier()->text(), u"Copié"_s);
-                EXPECT_TRUE(p.Ouverts.isEmpty());
+                EXPECT_TRUE(p.Dossiers.Ouverts.isEmpty());
             }},
         {"WndRapportErreur", RapportErreur, "BoutonJournal", nullptr,
             [](QDialog &f, Poste &p) {
                 Ouverte(f, p, {});
-                EXPECT_EQ(
-                    p.Ouverts, QList<QUrl> {QUrl::fromLocalFile(Environnement::Journal->FichierCourant())});
+                EXPECT_EQ(p.Dossiers.Ouverts,
+                    QList<QUrl> {QUrl::fromLocalFile(Environnement::Journal->FichierCourant())});
             }},
         {"WndRapportErreur", RapportErreur, "BoutonFermer", nullptr,
             [](QDialog &f, Poste &p) {
                 EXPECT_FALSE(f.isVisible());
-                EXPECT_TRUE(p.Ouverts.isEmpty());
+                EXPECT_TRUE(p.Dossiers.Ouverts.isEmpty());
             }},
         {"WndApercuImpression", Apercu, "BoutonEnregistrer",
             [](QDialog &, Poste &p) { p.Env.Dialogues().RepondreFichier(QString()); },
             [](QDialog &f, Poste &p) {
                 Ouverte(f, p, {});
                 EXPECT_EQ(p.Env.Dialogues().Dernier().Genre, u"enregistrer"_s);
-                EXPECT_TRUE(p.Ouverts.isEmpty());
+                EXPECT_TRUE(p.Dossiers.Ouverts.isEmpty());
             }},
         {"WndApercuImpression", Apercu, "BoutonOuvrir", nullptr,
             [](QDialog &f, Poste &p) {
                 Ouverte(f, p, {});
-                EXPECT_EQ(p.Ouverts,
+                EXPECT_EQ(p.Dossiers.Ouverts,
                     QList<QUrl> {QUrl::fromLocalFile(static_cast<WndApercuImpression &>(f).Temporaire())});
             }},
         {"WndApercuImpression", Apercu, "BoutonFermer", nullptr,
             [](QDialog &f, Poste &p) {
                 EXPECT_FALSE(f.isVisible());
-                EXPECT_TRUE(p.Ouverts.isEmpty());
+                EXPECT_TRUE(p.Dossiers.Ouverts.isEmpty());
             }},
         {"WndAideImportCoala", AideCoala, "BoutonRecopier", nullptr,
             [](QDialog &f, Poste &p) {
@@ -191,7 +170,7 @@ TEST(ToucheEntreeCommunes, DepuisLesAutresControlesEntreeActionneLeBoutonParDefa
                           f.get(), QString::fromLatin1(c.Controle), u"BoutonFermer"_s, touche),
                 QStringList {u"BoutonFermer"_s});
             EXPECT_FALSE(f->isVisible());
-            EXPECT_TRUE(poste.Ouverts.isEmpty());
+            EXPECT_TRUE(poste.Dossiers.Ouverts.isEmpty());
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/common/fenetres/WndAideImportCoala.h"
 
+#include "DossiersPrives.h"
 #include "SurfaceFactice.h"
 #include "outputs/ExportEcritures.h"
 #include "platform/DossierExecutable.h"
@@ -44,30 +45,12 @@ QList<LigneEcriture> Lignes(qsizetype n)
 class WndAideImportCoalaTest : public ::testing::Test
 {
 protected:
-    WndAideImportCoalaTest()
-    {
-        DossierExecutable::Remplacer(mExecutable.Chemin());
-        DossierTemporairePrive::Remplacer(mTemporaire.Chemin());
-        WndAideImportCoala::OublierImageAide();
-        OuvreurSysteme::Remplacer([this](const QUrl &adresse) {
-            mOuverts.append(adresse);
-            return mOuvertureReussie;
-        });
-    }
-    ~WndAideImportCoalaTest() override
-    {
-        OuvreurSysteme::Remplacer(nullptr);
-        WndAideImportCoala::OublierImageAide();
-        DossierTemporairePrive::Remplacer(std::nullopt);
-        DossierExecutable::Remplacer(std::nullopt);
-    }
-
     void PlacerImage(int largeur, int hauteur)
     {
         QImage image(largeur, hauteur, QImage::Format_RGB32);
         image.fill(QColor(0x33, 0x66, 0x99));
-        QDir(mExecutable.Chemin()).mkpath(u"resources"_s);
-        ASSERT_TRUE(image.save(mExecutable.Fichier(u"resources/ImportCOALA.png"_s), "PNG"));
+        QDir(mDossiers.Executable.Chemin()).mkpath(u"resources"_s);
+        ASSERT_TRUE(image.save(mDossiers.Executable.Fichier(u"resources/ImportCOALA.png"_s), "PNG"));
     }
 
     std::unique_ptr<WndAideImportCoala> Ouvrir(const QList<LigneEcriture> &lignes)
@@ -79,10 +62,7 @@ protected:
     }
 
     TestSupport::EnvironnementFenetres mEnv;
-    TestSupport::DossierTemporaire mExecutable;
-    TestSupport::DossierTemporaire mTemporaire;
-    QList<QUrl> mOuverts;
-    bool mOuvertureReussie = true;
+    DossiersPrives mDossiers;
 };
 
 TEST_F(WndAideImportCoalaTest, OpeningShowsTheStepsAndTheTitle)
@@ -202,7 +182,7 @@ TEST_F(WndAideImportCoalaTest, MissingPictureLeavesTheSurfaceAndIsTriedAgain)
     EXPECT_EQ(surface.Operations[1].Genre, u"remplir"_s);
     fenetre->BoutonAgrandir()->click();
     EXPECT_EQ(mEnv.Dialogues().Messages(), QStringList {u"L'image d'aide n'est pas disponible."_s});
-    EXPECT_TRUE(mOuverts.isEmpty());
+    EXPECT_TRUE(mDossiers.Ouverts.isEmpty());
 
     PlacerImage(100, 50);
     SurfaceFactice apres(928, 402);
@@ -214,18 +194,18 @@ TEST_F(WndAideImportCoalaTest, EnlargeSavesThePictureAndOpensIt)
 {
     PlacerImage(640, 320);
     auto fenetre = Ouvrir(Lignes(2));
-    const QString fichier = mTemporaire.Fichier(u"quillmare_aide_coala.png"_s);
+    const QString fichier = mDossiers.Temporaire.Fichier(u"quillmare_aide_coala.png"_s);
     fenetre->BoutonAgrandir()->click();
-    EXPECT_EQ(mOuverts, QList<QUrl> {QUrl::fromLocalFile(fichier)});
+    EXPECT_EQ(mDossiers.Ouverts, QList<QUrl> {QUrl::fromLocalFile(fichier)});
     EXPECT_EQ(QImage(fichier).size(), QSize(640, 320));
     EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
 
     // Each failure ends with its reason: the desktop refused, no temporary folder, a file in the folder's place.
-    mOuvertureReussie = false;
+    mDossiers.OuvertureReussie = false;
     fenetre->BoutonAgrandir()->click();
     DossierTemporairePrive::Remplacer(QString());
     fenetre->BoutonAgrandir()->click();
-    const QString occupe = mTemporaire.Ecrire(u"occupé"_s, "x");
+    const QString occupe = mDossiers.Temporaire.Ecrire(u"occupé"_s, "x");
     DossierTemporairePrive::Remplacer(occupe);
     fenetre->BoutonAgrandir()->click();
     EXPECT_EQ(mEnv.Dialogues().Messages(),
@@ -244,8 +224,8 @@ TEST_F(WndAideImportCoalaTest, EnlargeSavesThePictureAndOpensIt)
 TEST_F(WndAideImportCoalaTest, EnlargedPictureIsRemovedWhenTheWindowCloses)
 {
     PlacerImage(64, 32);
-    const QString autre = mTemporaire.Ecrire(u"autre.txt"_s, "précieux");
-    const QString fichier = mTemporaire.Fichier(u"quillmare_aide_coala.png"_s);
+    const QString autre = mDossiers.Temporaire.Ecrire(u"autre.txt"_s, "précieux");
+    const QString fichier = mDossiers.Temporaire.Fichier(u"quillmare_aide_coala.png"_s);
     ASSERT_TRUE(QFile::link(autre, fichier));
     auto fenetre = Ouvrir({});
     fenetre->BoutonAgrandir()->click();
@@ -291,8 +271,8 @@ TEST_F(WndAideImportCoalaTest, Captures)
     // The picture shipped with the program.
     const QString livree = QString::fromUtf8(QUILLMARE_RACINE) + u"/resources/ImportCOALA.png"_s;
     if (QFileInfo::exists(livree)) {
-        QDir(mExecutable.Chemin()).mkpath(u"resources"_s);
-        QFile::copy(livree, mExecutable.Fichier(u"resources/ImportCOALA.png"_s));
+        QDir(mDossiers.Executable.Chemin()).mkpath(u"resources"_s);
+        QFile::copy(livree, mDossiers.Executable.Fichier(u"resources/ImportCOALA.png"_s));
     } else {
         PlacerImage(900, 390);
     }

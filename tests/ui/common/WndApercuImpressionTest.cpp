@@ -8,6 +8,7 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/PolicesPdf.h"
+#include "support/TextePdf.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/DossierTemporairePrive.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfDocument>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -51,26 +51,24 @@ std::shared_ptr<RapportPdf> Rapport()
     return rapport;
 }
 
-// A report of many pages, long enough to write that the window is seen while its worker runs.
-std::shared_ptr<RapportPdf> GrandRapport()
+// The entries of batch `lot`, `lignes` rows of three columns.
+std::shared_ptr<RapportPdf> RapportDeLignes(const QString &lot, int lignes)
 {
-    auto rapport = std::make_shared<RapportPdf>(u"État des écritures"_s, u"Lot 2024-002"_s);
+    auto rapport = std::make_shared<RapportPdf>(u"État des écritures"_s, lot);
     rapport->DefinirColonnes({u"Date"_s, u"Compte"_s, u"Libellé"_s}, {20, 20, 60});
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < lignes; ++i)
         rapport->AjouterLigne(
             {u"05/01/2024"_s, u"512000"_s, u"PRLV SEPA FOURNISSEUR "_s + QString::number(i)});
     return rapport;
 }
 
-// The text of a PDF as pdftotext reads it; empty when the tool fails.
-QString TextePdf(const QString &fichier)
+// A report of many pages, long enough to write that the window is seen while its worker runs.
+std::shared_ptr<RapportPdf> GrandRapport()
 {
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, fichier, u"-"_s});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return RapportDeLignes(u"Lot 2024-002"_s, 3000);
 }
+
+using TestSupport::TextePdf;
 
 // Turns the event loop until the window's worker has ended and its outcome is shown.
 void Attendre(WndApercuImpression &fenetre)
@@ -379,12 +377,7 @@ TEST_F(WndApercuImpressionTest, ClosingDuringTheWorkKeepsOnlyFinishedFiles)
 // 250 pages.
 std::shared_ptr<RapportPdf> RapportLongAEnregistrer()
 {
-    auto rapport = std::make_shared<RapportPdf>(u"État des écritures"_s, u"Lot 2024-003"_s);
-    rapport->DefinirColonnes({u"Date"_s, u"Compte"_s, u"Libellé"_s}, {20, 20, 60});
-    for (int i = 0; i < 10000; ++i)
-        rapport->AjouterLigne(
-            {u"05/01/2024"_s, u"512000"_s, u"PRLV SEPA FOURNISSEUR "_s + QString::number(i)});
-    return rapport;
+    return RapportDeLignes(u"Lot 2024-003"_s, 10000);
 }
 
 // Closing during a save the user started never waits for it: the save goes on on its own thread and ends

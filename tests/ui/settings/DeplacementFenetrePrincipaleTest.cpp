@@ -16,6 +16,7 @@
 #include "support/BaseTenueAilleurs.h"
 #include "support/DialoguesFactices.h"
 #include "support/DossierTemporaire.h"
+#include "support/PiloteModal.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/settings/WndParametres.h"
 
@@ -102,27 +103,18 @@ protected:
     void DeplacerDepuisLesOptions(
         const QList<Dialogues::Bouton> &reponses, const std::function<void(WndParametres &)> &avant = {})
     {
-        bool vu = false;
-        QTimer pilote;
-        pilote.setInterval(20);
-        QObject::connect(&pilote, &QTimer::timeout, [&] {
-            auto *parametres = dynamic_cast<WndParametres *>(QApplication::activeModalWidget());
-            if (!parametres || vu)
-                return;
-            vu = true;
-            pilote.stop();
+        TestSupport::PiloteModal<WndParametres> pilote([&](WndParametres &parametres) {
             mDialogues->RepondreFichier(mAutre.Chemin());
-            parametres->findChild<QPushButton *>(u"BoutonChoisirDonnees"_s)->click();
+            parametres.findChild<QPushButton *>(u"BoutonChoisirDonnees"_s)->click();
             if (avant)
-                avant(*parametres);
+                avant(parametres);
             for (const Dialogues::Bouton reponse : reponses)
                 mDialogues->RepondreDemande(reponse);
-            parametres->findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
-            parametres->BoutonFermer()->click();
+            parametres.findChild<QPushButton *>(u"BoutonDeplacerBase"_s)->click();
+            parametres.BoutonFermer()->click();
         });
-        pilote.start();
         mPrincipale->findChild<QPushButton *>(u"BoutonOptions"_s)->click();
-        EXPECT_TRUE(vu);
+        EXPECT_TRUE(pilote.Vu());
     }
 
     // The files of the data folders and the configuration file, as a kill at this moment would leave them.

@@ -3,8 +3,10 @@
 #include "platform/DossierExecutable.h"
 #include "storage/Connexion.h"
 #include "storage/Environnement.h"
+#include "support/AssistantRempli.h"
 #include "support/DialoguesFactices.h"
 #include "support/DossierTemporaire.h"
+#include "support/PiloteModal.h"
 #include "ui/settings/WndPremierLancement.h"
 
 #include <QApplication>
@@ -37,26 +39,7 @@ TEST(PremierDemarrage, AssistantPuisFenetrePrincipale)
     ASSERT_TRUE(Demarrage::Demarrer());
     EXPECT_TRUE(QFile::exists(Connexion::CheminBase(donnees.Chemin())));
 
-    bool assistantVu = false;
-    QTimer pilote;
-    pilote.setInterval(20);
-    QObject::connect(&pilote, &QTimer::timeout, [&] {
-        auto *assistant = dynamic_cast<WndPremierLancement *>(QApplication::activeModalWidget());
-        if (!assistant || assistantVu)
-            return;
-        assistantVu = true;
-        pilote.stop();
-        assistant->BoutonSuivant()->click(); // the data folder of the start-up
-        assistant->BoutonSuivant()->click(); // no password
-        assistant->ChampRaisonSociale()->setText(u"Boulangerie Martin"_s);
-        assistant->BoutonSuivant()->click();
-        assistant->ChampNomJournal()->setText(u"Banque Populaire"_s);
-        assistant->ChampCodeJournal()->setText(u"bp"_s);
-        assistant->BoutonSuivant()->click();
-        EXPECT_EQ(assistant->PanneauEtapes()->currentIndex(), 4);
-        assistant->BoutonSuivant()->click(); // Terminer
-    });
-    pilote.start();
+    TestSupport::PiloteModal<WndPremierLancement> pilote(TestSupport::RemplirEtTerminerAssistant);
 
     std::unique_ptr<QWidget> principale = FabriqueFenetres::Courante().CreerFenetrePrincipale();
     auto *dossiers = principale->findChild<QComboBox *>(u"ChoixDossier"_s);
@@ -64,9 +47,9 @@ TEST(PremierDemarrage, AssistantPuisFenetrePrincipale)
     ASSERT_NE(dossiers, nullptr);
     ASSERT_NE(journaux, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return assistantVu && dossiers->findText(u"Boulangerie Martin"_s, Qt::MatchContains) >= 0; },
+        [&] { return pilote.Vu() && dossiers->findText(u"Boulangerie Martin"_s, Qt::MatchContains) >= 0; },
         10000));
-    EXPECT_TRUE(assistantVu);
+    EXPECT_TRUE(pilote.Vu());
     // Choosing the new client file lists its journal.
     dossiers->setCurrentIndex(dossiers->findText(u"Boulangerie Martin"_s, Qt::MatchContains));
     EXPECT_GE(journaux->findText(u"Banque Populaire"_s, Qt::MatchContains), 0)

@@ -225,18 +225,10 @@ TEST(ToucheEntreeParametres, DepuisUnChampEntreeActionneLeBoutonParDefaut)
                 EXPECT_EQ(En<WndMotDePasse>(f).MessageErreur()->text(), u"Mot de passe incorrect."_s);
             }},
     };
-    for (const auto &c : cas) {
-        for (const Touche &touche : {TestSupport::Retour, TestSupport::EntreePave}) {
-            SCOPED_TRACE(std::string(c.Fenetre) + " " + c.Controle + " " + touche.Nom);
-            Poste poste;
-            const std::unique_ptr<QDialog> f = c.Ouvrir(poste);
-            EXPECT_EQ(TestSupport::PresserDepuis(
-                          f.get(), QString::fromLatin1(c.Controle), QString::fromLatin1(c.Defaut), touche),
-                QStringList {QString::fromLatin1(c.Defaut)});
-            EXPECT_TRUE(f->isVisible());
-            c.Verifier(*f, poste);
-        }
-    }
+    TestSupport::PresserEntreeDepuisChaqueControle<Poste>(cas, [](const auto &c, QDialog &f, Poste &poste) {
+        EXPECT_TRUE(f.isVisible());
+        c.Verifier(f, poste);
+    });
 }
 
 } // namespace

@@ -16,6 +16,14 @@ QPushButton *NouveauBouton(const QString &nom, const QString &texte, QWidget *pa
     return bouton;
 }
 
+QPushButton *CreerBouton(
+    QWidget *parent, const QString &nom, const QString &texte, int x, int y, int largeur, int hauteur)
+{
+    auto *bouton = NouveauBouton(nom, texte, parent);
+    bouton->setGeometry(x, y, largeur, hauteur);
+    return bouton;
+}
+
 void CentrerSurEcran(QWidget *fenetre)
 {
     if (const QScreen *ecran = QGuiApplication::primaryScreen()) {

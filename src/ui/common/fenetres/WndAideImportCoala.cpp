@@ -67,7 +67,7 @@ QLabel *NouveauLibelle(const QString &nom, QWidget *parent)
 } // namespace
 
 WndAideImportCoala::WndAideImportCoala(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(u"Importer les écritures dans Coala"_s);
@@ -114,15 +114,6 @@ WndAideImportCoala::~WndAideImportCoala()
 void WndAideImportCoala::Preparer(const LignesLot &ecritures)
 {
     mEcritures = ecritures;
-}
-
-void WndAideImportCoala::showEvent(QShowEvent *evenement)
-{
-    if (!mOuverte) {
-        mOuverte = true;
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 void WndAideImportCoala::Event_Opening()

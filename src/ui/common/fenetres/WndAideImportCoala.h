@@ -1,8 +1,8 @@
 #pragma once
 
 #include "records/LignesLot.h"
+#include "ui/common/fenetres/DialogueOuvrant.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QList>
 #include <optional>
@@ -15,7 +15,7 @@ class SurfaceDessin;
 // Tells the user how to paste the entry lines of the last run into Coala: four steps and a warning, how many
 // lines are ready with a button that puts them on the clipboard again, a screenshot of the paste command scaled
 // down into a canvas, a button that opens the screenshot full size in the desktop's picture viewer, and "Fermer".
-class WndAideImportCoala : public QDialog
+class WndAideImportCoala : public DialogueOuvrant
 {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ public:
     void BoutonAgrandir_Pressed();
     void BoutonFermer_Pressed();
     // Runs once, when the window is first shown: title, theme, steps text and reminder.
-    void Event_Opening();
+    void Event_Opening() override;
 
     // The help picture, "ImportCOALA.png" among the program's resource files beside the executable, loaded at
     // the first need and kept for the whole run; nothing when it cannot be loaded (tried again at the next need).
@@ -53,9 +53,6 @@ public:
     // Closing by any means (button, Enter, Escape, close box) goes through here.
     void done(int resultat) override;
 
-protected:
-    void showEvent(QShowEvent *evenement) override;
-
 private:
     void AppliquerTheme();
     static QString EtapesCoala();
@@ -64,7 +61,6 @@ private:
     void SupprimerImageAgrandie();
 
     LignesLot mEcritures;
-    bool mOuverte = false;
     // The enlarged picture written by this window, until it is removed.
     QString mImageAgrandie;
 

@@ -90,7 +90,7 @@ protected:
 };
 
 WndApercuImpression::WndApercuImpression(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
     , mTache(std::make_unique<TacheFond>(this))
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -141,15 +141,6 @@ void WndApercuImpression::Preparer(
     mEtat = std::move(etat);
     mTitre = titre;
     mNomPropose = nomPropose;
-}
-
-void WndApercuImpression::showEvent(QShowEvent *evenement)
-{
-    if (!mOuverte) {
-        mOuverte = true;
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 void WndApercuImpression::resizeEvent(QResizeEvent *evenement)

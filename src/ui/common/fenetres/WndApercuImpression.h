@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/common/fenetres/DialogueOuvrant.h"
+
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -28,7 +29,7 @@ class VuePagesPdf;
 // A report of thousands of pages is shown without holding the window: its document is loaded on the worker and
 // then handed to the view (VuePagesPdf), whose own thread renders the pages in sight; the window's thread never
 // calls the PDF library.
-class WndApercuImpression : public QDialog
+class WndApercuImpression : public DialogueOuvrant
 {
     Q_OBJECT
 
@@ -59,14 +60,13 @@ public:
     void BoutonFermer_Pressed();
 
     // Runs once, when the window is first shown: title, theme, then the report written and shown.
-    void Event_Opening();
+    void Event_Opening() override;
     // Runs whenever the window closes, whatever closed it: deletes the temporary PDF.
     void Event_Closing();
 
     void done(int resultat) override;
 
 protected:
-    void showEvent(QShowEvent *evenement) override;
     void resizeEvent(QResizeEvent *evenement) override;
 
 private:
@@ -86,7 +86,6 @@ private:
     QString mTitre;
     QString mNomPropose;
     QString mTemporaire;
-    bool mOuverte = false;
     bool mFermee = false;
     bool mEcritureApercu = false; // the worker writes or reads the temporary PDF (not a save of the user's)
     std::unique_ptr<TacheFond> mTache;

@@ -37,7 +37,7 @@ int LargeurBouton(const QPushButton *bouton, int largeurDessin)
 } // namespace
 
 WndRapportErreur::WndRapportErreur(QWidget *parent)
-    : QDialog(parent)
+    : DialogueOuvrant(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
@@ -96,15 +96,6 @@ void WndRapportErreur::Preparer(const QString &message, const QString &detail)
 {
     mMessage = message;
     mDetail = detail;
-}
-
-void WndRapportErreur::showEvent(QShowEvent *evenement)
-{
-    if (!mOuverte) {
-        mOuverte = true;
-        Event_Opening();
-    }
-    QDialog::showEvent(evenement);
 }
 
 void WndRapportErreur::Event_Opening()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/common/fenetres/DialogueOuvrant.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -11,7 +12,7 @@ class QPushButton;
 // The error-report window: a French message for the user, the technical report on request (the window grows to
 // show it), a button that copies the report to the clipboard and one that opens the log file. Created for one
 // error, prepared, shown modally, discarded.
-class WndRapportErreur : public QDialog
+class WndRapportErreur : public DialogueOuvrant
 {
     Q_OBJECT
 
@@ -38,10 +39,7 @@ public:
     void BoutonJournal_Pressed();
     void BoutonFermer_Pressed();
     // Runs once, when the window is first shown: title, colours, compact height, theme, texts.
-    void Event_Opening();
-
-protected:
-    void showEvent(QShowEvent *evenement) override;
+    void Event_Opening() override;
 
 private:
     void AppliquerTheme();
@@ -51,7 +49,6 @@ private:
 
     QString mMessage;
     QString mDetail;
-    bool mOuverte = false;
 
     QLabel *mTitreErreur = nullptr;
     QLabel *mMessageUtilisateur = nullptr;
