@@ -10,6 +10,7 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/NomsAccessibles.h"
+#include "support/TextesAccessibles.h"
 #include "ui/common/DialoguesQt.h"
 #include "ui/common/accessibilite/AccessibiliteChamps.h"
 #include "ui/common/accessibilite/AccessibiliteMenus.h"
@@ -326,60 +327,14 @@ TEST(AccessibiliteChamps, OffsetsCountCharacters)
     EXPECT_EQ(champ->cursorPosition(), 3);
 }
 
-namespace {
-
-// Every text the toolkit's events carry, as "objectName: text", recorded while a test holds it.
-QStringList *gTextesEvenements = nullptr;
-
-void NoterTextes(QAccessibleEvent *evenement)
-{
-    if (!gTextesEvenements)
-        return;
-    const QString objet = evenement->object() ? evenement->object()->objectName() : QString();
-    const auto noter = [&](const QString &texte) {
-        if (!texte.isEmpty())
-            gTextesEvenements->append(objet + u": "_s + texte);
-    };
-    switch (evenement->type()) {
-    case QAccessible::TextInserted:
-        noter(static_cast<QAccessibleTextInsertEvent *>(evenement)->textInserted());
-        break;
-    case QAccessible::TextRemoved:
-        noter(static_cast<QAccessibleTextRemoveEvent *>(evenement)->textRemoved());
-        break;
-    case QAccessible::TextUpdated:
-        noter(static_cast<QAccessibleTextUpdateEvent *>(evenement)->textRemoved());
-        noter(static_cast<QAccessibleTextUpdateEvent *>(evenement)->textInserted());
-        break;
-    case QAccessible::ValueChanged:
-        noter(static_cast<QAccessibleValueChangeEvent *>(evenement)->value().toString());
-        break;
-    default:
-        break;
-    }
-    // What a reader reads back from the control as the event reaches it.
-    if (QAccessibleInterface *interface = evenement->accessibleInterface()) {
-        noter(interface->text(QAccessible::Value));
-        if (QAccessibleTextInterface *texte = interface->textInterface()) {
-            noter(texte->text(0, texte->characterCount()));
-            int debut = 0;
-            int fin = 0;
-            noter(texte->textAtOffset(-2, QAccessible::WordBoundary, &debut, &fin));
-        }
-    }
-}
-
-} // namespace
-
 // A password field tells assistive technology its length and none of its characters, whatever the user does in it:
 // typing, BackSpace, select-all then BackSpace, a text put by the program; a plain field beside it keeps telling
 // what is typed.
 TEST(AccessibiliteChamps, PasswordCharactersNeverReachTheBus)
 {
     TestSupport::AnnoncesFocus annonces;
-    QStringList textes;
-    gTextesEvenements = &textes;
-    QAccessible::installUpdateHandler(&NoterTextes);
+    TestSupport::TextesAccessibles ecoute;
+    const QStringList &textes = ecoute.Textes();
     Accessibilite::FiltrerEvenements();
 
     QWidget fenetre;
@@ -406,8 +361,7 @@ TEST(AccessibiliteChamps, PasswordCharactersNeverReachTheBus)
     champ->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(champ, u"DEMO"_s);
 
-    QAccessible::installUpdateHandler(nullptr);
-    gTextesEvenements = nullptr;
+    ecoute.Arreter();
     bool longueurDite = false;
     for (const QString &texte : std::as_const(textes)) {
         if (!texte.startsWith(u"Secret"_s))

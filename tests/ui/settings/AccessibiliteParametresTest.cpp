@@ -5,6 +5,7 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "support/NomsAccessibles.h"
+#include "support/TextesAccessibles.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/settings/WndMotDePasse.h"
 #include "ui/settings/WndParametres.h"
@@ -90,35 +91,13 @@ TEST_F(AccessibiliteParametres, PasswordDialogNamesItsField)
     VerifierNoms(fenetre, {{"ChampSaisie", u"Mot de passe d'administration"_s}});
 }
 
-// The texts the toolkit's events carry for a field, as "objectName: text", recorded while a test holds it.
-QStringList *gTextes = nullptr;
-
-void NoterTextes(QAccessibleEvent *evenement)
-{
-    if (!gTextes || !evenement->object())
-        return;
-    const QString objet = evenement->object()->objectName();
-    QStringList textes;
-    if (evenement->type() == QAccessible::TextInserted)
-        textes << static_cast<QAccessibleTextInsertEvent *>(evenement)->textInserted();
-    else if (evenement->type() == QAccessible::TextRemoved)
-        textes << static_cast<QAccessibleTextRemoveEvent *>(evenement)->textRemoved();
-    else if (evenement->type() == QAccessible::TextUpdated)
-        textes << static_cast<QAccessibleTextUpdateEvent *>(evenement)->textRemoved()
-               << static_cast<QAccessibleTextUpdateEvent *>(evenement)->textInserted();
-    for (const QString &texte : std::as_const(textes))
-        if (!texte.isEmpty())
-            gTextes->append(objet + u": "_s + texte);
-}
-
 // In every window that asks for a password (the wizard's two fields, the settings' two, the prompt), typing,
 // BackSpace and select-all then BackSpace tell assistive technology no character, only how many there are.
 TEST_F(AccessibiliteParametres, NoPasswordCharacterTold)
 {
     TestSupport::AnnoncesFocus annonces;
-    QStringList textes;
-    gTextes = &textes;
-    QAccessible::installUpdateHandler(&NoterTextes);
+    TestSupport::TextesAccessibles ecoute;
+    const QStringList &textes = ecoute.Textes();
     Accessibilite::FiltrerEvenements();
 
     WndPremierLancement assistant;
@@ -136,8 +115,7 @@ TEST_F(AccessibiliteParametres, NoPasswordCharacterTold)
         EXPECT_TRUE(textes.contains(champ->objectName() + u": *******"_s))
             << champ->objectName().toStdString();
     }
-    QAccessible::installUpdateHandler(nullptr);
-    gTextes = nullptr;
+    ecoute.Arreter();
     for (const QString &texte : std::as_const(textes)) {
         const QString dit = texte.section(u": "_s, 1);
         EXPECT_EQ(dit.count(u'*'), dit.size()) << texte.toStdString();
