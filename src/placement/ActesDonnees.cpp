@@ -406,7 +406,7 @@ bool ActesDonnees::Executer(
         if (Tenu(tenusParLAppelant, verrous.Fichiers[i]) || !QFileInfo::exists(verrous.Fichiers[i]))
             continue;
         // No wait: a move that holds the lock is at work, and what it left is not left over.
-        const std::shared_ptr<Connexion> gardee = DossierDonnees::BaseGardee(verrous.Fichiers[i]);
+        const std::shared_ptr<Connexion> gardee = DossierDonnees::GardeeSurLeFichier(verrous.Fichiers[i]);
         if ((gardee ? verrouillerGardee(gardee)
                     : Verrouiller(tenus[size_t(i)], Encode(verrous.Fichiers[i]), 0))
             != SQLITE_OK) {
@@ -469,12 +469,15 @@ bool ActesDonnees::Executer(
             MarqueDeplacement::RetirerOrigine(acte.Dossier);
     }
     relacher();
+    // A file renamed or removed is no longer read through the connection kept on it.
+    if (erreur == 0)
+        DossierDonnees::FermerGardeesPerimees();
     if (erreur != 0)
         pourquoi = OutilsDonnees::MessageSysteme(erreur);
     return erreur == 0;
 }
 
-bool ActesDonnees::CopieReconnue(int fd, const QString &chemin, const QString &identifiant)
+bool ActesDonnees::CopieReconnue(int fd, const QString &identifiant)
 {
     struct stat info
     {
@@ -497,7 +500,8 @@ bool ActesDonnees::CopieReconnue(int fd, const QString &chemin, const QString &i
     const qint64 pages = entier(28);
     if (page >= 512 && pages > 0 && entier(24) == entier(92) && qint64(info.st_size) < page * pages)
         return true;
-    return IdentiteBase::LireFichier(chemin).Deplacement == identifiant;
+    // Through the descriptor that holds it: the file is not opened again.
+    return IdentiteBase::LireDescripteur(fd).Deplacement == identifiant;
 }
 
 bool ActesDonnees::EssaiReconnu(int fd)
@@ -516,15 +520,13 @@ QStringList ActesDonnees::RetirerTemporaires(
     const QDir repertoire(dossier);
     // A temporary copy or a probe goes only when it holds what its move writes: any other file under such a name
     // (a person's, whatever it holds) stays.
-    const auto reconnu
-        = [&repertoire, gardes](const QString &nom, int fd, GenreReste genre, const QString &identifiant) {
-              const bool sien = genre == GenreReste::Essai
-                  ? EssaiReconnu(fd)
-                  : CopieReconnue(fd, repertoire.filePath(nom), identifiant);
-              if (!sien && gardes)
-                  *gardes << nom;
-              return sien;
-          };
+    const auto reconnu = [&repertoire, gardes](
+                             const QString &nom, int fd, GenreReste genre, const QString &identifiant) {
+        const bool sien = genre == GenreReste::Essai ? EssaiReconnu(fd) : CopieReconnue(fd, identifiant);
+        if (!sien && gardes)
+            *gardes << nom;
+        return sien;
+    };
     // A file that its writer still holds (flock) stays: a copy being written, a probe being tried, a note being
     // staged. A note goes only when it holds what a move writes there: nothing yet, or a note of that move.
     const auto retirerLibre = [&repertoire, &retires, &reconnu](const QString &nom,
