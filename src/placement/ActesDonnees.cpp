@@ -530,7 +530,8 @@ QStringList ActesDonnees::RetirerTemporaires(
     // A file that its writer still holds (flock) stays: a copy being written, a probe being tried, a note being
     // staged. A note goes only when it holds what a move writes there: nothing yet, or a note of that move.
     const auto retirerLibre = [&repertoire, &retires, &reconnu](const QString &nom,
-                                  const QString &identifiantNote, GenreReste genre = GenreReste::Aucun) {
+                                  const QString &identifiantNote, GenreReste genre = GenreReste::Aucun,
+                                  const std::function<bool(const QJsonObject &)> &garder = {}) {
         const QByteArray chemin = Encode(repertoire.filePath(nom));
         const int fd
             = SystemeFichiers::Ouvrir(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -545,13 +546,16 @@ QStringList ActesDonnees::RetirerTemporaires(
         if (libre && (genre == GenreReste::Copie || genre == GenreReste::Essai))
             ecrit = reconnu(nom, fd, genre, identifiantNote);
         else if (libre && info.st_size > 0) {
+            // The note is read through the descriptor that holds it: it is not opened again.
             QByteArray texte(qsizetype(std::min<off_t>(info.st_size, 64 * 1024)), '\0');
             const ssize_t lus = ::pread(fd, texte.data(), size_t(texte.size()), 0);
             const QJsonObject note
                 = QJsonDocument::fromJson(texte.left(qsizetype(std::max<ssize_t>(lus, 0)))).object();
             ecrit = note.contains(u"vers"_s)
-                && (identifiantNote.isEmpty() || note.value(u"id"_s).toString() == identifiantNote);
-        }
+                && (identifiantNote.isEmpty() || note.value(u"id"_s).toString() == identifiantNote)
+                && !(garder && garder(note));
+        } else if (libre && garder)
+            ecrit = !garder(QJsonObject());
         if (libre && ecrit && ::unlink(chemin.constData()) == 0)
             retires << nom;
         ::close(fd);
@@ -579,21 +583,16 @@ QStringList ActesDonnees::RetirerTemporaires(
             if (!deplacementIci)
                 retirerLibre(nom, identifiant);
             break;
-        case GenreReste::RecuPrepare: {
+        case GenreReste::RecuPrepare:
             // Still under its move's own name: the move stopped before giving it the receipt's name, unless it is
             // at work now (its source folder's lock is held).
-            QFile fichier(repertoire.filePath(nom));
-            const QString de = fichier.open(QIODevice::ReadOnly)
-                ? QJsonDocument::fromJson(fichier.read(64 * 1024)).object().value(u"de"_s).toString()
-                : QString();
-            fichier.close();
-            const bool tenuParLAppelant
-                = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
-            if (!de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de))
-                break;
-            retirerLibre(nom, identifiant);
+            retirerLibre(nom, identifiant, GenreReste::RecuPrepare, [&dossierTenu](const QJsonObject &note) {
+                const QString de = note.value(u"de"_s).toString();
+                const bool tenuParLAppelant
+                    = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
+                return !de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de).has_value();
+            });
             break;
-        }
         }
     }
     return retires;

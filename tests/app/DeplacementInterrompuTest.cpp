@@ -261,9 +261,9 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
             std::optional<TestApp::CompteurOuvertures> ouvertures;
             ouvertures.emplace();
             const bool demarre = Demarrage::Demarrer();
-            // Each file of the share (the databases, a set-aside source, a checked copy, a temporary copy) opened
-            // once at most, whatever the start checked, asked, removed and opened: through one connection kept for
-            // the start, or the one descriptor that locked it.
+            // Each file of the share (the databases, a set-aside source, a checked copy, a temporary copy, a marker,
+            // a receipt) opened once at most, whatever the start checked, asked, removed and opened: through one
+            // connection kept for the start, the one descriptor that locked it, or what was read of it.
             EXPECT_EQ(ouvertures->PlusDUneFois(mRacine.Chemin() + u"/partage"_s), QStringList {});
             ouvertures.reset();
             // Each file's content read once at most, whatever the start checked, asked and did; and never for a
