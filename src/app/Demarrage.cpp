@@ -697,8 +697,12 @@ bool Demarrer()
     // The proofs read data files whole: a long reading shows what it checks, until the start's acts are done.
     ProgressionVerification progression;
     bool reussi = false;
-    gInterrompu = !FilDemarrage::Executer([&reussi] { reussi = Etapes(); });
-    DossierDonnees::LacherBaseGardee();
+    {
+        // Each database file the start reads is opened once: its snapshots keep a connection on it, which its acts
+        // lock through and its database is taken from; the rest is closed at the start's end.
+        const DossierDonnees::GardeDemarrage garde;
+        gInterrompu = !FilDemarrage::Executer([&reussi] { reussi = Etapes(); });
+    }
     return reussi && !gInterrompu;
 }
 

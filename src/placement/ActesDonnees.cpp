@@ -406,7 +406,7 @@ bool ActesDonnees::Executer(
         if (Tenu(tenusParLAppelant, verrous.Fichiers[i]) || !QFileInfo::exists(verrous.Fichiers[i]))
             continue;
         // No wait: a move that holds the lock is at work, and what it left is not left over.
-        const std::shared_ptr<Connexion> gardee = DossierDonnees::BaseGardee(verrous.Fichiers[i]);
+        const std::shared_ptr<Connexion> gardee = DossierDonnees::GardeeSurLeFichier(verrous.Fichiers[i]);
         if ((gardee ? verrouillerGardee(gardee)
                     : Verrouiller(tenus[size_t(i)], Encode(verrous.Fichiers[i]), 0))
             != SQLITE_OK) {
@@ -469,12 +469,15 @@ bool ActesDonnees::Executer(
             MarqueDeplacement::RetirerOrigine(acte.Dossier);
     }
     relacher();
+    // A file renamed or removed is no longer read through the connection kept on it.
+    if (erreur == 0)
+        DossierDonnees::FermerGardeesPerimees();
     if (erreur != 0)
         pourquoi = OutilsDonnees::MessageSysteme(erreur);
     return erreur == 0;
 }
 
-bool ActesDonnees::CopieReconnue(int fd, const QString &chemin, const QString &identifiant)
+bool ActesDonnees::CopieReconnue(int fd, const QString &identifiant)
 {
     struct stat info
     {
@@ -497,7 +500,8 @@ bool ActesDonnees::CopieReconnue(int fd, const QString &chemin, const QString &i
     const qint64 pages = entier(28);
     if (page >= 512 && pages > 0 && entier(24) == entier(92) && qint64(info.st_size) < page * pages)
         return true;
-    return IdentiteBase::LireFichier(chemin).Deplacement == identifiant;
+    // Through the descriptor that holds it: the file is not opened again.
+    return IdentiteBase::LireDescripteur(fd).Deplacement == identifiant;
 }
 
 bool ActesDonnees::EssaiReconnu(int fd)
@@ -516,19 +520,18 @@ QStringList ActesDonnees::RetirerTemporaires(
     const QDir repertoire(dossier);
     // A temporary copy or a probe goes only when it holds what its move writes: any other file under such a name
     // (a person's, whatever it holds) stays.
-    const auto reconnu
-        = [&repertoire, gardes](const QString &nom, int fd, GenreReste genre, const QString &identifiant) {
-              const bool sien = genre == GenreReste::Essai
-                  ? EssaiReconnu(fd)
-                  : CopieReconnue(fd, repertoire.filePath(nom), identifiant);
-              if (!sien && gardes)
-                  *gardes << nom;
-              return sien;
-          };
+    const auto reconnu = [&repertoire, gardes](
+                             const QString &nom, int fd, GenreReste genre, const QString &identifiant) {
+        const bool sien = genre == GenreReste::Essai ? EssaiReconnu(fd) : CopieReconnue(fd, identifiant);
+        if (!sien && gardes)
+            *gardes << nom;
+        return sien;
+    };
     // A file that its writer still holds (flock) stays: a copy being written, a probe being tried, a note being
     // staged. A note goes only when it holds what a move writes there: nothing yet, or a note of that move.
     const auto retirerLibre = [&repertoire, &retires, &reconnu](const QString &nom,
-                                  const QString &identifiantNote, GenreReste genre = GenreReste::Aucun) {
+                                  const QString &identifiantNote, GenreReste genre = GenreReste::Aucun,
+                                  const std::function<bool(const QJsonObject &)> &garder = {}) {
         const QByteArray chemin = Encode(repertoire.filePath(nom));
         const int fd
             = SystemeFichiers::Ouvrir(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -543,13 +546,16 @@ QStringList ActesDonnees::RetirerTemporaires(
         if (libre && (genre == GenreReste::Copie || genre == GenreReste::Essai))
             ecrit = reconnu(nom, fd, genre, identifiantNote);
         else if (libre && info.st_size > 0) {
+            // The note is read through the descriptor that holds it: it is not opened again.
             QByteArray texte(qsizetype(std::min<off_t>(info.st_size, 64 * 1024)), '\0');
             const ssize_t lus = ::pread(fd, texte.data(), size_t(texte.size()), 0);
             const QJsonObject note
                 = QJsonDocument::fromJson(texte.left(qsizetype(std::max<ssize_t>(lus, 0)))).object();
             ecrit = note.contains(u"vers"_s)
-                && (identifiantNote.isEmpty() || note.value(u"id"_s).toString() == identifiantNote);
-        }
+                && (identifiantNote.isEmpty() || note.value(u"id"_s).toString() == identifiantNote)
+                && !(garder && garder(note));
+        } else if (libre && garder)
+            ecrit = !garder(QJsonObject());
         if (libre && ecrit && ::unlink(chemin.constData()) == 0)
             retires << nom;
         ::close(fd);
@@ -577,21 +583,16 @@ QStringList ActesDonnees::RetirerTemporaires(
             if (!deplacementIci)
                 retirerLibre(nom, identifiant);
             break;
-        case GenreReste::RecuPrepare: {
+        case GenreReste::RecuPrepare:
             // Still under its move's own name: the move stopped before giving it the receipt's name, unless it is
             // at work now (its source folder's lock is held).
-            QFile fichier(repertoire.filePath(nom));
-            const QString de = fichier.open(QIODevice::ReadOnly)
-                ? QJsonDocument::fromJson(fichier.read(64 * 1024)).object().value(u"de"_s).toString()
-                : QString();
-            fichier.close();
-            const bool tenuParLAppelant
-                = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
-            if (!de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de))
-                break;
-            retirerLibre(nom, identifiant);
+            retirerLibre(nom, identifiant, GenreReste::RecuPrepare, [&dossierTenu](const QJsonObject &note) {
+                const QString de = note.value(u"de"_s).toString();
+                const bool tenuParLAppelant
+                    = !dossierTenu.isEmpty() && QDir::cleanPath(de) == QDir::cleanPath(dossierTenu);
+                return !de.isEmpty() && !tenuParLAppelant && VerrouDeplacement::EnCours(de).has_value();
+            });
             break;
-        }
         }
     }
     return retires;

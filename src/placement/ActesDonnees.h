@@ -71,10 +71,10 @@ public:
     // Executer); otherwise it stays, and `pourquoiGardee` (when given) says why. Answers the names removed.
     static QStringList RetirerRestes(const QString &dossier, QString *pourquoiGardee = nullptr,
         const QString &dossierTenu = {}, QStringList *gardes = nullptr);
-    // True when the content of an unlocked temporary copy (its open descriptor `fd`, its path `chemin`) is what the
-    // move `identifiant` wrote there: nothing yet, a SQLite database cut short (smaller than its header says), or a
-    // whole one that bears that move's identifier.
-    static bool CopieReconnue(int fd, const QString &chemin, const QString &identifiant);
+    // True when the content of an unlocked temporary copy (its open descriptor `fd`, read through it alone) is what
+    // the move `identifiant` wrote there: nothing yet, a SQLite database cut short (smaller than its header says), or
+    // a whole one that bears that move's identifier.
+    static bool CopieReconnue(int fd, const QString &identifiant);
     // True when the content of a write probe is what a move writes into it: nothing, or the one character "x".
     static bool EssaiReconnu(int fd);
 

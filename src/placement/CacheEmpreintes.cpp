@@ -59,6 +59,7 @@ struct Etat
     QHash<Cle, QByteArray> Empreintes;
     QHash<Cle, bool> EnTetes;
     QHash<Cle, IdentiteBase::Identite> Identites;
+    QHash<Cle, std::optional<QByteArray>> Notes;
     // Files held locked by this process (device, inode), by holder.
     QHash<const void *, QPair<quint64, quint64>> Tenus;
     QHash<const void *, IdentiteBase::Identite> IdentitesTenues;
@@ -345,6 +346,44 @@ IdentiteBase::Identite CacheEmpreintes::LireIdentite(const QString &fichier)
     return lue;
 }
 
+std::optional<QByteArray> CacheEmpreintes::LireNote(const QString &fichier, qint64 taille)
+{
+    const std::optional<Cle> cle = CleDe(fichier);
+    if (!cle)
+        return std::nullopt;
+    Etat &etat = Partage();
+    {
+        const std::lock_guard garde(etat.Garde);
+        if (const auto trouvee = etat.Notes.constFind(*cle); trouvee != etat.Notes.cend())
+            return *trouvee;
+    }
+    std::optional<QByteArray> lue;
+    if (cle->Taille <= taille) {
+        const int fd = OuvrirCle(fichier, *cle);
+        if (fd < 0)
+            return std::nullopt;
+        QByteArray octets(qsizetype(cle->Taille), '\0');
+        qsizetype faits = 0;
+        while (faits < octets.size()) {
+            const ssize_t r = ::pread(fd, octets.data() + faits, size_t(octets.size() - faits), off_t(faits));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            faits += r;
+        }
+        ::close(fd);
+        if (faits != octets.size() || CleDe(fichier) != cle)
+            return std::nullopt;
+        lue = octets;
+    }
+    if (Ancien(*cle, fichier)) {
+        const std::lock_guard garde(etat.Garde);
+        etat.Notes.insert(*cle, lue);
+    }
+    return lue;
+}
+
 bool CacheEmpreintes::EstTenu(const QString &fichier)
 {
     const std::optional<Cle> cle = CleDe(fichier);
@@ -435,6 +474,7 @@ void CacheEmpreintes::Oublier()
     etat.Empreintes.clear();
     etat.EnTetes.clear();
     etat.Identites.clear();
+    etat.Notes.clear();
     etat.Lectures = 0;
     etat.LecturesContenu = 0;
     etat.LecturesParFichier.clear();

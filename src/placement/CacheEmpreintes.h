@@ -50,6 +50,10 @@ public:
     // (its identity, size and times, as the digests), so that the snapshots a start and its acts take again never
     // open a file twice; unknown when it cannot be read or this process holds it locked.
     static IdentiteBase::Identite LireIdentite(const QString &fichier);
+    // The bytes of a small file (a move's note), read at most once for each state of the file (its identity, size and
+    // times, as the digests), so that the snapshots a start and its acts take again never open a note twice; nothing
+    // when it is missing, cannot be read or holds more than `taille` bytes.
+    static std::optional<QByteArray> LireNote(const QString &fichier, qint64 taille);
     // True when this process holds the file locked (Tenir): it is then never opened but by its holder.
     static bool EstTenu(const QString &fichier);
 

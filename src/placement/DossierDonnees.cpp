@@ -87,29 +87,22 @@ QByteArray Empreinte(const QString &fichier)
 
 namespace {
 
-// What a SQLite database file holds, read without touching it: opened read-only as a file that nobody changes (no
-// lock taken, no journal replayed, nothing created), never while this process holds it locked.
-DecisionDonnees::Nature NatureBase(const QString &fichier)
+// The size of the engine's header: a shorter file is no database.
+constexpr qint64 kEnTeteBase = 100;
+
+// What a SQLite database holds, by its catalogue and its client files, read through `base`.
+DecisionDonnees::Nature NatureLue(sqlite3 *base)
 {
     using DecisionDonnees::Nature;
-    if (CacheEmpreintes::EstTenu(fichier))
-        return Nature::Quillmare;
-    sqlite3 *ouverte = nullptr;
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(fichier, "/") + "?immutable=1";
-    const int code
-        = sqlite3_open_v2(uri.constData(), &ouverte, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const PoigneesSqlite::Connexion base(ouverte);
-    const auto compter = [&base](const char *requete) -> std::optional<qint64> {
+    const auto compter = [base](const char *requete) -> std::optional<qint64> {
         sqlite3_stmt *instruction = nullptr;
-        if (sqlite3_prepare_v2(base.get(), requete, -1, &instruction, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(base, requete, -1, &instruction, nullptr) != SQLITE_OK)
             return std::nullopt;
         const PoigneesSqlite::Instruction tenue(instruction);
         if (sqlite3_step(instruction) != SQLITE_ROW)
             return std::nullopt;
         return sqlite3_column_int64(instruction, 0);
     };
-    if (code != SQLITE_OK)
-        return Nature::Illisible;
     const std::optional<qint64> tables = compter("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
     if (!tables)
         return Nature::Illisible;
@@ -124,37 +117,114 @@ DecisionDonnees::Nature NatureBase(const QString &fichier)
     return *dossiers == 0 ? Nature::QuillmareVide : Nature::Quillmare;
 }
 
-// The connection the start's snapshot read its folder's database through, kept for the start (PrendreBaseGardee).
-struct Gardees
+// The connections the start's snapshots read the database files through, kept for the start: its acts lock the
+// files through them, and the start works with the one on its database (PrendreBaseGardee), so that each file is
+// opened once.
+struct ConnexionGardee
 {
-    std::mutex Garde;
-    QString Fichier;
     quint64 Noeud = 0;
     std::shared_ptr<Connexion> Base;
     QString ErreurPragma;
-    // Once handed over (PrendreBaseGardee), until the start's end: what the start's acts lock through.
-    std::weak_ptr<Connexion> Remise;
 };
 
-Gardees &Gardee()
+struct Gardees
+{
+    std::mutex Garde;
+    // By the file's cleaned path.
+    QHash<QString, ConnexionGardee> Fichiers;
+    // Once handed over (PrendreBaseGardee), until the start's end: what the start's acts lock through.
+    QString FichierRemis;
+    quint64 NoeudRemis = 0;
+    std::weak_ptr<Connexion> Remise;
+    // While a start runs (GardeDemarrage): every snapshot keeps what it reads.
+    int Demarrages = 0;
+};
+
+Gardees &LesGardees()
 {
     // Never destroyed: what it holds is closed by LacherBaseGardee, at the start's end.
     static Gardees *const gardee = new Gardees;
     return *gardee;
 }
 
-// Opens and keeps a connection on the database `fichier`, seen as the inode `noeud`, unless one is kept on it
+// The connection kept on `fichier` while its name still leads to the file it was opened on; nothing otherwise.
+// `parFichier`: or the one kept on that very file under another name (a link, which the engine opens under the
+// name it leads to), for the locks alone.
+std::shared_ptr<Connexion> Trouver(const QString &fichier, bool parFichier = false)
+{
+    const QString propre = QDir::cleanPath(fichier);
+    const DecisionDonnees::IdentiteFichier vu = Identite(propre);
+    if (!vu.Connue())
+        return {};
+    Gardees &gardees = LesGardees();
+    const std::lock_guard verrou(gardees.Garde);
+    const auto valable = [&vu](const std::shared_ptr<Connexion> &base, const QString &nom, quint64 noeud) {
+        return base && base->EstOuverte() && base->Chemin() == nom && noeud == vu.Noeud
+            && Identite(nom).Noeud == noeud;
+    };
+    if (const auto trouvee = gardees.Fichiers.constFind(propre);
+        trouvee != gardees.Fichiers.cend() && valable(trouvee->Base, propre, trouvee->Noeud))
+        return trouvee->Base;
+    if (gardees.FichierRemis == propre && valable(gardees.Remise.lock(), propre, gardees.NoeudRemis))
+        return gardees.Remise.lock();
+    if (!parFichier)
+        return {};
+    const auto meme = [&vu](const QString &nom) {
+        const DecisionDonnees::IdentiteFichier autre = Identite(nom);
+        return autre.Connue() && autre.Noeud == vu.Noeud && autre.Peripherique == vu.Peripherique;
+    };
+    for (auto it = gardees.Fichiers.cbegin(); it != gardees.Fichiers.cend(); ++it) {
+        if (meme(it.key()) && valable(it->Base, it.key(), it->Noeud))
+            return it->Base;
+    }
+    if (!gardees.FichierRemis.isEmpty() && meme(gardees.FichierRemis)
+        && valable(gardees.Remise.lock(), gardees.FichierRemis, gardees.NoeudRemis))
+        return gardees.Remise.lock();
+    return {};
+}
+
+// What a SQLite database file holds: through the connection the start keeps on it, else read without touching it
+// (opened read-only as a file that nobody changes: no lock taken, no journal replayed, nothing created), never
+// while this process holds it by other means.
+DecisionDonnees::Nature NatureBase(const QString &fichier)
+{
+    using DecisionDonnees::Nature;
+    if (const std::shared_ptr<Connexion> gardee = Trouver(fichier)) {
+        const Connexion::SansAttente sansAttente;
+        try {
+            const Nature nature = gardee->AvecPoignee([](sqlite3 *db) { return NatureLue(db); });
+            if (!sansAttente.Rencontree())
+                return nature;
+        } catch (const ErreurBaseDeDonnees &) {
+        }
+        return Nature::Quillmare;
+    }
+    if (CacheEmpreintes::EstTenu(fichier))
+        return Nature::Quillmare;
+    sqlite3 *ouverte = nullptr;
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(fichier, "/") + "?immutable=1";
+    const int code
+        = sqlite3_open_v2(uri.constData(), &ouverte, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const PoigneesSqlite::Connexion base(ouverte);
+    if (code != SQLITE_OK)
+        return Nature::Illisible;
+    return NatureLue(base.get());
+}
+
+// Opens and keeps a connection on the database file `fichier`, seen as the inode `noeud`, unless one is kept on it
 // already; the connection reads what the database says of itself (CacheEmpreintes::IdentiteTenue). Nothing is kept
 // when the file cannot be opened as a database, holds a journal to replay (only the connection that works with it
-// replays it) or is no longer that inode once open: the snapshot then reads it as any other file.
+// replays it), is held by another lock of this process, or is no longer that inode once open: the snapshot then
+// reads it as any other file.
 void Garder(const QString &fichier, quint64 noeud)
 {
-    Gardees &gardee = Gardee();
+    Gardees &gardees = LesGardees();
     std::shared_ptr<Connexion> ancienne;
     {
-        const std::lock_guard verrou(gardee.Garde);
-        if (gardee.Base && gardee.Fichier == fichier && gardee.Noeud == noeud)
-            ancienne = gardee.Base;
+        const std::lock_guard verrou(gardees.Garde);
+        if (const auto trouvee = gardees.Fichiers.constFind(fichier);
+            trouvee != gardees.Fichiers.cend() && trouvee->Noeud == noeud)
+            ancienne = trouvee->Base;
     }
     // Kept already: read again through it, as an act of the start (another handle) may have written since.
     if (ancienne) {
@@ -164,20 +234,23 @@ void Garder(const QString &fichier, quint64 noeud)
             return;
     }
     {
-        const std::lock_guard verrou(gardee.Garde);
-        ancienne = std::move(gardee.Base);
-        gardee.Base.reset();
+        const std::lock_guard verrou(gardees.Garde);
+        ancienne = gardees.Fichiers.take(fichier).Base;
     }
     if (ancienne)
         ancienne->Fermer();
-    if (QFileInfo::exists(fichier + u"-journal"_s))
+    if (QFileInfo::exists(fichier + u"-journal"_s) || CacheEmpreintes::EstTenu(fichier))
         return;
     std::shared_ptr<Connexion> base;
     QString erreurPragma;
     // The snapshot never waits for a lock held elsewhere: the file is then read as any other, without one.
     const Connexion::SansAttente sansAttente;
     try {
-        base = Connexion::OuvrirBase(QFileInfo(fichier).path(), &erreurPragma, false);
+        // The database's own name gets the connection the start works with; the other files are only read and
+        // locked.
+        base = QFileInfo(fichier).fileName() == Connexion::NomFichierBase()
+            ? Connexion::OuvrirBase(QFileInfo(fichier).path(), &erreurPragma, false)
+            : Connexion::Ouvrir(fichier, false);
     } catch (const ErreurBaseDeDonnees &) {
         return;
     }
@@ -185,57 +258,97 @@ void Garder(const QString &fichier, quint64 noeud)
         base->Fermer();
         return;
     }
-    const std::lock_guard verrou(gardee.Garde);
-    gardee.Fichier = fichier;
-    gardee.Noeud = noeud;
-    gardee.Base = std::move(base);
-    gardee.ErreurPragma = erreurPragma;
+    const std::lock_guard verrou(gardees.Garde);
+    gardees.Fichiers.insert(fichier, {noeud, std::move(base), erreurPragma});
 }
 
 } // namespace
 
+GardeDemarrage::GardeDemarrage()
+{
+    Gardees &gardees = LesGardees();
+    const std::lock_guard verrou(gardees.Garde);
+    ++gardees.Demarrages;
+}
+
+GardeDemarrage::~GardeDemarrage()
+{
+    {
+        Gardees &gardees = LesGardees();
+        const std::lock_guard verrou(gardees.Garde);
+        --gardees.Demarrages;
+    }
+    LacherBaseGardee();
+}
+
 std::shared_ptr<Connexion> PrendreBaseGardee(const QString &dossier, QString *erreurPragma)
 {
-    Gardees &gardee = Gardee();
+    const QString fichier = Connexion::CheminBase(QDir::cleanPath(dossier));
+    Gardees &gardees = LesGardees();
     std::shared_ptr<Connexion> base;
+    ConnexionGardee gardee;
     {
-        const std::lock_guard verrou(gardee.Garde);
-        base = std::move(gardee.Base);
-        gardee.Base.reset();
-        if (!base)
-            return {};
-        if (gardee.Fichier != Connexion::CheminBase(QDir::cleanPath(dossier))
-            || Identite(gardee.Fichier).Noeud != gardee.Noeud) {
-            base->Fermer();
-            return {};
-        }
-        if (erreurPragma)
-            *erreurPragma = gardee.ErreurPragma;
-        gardee.Remise = base;
+        const std::lock_guard verrou(gardees.Garde);
+        gardee = gardees.Fichiers.take(fichier);
     }
+    base = std::move(gardee.Base);
+    if (!base)
+        return {};
+    if (Identite(fichier).Noeud != gardee.Noeud) {
+        base->Fermer();
+        return {};
+    }
+    if (erreurPragma)
+        *erreurPragma = gardee.ErreurPragma;
+    const std::lock_guard verrou(gardees.Garde);
+    gardees.FichierRemis = fichier;
+    gardees.NoeudRemis = gardee.Noeud;
+    gardees.Remise = base;
     return base;
 }
 
 std::shared_ptr<Connexion> BaseGardee(const QString &fichier)
 {
-    Gardees &gardee = Gardee();
-    const std::lock_guard verrou(gardee.Garde);
-    std::shared_ptr<Connexion> base = gardee.Base ? gardee.Base : gardee.Remise.lock();
-    if (!base || !base->EstOuverte() || gardee.Fichier != QDir::cleanPath(fichier)
-        || base->Chemin() != gardee.Fichier || Identite(gardee.Fichier).Noeud != gardee.Noeud)
-        return {};
-    return base;
+    return Trouver(fichier);
+}
+
+std::shared_ptr<Connexion> GardeeSurLeFichier(const QString &fichier)
+{
+    return Trouver(fichier, true);
+}
+
+void FermerGardeesPerimees()
+{
+    Gardees &gardees = LesGardees();
+    QList<std::shared_ptr<Connexion>> perimees;
+    {
+        const std::lock_guard verrou(gardees.Garde);
+        for (auto it = gardees.Fichiers.begin(); it != gardees.Fichiers.end();) {
+            if (Identite(it.key()).Noeud != it->Noeud) {
+                perimees << it->Base;
+                it = gardees.Fichiers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const std::shared_ptr<Connexion> &base : std::as_const(perimees))
+        base->Fermer();
 }
 
 void LacherBaseGardee()
 {
+    Gardees &gardees = LesGardees();
+    QHash<QString, ConnexionGardee> fichiers;
     {
-        Gardees &gardee = Gardee();
-        const std::lock_guard verrou(gardee.Garde);
-        gardee.Remise.reset();
+        const std::lock_guard verrou(gardees.Garde);
+        gardees.Remise.reset();
+        gardees.FichierRemis.clear();
+        gardees.NoeudRemis = 0;
+        fichiers.swap(gardees.Fichiers);
     }
-    if (std::shared_ptr<Connexion> base = PrendreBaseGardee({}))
-        base->Fermer();
+    for (const ConnexionGardee &gardee : std::as_const(fichiers))
+        gardee.Base->Fermer();
 }
 
 DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu, bool garder)
@@ -276,15 +389,34 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu, b
     };
     etat.Marque = note(MarqueDeplacement::Lire(etat.Chemin));
     etat.Recu = note(MarqueDeplacement::LireOrigine(etat.Chemin));
-    // In a folder that shows nothing of a move, the snapshot the start takes reads the database through the
-    // connection the start then works with (PrendreBaseGardee): the file is opened once.
-    if (garder && etat.Base && !etat.Copie && !etat.SourceEcartee && !etat.Marque && !etat.Recu
-        && !QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichier()))
-        && !QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichierOrigine())))
-        Garder(repertoire.filePath(Connexion::NomFichierBase()), etat.Base->Noeud);
+    // The database files the start reads, it reads through the connections it then locks and works with (Garder): each
+    // file is opened once. Not a file whose content a note of the previous version asks for: that digest is read
+    // from the file itself, which a connection of this process must not hold meanwhile.
+    bool gardant = garder;
+    {
+        Gardees &gardees = LesGardees();
+        const std::lock_guard verrou(gardees.Garde);
+        gardant = gardant || gardees.Demarrages > 0;
+    }
+    if (gardant && lireContenu) {
+        const auto garderFichier = [&repertoire](const std::optional<IdentiteFichier> &vu, const QString &nom,
+                                       std::initializer_list<const std::optional<Note> *> notes) {
+            if (!vu || vu->Taille < kEnTeteBase)
+                return;
+            for (const std::optional<Note> *lue : notes) {
+                if (*lue && (*lue)->Fichier.Firme.isEmpty() && !(*lue)->Fichier.Empreinte.isEmpty())
+                    return;
+            }
+            Garder(repertoire.filePath(nom), vu->Noeud);
+        };
+        garderFichier(etat.Base, Connexion::NomFichierBase(), {&etat.Marque, &etat.Recu});
+        garderFichier(etat.Copie, NomFichier(Genre::Copie), {&etat.Recu});
+        garderFichier(etat.SourceEcartee, NomFichier(Genre::SourceEcartee), {&etat.Marque});
+    }
     // What each database file says of itself: read from the file, or from its holder when this process holds it.
     const auto identite = [&repertoire](std::optional<IdentiteFichier> &vu, const QString &nom) {
-        if (!vu)
+        // Shorter than the engine's header: no database, no identity, nothing to open.
+        if (!vu || vu->Taille < kEnTeteBase)
             return;
         const QString chemin = repertoire.filePath(nom);
         const IdentiteBase::Identite lue = CacheEmpreintes::EstTenu(chemin)

@@ -22,18 +22,36 @@ bool CreerDossier(const QString &dossier, QString &raison);
 // What the folder holds of a database and of the moves into and out of it, seen now, for DecisionDonnees. An empty
 // path gives an empty state. A file's content is read at most once per run (CacheEmpreintes), never while this
 // process holds it locked; `lireContenu` false: none is read, the digests are those kept for unchanged files.
-// `garder`: where the folder shows nothing of a move, its database is read through a connection kept for the start
-// that takes the snapshot (PrendreBaseGardee), so that the file is opened once.
+// `garder` (or a GardeDemarrage alive): the database files (the database, a checked copy, a set-aside source) are
+// read through connections kept for the start that takes the snapshot (PrendreBaseGardee, BaseGardee), so that
+// each file is opened once.
 DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu = true, bool garder = false);
-// The connection kept by the last snapshot of the folder `dossier` (Relever with `garder`), handed over when its
+// The connection kept by the snapshots on the database of the folder `dossier` (Relever with `garder`), handed over when its
 // database's name still leads to the file it was opened on, with what its foreign-keys pragma said (empty: accepted);
 // nothing otherwise. Whatever was kept is let go either way.
 std::shared_ptr<Connexion> PrendreBaseGardee(const QString &dossier, QString *erreurPragma = nullptr);
-// The connection kept on the database file `fichier`, left kept, when the name still leads to the file it was
-// opened on; nothing otherwise. For the start's acts on that file, which then never open it again.
+// The connection kept on the database file `fichier` (the database, a checked copy or a set-aside source), left
+// kept, when the name still leads to the file it was opened on; nothing otherwise. For the start's acts on that
+// file, which then never open it again.
 std::shared_ptr<Connexion> BaseGardee(const QString &fichier);
+// The same, or the connection kept on that very file under another name (through a link, which the engine opens
+// under the name it leads to; or a second name of the file): for taking the file's locks, never for writing.
+std::shared_ptr<Connexion> GardeeSurLeFichier(const QString &fichier);
 // Closes what a snapshot kept and nobody took (at the start's end).
 void LacherBaseGardee();
+// Closes the connections kept on files whose name no longer leads to them (after an act renamed or removed one).
+void FermerGardeesPerimees();
+// While one lives (a start), every snapshot that reads contents (Relever) keeps a connection on each database file
+// it reads, as `garder` does: the start's acts lock those files through them and its database is taken from them,
+// so that each file is opened once per start. Its end closes what nobody took (LacherBaseGardee).
+class GardeDemarrage
+{
+public:
+    GardeDemarrage();
+    ~GardeDemarrage();
+    GardeDemarrage(const GardeDemarrage &) = delete;
+    GardeDemarrage &operator=(const GardeDemarrage &) = delete;
+};
 // The start-up's snapshot: the folder it works in, the one named before it (`precedent`, empty when none), the one
 // its copy's receipt came from, and the one its marker leads to (through the markers of later moves, a few at most).
 DecisionDonnees::Instantane ReleverInstantane(const QString &dossier, const QString &precedent,

@@ -11,9 +11,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -337,6 +340,155 @@ Identite Donner(Connexion &base, QString &raison, bool *donnee)
         raison = e.Message();
         return {};
     }
+}
+
+namespace {
+
+// A database read through a descriptor its caller opened: the engine's file on that descriptor, read-only, without
+// locks or journal (the caller holds the file as it needs). Its name: "descripteur-<number>".
+struct FichierDescripteur
+{
+    sqlite3_file Base;
+    int Descripteur;
+};
+
+int Descripteur(sqlite3_file *fichier)
+{
+    return reinterpret_cast<FichierDescripteur *>(fichier)->Descripteur;
+}
+
+int LireDescripteur(sqlite3_file *fichier, void *tampon, int taille, sqlite3_int64 position)
+{
+    char *octets = static_cast<char *>(tampon);
+    qint64 lus = 0;
+    while (lus < taille) {
+        const ssize_t r
+            = ::pread(Descripteur(fichier), octets + lus, size_t(taille - lus), off_t(position + lus));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return SQLITE_IOERR_READ;
+        if (r == 0)
+            break;
+        lus += r;
+    }
+    if (lus < taille) {
+        std::memset(octets + lus, 0, size_t(taille - lus));
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    return SQLITE_OK;
+}
+
+int TailleDescripteur(sqlite3_file *fichier, sqlite3_int64 *taille)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(Descripteur(fichier), &info) != 0)
+        return SQLITE_IOERR_FSTAT;
+    *taille = sqlite3_int64(info.st_size);
+    return SQLITE_OK;
+}
+
+const sqlite3_io_methods kMethodesDescripteur = {
+    1,
+    [](sqlite3_file *) { return SQLITE_OK; }, // the descriptor stays its caller's
+    LireDescripteur,
+    [](sqlite3_file *, const void *, int, sqlite3_int64) { return SQLITE_READONLY; },
+    [](sqlite3_file *, sqlite3_int64) { return SQLITE_READONLY; },
+    [](sqlite3_file *, int) { return SQLITE_OK; },
+    TailleDescripteur,
+    [](sqlite3_file *, int) { return SQLITE_OK; },
+    [](sqlite3_file *, int) { return SQLITE_OK; },
+    [](sqlite3_file *, int *reserve) {
+        *reserve = 0;
+        return SQLITE_OK;
+    },
+    [](sqlite3_file *, int, void *) { return SQLITE_NOTFOUND; },
+    [](sqlite3_file *) { return 512; },
+    [](sqlite3_file *) { return SQLITE_IOCAP_IMMUTABLE; },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+constexpr char kNomVfsDescripteur[] = "quillmare-descripteur";
+constexpr char kPrefixeDescripteur[] = "descripteur-";
+
+int OuvrirDescripteur(sqlite3_vfs *, sqlite3_filename nom, sqlite3_file *fichier, int drapeaux, int *sortie)
+{
+    fichier->pMethods = nullptr;
+    const QByteArray texte(nom ? nom : "");
+    bool ok = false;
+    const int fd = texte.startsWith(kPrefixeDescripteur)
+        ? texte.mid(qsizetype(sizeof kPrefixeDescripteur - 1)).toInt(&ok)
+        : -1;
+    if (!(drapeaux & SQLITE_OPEN_MAIN_DB) || !ok || fd < 0)
+        return SQLITE_CANTOPEN;
+    reinterpret_cast<FichierDescripteur *>(fichier)->Descripteur = fd;
+    fichier->pMethods = &kMethodesDescripteur;
+    if (sortie)
+        *sortie = SQLITE_OPEN_READONLY;
+    return SQLITE_OK;
+}
+
+sqlite3_vfs *VfsDescripteur()
+{
+    static sqlite3_vfs *const enregistre = [] {
+        sqlite3_vfs *defaut = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs propre {};
+        propre.iVersion = 1;
+        propre.szOsFile = int(sizeof(FichierDescripteur));
+        propre.mxPathname = 64;
+        propre.zName = kNomVfsDescripteur;
+        propre.pAppData = defaut;
+        propre.xOpen = OuvrirDescripteur;
+        propre.xDelete = [](sqlite3_vfs *, const char *, int) { return SQLITE_IOERR_DELETE; };
+        // No journal, no other file beside it.
+        propre.xAccess = [](sqlite3_vfs *, const char *, int, int *existe) {
+            *existe = 0;
+            return SQLITE_OK;
+        };
+        propre.xFullPathname = [](sqlite3_vfs *, const char *nom, int taille, char *sortie) {
+            if (int(std::strlen(nom)) >= taille)
+                return SQLITE_CANTOPEN;
+            std::strcpy(sortie, nom);
+            return SQLITE_OK;
+        };
+        propre.xRandomness = [](sqlite3_vfs *ceVfs, int taille, char *sortie) {
+            auto *systeme = static_cast<sqlite3_vfs *>(ceVfs->pAppData);
+            return systeme->xRandomness(systeme, taille, sortie);
+        };
+        propre.xSleep = [](sqlite3_vfs *ceVfs, int micro) {
+            auto *systeme = static_cast<sqlite3_vfs *>(ceVfs->pAppData);
+            return systeme->xSleep(systeme, micro);
+        };
+        propre.xCurrentTime = [](sqlite3_vfs *ceVfs, double *maintenant) {
+            auto *systeme = static_cast<sqlite3_vfs *>(ceVfs->pAppData);
+            return systeme->xCurrentTime(systeme, maintenant);
+        };
+        propre.xGetLastError = [](sqlite3_vfs *, int, char *) { return 0; };
+        return defaut && sqlite3_vfs_register(&propre, 0) == SQLITE_OK ? &propre : nullptr;
+    }();
+    return enregistre;
+}
+
+} // namespace
+
+Identite LireDescripteur(int fd)
+{
+    if (fd < 0 || !VfsDescripteur())
+        return {};
+    sqlite3 *ouverte = nullptr;
+    const QByteArray nom = kPrefixeDescripteur + QByteArray::number(fd);
+    const int code = sqlite3_open_v2(nom.constData(), &ouverte, SQLITE_OPEN_READONLY, kNomVfsDescripteur);
+    const PoigneesSqlite::Connexion base(ouverte);
+    if (code != SQLITE_OK)
+        return {};
+    return Lire(base.get());
 }
 
 Identite LireFichier(const QString &fichier, std::optional<bool> *estBase)

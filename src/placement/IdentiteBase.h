@@ -92,5 +92,8 @@ int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, const QString &c
 // this process holds locked (CacheEmpreintes::EstTenu): closing its descriptor would drop the engine's locks.
 // `estBase` (when given) receives whether the engine read the file as a database (nothing when it cannot tell).
 Identite LireFichier(const QString &fichier, std::optional<bool> *estBase = nullptr);
+// The same through a descriptor the caller opened on the file (and holds, locked as it needs): the file is read
+// through it, never opened again; the descriptor stays open.
+Identite LireDescripteur(int fd);
 
 } // namespace IdentiteBase

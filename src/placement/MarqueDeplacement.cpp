@@ -1,5 +1,6 @@
 #include "placement/MarqueDeplacement.h"
 
+#include "placement/CacheEmpreintes.h"
 #include "platform/EcritureAtomique.h"
 #include "platform/OutilsDonnees.h"
 #include "records/NormalisationTexte.h"
@@ -31,10 +32,11 @@ std::optional<MarqueDeplacement> LireFichier(const QString &dossier, const QStri
 {
     if (dossier.isEmpty())
         return std::nullopt;
-    QFile fichier(Chemin(dossier, nom));
-    if (!fichier.open(QIODevice::ReadOnly) || fichier.size() > kTailleMax)
+    // Read once for each state of the file: the snapshots a start takes again read it from what was kept.
+    const std::optional<QByteArray> texte = CacheEmpreintes::LireNote(Chemin(dossier, nom), kTailleMax);
+    if (!texte)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(fichier.read(kTailleMax));
+    const QJsonDocument document = QJsonDocument::fromJson(*texte);
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject objet = document.object();

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -250,12 +251,21 @@ TEST_P(DeplacementInterrompu, ToujoursUneCopieEntiereEtChaqueEnregistrementRetro
             const QMap<QString, QString> avant = Identites();
 
             auto dialogues = std::make_shared<DialoguesMatrice>(reponse);
-            dialogues->AvantQuestion
-                = [this] { EXPECT_FALSE(CopiesEntieres().isEmpty()) << "à la question"; };
+            dialogues->AvantQuestion = [this] {
+                const TestApp::CompteurOuvertures::Ignorees ignorees;
+                EXPECT_FALSE(CopiesEntieres().isEmpty()) << "à la question";
+            };
             Dialogues::Installer(dialogues);
             CacheEmpreintes::Oublier();
             TestSupport::Vieillir({A, B, Z});
+            std::optional<TestApp::CompteurOuvertures> ouvertures;
+            ouvertures.emplace();
             const bool demarre = Demarrage::Demarrer();
+            // Each file of the share (the databases, a set-aside source, a checked copy, a temporary copy, a marker,
+            // a receipt) opened once at most, whatever the start checked, asked, removed and opened: through one
+            // connection kept for the start, the one descriptor that locked it, or what was read of it.
+            EXPECT_EQ(ouvertures->PlusDUneFois(mRacine.Chemin() + u"/partage"_s), QStringList {});
+            ouvertures.reset();
             // Each file's content read once at most, whatever the start checked, asked and did; and never for a
             // digest, which only an earlier version's notes would ask for.
             EXPECT_LE(CacheEmpreintes::LecturesMax(), 1);

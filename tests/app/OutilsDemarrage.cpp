@@ -224,6 +224,9 @@ QByteArray TantQueLeFichierExiste(const QString &fichier)
     return ".shell while [ -e '" + QFile::encodeName(fichier) + "' ]; do sleep 0.01; done\n";
 }
 
+// Above 0 on a thread whose openings are the test's own (CompteurOuvertures::Ignorees).
+thread_local int tIgnorees = 0;
+
 struct CompteOuvertures
 {
     mutable std::mutex Garde;
@@ -237,7 +240,8 @@ CompteurOuvertures::CompteurOuvertures()
     appels.Ouvrir = [compte = mCompte](const char *chemin, int drapeaux, unsigned mode) {
         const int fd = ::open(chemin, drapeaux, mode_t(mode));
         // Folders (the engine opens its file's folder to flush it) are not files read.
-        if (fd >= 0 && !(drapeaux & O_DIRECTORY) && !QFileInfo(QFile::decodeName(chemin)).isDir()) {
+        if (fd >= 0 && !(drapeaux & O_DIRECTORY) && tIgnorees == 0
+            && !QFileInfo(QFile::decodeName(chemin)).isDir()) {
             const std::lock_guard garde(compte->Garde);
             ++compte->Nombre[QDir::cleanPath(QFileInfo(QFile::decodeName(chemin)).absoluteFilePath())];
         }
@@ -267,6 +271,16 @@ QStringList CompteurOuvertures::PlusDUneFois(const QString &sous) const
     }
     liste.sort();
     return liste;
+}
+
+CompteurOuvertures::Ignorees::Ignorees()
+{
+    ++tIgnorees;
+}
+
+CompteurOuvertures::Ignorees::~Ignorees()
+{
+    --tIgnorees;
 }
 
 void CompteurOuvertures::Oublier()

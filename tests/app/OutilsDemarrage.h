@@ -108,6 +108,16 @@ public:
     QStringList PlusDUneFois(const QString &sous = {}) const;
     void Oublier();
 
+    // While one lives, the openings of the calling thread are not counted: the test's own look at the files.
+    class Ignorees
+    {
+    public:
+        Ignorees();
+        ~Ignorees();
+        Ignorees(const Ignorees &) = delete;
+        Ignorees &operator=(const Ignorees &) = delete;
+    };
+
 private:
     std::shared_ptr<struct CompteOuvertures> mCompte;
 };

@@ -6,6 +6,7 @@
 #include "placement/IdentiteBase.h"
 #include "placement/MarqueDeplacement.h"
 #include "placement/VerrouDeplacement.h"
+#include "platform/SystemeFichiers.h"
 #include "records/Dossier.h"
 #include "records/Erreurs.h"
 #include "storage/ConfigurationDonnees.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -726,6 +728,38 @@ TEST_F(DeplacementBaseTest, UnSeulDeplacementALaFois)
     DeplacementBase retour(Connexion::CheminBase(cible), source);
     EXPECT_EQ(Deplacer(retour, mBase.Base().get()), Resultat::Deplacee) << retour.Raison().toStdString();
     EXPECT_EQ(Noms(source).size(), 2);
+}
+
+// A killed move's whole temporary copy is told by the move identifier it bears, read through the one descriptor
+// that checked nobody writes it: each file is opened once. A whole database bearing another move's stays.
+TEST_F(DeplacementBaseTest, CopieTemporaireEntiereLueParSonDescripteur)
+{
+    const QString sienne = u"0000000000000000000000000000c0de"_s;
+    const QString autre = u"0000000000000000000000000000beef"_s;
+    mBase.Base()->AvecPoignee([&sienne](sqlite3 *db) {
+        IdentiteBase::Identite lue;
+        QString avant;
+        return IdentiteBase::Marquer(db, sienne, lue, avant);
+    });
+    mBase.Base()->Fermer();
+    const QString tienne = mCible.Fichier(ActesDonnees::NomCopieTemporaire(sienne));
+    const QString etrangere = mCible.Fichier(ActesDonnees::NomCopieTemporaire(autre));
+    ASSERT_TRUE(QFile::copy(mBase.Chemin(), tienne));
+    ASSERT_TRUE(QFile::copy(mBase.Chemin(), etrangere));
+    QHash<QString, int> ouvertures;
+    SystemeFichiers::Appels appels;
+    appels.Ouvrir = [&ouvertures](const char *chemin, int drapeaux, unsigned mode) {
+        ++ouvertures[QFile::decodeName(chemin)];
+        return ::open(chemin, drapeaux, mode_t(mode));
+    };
+    SystemeFichiers::RemplacerAppels(appels);
+    const QStringList retires = ActesDonnees::RetirerTemporaires(mCible.Chemin());
+    SystemeFichiers::RemplacerAppels({});
+    EXPECT_EQ(retires, QStringList {ActesDonnees::NomCopieTemporaire(sienne)});
+    EXPECT_FALSE(QFile::exists(tienne));
+    EXPECT_TRUE(QFile::exists(etrangere));
+    EXPECT_EQ(ouvertures.value(tienne), 1);
+    EXPECT_EQ(ouvertures.value(etrangere), 1);
 }
 
 // What earlier versions' moves and killed moves leave never refuses a move for ever: an earlier version's checked
