@@ -44,6 +44,7 @@
 #include "ui/clients/WndJournaux.h"
 #include "ui/common/fenetres/ClientHttp.h"
 #include "ui/common/fenetres/MiseAJour.h"
+#include "ui/main/FenetresPrincipales.h"
 #include "ui/main/WndMain.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
@@ -302,9 +303,12 @@ void Tailles(benchmark::internal::Benchmark *banc)
 // max(100 ms, the witness's + 30 ms)); each opening's figures on the error output as it ends.
 void BM_PageZero(benchmark::State &etat)
 {
-    BaseInstallee base(etat.range(0), etat.range(1));
     ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
     TemoinMachine temoin;
+    // As the program starts: the fonts made ready on their thread while the start-up's steps run, here the
+    // database's opening.
+    const FenetresPrincipales::PreparationPolices polices;
+    BaseInstallee base(etat.range(0), etat.range(1));
     SondeBoucle sonde;
     double ouvertureBlocage = 0;
     double ouvertureMs = 0;
