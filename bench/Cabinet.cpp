@@ -44,6 +44,7 @@
 #include "ui/clients/WndJournaux.h"
 #include "ui/common/fenetres/ClientHttp.h"
 #include "ui/common/fenetres/MiseAJour.h"
+#include "ui/main/FenetresPrincipales.h"
 #include "ui/main/WndMain.h"
 #include "ui/rules/WndImportVentilations.h"
 #include "ui/rules/WndVentilations.h"
@@ -296,13 +297,22 @@ void Tailles(benchmark::internal::Benchmark *banc)
 }
 
 // The main window's opening, until its client-file choice is filled and drawn; then 60 changes of client file
-// spread over the choice, each until its journals are offered and drawn.
+// spread over the choice, each until its journals are offered and drawn. Beside the load of bench/ChargeMachine.h
+// when QUILLMARE_BANC_CHARGE=1 asks for it, with a bare witness's longest stall during each opening
+// ("temoin_ouverture_ms", bench/TemoinMachine.h) and the bound the opening's stall is held to ("borne_ouverture_ms":
+// max(100 ms, the witness's + 30 ms)); each opening's figures on the error output as it ends.
 void BM_PageZero(benchmark::State &etat)
 {
+    ChargeMachine charge(ChargeMachine::DepuisEnvironnement());
+    TemoinMachine temoin;
+    // As the program starts: the fonts made ready on their thread while the start-up's steps run, here the
+    // database's opening.
+    const FenetresPrincipales::PreparationPolices polices;
     BaseInstallee base(etat.range(0), etat.range(1));
     SondeBoucle sonde;
     double ouvertureBlocage = 0;
     double ouvertureMs = 0;
+    double ouvertureTemoin = 0;
     double changementBlocage = 0;
     double changementMs = 0;
     int changements = 0;
@@ -311,6 +321,7 @@ void BM_PageZero(benchmark::State &etat)
         QElapsedTimer chrono;
         chrono.start();
         bool dessinee = false;
+        const qint64 debut = TemoinMachine::Maintenant();
         const double blocage = sonde.Mesurer(
             [&fenetre] {
                 fenetre = std::make_unique<WndMain>();
@@ -321,6 +332,12 @@ void BM_PageZero(benchmark::State &etat)
             });
         ouvertureMs = std::max(ouvertureMs, Ms(chrono));
         ouvertureBlocage = std::max(ouvertureBlocage, blocage);
+        ouvertureTemoin = std::max(
+            ouvertureTemoin, std::max(0.0, temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant())));
+        std::fprintf(stderr,
+            "ouverture : blocage %.1f ms en %.1f ms ; témoin %.1f ms ; charge moyenne %.2f\n", blocage,
+            Ms(chrono), temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()),
+            ChargeMachine::ChargeMoyenne());
         auto *choix = fenetre->findChild<QComboBox *>(u"ChoixDossier"_s);
         auto *journaux = fenetre->findChild<QComboBox *>(u"ChoixJournal"_s);
         if (!choix || choix->count() < 2) {
@@ -345,6 +362,9 @@ void BM_PageZero(benchmark::State &etat)
     }
     etat.counters["ouverture_blocage_ms"] = ouvertureBlocage;
     etat.counters["ouverture_ms"] = ouvertureMs;
+    etat.counters["temoin_ouverture_ms"] = ouvertureTemoin;
+    etat.counters["borne_ouverture_ms"] = std::max(100.0, ouvertureTemoin + 30);
+    etat.counters["charge_moyenne"] = ChargeMachine::ChargeMoyenne();
     etat.counters["changement_blocage_max_ms"] = changementBlocage;
     etat.counters["changement_ms"] = changementMs / std::max(changements, 1);
 }

@@ -9,8 +9,11 @@
 //     ... measures ...
 //     // the children are stopped when `charge` goes
 //
-// The load average is printed when the load starts and when it stops, so each figure can be stated with it.
+// The load average is printed when the load starts and when it stops, so each figure can be stated with it. The
+// one-minute average follows a new load slowly: QUILLMARE_BANC_CHARGE_CHAUFFE=<seconds> waits that long once the
+// load has started, before the measures, so that a short benchmark's figures stand beside the average of its load.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +100,8 @@ public:
             (void)!read(tube[0], &pret, 1);
         }
         close(tube[0]);
+        if (const char *chauffe = std::getenv("QUILLMARE_BANC_CHARGE_CHAUFFE"); chauffe != nullptr)
+            std::this_thread::sleep_for(std::chrono::seconds(std::max(0, std::atoi(chauffe))));
         std::fprintf(stderr,
             "charge: %u boucles actives, %d écrivains de 256 Mo, dans une session à part ; charge moyenne "
             "%.2f\n",

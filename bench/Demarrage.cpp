@@ -23,6 +23,7 @@
 #include "storage/Environnement.h"
 #include "storage/LotRepository.h"
 #include "storage/MigrationRunner.h"
+#include "ui/main/FenetresPrincipales.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 #include <utility>
@@ -364,7 +366,12 @@ public:
 // bare process's stall + 30 ms); "au_dela_ms" is how far beyond it the slower of "fenetre_ms" and "blocage_max_ms"
 // went (0 when within). Each figure is given as min / median / max of the iterations, and the first iteration's
 // apart ("premiere_fenetre_ms", "premier_blocage_ms", and its split: "premieres_etapes_ms", "premiere_creation_ms",
-// "premiere_ouverture_ms"): a process starts once, with the toolkit's first window.
+// "premiere_ouverture_ms"; the witness's stall during it, "premier_temoin_ms", its bound, "premiere_borne_ms", and
+// how far its stall went beyond, "premier_blocage_au_dela_ms"): a process starts once, with the toolkit's first
+// window, so the first start's figures come from separate runs of the program:
+//
+//     export QUILLMARE_BANC_CHARGE=1 QUILLMARE_BANC_CHARGE_CHAUFFE=60
+//     for i in 1 2 3; do build/bench/bench_demarrage --benchmark_filter=DemarrageSousCharge; done
 void DemarrageSousCharge(benchmark::State &etat)
 {
     // As every start after the first finds it: the database already holds the firm's identity.
@@ -393,9 +400,12 @@ void DemarrageSousCharge(benchmark::State &etat)
         double etapesMs = 0;
         double creationMs = 0;
         double blocageEtapesMs = 0;
+        std::optional<FenetresPrincipales::PreparationPolices> polices;
         const double ecart = sonde.Mesurer(
             [&] {
-                // What App::Lancer does: the steps, then the main window made.
+                // What the program does: the fonts made ready on their thread (main), the steps, then the main
+                // window made (App::Lancer).
+                polices.emplace();
                 lance = Demarrage::Demarrer();
                 etapesMs = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
                 blocageEtapesMs = sonde.BlocageMaxMs();
@@ -443,6 +453,12 @@ void DemarrageSousCharge(benchmark::State &etat)
     etat.counters["premieres_etapes_ms"] = etapes.front();
     etat.counters["premiere_creation_ms"] = creation.front();
     etat.counters["premiere_ouverture_ms"] = ouverture.front();
+    // The first start's own stall against its own bound: the window's thread held no longer than max(100 ms, the
+    // bare process's worst stall during that start + 30 ms).
+    etat.counters["premier_temoin_ms"] = temoins.front();
+    etat.counters["premiere_borne_ms"] = std::max(100.0, temoins.front() + 30);
+    etat.counters["premier_blocage_au_dela_ms"]
+        = std::max(0.0, blocage.front() - (std::max(100.0, temoins.front() + 30)));
     const std::pair<const char *, const std::vector<double> *> figures[]
         = {{"fenetre_ms", &fenetre}, {"etapes_ms", &etapes}, {"creation_ms", &creation},
             {"ouverture_ms", &ouverture}, {"blocage_max_ms", &blocage}, {"blocage_etapes_ms", &blocageEtapes},

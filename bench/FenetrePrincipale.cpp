@@ -909,6 +909,9 @@ void BM_PhasesDuResultat(benchmark::State &etat)
         MemoireProcessus::RemettrePicAuNiveauActuel();
         const double residenteAvant = MemoireProcessus::Residente();
         const double alloueeAvant = MemoireProcessus::Allouee();
+        // The memory's trim above (up to 0.1 s on a process that has held a million operations) is the
+        // benchmark's own work: closed as a gap of its own, before the press, so that no phase counts it.
+        ecarts.Noter();
         const qint64 appui = TemoinMachine::Maintenant();
         suivant->click();
         ecarts.Noter();

@@ -513,7 +513,8 @@ BENCHMARK(BM_FermerPendantConflits)->Apply(FermerPendantConflits)->Iterations(3)
 // listed and drawn (ouverture); from the choice of the other source until its rules are listed, then back
 // (source); from the press of "Copier", every rule copied under "Le copier quand même" into the other client file,
 // until the result is said (copie; the copies are removed again between two presses), beside the longest stall a
-// bare witness process noted during each copy ("temoin_copie_ms_*", bench/TemoinMachine.h); each copy's line on the
+// bare witness process noted during each opening ("temoin_ouverture_ms") and each copy ("temoin_copie_ms_*",
+// bench/TemoinMachine.h); each opening's line and each copy's line on the
 // error output gives the stall with the witness's longest during it and at the moment of the stall ("au blocage").
 void BM_CopieFenetre(benchmark::State &etat)
 {
@@ -528,6 +529,7 @@ void BM_CopieFenetre(benchmark::State &etat)
     SondeBoucle sonde;
     double blocage[3] = {0, 0, 0};
     double duree[3] = {0, 0, 0};
+    double temoinOuverture = 0;
     bool echec = false;
     const auto mesurer = [&](int rang, const std::function<void()> &action,
                              const std::function<bool()> &fini) {
@@ -538,6 +540,14 @@ void BM_CopieFenetre(benchmark::State &etat)
         duree[rang] += static_cast<double>(chrono.nsecsElapsed()) / 1e6;
         echec = echec || b < 0;
         blocage[rang] = std::max(blocage[rang], b);
+        if (rang == 0) {
+            temoinOuverture
+                = std::max(temoinOuverture, temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
+            std::fprintf(stderr,
+                "ouverture : blocage %.1f ms en %.0f ms ; témoin %.1f ms ; charge moyenne %.2f\n", b,
+                static_cast<double>(chrono.nsecsElapsed()) / 1e6,
+                temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()), ChargeMachine::ChargeMoyenne());
+        }
         if (rang == 2) {
             blocagesCopie.push_back(b);
             temoinsCopie.push_back(temoin.PlusLongEcartMs(debut, TemoinMachine::Maintenant()));
@@ -593,6 +603,7 @@ void BM_CopieFenetre(benchmark::State &etat)
     }
     const auto fois = static_cast<double>(std::max<benchmark::IterationCount>(etat.iterations(), 1));
     etat.counters["blocage_ouverture_ms"] = blocage[0];
+    etat.counters["temoin_ouverture_ms"] = temoinOuverture;
     etat.counters["blocage_source_ms"] = blocage[1];
     etat.counters["blocage_copie_ms"] = blocage[2];
     etat.counters["ouverture_ms"] = duree[0] / fois;

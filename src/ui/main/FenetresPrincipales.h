@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 class QWidget;
 
@@ -8,5 +9,22 @@ class QWidget;
 namespace FenetresPrincipales {
 
 std::unique_ptr<QWidget> CreerFenetrePrincipale();
+
+// Reads the system's font configuration and lists the installed fonts (the toolkit's font database, which the
+// first text laid out in the process needs) on a thread of its own, from its making: made before the start-up's
+// steps, it does this while they run, and the main window's first making finds the database ready instead of
+// building it on the window's thread. Waits for its thread when it goes, which must be before the application
+// object goes.
+class PreparationPolices
+{
+public:
+    PreparationPolices();
+    ~PreparationPolices();
+    PreparationPolices(const PreparationPolices &) = delete;
+    PreparationPolices &operator=(const PreparationPolices &) = delete;
+
+private:
+    std::thread mFil;
+};
 
 } // namespace FenetresPrincipales

@@ -1,12 +1,14 @@
 // The main window's frame: controls, geometry, theme, focus order and the Enter and Escape keys.
 #include "FenetrePrincipaleTest.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/main/FenetresPrincipales.h"
 #include "ui/main/ListePourcentages.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -14,6 +16,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -402,4 +405,17 @@ TEST_F(WndMainCadreTest, LesLegendesDesBoutonsOntDeLaPlaceDeChaqueCote)
         }
     }
     TestSupport::EnvironnementFenetres::ModeSombre(false);
+}
+
+TEST_F(WndMainCadreTest, UneFenetreOuverteAlorsQueLesPolicesSePreparentEncoreSAfficheEtLaPreparationSAcheve)
+{
+    // The program's start: the fonts prepared on their thread while the window is made and laid out, each
+    // waiting for the other where they meet; the preparation ends and its thread is waited for.
+    std::optional<FenetresPrincipales::PreparationPolices> polices;
+    polices.emplace();
+    WndMain &fenetre = Ouvrir();
+    polices.reset();
+    EXPECT_TRUE(fenetre.isVisible());
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
+    EXPECT_GT(C<QLabel>(u"TitrePage"_s)->sizeHint().width(), 0);
 }
