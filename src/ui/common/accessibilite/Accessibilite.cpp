@@ -2,7 +2,9 @@
 
 #include "ui/common/accessibilite/AccessibiliteChamps.h"
 #include "ui/common/accessibilite/AccessibiliteMenus.h"
+#include "ui/common/accessibilite/ActivationFenetres.h"
 #include "ui/common/accessibilite/OrdreTouches.h"
+#include "ui/common/accessibilite/SuiviControle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -26,34 +28,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// An object that follows one control for the program, a child of the control known by its name: one per
-// control, made with its control's pointer kept, gone with the control.
-template <typename Suivi> class Suivant : public QObject
-{
-public:
-    // The control's own, if it has one.
-    static Suivi *De(QWidget *controle)
-    {
-        return controle->findChild<Suivi *>(Suivi::NomObjet, Qt::FindDirectChildrenOnly);
-    }
-    // The control's own, made if it has none yet.
-    static Suivi *Pour(QWidget *controle)
-    {
-        Suivi *suivi = De(controle);
-        return suivi ? suivi : new Suivi(controle);
-    }
-
-protected:
-    explicit Suivant(QWidget *controle)
-        : QObject(controle)
-        , mControle(controle)
-    {
-        setObjectName(Suivi::NomObjet);
-    }
-
-    QPointer<QWidget> mControle;
-};
 
 // Keeps the description and the name that announcements replaced on a control, and puts them back once the focus
 // has left it: at the next turn of the event loop, after the focus event of the control that took the focus, so
@@ -101,17 +75,6 @@ private:
     const QString mDescription;
     const QString mNom;
 };
-
-// The focus event of the control that has the focus, as the toolkit tells it (a list tells its current cell).
-void DireFocus(QWidget *controle)
-{
-    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(controle);
-    if (!interface)
-        return;
-    QAccessibleInterface *enfant = interface->focusChild();
-    QAccessibleEvent focus(enfant ? enfant : interface, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
-}
 
 // True while a key the user pressed is handled, until the event loop turns again: what the program does meanwhile
 // answers the key, and is told as it comes.
@@ -220,7 +183,7 @@ private:
         }
         // A list's new current row matters to a reader only while the list has the focus.
         if (mFocus && mControle->hasFocus())
-            DireFocus(mControle);
+            ActivationFenetres::DireFocus(mControle);
         mValeur = mFocus = false;
     }
 
@@ -397,156 +360,6 @@ private:
     bool mFini = false;
 };
 
-// Gives a window the activation back after a dialog of its own (a file, folder or message dialog, a print
-// dialog, a window of the program) has closed, however it closed. As the dialog's window goes, the display may give
-// the input focus to no window at all (without a window manager, or when the manager's own choice comes after the
-// dialog's return): the window would stay inactive, its focused control unsaid by a screen reader, which then says
-// nothing of Tab, of a page changed or of a run's end. So the window is made active at once when none of the
-// program's windows is, and looked at again each time the active window changes and for a while after, as the
-// window manager acts: activated again whenever the program is left with no active window. It leaves the activation
-// alone while another window of the program (a new dialog, a pop-up) has it, and gives up after that while.
-class RetourActivation : public Suivant<RetourActivation>
-{
-    friend Suivant;
-
-public:
-    static void Suivre(QWidget *fenetre)
-    {
-        if (!fenetre || !fenetre->isVisible())
-            return;
-        delete De(fenetre);
-        Pour(fenetre);
-    }
-
-private:
-    static constexpr QLatin1StringView NomObjet = "RetourActivation"_L1;
-    // Long enough for a window manager slowed by a loaded machine to have made its own choice.
-    static constexpr int DureeSuiviMs = 4000;
-
-    explicit RetourActivation(QWidget *fenetre)
-        : Suivant(fenetre)
-    {
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Verifier(); });
-        for (int delai : {0, 100, 300, 700, 1500, 2500})
-            QTimer::singleShot(delai, this, [this] { Verifier(); });
-        QTimer::singleShot(DureeSuiviMs, this, [this] { deleteLater(); });
-        Verifier();
-    }
-
-    void Verifier()
-    {
-        if (!mControle || !mControle->isVisible()) {
-            deleteLater();
-            return;
-        }
-        // Active, or another window of the program is (a dialog opened since, a pop-up): it keeps it.
-        if (QApplication::activeWindow() || QApplication::activePopupWidget())
-            return;
-        QWidget *modale = QApplication::activeModalWidget();
-        if (modale && modale != mControle)
-            return;
-        mControle->activateWindow();
-    }
-};
-
-// What the bridge to the accessibility bus last told of a window's activation. The toolkit tells it as its
-// window system's focus reaches or leaves the window, reading then whether the window is the program's active
-// one; but as the focus reaches a window, the program makes it its active window only after it has told it. So
-// a window that the focus reaches while the program has no active window (a dialog of the program just closed,
-// which left it none) is told deactivated, and then made active with nothing more told: a screen reader, which
-// takes the window for inactive, says nothing of its focus, of Tab or of anything in it, and the window manager,
-// which counts the window active, gives no new activation that would tell it again. The activation the program
-// made is told here once it is made, and the focused control after it, as the reader expects them.
-constexpr const char *ProprieteActivationDite = "quillmareActivationDite";
-
-void DireActivationManquee();
-
-// Looks at the program's active window at the next turn of the event loop, once the toolkit has done with the
-// change under way; once for any number of asks meanwhile.
-void VerifierActivationDite()
-{
-    static bool prevue = false;
-    if (prevue)
-        return;
-    prevue = true;
-    QTimer::singleShot(0, qApp, [] {
-        prevue = false;
-        DireActivationManquee();
-    });
-}
-
-void NoterActivationDite(QAccessibleEvent *evenement)
-{
-    QObject *objet = evenement->object();
-    auto *fenetre = qobject_cast<QWidget *>(objet);
-    QAccessibleInterface *interface = evenement->accessibleInterface();
-    if (!fenetre || !fenetre->isWindow() || !interface)
-        return;
-    // What the bridge read as it told the change.
-    const bool active = interface->state().active;
-    fenetre->setProperty(ProprieteActivationDite, active);
-    if (!active)
-        VerifierActivationDite();
-}
-
-// How long the program may be left without an active window, its window focused, before it is given it.
-constexpr int DelaiActivationOublieeMs = 200;
-
-// The visible window of the program whose window has the window system's focus, if any.
-QWidget *FenetreDuFocus()
-{
-    QWindow *focus = QGuiApplication::focusWindow();
-    if (!focus)
-        return nullptr;
-    for (QWidget *fenetre : QApplication::topLevelWidgets())
-        if (fenetre->isVisible() && fenetre->windowHandle() == focus)
-            return fenetre;
-    return nullptr;
-}
-
-// Whether the bridge last told `fenetre` deactivated.
-bool DiteInactive(const QWidget *fenetre)
-{
-    const QVariant dite = fenetre ? fenetre->property(ProprieteActivationDite) : QVariant();
-    return dite.isValid() && !dite.toBool();
-}
-
-void DireActivationManquee()
-{
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-    // The window system's focus reached a window of the program while a pop-up was still open (the file dialog's
-    // list of names completing the one typed, a menu closing): the toolkit takes such an activation for a late
-    // one of the pop-up's and ignores it, and the program is left without an active window, its window focused
-    // for the window system and the window manager, which gives no new activation. Once that has lasted beyond
-    // the toolkit's own moves between windows, the window is made the active one, as the toolkit does for any
-    // other activation.
-    const auto sansActive = [] {
-        QWidget *focus = FenetreDuFocus();
-        const bool seule = !QApplication::activeWindow() && !QApplication::activePopupWidget() && focus
-            && (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == focus);
-        return seule ? focus : nullptr;
-    };
-    if (QWidget *focus = sansActive()) {
-        QTimer::singleShot(DelaiActivationOublieeMs, focus, [sansActive, fenetre = QPointer<QWidget>(focus)] {
-            if (fenetre && sansActive() == fenetre)
-                QApplication::setActiveWindow(fenetre);
-        });
-        return;
-    }
-#endif
-    QWidget *fenetre = QApplication::activeWindow();
-    if (!fenetre || QApplication::activePopupWidget() || !fenetre->isVisible())
-        return;
-    if (!DiteInactive(fenetre))
-        return;
-    QAccessible::State active;
-    active.active = true;
-    QAccessibleStateChangeEvent activation(fenetre, active);
-    QAccessible::updateAccessibility(&activation);
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == fenetre)
-        DireFocus(focus);
-}
-
 // Follows every dialog of the program as it is hidden, to give its parent window the activation back, and the
 // windows' activations, to tell the ones the toolkit left told as lost.
 class FiltreDialogues : public QObject
@@ -563,7 +376,7 @@ protected:
             return false;
         if ((evenement->type() == QEvent::WindowActivate || evenement->type() == QEvent::Hide)
             && static_cast<QWidget *>(objet)->isWindow())
-            VerifierActivationDite();
+            ActivationFenetres::Verifier();
         if (evenement->type() != QEvent::Hide)
             return false;
         auto *fenetre = static_cast<QWidget *>(objet);
@@ -571,8 +384,8 @@ protected:
             return false;
         QWidget *parent = fenetre->parentWidget()->window();
         // After the dialog's own handling of its hiding, when the toolkit has moved its activation.
-        QTimer::singleShot(
-            0, parent, [fenetre = QPointer<QWidget>(parent)] { RetourActivation::Suivre(fenetre); });
+        QTimer::singleShot(0, parent,
+            [fenetre = QPointer<QWidget>(parent)] { ActivationFenetres::RendreApresDialogue(fenetre); });
         return false;
     }
 };
@@ -661,10 +474,10 @@ void Filtrer(QAccessibleEvent *evenement)
             objet = interface->object();
         auto *controle = qobject_cast<QWidget *>(objet);
         if (controle && controle->window() == QApplication::activeWindow()
-            && DiteInactive(controle->window())) {
+            && ActivationFenetres::DiteInactive(controle->window())) {
             // The focus given as the program makes active a window told deactivated: a reader would drop it.
             // It is told once the window's activation has been.
-            VerifierActivationDite();
+            ActivationFenetres::Verifier();
             return;
         }
         gFocusDit = objet;
@@ -674,7 +487,7 @@ void Filtrer(QAccessibleEvent *evenement)
     if (evenement->type() == QAccessible::StateChanged
         && static_cast<QAccessibleStateChangeEvent *>(evenement)->changedStates().active) {
         Transmettre(evenement);
-        NoterActivationDite(evenement);
+        ActivationFenetres::Noter(evenement);
         return;
     }
     const bool texte = evenement->type() == QAccessible::TextInserted
@@ -684,7 +497,7 @@ void Filtrer(QAccessibleEvent *evenement)
     // A field whose notification has the reader's focus takes it back as its text or caret changes.
     if ((texte || curseur) && gFocusDit && gFocusDit->objectName() == NomAnnonce
         && evenement->object() == QApplication::focusWidget())
-        DireFocus(QApplication::focusWidget());
+        ActivationFenetres::DireFocus(QApplication::focusWidget());
     if (curseur && CurseurATaire(evenement->object()))
         return;
     if (texte && TexteATaire(evenement->object()))
@@ -823,7 +636,7 @@ void LimiterDebit(QWidget *region)
 
 void RendreActivation(QWidget *fenetre)
 {
-    RetourActivation::Suivre(fenetre ? fenetre->window() : nullptr);
+    ActivationFenetres::RendreApresDialogue(fenetre ? fenetre->window() : nullptr);
 }
 
 void Annoncer(QWidget *porteur, const QString &texte)
