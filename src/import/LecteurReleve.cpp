@@ -11,6 +11,8 @@ std::optional<ContenuReleve> LecteurReleve::Ouvrir(const QString &fichier)
 {
     mErreurs.clear();
     mNbAvertissementsOmis = 0;
+    mNbSignales = 0;
+    mNbEcartees = 0;
     mDerniereErreur.clear();
     if (fichier.isEmpty() || !QFileInfo::exists(fichier)) {
         mDerniereErreur = u"Le fichier est introuvable."_s;
@@ -31,6 +33,7 @@ void LecteurReleve::NoterErreurLecture(const ErreurEntreeSortie &erreur)
 
 void LecteurReleve::Signaler(qint64 ligne, const QString &message)
 {
+    ++mNbSignales;
     if (mErreurs.size() < kAvertissementsGardes)
         mErreurs.append(u"ligne "_s % QString::number(ligne) % u" : "_s % message);
     else
@@ -39,9 +42,12 @@ void LecteurReleve::Signaler(qint64 ligne, const QString &message)
 
 void LecteurReleve::Signaler(qint64 ligne, qint64 colonne, const QString &message)
 {
-    if (colonne <= 0)
+    if (colonne <= 0) {
         Signaler(ligne, message);
-    else if (mErreurs.size() < kAvertissementsGardes)
+        return;
+    }
+    ++mNbSignales;
+    if (mErreurs.size() < kAvertissementsGardes)
         mErreurs.append(u"ligne "_s % QString::number(ligne) % u", colonne "_s % QString::number(colonne)
             % u" : "_s % message);
     else
@@ -58,10 +64,12 @@ void LecteurReleve::ValiderOperation(
     OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat, qint64 colonne)
 {
     if (operation.DateOperation.isEmpty()) {
+        ++mNbEcartees;
         Signaler(ligne, colonne, u"opération ignorée : date absente ou illisible"_s);
         return;
     }
     if (operation.MontantCts == 0) {
+        ++mNbEcartees;
         operation.Ignoree = true;
         Signaler(ligne, colonne, u"opération à montant nul ignorée (décision Q-05)"_s);
         return;

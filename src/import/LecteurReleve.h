@@ -16,6 +16,8 @@ public:
     QString DerniereErreur() const override { return mDerniereErreur; }
     const QStringList &Erreurs() const override { return mErreurs; }
     void DefinirProgression(Progression progression) override { mProgression = std::move(progression); }
+    qsizetype NbEcartees() const override { return mNbEcartees; }
+    qsizetype NbAvertissements() const override { return mNbSignales; }
 
 protected:
     LecteurReleve() = default;
@@ -37,6 +39,8 @@ protected:
             // As when the file cannot be read at all: the reason alone, no warning.
             mErreurs.clear();
             mNbAvertissementsOmis = 0;
+            mNbSignales = 0;
+            mNbEcartees = 0;
             NoterErreurLecture(erreur);
             return false;
         }
@@ -136,6 +140,8 @@ protected:
 
     QString mDerniereErreur;
     QStringList mErreurs;
+    // Operations left out, each with its warning.
+    qsizetype mNbEcartees = 0;
 
 private:
     Progression mProgression;
@@ -143,6 +149,7 @@ private:
     void NoterErreurLecture(const ErreurEntreeSortie &erreur);
 
     qint64 mNbAvertissementsOmis = 0;
+    qsizetype mNbSignales = 0;
     // The last date that ControlerDate accepted, and its text; a year that no date has until one is accepted,
     // so that the first date, 00/00/0000 included, is checked.
     qint64 mDerniereAnnee = -1;

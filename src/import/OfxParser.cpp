@@ -24,6 +24,9 @@ constexpr QStringView kMemo = u"<MEMO>";
 constexpr QStringView kIdentifiant = u"<FITID>";
 constexpr QStringView kCheque = u"<CHECKNUM>";
 constexpr QStringView kReference = u"<REFNUM>";
+constexpr QStringView kReleveBanque = u"<STMTRS>";
+constexpr QStringView kReleveCarte = u"<CCSTMTRS>";
+constexpr QStringView kNumeroCompte = u"<ACCTID>";
 
 // The index of the first "<" of the text from debut on, -1 when there is none; esperluette becomes true when an
 // "&" stands before it. One pass serves both characters; it runs over every character of the file, eight at a
@@ -79,6 +82,16 @@ bool OfxParser::EstTypeDebit(QStringView type)
     static constexpr QStringView kTypesDebit[]
         = {u"DEBIT", u"CHECK", u"PAYMENT", u"FEE", u"SRVCHG", u"DIRECTDEBIT"};
     for (const QStringView t : kTypesDebit) {
+        if (type.size() == t.size() && EstBalise(type, t))
+            return true;
+    }
+    return false;
+}
+
+bool OfxParser::EstTypeAchat(QStringView type)
+{
+    static constexpr QStringView kTypesAchat[] = {u"POS", u"ATM", u"PAYMENT", u"DEBIT"};
+    for (const QStringView t : kTypesAchat) {
         if (type.size() == t.size() && EstBalise(type, t))
             return true;
     }
@@ -214,15 +227,12 @@ void OfxParser::Finaliser(OperationBancaire &operation, QStringView type, QStrin
         return;
     }
     operation.MontantCts = montantCts;
-    if (negatif) {
-        operation.EstDebit = true;
-    } else if (EstTypeDebit(type)) {
-        operation.EstDebit = true;
+    // The sign is the bank's: a cheque deposited (CHECK +292.82) or a fee refunded (DEBIT +2.21) is a credit.
+    operation.EstDebit = negatif;
+    if (!negatif && montantCts > 0 && EstTypeDebit(type))
         Signaler(lieu.ligne, lieu.colonne,
-            u"type "_s % EnMajuscules(type) % u" sur un montant positif : sens déduit du type"_s);
-    } else {
-        operation.EstDebit = false;
-    }
+            u"type "_s % EnMajuscules(type)
+                % u" sur un montant positif : lu comme un crédit, selon son signe"_s);
     // The length counts characters: one outside the basic plane takes two UTF-16 units but is one character.
     // Counted only when the label may be the longest so far, which leaves most transactions one comparison.
     const QString &libelle = operation.Libelle;
@@ -263,6 +273,12 @@ void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBa
 {
     Bloc bloc;
     mEnAttente = nullptr;
+    mComptes.clear();
+    mComptesLus.clear();
+    mCompteCourant = -1;
+    mReleveCarte = false;
+    mDebitLu = false;
+    mHorsAchat = false;
     Lignes lignes(contenu, true);
     QStringView texte;
     LigneLue ligne;
@@ -298,6 +314,7 @@ void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBa
     }
     if (bloc.operation)
         TerminerBloc(bloc, resultat);
+    Conclure(resultat);
 }
 
 qsizetype OfxParser::LireBalise(
@@ -322,7 +339,23 @@ qsizetype OfxParser::LireBalise(
             TerminerBloc(bloc, resultat);
         return ProchainChevron(texte, chevron + kFin.size());
     }
-    if (bloc.operation) {
+    if (!bloc.operation) {
+        // Outside a transaction, only the statements' aggregates and their account numbers matter.
+        if (initiale == u'S' && EstBalise(balise, kReleveBanque)) {
+            OuvrirReleve(false);
+            return ProchainChevron(texte, chevron + kReleveBanque.size());
+        }
+        if (initiale == u'C' && EstBalise(balise, kReleveCarte)) {
+            OuvrirReleve(true);
+            return ProchainChevron(texte, chevron + kReleveCarte.size());
+        }
+        if (initiale == u'A' && EstBalise(balise, kNumeroCompte)) {
+            const qsizetype debut = chevron + kNumeroCompte.size();
+            const qsizetype suivant = ProchainChevron(texte, debut);
+            LireNumeroCompte(Rogner(texte.sliced(debut, (suivant < 0 ? texte.size() : suivant) - debut)));
+            return suivant;
+        }
+    } else if (!bloc.horsCompte) {
         for (const Balise &b : kBalises) {
             if (initiale != b.nom[1].unicode() || !EstBalise(balise, b.nom))
                 continue;
@@ -367,11 +400,15 @@ void OfxParser::AppliquerValeur(
 void OfxParser::OuvrirBloc(Bloc &bloc, Lieu lieu)
 {
     // A block that another one opens before it was closed is malformed: it is left out, and said so.
-    if (bloc.operation)
+    if (bloc.operation && !bloc.horsCompte) {
+        ++mNbEcartees;
         Signaler(bloc.lieu.ligne, bloc.lieu.colonne, u"opération ignorée : transaction non terminée"_s);
+    }
     bloc.libelle.Prendre();
     bloc.operation.emplace();
     bloc.operation->LigneSource = lieu.ligne;
+    bloc.compte = CompteCourant();
+    bloc.horsCompte = !mCompteChoisi.isEmpty() && mComptes[bloc.compte].Cle != mCompteChoisi;
     bloc.lieu = lieu;
     // Emptied without giving back their room, which the next values reuse.
     bloc.type.resize(0);
@@ -380,10 +417,90 @@ void OfxParser::OuvrirBloc(Bloc &bloc, Lieu lieu)
 
 void OfxParser::TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat)
 {
+    if (bloc.horsCompte) {
+        // Another account's transaction: neither read nor said.
+        bloc.libelle.Prendre();
+        bloc.operation.reset();
+        return;
+    }
     bloc.operation->Libelle = bloc.libelle.Prendre();
     Finaliser(*bloc.operation, bloc.type, bloc.texteMontant, bloc.lieu);
+    const qsizetype avant = resultat.size();
     ValiderOperation(std::move(*bloc.operation), bloc.lieu.ligne, resultat, bloc.lieu.colonne);
+    if (resultat.size() > avant) {
+        if (avant == 0)
+            mLieuPremiere = bloc.lieu;
+        NoterOperation(bloc, resultat.back());
+    }
     bloc.operation.reset();
+}
+
+void OfxParser::OuvrirReleve(bool carte)
+{
+    mReleveCarte = carte;
+    mCompteCourant = -1;
+}
+
+void OfxParser::LireNumeroCompte(QStringView numero)
+{
+    const QString cle = (mReleveCarte ? u"CARTE:"_s : u"BANQUE:"_s) + numero;
+    for (qsizetype i = 0; i < mComptes.size(); ++i) {
+        if (mComptes[i].Cle == cle) {
+            mCompteCourant = i;
+            return;
+        }
+    }
+    CompteReleve compte;
+    compte.Cle = cle;
+    compte.Numero = numero.toString();
+    compte.Carte = mReleveCarte;
+    mComptes.append(compte);
+    mCompteCourant = mComptes.size() - 1;
+}
+
+qsizetype OfxParser::CompteCourant()
+{
+    if (mCompteCourant < 0)
+        LireNumeroCompte({});
+    return mCompteCourant;
+}
+
+void OfxParser::NoterOperation(const Bloc &bloc, const OperationBancaire &operation)
+{
+    CompteReleve &compte = mComptes[bloc.compte];
+    if (compte.NbOperations++ == 0 || operation.DateOperation < compte.Debut)
+        compte.Debut = operation.DateOperation;
+    if (operation.DateOperation > compte.Fin)
+        compte.Fin = operation.DateOperation;
+    if (mDebitLu)
+        return;
+    if (operation.EstDebit) {
+        mDebitLu = true;
+        return;
+    }
+    if (!mHorsAchat && !compte.Carte && !EstTypeAchat(bloc.type))
+        mHorsAchat = true;
+}
+
+void OfxParser::Conclure(QList<OperationBancaire> &resultat)
+{
+    for (const CompteReleve &compte : std::as_const(mComptes)) {
+        if (compte.NbOperations > 0)
+            mComptesLus.append(compte);
+    }
+    if (mComptesLus.size() > 1) {
+        // Several accounts read as one list would mix their operations in one journal, and a card's purchases
+        // would be counted again when their monthly total leaves the current account.
+        resultat.clear();
+        mDerniereErreur = u"Ce fichier contient les relevés de "_s + QString::number(mComptesLus.size())
+            + u" comptes.\nChoisissez le compte à lire."_s;
+        return;
+    }
+    if (resultat.size() > 1 && !mDebitLu && !mHorsAchat)
+        Signaler(mLieuPremiere.ligne, mLieuPremiere.colonne,
+            u"tous les montants de ce relevé sont positifs : s'il s'agit des achats d'une carte, ils sont "
+            u"lus "
+            u"comme des crédits"_s);
 }
 
 void OfxParser::LireType(Bloc &bloc, QStringView valeur, Lieu)

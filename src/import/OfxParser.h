@@ -15,8 +15,14 @@
 // a tag that ends its line with no value takes the next non-blank line's text before any "<", when that line
 // does not start with a tag. Character references in values are decoded (EntitesCaracteres); one kept as
 // written in a label's value is reported. One operation per usable transaction; the transactions it skips and
-// the directions it deduces from the transaction type are reported in Erreurs, each at the line of its tag,
-// with the tag's column when the tag does not start its line.
+// the transaction types that disagree with their amount's sign are reported in Erreurs, each at the line of its
+// tag, with the tag's column when the tag does not start its line. The amount's sign is the bank's word: a debit
+// type on a positive amount stays a credit.
+//
+// A file may hold the statements of several accounts (STMTRS for a bank account, CCSTMTRS for a card, each naming
+// its account by ACCTID): they are never read as one list. Each transaction belongs to the account of the
+// statement it stands in; with an account chosen (ChoisirCompte) only its transactions are read, and without one
+// a file whose transactions belong to more than one account gives nothing but the list of its accounts.
 class OfxParser : public LecteurReleve
 {
 public:
@@ -29,6 +35,9 @@ public:
     qint64 LongueurLibelleMaximale() const { return mLibelleMaximal; }
     // True when the longest label has 32 characters or more: the bank most likely cut its labels.
     bool LibellesTronques() const { return mLibelleMaximal >= 32; }
+    // The accounts of the last Analyser that had operations read, in file order.
+    const QList<CompteReleve> &Comptes() const override { return mComptesLus; }
+    void ChoisirCompte(const QString &cle) override { mCompteChoisi = cle; }
 
 private:
     // Where a tag stands: its line, and its column in characters from 1, or 0 when the tag starts its line.
@@ -46,6 +55,8 @@ private:
         Lieu lieu;
         QString type;
         QString texteMontant;
+        qsizetype compte = -1;   // index in mComptes
+        bool horsCompte = false; // of an account other than the one chosen: not read
     };
     // What a tag read inside a block does with its value (never empty), found at the given place.
     using Effet = void (OfxParser::*)(Bloc &bloc, QStringView valeur, Lieu lieu);
@@ -81,6 +92,20 @@ private:
     // "<REFNUM>" never replaces a reference already set (by "<FITID>" or an earlier "<REFNUM>").
     void LireReference(Bloc &bloc, QStringView valeur, Lieu lieu);
 
+    // A statement's aggregate (STMTRS, or CCSTMTRS for a card): its account is not known until its ACCTID.
+    void OuvrirReleve(bool carte);
+    // The ACCTID of the statement being read: its account, found again when an earlier statement named it.
+    void LireNumeroCompte(QStringView numero);
+    // The index of the account of the statement being read, made when it gave no number.
+    qsizetype CompteCourant();
+    // Counts a kept operation for its account, and whether it could be a card's purchase read with its sign.
+    void NoterOperation(const Bloc &bloc, const OperationBancaire &operation);
+    // After the last tag: a file of several accounts with none chosen gives nothing; a statement whose amounts are
+    // all positive under card or purchase types is said once.
+    void Conclure(QList<OperationBancaire> &resultat);
+    // The transaction types under which banks write card purchases and withdrawals.
+    static bool EstTypeAchat(QStringView type);
+
     // True when a line holds "<STMTTRN>", anywhere in it.
     static bool ContientTransactions(const ContenuReleve &contenu);
     // True when the text begins with the tag, case ignored.
@@ -90,7 +115,7 @@ private:
     QString ConvertirDate(QStringView valeur, Lieu lieu);
     // Reads the amount and sets the direction at the end of a transaction block starting at the given place.
     void Finaliser(OperationBancaire &operation, QStringView type, QStringView texteMontant, Lieu lieu);
-    // True for the transaction types that turn an unsigned or positive amount into a debit (case ignored).
+    // True for the transaction types of money leaving the account (case ignored).
     static bool EstTypeDebit(QStringView type);
     // The text with every character in its simple upper case, as the tags and types are compared.
     static QString EnMajuscules(QStringView texte);
@@ -102,4 +127,16 @@ private:
     // The last value whose references were decoded; its room is reused from value to value.
     QString mValeurDecodee;
     qint64 mLibelleMaximal = 0;
+
+    // The accounts of the file met so far, and the one whose statement is being read (-1: none named yet).
+    QList<CompteReleve> mComptes;
+    QList<CompteReleve> mComptesLus;
+    qsizetype mCompteCourant = -1;
+    bool mReleveCarte = false;
+    QString mCompteChoisi;
+    // Among the operations kept: whether one is a debit, whether one is neither a card's nor of a purchase type,
+    // and where the first one stands.
+    bool mDebitLu = false;
+    bool mHorsAchat = false;
+    Lieu mLieuPremiere;
 };

@@ -3,7 +3,9 @@
 #include "import/LibelleEnCours.h"
 #include "import/Montants.h"
 
+#include <QDate>
 #include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,7 +21,43 @@ bool EstEnTete(QStringView ligne)
 
 bool EstSeparateurDate(QChar c)
 {
-    return c == u'/' || c == u'.' || c == u'-';
+    return c == u'/' || c == u'.' || c == u'-' || c == u'\'';
+}
+
+// True when the day exists in the calendar, within the years a statement may hold.
+bool Existe(qint64 annee, qint64 mois, qint64 jour)
+{
+    return annee >= 1900 && annee <= 2200 && mois >= 1 && mois <= 12 && jour >= 1 && jour <= 31
+        && QDate(int(annee), int(mois), int(jour)).isValid();
+}
+
+// The dates of a file in one reading, in file order: whether they still go one way (earlier to later, or later to
+// earlier), as a statement lists its operations.
+class SuiteDates
+{
+public:
+    void Ajouter(qint64 cle)
+    {
+        if (mDerniere >= 0 && cle != mDerniere) {
+            const int sens = cle > mDerniere ? 1 : -1;
+            if (mSens == 0)
+                mSens = sens;
+            else if (sens != mSens)
+                mMonotone = false;
+        }
+        mDerniere = cle;
+    }
+    bool Monotone() const { return mMonotone; }
+
+private:
+    qint64 mDerniere = -1;
+    int mSens = 0;
+    bool mMonotone = true;
+};
+
+qint64 Cle(qint64 annee, qint64 mois, qint64 jour)
+{
+    return (annee * 100 + mois) * 100 + jour;
 }
 
 } // namespace
@@ -45,6 +83,108 @@ bool QifParser::EnTeteValide(const ContenuReleve &contenu)
     return false;
 }
 
+bool QifParser::EnregistrementsSansEnTete(const ContenuReleve &contenu)
+{
+    // The first record, up to its "^", within the first lines: every line a field of a known code, a date among
+    // them and a readable amount. A text that merely starts with such letters ("Titulaire", "Date : ...") fails.
+    constexpr qint64 kLignesExaminees = 40;
+    Lignes lignes(contenu);
+    QStringView ligne;
+    bool date = false;
+    bool montant = false;
+    while (lignes.Suivante(ligne) && lignes.Numero() <= kLignesExaminees) {
+        ligne = Rogner(ligne);
+        if (ligne.isEmpty())
+            continue;
+        if (ligne.front() == u'^')
+            return date && montant;
+        const QStringView valeur = Rogner(ligne.sliced(1));
+        switch (Majuscule(ligne.front())) {
+        case u'D': {
+            PartiesDate parties;
+            if (!Decouper(valeur, parties))
+                return false;
+            for (const QChar c : valeur) {
+                if (!c.isDigit() && !c.isSpace() && !EstSeparateurDate(c))
+                    return false;
+            }
+            date = true;
+            break;
+        }
+        case u'T':
+        case u'U': {
+            qint64 cts = 0;
+            bool negatif = false;
+            if (!Montants::LireMontant(SansCopie(valeur), cts, negatif))
+                return false;
+            montant = true;
+            break;
+        }
+        case u'P':
+        case u'M':
+        case u'N':
+        case u'C':
+        case u'L':
+        case u'S':
+        case u'E':
+        case u'A':
+            break;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+bool QifParser::Reconnaitre(const ContenuReleve &contenu)
+{
+    return EnTeteValide(contenu) || EnregistrementsSansEnTete(contenu);
+}
+
+QifParser::OrdreDates QifParser::DeciderOrdre(const ContenuReleve &contenu)
+{
+    OrdreDates decision;
+    SuiteDates jourMois;
+    SuiteDates moisJour;
+    qint64 ligneAmbigue = 0;
+    Lignes lignes(contenu);
+    QStringView ligne;
+    while (lignes.Suivante(ligne)) {
+        ligne = Rogner(ligne);
+        if (ligne.isEmpty() || Majuscule(ligne.front()) != u'D')
+            continue;
+        const QStringView valeur = Rogner(ligne.sliced(1));
+        PartiesDate p;
+        if (!Decouper(valeur, p) || p.anneeEnTete)
+            continue;
+        const bool lueJourMois = Existe(p.annee, p.seconde, p.premiere);
+        const bool lueMoisJour = Existe(p.annee, p.premiere, p.seconde);
+        if (lueJourMois != lueMoisJour) {
+            // The first date that exists in one order only decides; a later one that proves the other order is
+            // found by the reading itself.
+            decision.ordre = lueJourMois ? Ordre::JourMois : Ordre::MoisJour;
+            decision.preuve = valeur.toString();
+            decision.lignePreuve = lignes.Numero();
+            return decision;
+        }
+        if (!lueJourMois)
+            continue;
+        if (p.premiere != p.seconde && ligneAmbigue == 0)
+            ligneAmbigue = lignes.Numero();
+        jourMois.Ajouter(Cle(p.annee, p.seconde, p.premiere));
+        moisJour.Ajouter(Cle(p.annee, p.premiere, p.seconde));
+    }
+    if (ligneAmbigue == 0)
+        return decision;
+    if (jourMois.Monotone() != moisJour.Monotone()) {
+        decision.ordre = moisJour.Monotone() ? Ordre::MoisJour : Ordre::JourMois;
+        return decision;
+    }
+    Signaler(ligneAmbigue,
+        u"ordre du jour et du mois non établi par les dates du fichier : dates lues le jour en premier"_s);
+    return decision;
+}
+
 void QifParser::AppliquerMontant(OperationBancaire &operation, QStringView valeur, qint64 ligne)
 {
     qint64 montantCts = 0;
@@ -57,48 +197,75 @@ void QifParser::AppliquerMontant(OperationBancaire &operation, QStringView valeu
     operation.EstDebit = negatif;
 }
 
-QString QifParser::ConvertirDate(QStringView valeur, qint64 ligne)
+bool QifParser::Decouper(QStringView valeur, PartiesDate &parties)
 {
     const QStringView texte = Rogner(valeur);
-    QStringView parties[3];
-    qsizetype nbParties = 0;
+    QStringView morceaux[3];
+    qsizetype nbMorceaux = 0;
     qsizetype debut = 0;
     for (qsizetype i = 0; i <= texte.size(); ++i) {
         if (i < texte.size() && !EstSeparateurDate(texte[i]))
             continue;
-        if (nbParties == 3) {
-            nbParties = 4; // too many parts: the count alone matters from here
-            break;
-        }
-        parties[nbParties++] = texte.sliced(debut, i - debut);
+        if (nbMorceaux == 3)
+            return false;
+        morceaux[nbMorceaux++] = texte.sliced(debut, i - debut);
         debut = i + 1;
     }
-
+    if (nbMorceaux != 3)
+        return false;
     qsizetype nbChiffres[3] = {0, 0, 0};
-    if (nbParties == 3) {
-        for (int p = 0; p < 3; ++p) {
-            for (const QChar c : parties[p]) {
-                if (c >= u'0' && c <= u'9')
-                    ++nbChiffres[p];
-            }
+    for (int p = 0; p < 3; ++p) {
+        for (const QChar c : morceaux[p]) {
+            if (c >= u'0' && c <= u'9')
+                ++nbChiffres[p];
         }
+        if (nbChiffres[p] == 0)
+            return false;
     }
-    if (nbParties != 3 || nbChiffres[0] == 0 || nbChiffres[1] == 0 || nbChiffres[2] == 0) {
+    // A first part of four digits is a year: 2022-09-23.
+    parties.anneeEnTete = nbChiffres[0] == 4;
+    if (parties.anneeEnTete) {
+        parties.annee = LireEntierSature(morceaux[0]);
+        parties.premiere = LireEntierSature(morceaux[1]);
+        parties.seconde = LireEntierSature(morceaux[2]);
+        return true;
+    }
+    parties.premiere = LireEntierSature(morceaux[0]);
+    parties.seconde = LireEntierSature(morceaux[1]);
+    parties.annee = LireEntierSature(morceaux[2]);
+    if (nbChiffres[2] < 3)
+        parties.annee += parties.annee >= 70 ? 1900 : 2000;
+    return true;
+}
+
+QString QifParser::ConvertirDate(QStringView valeur, qint64 ligne)
+{
+    PartiesDate p;
+    if (!Decouper(valeur, p)) {
         Signaler(ligne, u"date au format inattendu : "_s % valeur);
         return {};
     }
-
-    const qint64 jour = LireEntierSature(parties[0]);
-    const qint64 mois = LireEntierSature(parties[1]);
-    qint64 annee = LireEntierSature(parties[2]);
-    if (nbChiffres[2] < 3)
-        annee += annee >= 70 ? 1900 : 2000;
-    return ControlerDate(annee, mois, jour, valeur, ligne);
+    if (p.anneeEnTete)
+        return ControlerDate(p.annee, p.premiere, p.seconde, valeur, ligne);
+    qint64 jour = p.premiere;
+    qint64 mois = p.seconde;
+    if (mOrdre.ordre == Ordre::MoisJour)
+        std::swap(jour, mois);
+    if (!mOrdre.preuve.isEmpty() && !Existe(p.annee, mois, jour) && Existe(p.annee, jour, mois)) {
+        const bool jourEnPremier = mOrdre.ordre == Ordre::JourMois;
+        mContradiction = u"Les dates de ce fichier ne suivent pas un même ordre : « "_s % mOrdre.preuve
+            % u" » (ligne "_s % QString::number(mOrdre.lignePreuve) % u") place "_s
+            % (jourEnPremier ? u"le jour"_s : u"le mois"_s) % u" en premier, « "_s % valeur % u" » (ligne "_s
+            % QString::number(ligne) % u") "_s % (jourEnPremier ? u"le mois"_s : u"le jour"_s)
+            % u".\nVérifiez le format de date choisi à l'export du relevé."_s;
+        return {};
+    }
+    return ControlerDate(p.annee, mois, jour, valeur, ligne);
 }
 
 QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
 {
-    return LireReleve(fichier, &QifParser::EnTeteValide,
+    return LireReleve(fichier, &QifParser::Reconnaitre,
         u"Ce fichier ne commence pas par un en-tête QIF (!Type:...).\n"
         u"Vérifiez qu'il s'agit bien d'un relevé au format QIF."_s,
         &QifParser::LireEnregistrements, u"Aucune opération n'a été trouvée dans ce fichier."_s);
@@ -106,6 +273,11 @@ QList<OperationBancaire> QifParser::Analyser(const QString &fichier)
 
 void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<OperationBancaire> &resultat)
 {
+    mContradiction.clear();
+    if (!EnTeteValide(contenu))
+        Signaler(
+            1, u"en-tête QIF (!Type:...) absent : les lignes sont lues comme des opérations bancaires"_s);
+    mOrdre = DeciderOrdre(contenu);
     std::optional<OperationBancaire> courante;
     LibelleEnCours libelle;
     qint64 premiereLigne = 0;
@@ -132,6 +304,12 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
         }
         if (AppliquerChamp(*courante, libelle, ligne, lignes.Numero()))
             courante->LigneSource = premiereLigne;
+        if (!mContradiction.isEmpty()) {
+            // Dates that contradict each other say that some of them are misread, whichever order is taken.
+            resultat.clear();
+            mDerniereErreur = mContradiction;
+            return;
+        }
     }
     if (courante)
         terminerEnregistrement();

@@ -230,6 +230,16 @@ void ConversionService::TerminerJalon()
     mJalonCadence = nullptr;
 }
 
+void ConversionService::DefinirCompte(const QString &cle)
+{
+    mCompte = cle;
+}
+
+QString ConversionService::CompteLu() const
+{
+    return mCompteLu;
+}
+
 void ConversionService::Tracer(const QString &message)
 {
     if (mJournal)
@@ -247,6 +257,7 @@ bool ConversionService::Echouer(const QString &message)
 void ConversionService::Reinitialiser()
 {
     mAvertissements.clear();
+    mCompteLu.clear();
     mEcritures.clear();
     mOperations.clear();
     mLot.reset();
@@ -372,6 +383,7 @@ bool ConversionService::LireReleve()
     Progresser(u"Lecture du relevé"_s, 15);
     const std::unique_ptr<IReleveParser> lecteur = CreerLecteur(mEntree.format);
     lecteur->DefinirProgression(SuivreJalon(30));
+    lecteur->ChoisirCompte(mCompte);
     mOperations = lecteur->Analyser(mEntree.fichier);
     PartagerDates(mOperations);
     TerminerJalon();
@@ -380,6 +392,10 @@ bool ConversionService::LireReleve()
     mAvertissements.append(lecteur->Erreurs());
     if (mOperations.isEmpty())
         return Echouer(u"Aucune opération exploitable n'a été trouvée dans ce fichier."_s);
+    if (!mCompte.isEmpty() && !lecteur->Comptes().isEmpty()) {
+        mCompteLu = lecteur->Comptes().constFirst().Libelle();
+        Tracer(u"Compte lu : "_s + mCompteLu + u"."_s);
+    }
     Tracer(QString::number(mOperations.size()) + u" opérations lues."_s);
     return true;
 }

@@ -109,6 +109,13 @@ public:
     using Preparation = std::function<void(const LignesLot &, const std::function<void(double)> &)>;
     void DefinirPreparation(Preparation preparation);
 
+    // The account whose operations the next runs read, for a file holding the statements of several accounts (a
+    // CompteReleve::Cle the user chose); empty for a file of one account. Set before Executer.
+    void DefinirCompte(const QString &cle);
+    // The account the last run read, as the reader names it ("Carte …5678 : 30 opération(s) du …"); empty when
+    // the file held one account only.
+    virtual QString CompteLu() const;
+
 protected:
     // The reader of a recognised format: a QifParser for QIF, an OfxParser otherwise. Replaced by tests.
     virtual std::unique_ptr<IReleveParser> CreerLecteur(FormatReleve::Formats format) const;
@@ -182,6 +189,8 @@ private:
     void Tracer(const QString &message);
 
     QStringList mAvertissements;
+    QString mCompte;
+    QString mCompteLu;
     std::shared_ptr<Connexion> mBase;
     Entree mEntree;
     QString mDerniereErreur;

@@ -42,7 +42,7 @@ TEST(OfxParser, MainRoadInBothVersions)
     const QList<OperationAttendue> attendus = {
         {u"2024-01-15"_s, 4520, true, u"CB CARREFOUR CARTE 1234"_s, u"123456"_s, QString(), 0},
         {u"2024-01-16"_s, 125000, false, u"VIR SEPA SOCIÉTÉ GÉNÉRALE"_s, u"R-778"_s, QString(), 0},
-        {u"2024-01-18"_s, 12000, true, u"CHEQUE"_s, u"F-779"_s, u"0001234"_s, 0},
+        {u"2024-01-18"_s, 12000, false, u"CHEQUE"_s, u"F-779"_s, u"0001234"_s, 0},
         {u"2024-01-20"_s, 890, true, u"BOULANGERIE DU MARCHÉ"_s, QString(), QString(), 0},
     };
     const struct
@@ -57,10 +57,11 @@ TEST(OfxParser, MainRoadInBothVersions)
         const Lecture l = LireFichier(CheminFixture(f.fixture));
         SCOPED_TRACE(f.fixture.toStdString());
         EXPECT_EQ(l.erreur, QString());
-        // The cheque: its positive amount becomes a debit by its type.
+        // The cheque: its positive amount stays a credit whatever its type.
         EXPECT_EQ(l.avertissements,
             QStringList {
-                u"ligne %1 : type CHECK sur un montant positif : sens déduit du type"_s.arg(f.lignes[2])});
+                u"ligne %1 : type CHECK sur un montant positif : lu comme un crédit, selon son signe"_s.arg(
+                    f.lignes[2])});
         QList<OperationAttendue> lues = attendus;
         for (qsizetype i = 0; i < lues.size(); ++i)
             lues[i].ligne = f.lignes[i];
@@ -101,17 +102,16 @@ TEST(OfxParser, EveryWarning)
         u"ligne 23 : opération à montant nul ignorée (décision Q-05)"_s,
         u"ligne 27 : montant illisible : EUR"_s,
         u"ligne 27 : opération à montant nul ignorée (décision Q-05)"_s,
-        u"ligne 32 : type FEE sur un montant positif : sens déduit du type"_s,
         u"ligne 32 : opération à montant nul ignorée (décision Q-05)"_s,
         // A block that the next one opens before it is closed is left out, and said so.
         u"ligne 38 : opération ignorée : transaction non terminée"_s,
-        u"ligne 43 : type SRVCHG sur un montant positif : sens déduit du type"_s,
+        u"ligne 43 : type SRVCHG sur un montant positif : lu comme un crédit, selon son signe"_s,
     };
     EXPECT_EQ(l.avertissements, attendus);
     ASSERT_EQ(l.operations.size(), 2);
     EXPECT_EQ(l.operations[0].Libelle, u"COMMISSION"_s);
     EXPECT_EQ(l.operations[0].MontantCts, 250);
-    EXPECT_TRUE(l.operations[0].EstDebit);
+    EXPECT_FALSE(l.operations[0].EstDebit);
     // The last block is not closed: the end of the file closes it.
     EXPECT_EQ(l.operations[1].Libelle, u"NON FERME"_s);
     EXPECT_EQ(l.operations[1].MontantCts, 3000);
@@ -129,10 +129,10 @@ TEST(OfxParser, DirectionFromSignThenType)
         bool avertissement;
     };
     const Cas cas[] = {
-        {u"DEBIT"_s, u"45.20"_s, true, true},
-        {u"debit"_s, u"45.20"_s, true, true},
-        {u"PAYMENT"_s, u"+45.20"_s, true, true},
-        {u"DIRECTDEBIT"_s, u"45.20"_s, true, true},
+        {u"DEBIT"_s, u"45.20"_s, false, true},
+        {u"debit"_s, u"45.20"_s, false, true},
+        {u"PAYMENT"_s, u"+45.20"_s, false, true},
+        {u"DIRECTDEBIT"_s, u"45.20"_s, false, true},
         {u"POS"_s, u"45.20"_s, false, false},
         {u"ATM"_s, u"45.20"_s, false, false},
         {u"XFER"_s, u"45.20"_s, false, false},
@@ -152,7 +152,7 @@ TEST(OfxParser, DirectionFromSignThenType)
         if (c.avertissement)
             EXPECT_EQ(l.avertissements,
                 QStringList {u"ligne 2 : type "_s + c.type.toUpper()
-                    + u" sur un montant positif : sens déduit du type"_s});
+                    + u" sur un montant positif : lu comme un crédit, selon son signe"_s});
         else
             EXPECT_EQ(l.avertissements, QStringList());
     }
@@ -220,9 +220,9 @@ TEST(OfxParser, TagsOfABlock)
     // A tag is read wherever it stands: the type on the line of "<STMTTRN>" too.
     Lecture l = LireTexte(u"<STMTTRN><TRNTYPE>DEBIT\n<DTPOSTED>20240115\n<TRNAMT>1.00\n</STMTTRN>"_s);
     ASSERT_EQ(l.operations.size(), 1);
-    EXPECT_TRUE(l.operations[0].EstDebit);
+    EXPECT_FALSE(l.operations[0].EstDebit);
     EXPECT_EQ(l.avertissements,
-        QStringList {u"ligne 1 : type DEBIT sur un montant positif : sens déduit du type"_s});
+        QStringList {u"ligne 1 : type DEBIT sur un montant positif : lu comme un crédit, selon son signe"_s});
 }
 
 TEST(OfxParser, FilesWithoutTransactions)
@@ -447,7 +447,7 @@ QString Message(const QString &avertissement)
 TEST(OfxParser, TagsWhereverTheyStand)
 {
     const QStringList messages = {
-        u"type DEBIT sur un montant positif : sens déduit du type"_s,
+        u"type DEBIT sur un montant positif : lu comme un crédit, selon son signe"_s,
         u"date invalide : 20241301"_s,
         u"opération ignorée : transaction non terminée"_s,
         u"entité non décodée, gardée telle quelle : &nbsp;"_s,
@@ -462,7 +462,7 @@ TEST(OfxParser, TagsWhereverTheyStand)
             ASSERT_EQ(l.operations.size(), 2);
             EXPECT_EQ(l.operations[0].DateOperation, u"2024-01-15"_s);
             EXPECT_EQ(l.operations[0].MontantCts, 4520);
-            EXPECT_TRUE(l.operations[0].EstDebit);
+            EXPECT_FALSE(l.operations[0].EstDebit);
             EXPECT_EQ(l.operations[0].Libelle, u"CB H&M PARIS CARTE 1234"_s);
             EXPECT_EQ(l.operations[0].Reference, u"F1"_s);
             EXPECT_EQ(l.operations[1].DateOperation, u"2024-01-16"_s);
@@ -518,5 +518,5 @@ TEST(OfxParser, OneLineOfx2File)
     ASSERT_EQ(l.operations.size(), 2);
     EXPECT_EQ(l.operations[1].LigneSource, 1);
     EXPECT_EQ(l.avertissements[0],
-        u"ligne 1, colonne 78 : type DEBIT sur un montant positif : sens déduit du type"_s);
+        u"ligne 1, colonne 78 : type DEBIT sur un montant positif : lu comme un crédit, selon son signe"_s);
 }

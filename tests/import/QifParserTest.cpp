@@ -101,7 +101,7 @@ TEST(QifParser, EveryWarning)
         u"ligne 6 : opération ignorée : date absente ou illisible"_s,
         u"ligne 11 : montant illisible : abc"_s,
         u"ligne 10 : opération à montant nul ignorée (décision Q-05)"_s,
-        u"ligne 14 : date au format inattendu : 1/15'24"_s,
+        u"ligne 14 : date au format inattendu : 1/15"_s,
         u"ligne 14 : opération ignorée : date absente ou illisible"_s,
         // Days that their month does not have.
         u"ligne 17 : date invalide : 31/02/2024"_s,
@@ -125,21 +125,35 @@ TEST(QifParser, EveryWarning)
 
 TEST(QifParser, Dates)
 {
+    // Each date alone in its file: a date that exists in one order only decides the file's order; one that exists
+    // in both is read day first, which a warning says.
     const QString format = u"date au format inattendu : "_s;
     const QString invalide = u"date invalide : "_s;
-    const QList<CasDate> cas = {
-        {u"1/2/24"_s, u"2024-02-01"_s, {}},
-        {u"01.02.99"_s, u"1999-02-01"_s, {}},
-        {u"01-02-70"_s, u"1970-02-01"_s, {}},
-        {u"01/02/69"_s, u"2069-02-01"_s, {}},
-        {u"1/2/0"_s, u"2000-02-01"_s, {}},
-        {u"5/ 1/2024"_s, u"2024-01-05"_s, {}},
+    const QString suppose
+        = u"ordre du jour et du mois non établi par les dates du fichier : dates lues le jour en "
+          u"premier"_s;
+    const struct
+    {
+        QString valeur;
+        QString date;
+        QString avertissement; // the refusal's first words, or the warning of an accepted date
+    } cas[] = {
+        {u"1/2/24"_s, u"2024-02-01"_s, suppose},
+        {u"01.02.99"_s, u"1999-02-01"_s, suppose},
+        {u"01-02-70"_s, u"1970-02-01"_s, suppose},
+        {u"01/02/69"_s, u"2069-02-01"_s, suppose},
+        {u"1/2/0"_s, u"2000-02-01"_s, suppose},
+        {u"5/ 1/2024"_s, u"2024-01-05"_s, suppose},
+        {u"1/1/2024"_s, u"2024-01-01"_s, {}},
         {u"15/01/2200"_s, u"2200-01-15"_s, {}},
         {u"15/01/1900"_s, u"1900-01-15"_s, {}},
         {u"29/02/2024"_s, u"2024-02-29"_s, {}},
         {u"31/12/2024"_s, u"2024-12-31"_s, {}},
-        {u"2024-01-15"_s, {}, invalide},
-        {u"12/31/2024"_s, {}, invalide},
+        {u"12/31/2024"_s, u"2024-12-31"_s, {}},
+        {u"2024-01-15"_s, u"2024-01-15"_s, {}},
+        {u"1/15'24"_s, u"2024-01-15"_s, {}},
+        {u"04/08'2008"_s, u"2008-08-04"_s, suppose},
+        {u"8/31' 0"_s, u"2000-08-31"_s, {}},
         {u"15/01/1899"_s, {}, invalide},
         {u"15/01/2201"_s, {}, invalide},
         {u"15/01/024"_s, {}, invalide},
@@ -149,17 +163,29 @@ TEST(QifParser, Dates)
         {u"31/04/2024"_s, {}, invalide},
         {u"31/02/2024"_s, {}, invalide},
         {u"29/02/1900"_s, {}, invalide},
+        {u"2024-02-30"_s, {}, invalide},
         {u"99999999999999999999/1/2024"_s, {}, invalide},
-        {u"1/15'24"_s, {}, format},
         {u"1/2/3/4"_s, {}, format},
         {u"15/01/"_s, {}, format},
         {u"a/b/c"_s, {}, format},
         {u"15012024"_s, {}, format},
     };
-    VerifierDates(
-        cas,
-        [](const QString &valeur) { return LireTexte(u"!Type:Bank\nD"_s + valeur + u"\nT-1,00\nPX\n^\n"_s); },
-        kAucune, 2, 2);
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.valeur.toStdString());
+        const Lecture l = LireTexte(u"!Type:Bank\nD"_s + c.valeur + u"\nT-1,00\nPX\n^\n"_s);
+        if (!c.date.isEmpty()) {
+            ASSERT_EQ(l.operations.size(), 1);
+            EXPECT_EQ(l.operations[0].DateOperation, c.date);
+            EXPECT_EQ(l.avertissements,
+                c.avertissement.isEmpty() ? QStringList() : QStringList {u"ligne 2 : "_s + c.avertissement});
+        } else {
+            EXPECT_TRUE(l.operations.isEmpty());
+            EXPECT_EQ(l.erreur, kAucune);
+            EXPECT_EQ(l.avertissements,
+                (QStringList {u"ligne 2 : "_s + c.avertissement + c.valeur.trimmed(),
+                    u"ligne 2 : opération ignorée : date absente ou illisible"_s}));
+        }
+    }
 }
 
 TEST(QifParser, LaterDateOrAmountOfTheRecord)
@@ -235,7 +261,16 @@ TEST(QifParser, HeaderPosition)
     }
     EXPECT_EQ(LireFichier(CheminFixture(u"qif_sans_entete.qif"_s)).erreur, kEnTeteAbsent);
     EXPECT_EQ(LireTexte(QString()).erreur, kEnTeteAbsent);
-    EXPECT_EQ(LireTexte(u"D15/01/2024\nT-1,00\n^\n"_s).erreur, kEnTeteAbsent);
+    // Without any header, records that are plainly records are read, and said to be; text that merely starts with
+    // field letters is not.
+    const Lecture sansEnTete = LireTexte(u"D15/01/2024\nT-1,00\n^\n"_s);
+    EXPECT_EQ(sansEnTete.operations.size(), 1);
+    EXPECT_EQ(sansEnTete.avertissements,
+        QStringList {u"ligne 1 : en-tête QIF (!Type:...) absent : les lignes sont lues comme des opérations "
+                     u"bancaires"_s});
+    for (const QString &texte : {u"D15/01/2024\nPX\n^\n"_s, u"Date : 15/01/2024\nT-1,00\n^\n"_s,
+             u"D15/01/2024\nTotal\n^\n"_s, u"D15/01/2024\nT-1,00\nPX\n"_s})
+        EXPECT_EQ(LireTexte(texte).erreur, kEnTeteAbsent) << texte.toStdString();
     // The OFX reader's fixtures are not QIF.
     EXPECT_EQ(LireFichier(CheminFixture(u"ofx1_simple.ofx"_s)).erreur, kEnTeteAbsent);
 }

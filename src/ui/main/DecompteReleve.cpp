@@ -94,7 +94,10 @@ bool DecompteReleve::Lancer(const QString &fichier, FormatReleve::Formats format
             QList<OperationBancaire> operations = decompte->Lecteur->Analyser(decompte->Fichier);
             decompte->Compte.Erreur = decompte->Lecteur->DerniereErreur();
             decompte->Compte.Nombre = operations.size();
-            decompte->Compte.Ecartees = decompte->Lecteur->Erreurs().size();
+            decompte->Compte.Ecartees = decompte->Lecteur->NbEcartees();
+            decompte->Compte.Avertissements
+                = std::max<qsizetype>(decompte->Lecteur->NbAvertissements() - decompte->Compte.Ecartees, 0);
+            decompte->Compte.Comptes = decompte->Lecteur->Comptes();
             decompte->Lecteur.reset();
             LibererSansBloquer(operations);
         },

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "import/CompteReleve.h"
+
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <exception>
@@ -23,7 +26,9 @@ public:
     {
         QString Erreur; // the reader's message, empty when the file was read
         qsizetype Nombre = 0;
-        qsizetype Ecartees = 0;
+        qsizetype Ecartees = 0;       // operations left out
+        qsizetype Avertissements = 0; // the reader's other warnings
+        QList<CompteReleve> Comptes;  // several: the file holds several accounts' statements, one to choose
     };
 
     // `fenetre` is the window the count is for.

@@ -79,6 +79,7 @@ struct ExecutionTraitement::Travail
     Parametre Parametrage;
     bool AvecVentilation = false;
     bool SansCentralisation = false;
+    QString Compte;
     QString ErreurThread;          // written by the worker before Fini, read only after Fini
     QByteArray TextePressePapiers; // the clipboard text of a successful run in UTF-8, likewise
     qint64 TotalDebitCts = 0;      // the sums of the entry lines of a successful run, likewise
@@ -357,6 +358,7 @@ void ExecutionTraitement::Demarrer()
     traitement->Parametrage = *mParametrage;
     traitement->AvecVentilation = choix.Ventiler;
     traitement->SansCentralisation = choix.SansCentralisation;
+    traitement->Compte = choix.Compte;
     mTravail = traitement;
 
     if (!mCadence) {
@@ -384,6 +386,7 @@ void ExecutionTraitement::Executer(const std::shared_ptr<Travail> &traitement)
             [run](const LignesLot &lignes, const std::function<void(double)> &progression) {
                 run->TextePressePapiers = ExportEcritures::TexteEcrituresUtf8(lignes, progression);
             });
+        traitement->Service->DefinirCompte(traitement->Compte);
         traitement->Service->Executer(traitement->Fichier, &traitement->DossierTraite,
             &traitement->JournalTraite, &traitement->Parametrage, traitement->AvecVentilation,
             traitement->SansCentralisation);
@@ -453,6 +456,8 @@ void ExecutionTraitement::AfficherResultat()
         return;
     }
     const LignesLot &ecritures = service.Ecritures();
+    if (!service.CompteLu().isEmpty())
+        Journaliser(u"Compte lu : "_s + service.CompteLu(), 0);
     Journaliser(QString::number(service.NbVentilees()) + u" opération(s) ventilée(s), "_s
             + QString::number(service.NbEnAttente()) + u" en compte d'attente."_s,
         0);

@@ -47,6 +47,8 @@ public:
         std::optional<QString> Fichier;
         bool Ventiler = false;
         bool SansCentralisation = false;
+        // The account chosen in a file holding several accounts' statements; empty otherwise.
+        QString Compte;
     };
 
     // `fenetre` is the window whose workers and timers these are; `surSaPage` answers whether the run page is the

@@ -1,5 +1,6 @@
 #include "ui/main/PageOptions.h"
 
+#include "import/CompteReleve.h"
 #include "import/FormatReleve.h"
 #include "records/NormalisationTexte.h"
 #include "ui/common/apparence/StylesControles.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -55,6 +57,18 @@ PageOptions::PageOptions(QWidget *parent)
     NbOperations->setFixedHeight(72);
     AideVentilation = NouveauLibelle(this, u"AideVentilation"_s, QString(), true);
     AideVentilation->setFixedHeight(66);
+    // Shown only for a file holding the statements of several accounts; the label names the list for assistive
+    // technology too.
+    LibelleComptes = NouveauLibelle(this, u"LibelleComptes"_s, u"Compte à lire :"_s, false);
+    ListeComptes = new QListWidget(this);
+    ListeComptes->setObjectName(u"ListeComptes"_s);
+    ListeComptes->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListeComptes->setAccessibleName(u"Compte à lire"_s);
+    ListeComptes->setFixedSize(600, 96);
+    LibelleComptes->setBuddy(ListeComptes);
+    LibelleComptes->hide();
+    ListeComptes->hide();
+    connect(ListeComptes, &QListWidget::itemSelectionChanged, this, [this] { ChoisirCompte(); });
 
     auto *cases = new QVBoxLayout;
     cases->setSpacing(12);
@@ -73,6 +87,8 @@ PageOptions::PageOptions(QWidget *parent)
     colonne->addLayout(rangee);
     colonne->addSpacing(10);
     colonne->addWidget(NbOperations);
+    colonne->addWidget(LibelleComptes);
+    colonne->addWidget(ListeComptes);
     colonne->addSpacing(8);
     colonne->addWidget(AideVentilation);
     colonne->addStretch(1);
@@ -87,6 +103,9 @@ void PageOptions::AppliquerTheme()
     for (QCheckBox *caseACocher : {CaseVentiler, CaseExcel, CaseSansCentralisation})
         AppliquerCase(caseACocher);
     NbOperations->setFont(Theme::FonteInterface(14, true));
+    LibelleComptes->setFont(Theme::FonteInterface(12));
+    StylesControles::DefinirCouleurTexte(LibelleComptes, Theme::CouleurTexte());
+    ListeComptes->setFont(Theme::FonteInterface(12));
     StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAccent());
     AideVentilation->setFont(Theme::FonteInterface(12));
     StylesControles::DefinirCouleurTexte(AideVentilation, Theme::CouleurTexteSecondaire());
@@ -99,11 +118,14 @@ void PageOptions::AppliquerCase(QCheckBox *caseACocher)
 
 QList<QWidget *> PageOptions::OrdreTabulation() const
 {
-    return {CaseVentiler, CaseExcel, CaseSansCentralisation};
+    // The list is skipped while hidden.
+    return {ListeComptes, CaseVentiler, CaseExcel, CaseSansCentralisation};
 }
 
 QWidget *PageOptions::PremierControle() const
 {
+    if (!ListeComptes->isHidden())
+        return ListeComptes;
     for (QWidget *option : OrdreTabulation()) {
         if (option->isEnabled())
             return option;
@@ -192,10 +214,29 @@ QString PageOptions::MontrerLectureRegles(const QString &erreur, bool lancementD
 void PageOptions::MontrerLectureFichier()
 {
     NbOperations->setText(u"Lecture du fichier…"_s);
+    ListeComptes->clear();
+    ListeComptes->hide();
+    LibelleComptes->hide();
 }
 
-bool PageOptions::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k)
+bool PageOptions::AfficherDecompte(
+    const QString &erreur, qsizetype n, qsizetype k, qsizetype autres, const QList<CompteReleve> &comptes)
 {
+    ListeComptes->clear();
+    const bool plusieurs = comptes.size() > 1;
+    ListeComptes->setHidden(!plusieurs);
+    LibelleComptes->setHidden(!plusieurs);
+    if (plusieurs) {
+        for (const CompteReleve &compte : comptes) {
+            auto *element = new QListWidgetItem(compte.Libelle(), ListeComptes);
+            element->setData(Qt::UserRole, compte.Cle);
+            element->setData(Qt::UserRole + 1, qlonglong(compte.NbOperations));
+        }
+        NbOperations->setText(u"Ce fichier contient les relevés de "_s + QString::number(comptes.size())
+            + u" comptes : choisissez dans la liste le compte à lire."_s);
+        StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAvertissement());
+        return false;
+    }
     if (!erreur.isEmpty()) {
         // The reader's message may already say that the file could not be read: it then stands alone rather
         // than repeat the sentence.
@@ -214,9 +255,32 @@ bool PageOptions::AfficherDecompte(const QString &erreur, qsizetype n, qsizetype
     QString texte = QString::number(n) + u" opération(s) détectée(s) dans le fichier."_s;
     if (k >= 1)
         texte += u"  ("_s + QString::number(k) + u" ligne(s) écartée(s))"_s;
+    // Warnings about operations that were read all the same (a label's character replaced, a sign to check) are
+    // not lines set aside.
+    if (autres >= 1)
+        texte += u"  ("_s + QString::number(autres) + u" avertissement(s))"_s;
     NbOperations->setText(texte);
     StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAccent());
     return true;
+}
+
+void PageOptions::ChoisirCompte()
+{
+    const QList<QListWidgetItem *> choisis = ListeComptes->selectedItems();
+    if (choisis.isEmpty())
+        return;
+    const qlonglong n = choisis.constFirst()->data(Qt::UserRole + 1).toLongLong();
+    NbOperations->setText(QString::number(n) + u" opération(s) détectée(s) pour le compte choisi."_s);
+    StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAccent());
+    Q_EMIT CompteChange();
+}
+
+QString PageOptions::Compte() const
+{
+    if (ListeComptes->isHidden())
+        return {};
+    const QList<QListWidgetItem *> choisis = ListeComptes->selectedItems();
+    return choisis.isEmpty() ? QString() : choisis.constFirst()->data(Qt::UserRole).toString();
 }
 
 QString PageOptions::TexteDecompte() const

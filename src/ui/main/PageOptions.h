@@ -7,8 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+struct CompteReleve;
 class QCheckBox;
 class QLabel;
+class QListWidget;
 namespace FormatReleve {
 enum class Formats : qint64;
 }
@@ -46,9 +48,13 @@ public:
     QString MontrerLectureRegles(const QString &erreur, bool lancementDemande);
     // The statement's read under way.
     void MontrerLectureFichier();
-    // The count of a finished read of the statement (`erreur` when it failed, else `n` operations and `k` lines
-    // set aside); true when a run can start on it.
-    bool AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k);
+    // The count of a finished read of the statement (`erreur` when it failed, else `n` operations, `k` of them set
+    // aside and `autres` other warnings); true when a run can start on it. A file holding the statements of several
+    // `comptes` shows them in a list to choose from, and a run can start once one is chosen (CompteChange).
+    bool AfficherDecompte(const QString &erreur, qsizetype n, qsizetype k, qsizetype autres = 0,
+        const QList<CompteReleve> &comptes = {});
+    // The account chosen in the list (a CompteReleve::Cle), empty when the file holds one account.
+    QString Compte() const;
     // The count's text, as shown.
     QString TexteDecompte() const;
 
@@ -56,7 +62,12 @@ public:
     static QString TexteRecapitulatif(const Dossier &dossier, const JournalBanque &journal,
         FormatReleve::Formats format, const QString &nbRegles);
 
+Q_SIGNALS:
+    // An account was chosen in the list: a run can start on it.
+    void CompteChange();
+
 private:
+    void ChoisirCompte();
     static void AppliquerCase(QCheckBox *caseACocher);
     static QString Ligne(const QString &libelle, const QString &valeur);
 
@@ -66,5 +77,7 @@ private:
     QCheckBox *CaseExcel = nullptr;
     QCheckBox *CaseSansCentralisation = nullptr;
     QLabel *NbOperations = nullptr;
+    QLabel *LibelleComptes = nullptr;
+    QListWidget *ListeComptes = nullptr;
     QLabel *AideVentilation = nullptr;
 };

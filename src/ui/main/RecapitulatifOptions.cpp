@@ -97,10 +97,11 @@ bool RecapitulatifOptions::Preparer(
             // is not shown on another page.
             if (!mPageMontree())
                 return;
-            const bool lancable
-                = mPageOptions->AfficherDecompte(resultat.Erreur, resultat.Nombre, resultat.Ecartees);
-            Q_EMIT DecompteMontre(
-                lancable, resultat.Erreur.isEmpty() ? QString() : mPageOptions->TexteDecompte());
+            const bool lancable = mPageOptions->AfficherDecompte(resultat.Erreur, resultat.Nombre,
+                resultat.Ecartees, resultat.Avertissements, resultat.Comptes);
+            Q_EMIT DecompteMontre(lancable,
+                resultat.Erreur.isEmpty() && resultat.Comptes.size() < 2 ? QString()
+                                                                         : mPageOptions->TexteDecompte());
         });
 }
 

@@ -87,10 +87,18 @@ WndMain::WndMain()
     connect(mRecapitulatif.get(), &RecapitulatifOptions::DecompteMontre, this,
         [this](bool lancable, const QString &echec) {
             BoutonSuivant->setEnabled(lancable);
+            // A file of several accounts: the choice comes first. The focus goes to the list of accounts, which
+            // carries the count's text for the reader as it gets there.
+            QWidget *premier = mPageOptions->PremierControle();
+            if (premier && premier->objectName() == u"ListeComptes"_s && mPageOptions->isVisible()) {
+                Accessibilite::Annoncer(premier, echec);
+                return;
+            }
             // "Lancer le traitement" now does nothing: the reason is said where the user is.
             if (!echec.isEmpty())
                 Accessibilite::Annoncer(PorteurAnnonce(), echec);
         });
+    connect(mPageOptions, &PageOptions::CompteChange, this, [this] { BoutonSuivant->setEnabled(true); });
     mGestion = std::make_unique<FenetresGestion>(
         this, *mFocus, *mListes, *mRecapitulatif, mPageChoix, [this] { return mPageCourante == 1; });
     connect(mGestion.get(), &FenetresGestion::ChoixPerdu, this, [this] { AllerA(0); });
@@ -346,7 +354,8 @@ void WndMain::RelierExecution()
         this, mPageDeroulement, [this] { return mPageCourante == 2; },
         [this] {
             return ExecutionTraitement::Choix {mPageChoix->DossierChoisi(), mPageChoix->JournalChoisi(),
-                mPageChoix->Fichier(), mPageOptions->Ventiler(), mPageOptions->SansCentralisation()};
+                mPageChoix->Fichier(), mPageOptions->Ventiler(), mPageOptions->SansCentralisation(),
+                mPageOptions->Compte()};
         });
     ExecutionTraitement *execution = mExecution.get();
     connect(execution, &ExecutionTraitement::SuivantActif, this,

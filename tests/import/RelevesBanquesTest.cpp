@@ -1,0 +1,178 @@
+// Statements written after the forms French banks export, each read as its bank meant it: dates in the order the
+// file proves, amounts with the sign the bank wrote, one account at a time.
+#include "LectureReleve.h"
+#include "import/OfxParser.h"
+#include "import/QifParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using TestSupport::CheminFixture;
+
+namespace {
+
+// An operation as the statement gives it: its date, its signed amount in cents and its label.
+struct Attendue
+{
+    QString date;
+    qint64 montantSigne;
+    QString libelle;
+};
+
+struct CasReleve
+{
+    QString fichier;
+    QList<Attendue> operations;
+    QStringList avertissements;
+    QString compte; // the account chosen, for a file of several
+};
+
+template <typename Lecteur> Lecture Lire(const CasReleve &c, QList<CompteReleve> *comptes = nullptr)
+{
+    Lecteur lecteur;
+    lecteur.ChoisirCompte(c.compte);
+    Lecture l;
+    l.operations = lecteur.Analyser(CheminFixture(u"banques/"_s + c.fichier));
+    l.erreur = lecteur.DerniereErreur();
+    l.avertissements = lecteur.Erreurs();
+    if (comptes)
+        *comptes = lecteur.Comptes();
+    return l;
+}
+
+void Verifier(const CasReleve &c, const Lecture &l)
+{
+    SCOPED_TRACE(c.fichier.toStdString());
+    EXPECT_EQ(l.erreur, QString());
+    EXPECT_EQ(l.avertissements, c.avertissements);
+    ASSERT_EQ(l.operations.size(), c.operations.size());
+    for (qsizetype i = 0; i < l.operations.size(); ++i) {
+        SCOPED_TRACE(i);
+        const OperationBancaire &op = l.operations[i];
+        EXPECT_EQ(op.DateOperation, c.operations[i].date);
+        EXPECT_EQ(op.EstDebit ? -op.MontantCts : op.MontantCts, c.operations[i].montantSigne);
+        EXPECT_EQ(op.Libelle, c.operations[i].libelle);
+    }
+}
+
+} // namespace
+
+TEST(RelevesBanques, QifDatesInTheOrderTheFileProves)
+{
+    const CasReleve cas[] = {
+        // Month first (Crédit Mutuel, ING, LCL's US dates): 11/28 proves it, so 12/01 is the first of December.
+        {u"qif_mois_en_premier.qif"_s,
+            {{u"2008-11-28"_s, -4520, u"CB CARREFOUR 27/11"_s},
+                {u"2008-12-01"_s, 150000, u"VIR SALAIRE DECEMBRE"_s},
+                {u"2008-12-03"_s, -1200, u"CHEQUE 1234567"_s},
+                {u"2008-12-15"_s, -35000, u"PRLV LOYER REF 2008-12"_s}},
+            {}, {}},
+        // Years after an apostrophe, as MS Money and Quicken write them.
+        {u"qif_annee_apostrophe.qif"_s,
+            {{u"2008-12-24"_s, -1999, u"LIBRAIRIE"_s}, {u"2009-01-03"_s, 25000, u"REMISE CHEQUE"_s},
+                {u"2009-01-10"_s, -500, u"FRAIS"_s}},
+            {}, {}},
+        {u"qif_dates_iso.qif"_s,
+            {{u"2022-09-23"_s, -6000, u"RETRAIT DAB"_s}, {u"2022-09-30"_s, 120000, u"VIR SALAIRE"_s}}, {},
+            {}},
+        // Without its "!Type:" line, as BNP's PM5 export writes it.
+        {u"qif_sans_type.qif"_s,
+            {{u"2009-01-05"_s, -2350, u"CB BOULANGERIE"_s}, {u"2009-01-17"_s, -100000, u"VIR EPARGNE"_s}},
+            {u"ligne 1 : en-tête QIF (!Type:...) absent : les lignes sont lues comme des opérations bancaires"_s},
+            {}},
+    };
+    for (const CasReleve &c : cas)
+        Verifier(c, Lire<QifParser>(c));
+}
+
+TEST(RelevesBanques, QifDatesThatProveNeitherOrder)
+{
+    struct Cas
+    {
+        QString dates;
+        QStringList lues;
+        bool suppose;
+    };
+    const Cas cas[] = {
+        // Day first reads them in order, month first would not: no question.
+        {u"05/02/2024 10/02/2024 02/03/2024"_s, {u"2024-02-05"_s, u"2024-02-10"_s, u"2024-03-02"_s}, false},
+        // Month first reads them in order, day first would not.
+        {u"02/05/2024 02/10/2024 03/02/2024"_s, {u"2024-02-05"_s, u"2024-02-10"_s, u"2024-03-02"_s}, false},
+        // Both orders read them in order: day first, said once.
+        {u"01/02/2024 03/02/2024 03/04/2024"_s, {u"2024-02-01"_s, u"2024-02-03"_s, u"2024-04-03"_s}, true},
+        // Day and month alike: nothing to decide.
+        {u"01/01/2024 02/02/2024"_s, {u"2024-01-01"_s, u"2024-02-02"_s}, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.dates.toStdString());
+        QString texte = u"!Type:Bank\n"_s;
+        for (const QString &date : c.dates.split(u' '))
+            texte += u"D"_s + date + u"\nT-1,00\n^\n"_s;
+        const Lecture l = LireTexteAvec<QifParser>(u"releve.qif"_s, texte);
+        QStringList lues;
+        for (const OperationBancaire &op : l.operations)
+            lues << op.DateOperation;
+        EXPECT_EQ(lues, c.lues);
+        EXPECT_EQ(l.avertissements,
+            c.suppose
+                ? QStringList {u"ligne 2 : ordre du jour et du mois non établi par les dates du fichier : "
+                               u"dates lues le jour en premier"_s}
+                : QStringList());
+    }
+}
+
+TEST(RelevesBanques, QifDatesThatContradictEachOtherRefuseTheFile)
+{
+    const Lecture l = Lire<QifParser>({u"qif_dates_contradictoires.qif"_s, {}, {}, {}});
+    EXPECT_TRUE(l.operations.isEmpty());
+    EXPECT_EQ(l.erreur,
+        u"Les dates de ce fichier ne suivent pas un même ordre : « 28/11/2008 » (ligne 2) place le jour en "
+        u"premier, "
+        u"« 11/29/2008 » (ligne 10) le mois.\nVérifiez le format de date choisi à l'export du relevé."_s);
+}
+
+TEST(RelevesBanques, OfxAmountsKeepTheBanksSign)
+{
+    const CasReleve signes {u"ofx_signes_banque.ofx"_s,
+        {{u"2024-03-04"_s, 29282, u"REMISE CHEQUE 0001234"_s},
+            {u"2024-03-04"_s, 221, u"REMBOURSEMENT FRAIS"_s}, {u"2024-03-05"_s, -5000, u"PRLV FREE MOBILE"_s},
+            {u"2024-03-05"_s, -12000, u"CHEQUE 0004567"_s}},
+        {u"ligne 40 : type CHECK sur un montant positif : lu comme un crédit, selon son signe"_s,
+            u"ligne 47 : type DEBIT sur un montant positif : lu comme un crédit, selon son signe"_s},
+        {}};
+    Verifier(signes, Lire<OfxParser>(signes));
+
+    // A card's purchases all written positive read as the bank wrote them, said once.
+    const CasReleve carte {u"ofx_carte_positive.ofx"_s,
+        {{u"2024-02-03"_s, 3590, u"CB SUPERMARCHE"_s}, {u"2024-02-10"_s, 1240, u"CB PHARMACIE"_s},
+            {u"2024-02-25"_s, 8000, u"CB STATION"_s}},
+        {u"ligne 37 : tous les montants de ce relevé sont positifs : s'il s'agit des achats d'une carte, ils "
+         u"sont lus comme des crédits"_s},
+        {}};
+    Verifier(carte, Lire<OfxParser>(carte));
+}
+
+TEST(RelevesBanques, OfxOfSeveralAccountsReadsTheOneChosen)
+{
+    QList<CompteReleve> comptes;
+    const Lecture tous = Lire<OfxParser>({u"ofx_compte_et_carte.ofx"_s, {}, {}, {}}, &comptes);
+    EXPECT_TRUE(tous.operations.isEmpty());
+    EXPECT_EQ(tous.erreur, u"Ce fichier contient les relevés de 2 comptes.\nChoisissez le compte à lire."_s);
+    ASSERT_EQ(comptes.size(), 2);
+    EXPECT_EQ(comptes[0].Libelle(), u"Compte bancaire …5678 : 2 opération(s) du 28/02/2024 au 29/02/2024"_s);
+    EXPECT_EQ(comptes[1].Libelle(), u"Carte …5678 : 3 opération(s) du 03/02/2024 au 25/02/2024"_s);
+    EXPECT_NE(comptes[0].Cle, comptes[1].Cle);
+
+    const CasReleve banque {u"ofx_compte_et_carte.ofx"_s,
+        {{u"2024-02-28"_s, -172892, u"FACTURE CARTE FEVRIER"_s}, {u"2024-02-29"_s, 210000, u"VIR SALAIRE"_s}},
+        {}, comptes[0].Cle};
+    Verifier(banque, Lire<OfxParser>(banque));
+    const CasReleve carte {u"ofx_compte_et_carte.ofx"_s,
+        {{u"2024-02-03"_s, -3590, u"CB SUPERMARCHE"_s}, {u"2024-02-10"_s, -1240, u"CB PHARMACIE"_s},
+            {u"2024-02-25"_s, -8000, u"CB STATION"_s}},
+        {}, comptes[1].Cle};
+    QList<CompteReleve> lu;
+    Verifier(carte, Lire<OfxParser>(carte, &lu));
+    ASSERT_EQ(lu.size(), 1);
+    EXPECT_EQ(lu[0].Cle, comptes[1].Cle);
+}
