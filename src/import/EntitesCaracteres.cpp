@@ -1,5 +1,7 @@
 #include "import/EntitesCaracteres.h"
 
+#include "import/DecodageTexte.h"
+
 #include <optional>
 
 namespace EntitesCaracteres {
@@ -72,7 +74,17 @@ std::optional<QString> Remplacement(QStringView nom)
         return std::nullopt;
     if (*code == u'\t' || *code == u'\n' || *code == u'\r')
         return QString(QChar(u' '));
-    if (*code < 0x20)
+    // Banks write the Windows-1252 byte as its number: "&#128;" is the euro sign, not a control character.
+    if (*code >= 0x80 && *code <= 0x9F) {
+        const char16_t c = DecodageTexte::CaractereWindows1252(static_cast<unsigned char>(*code));
+        if (c >= 0x80 && c <= 0x9F)
+            return std::nullopt;
+        return QString(QChar(c));
+    }
+    // Controls and noncharacters (U+FDD0 to U+FDEF, and the last two code points of every plane) are no text:
+    // a workbook holding one is refused by spreadsheet programs.
+    const bool nonCaractere = (*code >= 0xFDD0 && *code <= 0xFDEF) || (*code & 0xFFFE) == 0xFFFE;
+    if (*code < 0x20 || *code == 0x7F || nonCaractere)
         return std::nullopt;
     return QString::fromUcs4(&*code, 1);
 }

@@ -6,8 +6,10 @@
 // Character references as OFX files write them, in SGML (OFX 1) and in XML (OFX 2): the five entities
 // "&amp;", "&lt;", "&gt;", "&quot;" and "&apos;", and the numeric references "&#233;" and "&#xE9;". Names,
 // the "x" and hexadecimal digits are read without regard to case. A reference stands for a Unicode code point,
-// whatever the file's charset. A reference to TAB, LF or CR reads as a space (a value is one line of text);
-// a reference to any other character below U+0020, to a surrogate or beyond U+10FFFF, an unknown entity
+// whatever the file's charset, except "&#128;" to "&#159;", which banks write for the Windows-1252 character of
+// that byte ("&#128;" is "€"). A reference to TAB, LF or CR reads as a space (a value is one line of text); a
+// reference to any other control character, to a byte Windows-1252 leaves undefined, to a noncharacter
+// (U+FFFF, U+FDD0...), to a surrogate or beyond U+10FFFF, an unknown entity
 // ("&nbsp;"), an "&" that starts no reference ("H&M") or one without its ";" is kept as written. The decoded
 // text is never decoded again: "&amp;lt;" reads "&lt;". Pure functions, in time linear in the text's length.
 namespace EntitesCaracteres {

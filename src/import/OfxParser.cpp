@@ -27,6 +27,10 @@ constexpr QStringView kReference = u"<REFNUM>";
 constexpr QStringView kReleveBanque = u"<STMTRS>";
 constexpr QStringView kReleveCarte = u"<CCSTMTRS>";
 constexpr QStringView kNumeroCompte = u"<ACCTID>";
+constexpr QStringView kCommentaire = u"<!--";
+constexpr QStringView kFinCommentaire = u"-->";
+constexpr QStringView kCdata = u"<![CDATA[";
+constexpr QStringView kFinCdata = u"]]>";
 
 // The index of the first "<" of the text from debut on, -1 when there is none; esperluette becomes true when an
 // "&" stands before it. One pass serves both characters; it runs over every character of the file, eight at a
@@ -104,6 +108,20 @@ QString OfxParser::EnMajuscules(QStringView texte)
     for (qsizetype i = 0; i < texte.size(); ++i)
         resultat[i] = QChar(Majuscule(texte[i]));
     return resultat;
+}
+
+qsizetype OfxParser::LongueurBalise(QStringView texte, QStringView balise)
+{
+    if (EstBalise(texte, balise))
+        return balise.size();
+    // XML allows blanks before the ">": "<TRNAMT >".
+    const qsizetype nom = balise.size() - 1;
+    if (texte.size() <= nom || !texte[nom].isSpace() || !EstBalise(texte, balise.first(nom)))
+        return 0;
+    qsizetype i = nom;
+    while (i < texte.size() && texte[i].isSpace())
+        ++i;
+    return i < texte.size() && texte[i] == u'>' ? i + 1 : 0;
 }
 
 bool OfxParser::EstBalise(QStringView texte, QStringView balise)
@@ -186,7 +204,7 @@ bool OfxParser::ContientTransactions(const ContenuReleve &contenu)
     while (lignes.Suivante(ligne)) {
         for (qsizetype chevron = ligne.indexOf(u'<'); chevron >= 0;
              chevron = ligne.indexOf(u'<', chevron + 1)) {
-            if (EstBalise(ligne.sliced(chevron), kDebut))
+            if (LongueurBalise(ligne.sliced(chevron), kDebut) > 0)
                 return true;
         }
     }
@@ -273,6 +291,8 @@ void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBa
 {
     Bloc bloc;
     mEnAttente = nullptr;
+    mSuite = nullptr;
+    mFinAttendue = {};
     mComptes.clear();
     mComptesLus.clear();
     mCompteCourant = -1;
@@ -290,7 +310,31 @@ void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBa
         // Where the piece's text starts: past the line's leading blanks, or at the tag that a cut piece leaves.
         const qsizetype debut = std::max<qsizetype>(ligne.Premier(), 0);
         qsizetype chevron = 0;
-        if (mEnAttente) {
+        if (!mFinAttendue.isEmpty()) {
+            // Inside a comment or a CDATA section begun on an earlier line.
+            const qsizetype fin = texte.indexOf(mFinAttendue, debut);
+            if (fin < 0) {
+                ligne.Finir();
+                continue;
+            }
+            chevron = ProchainChevron(texte, fin + mFinAttendue.size());
+            mFinAttendue = {};
+        } else if (mSuite) {
+            // The next line of a label's value: its text before any tag, unless it starts with one.
+            if (debut == texte.size()) {
+                ligne.Finir();
+                continue;
+            }
+            const Balise &balise = *std::exchange(mSuite, nullptr);
+            bool esperluette = false;
+            chevron = ProchainChevron(texte, debut, esperluette);
+            if (chevron != debut && bloc.operation && !bloc.horsCompte) {
+                const qsizetype fin = chevron < 0 ? texte.size() : chevron;
+                ContinuerLibelle(bloc, balise, Rogner(texte.sliced(debut, fin - debut)), esperluette);
+                if (chevron < 0 && !ligne.Coupee())
+                    mSuite = &balise;
+            }
+        } else if (mEnAttente) {
             // The tag that ended a line before without a value takes this line's text before any tag; a blank
             // line keeps it waiting, a line that starts with a tag leaves it without a value.
             if (debut == texte.size()) {
@@ -327,45 +371,63 @@ qsizetype OfxParser::LireBalise(
     if (balise.size() < 2)
         return -1;
     const char16_t initiale = Majuscule(balise[1]);
-    if (initiale == u'S' && EstBalise(balise, kDebut)) {
+    qsizetype longueur = 0;
+    if (initiale == u'S' && (longueur = LongueurBalise(balise, kDebut)) > 0) {
         OuvrirBloc(bloc, ligne.LieuDe(chevron));
-        return ProchainChevron(texte, chevron + kDebut.size());
+        return ProchainChevron(texte, chevron + longueur);
     }
     if (initiale == u'/') {
         // A closing tag: only "</STMTTRN>" does anything.
-        if (!EstBalise(balise, kFin))
+        if ((longueur = LongueurBalise(balise, kFin)) == 0)
             return ProchainChevron(texte, chevron + 2);
         if (bloc.operation)
             TerminerBloc(bloc, resultat);
-        return ProchainChevron(texte, chevron + kFin.size());
+        return ProchainChevron(texte, chevron + longueur);
     }
+    if (initiale == u'!')
+        return SauterDeclaration(texte, chevron);
     if (!bloc.operation) {
         // Outside a transaction, only the statements' aggregates and their account numbers matter.
-        if (initiale == u'S' && EstBalise(balise, kReleveBanque)) {
+        if (initiale == u'S' && (longueur = LongueurBalise(balise, kReleveBanque)) > 0) {
             OuvrirReleve(false);
-            return ProchainChevron(texte, chevron + kReleveBanque.size());
+            return ProchainChevron(texte, chevron + longueur);
         }
-        if (initiale == u'C' && EstBalise(balise, kReleveCarte)) {
+        if (initiale == u'C' && (longueur = LongueurBalise(balise, kReleveCarte)) > 0) {
             OuvrirReleve(true);
-            return ProchainChevron(texte, chevron + kReleveCarte.size());
+            return ProchainChevron(texte, chevron + longueur);
         }
-        if (initiale == u'A' && EstBalise(balise, kNumeroCompte)) {
-            const qsizetype debut = chevron + kNumeroCompte.size();
+        if (initiale == u'A' && (longueur = LongueurBalise(balise, kNumeroCompte)) > 0) {
+            const qsizetype debut = chevron + longueur;
             const qsizetype suivant = ProchainChevron(texte, debut);
             LireNumeroCompte(Rogner(texte.sliced(debut, (suivant < 0 ? texte.size() : suivant) - debut)));
             return suivant;
         }
     } else if (!bloc.horsCompte) {
         for (const Balise &b : kBalises) {
-            if (initiale != b.nom[1].unicode() || !EstBalise(balise, b.nom))
+            if (initiale != b.nom[1].unicode() || (longueur = LongueurBalise(balise, b.nom)) == 0)
                 continue;
-            const qsizetype debut = chevron + b.nom.size();
+            const qsizetype debut = chevron + longueur;
             bool esperluette = false;
             const qsizetype suivant = ProchainChevron(texte, debut, esperluette);
             const QStringView valeur
                 = Rogner(texte.sliced(debut, (suivant < 0 ? texte.size() : suivant) - debut));
+            if (valeur.isEmpty() && suivant >= 0 && EstBalise(texte.sliced(suivant), kCdata)) {
+                // A value in a CDATA section is taken as written, "<" and "&" included.
+                const qsizetype contenu = suivant + kCdata.size();
+                const qsizetype fin = texte.indexOf(kFinCdata, contenu);
+                if (fin >= 0) {
+                    AppliquerValeur(
+                        bloc, b, Rogner(texte.sliced(contenu, fin - contenu)), false, ligne.LieuDe(chevron));
+                    return ProchainChevron(texte, fin + kFinCdata.size());
+                }
+            }
             if (!valeur.isEmpty()) {
                 AppliquerValeur(bloc, b, valeur, esperluette, ligne.LieuDe(chevron));
+                // In SGML a label's value may go on over the next lines, up to the next tag.
+                if (suivant < 0 && !ligne.Coupee() && b.libelle) {
+                    mSuite = &b;
+                    mLieuEnAttente = ligne.LieuDe(chevron);
+                }
             } else if (suivant < 0 && !ligne.Coupee()) {
                 mEnAttente = &b;
                 mLieuEnAttente = ligne.LieuDe(chevron);
@@ -379,6 +441,26 @@ qsizetype OfxParser::LireBalise(
         }
     }
     return ProchainChevron(texte, chevron + 1);
+}
+
+qsizetype OfxParser::SauterDeclaration(QStringView texte, qsizetype chevron)
+{
+    // A comment or a CDATA section outside a value holds nothing to read, tags included; a comment may go on
+    // over several lines. Any other declaration ("<!DOCTYPE") is passed over like an unknown tag.
+    const QStringView reste = texte.sliced(chevron);
+    QStringView fin;
+    if (reste.startsWith(kCommentaire))
+        fin = kFinCommentaire;
+    else if (EstBalise(reste, kCdata))
+        fin = kFinCdata;
+    else
+        return ProchainChevron(texte, chevron + 1);
+    const qsizetype position = texte.indexOf(fin, chevron + 4);
+    if (position < 0) {
+        mFinAttendue = fin;
+        return -1;
+    }
+    return ProchainChevron(texte, position + fin.size());
 }
 
 void OfxParser::AppliquerValeur(
@@ -520,6 +602,20 @@ void OfxParser::LireMontant(Bloc &bloc, QStringView valeur, Lieu)
 {
     bloc.texteMontant.resize(0);
     bloc.texteMontant.append(valeur);
+}
+
+void OfxParser::ContinuerLibelle(Bloc &bloc, const Balise &balise, QStringView suite, bool esperluette)
+{
+    if (esperluette) {
+        mValeurDecodee = EntitesCaracteres::Decoder(suite);
+        suite = Rogner(mValeurDecodee);
+    }
+    if (suite.isEmpty())
+        return;
+    if (balise.effet == &OfxParser::LireNom)
+        bloc.libelle.Remplacer(QString(bloc.libelle.Texte() % u' ' % suite));
+    else
+        AjouterMemo(bloc.libelle, suite, mLieuEnAttente.ligne, mLieuEnAttente.colonne);
 }
 
 void OfxParser::LireNom(Bloc &bloc, QStringView valeur, Lieu)

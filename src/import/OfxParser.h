@@ -11,9 +11,11 @@
 // Reader of OFX statements, 1.x (SGML, closing tags optional) and 2 (XML), by one method: the tags are found
 // wherever they stand (one per line, several on a line, or the whole file on one line), transaction blocks run
 // from "<STMTTRN>" to "</STMTTRN>", and within a block the tags TRNTYPE, DTPOSTED, TRNAMT, NAME, MEMO, FITID,
-// CHECKNUM and REFNUM give their values. A value is the text after its tag up to the next "<" on the same line;
-// a tag that ends its line with no value takes the next non-blank line's text before any "<", when that line
-// does not start with a tag. Character references in values are decoded (EntitesCaracteres); one kept as
+// CHECKNUM and REFNUM give their values. A value is the text after its tag up to the next "<" on the same line,
+// or the content of the CDATA section that follows the tag; a tag that ends its line with no value takes the next
+// non-blank line's text before any "<", when that line does not start with a tag, and a label's value that ends
+// its line goes on over the next lines up to a tag. Tags may have blanks before their ">"; comments and CDATA
+// sections outside values are passed over, whatever they hold. Character references in values are decoded (EntitesCaracteres); one kept as
 // written in a label's value is reported. One operation per usable transaction; the transactions it skips and
 // the transaction types that disagree with their amount's sign are reported in Erreurs, each at the line of its
 // tag, with the tag's column when the tag does not start its line. The amount's sign is the bank's word: a debit
@@ -108,6 +110,14 @@ private:
 
     // True when a line holds "<STMTTRN>", anywhere in it.
     static bool ContientTransactions(const ContenuReleve &contenu);
+    // The length of the tag at the text's start, blanks before its ">" included ("<TRNAMT >"); 0 when the text
+    // does not begin with it. Case ignored.
+    static qsizetype LongueurBalise(QStringView texte, QStringView balise);
+    // A "<!" at the given index: a comment or a CDATA section is passed over, to its end on a later line if need
+    // be (mFinAttendue); answers the index of the next "<" to read, -1 when the line has no more.
+    qsizetype SauterDeclaration(QStringView texte, qsizetype chevron);
+    // The next line of a label's value (mSuite), added to the label.
+    void ContinuerLibelle(Bloc &bloc, const Balise &balise, QStringView suite, bool esperluette);
     // True when the text begins with the tag, case ignored.
     static bool EstBalise(QStringView texte, QStringView balise);
     // A date whose first eight digits are year, month and day (later digits ignored), as year-month-day;
@@ -123,6 +133,10 @@ private:
     // A value-taking tag that ended its line without a value, waiting for the next non-blank line; none when
     // null.
     const Balise *mEnAttente = nullptr;
+    // A label's tag whose value ended its line, which the next line's text may continue; none when null.
+    const Balise *mSuite = nullptr;
+    // The end of the comment or CDATA section that a line left open; empty when none is.
+    QStringView mFinAttendue;
     Lieu mLieuEnAttente;
     // The last value whose references were decoded; its room is reused from value to value.
     QString mValeurDecodee;

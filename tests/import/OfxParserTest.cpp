@@ -321,6 +321,13 @@ TEST(OfxParser, CharacterReferencesInValues)
         {u"X&#x110000;&amp;"_s, u"X&#x110000;&"_s, u"&#x110000;"_s},
         {u"X&#;&#x;"_s, u"X&#;&#x;"_s, u"&#;"_s},
         {u"X&#000000000000000065;"_s, u"X&#000000000000000065;"_s, u"&"_s},
+        // The numbers 128 to 159 are Windows-1252 bytes; controls and noncharacters never reach a label.
+        {u"PRIX 5&#128; &#150; &#x9C;UVRE"_s, u"PRIX 5€ – œUVRE"_s, {}},
+        {u"X&#129;"_s, u"X&#129;"_s, u"&#129;"_s},
+        {u"X&#127;"_s, u"X&#127;"_s, u"&#127;"_s},
+        {u"X&#xFFFF;"_s, u"X&#xFFFF;"_s, u"&#xFFFF;"_s},
+        {u"X&#xFDD0;"_s, u"X&#xFDD0;"_s, u"&#xFDD0;"_s},
+        {u"X&#x10FFFE;"_s, u"X&#x10FFFE;"_s, u"&#x10FFFE;"_s},
     };
     for (const bool ofx2 : {false, true}) {
         for (const Cas &c : cas) {

@@ -176,3 +176,38 @@ TEST(RelevesBanques, OfxOfSeveralAccountsReadsTheOneChosen)
     ASSERT_EQ(lu.size(), 1);
     EXPECT_EQ(lu[0].Cle, comptes[1].Cle);
 }
+
+TEST(RelevesBanques, OfxLabelsWholeAndCommentsPassedOver)
+{
+    struct Cas
+    {
+        QString bloc; // between <STMTTRN> and </STMTTRN>, after the date and the amount
+        QString libelle;
+    };
+    const Cas cas[] = {
+        {u"<NAME><![CDATA[AT&T <MOBILE>]]></NAME>"_s, u"AT&T <MOBILE>"_s},
+        {u"<NAME>PRLV SEPA FREE\nMOBILE FACTURE\n<MEMO>REF 42"_s, u"PRLV SEPA FREE MOBILE FACTURE REF 42"_s},
+        {u"<NAME>CB\n<MEMO>CARTE\n1234\n"_s, u"CB CARTE 1234"_s},
+        {u"<NAME >BOULANGERIE</NAME >"_s, u"BOULANGERIE"_s},
+        {u"<!-- <NAME>CACHE</NAME> --><NAME>VU</NAME>"_s, u"VU"_s},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.bloc.toStdString());
+        const Lecture l = LireTexteAvec<OfxParser>(u"r.ofx"_s,
+            u"<OFX>\n<STMTTRN>\n<DTPOSTED>20240115\n<TRNAMT >-1.00</TRNAMT >\n"_s + c.bloc
+                + u"\n</STMTTRN>\n</OFX>\n"_s);
+        ASSERT_EQ(l.operations.size(), 1);
+        EXPECT_EQ(l.operations[0].MontantCts, 100);
+        EXPECT_EQ(l.operations[0].Libelle, c.libelle);
+        EXPECT_EQ(l.avertissements, QStringList());
+    }
+
+    // A transaction inside a comment, on one line or over several, is no transaction.
+    const Lecture l = LireTexteAvec<OfxParser>(u"r.ofx"_s,
+        u"<OFX><!-- <STMTTRN><DTPOSTED>20240115<TRNAMT>-999.00</STMTTRN> "
+        u"-->\n<!--\n<STMTTRN>\n<DTPOSTED>20240115\n"
+        u"<TRNAMT>-998.00\n</STMTTRN>\n-->\n<STMTTRN><DTPOSTED>20240116<TRNAMT>-1.00<NAME>VRAIE</STMTTRN></OFX>"_s);
+    ASSERT_EQ(l.operations.size(), 1);
+    EXPECT_EQ(l.operations[0].Libelle, u"VRAIE"_s);
+    EXPECT_EQ(l.avertissements, QStringList());
+}

@@ -124,10 +124,8 @@ QList<QWidget *> PageOptions::OrdreTabulation() const
 
 QWidget *PageOptions::PremierControle() const
 {
-    if (!ListeComptes->isHidden())
-        return ListeComptes;
     for (QWidget *option : OrdreTabulation()) {
-        if (option->isEnabled())
+        if (option->isEnabled() && !option->isHidden())
             return option;
     }
     return nullptr;

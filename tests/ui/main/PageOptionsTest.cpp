@@ -2,10 +2,14 @@
 // focus goes in it.
 #include "ui/main/PageOptions.h"
 
+#include "import/CompteReleve.h"
 #include "import/FormatReleve.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -83,6 +87,53 @@ TEST_F(PageOptionsTest, LeDecompteDitSiLeTraitementPeutPartir)
         EXPECT_EQ(page.AfficherDecompte(c.Erreur, c.N, c.K), c.Possible);
         EXPECT_EQ(C<QLabel>("NbOperations")->text(), c.Texte);
     }
+    // Warnings about operations read all the same are not lines set aside.
+    EXPECT_TRUE(page.AfficherDecompte({}, 12, 0, 1));
+    EXPECT_EQ(page.TexteDecompte(), u"12 opération(s) détectée(s) dans le fichier.  (1 avertissement(s))"_s);
+    EXPECT_TRUE(page.AfficherDecompte({}, 12, 2, 3));
+    EXPECT_EQ(page.TexteDecompte(),
+        u"12 opération(s) détectée(s) dans le fichier.  (2 ligne(s) écartée(s))  (3 avertissement(s))"_s);
+}
+
+// A file holding several accounts' statements: the run waits for an account chosen in the list, which the keyboard
+// reaches first and a screen reader hears by its label's name.
+TEST_F(PageOptionsTest, UnFichierDePlusieursComptesAttendLeCompteChoisi)
+{
+    CompteReleve banque {u"BANQUE:00012345678"_s, u"00012345678"_s, false, 2, u"2024-02-28"_s, u"2024-02-29"_s};
+    CompteReleve carte {u"CARTE:4970123412345678"_s, u"4970123412345678"_s, true, 3, u"2024-02-03"_s,
+        u"2024-02-25"_s};
+    page.AfficherRecapitulatif(dossier, journal, false, FormatReleve::Formats::Ofx, 2);
+    page.show();
+    auto *liste = C<QListWidget>("ListeComptes");
+    EXPECT_TRUE(liste->isHidden());
+    EXPECT_EQ(page.PremierControle(), C<QCheckBox>("CaseVentiler"));
+
+    EXPECT_FALSE(page.AfficherDecompte(u"plusieurs"_s, 0, 0, 0, {banque, carte}));
+    EXPECT_EQ(page.TexteDecompte(),
+        u"Ce fichier contient les relevés de 2 comptes : choisissez dans la liste le compte à lire."_s);
+    ASSERT_FALSE(liste->isHidden());
+    EXPECT_EQ(liste->count(), 2);
+    EXPECT_EQ(liste->item(1)->text(), u"Carte …5678 : 3 opération(s) du 03/02/2024 au 25/02/2024"_s);
+    EXPECT_EQ(liste->accessibleName(), u"Compte à lire"_s);
+    EXPECT_EQ(C<QLabel>("LibelleComptes")->buddy(), liste);
+    EXPECT_EQ(page.PremierControle(), liste);
+    EXPECT_EQ(page.OrdreTabulation().constFirst(), liste);
+    EXPECT_EQ(page.Compte(), QString());
+
+    QSignalSpy choix(&page, &PageOptions::CompteChange);
+    liste->setFocus();
+    QTest::keyClick(liste, Qt::Key_Down);
+    QTest::keyClick(liste, Qt::Key_Down);
+    EXPECT_GE(choix.count(), 1);
+    EXPECT_EQ(page.Compte(), carte.Cle);
+    EXPECT_EQ(page.TexteDecompte(), u"3 opération(s) détectée(s) pour le compte choisi."_s);
+
+    // The next file's read forgets the list.
+    page.MontrerLectureFichier();
+    EXPECT_TRUE(liste->isHidden());
+    EXPECT_EQ(page.Compte(), QString());
+    EXPECT_TRUE(page.AfficherDecompte({}, 5, 0, 0, {carte}));
+    EXPECT_TRUE(liste->isHidden());
 }
 
 // While the rules are read, the help line says so; a run waiting for them is to be said once per state of the wait.
