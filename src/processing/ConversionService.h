@@ -112,6 +112,7 @@ public:
     // The account whose operations the next runs read, for a file holding the statements of several accounts (a
     // CompteReleve::Cle the user chose); empty for a file of one account. Set before Executer.
     void DefinirCompte(const QString &cle);
+    const QString &Compte() const { return mCompte; }
     // The account the last run read, as the reader names it ("Carte …5678 : 30 opération(s) du …"); empty when
     // the file held one account only.
     virtual QString CompteLu() const;

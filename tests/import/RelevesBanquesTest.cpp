@@ -160,7 +160,7 @@ TEST(RelevesBanques, OfxOfSeveralAccountsReadsTheOneChosen)
     EXPECT_EQ(tous.erreur, u"Ce fichier contient les relevés de 2 comptes.\nChoisissez le compte à lire."_s);
     ASSERT_EQ(comptes.size(), 2);
     EXPECT_EQ(comptes[0].Libelle(), u"Compte bancaire …5678 : 2 opération(s) du 28/02/2024 au 29/02/2024"_s);
-    EXPECT_EQ(comptes[1].Libelle(), u"Carte …5678 : 3 opération(s) du 03/02/2024 au 25/02/2024"_s);
+    EXPECT_EQ(comptes[1].Libelle(), u"Carte …4321 : 3 opération(s) du 03/02/2024 au 25/02/2024"_s);
     EXPECT_NE(comptes[0].Cle, comptes[1].Cle);
 
     const CasReleve banque {u"ofx_compte_et_carte.ofx"_s,

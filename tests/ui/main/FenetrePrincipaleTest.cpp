@@ -69,6 +69,7 @@ bool ServiceFactice::Executer(const QString &fichier, const Dossier *, const Jou
 {
     ++mPilote->Executions;
     mPilote->FichierRecu = fichier;
+    mPilote->CompteRecu = Compte();
     mPilote->VentilationRecue = appliquerRegles;
     mPilote->SansCentralisationRecue = sansCentralisation;
     for (const auto &[etape, pourcentage] : mPilote->Script) {
@@ -90,6 +91,7 @@ bool ServiceFactice::Executer(const QString &fichier, const Dossier *, const Jou
     mNbVentilees = mPilote->NbVentilees;
     mNbEnAttente = mPilote->NbEnAttente;
     mReussi = mPilote->Reussi;
+    mCompteLu = mPilote->CompteLu;
     {
         std::lock_guard verrou(mPilote->Verrou);
         mPilote->Etape = mReussi ? u"Terminé"_s : u"Interrompu"_s;

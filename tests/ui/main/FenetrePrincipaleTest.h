@@ -74,6 +74,8 @@ struct PiloteService
     std::atomic<int> Executions = 0;
     std::atomic<bool> Termine = false; // Executer has returned or raised
     QString FichierRecu;
+    QString CompteRecu;            // the account chosen for the last run
+    QString CompteLu;              // what the run says it read
     bool VentilationRecue = false; // the options of the last run
     bool SansCentralisationRecue = false;
 
@@ -99,6 +101,7 @@ public:
     qint64 Pourcentage() const override;
     qint64 Avancement() const override { return Pourcentage() * 10; }
     bool Reussi() const override { return mReussi; }
+    QString CompteLu() const override { return mCompteLu; }
 
 private:
     std::shared_ptr<PiloteService> mPilote;
@@ -110,6 +113,7 @@ private:
     qint64 mNbEnAttente = 0;
     qint64 mNbVentilees = 0;
     bool mReussi = false;
+    QString mCompteLu;
 };
 
 // Entry lines for the preview and the totals: `n` pairs of a debit and a credit of the amount.

@@ -99,9 +99,10 @@ TEST_F(PageOptionsTest, LeDecompteDitSiLeTraitementPeutPartir)
 // reaches first and a screen reader hears by its label's name.
 TEST_F(PageOptionsTest, UnFichierDePlusieursComptesAttendLeCompteChoisi)
 {
-    CompteReleve banque {u"BANQUE:00012345678"_s, u"00012345678"_s, false, 2, u"2024-02-28"_s, u"2024-02-29"_s};
-    CompteReleve carte {u"CARTE:4970123412345678"_s, u"4970123412345678"_s, true, 3, u"2024-02-03"_s,
-        u"2024-02-25"_s};
+    CompteReleve banque {
+        u"BANQUE:00012345678"_s, u"00012345678"_s, false, 2, u"2024-02-28"_s, u"2024-02-29"_s};
+    CompteReleve carte {
+        u"CARTE:4970123412345678"_s, u"4970123412345678"_s, true, 3, u"2024-02-03"_s, u"2024-02-25"_s};
     page.AfficherRecapitulatif(dossier, journal, false, FormatReleve::Formats::Ofx, 2);
     page.show();
     auto *liste = C<QListWidget>("ListeComptes");

@@ -1,0 +1,59 @@
+// A statement file holding several accounts in the main window's flow: the options page lists them, the focus and
+// the screen reader go to the list, the run waits for a choice and reads the account chosen.
+#include "FenetrePrincipaleTest.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class WndMainComptesTest : public FenetrePrincipaleTest
+{
+};
+
+TEST_F(WndMainComptesTest, LeCompteDUnFichierDePlusieursComptesSeChoisitAuClavierAvantLeTraitement)
+{
+    const Dossier dossier = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(dossier.Id, u"Crédit Agricole"_s, u"CA"_s);
+    const QString releve = Releve(u"banques/ofx_compte_et_carte.ofx"_s, u"releve.ofx"_s);
+    auto pilote = InstallerServiceFactice();
+    pilote->Ecritures = LignesEquilibrees(1, 2500);
+    pilote->CompteLu = u"Carte …4321 : 3 opération(s) du 03/02/2024 au 25/02/2024"_s;
+    Ouvrir();
+    Choisir(1, 1, releve);
+    AllerAuxOptions();
+
+    auto *liste = C<QListWidget>(u"ListeComptes"_s);
+    auto *lancer = C<QPushButton>(u"BoutonSuivant"_s);
+    ASSERT_TRUE(liste->isVisible());
+    EXPECT_EQ(liste->count(), 2);
+    EXPECT_EQ(
+        liste->item(0)->text(), u"Compte bancaire …5678 : 2 opération(s) du 28/02/2024 au 29/02/2024"_s);
+    EXPECT_FALSE(lancer->isEnabled());
+    const QString texte
+        = u"Ce fichier contient les relevés de 2 comptes : choisissez dans la liste le compte à lire."_s;
+    EXPECT_EQ(C<QLabel>(u"NbOperations"_s)->text(), texte);
+    // The focus is on the list, which a reader says by its label's name and the count's text.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == liste; }));
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(liste);
+    ASSERT_NE(interface, nullptr);
+    EXPECT_EQ(interface->text(QAccessible::Name), u"Compte à lire"_s);
+    EXPECT_EQ(interface->text(QAccessible::Description), texte);
+
+    QTest::keyClick(liste, Qt::Key_Down);
+    QTest::keyClick(liste, Qt::Key_Down);
+    EXPECT_TRUE(lancer->isEnabled());
+    EXPECT_EQ(C<QLabel>(u"NbOperations"_s)->text(), u"3 opération(s) détectée(s) pour le compte choisi."_s);
+
+    lancer->click();
+    ASSERT_EQ(C<QStackedWidget>(u"PanneauPages"_s)->currentIndex(), 2);
+    pilote->Avancer();
+    ASSERT_TRUE(AttendreFinTraitement());
+    EXPECT_EQ(pilote->CompteRecu, u"CARTE:4970123498764321"_s);
+    EXPECT_TRUE(Lignes(u"JournalTraitement"_s, 1).contains(u"Compte lu : "_s + pilote->CompteLu));
+}
