@@ -660,3 +660,22 @@ TEST(ConversionServiceTemps, PointsMoveThroughAndBeyondTheExpectedTime)
         EXPECT_LT(immobileMax, 1s) << prevu.count();
     }
 }
+
+// A file of several accounts: refused until an account is chosen, then only that account's operations are read,
+// and the log names it.
+TEST_F(ConversionServiceTest, AFileOfSeveralAccountsReadsTheAccountChosen)
+{
+    const QString fichier = TestSupport::CheminFixture(u"banques/ofx_compte_et_carte.ofx"_s);
+    ConversionService service(mBase.Base(), mLog);
+    EXPECT_FALSE(Executer(service, fichier));
+    EXPECT_EQ(service.DerniereErreur(), u"Ce fichier contient les relevés de 2 comptes.\nChoisissez le compte à lire."_s);
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
+
+    service.DefinirCompte(u"CARTE:4970123498764321"_s);
+    ASSERT_TRUE(Executer(service, fichier)) << service.DerniereErreur().toStdString();
+    ASSERT_TRUE(service.Lot().has_value());
+    EXPECT_EQ(service.Lot()->NbOperations, 3);
+    EXPECT_EQ(service.Lot()->TotalDebitCts, 12830);
+    EXPECT_EQ(service.CompteLu(), u"Carte …4321 : 3 opération(s) du 03/02/2024 au 25/02/2024"_s);
+    EXPECT_TRUE(LignesDuJournal().filter(u"Compte lu : Carte …4321 : 3 opération(s)"_s).size() == 1);
+}
