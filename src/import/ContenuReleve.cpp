@@ -147,6 +147,21 @@ ContenuReleve ContenuReleve::Lire(const QString &fichier, qsizetype tailleBloc)
     const bool marque = debut.startsWith(kMarqueUtf8);
     if (marque)
         contenu.mDebut = debut.sliced(3).startsWith(kMarqueUtf8) ? 6 : 3;
+    // UTF-16, which some banks' exports write with its byte-order mark, is decoded whole: its line ends are not
+    // single bytes.
+    const bool utf16Le = debut.startsWith(QByteArrayView("\xFF\xFE", 2));
+    if (utf16Le || debut.startsWith(QByteArrayView("\xFE\xFF", 2))) {
+        if (!f.seek(2))
+            throw ErreurEntreeSortie(f.errorString());
+        const QByteArray reste = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            throw ErreurEntreeSortie(f.errorString());
+        QStringDecoder decodeur(utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        contenu.mCodage = Codage::TexteEntier;
+        contenu.mTexte = decodeur.decode(reste);
+        contenu.mTaille = contenu.mTexte.size();
+        return contenu;
+    }
     if (!f.seek(marque ? 3 : 0))
         throw ErreurEntreeSortie(f.errorString());
 

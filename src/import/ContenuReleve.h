@@ -13,7 +13,7 @@
 // The lines are exactly those of the whole file decoded by DecodageTexte (a UTF-8 byte-order mark dropped and
 // the rest taken as UTF-8; otherwise valid UTF-8 as UTF-8; otherwise Windows-1252) with every line end made
 // CR LF, then split at CR LF: a line ends at CR LF, at a lone LF or at a lone CR, and k line ends give k + 1
-// lines. Choosing the decoding takes a first pass over the file (Lire).
+// lines. Choosing the decoding takes a first pass over the file (Lire). A file marked as UTF-16 is decoded whole.
 // Bytes 0A and 0D are line feed and carriage return in each of these decodings and never part of a UTF-8
 // sequence, so the lines are cut in the bytes and each is decoded alone. The one exception, a file marked as
 // UTF-8 whose bytes are not valid UTF-8, is decoded whole by Lire, since the replacement of a broken sequence

@@ -3,6 +3,7 @@
 #include "records/Erreurs.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QUtf8StringView>
 #include <cstring>
 
@@ -69,6 +70,12 @@ QString Decoder(const QByteArray &octets)
     if (octets.size() >= 3 && static_cast<unsigned char>(octets[0]) == 0xEF
         && static_cast<unsigned char>(octets[1]) == 0xBB && static_cast<unsigned char>(octets[2]) == 0xBF)
         return QString::fromUtf8(octets.constData() + 3, octets.size() - 3);
+    if (octets.size() >= 2 && static_cast<unsigned char>(octets[0]) == 0xFF
+        && static_cast<unsigned char>(octets[1]) == 0xFE)
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(QByteArrayView(octets).sliced(2));
+    if (octets.size() >= 2 && static_cast<unsigned char>(octets[0]) == 0xFE
+        && static_cast<unsigned char>(octets[1]) == 0xFF)
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(QByteArrayView(octets).sliced(2));
     if (QUtf8StringView(octets).isValidUtf8())
         return QString::fromUtf8(octets);
     return DecoderWindows1252(octets);

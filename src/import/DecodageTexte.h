@@ -4,8 +4,8 @@
 #include <QString>
 
 // Decoding of the text files the program reads (statements and the ini file): a UTF-8 byte-order mark is
-// dropped and the rest taken as UTF-8; otherwise valid UTF-8 is taken as UTF-8; otherwise every byte is one
-// Windows-1252 character. Line ends are then made uniform on request. Pure functions, safe on any thread.
+// dropped and the rest taken as UTF-8; a UTF-16 byte-order mark is dropped and the rest taken as UTF-16 of that
+// byte order; otherwise valid UTF-8 is taken as UTF-8; otherwise every byte is one Windows-1252 character. Line ends are then made uniform on request. Pure functions, safe on any thread.
 namespace DecodageTexte {
 
 // The bytes as text, by the rules above. Never fails.

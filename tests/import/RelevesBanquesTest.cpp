@@ -1,6 +1,7 @@
 // Statements written after the forms French banks export, each read as its bank meant it: dates in the order the
 // file proves, amounts with the sign the bank wrote, one account at a time.
 #include "LectureReleve.h"
+#include "import/FormatReleve.h"
 #include "import/OfxParser.h"
 #include "import/QifParser.h"
 
@@ -210,4 +211,34 @@ TEST(RelevesBanques, OfxLabelsWholeAndCommentsPassedOver)
     ASSERT_EQ(l.operations.size(), 1);
     EXPECT_EQ(l.operations[0].Libelle, u"VRAIE"_s);
     EXPECT_EQ(l.avertissements, QStringList());
+}
+
+// A statement in UTF-16 with its byte-order mark, in either byte order, reads as the same statement in UTF-8.
+TEST(RelevesBanques, Utf16WithItsByteOrderMark)
+{
+    const Lecture utf8 = Lire<OfxParser>({u"ofx_signes_banque.ofx"_s, {}, {}, {}});
+    ASSERT_EQ(utf8.operations.size(), 4);
+    const QString texte = QString::fromUtf8(TestSupport::LireFixture(u"banques/ofx_signes_banque.ofx"_s))
+        + u"<!-- NOTE : 5€ -->"_s;
+    for (const bool petitBout : {true, false}) {
+        SCOPED_TRACE(petitBout);
+        QByteArray octets = petitBout ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (const QChar c : texte) {
+            const char fort = char(c.unicode() >> 8);
+            const char faible = char(c.unicode() & 0xFF);
+            octets.append(petitBout ? faible : fort).append(petitBout ? fort : faible);
+        }
+        TestSupport::DossierTemporaire dossier;
+        const QString chemin = dossier.Ecrire(u"utf16.ofx"_s, octets);
+        EXPECT_EQ(FormatReleve::DetecterFormat(chemin), FormatReleve::Formats::Ofx);
+        const Lecture l = LireAvec<OfxParser>(chemin);
+        EXPECT_EQ(l.erreur, QString());
+        EXPECT_EQ(l.avertissements, utf8.avertissements);
+        ASSERT_EQ(l.operations.size(), utf8.operations.size());
+        for (qsizetype i = 0; i < l.operations.size(); ++i) {
+            EXPECT_EQ(l.operations[i].Libelle, utf8.operations[i].Libelle);
+            EXPECT_EQ(l.operations[i].MontantCts, utf8.operations[i].MontantCts);
+            EXPECT_EQ(l.operations[i].DateOperation, utf8.operations[i].DateOperation);
+        }
+    }
 }

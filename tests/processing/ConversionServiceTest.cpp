@@ -668,7 +668,8 @@ TEST_F(ConversionServiceTest, AFileOfSeveralAccountsReadsTheAccountChosen)
     const QString fichier = TestSupport::CheminFixture(u"banques/ofx_compte_et_carte.ofx"_s);
     ConversionService service(mBase.Base(), mLog);
     EXPECT_FALSE(Executer(service, fichier));
-    EXPECT_EQ(service.DerniereErreur(), u"Ce fichier contient les relevés de 2 comptes.\nChoisissez le compte à lire."_s);
+    EXPECT_EQ(service.DerniereErreur(),
+        u"Ce fichier contient les relevés de 2 comptes.\nChoisissez le compte à lire."_s);
     EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 0);
 
     service.DefinirCompte(u"CARTE:4970123498764321"_s);
