@@ -60,6 +60,38 @@ void LecteurReleve::AjouterMemo(LibelleEnCours &libelle, QStringView valeur, qin
         Signaler(ligne, colonne, u"libellé trop long : ce mémo et les suivants sont ignorés"_s);
 }
 
+QStringView LecteurReleve::Remplacer(
+    QStringView valeur, qsizetype debut, QString &tampon, qint64 ligne, qint64 colonne)
+{
+    tampon = valeur.toString();
+    char32_t premier = 0;
+    for (qsizetype i = debut; i < tampon.size(); ++i) {
+        char32_t code = tampon[i].unicode();
+        qsizetype taille = 1;
+        if (tampon[i].isHighSurrogate() && i + 1 < tampon.size() && tampon[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(tampon[i], tampon[i + 1]);
+            taille = 2;
+        }
+        const bool horsTexte = (code < 0x20 && code != u'\t') || (code >= 0x7F && code <= 0x9F)
+            || (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE
+            || (taille == 1 && code >= 0xD800 && code <= 0xDFFF);
+        if (horsTexte) {
+            if (premier == 0)
+                premier = code == 0 ? char32_t(-1) : code;
+            for (qsizetype k = 0; k < taille; ++k)
+                tampon[i + k] = u' ';
+        }
+        i += taille - 1;
+    }
+    if (premier != 0) {
+        const char32_t dit = premier == char32_t(-1) ? 0 : premier;
+        Signaler(ligne, colonne,
+            u"caractère U+"_s % QString::number(uint(dit), 16).toUpper().rightJustified(4, u'0')
+                % u" remplacé par une espace dans le libellé"_s);
+    }
+    return tampon;
+}
+
 void LecteurReleve::ValiderOperation(
     OperationBancaire &&operation, qint64 ligne, QList<OperationBancaire> &resultat, qint64 colonne)
 {

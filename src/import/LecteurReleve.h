@@ -119,6 +119,21 @@ protected:
     // gets a warning for its line (and column, when not 0).
     void AjouterMemo(LibelleEnCours &libelle, QStringView valeur, qint64 ligne, qint64 colonne = 0);
 
+    // A label's value without the characters that are no text: control characters (other than TAB) and
+    // noncharacters (U+FFFF, U+FDD0...), which spreadsheet programs refuse in a workbook, each become a space,
+    // with one warning for the line (and column, when not 0) naming the first. The value itself, without a copy,
+    // when it holds none; else a view of `tampon`.
+    QStringView Assainir(QStringView valeur, QString &tampon, qint64 ligne, qint64 colonne = 0)
+    {
+        for (qsizetype i = 0; i < valeur.size(); ++i) {
+            const char16_t u = valeur[i].unicode();
+            if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F) || (u >= 0xFDD0 && u <= 0xFDEF)
+                || u >= 0xFFFE || (u >= 0xD800 && u <= 0xDFFF))
+                return Remplacer(valeur, i, tampon, ligne, colonne);
+        }
+        return valeur;
+    }
+
     // Appends the operation to the result when it has a date and a non-zero amount; otherwise leaves it out
     // with a warning for the given line (the record's first line) and column (0: none said).
     void ValiderOperation(
@@ -142,11 +157,15 @@ protected:
     QStringList mErreurs;
     // Operations left out, each with its warning.
     qsizetype mNbEcartees = 0;
+    // The last label's value that Assainir changed; its room is reused from value to value.
+    QString mValeurAssainie;
 
 private:
     Progression mProgression;
 
     void NoterErreurLecture(const ErreurEntreeSortie &erreur);
+    // Assainir from the first unit that may be no text.
+    QStringView Remplacer(QStringView valeur, qsizetype debut, QString &tampon, qint64 ligne, qint64 colonne);
 
     qint64 mNbAvertissementsOmis = 0;
     qsizetype mNbSignales = 0;

@@ -475,6 +475,8 @@ void OfxParser::AppliquerValeur(
             Signaler(lieu.ligne, lieu.colonne, u"entité non décodée, gardée telle quelle : "_s % nonDecodee);
         valeur = Rogner(mValeurDecodee);
     }
+    if (balise.libelle)
+        valeur = Rogner(Assainir(valeur, mValeurAssainie, lieu.ligne, lieu.colonne));
     if (!valeur.isEmpty())
         (this->*balise.effet)(bloc, valeur, lieu);
 }
@@ -610,6 +612,7 @@ void OfxParser::ContinuerLibelle(Bloc &bloc, const Balise &balise, QStringView s
         mValeurDecodee = EntitesCaracteres::Decoder(suite);
         suite = Rogner(mValeurDecodee);
     }
+    suite = Rogner(Assainir(suite, mValeurAssainie, mLieuEnAttente.ligne, mLieuEnAttente.colonne));
     if (suite.isEmpty())
         return;
     if (balise.effet == &OfxParser::LireNom)

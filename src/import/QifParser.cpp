@@ -331,10 +331,10 @@ bool QifParser::AppliquerChamp(
         AppliquerMontant(operation, valeur, n);
         return true;
     case u'P':
-        libelle.Remplacer(valeur);
+        libelle.Remplacer(Assainir(valeur, mValeurAssainie, n));
         return true;
     case u'M':
-        AjouterMemo(libelle, valeur, n);
+        AjouterMemo(libelle, Assainir(valeur, mValeurAssainie, n), n);
         return true;
     case u'N':
         operation.NumeroCheque = valeur.toString();

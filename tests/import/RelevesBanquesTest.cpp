@@ -242,3 +242,21 @@ TEST(RelevesBanques, Utf16WithItsByteOrderMark)
         }
     }
 }
+
+// Characters that are no text never reach a label: each becomes a space, and the first is named.
+TEST(RelevesBanques, ControlCharactersAndNoncharactersKeptOutOfLabels)
+{
+    const QString brut = u"CB\u0001CAFE\u0085 \uFFFF\U0010FFFF FIN\tX"_s;
+    const Lecture ofx = LireTexteAvec<OfxParser>(
+        u"r.ofx"_s, u"<STMTTRN>\n<DTPOSTED>20240115\n<TRNAMT>-1.00\n<NAME>"_s + brut + u"\n</STMTTRN>"_s);
+    const Lecture qif
+        = LireTexteAvec<QifParser>(u"r.qif"_s, u"!Type:Bank\nD15/01/2024\nT-1,00\nP"_s + brut + u"\n^"_s);
+    for (const Lecture *l : {&ofx, &qif}) {
+        ASSERT_EQ(l->operations.size(), 1);
+        EXPECT_EQ(l->operations[0].Libelle, u"CB CAFE FIN X"_s);
+        ASSERT_EQ(l->avertissements.size(), 1);
+        EXPECT_TRUE(
+            l->avertissements[0].endsWith(u" : caractère U+0001 remplacé par une espace dans le libellé"_s))
+            << l->avertissements[0].toStdString();
+    }
+}
