@@ -3,6 +3,7 @@
 #include "import/FormatReleve.h"
 #include "storage/Environnement.h"
 #include "storage/VentilationRepository.h"
+#include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/main/DecompteReleve.h"
 #include "ui/main/PageChoix.h"
@@ -99,9 +100,15 @@ bool RecapitulatifOptions::Preparer(
                 return;
             const bool lancable = mPageOptions->AfficherDecompte(resultat.Erreur, resultat.Nombre,
                 resultat.Ecartees, resultat.Avertissements, resultat.Comptes);
-            Q_EMIT DecompteMontre(lancable,
-                resultat.Erreur.isEmpty() && resultat.Comptes.size() < 2 ? QString()
-                                                                         : mPageOptions->TexteDecompte());
+            if (resultat.Comptes.size() > 1) {
+                // The choice of the account comes first: the focus goes to the list, which carries the count's
+                // text for the reader as it gets there.
+                Accessibilite::Annoncer(mPageOptions->PremierControle(), mPageOptions->TexteDecompte());
+                Q_EMIT DecompteMontre(false, QString());
+                return;
+            }
+            Q_EMIT DecompteMontre(
+                lancable, resultat.Erreur.isEmpty() ? QString() : mPageOptions->TexteDecompte());
         });
 }
 

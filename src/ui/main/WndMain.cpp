@@ -87,13 +87,6 @@ WndMain::WndMain()
     connect(mRecapitulatif.get(), &RecapitulatifOptions::DecompteMontre, this,
         [this](bool lancable, const QString &echec) {
             BoutonSuivant->setEnabled(lancable);
-            // A file of several accounts: the choice comes first. The focus goes to the list of accounts, which
-            // carries the count's text for the reader as it gets there.
-            QWidget *premier = mPageOptions->PremierControle();
-            if (premier && premier->objectName() == u"ListeComptes"_s && mPageOptions->isVisible()) {
-                Accessibilite::Annoncer(premier, echec);
-                return;
-            }
             // "Lancer le traitement" now does nothing: the reason is said where the user is.
             if (!echec.isEmpty())
                 Accessibilite::Annoncer(PorteurAnnonce(), echec);

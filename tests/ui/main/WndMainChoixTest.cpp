@@ -588,10 +588,6 @@ TEST_F(WndMainChoixTest, LeDecompteDesOperations)
         {Releve(u"qif_avertissements.qif"_s),
             u"1 opération(s) détectée(s) dans le fichier.  (9 ligne(s) écartée(s))  (8 avertissement(s))"_s,
             Theme::CouleurAccent(), true},
-        // An entity kept as written is said, but no line was set aside.
-        {Releve(u"banques/ofx_entite_gardee.ofx"_s, u"entite.ofx"_s),
-            u"1 opération(s) détectée(s) dans le fichier.  (1 avertissement(s))"_s, Theme::CouleurAccent(),
-            true},
         {supprime, u"Ce fichier n'a pas pu être lu : Le fichier est introuvable."_s, Theme::CouleurErreur(),
             false},
         // The reader's own sentence says it already: one sentence, not two.

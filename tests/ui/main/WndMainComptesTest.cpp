@@ -1,5 +1,6 @@
-// A statement file holding several accounts in the main window's flow: the options page lists them, the focus and
-// the screen reader go to the list, the run waits for a choice and reads the account chosen.
+// The options page's reading of the statement in the main window's flow: a file holding several accounts lists
+// them, the focus and the screen reader go to the list, the run waits for a choice and reads the account chosen;
+// the count tells the lines set aside from the other warnings.
 #include "FenetrePrincipaleTest.h"
 
 #include <QAccessible>
@@ -56,4 +57,17 @@ TEST_F(WndMainComptesTest, LeCompteDUnFichierDePlusieursComptesSeChoisitAuClavie
     ASSERT_TRUE(AttendreFinTraitement());
     EXPECT_EQ(pilote->CompteRecu, u"CARTE:4970123498764321"_s);
     EXPECT_TRUE(Lignes(u"JournalTraitement"_s, 1).contains(u"Compte lu : "_s + pilote->CompteLu));
+}
+
+TEST_F(WndMainComptesTest, UneEntiteGardeeNEstPasUneLigneEcartee)
+{
+    const Dossier dossier = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(dossier.Id, u"Crédit Agricole"_s, u"CA"_s);
+    Ouvrir();
+    Choisir(1, 1, Releve(u"banques/ofx_entite_gardee.ofx"_s, u"entite.ofx"_s));
+    AllerAuxOptions();
+    EXPECT_EQ(C<QLabel>(u"NbOperations"_s)->text(),
+        u"1 opération(s) détectée(s) dans le fichier.  (1 avertissement(s))"_s);
+    EXPECT_TRUE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+    EXPECT_TRUE(C<QListWidget>(u"ListeComptes"_s)->isHidden());
 }
