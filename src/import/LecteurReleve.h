@@ -7,6 +7,9 @@
 
 #include <QStringView>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The rules both statement readers share: the opening of Analyser (file checks, reading, decoding), the
 // warning lines, the keeping of an operation, and the reading and checking of dates.
@@ -125,13 +128,37 @@ protected:
     // when it holds none; else a view of `tampon`.
     QStringView Assainir(QStringView valeur, QString &tampon, qint64 ligne, qint64 colonne = 0)
     {
-        for (qsizetype i = 0; i < valeur.size(); ++i) {
-            const char16_t u = valeur[i].unicode();
-            if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F) || (u >= 0xFDD0 && u <= 0xFDEF)
-                || u >= 0xFFFE || (u >= 0xD800 && u <= 0xDFFF))
-                return Remplacer(valeur, i, tampon, ligne, colonne);
+        const qsizetype premier = PremierDouteux(valeur);
+        return premier < 0 ? valeur : Remplacer(valeur, premier, tampon, ligne, colonne);
+    }
+    // The index of the first unit of the text that may be no text (anything but printable ASCII and TAB that is
+    // not plainly a letter: a control, a noncharacter, a surrogate), -1 when there is none. Printable ASCII, what
+    // labels are mostly made of, is passed over eight units at a time where the processor allows it.
+    static qsizetype PremierDouteux(QStringView texte)
+    {
+        const char16_t *c = texte.utf16();
+        const qsizetype fin = texte.size();
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        const __m128i avantEspace = _mm_set1_epi16(0x1F);
+        const __m128i suppression = _mm_set1_epi16(0x7F);
+        for (; fin - i >= 8; i += 8) {
+            const __m128i huit = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i));
+            const __m128i imprimables
+                = _mm_and_si128(_mm_cmpgt_epi16(huit, avantEspace), _mm_cmplt_epi16(huit, suppression));
+            if (_mm_movemask_epi8(imprimables) != 0xFFFF)
+                break;
         }
-        return valeur;
+#endif
+        for (; i < fin; ++i) {
+            const char16_t u = c[i];
+            if (char16_t(u - 0x20) < 0x5F || u == u'\t')
+                continue;
+            if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFFFE
+                || (u >= 0xD800 && u <= 0xDFFF))
+                return i;
+        }
+        return -1;
     }
 
     // Appends the operation to the result when it has a date and a non-zero amount; otherwise leaves it out

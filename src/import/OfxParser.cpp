@@ -110,10 +110,8 @@ QString OfxParser::EnMajuscules(QStringView texte)
     return resultat;
 }
 
-qsizetype OfxParser::LongueurBalise(QStringView texte, QStringView balise)
+qsizetype OfxParser::LongueurBaliseEspacee(QStringView texte, QStringView balise)
 {
-    if (EstBalise(texte, balise))
-        return balise.size();
     // XML allows blanks before the ">": "<TRNAMT >".
     const qsizetype nom = balise.size() - 1;
     if (texte.size() <= nom || !texte[nom].isSpace() || !EstBalise(texte, balise.first(nom)))

@@ -112,7 +112,11 @@ private:
     static bool ContientTransactions(const ContenuReleve &contenu);
     // The length of the tag at the text's start, blanks before its ">" included ("<TRNAMT >"); 0 when the text
     // does not begin with it. Case ignored.
-    static qsizetype LongueurBalise(QStringView texte, QStringView balise);
+    static qsizetype LongueurBalise(QStringView texte, QStringView balise)
+    {
+        return EstBalise(texte, balise) ? balise.size() : LongueurBaliseEspacee(texte, balise);
+    }
+    static qsizetype LongueurBaliseEspacee(QStringView texte, QStringView balise);
     // A "<!" at the given index: a comment or a CDATA section is passed over, to its end on a later line if need
     // be (mFinAttendue); answers the index of the next "<" to read, -1 when the line has no more.
     qsizetype SauterDeclaration(QStringView texte, qsizetype chevron);

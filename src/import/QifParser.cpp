@@ -251,7 +251,8 @@ QString QifParser::ConvertirDate(QStringView valeur, qint64 ligne)
     qint64 mois = p.seconde;
     if (mOrdre.ordre == Ordre::MoisJour)
         std::swap(jour, mois);
-    if (!mOrdre.preuve.isEmpty() && !Existe(p.annee, mois, jour) && Existe(p.annee, jour, mois)) {
+    // Only a part above 12 read as the month can contradict the order: two parts up to 12 make a date either way.
+    if (mois > 12 && !mOrdre.preuve.isEmpty() && Existe(p.annee, jour, mois)) {
         const bool jourEnPremier = mOrdre.ordre == Ordre::JourMois;
         mContradiction = u"Les dates de ce fichier ne suivent pas un même ordre : « "_s % mOrdre.preuve
             % u" » (ligne "_s % QString::number(mOrdre.lignePreuve) % u") place "_s
