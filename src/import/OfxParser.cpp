@@ -550,10 +550,17 @@ qsizetype OfxParser::CompteCourant()
 void OfxParser::NoterOperation(const Bloc &bloc, const OperationBancaire &operation)
 {
     CompteReleve &compte = mComptes[bloc.compte];
-    if (compte.NbOperations++ == 0 || operation.DateOperation < compte.Debut)
-        compte.Debut = operation.DateOperation;
-    if (operation.DateOperation > compte.Fin)
-        compte.Fin = operation.DateOperation;
+    // The operations of one day share one date text (ControlerDate): a day already noted is not compared again.
+    const QString &date = operation.DateOperation;
+    if (compte.NbOperations++ == 0) {
+        compte.Debut = date;
+        compte.Fin = date;
+    } else if (date.constData() != compte.Fin.constData() && date.constData() != compte.Debut.constData()) {
+        if (date < compte.Debut)
+            compte.Debut = date;
+        else if (date > compte.Fin)
+            compte.Fin = date;
+    }
     if (mDebitLu)
         return;
     if (operation.EstDebit) {

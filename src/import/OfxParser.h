@@ -114,7 +114,11 @@ private:
     // does not begin with it. Case ignored.
     static qsizetype LongueurBalise(QStringView texte, QStringView balise)
     {
-        return EstBalise(texte, balise) ? balise.size() : LongueurBaliseEspacee(texte, balise);
+        if (EstBalise(texte, balise))
+            return balise.size();
+        // Only a blank right after the name can make it a tag still.
+        const qsizetype nom = balise.size() - 1;
+        return texte.size() > nom && texte[nom].isSpace() ? LongueurBaliseEspacee(texte, balise) : 0;
     }
     static qsizetype LongueurBaliseEspacee(QStringView texte, QStringView balise);
     // A "<!" at the given index: a comment or a CDATA section is passed over, to its end on a later line if need

@@ -4,6 +4,7 @@
 #include "import/Montants.h"
 
 #include <QDate>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -199,40 +200,36 @@ void QifParser::AppliquerMontant(OperationBancaire &operation, QStringView valeu
 
 bool QifParser::Decouper(QStringView valeur, PartiesDate &parties)
 {
-    const QStringView texte = Rogner(valeur);
-    QStringView morceaux[3];
-    qsizetype nbMorceaux = 0;
-    qsizetype debut = 0;
-    for (qsizetype i = 0; i <= texte.size(); ++i) {
-        if (i < texte.size() && !EstSeparateurDate(texte[i]))
-            continue;
-        if (nbMorceaux == 3)
-            return false;
-        morceaux[nbMorceaux++] = texte.sliced(debut, i - debut);
-        debut = i + 1;
-    }
-    if (nbMorceaux != 3)
-        return false;
+    // One pass: each part's number and count of digits, other characters skipped. A number saturates far above
+    // any date part, so a long run of digits cannot overflow.
+    constexpr qint64 kPlafond = 1'000'000'000'000;
+    qint64 nombres[3] = {0, 0, 0};
     qsizetype nbChiffres[3] = {0, 0, 0};
-    for (int p = 0; p < 3; ++p) {
-        for (const QChar c : morceaux[p]) {
-            if (c >= u'0' && c <= u'9')
-                ++nbChiffres[p];
+    int partie = 0;
+    for (const QChar c : Rogner(valeur)) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            ++nbChiffres[partie];
+            if (nombres[partie] < kPlafond)
+                nombres[partie] = std::min(nombres[partie] * 10 + (u - u'0'), kPlafond);
+        } else if (EstSeparateurDate(c)) {
+            if (++partie == 3)
+                return false;
         }
-        if (nbChiffres[p] == 0)
-            return false;
     }
+    if (partie != 2 || nbChiffres[0] == 0 || nbChiffres[1] == 0 || nbChiffres[2] == 0)
+        return false;
     // A first part of four digits is a year: 2022-09-23.
     parties.anneeEnTete = nbChiffres[0] == 4;
     if (parties.anneeEnTete) {
-        parties.annee = LireEntierSature(morceaux[0]);
-        parties.premiere = LireEntierSature(morceaux[1]);
-        parties.seconde = LireEntierSature(morceaux[2]);
+        parties.annee = nombres[0];
+        parties.premiere = nombres[1];
+        parties.seconde = nombres[2];
         return true;
     }
-    parties.premiere = LireEntierSature(morceaux[0]);
-    parties.seconde = LireEntierSature(morceaux[1]);
-    parties.annee = LireEntierSature(morceaux[2]);
+    parties.premiere = nombres[0];
+    parties.seconde = nombres[1];
+    parties.annee = nombres[2];
     if (nbChiffres[2] < 3)
         parties.annee += parties.annee >= 70 ? 1900 : 2000;
     return true;
