@@ -102,8 +102,8 @@ int ErreurEcriture(const QString &dossier)
 {
     if (dossier.isEmpty() || !QFileInfo(dossier).isDir())
         return ENOTDIR;
-    const QByteArray sonde = QFile::encodeName(QDir(dossier).filePath(u".quillmare_ecriture"_s));
-    const int fd = ::open(sonde.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    QByteArray sonde;
+    const int fd = SystemeFichiers::CreerSonde(dossier, sonde);
     if (fd < 0)
         return errno;
     int erreur = ::write(fd, "quillmare", 9) == 9 ? 0 : (errno != 0 ? errno : EIO);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <fcntl.h>
 #include <filesystem>
@@ -114,6 +115,19 @@ int Ouvrir(const char *chemin, int drapeaux, unsigned mode)
     if (remplace)
         return remplace(chemin, drapeaux, mode);
     return ::open(chemin, drapeaux, mode_t(mode));
+}
+
+int CreerSonde(const QString &dossier, QByteArray &chemin)
+{
+    int fd = -1;
+    for (int essai = 0; essai < 8 && fd < 0; ++essai) {
+        chemin = QFile::encodeName(QDir(dossier).filePath(u".quillmare_ecriture-"_s))
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+        fd = Ouvrir(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
 }
 
 quint64 NumeroDossier(const QString &dossier, QString *raison)

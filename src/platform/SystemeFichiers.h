@@ -32,6 +32,11 @@ quint64 NumeroDossier(const QString &dossier, QString *raison = nullptr);
 // opened through it, the database engine's included, so that a test can count the openings of each file.
 int Ouvrir(const char *chemin, int drapeaux, unsigned mode = 0);
 
+// Creates a write probe in `dossier` under a name that was free (".quillmare_ecriture-" and a random suffix,
+// O_EXCL, never following a link), so that no file of a person or of another workstation is ever written into or
+// removed by it. The open descriptor, or -1 with errno; `chemin` receives the name made, which the caller removes.
+int CreerSonde(const QString &dossier, QByteArray &chemin);
+
 // The system calls the above go through, replaceable by the tests (nullptr restores the system's own): stat and
 // statfs of a path, the text of /proc/self/mountinfo, and open.
 struct Appels

@@ -1037,7 +1037,9 @@ TEST_F(BaseAbsenteTest, MemeCabinetAvertitLAncienDossier)
         EXPECT_TRUE(machine.Dialogues().Dernier().Dialogue.Explication.contains(
             OutilsDonnees::CheminAffiche(QDir::cleanPath(T))))
             << machine.Dialogues().Dernier().Dialogue.Explication.toStdString();
-        EXPECT_TRUE(QFile::exists(Connexion::CheminBase(S)));
+        // The old file set aside, so that no workstation saves on into it unawares.
+        EXPECT_FALSE(QFile::exists(Connexion::CheminBase(S)));
+        EXPECT_TRUE(QFile::exists(QDir(S).filePath(DeplacementBase::NomSourceEcartee())));
         TestApp::ViderEnvironnement();
     }
 }
