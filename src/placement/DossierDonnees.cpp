@@ -239,7 +239,9 @@ void Garder(const QString &fichier, quint64 noeud)
     }
     if (ancienne)
         ancienne->Fermer();
-    if (QFileInfo::exists(fichier + u"-journal"_s) || CacheEmpreintes::EstTenu(fichier))
+    // A "-wal" is a journal too: a connection of this process would write it back into the file when it closes.
+    if (QFileInfo::exists(fichier + u"-journal"_s) || QFileInfo::exists(fichier + u"-wal"_s)
+        || CacheEmpreintes::EstTenu(fichier))
         return;
     std::shared_ptr<Connexion> base;
     QString erreurPragma;

@@ -218,10 +218,9 @@ TEST_F(BaseAbsenteTest, ReessayerOuvreLaBaseApparue)
 TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
 {
     BaseAvecDossier(T, u"Boulangerie Martin"_s);
-    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(T), T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
-    ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
-    ecartee.close();
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(T), ecartee.fileName()));
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(T), T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     Marquer(T, u"d1"_s);
 
     machine.Dialogues().RepondreDemande(Bouton::Action);
@@ -254,21 +253,20 @@ TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
 {
     const QString U = machine.Chemin(u"partage/dernier"_s);
     BaseAvecDossier(U, u"Boulangerie Martin"_s);
-    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(U), U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     QDir().mkpath(T);
+    // The sources the moves set aside: databases, as a move leaves them.
+    QFile ecarteeT(T + u"/"_s + DeplacementBase::NomSourceEcartee());
+    QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(U), ecarteeT.fileName()));
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(U), ecartee.fileName()));
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(U), U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     QString raison;
     ASSERT_TRUE(
         (MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s, u"m2"_s, {}, {}}).Ecrire(T, raison));
     ASSERT_TRUE((MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s, u"m2"_s, T,
                      Identite(U, DeplacementBase::NomCopieVerifiee())})
                     .EcrireOrigine(U, raison));
-    QFile ecarteeT(T + u"/"_s + DeplacementBase::NomSourceEcartee());
-    ASSERT_TRUE(ecarteeT.open(QIODevice::WriteOnly));
-    ecarteeT.close();
     Marquer(T);
-    QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
-    ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
-    ecartee.close();
     const QStringList avant = Arborescence(machine.Chemin(u"partage"_s));
 
     auto dialogues = std::make_shared<DialoguesAvecAction>();
