@@ -123,6 +123,7 @@ struct EtatDossier
     QString Chemin;
     bool Accessible = false; // an existing folder whose entries could be read
     quint64 Noeud = 0;       // the folder's own inode (0: not read)
+    quint64 NoeudAncien = 0; // the number the previous version gave the folder (IdentiteBase::NoeudDossier)
     std::optional<IdentiteFichier> Base;
     std::optional<IdentiteFichier> Copie;
     std::optional<IdentiteFichier> SourceEcartee;

@@ -327,7 +327,10 @@ Plan Decider(const Instantane &vu)
     if (!base.Firme.isEmpty() && dossier.Noeud != 0 && base.Dossier != dossier.Noeud) {
         const bool sansNumero
             = base.Dossier == 0 && (base.CheminDossier.isEmpty() || Meme(base.CheminDossier, dossier.Chemin));
-        if (sansNumero || plan.Reprendre || RecuProuve(apres)) {
+        // This very folder as the previous version numbered its root, at the path it recorded: numbered again.
+        const bool renumerote = base.Dossier != 0 && base.Dossier == dossier.NoeudAncien
+            && Meme(base.CheminDossier, dossier.Chemin);
+        if (sansNumero || renumerote || plan.Reprendre || RecuProuve(apres)) {
             plan.NoterDossier = true;
         } else {
             plan.Demande = Question::CopieDuCabinet;

@@ -364,7 +364,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu, b
     etat.Accessible = QFileInfo(etat.Chemin).isDir() && repertoire.isReadable();
     if (!etat.Accessible)
         return etat;
-    etat.Noeud = IdentiteBase::NoeudDossier(etat.Chemin);
+    etat.Noeud = IdentiteBase::NoeudDossier(etat.Chemin, &etat.NoeudAncien);
     const auto fichier = [&repertoire](const QString &nom) -> std::optional<IdentiteFichier> {
         const QString chemin = repertoire.filePath(nom);
         if (!QFileInfo::exists(chemin) && !QFileInfo(chemin).isSymLink())

@@ -54,9 +54,9 @@ bool FirmeValide(const QString &firme)
 
 } // namespace
 
-quint64 NoeudDossier(const QString &dossier)
+quint64 NoeudDossier(const QString &dossier, quint64 *ancien)
 {
-    return SystemeFichiers::NumeroDossier(dossier);
+    return SystemeFichiers::NumeroDossier(dossier, nullptr, ancien);
 }
 
 QString NomTable()

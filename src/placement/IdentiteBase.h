@@ -60,7 +60,8 @@ struct Identite
 QString NomTable();
 // The number of `dossier` as Identite::Dossier records it (SystemeFichiers::NumeroDossier): 0 when it cannot be
 // read, or where the file system does not keep folder numbers across mounts and workstations.
-quint64 NoeudDossier(const QString &dossier);
+// `ancien` (when given): the number the previous version recorded for that same folder.
+quint64 NoeudDossier(const QString &dossier, quint64 *ancien = nullptr);
 // A new random identity (128 bits, from the system's random source).
 QString NouvelleFirme();
 

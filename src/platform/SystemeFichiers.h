@@ -25,8 +25,10 @@ void CreerDossierRecursif(const QString &dossier);
 // inode numbers. A network share mounted without them ("noserverino", which the kernel also chooses by itself when
 // the server gives none), FAT, exFAT, NTFS, FUSE and any other file system give none: each workstation, or each
 // mount, may see another number there. Where numbers collide (the roots of mounted file systems of one kind share
-// theirs), the number is mixed with the folder's device and path. 0 with `raison` (a phrase) when none is given.
-quint64 NumeroDossier(const QString &dossier, QString *raison = nullptr);
+// theirs), the number is mixed with what tells the file system apart: a local disk's identity, a share's source.
+// 0 with `raison` (a phrase) when none is given. `ancien` (when given): the number the previous version gave the
+// same folder (the inode of a share's root, a local root's number mixed with its device and path).
+quint64 NumeroDossier(const QString &dossier, QString *raison = nullptr, quint64 *ancien = nullptr);
 
 // Opens a file as open(2) does (the same flags and mode); -1 with errno on failure. The data folder's files are
 // opened through it, the database engine's included, so that a test can count the openings of each file.

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -964,10 +965,14 @@ TEST_F(BaseAbsenteTest, RacinesDeMontageDUnMemeTypeDemandees)
                                       }
                                       return r;
                                   },
-        [](const char *chemin, struct statfs *info) {
+        [&racine](const char *chemin, struct statfs *info) {
             const int r = ::statfs(chemin, info);
-            if (r == 0)
+            if (r == 0) {
                 info->f_type = 0xEF53;
+                // Each disk its own file system's identity.
+                if (const int disque = racine(QFile::decodeName(chemin)))
+                    std::memcpy(&info->f_fsid, &disque, sizeof disque);
+            }
             return r;
         },
         {}, {}});

@@ -12,11 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 using Bouton = Dialogues::Bouton;
@@ -85,6 +87,7 @@ protected:
     }
 
     MachineFactice machine;
+    bool mLocal = false;
     const QString S = machine.Chemin(u"partage/cabinet"_s);
     const QString T = machine.Chemin(u"partage/copie"_s);
 };
@@ -202,6 +205,80 @@ TEST_F(TracesParContenuTest, CopieDUnDossierSansNumerosDemandee)
         machine.Dialogues().RepondreDemande(Bouton::Annuler); // "Quitter"
         EXPECT_FALSE(Demarrage::Demarrer());
         TestApp::ViderEnvironnement();
+        EXPECT_EQ(
+            machine.Dialogues().Dernier().Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
+    }
+}
+
+// Two shares' roots with one folder number (the roots of two exported file systems): a copy from one to the other
+// is asked about; each folder's own starts ask nothing. A local disk whose root is the data folder, mounted at
+// another place or under another device number, is still the same folder.
+TEST_F(TracesParContenuTest, RacinesDePartagesEtDisqueRemonte)
+{
+    const QString S2 = machine.Chemin(u"partage/cabinet-remonte"_s);
+    // Folder -> (device, file system type, identity of a local disk).
+    const auto racine = [&](const QString &chemin) -> std::tuple<int, quint32, int> {
+        const QString propre = QDir::cleanPath(chemin);
+        if (propre == QDir::cleanPath(S))
+            return {1001, mLocal ? 0xEF53u : 0xFF534D42u, 71};
+        if (propre == QDir::cleanPath(S2))
+            return {1003, 0xEF53u, 71};
+        if (propre == QDir::cleanPath(T))
+            return {1002, mLocal ? 0xEF53u : 0xFF534D42u, 72};
+        return {0, 0, 0};
+    };
+    const auto ligne = [](int peripherique, const QString &point, const char *source) -> QByteArray {
+        return "40 1 " + QByteArray::number(major(dev_t(peripherique))) + ':'
+            + QByteArray::number(minor(dev_t(peripherique))) + " / " + QFile::encodeName(point)
+            + " rw,relatime shared:7 - cifs " + source + " rw,vers=3.1.1,serverino\n";
+    };
+    const QByteArray montages = ligne(1001, S, "//serveur/compta") + ligne(1002, T, "//serveur/archives");
+    const AppelsRemplaces appels({[&racine](const char *chemin, struct stat *vu) {
+                                      const int r = ::stat(chemin, vu);
+                                      if (const auto [disque, type, id] = racine(QFile::decodeName(chemin));
+                                          r == 0 && disque) {
+                                          vu->st_ino = 2;
+                                          vu->st_dev = dev_t(disque);
+                                      }
+                                      return r;
+                                  },
+        [&racine](const char *chemin, struct statfs *vu) {
+            const int r = ::statfs(chemin, vu);
+            if (const auto [disque, type, id] = racine(QFile::decodeName(chemin)); r == 0 && disque) {
+                vu->f_type = decltype(vu->f_type)(type);
+                const int fsid[2] = {id, 0};
+                std::memcpy(&vu->f_fsid, fsid, sizeof fsid);
+            }
+            return r;
+        },
+        [&montages] { return montages; }, {}});
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        mLocal = local;
+        QDir(S).removeRecursively();
+        QDir(S2).removeRecursively();
+        QDir(T).removeRecursively();
+        machine.Dialogues().Effacer();
+        Cabinet(S);
+        ASSERT_TRUE(Demarrage::Demarrer());
+        TestApp::ViderEnvironnement();
+        EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+        if (local) {
+            // The same disk mounted elsewhere.
+            ASSERT_TRUE(QDir().rename(S, S2));
+            machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S2.toUtf8() + "\r\n");
+            ASSERT_TRUE(Demarrage::Demarrer());
+            TestApp::ViderEnvironnement();
+            EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
+            ASSERT_TRUE(QDir().rename(S2, S));
+        }
+        QDir().mkpath(T);
+        ASSERT_TRUE(QFile::copy(Connexion::CheminBase(S), Connexion::CheminBase(T)));
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + T.toUtf8() + "\r\n");
+        machine.Dialogues().RepondreDemande(Bouton::Annuler); // "Quitter"
+        EXPECT_FALSE(Demarrage::Demarrer());
+        TestApp::ViderEnvironnement();
+        ASSERT_EQ(machine.Dialogues().Affichages().size(), 1);
         EXPECT_EQ(
             machine.Dialogues().Dernier().Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
     }

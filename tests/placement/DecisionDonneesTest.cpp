@@ -786,6 +786,10 @@ TEST(DecisionDonnees, CopieDuDossierDuCabinetDemandeeUneFois)
         identite.Dossier = dossier;
         return identite;
     };
+    const auto renumerote = [](EtatDossier etat) {
+        etat.NoeudAncien = 100;
+        return etat;
+    };
     const auto venue = [](IdentiteFichier identite, const QString &chemin) {
         identite.CheminDossier = chemin;
         return identite;
@@ -818,6 +822,12 @@ TEST(DecisionDonnees, CopieDuDossierDuCabinetDemandeeUneFois)
             "CopieDuCabinet | B | -"},
         {"dossier_sans_numeros_devenu_numerote", Configure(dans(Dossier(B), 200, venue(f, B))),
             "- | B noter | -"},
+        // A root numbered by the previous version: the same folder at the recorded path is numbered again; a copy
+        // elsewhere whose old number collides is still asked about.
+        {"racine_numerotee_autrement", Configure(renumerote(dans(Dossier(A), 300, venue(situee(f, 100), A)))),
+            "- | A noter | -"},
+        {"copie_sur_une_racine_de_meme_numero",
+            Configure(renumerote(dans(Dossier(B), 300, venue(situee(f, 100), A)))), "CopieDuCabinet | B | -"},
     };
     for (const auto &ligne : lignes) {
         SCOPED_TRACE(ligne.Nom);
