@@ -283,7 +283,9 @@ int SousVerrou(sqlite3 *base, const std::function<int()> &ecrire)
     code = ecrire();
     if (code == SQLITE_OK)
         code = sqlite3_exec(base, "COMMIT", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK)
+    // A commit the engine refused (a full disk) has already rolled back: a second rollback would put its own
+    // message ("no transaction is active") in place of the reason.
+    if (code != SQLITE_OK && !sqlite3_get_autocommit(base))
         sqlite3_exec(base, "ROLLBACK", nullptr, nullptr, nullptr);
     return code;
 }
