@@ -345,18 +345,12 @@ const QString kBaseOuverte = u"quillmare.base-ouverte"_s;
 std::optional<quint32> CompteurModifications(Connexion &base)
 {
     return base.AvecPoignee([](sqlite3 *db) -> std::optional<quint32> {
-        std::optional<quint32> compteur;
+        qint64 compteur = -1;
         if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr)
-            == SQLITE_OK) {
-            sqlite3_file *fichier = nullptr;
-            unsigned char octets[4] = {};
-            if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fichier) == SQLITE_OK && fichier
-                && fichier->pMethods && fichier->pMethods->xRead(fichier, octets, 4, 24) == SQLITE_OK)
-                compteur = quint32(octets[0]) << 24 | quint32(octets[1]) << 16 | quint32(octets[2]) << 8
-                    | quint32(octets[3]);
-        }
+            == SQLITE_OK)
+            compteur = IdentiteBase::CompteurModifications(db);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        return compteur;
+        return compteur < 0 ? std::nullopt : std::optional<quint32>(quint32(compteur));
     });
 }
 
