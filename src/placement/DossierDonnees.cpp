@@ -435,16 +435,18 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu, b
     identite(etat.Copie, NomFichier(Genre::Copie));
     identite(etat.SourceEcartee, NomFichier(Genre::SourceEcartee));
     // A file under the name of a set-aside source or of a checked copy is one only by what it holds: a database and,
-    // when it bears this version's identity beside this version's note, the identifier of that note's move, which a
-    // move writes into its source before copying it. Anything else (a person's note, an old backup kept under that
-    // name) is not part of the snapshot: never opened as the data, moved, removed, nor let stand in the way.
+    // when it bears this version's identity, the firm of the note of the move it belongs to (the marker, the
+    // receipt), which a move writes before the file takes that name. Anything else (a person's note, an old backup
+    // kept under that name with no move's note beside it) is not part of the snapshot: never opened as the data,
+    // moved, removed, nor let stand in the way. (The identifier a held file bears may be older than the snapshot's
+    // reading of it: the firm is what is compared.)
     const auto trace = [&repertoire, lireContenu](std::optional<IdentiteFichier> &vu, const QString &nom,
                            const std::optional<Note> &lue) {
         if (!vu)
             return;
         bool garde = vu->Taille >= kEnTeteBase;
         if (garde && !vu->Firme.isEmpty() && lue && !lue->Fichier.Firme.isEmpty())
-            garde = !lue->Identifiant.isEmpty() && lue->Identifiant == vu->Deplacement;
+            garde = lue->Fichier.Firme == vu->Firme;
         else if (garde && !vu->Firme.isEmpty() && !lue)
             garde = false;
         else if (garde && vu->Firme.isEmpty())
