@@ -57,8 +57,8 @@ ActesDonnees::Recopie ActesDonnees::ReconnaitreRecopie(
         return seule(u"ce répertoire n'est pas accessible"_s);
     if (etat.Marque)
         return seule(u"une marque de déplacement s'y trouve déjà"_s);
-    if (!etat.Base || vue.Firme.isEmpty() || etat.Base->Firme != vue.Firme
-        || etat.Base->Generation != vue.Generation)
+    // What the database there is, is read under its lock below: a look without it may meet a save halfway.
+    if (!etat.Base || vue.Firme.isEmpty())
         return seule(u"il ne contient pas la base dont ce répertoire est la copie"_s);
     const QString fichier = Connexion::CheminBase(source);
     if (DossierDonnees::GardeeSurLeFichier(fichier))
