@@ -102,8 +102,8 @@ int ErreurEcriture(const QString &dossier)
 {
     if (dossier.isEmpty() || !QFileInfo(dossier).isDir())
         return ENOTDIR;
-    const QByteArray sonde = QFile::encodeName(QDir(dossier).filePath(u".quillmare_ecriture"_s));
-    const int fd = ::open(sonde.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    QByteArray sonde;
+    const int fd = SystemeFichiers::CreerSonde(dossier, sonde);
     if (fd < 0)
         return errno;
     int erreur = ::write(fd, "quillmare", 9) == 9 ? 0 : (errno != 0 ? errno : EIO);
@@ -345,18 +345,12 @@ const QString kBaseOuverte = u"quillmare.base-ouverte"_s;
 std::optional<quint32> CompteurModifications(Connexion &base)
 {
     return base.AvecPoignee([](sqlite3 *db) -> std::optional<quint32> {
-        std::optional<quint32> compteur;
+        qint64 compteur = -1;
         if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr)
-            == SQLITE_OK) {
-            sqlite3_file *fichier = nullptr;
-            unsigned char octets[4] = {};
-            if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fichier) == SQLITE_OK && fichier
-                && fichier->pMethods && fichier->pMethods->xRead(fichier, octets, 4, 24) == SQLITE_OK)
-                compteur = quint32(octets[0]) << 24 | quint32(octets[1]) << 16 | quint32(octets[2]) << 8
-                    | quint32(octets[3]);
-        }
+            == SQLITE_OK)
+            compteur = IdentiteBase::CompteurModifications(db);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        return compteur;
+        return compteur < 0 ? std::nullopt : std::optional<quint32>(quint32(compteur));
     });
 }
 

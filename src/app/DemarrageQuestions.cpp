@@ -172,8 +172,16 @@ Reponse Demander(const DecisionDonnees::Plan &plan, const QString &dossier, bool
         const QString debut = ceDossier + u", ne contient plus la base : elle a été déplacée "_s
             + DecrireDeplacement(plan) + u"."_s + nonBase;
         if (plan.Demande == Question::Suivre) {
-            question.Explication
-                = debut + u"\n\n"_s + u"Travailler désormais sur ce nouvel emplacement depuis ce poste ?"_s;
+            question.Explication = debut + u"\n\n"_s;
+            if (plan.AutreCabinet) {
+                // The workstation's own data is here, another firm's went there: never followed by default.
+                question.Explication
+                    += u"Ce déplacement est celui des données d'un autre cabinet que la base "_s
+                    + u"qui se trouve dans ce répertoire : ne travaillez sur ce nouvel emplacement que s'il "_s
+                    + u"contient bien les données de ce poste."_s + u"\n\n"_s;
+                question.ParDefaut = Dialogues::Bouton::Annuler;
+            }
+            question.Explication += u"Travailler désormais sur ce nouvel emplacement depuis ce poste ?"_s;
             question.TexteAction = u"Utiliser le nouvel emplacement"_s;
             action = Reponse::Suivre;
         } else {
@@ -444,41 +452,67 @@ bool ResoudreDossier(QString &dossier, QString &precedent, bool &choisi, bool ba
                 if (Dialogues::Courant().Demander(nullptr, confirmation) != Dialogues::Bouton::Action)
                     continue;
             }
-            if (QString raison; !ActesDonnees::Situer(plan.DossierDonnees, *plan.BaseVue, second, raison)) {
+            const QString copie = plan.DossierDonnees;
+            const QString source = plan.BaseVue->CheminDossier;
+            QString raison;
+            const ActesDonnees::Recopie fait = second
+                ? (ActesDonnees::Situer(copie, *plan.BaseVue, true, raison) ? ActesDonnees::Recopie::NonAverti
+                                                                            : ActesDonnees::Recopie::Echec)
+                : ActesDonnees::ReconnaitreRecopie(source, copie, *plan.BaseVue, raison);
+            if (fait == ActesDonnees::Recopie::Enregistree) {
+                // Saves made in the old folder after the copy would be hidden: the copy is not the firm's data.
+                lignes.append({false,
+                    u"Base de "_s + Natif(copie)
+                        + u" non reconnue comme celle du même cabinet : la base de "_s + Natif(source)
+                        + u" a été modifiée depuis la copie."_s,
+                    true});
+                Dialogues::Courant().Message(nullptr,
+                    u"La base de « "_s + OutilsDonnees::CheminAffiche(source)
+                        + u" » a reçu des enregistrements depuis que « "_s
+                        + OutilsDonnees::CheminAffiche(copie)
+                        + u" » en a été copié : cette copie n'a pas le dernier travail du cabinet."_s
+                        + u"\n\n"_s
+                        + u"Rien n'a été changé dans l'un ni dans l'autre répertoire. Recopiez le répertoire « "_s
+                        + OutilsDonnees::CheminAffiche(source)
+                        + u" » une fois que plus aucun poste n'y travaille, ou déplacez la base depuis un poste "_s
+                          u"qui y travaille (Paramètres), puis redémarrez Quillmare."_s);
+                continue;
+            }
+            if (fait == ActesDonnees::Recopie::Echec) {
                 Dialogues::Courant().Message(nullptr,
                     u"L'identité de la base n'a pas pu être enregistrée dans « "_s
-                        + OutilsDonnees::CheminAffiche(plan.DossierDonnees) + u" »."_s + u"\n\n"_s
-                        + u"Détail : "_s + raison + u"."_s);
+                        + OutilsDonnees::CheminAffiche(copie) + u" »."_s + u"\n\n"_s + u"Détail : "_s + raison
+                        + u"."_s);
                 continue;
             }
             lignes.append({false,
-                u"Base de "_s + Natif(plan.DossierDonnees)
+                u"Base de "_s + Natif(copie)
                     + (second ? u" reconnue à la demande comme celle d'un second cabinet : elle reçoit une "_s
                                 u"identité propre."_s
                               : u" reconnue à la demande comme celle du même cabinet : son répertoire est "_s
                                 u"enregistré."_s)});
-            // The folder it was copied from, when the database recorded it: told where the data now is, so that
-            // no workstation configured there goes on working in the old file unawares.
-            const QString source = plan.BaseVue->CheminDossier;
-            if (!second && source.isEmpty())
+            if (second)
+                continue;
+            // The folder it was copied from, told where the data now is, so that no workstation configured there
+            // goes on working in the old file unawares.
+            if (source.isEmpty())
                 lignes.append({false,
                     u"Répertoire d'origine de la copie inconnu : la base ne l'a pas enregistré ; les postes qui "_s
                     u"y travaillent encore doivent être réglés sur "_s
-                        + Natif(plan.DossierDonnees) + u"."_s,
+                        + Natif(copie) + u"."_s,
                     true});
-            else if (!second && !CheminsDonnees::MemeDossier(source, plan.DossierDonnees)) {
-                if (QString raison;
-                    ActesDonnees::AnnoncerCopie(source, plan.DossierDonnees, *plan.BaseVue, raison))
-                    lignes.append({false,
-                        u"Répertoire d'origine de la copie averti : une marque de "_s + Natif(source)
-                            + u" indique désormais "_s + Natif(plan.DossierDonnees)});
-                else
-                    lignes.append({false,
-                        u"Répertoire d'origine de la copie non averti : "_s + Natif(source) + u" ("_s + raison
-                            + u") ; les postes qui y travaillent encore doivent être réglés sur "_s
-                            + Natif(plan.DossierDonnees) + u"."_s,
-                        true});
-            }
+            else if (fait == ActesDonnees::Recopie::Retiree)
+                lignes.append({!raison.isEmpty(),
+                    u"Répertoire d'origine de la copie averti : une marque de "_s + Natif(source)
+                        + u" indique désormais "_s + Natif(copie)
+                        + (raison.isEmpty() ? u" et son ancienne base est mise de côté"_s
+                                            : u" ; "_s + raison)});
+            else if (!CheminsDonnees::MemeDossier(source, copie))
+                lignes.append({false,
+                    u"Répertoire d'origine de la copie non averti : "_s + Natif(source) + u" ("_s + raison
+                        + u") ; les postes qui y travaillent encore doivent être réglés sur "_s + Natif(copie)
+                        + u"."_s,
+                    true});
             continue;
         }
         case Reponse::Remettre:

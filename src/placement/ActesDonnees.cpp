@@ -50,14 +50,17 @@ QByteArray Encode(const QString &chemin)
     return QFile::encodeName(chemin);
 }
 
-// Sets a file of an earlier version's move aside under its name of DecisionDonnees::NomAncienneVersion, in place of
-// one set aside before (which held nothing the data lacks either): one such file at most, under the name the log
-// gives. 0 or the errno.
+// Sets a file of an earlier version's move aside under its name of DecisionDonnees::NomAncienneVersion, never in
+// place of a file standing there (a person's, or one set aside before): the first free of that name and the same
+// followed by "-2" to "-9". 0 or the errno (EEXIST when none is free: the file stays where it is).
 int MettreDeCote(const QString &dossier, DecisionDonnees::Genre genre)
 {
     const QByteArray de = Encode(QDir(dossier).filePath(DecisionDonnees::NomFichier(genre)));
-    const QByteArray vers = Encode(QDir(dossier).filePath(DecisionDonnees::NomAncienneVersion(genre)));
-    return ::rename(de.constData(), vers.constData()) == 0 ? 0 : errno;
+    const QString vers = QDir(dossier).filePath(DecisionDonnees::NomAncienneVersion(genre));
+    int erreur = ActesDonnees::RenommerSansRemplacer(de, Encode(vers));
+    for (int rang = 2; erreur == EEXIST && rang <= 9; ++rang)
+        erreur = ActesDonnees::RenommerSansRemplacer(de, Encode(vers + u'-' + QString::number(rang)));
+    return erreur;
 }
 
 // True when `chemin` is one of the paths the caller holds.
@@ -243,8 +246,8 @@ bool ActesDonnees::RemettreSource(const QString &dossier, QString *pourquoi)
     return fait;
 }
 
-bool ActesDonnees::Situer(
-    const QString &dossier, const DecisionDonnees::IdentiteFichier &vue, bool copie, QString &raison)
+bool ActesDonnees::Situer(const QString &dossier, const DecisionDonnees::IdentiteFichier &vue, bool copie,
+    QString &raison, const QString &deplacement)
 {
     raison.clear();
     // No move may begin on the folder meanwhile, nor be at work there.
@@ -267,7 +270,8 @@ bool ActesDonnees::Situer(
             IdentiteBase::Identite identite;
             code = memeFichier()
                 ? IdentiteBase::Situer(db, {vue.Firme, vue.Generation, vue.Deplacement, vue.Dossier},
-                    IdentiteBase::NoeudDossier(dossier), QDir::cleanPath(dossier), copie, identite)
+                    IdentiteBase::NoeudDossier(dossier), QDir::cleanPath(dossier), copie, identite,
+                    deplacement)
                 : SQLITE_MISMATCH;
         }
         if (code == SQLITE_MISMATCH)
@@ -299,35 +303,6 @@ bool ActesDonnees::Situer(
     const bool fait = situer(db.get(), ouverture);
     CacheEmpreintes::Lacher(db.get());
     return fait;
-}
-
-bool ActesDonnees::AnnoncerCopie(
-    const QString &source, const QString &copie, const DecisionDonnees::IdentiteFichier &vue, QString &raison)
-{
-    raison.clear();
-    VerrouDeplacement partage;
-    if (!Partager(partage, source, u"un déplacement de la base y est en cours"_s, raison))
-        return false;
-    const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(source, false);
-    if (!etat.Accessible) {
-        raison = u"ce répertoire n'est pas accessible"_s;
-        return false;
-    }
-    if (etat.Marque) {
-        raison = u"une marque de déplacement s'y trouve déjà"_s;
-        return false;
-    }
-    if (!etat.Base || vue.Firme.isEmpty() || etat.Base->Firme != vue.Firme
-        || etat.Base->Generation != vue.Generation) {
-        raison = u"il ne contient pas la base dont ce répertoire est la copie"_s;
-        return false;
-    }
-    // A move's marker, with an identifier of its own: the database left there bears none of it, so that no start
-    // takes that file for the data the marker speaks of.
-    const MarqueDeplacement marque {QDir::cleanPath(copie), Horloge::Maintenant(),
-        QSysInfo::machineHostName(), IdentiteBase::NouvelleFirme(), QString(), QString(), -1, QString(),
-        vue.Firme, vue.Generation};
-    return marque.EcrireSansRemplacer(source, raison);
 }
 
 bool ActesDonnees::Executer(

@@ -40,15 +40,28 @@ public:
     // `copie` gets a firm identity of its own. Done under the folder's move lock (shared) and the database's write
     // lock, only while the file under the database's name is still `vue` (its inode, firm and generation). True when
     // done; false with the reason.
-    static bool Situer(
-        const QString &dossier, const DecisionDonnees::IdentiteFichier &vue, bool copie, QString &raison);
-    // Once the database of `copie` is recorded as the same firm's ("Même cabinet"), the folder it was copied from
-    // (`source`, the path the database recorded) is told, as after a move: a marker there names `copie`, so that a
-    // workstation still configured on `source` is asked to follow the data instead of working on in the old file.
-    // Written under `source`'s move lock (shared), never in place of a marker, and only while `source` holds the
-    // same firm's database at the generation of `vue` (the file the copy was made from). True when written; false
-    // with the reason (the folder out of reach, no such database there, a marker already there).
-    static bool AnnoncerCopie(const QString &source, const QString &copie,
+    // With `deplacement`: the database takes the next generation and bears that move identifier
+    // (IdentiteBase::Situer).
+    static bool Situer(const QString &dossier, const DecisionDonnees::IdentiteFichier &vue, bool copie,
+        QString &raison, const QString &deplacement = {});
+    // What ReconnaitreRecopie did.
+    enum class Recopie {
+        Retiree,     // the copy recorded, the old folder marked and its database set aside (`raison`: why it
+                     // stayed in place, when it did)
+        NonAverti,   // the copy recorded; the old folder could not be told (`raison` says why, empty when the
+                     // database never recorded it)
+        Enregistree, // nothing done: the old folder's database was saved into since the copy was made
+        Echec,       // nothing done: the copy could not be recorded, or the old database could not be checked
+    };
+    // "Même cabinet": the database of `copie`, seen as `vue`, is the same firm's folder copied by hand from `source`
+    // (the path the database recorded). A copy is the firm's data only with the state it copied: under `source`'s
+    // move lock (shared) and its database's write lock, the change counter of that database is compared with the
+    // copy's (IdentiteBase::Identite::Compteur). Equal: the copy takes the next generation under a new move
+    // identifier, a marker naming `copie` and bearing that identifier is written in `source` (never in place of
+    // another), and the old database is set aside, so that no workstation still working there saves on unawares and
+    // every one is offered to follow. Different: nothing is recorded or marked. Where `source` cannot be told (out of
+    // reach, holding no such database, a marker already there, a move at work) the copy is recorded alone.
+    static Recopie ReconnaitreRecopie(const QString &source, const QString &copie,
         const DecisionDonnees::IdentiteFichier &vue, QString &raison);
     // Carries out one act of a plan, the only way any is carried out (see above). `tenus`: folders whose move lock
     // and database files whose write lock the caller holds itself (a move's own acts). True when done; false with

@@ -110,8 +110,8 @@ qint64 HeureDossier(const QString &fichier)
             return local() + *trouve;
     }
     qint64 decalage = 0;
-    const QByteArray sonde = QFile::encodeName(dossier + u"/.quillmare_ecriture"_s);
-    const int fd = ::open(sonde.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    QByteArray sonde;
+    const int fd = SystemeFichiers::CreerSonde(dossier, sonde);
     if (fd >= 0) {
         struct stat info
         {

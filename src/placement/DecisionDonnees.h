@@ -63,6 +63,8 @@ struct IdentiteFichier
     // folder's path as recorded (empty when unknown).
     quint64 Dossier = 0;
     QString CheminDossier {};
+    // In a snapshot: the change counter of the database's header (IdentiteBase::Identite::Compteur; -1: not read).
+    qint64 Compteur = -1;
 
     bool Connue() const { return Noeud != 0; }
     // The inode alone: the files compared always stand in one folder, and the device number of a network share is
@@ -121,6 +123,7 @@ struct EtatDossier
     QString Chemin;
     bool Accessible = false; // an existing folder whose entries could be read
     quint64 Noeud = 0;       // the folder's own inode (0: not read)
+    quint64 NoeudAncien = 0; // the number the previous version gave the folder (IdentiteBase::NoeudDossier)
     std::optional<IdentiteFichier> Base;
     std::optional<IdentiteFichier> Copie;
     std::optional<IdentiteFichier> SourceEcartee;
@@ -278,6 +281,9 @@ struct Plan
     // name. Empty when none.
     QString NonBase;
     Nature NatureNonBase = Nature::PasUneBase;
+    // Suivre: the folder holds a database, or a receipt, of another firm than the one the marker's move carried: the
+    // data the marker leads to may be another firm's, and following it is never the question's default answer.
+    bool AutreCabinet = false;
 
     std::optional<DeplacementEnCours>
         EnCours; // the move at work the start leaves alone (DeplacementEnCours asks)
@@ -336,6 +342,11 @@ QString RaisonNePasRemettre(const EtatDossier &dossier, const EtatDossier &cible
 // a marker always does (it still leads the workstations that name that folder to the data); and nothing goes beside
 // a file under the database's name.
 QString RaisonGarderResteCible(Genre quoi, const EtatDossier &cible, const EtatDossier &source);
+// The trace in `cible` (a marker, a receipt, a set-aside source or a checked copy) that says it is another firm's
+// than the database of `source`, which a move out of `source` would carry there: a move into that folder is refused
+// before anything is copied, as the workstations that still name it would otherwise follow the other firm's traces.
+// Nothing when none says so (the notes of earlier versions say no firm).
+std::optional<Genre> TraceAutreCabinet(const EtatDossier &cible, const EtatDossier &source);
 // The acts that clear those leftovers out of `cible` before a move out of `source` copies into it, in order: the
 // set-aside source, the checked copy, then the receipt.
 QList<Retrait> RestesDepasses(const EtatDossier &cible, const EtatDossier &source);

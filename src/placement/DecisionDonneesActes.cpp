@@ -13,6 +13,23 @@ namespace DecisionDonnees {
 
 using namespace Interne;
 
+std::optional<Genre> TraceAutreCabinet(const EtatDossier &cible, const EtatDossier &source)
+{
+    if (!source.Base || source.Base->Firme.isEmpty())
+        return std::nullopt;
+    const QString &firme = source.Base->Firme;
+    const auto autre = [&firme](const QString &trace) { return !trace.isEmpty() && trace != firme; };
+    if (cible.Marque && autre(cible.Marque->Fichier.Firme))
+        return Genre::Marque;
+    if (cible.Recu && autre(cible.Recu->Fichier.Firme))
+        return Genre::Recu;
+    if (cible.SourceEcartee && autre(cible.SourceEcartee->Firme))
+        return Genre::SourceEcartee;
+    if (cible.Copie && autre(cible.Copie->Firme))
+        return Genre::Copie;
+    return std::nullopt;
+}
+
 QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
 {
     switch (acte.Faire) {

@@ -50,6 +50,12 @@ void PlanSansBase(const Instantane &instantane, Plan &plan)
         }
         const QString fichier = FichierEntier(suivi);
         plan.Demande = fichier.isEmpty() ? Question::SuivreIntrouvable : Question::Suivre;
+        const QString &suivie = dossier.Marque->Fichier.Firme;
+        const auto autre = [&suivie](const QString &firme) {
+            return !suivie.isEmpty() && !firme.isEmpty() && firme != suivie;
+        };
+        plan.AutreCabinet = (dossier.NonBase && autre(dossier.NonBase->Firme))
+            || (dossier.Recu && autre(dossier.Recu->Fichier.Firme));
         plan.DossierDonnees = suivi.Chemin.isEmpty() ? dossier.Marque->Vers : suivi.Chemin;
         plan.FichierDonnees = fichier;
         return;
@@ -314,9 +320,17 @@ Plan Decider(const Instantane &vu)
     }
     // The folder the firm's database says it lives in. A move records its target in its copy, so a copy it checks
     // in here (or whose receipt proves it) records this folder, or none when an earlier version moved it.
+    // A database that records a path but no number was seen in a folder that keeps none (FAT, a share without the
+    // server's numbers): only a folder of that path is its own, and a copy elsewhere is asked about like any other.
+    // One that records neither was last opened by an earlier program, and records this folder.
     const IdentiteFichier &base = *apres.Base;
     if (!base.Firme.isEmpty() && dossier.Noeud != 0 && base.Dossier != dossier.Noeud) {
-        if (base.Dossier == 0 || plan.Reprendre || RecuProuve(apres)) {
+        const bool sansNumero
+            = base.Dossier == 0 && (base.CheminDossier.isEmpty() || Meme(base.CheminDossier, dossier.Chemin));
+        // This very folder as the previous version numbered its root, at the path it recorded: numbered again.
+        const bool renumerote = base.Dossier != 0 && base.Dossier == dossier.NoeudAncien
+            && Meme(base.CheminDossier, dossier.Chemin);
+        if (sansNumero || renumerote || plan.Reprendre || RecuProuve(apres)) {
             plan.NoterDossier = true;
         } else {
             plan.Demande = Question::CopieDuCabinet;

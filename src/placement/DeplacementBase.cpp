@@ -362,11 +362,31 @@ bool DeplacementBase::EssayerDossierSource()
     return Sonder(Etape::Essai, Resultat::AncienDossierRefuse, phrase);
 }
 
-void DeplacementBase::DeblayerCible()
+bool DeplacementBase::DeblayerCible()
 {
     const QString dossierSource = QFileInfo(mSource).absolutePath();
-    const QList<DecisionDonnees::Retrait> actes = DecisionDonnees::RestesDepasses(
-        DossierDonnees::Relever(mDossierCible), DossierDonnees::Relever(dossierSource));
+    const DecisionDonnees::EtatDossier cible = DossierDonnees::Relever(mDossierCible);
+    const DecisionDonnees::EtatDossier source = DossierDonnees::Relever(dossierSource);
+    // Another firm's trace there: the workstations that name that folder would take this firm's data for the
+    // other's, or follow the other's marker away from it.
+    if (const std::optional<DecisionDonnees::Genre> trace
+        = DecisionDonnees::TraceAutreCabinet(cible, source)) {
+        Liberer();
+        mRaison = u"« "_s + OutilsDonnees::CheminAffiche(mDossierCible) + u" » contient "_s;
+        if (*trace == DecisionDonnees::Genre::Marque) {
+            MarqueDeplacement marque;
+            marque.Vers = cible.Marque->Vers;
+            marque.Le = cible.Marque->Le;
+            marque.Poste = cible.Marque->Poste;
+            mRaison += u"la marque du déplacement de la base d'un autre cabinet "_s + marque.Description();
+        } else {
+            mRaison += u"le fichier « "_s + DecisionDonnees::NomFichier(*trace)
+                + u" », laissé par le déplacement de la base d'un autre cabinet"_s;
+        }
+        mEtat = Resultat::CibleAutreCabinet;
+        return false;
+    }
+    const QList<DecisionDonnees::Retrait> actes = DecisionDonnees::RestesDepasses(cible, source);
     for (const DecisionDonnees::Retrait &acte : actes) {
         QString pourquoi;
         if (ActesDonnees::Executer(acte, pourquoi, {dossierSource}))
@@ -374,6 +394,7 @@ void DeplacementBase::DeblayerCible()
         else if (Environnement::Journal)
             Environnement::Journal->Avertissement(acte.JournalGarde + u" ("_s + pourquoi + u")."_s);
     }
+    return true;
 }
 
 bool DeplacementBase::CopierSousVerrou()
@@ -410,7 +431,8 @@ bool DeplacementBase::CopierSousVerrou()
     }
     if (!EssayerDossierSource())
         return false;
-    DeblayerCible();
+    if (!DeblayerCible())
+        return false;
     // A checked copy that may be the only whole one (its move set its source aside) is never replaced.
     if (QString gardee;
         ActesDonnees::RetirerRestes(mDossierCible, &gardee, QFileInfo(mSource).absolutePath()),

@@ -85,6 +85,8 @@ public:
         EchecRenommage, // the source could not be set aside or the copy take its name: everything put back
         CibleEtrangere, // another program put or wrote a file under the database's name in the target folder during
                         // the move: that file stays, the source is back in place (Raison names both)
+        CibleAutreCabinet, // the target folder holds the trace of another firm's data (Raison says which): nothing
+                           // done
         Interrompu, // a step failed and the source could not be put back: the marker and the copy describe the
                     // move, which the next start finishes and offers to follow
     };
@@ -175,8 +177,9 @@ private:
     QString VerrouPerdu() const;
     // Removes from the target folder what older moves of the same firm left there, of a generation below the source
     // (a set-aside source, a checked copy, a receipt), each through ActesDonnees::Executer and logged, so that no
-    // start finds them beside the moved database.
-    void DeblayerCible();
+    // start finds them beside the moved database. False, with nothing done, when the folder holds another firm's
+    // trace (Resultat::CibleAutreCabinet).
+    bool DeblayerCible();
     // Writes this move's identifier into the source (the firm's identity made when it has none), committed before
     // the copy begins; false with the reason.
     bool MarquerSource(QString &raison);

@@ -239,7 +239,9 @@ void Garder(const QString &fichier, quint64 noeud)
     }
     if (ancienne)
         ancienne->Fermer();
-    if (QFileInfo::exists(fichier + u"-journal"_s) || CacheEmpreintes::EstTenu(fichier))
+    // A "-wal" is a journal too: a connection of this process would write it back into the file when it closes.
+    if (QFileInfo::exists(fichier + u"-journal"_s) || QFileInfo::exists(fichier + u"-wal"_s)
+        || CacheEmpreintes::EstTenu(fichier))
         return;
     std::shared_ptr<Connexion> base;
     QString erreurPragma;
@@ -362,7 +364,7 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu, b
     etat.Accessible = QFileInfo(etat.Chemin).isDir() && repertoire.isReadable();
     if (!etat.Accessible)
         return etat;
-    etat.Noeud = IdentiteBase::NoeudDossier(etat.Chemin);
+    etat.Noeud = IdentiteBase::NoeudDossier(etat.Chemin, &etat.NoeudAncien);
     const auto fichier = [&repertoire](const QString &nom) -> std::optional<IdentiteFichier> {
         const QString chemin = repertoire.filePath(nom);
         if (!QFileInfo::exists(chemin) && !QFileInfo(chemin).isSymLink())
@@ -427,10 +429,33 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu, b
         vu->Deplacement = lue.Deplacement;
         vu->Dossier = lue.Dossier;
         vu->CheminDossier = lue.Chemin;
+        vu->Compteur = lue.Compteur;
     };
     identite(etat.Base, Connexion::NomFichierBase());
     identite(etat.Copie, NomFichier(Genre::Copie));
     identite(etat.SourceEcartee, NomFichier(Genre::SourceEcartee));
+    // A file under the name of a set-aside source or of a checked copy is one only by what it holds: a database and,
+    // when it bears this version's identity, the firm of the note of the move it belongs to (the marker, the
+    // receipt), which a move writes before the file takes that name. Anything else (a person's note, an old backup
+    // kept under that name with no move's note beside it) is not part of the snapshot: never opened as the data,
+    // moved, removed, nor let stand in the way. (The identifier a held file bears may be older than the snapshot's
+    // reading of it: the firm is what is compared.)
+    const auto trace = [&repertoire, lireContenu](std::optional<IdentiteFichier> &vu, const QString &nom,
+                           const std::optional<Note> &lue) {
+        if (!vu)
+            return;
+        bool garde = vu->Taille >= kEnTeteBase;
+        if (garde && !vu->Firme.isEmpty() && lue && !lue->Fichier.Firme.isEmpty())
+            garde = lue->Fichier.Firme == vu->Firme;
+        else if (garde && !vu->Firme.isEmpty() && !lue)
+            garde = false;
+        else if (garde && vu->Firme.isEmpty())
+            garde = CacheEmpreintes::EstBase(repertoire.filePath(nom), lireContenu) != false;
+        if (!garde)
+            vu.reset();
+    };
+    trace(etat.SourceEcartee, NomFichier(Genre::SourceEcartee), etat.Marque);
+    trace(etat.Copie, NomFichier(Genre::Copie), etat.Recu);
     // The content of a file is read only where a note of an earlier version (a size and a digest, no identity) could
     // be proved by it: the database of a folder that nothing of such a note describes is never read. What the reading of the database shows of its header is kept.
     std::optional<bool> baseSqlite;
@@ -455,11 +480,8 @@ DecisionDonnees::EtatDossier Relever(const QString &dossier, bool lireContenu, b
     contenu(etat.Copie, NomFichier(Genre::Copie), {&etat.Recu});
     contenu(etat.SourceEcartee, NomFichier(Genre::SourceEcartee), {&etat.Marque});
     etat.EnCours = VerrouDeplacement::EnCours(etat.Chemin);
-    // A note that cannot be read as one still stands in the folder: it is kept and blocks a creation.
-    if (!etat.Marque && QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichier())))
-        etat.Marque = Note {};
-    if (!etat.Recu && QFileInfo::exists(repertoire.filePath(MarqueDeplacement::NomFichierOrigine())))
-        etat.Recu = Note {};
+    // A file under a note's name that cannot be read as one is no note (notes are written whole under a staging
+    // name, then renamed): a person's file, left alone.
     // Beside what a move left, a file under the database's name that is not a database is not the folder's: its
     // first bytes are read once (with its content when that was read above), never while this process holds it.
     if (etat.Base && TraceDeDeplacement(etat)) {

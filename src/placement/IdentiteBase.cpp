@@ -54,9 +54,9 @@ bool FirmeValide(const QString &firme)
 
 } // namespace
 
-quint64 NoeudDossier(const QString &dossier)
+quint64 NoeudDossier(const QString &dossier, quint64 *ancien)
 {
-    return SystemeFichiers::NumeroDossier(dossier);
+    return SystemeFichiers::NumeroDossier(dossier, nullptr, ancien);
 }
 
 QString NomTable()
@@ -91,6 +91,7 @@ Identite Lire(Connexion &base)
             q.EstNul("deplacement") ? QString() : q.Texte("deplacement"),
             q.EstNul("dossier") ? 0 : quint64(q.Entier("dossier")),
             q.EstNul("chemin") ? QString() : q.Texte("chemin")};
+        lue.Compteur = base.AvecPoignee([](sqlite3 *db) { return CompteurModifications(db); });
         return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
     } catch (const ErreurBaseDeDonnees &) {
         return {};
@@ -117,8 +118,23 @@ Identite Lire(sqlite3 *base)
         return octets ? QString::fromUtf8(octets) : QString();
     };
     Identite lue {texte(0), sqlite3_column_int64(instruction, 1), texte(2),
-        quint64(sqlite3_column_int64(instruction, 3)), texte(4)};
+        quint64(sqlite3_column_int64(instruction, 3)), texte(4), CompteurModifications(base)};
     return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
+}
+
+qint64 CompteurModifications(sqlite3 *base)
+{
+    // Bytes 24 to 27 of the header, big-endian, read through the file the handle already has open: never a second
+    // descriptor on a file whose locks this process may hold.
+    sqlite3_file *fichier = nullptr;
+    if (!base || sqlite3_file_control(base, "main", SQLITE_FCNTL_FILE_POINTER, &fichier) != SQLITE_OK
+        || !fichier || !fichier->pMethods)
+        return -1;
+    unsigned char octets[4] {};
+    if (fichier->pMethods->xRead(fichier, octets, int(sizeof octets), 24) != SQLITE_OK)
+        return -1;
+    return (qint64(octets[0]) << 24) | (qint64(octets[1]) << 16) | (qint64(octets[2]) << 8)
+        | qint64(octets[3]);
 }
 
 namespace {
@@ -267,7 +283,9 @@ int SousVerrou(sqlite3 *base, const std::function<int()> &ecrire)
     code = ecrire();
     if (code == SQLITE_OK)
         code = sqlite3_exec(base, "COMMIT", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK)
+    // A commit the engine refused (a full disk) has already rolled back: a second rollback would put its own
+    // message ("no transaction is active") in place of the reason.
+    if (code != SQLITE_OK && !sqlite3_get_autocommit(base))
         sqlite3_exec(base, "ROLLBACK", nullptr, nullptr, nullptr);
     return code;
 }
@@ -294,7 +312,7 @@ int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite, QStri
 }
 
 int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, const QString &chemin, bool copie,
-    Identite &identite)
+    Identite &identite, const QString &deplacement)
 {
     PorteurMoteur porteur(base);
     return SousVerrou(base, [&] {
@@ -305,8 +323,12 @@ int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, const QString &c
             return SQLITE_MISMATCH;
         identite.Dossier = dossier;
         identite.Chemin = chemin;
-        if (copie)
+        if (copie) {
             identite = {NouvelleFirme(), 0, {}, dossier, chemin};
+        } else if (!deplacement.isEmpty()) {
+            identite.Generation += 1;
+            identite.Deplacement = deplacement;
+        }
         return EcrireDansTransaction(porteur, identite);
     });
 }

@@ -43,6 +43,10 @@ struct Identite
     // The path of that folder as the workstation that recorded it named it (empty: not recorded): what the question
     // about a copied folder says it came from.
     QString Chemin {};
+    // The engine's change counter in the file's header, raised by every save that commits, by this program or any
+    // other (-1: not read). Not part of the row: a copy made by hand holds the counter of the state it copied, so
+    // a folder whose database has a higher one was saved into since.
+    qint64 Compteur = -1;
 
     bool Connue() const { return !Firme.isEmpty(); }
     // The same firm's database at the same generation: what a move's note describes, whatever was saved since.
@@ -56,7 +60,8 @@ struct Identite
 QString NomTable();
 // The number of `dossier` as Identite::Dossier records it (SystemeFichiers::NumeroDossier): 0 when it cannot be
 // read, or where the file system does not keep folder numbers across mounts and workstations.
-quint64 NoeudDossier(const QString &dossier);
+// `ancien` (when given): the number the previous version recorded for that same folder.
+quint64 NoeudDossier(const QString &dossier, quint64 *ancien = nullptr);
 // A new random identity (128 bits, from the system's random source).
 QString NouvelleFirme();
 
@@ -71,6 +76,9 @@ Identite Donner(Connexion &base, QString &raison, bool *donnee = nullptr);
 
 // The same through a handle of the engine (a move's own connections).
 Identite Lire(sqlite3 *base);
+// The change counter of the handle's main file (Identite::Compteur), read through the handle's own file; -1 when
+// it cannot be read.
+qint64 CompteurModifications(sqlite3 *base);
 // Writes the identity row (the table made when missing) in a transaction of its own. SQLITE_OK or the engine's
 // code.
 int Ecrire(sqlite3 *base, const Identite &identite);
@@ -84,8 +92,11 @@ int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite, QStri
 // while it still holds the firm, generation and recorded folder of `vue` (no other workstation answered since): with `copie`, the database is a second firm's, started
 // from a copy of the first's folder, and gets an identity of its own (a new firm at generation 0, no move). What the
 // row holds then in `identite`. SQLITE_OK, SQLITE_MISMATCH when the row no longer holds `vue`, or the engine's code.
+// With `deplacement` (the same firm's folder copied by hand, whose old folder is retired as a move's source would be):
+// the database takes the next generation and bears that identifier, as a move's copy does, so that the marker left in
+// the old folder leads to it.
 int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, const QString &chemin, bool copie,
-    Identite &identite);
+    Identite &identite, const QString &deplacement = {});
 
 // The identity a database file holds, read without touching it (read-only, as a file that nobody changes: no lock,
 // no journal replayed); unknown when the file is no database, holds none, or cannot be read. Never call it on a file

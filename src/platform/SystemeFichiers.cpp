@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringList>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -72,13 +74,21 @@ Appels Courants()
     return appels;
 }
 
-// The super options of the mount that holds the device `peripherique` ("major:minor" in mountinfo), the deepest
-// mount point under which `chemin` lies; empty when none is found.
-QByteArray OptionsMontage(const QByteArray &montages, quint64 peripherique, const QByteArray &chemin)
+// What mountinfo says of the mount that holds the device `peripherique` ("major:minor"), the deepest mount point
+// under which `chemin` lies: its super options, its source ("//serveur/compta", "serveur:/export") and the folder of
+// that file system it shows. Empty when none is found.
+struct Montage
+{
+    QByteArray Options;
+    QByteArray Source;
+    QByteArray Racine;
+};
+
+Montage MontageDe(const QByteArray &montages, quint64 peripherique, const QByteArray &chemin)
 {
     const QByteArray numero = QByteArray::number(major(dev_t(peripherique))) + ':'
         + QByteArray::number(minor(dev_t(peripherique)));
-    QByteArray options;
+    Montage trouve;
     qsizetype profondeur = -1;
     for (const QByteArray &ligne : montages.split('\n')) {
         // id parent major:minor root point options [optional fields] - type source super-options
@@ -90,10 +100,21 @@ QByteArray OptionsMontage(const QByteArray &montages, quint64 peripherique, cons
         const bool dessous = chemin == point || point == "/" || chemin.startsWith(QByteArray(point + '/'));
         if (dessous && point.size() > profondeur) {
             profondeur = point.size();
-            options = champs[tiret + 3];
+            trouve = {champs[tiret + 3], champs[tiret + 2], champs[3]};
         }
     }
-    return options;
+    return trouve;
+}
+
+// A number made of the parts that tell a mounted file system's root apart, with the top bit set so that it is
+// never an inode number of an ordinary folder.
+quint64 Melange(const QByteArray &parties)
+{
+    const QByteArray octets = QCryptographicHash::hash(parties, QCryptographicHash::Sha256);
+    quint64 numero = 0;
+    for (int i = 0; i < 8; ++i)
+        numero = (numero << 8) | quint8(octets[i]);
+    return numero | (quint64(1) << 63);
 }
 
 } // namespace
@@ -116,8 +137,23 @@ int Ouvrir(const char *chemin, int drapeaux, unsigned mode)
     return ::open(chemin, drapeaux, mode_t(mode));
 }
 
-quint64 NumeroDossier(const QString &dossier, QString *raison)
+int CreerSonde(const QString &dossier, QByteArray &chemin)
 {
+    int fd = -1;
+    for (int essai = 0; essai < 8 && fd < 0; ++essai) {
+        chemin = QFile::encodeName(QDir(dossier).filePath(u".quillmare_ecriture-"_s))
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+        fd = Ouvrir(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
+quint64 NumeroDossier(const QString &dossier, QString *raison, quint64 *ancien)
+{
+    if (ancien)
+        *ancien = 0;
     const auto sans = [raison](const QString &pourquoi) {
         if (raison)
             *raison = pourquoi;
@@ -129,6 +165,9 @@ quint64 NumeroDossier(const QString &dossier, QString *raison)
         return sans(u"aucun répertoire"_s);
     const Appels appels = Courants();
     const QByteArray chemin = QFile::encodeName(QDir::cleanPath(QFileInfo(dossier).absoluteFilePath()));
+    // The mount is looked up by the folder's real path: a link that leads to a share is the share.
+    const QString reel = QFileInfo(dossier).canonicalFilePath();
+    const QByteArray cheminReel = reel.isEmpty() ? chemin : QFile::encodeName(reel);
     struct stat vu
     {
     };
@@ -144,6 +183,7 @@ quint64 NumeroDossier(const QString &dossier, QString *raison)
                       kNtfs3 = 0x7366746E, kFuse = 0x65735546;
     const quint64 type = quint64(systeme.f_type) & 0xFFFFFFFFu;
     bool local = false;
+    Montage montage;
     switch (type) {
     case kExt:
     case kXfs:
@@ -154,11 +194,12 @@ quint64 NumeroDossier(const QString &dossier, QString *raison)
         local = true;
         break;
     case kNfs:
+        montage = MontageDe(appels.Montages(), quint64(vu.st_dev), cheminReel);
         break;
     case kCifs:
     case kSmb2: {
-        const QByteArray options = OptionsMontage(appels.Montages(), quint64(vu.st_dev), chemin);
-        if (!QByteArray(',' + options + ',').contains(",serverino,"))
+        montage = MontageDe(appels.Montages(), quint64(vu.st_dev), cheminReel);
+        if (!QByteArray(',' + montage.Options + ',').contains(",serverino,"))
             return sans(
                 u"le partage réseau est monté sans les numéros de fichiers du serveur (noserverino) : "_s
                 u"chaque poste y voit d'autres numéros de dossiers"_s);
@@ -176,8 +217,12 @@ quint64 NumeroDossier(const QString &dossier, QString *raison)
             + u") n'est pas connu pour garder les numéros de ses dossiers"_s);
     }
     quint64 numero = quint64(vu.st_ino);
-    // The root of a mounted local file system: every one of its kind has the same number. Its device and path tell
-    // two of them apart (a copy onto another disk's root).
+    if (ancien)
+        *ancien = numero;
+    // The root of a mounted file system: every one of its kind has the same number (2 for ext4, 256 for a Btrfs
+    // subvolume), on a share as on a local disk. What tells two apart: a local disk's own identity (its file system's,
+    // which follows it wherever it is mounted), a share's source and the folder of the server it shows (the same on
+    // every workstation). A local file system without an identity (tmpfs) is told by its device and path.
     struct stat parent
     {
     };
@@ -185,17 +230,24 @@ quint64 NumeroDossier(const QString &dossier, QString *raison)
     const bool racine = auDessus.isEmpty()
         || (appels.Stat(auDessus.constData(), &parent) == 0
             && (parent.st_dev != vu.st_dev || parent.st_ino == vu.st_ino));
-    if (local && racine) {
-        QCryptographicHash empreinte(QCryptographicHash::Sha256);
-        empreinte.addData(QByteArray(QByteArray::number(numero) + '\0'
-            + QByteArray::number(quint64(vu.st_dev)) + '\0' + QByteArray::number(type) + '\0' + chemin));
-        const QByteArray octets = empreinte.result();
-        numero = 0;
-        for (int i = 0; i < 8; ++i)
-            numero = (numero << 8) | quint8(octets[i]);
-        numero |= quint64(1) << 63;
+    if (!racine)
+        return numero;
+    const QByteArray debut = QByteArray::number(numero) + '\0';
+    // The number the previous version gave a local root, still known as this folder's.
+    const quint64 parChemin = Melange(
+        debut + QByteArray::number(quint64(vu.st_dev)) + '\0' + QByteArray::number(type) + '\0' + chemin);
+    if (local) {
+        if (ancien)
+            *ancien = parChemin;
+        int fsid[2] = {0, 0};
+        static_assert(sizeof fsid == sizeof systeme.f_fsid);
+        std::memcpy(fsid, &systeme.f_fsid, sizeof fsid);
+        if (fsid[0] == 0 && fsid[1] == 0)
+            return parChemin;
+        return Melange(debut + QByteArray::number(fsid[0]) + ':' + QByteArray::number(fsid[1]) + '\0'
+            + QByteArray::number(type));
     }
-    return numero;
+    return Melange(debut + QByteArray::number(type) + '\0' + montage.Source + '\0' + montage.Racine);
 }
 
 } // namespace SystemeFichiers

@@ -25,12 +25,19 @@ void CreerDossierRecursif(const QString &dossier);
 // inode numbers. A network share mounted without them ("noserverino", which the kernel also chooses by itself when
 // the server gives none), FAT, exFAT, NTFS, FUSE and any other file system give none: each workstation, or each
 // mount, may see another number there. Where numbers collide (the roots of mounted file systems of one kind share
-// theirs), the number is mixed with the folder's device and path. 0 with `raison` (a phrase) when none is given.
-quint64 NumeroDossier(const QString &dossier, QString *raison = nullptr);
+// theirs), the number is mixed with what tells the file system apart: a local disk's identity, a share's source.
+// 0 with `raison` (a phrase) when none is given. `ancien` (when given): the number the previous version gave the
+// same folder (the inode of a share's root, a local root's number mixed with its device and path).
+quint64 NumeroDossier(const QString &dossier, QString *raison = nullptr, quint64 *ancien = nullptr);
 
 // Opens a file as open(2) does (the same flags and mode); -1 with errno on failure. The data folder's files are
 // opened through it, the database engine's included, so that a test can count the openings of each file.
 int Ouvrir(const char *chemin, int drapeaux, unsigned mode = 0);
+
+// Creates a write probe in `dossier` under a name that was free (".quillmare_ecriture-" and a random suffix,
+// O_EXCL, never following a link), so that no file of a person or of another workstation is ever written into or
+// removed by it. The open descriptor, or -1 with errno; `chemin` receives the name made, which the caller removes.
+int CreerSonde(const QString &dossier, QByteArray &chemin);
 
 // The system calls the above go through, replaceable by the tests (nullptr restores the system's own): stat and
 // statfs of a path, the text of /proc/self/mountinfo, and open.

@@ -50,6 +50,19 @@ QString TexteDoublon(const QString &reference)
     return u"Un lot portant la référence "_s + reference + u" existe déjà."_s;
 }
 
+// True for a reference the run makes from the moment it ends ("YYMMDD-HHMMSS" and two digits of rank): another
+// workstation may have taken it in the same second, and its next rank serves as well.
+bool ReferenceEngendree(const QString &reference)
+{
+    if (reference.size() != 15 || reference[6] != u'-')
+        return false;
+    for (qsizetype i = 0; i < reference.size(); ++i) {
+        if (i != 6 && !reference[i].isDigit())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LotRepository::LotRepository(std::shared_ptr<Connexion> base)
@@ -96,12 +109,21 @@ bool LotRepository::Enregistrer(
             + u" centimes entre le total débit et le total crédit. "_s
             + u"Il serait rejeté à l'import dans Coala."_s);
 
-    const QString reference = lot->Reference.trimmed();
-    if (DejaPris(kSqlReferenceExiste, reference))
+    QString reference = lot->Reference.trimmed();
+    const bool engendree = ReferenceEngendree(reference);
+    if (!engendree && DejaPris(kSqlReferenceExiste, reference))
         return Echec(TexteDoublon(reference));
 
     try {
         EnTransaction([&] {
+            // Under the write lock: a run of another workstation that ended in the same second may have taken the
+            // reference since it was chosen. The next free rank of that second is taken; the run goes on.
+            if (engendree) {
+                const QString seconde = reference.left(13);
+                for (int rang = reference.mid(13).toInt();
+                     Compter(kSqlReferenceExiste, reference) > 0 && rang < 99;)
+                    reference = seconde + QString::number(++rang).rightJustified(2, u'0');
+            }
             lot->Id = mBase
                           ->Executer("INSERT INTO lot_traitement (reference, dossier_id, journal_banque_id, "
                                      "fichier_source, empreinte_source, format_source, avec_ventilation, "
@@ -144,6 +166,9 @@ bool LotRepository::Enregistrer(
             if (progression)
                 progression(1.0);
         });
+        // The batch says the reference it got when another rank was taken (as given otherwise).
+        if (reference != lot->Reference.trimmed())
+            lot->Reference = reference;
         return true;
     } catch (const ErreurBaseDeDonnees &e) {
         lot->Id = 0;

@@ -25,7 +25,9 @@ public:
     // The lines of a batch in ascending line number; after a database error, the lines read before it.
     virtual QList<LigneEcriture> ChargerEcritures(qint64 lotId);
 
-    // Checks the batch (null, Valider, each line's Valider, balance of its totals, free reference), then stores
+    // Checks the batch (null, Valider, each line's Valider, balance of its totals, free reference: a reference made
+    // from the run's time, "YYMMDD-HHMMSS" and a rank, that another workstation took meanwhile is replaced under the
+    // write lock by the next free rank of that second, which the batch then holds), then stores
     // the batch and its lines, in the store's order, in one transaction. On success the batch's Id is the new
     // row's id and every line's LotId equals it. When a check refuses, nothing is written and the batch is left
     // as it was; when the database refuses, everything is rolled back and the batch's Id goes back to 0.

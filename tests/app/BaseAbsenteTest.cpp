@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -218,10 +219,9 @@ TEST_F(BaseAbsenteTest, ReessayerOuvreLaBaseApparue)
 TEST_F(BaseAbsenteTest, SuivreLaMarqueAcheveEtNommeLeNouveauDossier)
 {
     BaseAvecDossier(T, u"Boulangerie Martin"_s);
-    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(T), T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
-    ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
-    ecartee.close();
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(T), ecartee.fileName()));
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(T), T + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     Marquer(T, u"d1"_s);
 
     machine.Dialogues().RepondreDemande(Bouton::Action);
@@ -254,21 +254,20 @@ TEST_F(BaseAbsenteTest, MarqueVersUnDeplacementInacheveRienAvantLAccord)
 {
     const QString U = machine.Chemin(u"partage/dernier"_s);
     BaseAvecDossier(U, u"Boulangerie Martin"_s);
-    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(U), U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     QDir().mkpath(T);
+    // The sources the moves set aside: databases, as a move leaves them.
+    QFile ecarteeT(T + u"/"_s + DeplacementBase::NomSourceEcartee());
+    QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(U), ecarteeT.fileName()));
+    ASSERT_TRUE(QFile::copy(Connexion::CheminBase(U), ecartee.fileName()));
+    ASSERT_TRUE(QFile::rename(Connexion::CheminBase(U), U + u"/"_s + DeplacementBase::NomCopieVerifiee()));
     QString raison;
     ASSERT_TRUE(
         (MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s, u"m2"_s, {}, {}}).Ecrire(T, raison));
     ASSERT_TRUE((MarqueDeplacement {U, Horloge::Maintenant(), u"POSTE-B"_s, u"m2"_s, T,
                      Identite(U, DeplacementBase::NomCopieVerifiee())})
                     .EcrireOrigine(U, raison));
-    QFile ecarteeT(T + u"/"_s + DeplacementBase::NomSourceEcartee());
-    ASSERT_TRUE(ecarteeT.open(QIODevice::WriteOnly));
-    ecarteeT.close();
     Marquer(T);
-    QFile ecartee(S + u"/"_s + DeplacementBase::NomSourceEcartee());
-    ASSERT_TRUE(ecartee.open(QIODevice::WriteOnly));
-    ecartee.close();
     const QStringList avant = Arborescence(machine.Chemin(u"partage"_s));
 
     auto dialogues = std::make_shared<DialoguesAvecAction>();
@@ -966,10 +965,14 @@ TEST_F(BaseAbsenteTest, RacinesDeMontageDUnMemeTypeDemandees)
                                       }
                                       return r;
                                   },
-        [](const char *chemin, struct statfs *info) {
+        [&racine](const char *chemin, struct statfs *info) {
             const int r = ::statfs(chemin, info);
-            if (r == 0)
+            if (r == 0) {
                 info->f_type = 0xEF53;
+                // Each disk its own file system's identity.
+                if (const int disque = racine(QFile::decodeName(chemin)))
+                    std::memcpy(&info->f_fsid, &disque, sizeof disque);
+            }
             return r;
         },
         {}, {}});
@@ -1037,7 +1040,9 @@ TEST_F(BaseAbsenteTest, MemeCabinetAvertitLAncienDossier)
         EXPECT_TRUE(machine.Dialogues().Dernier().Dialogue.Explication.contains(
             OutilsDonnees::CheminAffiche(QDir::cleanPath(T))))
             << machine.Dialogues().Dernier().Dialogue.Explication.toStdString();
-        EXPECT_TRUE(QFile::exists(Connexion::CheminBase(S)));
+        // The old file set aside, so that no workstation saves on into it unawares.
+        EXPECT_FALSE(QFile::exists(Connexion::CheminBase(S)));
+        EXPECT_TRUE(QFile::exists(QDir(S).filePath(DeplacementBase::NomSourceEcartee())));
         TestApp::ViderEnvironnement();
     }
 }

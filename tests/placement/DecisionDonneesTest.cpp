@@ -786,6 +786,14 @@ TEST(DecisionDonnees, CopieDuDossierDuCabinetDemandeeUneFois)
         identite.Dossier = dossier;
         return identite;
     };
+    const auto renumerote = [](EtatDossier etat) {
+        etat.NoeudAncien = 100;
+        return etat;
+    };
+    const auto venue = [](IdentiteFichier identite, const QString &chemin) {
+        identite.CheminDossier = chemin;
+        return identite;
+    };
     const IdentiteFichier f = Dit(10, "F", 0, "");
     const IdentiteFichier copie = Dit(20, "F", 1, "m1");
     const struct
@@ -809,6 +817,17 @@ TEST(DecisionDonnees, CopieDuDossierDuCabinetDemandeeUneFois)
         {"sans_identite", Configure(dans(Dossier(A), 100, kBaseA)), "- | A | -"},
         // A move at work decides: nothing is asked.
         {"deplacement_en_cours", Configure(EnCours(dans(Dossier(B), 200, situee(f, 100)))), "- | B | -"},
+        // Seen last in a folder that keeps no numbers (FAT, a share without the server's): its path tells.
+        {"copie_d_un_dossier_sans_numeros", Configure(dans(Dossier(B), 200, venue(f, A))),
+            "CopieDuCabinet | B | -"},
+        {"dossier_sans_numeros_devenu_numerote", Configure(dans(Dossier(B), 200, venue(f, B))),
+            "- | B noter | -"},
+        // A root numbered by the previous version: the same folder at the recorded path is numbered again; a copy
+        // elsewhere whose old number collides is still asked about.
+        {"racine_numerotee_autrement", Configure(renumerote(dans(Dossier(A), 300, venue(situee(f, 100), A)))),
+            "- | A noter | -"},
+        {"copie_sur_une_racine_de_meme_numero",
+            Configure(renumerote(dans(Dossier(B), 300, venue(situee(f, 100), A)))), "CopieDuCabinet | B | -"},
     };
     for (const auto &ligne : lignes) {
         SCOPED_TRACE(ligne.Nom);
@@ -819,6 +838,33 @@ TEST(DecisionDonnees, CopieDuDossierDuCabinetDemandeeUneFois)
             ASSERT_TRUE(plan.BaseVue);
             EXPECT_EQ(plan.BaseVue->Noeud, ligne.Etat.Dossier.Base->Noeud);
         }
+    }
+}
+
+// Firm X moved from A to B; A then holds firm Y's database and the receipt of Y's move: the question still says
+// where X's data went, but following it is never the default answer. X's own workstation (no other firm's trace in
+// A) is offered to follow as before.
+TEST(DecisionDonnees, MarqueDUnAutreCabinetJamaisSuivieParDefaut)
+{
+    const IdentiteFichier x = Dit(10, "X", 0, "mx");
+    const IdentiteFichier y = Dit(30, "Y", 1, "my");
+    EtatDossier b = Dossier(B);
+    b.Base = Dit(20, "X", 1, "mx");
+    for (const bool autre : {false, true}) {
+        SCOPED_TRACE(autre);
+        EtatDossier a = Dossier(A);
+        a.Marque = NoteDe("mx", B, {}, x);
+        if (autre) {
+            a.NonBase = y;
+            a.NatureNonBase = Nature::Quillmare;
+            a.Recu = NoteDe("my", {}, u"/partage/Y"_s, y);
+        }
+        Instantane etat = Configure(a, {}, {}, b);
+        etat.MarqueSuivie = a.Marque;
+        const Plan plan = Decider(etat);
+        EXPECT_EQ(plan.Demande, Question::Suivre);
+        EXPECT_EQ(plan.DossierDonnees, B);
+        EXPECT_EQ(plan.AutreCabinet, autre);
     }
 }
 

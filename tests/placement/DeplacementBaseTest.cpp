@@ -764,14 +764,16 @@ TEST_F(DeplacementBaseTest, CopieTemporaireEntiereLueParSonDescripteur)
 
 // What earlier versions' moves and killed moves leave never refuses a move for ever: an earlier version's checked
 // copy and receipt (no file named) whose source is still live are set aside under names that say so, and a receipt
-// left under its move's own name goes, unless that move is at work. Such files are set aside once: a later one takes
-// the same name, and the name given is the file made.
+// left under its move's own name goes, unless that move is at work. A later one never takes the name of a file set
+// aside before: it gets a free one.
 TEST_F(DeplacementBaseTest, RestesAnciensNeBloquentPas)
 {
     const QString cible = mCible.Chemin();
     QString raison;
+    // A database by its header, as an earlier version's copy is.
     const auto poserAncienneCopie = [&](const QByteArray &contenu) {
-        mCible.Ecrire(DeplacementBase::NomCopieVerifiee(), contenu);
+        mCible.Ecrire(DeplacementBase::NomCopieVerifiee(),
+            QByteArray("SQLite format 3\0", 16) + QByteArray(200, 'a') + contenu);
         ASSERT_TRUE((
             MarqueDeplacement {cible, QDateTime::currentDateTime(), u"A"_s, u"v1"_s, Source(),
                 {}}).EcrireOrigine(cible, raison));
@@ -800,9 +802,12 @@ TEST_F(DeplacementBaseTest, RestesAnciensNeBloquentPas)
         << deplacement.Raison().toStdString();
     EXPECT_EQ(Noms(cible).size(), 2);
     EXPECT_FALSE(QFile::exists(mCible.Fichier(propre)));
-    EXPECT_EQ(
-        Octets(mCible.Fichier(u"quillmare.sqlite.ancienne-version.copie-verifiee"_s)), "ancienne copie");
+    EXPECT_TRUE(Octets(mCible.Fichier(u"quillmare.sqlite.ancienne-version.copie-verifiee"_s))
+                    .endsWith("première copie"));
+    EXPECT_TRUE(Octets(mCible.Fichier(u"quillmare.sqlite.ancienne-version.copie-verifiee-2"_s))
+                    .endsWith("ancienne copie"));
     EXPECT_TRUE(QFile::exists(mCible.Fichier(u"quillmare.sqlite.ancienne-version.origine"_s)));
+    EXPECT_TRUE(QFile::exists(mCible.Fichier(u"quillmare.sqlite.ancienne-version.origine-2"_s)));
     EXPECT_TRUE(
         Restes(cible).filter(u"ancienne-version"_s).filter(QRegularExpression(u"\\.\\d+$"_s)).isEmpty())
         << Restes(cible).join(u' ').toStdString();
@@ -1441,8 +1446,9 @@ TEST_F(DeplacementBaseTest, SourceLaisseePuisRetourDansSonDossier)
 
 // A move into a folder where older moves left a set-aside source, or a checked copy with its receipt: what is the
 // same firm's at a lower generation than the database moved goes before the copy is written, so that no start finds
-// it; what may hold the newest saves (an equal or higher generation, another firm's, a file that says nothing of
-// itself) stays, and a checked copy that stays refuses the move as before.
+// it; what may hold the newest saves (an equal or higher generation, a file that says nothing of itself) stays, and a
+// checked copy that stays refuses the move as before. A database under the set-aside name that bears an identity but
+// no marker's move is no trace at all (a person's file): it stays, and refuses nothing.
 TEST_F(DeplacementBaseTest, DeplacementVersDesRestesAnciensLesRetireDAbord)
 {
     mBase.Base()->Fermer();
@@ -1473,12 +1479,10 @@ TEST_F(DeplacementBaseTest, DeplacementVersDesRestesAnciensLesRetireDAbord)
     };
     const QString autre = IdentiteBase::NouvelleFirme();
     const Cas cas[] = {
-        {"source mise de côté plus ancienne", false, firme, 2, true, Resultat::Deplacee},
-        // Outrun by the copy only: the next start removes it.
-        {"source mise de côté de même génération", false, firme, 3, false, Resultat::Deplacee},
-        // Nothing proves the copy the live database beside these: the source stays too.
-        {"source mise de côté plus récente", false, firme, 4, false, Resultat::SourceConservee},
-        {"source mise de côté d'une autre firme", false, autre, 1, false, Resultat::SourceConservee},
+        {"source mise de côté plus ancienne, sans marque", false, firme, 2, false, Resultat::Deplacee},
+        {"source mise de côté plus récente, sans marque", false, firme, 4, false, Resultat::Deplacee},
+        {"source mise de côté d'une autre firme, sans marque", false, autre, 1, false, Resultat::Deplacee},
+        // Nothing proves the copy the live database beside it: the source stays too.
         {"source mise de côté sans identité", false, {}, 0, false, Resultat::SourceConservee},
         {"copie vérifiée plus ancienne", true, firme, 2, true, Resultat::Deplacee},
         {"copie vérifiée plus récente", true, firme, 4, false, Resultat::CibleExistante},
@@ -1492,7 +1496,9 @@ TEST_F(DeplacementBaseTest, DeplacementVersDesRestesAnciensLesRetireDAbord)
         const QString reste = cible.Fichier(
             c.copie ? DeplacementBase::NomCopieVerifiee() : DeplacementBase::NomSourceEcartee());
         ASSERT_TRUE(QFile::copy(mBase.Chemin(), reste));
-        identifier(reste, {c.firme, c.generation, {}});
+        // A checked copy bears the identifier of the move its receipt names.
+        const QString mouvement = IdentiteBase::NouvelleFirme();
+        identifier(reste, {c.firme, c.generation, c.copie ? mouvement : QString()});
         const QByteArray avant = Octets(reste);
         if (c.copie) {
             // The receipt of a move whose origin is out of reach: today's rule alone keeps such a copy.
@@ -1501,7 +1507,7 @@ TEST_F(DeplacementBaseTest, DeplacementVersDesRestesAnciensLesRetireDAbord)
             recu.De = source.Chemin() + u"-disparu"_s;
             recu.Le = QDateTime::currentDateTime();
             recu.Poste = u"poste-2"_s;
-            recu.Identifiant = IdentiteBase::NouvelleFirme();
+            recu.Identifiant = mouvement;
             recu.Firme = c.firme;
             recu.Generation = c.generation;
             QString raison;
@@ -1791,10 +1797,12 @@ TEST_F(DeplacementBaseTest, CopieDuDossierDuCabinetDemandeeUneFois)
 
 } // namespace
 
-// The firm moved from A to B; then the program moves into A another database: another firm's (an identity of its
-// own), or a second firm started from a copy of the first's folder (the same identity). The first move's marker
-// stays in A, and a start of a workstation configured on A is asked to follow the firm's data to B, never opening the
-// database that came in. Only the firm's own move back from B takes the marker away, and that start opens it.
+// The firm moved from A to B; then the program moves into A another database. Another firm's (an identity of its
+// own) is refused before anything is copied, the reason naming the marker's move: the workstations that name A would
+// otherwise follow the first firm's marker away from it. A second firm started from a copy of the first's folder
+// (the same identity) goes in; the first move's marker stays in A, and a start of a workstation configured on A is
+// asked to follow the firm's data to B, never opening the database that came in. Only the firm's own move back from
+// B takes the marker away, and that start opens it.
 TEST_F(DeplacementBaseTest, MarqueDUnDeplacementGardeeQuandUneAutreBaseArrive)
 {
     using DecisionDonnees::Question;
@@ -1840,6 +1848,17 @@ TEST_F(DeplacementBaseTest, MarqueDUnDeplacementGardeeQuandUneAutreBaseArrive)
         const Resultat fin = Deplacer(second, arrivante.get());
         arrivante->Fermer();
         x.Base()->Fermer();
+        if (arrivee == Arrivee::AutreFirme) {
+            EXPECT_EQ(fin, Resultat::CibleAutreCabinet);
+            EXPECT_TRUE(second.Raison().contains(u"d'un autre cabinet vers « "_s + b + u" »"_s))
+                << second.Raison().toStdString();
+            EXPECT_FALSE(QFile::exists(Connexion::CheminBase(a)));
+            EXPECT_EQ(QDir(a).entryList(QDir::Files | QDir::Hidden).filter(u"quillmare.sqlite"_s),
+                QStringList {MarqueDeplacement::NomFichier()});
+            EXPECT_EQ(Noms(dossierC.Chemin()), QStringList {u"Cabinet voisin"_s});
+            EXPECT_EQ(MarqueDeplacement::Lire(a)->Identifiant, marque->Identifiant);
+            continue;
+        }
         ASSERT_TRUE(fin == Resultat::Deplacee || fin == Resultat::SourceConservee)
             << second.Raison().toStdString();
         ASSERT_TRUE(QFile::exists(Connexion::CheminBase(a)));

@@ -281,6 +281,33 @@ TEST_F(LotRepositoryTest, ControlesRefusentAvantTouteEcriture)
     EXPECT_EQ(repo.DerniereErreur(), u"Aucun lot à enregistrer."_s);
 }
 
+// Runs ended in the same second on two workstations chose the same reference: each batch is saved, the later ones
+// under the next free rank of that second, and each batch says the reference it got.
+TEST_F(LotRepositoryTest, ReferenceDeLaMemeSecondeSurDeuxPostesRangSuivant)
+{
+    const auto autrePoste = Connexion::Ouvrir(mBase.Chemin(), false);
+    const struct
+    {
+        std::shared_ptr<Connexion> Base;
+        QString Choisie;
+        QString Obtenue;
+    } runs[] = {
+        {mBase.Base(), u"261213-02100000"_s, u"261213-02100000"_s},
+        {autrePoste, u"261213-02100000"_s, u"261213-02100001"_s},
+        {mBase.Base(), u"261213-02100000"_s, u"261213-02100002"_s},
+        {autrePoste, u"261213-02100001"_s, u"261213-02100003"_s},
+    };
+    for (const auto &run : runs) {
+        LotTraitement lot = NouveauLot(run.Choisie);
+        LignesLot lignes {NouvelleLigne(1, 12345, 0), NouvelleLigne(2, 0, 12345)};
+        LotRepository repo(run.Base);
+        ASSERT_TRUE(repo.Enregistrer(&lot, lignes)) << repo.DerniereErreur().toStdString();
+        EXPECT_EQ(lot.Reference, run.Obtenue);
+        EXPECT_EQ(LignesDuLot(lot.Id), 2);
+    }
+    EXPECT_EQ(mBase.NombreLignes(u"lot_traitement"_s), 4);
+}
+
 // Batch, first line, then the second line's insert fails: the whole transaction is undone.
 TEST_F(LotRepositoryTest, EchecDeLaTroisiemeInstructionNeLaisseRien)
 {

@@ -67,6 +67,9 @@ QString PhraseEchec(DeplacementBase::Resultat resultat, const QString &dossierCi
         return u"Le déplacement n'a pas pu aboutir : pendant le déplacement, un autre programme a placé ou "
                u"modifié le fichier quillmare.sqlite du nouveau répertoire. Ce fichier y reste ; l'original "
                u"est resté en place et Quillmare continue d'y travailler. Rien n'a été supprimé."_s;
+    case Resultat::CibleAutreCabinet:
+        return u"Ce répertoire porte la trace des données d'un autre cabinet : les postes qui le nomment les "
+               u"confondraient avec celles-ci. Choisissez un autre répertoire. Rien n'a été copié ni supprimé."_s;
     case Resultat::SourceAbsente:
         // Another move took the database away while this one waited for it.
         return u"La base n'a pas été déplacée : elle n'est plus dans ce répertoire. Aucune copie n'a été "
