@@ -165,7 +165,9 @@ void BM_ApercuOuverture(benchmark::State &etat)
     MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(BM_ApercuOuverture)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ApercuOuverture)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 1,000,000 lines make 24,391 pages (a centralised 1,000,000-operation run); 2,000,000 make 48,781 (the same run
+// without centralisation).
+BENCHMARK(BM_ApercuOuverture)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ApercuEnregistrerPdf(benchmark::State &etat)
 {
@@ -337,6 +339,7 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
     etat.counters["pages"] = pages;
     MesuresRepetees::NoterCharge(etat);
 }
+// 60,000 lines (2,926 pages) make a preview small enough to run under a thread checker.
 BENCHMARK(BM_ApercuGrandParcours)
     ->Args({60000, 300})
     ->Args({1000000, 1000})
