@@ -63,6 +63,16 @@ struct VuePagesPdf::Rendu
     QList<Demande> Demandes;
     std::optional<Demande> EnCours;
     bool Fin = false;
+    // Handed back by the thread, taken by the view: whether the document could be loaded, with its page sizes;
+    // the images rendered since the view last took them; whether the view has been told to take them.
+    struct Charge
+    {
+        bool Reussi = false;
+        QList<QSizeF> Tailles;
+    };
+    std::optional<Charge> Chargement;
+    QList<std::pair<int, QImage>> Images;
+    bool Prevenue = false;
 };
 
 VuePagesPdf::VuePagesPdf(QWidget *parent)
@@ -84,17 +94,17 @@ void VuePagesPdf::Afficher(int descripteur)
         return;
     mEtat = Etat::Chargement;
     mRendu = std::make_shared<Rendu>();
-    const quint64 generation = ++mGeneration;
     auto fil = std::make_shared<FilRendu>();
-    fil->Fil = std::thread([rendu = mRendu, descripteur, vue = this, generation] {
+    fil->Fil = std::thread([rendu = mRendu, descripteur, vue = this] {
         PrioriteFil::AbaisserFilCourant();
-        // Hands a result to the view unless it has let this document go; false once it has. Called under the
-        // lock, so that once Fin is raised nothing more reaches the view.
-        const auto remettre = [&](auto &&acte) {
-            if (rendu->Fin)
-                return false;
-            QMetaObject::invokeMethod(vue, std::forward<decltype(acte)>(acte), Qt::QueuedConnection);
-            return true;
+        // Tells the view that a result waits for it, once until the view takes what waits. Called under the lock,
+        // while Fin does not hold: once it holds (raised under the lock) nothing more reaches the view. The results
+        // themselves stay in Rendu, handed over under the lock.
+        const auto prevenir = [&] {
+            if (!rendu->Prevenue) {
+                rendu->Prevenue = true;
+                QMetaObject::invokeMethod(vue, "Recuperer", Qt::QueuedConnection);
+            }
         };
         // The file, then the document that reads from it: both made, used and destroyed on this thread only.
         QFile source;
@@ -118,9 +128,10 @@ void VuePagesPdf::Afficher(int descripteur)
                     tailles = QList<QSizeF>(document->pageCount(), document->pagePointSize(0));
             }
             verrou.lock();
-            remettre([vue, generation, charge, tailles = std::move(tailles)]() mutable {
-                vue->RecevoirTailles(generation, charge, std::move(tailles));
-            });
+            if (!rendu->Fin) {
+                rendu->Chargement = {charge, std::move(tailles)};
+                prevenir();
+            }
         }
         if (charge) {
             std::unique_lock verrou(rendu->Verrou);
@@ -145,10 +156,10 @@ void VuePagesPdf::Afficher(int descripteur)
                 }
                 verrou.lock();
                 rendu->EnCours.reset();
-                if (!remettre([vue, generation, page = demande.Page, image = std::move(image)]() mutable {
-                        vue->Recevoir(generation, page, std::move(image));
-                    }))
+                if (rendu->Fin)
                     break;
+                rendu->Images.append({demande.Page, std::move(image)});
+                prevenir();
             }
         }
         // The document of thousands of pages is closed and freed here, off the window's thread, before its file.
@@ -162,10 +173,26 @@ void VuePagesPdf::Afficher(int descripteur)
     viewport()->update();
 }
 
-void VuePagesPdf::RecevoirTailles(quint64 generation, bool charge, QList<QSizeF> tailles)
+void VuePagesPdf::Recuperer()
 {
-    if (generation != mGeneration)
+    if (!mRendu)
         return;
+    std::optional<Rendu::Charge> chargement;
+    QList<std::pair<int, QImage>> images;
+    {
+        std::lock_guard verrou(mRendu->Verrou);
+        mRendu->Prevenue = false;
+        chargement = std::exchange(mRendu->Chargement, std::nullopt);
+        images = std::exchange(mRendu->Images, {});
+    }
+    if (chargement)
+        RecevoirTailles(chargement->Reussi, std::move(chargement->Tailles));
+    for (auto &[page, image] : images)
+        Recevoir(page, std::move(image));
+}
+
+void VuePagesPdf::RecevoirTailles(bool charge, QList<QSizeF> tailles)
+{
     if (!charge) {
         mEtat = Etat::Illisible;
         Q_EMIT Charge(false);
@@ -194,7 +221,6 @@ void VuePagesPdf::Vider()
         mRendu.reset();
     }
     TacheFond::Liberer(std::move(mFil));
-    ++mGeneration;
     mEtat = Etat::Vide;
     mTailles.clear();
     mHauts.clear();
@@ -349,10 +375,8 @@ void VuePagesPdf::Demander()
     mRendu->Reveil.notify_one();
 }
 
-void VuePagesPdf::Recevoir(quint64 generation, int page, QImage image)
+void VuePagesPdf::Recevoir(int page, QImage image)
 {
-    if (generation != mGeneration)
-        return;
     const auto [debut, fin] = PagesEnVue();
     if (page < debut - 1 || page > fin + 1 || image.size() != TaillePixels(page))
         return;

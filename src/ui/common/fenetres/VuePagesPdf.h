@@ -71,13 +71,14 @@ private:
     void Disposer();
     // Drops the images of pages out of sight and hands the thread the pages in sight that lack their image.
     void Demander();
-    void RecevoirTailles(quint64 generation, bool charge, QList<QSizeF> tailles);
-    void Recevoir(quint64 generation, int page, QImage image);
+    // Takes what the view's thread has handed back: the document's page sizes, the images rendered.
+    Q_INVOKABLE void Recuperer();
+    void RecevoirTailles(bool charge, QList<QSizeF> tailles);
+    void Recevoir(int page, QImage image);
     QSize TaillePixels(int page) const;
 
     std::shared_ptr<Rendu> mRendu;
     std::shared_ptr<void> mFil; // the rendering thread, joined where it is dropped
-    quint64 mGeneration = 0;    // tells the images of an earlier document from the current one's
     Etat mEtat = Etat::Vide;
     QList<QSizeF> mTailles;
     std::vector<qint64> mHauts; // top of each page, in pixels from the document's top
