@@ -339,7 +339,7 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
     etat.counters["pages"] = pages;
     MesuresRepetees::NoterCharge(etat);
 }
-// 60,000 lines (2,926 pages) make a preview small enough to run under a thread checker.
+// 60,000 lines (about 1,460 pages) make a preview small enough to run under a thread checker.
 BENCHMARK(BM_ApercuGrandParcours)
     ->Args({60000, 300})
     ->Args({1000000, 1000})
