@@ -28,7 +28,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -91,7 +90,9 @@ std::function<bool()> FiniPuisPeint(const WndApercuImpression &fenetre)
 {
     auto fin = std::make_shared<QElapsedTimer>();
     return [&fenetre, fin] {
-        if (fenetre.TravailEnCours() || (fenetre.Document() && !fenetre.VuePdf()->PagesEnVueRendues()))
+        if (fenetre.TravailEnCours()
+            || (fenetre.VuePdf()->EtatDocument() == VuePagesPdf::Etat::Affiche
+                && !fenetre.VuePdf()->PagesEnVueRendues()))
             return false;
         if (!fin->isValid())
             fin->start();
@@ -124,7 +125,7 @@ void BM_ApercuOuverture(benchmark::State &etat)
         processeur.Reprendre();
         blocageMax = std::max(blocageMax, sonde.Mesurer([&] { fenetre->show(); }, FiniPuisPeint(*fenetre)));
         duree = static_cast<double>(chrono.nsecsElapsed()) / 1e6 - 300;
-        pages = fenetre->Document() ? fenetre->Document()->pageCount() : 0;
+        pages = fenetre->VuePdf()->NombrePages();
         pic = std::max(pic, MemoireProcessus::Pic() - avant);
 
         MemoireProcessus::RemettrePicAuNiveauActuel();
@@ -164,7 +165,9 @@ void BM_ApercuOuverture(benchmark::State &etat)
     MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(BM_ApercuOuverture)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ApercuOuverture)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 1,000,000 lines make 24,391 pages (a centralised 1,000,000-operation run); 2,000,000 make 48,781 (the same run
+// without centralisation).
+BENCHMARK(BM_ApercuOuverture)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ApercuEnregistrerPdf(benchmark::State &etat)
 {
@@ -260,7 +263,7 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
         TacheFond::Liberer(std::exchange(rapport, nullptr));
         fenetre->show();
         SondeBoucle::TournerJusqua(FiniPuisPeint(*fenetre));
-        pages = fenetre->Document() ? fenetre->Document()->pageCount() : 0;
+        pages = fenetre->VuePdf()->NombrePages();
         VuePagesPdf *vue = fenetre->VuePdf();
         QScrollBar *barre = vue->verticalScrollBar();
         for (const int place : {barre->maximum() / 2, barre->maximum()}) {
@@ -336,7 +339,9 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
     etat.counters["pages"] = pages;
     MesuresRepetees::NoterCharge(etat);
 }
+// 60,000 lines (about 1,460 pages) make a preview small enough to run under a thread checker.
 BENCHMARK(BM_ApercuGrandParcours)
+    ->Args({60000, 300})
     ->Args({1000000, 1000})
     ->ArgNames({"lignes", "fermer_apres_ms"})
     ->Unit(benchmark::kMillisecond)

@@ -20,6 +20,8 @@
 #include "ui/common/FabriqueFenetres.h"
 #include "ui/common/fenetres/ClientHttp.h"
 #include "ui/common/fenetres/MiseAJour.h"
+#include "ui/common/fenetres/VuePagesPdf.h"
+#include "ui/common/fenetres/WndAideImportCoala.h"
 #include "ui/common/fenetres/WndApercuImpression.h"
 #include "ui/main/ModeleApercu.h"
 #include "ui/main/WndMain.h"
@@ -36,7 +38,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -496,7 +497,9 @@ public:
     bool DemanderMotDePasse(QWidget *, const Parametre &) override { return true; }
     void OuvrirParametres(QWidget *) override { }
     void OuvrirPremierLancement(QWidget *) override { }
-    void OuvrirAideImportCoala(QWidget *, const LignesLot &) override { }
+    // The lines the main window hands to the help window, kept for the benchmark to open that window itself.
+    LignesLot LignesAide;
+    void OuvrirAideImportCoala(QWidget *, const LignesLot &ecritures) override { LignesAide = ecritures; }
     void OuvrirRapportErreur(const QString &, const QString &) override { }
 
     void OuvrirApercuImpression(QWidget *parent, std::shared_ptr<RapportPdf> rapport, const QString &titre,
@@ -526,7 +529,7 @@ public:
             if (peint.elapsed() < 300)
                 return;
             attente.stop();
-            Pages = fenetre.Document() ? fenetre.Document()->pageCount() : 0;
+            Pages = fenetre.VuePdf()->NombrePages();
             Sonde->Demarrer();
             fenetre.BoutonFermer()->click();
         });
@@ -839,6 +842,8 @@ private:
 //     filling and first painting, the clipboard);
 //   - "remplissage_ms": the 500 ms after it, while the preview settles;
 //   - "defilement_ms": Ctrl+End in the preview (its last line chosen and shown), and 300 ms more;
+//   - "recopie_ms": "Copier à nouveau" in the Coala help window opened with the run's lines, until "Copié" is
+//     shown, and 300 ms more;
 //   - "nouveau_ms": "Nouveau traitement" until page 0 has been shown for 300 ms.
 // "hors_borne" counts the phases over max(100 ms, the witness's longest + 30 ms).
 // And the memory of the result beside the statement's size ("releve_Mo"): the process's peak from the press until
@@ -865,7 +870,10 @@ void BM_PhasesDuResultat(benchmark::State &etat)
         double ProcesseurMs = 0;
         double TemoinMs = 0;
     };
-    std::vector<Phase> phases = {{"ouverture"}, {"fin"}, {"remplissage"}, {"defilement"}, {"nouveau"}};
+    std::vector<Phase> phases
+        = {{"ouverture"}, {"fin"}, {"remplissage"}, {"defilement"}, {"recopie"}, {"nouveau"}};
+    auto fabrique = std::make_shared<FabriqueApercu>();
+    FabriqueFenetres::Installer(fabrique);
     int horsBorne = 0;
     qint64 lignes = 0;
     double traitementMs = 0;
@@ -940,13 +948,33 @@ void BM_PhasesDuResultat(benchmark::State &etat)
             return;
         }
 
+        fenetre->findChild<QPushButton *>(u"BoutonAideImport"_s)->click();
+        {
+            WndAideImportCoala aide(fenetre.get());
+            aide.Preparer(std::exchange(fabrique->LignesAide, LignesLot()));
+            aide.show();
+            attendre(300);
+            const qint64 recopie = TemoinMachine::Maintenant();
+            ecarts.Noter();
+            aide.BoutonRecopier()->click();
+            ecarts.Noter();
+            SondeBoucle::TournerJusqua([&] { return !aide.CopieEnCours(); });
+            attendre(300);
+            noter(phases[4], recopie, TemoinMachine::Maintenant());
+            if (aide.BoutonRecopier()->text() != u"Copié"_s) {
+                etat.SkipWithError("\"Copier à nouveau\" copied nothing");
+                return;
+            }
+            aide.close();
+        }
+
         traitementMs = std::max(traitementMs, static_cast<double>(finTravail - appui) / 1e6);
         picMo = std::max(picMo, (MemoireProcessus::Pic() - residenteAvant) / (1024.0 * 1024.0));
         const qint64 nouveau = TemoinMachine::Maintenant();
         suivant->click();
         ecarts.Noter();
         attendre(300);
-        noter(phases[4], nouveau, TemoinMachine::Maintenant());
+        noter(phases[5], nouveau, TemoinMachine::Maintenant());
         attendre(700);
         alloueApresMo
             = std::max(alloueApresMo, (MemoireProcessus::Allouee() - alloueeAvant) / (1024.0 * 1024.0));
@@ -973,6 +1001,7 @@ void BM_PhasesDuResultat(benchmark::State &etat)
     etat.counters["pic_sur_releve"] = picMo / releveMo;
     etat.counters["alloue_apres_nouveau_Mo"] = alloueApresMo;
     etat.counters["residente_apres_nouveau_Mo"] = residenteApresMo;
+    FabriqueFenetres::Installer(nullptr);
     MesuresRepetees::NoterCharge(etat);
 }
 BENCHMARK(BM_PhasesDuResultat)

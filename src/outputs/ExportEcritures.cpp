@@ -99,6 +99,13 @@ Texte Assembler(const LignesLot &lignes, qsizetype parLigne, const std::function
     return texte;
 }
 
+// The clipboard belongs to the GUI application and may only be touched from its thread.
+bool SurLeFilDuPressePapiers()
+{
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return application && QThread::currentThread() == application->thread();
+}
+
 } // namespace
 
 QString TexteEcritures(const LignesLot &lignes, const std::function<void(double)> &progression)
@@ -129,17 +136,17 @@ std::unique_ptr<QMimeData> DonneesPressePapiers(const QByteArray &texteUtf8)
 
 bool CopierEcrituresPressePapiers(const LignesLot &lignes)
 {
-    if (lignes.isEmpty())
+    if (lignes.isEmpty() || !SurLeFilDuPressePapiers())
         return false;
-    // The clipboard belongs to the GUI application and may only be touched from its thread.
-    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!application || QThread::currentThread() != application->thread())
+    return PlacerTextePressePapiers(TexteEcrituresUtf8(lignes));
+}
+
+bool PlacerTextePressePapiers(const QByteArray &texte)
+{
+    if (texte.isEmpty() || !SurLeFilDuPressePapiers())
         return false;
     QClipboard *pressePapiers = QGuiApplication::clipboard();
     if (!pressePapiers)
-        return false;
-    const QByteArray texte = TexteEcrituresUtf8(lignes);
-    if (texte.isEmpty())
         return false;
     try {
         const QPointer<QMimeData> donnees = DonneesPressePapiers(texte).release();

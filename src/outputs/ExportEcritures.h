@@ -52,7 +52,13 @@ std::unique_ptr<QMimeData> DonneesPressePapiers(const QByteArray &texteUtf8);
 // Replaces the clipboard's content with TexteEcritures of the lines, as plain text (DonneesPressePapiers of
 // TexteEcrituresUtf8). Answers false, leaving the clipboard as it was, for an empty list; false also when there is
 // no GUI application, when called off the GUI thread, or when the clipboard does not hold the text afterwards.
-// Reports nothing else.
+// Reports nothing else. The text is made on the calling thread: a window with many lines makes it on a worker with
+// TexteEcrituresUtf8 and places it with PlacerTextePressePapiers.
 bool CopierEcrituresPressePapiers(const LignesLot &lignes);
+
+// Replaces the clipboard's content with DonneesPressePapiers of `texteUtf8`, whose bytes are shared, not copied:
+// this costs the same for a million lines as for one. Answers false, leaving the clipboard as it was, for an empty
+// text, without a GUI application, off the GUI thread, or when the clipboard does not hold the text afterwards.
+bool PlacerTextePressePapiers(const QByteArray &texteUtf8);
 
 } // namespace ExportEcritures

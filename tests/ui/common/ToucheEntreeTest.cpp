@@ -128,7 +128,10 @@ const QList<CasBouton> &CasBoutons()
         {"WndAideImportCoala", AideCoala, "BoutonRecopier", nullptr,
             [](QDialog &f, Poste &p) {
                 Ouverte(f, p, {});
-                EXPECT_EQ(static_cast<WndAideImportCoala &>(f).BoutonRecopier()->text(), u"Copié"_s);
+                auto &aide = static_cast<WndAideImportCoala &>(f);
+                // The text is made on the window's worker.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !aide.CopieEnCours(); }, 10000));
+                EXPECT_EQ(aide.BoutonRecopier()->text(), u"Copié"_s);
             }},
         {"WndAideImportCoala", AideCoala, "BoutonAgrandir", nullptr,
             [](QDialog &f, Poste &p) { Ouverte(f, p, {u"L'image d'aide n'est pas disponible."_s}); }},

@@ -8,6 +8,7 @@
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/DossierTemporairePrive.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -110,6 +112,7 @@ TEST_F(WndAideImportCoalaTest, ReminderFollowsTheLinesHandedOver)
     }
 }
 
+// The text is made on the worker, the window answering with a busy cursor; once made it is on the clipboard.
 TEST_F(WndAideImportCoalaTest, CopyAgainCopiesTheWindowsOwnLinesEachTime)
 {
     QList<LigneEcriture> lignes = Lignes(3);
@@ -119,15 +122,38 @@ TEST_F(WndAideImportCoalaTest, CopyAgainCopiesTheWindowsOwnLinesEachTime)
     lignes.clear();
     fenetre->show();
 
-    QApplication::clipboard()->clear();
-    fenetre->BoutonRecopier()->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), ExportEcritures::TexteEcritures(attendues));
-    EXPECT_EQ(fenetre->BoutonRecopier()->text(), u"Copié"_s);
-    QApplication::clipboard()->clear();
-    fenetre->BoutonRecopier()->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), ExportEcritures::TexteEcritures(attendues));
+    for (int fois = 1; fois <= 2; ++fois) {
+        QApplication::clipboard()->clear();
+        fenetre->BoutonRecopier()->click();
+        ASSERT_TRUE(fenetre->CopieEnCours());
+        EXPECT_EQ(fenetre->cursor().shape(), Qt::BusyCursor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre->CopieEnCours(); }, 10000));
+        EXPECT_NE(fenetre->cursor().shape(), Qt::BusyCursor);
+        EXPECT_EQ(QApplication::clipboard()->text(), ExportEcritures::TexteEcritures(attendues));
+        EXPECT_EQ(fenetre->BoutonRecopier()->text(), u"Copié"_s);
+    }
     EXPECT_EQ(
         mEnv.LignesJournal().filter(u"Lot recopié dans le presse-papiers depuis l'aide Coala."_s).size(), 2);
+    EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
+}
+
+// Closed while the text of many lines is being made, the window goes at once and nothing reaches the clipboard.
+TEST_F(WndAideImportCoalaTest, ClosingBeforeTheTextIsMadeCopiesNothing)
+{
+    auto fenetre = Ouvrir(Lignes(200000));
+    QApplication::clipboard()->setText(u"avant"_s);
+    fenetre->BoutonRecopier()->click();
+    ASSERT_TRUE(fenetre->CopieEnCours());
+    fenetre->close();
+    EXPECT_FALSE(fenetre->CopieEnCours());
+    fenetre.reset();
+    // The freeing thread joins the left worker in order: once a marker given now is dropped, the work is over.
+    auto fini = std::make_shared<std::atomic<bool>>(false);
+    TacheFond::Liberer(std::shared_ptr<void>(nullptr, [fini](void *) { fini->store(true); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fini->load(); }, 30000));
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"avant"_s);
+    EXPECT_TRUE(mEnv.LignesJournal().filter(u"Lot recopié"_s).isEmpty());
     EXPECT_TRUE(mEnv.Dialogues().Messages().isEmpty());
 }
 

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -29,6 +28,7 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/resource.h>
@@ -147,8 +147,8 @@ TEST_F(WndApercuImpressionTest, ShowsTheReportFromATemporaryCopy)
     EXPECT_EQ(fenetre->Temporaire(), CheminApercu());
     EXPECT_TRUE(fenetre->VuePdf()->isVisible());
     EXPECT_FALSE(fenetre->MessageVue()->isVisible());
-    EXPECT_EQ(fenetre->Document()->status(), QPdfDocument::Status::Ready);
-    EXPECT_GE(fenetre->Document()->pageCount(), 1);
+    EXPECT_EQ(fenetre->VuePdf()->EtatDocument(), VuePagesPdf::Etat::Affiche);
+    EXPECT_GE(fenetre->VuePdf()->NombrePages(), 1);
     EXPECT_EQ(fenetre->palette().color(QPalette::Window), Theme::CouleurFond());
     for (const char *nom : {"VuePdf", "BoutonEnregistrer", "BoutonOuvrir", "BoutonFermer"})
         EXPECT_NE(fenetre->findChild<QWidget *>(QString::fromLatin1(nom)), nullptr) << nom;
@@ -341,7 +341,7 @@ TEST_F(WndApercuImpressionTest, WritesOnItsWorkerTheSameDocument)
     EXPECT_TRUE(fenetre->BoutonEnregistrer()->isEnabled());
     EXPECT_TRUE(fenetre->BoutonOuvrir()->isEnabled());
     EXPECT_NE(fenetre->cursor().shape(), Qt::WaitCursor);
-    EXPECT_EQ(fenetre->Document()->status(), QPdfDocument::Status::Ready);
+    EXPECT_EQ(fenetre->VuePdf()->EtatDocument(), VuePagesPdf::Etat::Affiche);
 
     mEnv.Dialogues().RepondreFichier(copie);
     fenetre->BoutonEnregistrer()->click();
@@ -511,7 +511,8 @@ TEST_F(WndApercuImpressionTest, PaintsThePagesInSightAndKeepsOnlyTheirImages)
     VuePagesPdf *vue = fenetre->VuePdf();
     QScrollBar *barre = vue->verticalScrollBar();
     ASSERT_GT(vue->NombrePages(), 50);
-    EXPECT_EQ(vue->NombrePages(), fenetre->Document()->pageCount());
+    // pdftotext ends every page with a form feed.
+    EXPECT_EQ(vue->NombrePages(), TextePdf(fenetre->Temporaire()).count(u'\f'));
     ASSERT_TRUE(AttendrePages(*vue));
     EXPECT_EQ(vue->PagesEnVue().first, 0);
     EXPECT_EQ(vue->PlacePage(0).width(), vue->viewport()->width() - 12);
@@ -554,7 +555,7 @@ TEST_F(WndApercuImpressionTest, ClosingAtAnyMomentLeavesNothingBehind)
         fenetre->close();
         EXPECT_FALSE(fenetre->isVisible());
         EXPECT_FALSE(fenetre->TravailEnCours());
-        EXPECT_EQ(fenetre->Document(), nullptr);
+        EXPECT_EQ(fenetre->VuePdf()->EtatDocument(), VuePagesPdf::Etat::Vide);
         EXPECT_EQ(fenetre->VuePdf()->ImagesGardees(), 0);
         QTest::qWait(20);
         EXPECT_EQ(fenetre->VuePdf()->ImagesGardees(), 0);
@@ -569,8 +570,76 @@ TEST_F(WndApercuImpressionTest, ClosingAtAnyMomentLeavesNothingBehind)
     SCOPED_TRACE("rendu");
     fermerApres([](WndApercuImpression &f) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !f.TravailEnCours(); }, 30000));
-        ASSERT_NE(f.Document(), nullptr);
+        ASSERT_EQ(f.VuePdf()->EtatDocument(), VuePagesPdf::Etat::Affiche);
     });
+}
+
+// Each document lives wholly on its view's thread. While that thread renders the pages of one preview after another
+// (the document of a closed preview freed as the next one's loads), the window's thread asks their sizes and
+// places, saves the report and closes the window, at different moments: every save is whole, each preview shows
+// its own pages, and nothing stays behind.
+TEST_F(WndApercuImpressionTest, DocumentsRenderWhileTheWindowAsksSavesAndCloses)
+{
+    TestSupport::DossierTemporaire destination;
+    const auto rapport = GrandRapport();
+    const QString direct = destination.Fichier(u"direct.pdf"_s);
+    ASSERT_TRUE(rapport->Enregistrer(direct));
+    const QString attendu = TextePdf(direct);
+    QStringList copies;
+    for (int delai : {0, 3, 15, 60}) {
+        SCOPED_TRACE(delai);
+        auto fenetre = Ouvrir(rapport);
+        VuePagesPdf *vue = fenetre->VuePdf();
+        ASSERT_EQ(vue->EtatDocument(), VuePagesPdf::Etat::Affiche);
+        QScrollBar *barre = vue->verticalScrollBar();
+        copies.append(destination.Fichier(u"copie-"_s % QString::number(delai) % u".pdf"_s));
+        mEnv.Dialogues().RepondreFichier(copies.last());
+        fenetre->BoutonEnregistrer()->click();
+        ASSERT_TRUE(fenetre->TravailEnCours());
+        for (int pas = 0; pas <= 6; ++pas) {
+            barre->setValue(barre->maximum() / 6 * pas);
+            const auto [premiere, derniere] = vue->PagesEnVue();
+            EXPECT_LE(premiere, derniere);
+            EXPECT_EQ(vue->PlacePage(premiere).width(), vue->PlacePage(derniere).width());
+            QTest::qWait(delai / 3);
+        }
+        Attendre(*fenetre);
+        EXPECT_EQ(mEnv.Dialogues().Messages().last(), u"Le document a été enregistré.\n\n"_s + copies.last());
+        barre->setValue(barre->maximum() / 3);
+        QTest::qWait(delai);
+        fenetre->close();
+        EXPECT_EQ(vue->EtatDocument(), VuePagesPdf::Etat::Vide);
+        EXPECT_EQ(vue->ImagesGardees(), 0);
+    }
+    AttendreLesAbandons();
+    EXPECT_TRUE(QDir(mTemporaire.Chemin()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    for (const QString &copie : std::as_const(copies))
+        EXPECT_EQ(TextePdf(copie), attendu) << copie.toStdString();
+}
+
+// A file that is not a PDF is said unreadable and shows no page; without a file the view stays empty.
+TEST_F(WndApercuImpressionTest, AViewGivenNoPdfShowsNothing)
+{
+    const QString texte = mTemporaire.Fichier(u"texte.pdf"_s);
+    QFile fichier(texte);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write("Ceci n'est pas un document PDF.\n");
+    fichier.close();
+    VuePagesPdf vue;
+    vue.resize(400, 300);
+    vue.show();
+    QList<bool> charges;
+    QObject::connect(&vue, &VuePagesPdf::Charge, [&](bool reussi) { charges.append(reussi); });
+    vue.Afficher(::open(QFile::encodeName(texte).constData(), O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(vue.EtatDocument(), VuePagesPdf::Etat::Chargement);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vue.EtatDocument() != VuePagesPdf::Etat::Chargement; }, 10000));
+    EXPECT_EQ(vue.EtatDocument(), VuePagesPdf::Etat::Illisible);
+    EXPECT_EQ(charges, QList<bool> {false});
+    EXPECT_EQ(vue.NombrePages(), 0);
+    vue.Afficher(-1);
+    EXPECT_EQ(vue.EtatDocument(), VuePagesPdf::Etat::Vide);
+    QTest::qWait(20);
+    EXPECT_EQ(charges.size(), 1);
 }
 
 TEST_F(WndApercuImpressionTest, Captures)
@@ -603,31 +672,6 @@ TEST_F(WndApercuImpressionTest, Captures)
 }
 
 } // namespace
-
-// Closing a report of thousands of pages must not hold the window: the document shown is handed off, closed and
-// freed on another thread, and the window makes no other document meanwhile (the PDF library serves one thread at
-// a time).
-TEST_F(WndApercuImpressionTest, ClosingHandsTheDocumentToAnotherThread)
-{
-    auto fenetre = Ouvrir(Rapport());
-    const QPdfDocument *document = fenetre->Document();
-    ASSERT_NE(document, nullptr);
-    auto liberation = std::make_shared<std::atomic<bool>>(false);
-    auto surUnAutreFil = std::make_shared<std::atomic<bool>>(false);
-    const std::thread::id fil = std::this_thread::get_id();
-    QObject::connect(document, &QObject::destroyed, [liberation, surUnAutreFil, fil] {
-        surUnAutreFil->store(std::this_thread::get_id() != fil);
-        liberation->store(true);
-    });
-    fenetre->close();
-    EXPECT_EQ(fenetre->Document(), nullptr);
-    EXPECT_EQ(fenetre->VuePdf()->NombrePages(), 0);
-    EXPECT_EQ(fenetre->VuePdf()->ImagesGardees(), 0);
-    EXPECT_FALSE(QFileInfo::exists(CheminApercu()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return liberation->load(); }, 10000));
-    EXPECT_TRUE(surUnAutreFil->load());
-    fenetre.reset();
-}
 
 // What a window hands to TacheFond::Liberer is dropped on another thread, in the order given, at the window's
 // priority: lowered, it got no processor beside a loaded machine's busy work and held a big run's memory for seconds.

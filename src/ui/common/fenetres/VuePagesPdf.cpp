@@ -3,6 +3,7 @@
 #include "platform/PrioriteFil.h"
 #include "ui/common/attente/TacheFond.h"
 
+#include <QFile>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -30,6 +32,14 @@ struct Demande
     friend bool operator==(const Demande &, const Demande &) = default;
 };
 
+// Every call into the PDF library, from the threads of all views, is made under this lock: the library keeps
+// state that all its documents share.
+std::mutex &VerrouBibliotheque()
+{
+    static std::mutex verrou;
+    return verrou;
+}
+
 // The rendering thread, joined where it is dropped (on TacheFond::Liberer's thread).
 struct FilRendu
 {
@@ -44,7 +54,7 @@ struct FilRendu
 } // namespace
 
 // What the view and its thread share. The view replaces the requests as the pages in sight change; the thread
-// takes them one at a time and hands each image back while it holds the lock, so that once Fin is raised (under
+// takes them one at a time and hands each result back while it holds the lock, so that once Fin is raised (under
 // the lock) nothing more reaches the view.
 struct VuePagesPdf::Rendu
 {
@@ -53,6 +63,16 @@ struct VuePagesPdf::Rendu
     QList<Demande> Demandes;
     std::optional<Demande> EnCours;
     bool Fin = false;
+    // Handed back by the thread, taken by the view: whether the document could be loaded, with its page sizes;
+    // the images rendered since the view last took them; whether the view has been told to take them.
+    struct Charge
+    {
+        bool Reussi = false;
+        QList<QSizeF> Tailles;
+    };
+    std::optional<Charge> Chargement;
+    QList<std::pair<int, QImage>> Images;
+    bool Prevenue = false;
 };
 
 VuePagesPdf::VuePagesPdf(QWidget *parent)
@@ -67,53 +87,83 @@ VuePagesPdf::~VuePagesPdf()
     Vider();
 }
 
-void VuePagesPdf::Afficher(std::unique_ptr<QPdfDocument> document, const QList<QSizeF> &taillesPages)
+void VuePagesPdf::Afficher(int descripteur)
 {
     Vider();
-    if (!document)
+    if (descripteur < 0)
         return;
-    mDocument = document.get();
-    mTailles = taillesPages;
-    mLargeurMaxPoints = 0;
-    // Read through a const view: the sizes stay shared with the caller's list, whose copy (tens of thousands of
-    // pages) would otherwise be made here, on the window's thread.
-    for (const QSizeF &taille : std::as_const(mTailles))
-        mLargeurMaxPoints = std::max(mLargeurMaxPoints, taille.width());
+    mEtat = Etat::Chargement;
     mRendu = std::make_shared<Rendu>();
-    const quint64 generation = ++mGeneration;
     auto fil = std::make_shared<FilRendu>();
-    fil->Fil = std::thread([rendu = mRendu, document = std::shared_ptr<QPdfDocument>(std::move(document)),
-                               vue = this, generation]() mutable {
+    fil->Fil = std::thread([rendu = mRendu, descripteur, vue = this] {
         PrioriteFil::AbaisserFilCourant();
-        std::unique_lock verrou(rendu->Verrou);
-        for (;;) {
-            rendu->Reveil.wait(verrou, [&] { return rendu->Fin || !rendu->Demandes.isEmpty(); });
-            if (rendu->Fin)
-                break;
-            const Demande demande = rendu->Demandes.takeFirst();
-            rendu->EnCours = demande;
+        // Tells the view that a result waits for it, once until the view takes what waits. Called under the lock,
+        // while Fin does not hold: once it holds (raised under the lock) nothing more reaches the view. The results
+        // themselves stay in Rendu, handed over under the lock.
+        const auto prevenir = [&] {
+            if (!rendu->Prevenue) {
+                rendu->Prevenue = true;
+                QMetaObject::invokeMethod(vue, "Recuperer", Qt::QueuedConnection);
+            }
+        };
+        // The file, then the document that reads from it: both made, used and destroyed on this thread only.
+        QFile source;
+        std::unique_ptr<QPdfDocument> document;
+        bool charge = false;
+        QList<QSizeF> tailles;
+        {
+            std::unique_lock verrou(rendu->Verrou);
+            const bool voulu = !rendu->Fin;
             verrou.unlock();
-            // Pages are shown on white, as on paper: the image is made opaque here, off the window's thread.
-            QImage image(demande.Taille, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            {
-                const QImage rendue = document->render(demande.Page, demande.Taille);
-                QPainter peintre(&image);
-                peintre.drawImage(0, 0, rendue);
+            if (!source.open(descripteur, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                ::close(descripteur);
+            else if (voulu) {
+                const std::lock_guard bibliotheque(VerrouBibliotheque());
+                document = std::make_unique<QPdfDocument>();
+                document->load(&source);
+                charge = document->status() == QPdfDocument::Status::Ready;
+                // A report's pages all have the size of the first (A4): the library is asked for that one only,
+                // as it keeps what it read of a page for as long as the document stays open.
+                if (charge && document->pageCount() > 0)
+                    tailles = QList<QSizeF>(document->pageCount(), document->pagePointSize(0));
             }
             verrou.lock();
-            rendu->EnCours.reset();
-            if (rendu->Fin)
-                break;
-            QMetaObject::invokeMethod(
-                vue,
-                [vue, generation, page = demande.Page, image = std::move(image)]() mutable {
-                    vue->Recevoir(generation, page, std::move(image));
-                },
-                Qt::QueuedConnection);
+            if (!rendu->Fin) {
+                rendu->Chargement = {charge, std::move(tailles)};
+                prevenir();
+            }
         }
-        verrou.unlock();
-        // The document of thousands of pages is closed and freed here, off the window's thread.
+        if (charge) {
+            std::unique_lock verrou(rendu->Verrou);
+            for (;;) {
+                rendu->Reveil.wait(verrou, [&] { return rendu->Fin || !rendu->Demandes.isEmpty(); });
+                if (rendu->Fin)
+                    break;
+                const Demande demande = rendu->Demandes.takeFirst();
+                rendu->EnCours = demande;
+                verrou.unlock();
+                // Pages are shown on white, as on paper: the image is made opaque here, off the window's thread.
+                QImage image(demande.Taille, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                {
+                    QImage rendue;
+                    {
+                        const std::lock_guard bibliotheque(VerrouBibliotheque());
+                        rendue = document->render(demande.Page, demande.Taille);
+                    }
+                    QPainter peintre(&image);
+                    peintre.drawImage(0, 0, rendue);
+                }
+                verrou.lock();
+                rendu->EnCours.reset();
+                if (rendu->Fin)
+                    break;
+                rendu->Images.append({demande.Page, std::move(image)});
+                prevenir();
+            }
+        }
+        // The document of thousands of pages is closed and freed here, off the window's thread, before its file.
+        const std::lock_guard bibliotheque(VerrouBibliotheque());
         document.reset();
     });
     // Joined where Vider drops it, off the window's thread.
@@ -121,6 +171,42 @@ void VuePagesPdf::Afficher(std::unique_ptr<QPdfDocument> document, const QList<Q
     verticalScrollBar()->setValue(0);
     Disposer();
     viewport()->update();
+}
+
+void VuePagesPdf::Recuperer()
+{
+    if (!mRendu)
+        return;
+    std::optional<Rendu::Charge> chargement;
+    QList<std::pair<int, QImage>> images;
+    {
+        std::lock_guard verrou(mRendu->Verrou);
+        mRendu->Prevenue = false;
+        chargement = std::exchange(mRendu->Chargement, std::nullopt);
+        images = std::exchange(mRendu->Images, {});
+    }
+    if (chargement)
+        RecevoirTailles(chargement->Reussi, std::move(chargement->Tailles));
+    for (auto &[page, image] : images)
+        Recevoir(page, std::move(image));
+}
+
+void VuePagesPdf::RecevoirTailles(bool charge, QList<QSizeF> tailles)
+{
+    if (!charge) {
+        mEtat = Etat::Illisible;
+        Q_EMIT Charge(false);
+        return;
+    }
+    mEtat = Etat::Affiche;
+    mTailles = std::move(tailles);
+    mLargeurMaxPoints = 0;
+    for (const QSizeF &taille : std::as_const(mTailles))
+        mLargeurMaxPoints = std::max(mLargeurMaxPoints, taille.width());
+    verticalScrollBar()->setValue(0);
+    Disposer();
+    viewport()->update();
+    Q_EMIT Charge(true);
 }
 
 void VuePagesPdf::Vider()
@@ -135,11 +221,11 @@ void VuePagesPdf::Vider()
         mRendu.reset();
     }
     TacheFond::Liberer(std::move(mFil));
-    ++mGeneration;
-    mDocument = nullptr;
+    mEtat = Etat::Vide;
     mTailles.clear();
     mHauts.clear();
     mHauteurTotale = 0;
+    mLargeurMaxPoints = 0;
     mImages.clear();
     Disposer();
     viewport()->update();
@@ -289,10 +375,8 @@ void VuePagesPdf::Demander()
     mRendu->Reveil.notify_one();
 }
 
-void VuePagesPdf::Recevoir(quint64 generation, int page, QImage image)
+void VuePagesPdf::Recevoir(int page, QImage image)
 {
-    if (generation != mGeneration)
-        return;
     const auto [debut, fin] = PagesEnVue();
     if (page < debut - 1 || page > fin + 1 || image.size() != TaillePixels(page))
         return;

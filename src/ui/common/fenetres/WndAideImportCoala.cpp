@@ -10,6 +10,7 @@
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/SurfaceDessin.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/BlocsFenetre.h"
 #include "ui/common/fenetres/DossierTemporairePrive.h"
 
@@ -68,6 +69,7 @@ QLabel *NouveauLibelle(const QString &nom, QWidget *parent)
 
 WndAideImportCoala::WndAideImportCoala(QWidget *parent)
     : DialogueOuvrant(parent)
+    , mTache(std::make_unique<TacheFond>(this))
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(u"Importer les écritures dans Coala"_s);
@@ -108,6 +110,9 @@ WndAideImportCoala::WndAideImportCoala(QWidget *parent)
 
 WndAideImportCoala::~WndAideImportCoala()
 {
+    // A text still being made is no longer wanted, and never waited for.
+    if (mTache->EnCours())
+        mTache->Delaisser();
     SupprimerImageAgrandie();
 }
 
@@ -189,7 +194,36 @@ void WndAideImportCoala::MettreAJourRappel()
 
 void WndAideImportCoala::BoutonRecopier_Pressed()
 {
-    if (ExportEcritures::CopierEcrituresPressePapiers(mEcritures)) {
+    // A press while the text is being made adds nothing: the copy under way puts the same lines.
+    if (mTache->EnCours())
+        return;
+    if (mEcritures.isEmpty()) {
+        FinirCopie(false);
+        return;
+    }
+    // The lines are shared with the worker, not copied. The text's bytes go to the clipboard as they are; freeing
+    // them, should the clipboard not take them, is left to the freeing thread.
+    auto texte = std::make_shared<QByteArray>();
+    const bool lancee = mTache->Lancer(
+        [lignes = mEcritures, texte] { *texte = ExportEcritures::TexteEcrituresUtf8(lignes); },
+        [this, texte](std::exception_ptr erreur) {
+            unsetCursor();
+            // A text that could not be made (out of memory) is a failed copy like another.
+            FinirCopie(!erreur && ExportEcritures::PlacerTextePressePapiers(*texte));
+            TacheFond::Liberer(texte);
+        });
+    if (lancee)
+        setCursor(Qt::BusyCursor);
+}
+
+bool WndAideImportCoala::CopieEnCours() const
+{
+    return mTache->EnCours();
+}
+
+void WndAideImportCoala::FinirCopie(bool copie)
+{
+    if (copie) {
         mBoutonRecopier->setText(u"Copié"_s);
         Environnement::JournaliserInfo(u"Lot recopié dans le presse-papiers depuis l'aide Coala."_s);
     } else {
@@ -259,6 +293,10 @@ void WndAideImportCoala::BoutonFermer_Pressed()
 
 void WndAideImportCoala::done(int resultat)
 {
+    // Closed before the text is made: nothing is copied, and the window does not wait for it.
+    if (mTache->EnCours())
+        mTache->Delaisser();
+    unsetCursor();
     SupprimerImageAgrandie();
     QDialog::done(resultat);
 }

@@ -5,16 +5,23 @@
 
 #include <QImage>
 #include <QList>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QPushButton;
 class QWidget;
 class SurfaceDessin;
+class TacheFond;
 
 // Tells the user how to paste the entry lines of the last run into Coala: four steps and a warning, how many
 // lines are ready with a button that puts them on the clipboard again, a screenshot of the paste command scaled
 // down into a canvas, a button that opens the screenshot full size in the desktop's picture viewer, and "Fermer".
+//
+// The clipboard text of a large run (a million lines, over a hundred megabytes) takes a second to make: "Copier à
+// nouveau" makes it on the window's worker, the window answering meanwhile with a busy cursor, and the text made is
+// handed to the clipboard by a share of its bytes, which costs nothing. A window closed before the text is made
+// copies nothing and does not wait for it.
 class WndAideImportCoala : public DialogueOuvrant
 {
     Q_OBJECT
@@ -35,6 +42,8 @@ public:
     QPushButton *BoutonFermer() const { return mBoutonFermer; }
 
     void BoutonRecopier_Pressed();
+    // True while the clipboard text is being made on the worker.
+    bool CopieEnCours() const;
     // Paints the canvas: the surface colour, then the help picture scaled down only, centred and framed.
     void VueCapture_Paint(SurfaceDessin *g);
     // Saves the picture as "quillmare_aide_coala.png" in the private temporary folder and opens it; the file is
@@ -59,8 +68,10 @@ private:
     void MettreAJourRappel();
     void AjusterHauteurEtapes();
     void SupprimerImageAgrandie();
+    void FinirCopie(bool copie);
 
     LignesLot mEcritures;
+    std::unique_ptr<TacheFond> mTache;
     // The enlarged picture written by this window, until it is removed.
     QString mImageAgrandie;
 

@@ -19,10 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <atomic>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,18 +34,6 @@ namespace {
 int LargeurBouton(const QPushButton *bouton, int largeurDessin)
 {
     return std::max(largeurDessin, bouton->sizeHint().width() + 16);
-}
-
-// Closing a document of thousands of pages and freeing it takes long: both are done on TacheFond's disposal
-// thread. The document leaves the calling thread's event handling first, so that another thread may free it.
-void LibererDocument(QPdfDocument *document)
-{
-    if (!document)
-        return;
-    document->setParent(nullptr);
-    if (document->thread())
-        document->moveToThread(nullptr);
-    TacheFond::Liberer(std::shared_ptr<QPdfDocument>(document));
 }
 
 // Every preview writes its copy under the same name. One copy is written at a time, in the order the previews
@@ -120,6 +109,11 @@ WndApercuImpression::WndApercuImpression(QWidget *parent)
     connect(mBoutonEnregistrer, &QPushButton::clicked, this, &WndApercuImpression::BoutonEnregistrer_Pressed);
     connect(mBoutonOuvrir, &QPushButton::clicked, this, &WndApercuImpression::BoutonOuvrir_Pressed);
     connect(mBoutonFermer, &QPushButton::clicked, this, &WndApercuImpression::BoutonFermer_Pressed);
+    connect(mVuePdf, &VuePagesPdf::Charge, this, [this](bool reussi) {
+        if (!reussi)
+            AfficherIllisible();
+        MettreAJourEtat();
+    });
 }
 
 WndApercuImpression::~WndApercuImpression()
@@ -202,20 +196,21 @@ void WndApercuImpression::Afficher()
             % raison % u")."_s);
         return;
     }
-    // The report is written, then loaded into a document of its own, on the worker: both take long on a report of
-    // hundreds of pages. The document, of no thread, is then handed to the view, whose own thread renders its
-    // pages. A window closed meanwhile stops the work (Arret) without waiting for it: nothing is written (a copy
-    // finished as the window closed is removed again), or the document is no longer read, and the work ends on its
-    // own, keeping its shares of what it uses; a document left unshown is freed where the work ends or on the
-    // disposal thread.
+    // The report is written on the worker: it takes long on a report of hundreds of pages. The copy is opened
+    // there too, under the lock of the copies, so that the view reads this very copy, whatever a later preview
+    // does with the name; the view's own thread then loads, renders and frees the document. A window closed
+    // meanwhile stops the work (Arret) without waiting for it: nothing is written (a copy finished as the window
+    // closed is removed again), and the work ends on its own, keeping its shares of what it uses.
     struct Ecriture
     {
         bool Ecrit = false;
         QString Erreur;
-        std::unique_ptr<QPdfDocument> Document;
-        QList<QSizeF> Tailles;
-        bool Charge = false;
-        ~Ecriture() { LibererDocument(Document.release()); }
+        int Descripteur = -1;
+        ~Ecriture()
+        {
+            if (Descripteur >= 0)
+                ::close(Descripteur);
+        }
     };
     auto ecriture = std::make_shared<Ecriture>();
     const std::shared_ptr<RapportPdf> etat = mEtat;
@@ -224,55 +219,37 @@ void WndApercuImpression::Afficher()
     mEcritureApercu = true;
     const bool lancee = mTache->Lancer(
         [etat, fichier, ecriture, arret] {
-            {
-                const std::lock_guard verrou(EcritureCopies());
-                ecriture->Ecrit = etat->Enregistrer(fichier, arret);
-                if (!ecriture->Ecrit) {
-                    ecriture->Erreur = etat->DerniereErreur();
-                    return;
-                }
-                // The window has closed, and deleted its copy, while the copy was being put in place.
-                if (arret->load()) {
-                    QFile::remove(fichier);
-                    return;
-                }
-            }
-            auto document = std::make_unique<QPdfDocument>();
-            const bool charge = document->load(fichier) == QPdfDocument::Error::None;
-            // The view lays the pages out from their sizes. A report's pages all have the size of the first (A4):
-            // the PDF library is asked for that one only, as it keeps what it read of a page for as long as the
-            // document stays open, a few kilobytes a page.
-            QList<QSizeF> tailles;
-            if (charge && document->pageCount() > 0)
-                tailles = QList<QSizeF>(document->pageCount(), document->pagePointSize(0));
-            if (arret->load())
+            const std::lock_guard verrou(EcritureCopies());
+            ecriture->Ecrit = etat->Enregistrer(fichier, arret);
+            if (!ecriture->Ecrit) {
+                ecriture->Erreur = etat->DerniereErreur();
                 return;
-            document->moveToThread(nullptr);
-            ecriture->Document = std::move(document);
-            ecriture->Tailles = std::move(tailles);
-            ecriture->Charge = charge;
+            }
+            // The window has closed, and deleted its copy, while the copy was being put in place.
+            if (arret->load()) {
+                QFile::remove(fichier);
+                return;
+            }
+            ecriture->Descripteur = ::open(QFile::encodeName(fichier).constData(), O_RDONLY | O_CLOEXEC);
         },
         [this, ecriture](std::exception_ptr erreur) {
             mEcritureApercu = false;
-            MettreAJourEtat();
             if (erreur) {
+                MettreAJourEtat();
                 // As if the write had run here: the error reaches the application's handler.
                 mTemporaire.clear();
                 std::rethrow_exception(erreur);
             }
-            if (mFermee)
-                return;
-            if (!ecriture->Ecrit) {
+            if (!mFermee && !ecriture->Ecrit) {
                 AfficherMessage(u"Le document n'a pas pu être préparé.\n"_s % ecriture->Erreur);
                 mTemporaire.clear();
-                return;
+            } else if (!mFermee) {
+                // Charge says whether the view could load it; a copy that cannot be opened is not loaded.
+                mVuePdf->Afficher(std::exchange(ecriture->Descripteur, -1));
+                if (mVuePdf->EtatDocument() == VuePagesPdf::Etat::Vide)
+                    AfficherIllisible();
             }
-            if (!ecriture->Charge) {
-                AfficherMessage(u"L'aperçu ne peut pas s'afficher sur ce poste.\n"_s
-                    % u"Utilisez « Ouvrir dans la visionneuse » ou « Enregistrer en PDF »."_s);
-                return;
-            }
-            mVuePdf->Afficher(std::move(ecriture->Document), ecriture->Tailles);
+            MettreAJourEtat();
         });
     if (lancee)
         MettreAJourEtat();
@@ -280,19 +257,20 @@ void WndApercuImpression::Afficher()
         mEcritureApercu = false;
 }
 
-const QPdfDocument *WndApercuImpression::Document() const
+void WndApercuImpression::AfficherIllisible()
 {
-    return mVuePdf->Document();
+    AfficherMessage(u"L'aperçu ne peut pas s'afficher sur ce poste.\n"_s
+        % u"Utilisez « Ouvrir dans la visionneuse » ou « Enregistrer en PDF »."_s);
 }
 
 bool WndApercuImpression::TravailEnCours() const
 {
-    return mTache->EnCours();
+    return mTache->EnCours() || mVuePdf->EtatDocument() == VuePagesPdf::Etat::Chargement;
 }
 
 void WndApercuImpression::MettreAJourEtat()
 {
-    const bool libre = !mTache->EnCours();
+    const bool libre = !TravailEnCours();
     // The window's own focus widget, kept while a dialog has the keyboard (the save-file dialog has just closed
     // and the desktop has not yet given the keyboard back to this window).
     if (!libre && !mFocusRendu && (focusWidget() == mBoutonEnregistrer || focusWidget() == mBoutonOuvrir))
@@ -439,9 +417,9 @@ void WndApercuImpression::LaisserTravail(QWidget *dessous)
 
 void WndApercuImpression::SupprimerTemporaire()
 {
-    // The view lets go of the document, which is closed and freed on the view's thread. No document is ever made
-    // or closed on the window's thread: the PDF library serves one thread at a time, and the window's thread would
-    // wait while a large one holds it.
+    // The view lets go of the document, which is closed and freed on the view's thread, the only one that ever
+    // touches it: the window's thread never calls the PDF library, which would hold it while a large document
+    // is loaded or closed.
     mVuePdf->Vider();
     if (mTemporaire.isEmpty() || !QFileInfo::exists(mTemporaire))
         return;

@@ -7,7 +7,6 @@
 #include <memory>
 
 class QLabel;
-class QPdfDocument;
 class QPushButton;
 class RapportPdf;
 class TacheFond;
@@ -26,9 +25,9 @@ class VuePagesPdf;
 // beneath (the log line is written either way). The document shown and the report are freed off the window's
 // thread.
 //
-// A report of thousands of pages is shown without holding the window: its document is loaded on the worker and
-// then handed to the view (VuePagesPdf), whose own thread renders the pages in sight; the window's thread never
-// calls the PDF library.
+// A report of thousands of pages is shown without holding the window: the copy written, the view (VuePagesPdf)
+// loads the document, renders the pages in sight and frees the document on a thread of its own, the only one that
+// touches that document; the window's thread never calls the PDF library.
 class WndApercuImpression : public DialogueOuvrant
 {
     Q_OBJECT
@@ -46,13 +45,10 @@ public:
     QPushButton *BoutonEnregistrer() const { return mBoutonEnregistrer; }
     QPushButton *BoutonOuvrir() const { return mBoutonOuvrir; }
     QPushButton *BoutonFermer() const { return mBoutonFermer; }
-    // The PDF document shown; null until it is shown, when it cannot be, and once the window has closed. It is
-    // used on the view's thread: read only its status and page count.
-    const QPdfDocument *Document() const;
     // The temporary PDF written at opening; empty before, without a usable temporary folder, or after a failed
     // write.
     QString Temporaire() const { return mTemporaire; }
-    // True while the temporary PDF or a saved copy is being written on the worker.
+    // True while the temporary PDF or a saved copy is being written on the worker, or the view loads the copy.
     bool TravailEnCours() const;
 
     void BoutonEnregistrer_Pressed();
@@ -73,6 +69,7 @@ private:
     void AppliquerTheme();
     void Afficher();
     void AfficherMessage(const QString &texte);
+    void AfficherIllisible();
     // Wait cursor and the write buttons while the worker runs.
     void MettreAJourEtat();
     static QString FichierTemporaire(QString *raison = nullptr);
