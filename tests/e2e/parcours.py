@@ -1444,10 +1444,14 @@ class Parcours:
         pdf = os.path.join(self.sorties, "etat.pdf")
         # The proposed name is selected: the path typed replaces it.
         self.taper_chemin(pdf)
+        marque = self.marque_paroles()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Enregistrer le document$")
         self.attendre(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, "le PDF enregistré")
         message = self.fenetre("^Quillmare$")
+        # The save's outcome is said, under the name typed as under the proposed one.
+        self.attendre_parole("PDF enregistré sous un nom tapé", marque,
+                             lambda t: "Le document a été enregistré." in t, delai=15)
         self.touches("Return")
         self.attendre_fermeture(message, "^Quillmare$")
         self.focaliser(apercu)
