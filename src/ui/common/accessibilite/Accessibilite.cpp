@@ -293,6 +293,8 @@ protected:
         case QEvent::Hide:
             if (objet == mFenetre)
                 Finir();
+            else if (objet == mFenetreFocus)
+                DireApparition();
             break;
         default:
             break;
@@ -325,8 +327,10 @@ private:
         mPorte = porte;
         const bool commeFocus = QApplication::focusWidget() != nullptr;
         porte->setProperty(FocusAnnonce, commeFocus);
-        if (commeFocus)
+        if (commeFocus) {
             gTexteFocusAnnonce = texte;
+            mFenetreFocus = QApplication::focusWidget()->window();
+        }
         // The toolkit tells no tool tip's appearance (a reader elsewhere would read it twice): this one is told.
         QAccessibleEvent apparition(porte, commeFocus ? QAccessible::Focus : QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&apparition);
@@ -346,6 +350,19 @@ private:
         while (fenetre->parentWidget())
             fenetre = fenetre->parentWidget()->window();
         return fenetre;
+    }
+
+    // The window whose focus the text was told over goes (a dialog that says its outcome as it closes): a reader
+    // drops a focus event of a window left before it got to it, and says a notification's appearance wherever
+    // the focus is. The text is told so, once, and no longer as the focus.
+    void DireApparition()
+    {
+        mFenetreFocus = nullptr;
+        if (!mPorte || mFini)
+            return;
+        mPorte->setProperty(FocusAnnonce, false);
+        QAccessibleEvent apparition(mPorte, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&apparition);
     }
 
     void FinirApresLecture()
@@ -372,6 +389,7 @@ private:
     QPointer<QWidget> mFenetre;
     const QString mTexte;
     QPointer<QWidget> mPorte;
+    QPointer<QWidget> mFenetreFocus;
     QElapsedTimer mDepuis;
     const quint64 mHorodatage;
     bool mFini = false;
