@@ -205,9 +205,10 @@ private:
 // says it with its name. A reader far behind (keys typed fast, a wait on a loaded machine) clears its queue of
 // appearances and name changes of anything but its current focus, so an appearance could be dropped unsaid; it
 // keeps focus events. The control that has the focus is told again as the focus once it changes (its text, caret,
-// value or state), so that the reader follows it again, the text as its description (ReprendreFocus). Told as an
-// appearance only when no control has the focus. One inside the dialog
-// it is about would have the dialog read again whole, and as a window it is listed by the application, its parent.
+// value or check), so that the reader follows it again, a field with the text as its description (ReprendreFocus).
+// Told as an appearance when no control has the focus, or once the window it was told over goes. One inside the
+// dialog it is about would have the dialog read again whole, and as a window it is listed by the application, its
+// parent.
 // From Qt 6.8 the toolkit tells an announcement itself.
 // Either way the text lasts until the user acts (a key, a click: a step left, a field corrected), the program's
 // outermost window it was said in goes, or after a while; the notification then leaves the tree. A dialog that
@@ -492,8 +493,7 @@ bool TexteATaire(QObject *objet)
         && !Apparentes(objet, QApplication::focusWidget());
 }
 
-// True while the program renames a control for a reader that is about to be told its focus: the name is read with
-// the focus event, and a name change told before it would be said on its own.
+// True while a control is renamed for the focus event that follows, which reads the name: no change is told.
 bool gNommage = false;
 
 // A message box is said by the focus event of its first focused control, the box's text before the control's
@@ -518,12 +518,13 @@ void NommerParLaBoite(QWidget *controle)
     controle->setAccessibleName(texte + u"\n"_s + nom);
 }
 
-// The focused control told again after a notification told as the reader's focus, the notification's text as its
-// description until the focus leaves it: a reader far behind keeps only the last of two focus events in its queue,
-// and the notification's would be dropped unsaid.
+// The focused control told again after a notification told as the reader's focus; a one-line field, where the
+// user types on at once (the next rule's keyword), with the notification's text as its description until the
+// focus leaves it: a reader far behind keeps only the last of two focus events in its queue, and the
+// notification's would be dropped unsaid.
 void ReprendreFocus(QWidget *controle)
 {
-    if (!gTexteFocusAnnonce.isEmpty() && !qobject_cast<QLabel *>(controle)) {
+    if (!gTexteFocusAnnonce.isEmpty() && qobject_cast<QLineEdit *>(controle)) {
         Restitution::Garder(controle);
         const QScopedValueRollback nommage(gNommage, true);
         controle->setAccessibleDescription(gTexteFocusAnnonce);
@@ -533,7 +534,6 @@ void ReprendreFocus(QWidget *controle)
 
 void Filtrer(QAccessibleEvent *evenement)
 {
-    // Told with the focus event that follows, which reads them.
     if (gNommage
         && (evenement->type() == QAccessible::NameChanged
             || evenement->type() == QAccessible::DescriptionChanged))
