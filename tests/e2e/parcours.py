@@ -499,9 +499,11 @@ class Parcours:
             return
         evenements = []
         evenement = self.evenement_focus(ATTENTE)
-        # The step is over once the bus has stayed quiet for a while.
+        # The step is over once the bus has stayed quiet for a while. A notification given the reader's focus (what
+        # a window only paints, said where the focus stays) is no control's focus change.
         while evenement is not None:
-            evenements.append(evenement)
+            if evenement["role"] != "notification":
+                evenements.append(evenement)
             evenement = self.evenement_focus(CALME_FOCUS)
         decrits = ["« %s » (%s%s)" % (self.nom_lu(e), e["role"], "" if e["visible"] else ", hors de l'écran")
                    for e in evenements]

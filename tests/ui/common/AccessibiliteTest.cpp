@@ -634,6 +634,7 @@ TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
         QStringList ouverture;
         bool texteDansLaBoite = false;
         QString nomDuFocus;
+        QString descriptionDuFocus;
         QTimer::singleShot(0, &fenetre, [&] {
             QWidget *boite = nullptr;
             const bool active = QTest::qWaitFor([&] {
@@ -645,8 +646,11 @@ TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
                 // The reader's questions are answered once the events have gone out.
                 QTest::qWait(50);
                 ouverture = suite;
-                if (QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(boite->focusWidget()))
+                if (QAccessibleInterface *focus
+                    = QAccessible::queryAccessibleInterface(boite->focusWidget())) {
                     nomDuFocus = focus->text(QAccessible::Name);
+                    descriptionDuFocus = focus->text(QAccessible::Description);
+                }
                 for (QLabel *libelle : boite->findChildren<QLabel *>()) {
                     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(libelle);
                     texteDansLaBoite = texteDansLaBoite
@@ -676,9 +680,9 @@ TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
         EXPECT_GT(ouverture.indexOf(u"QPushButton focus"_s), activation)
             << ouverture.join(u", "_s).toStdString();
         EXPECT_TRUE(texteDansLaBoite);
-        // The button's focus, the one event a reader far behind keeps, says the text before the button.
-        EXPECT_TRUE(nomDuFocus.startsWith(texte)) << nomDuFocus.toStdString();
-        EXPECT_TRUE(nomDuFocus.endsWith(u"\nOK"_s)) << nomDuFocus.toStdString();
+        // The button's focus, the one event a reader far behind keeps, says the text with the button.
+        EXPECT_EQ(nomDuFocus, u"OK"_s);
+        EXPECT_TRUE(descriptionDuFocus.startsWith(texte)) << descriptionDuFocus.toStdString();
 
         // Closing: the window active again, its control said once after it, the notification not shown again.
         ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -496,10 +496,10 @@ bool TexteATaire(QObject *objet)
 // True while a control is renamed for the focus event that follows, which reads the name: no change is told.
 bool gNommage = false;
 
-// A message box is said by the focus event of its first focused control, the box's text before the control's
-// name. A reader says an alert's text as the box is activated, but a reader far behind keeps only the last focus
-// event of its queue and drops the activation: the button would be said alone, its message never. The control gets
-// its own name back once the focus has left it.
+// A message box is said by the focus event of its first focused control too, the box's text as its description.
+// A reader says an alert's text as the box is activated, but a reader far behind keeps only the last focus event of
+// its queue and drops the activation: the button would be said alone, its message never. The control gets its own
+// description back once the focus has left it.
 void NommerParLaBoite(QWidget *controle)
 {
     auto *boite = qobject_cast<QMessageBox *>(controle ? controle->window() : nullptr);
@@ -509,13 +509,11 @@ void NommerParLaBoite(QWidget *controle)
     QString texte = boite->text();
     if (!boite->informativeText().isEmpty())
         texte += u"\n"_s + boite->informativeText();
-    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(controle);
-    if (texte.isEmpty() || !interface)
+    if (texte.isEmpty())
         return;
-    const QString nom = interface->text(QAccessible::Name);
     Restitution::Garder(controle);
     const QScopedValueRollback nommage(gNommage, true);
-    controle->setAccessibleName(texte + u"\n"_s + nom);
+    controle->setAccessibleDescription(texte);
 }
 
 // The focused control told again after a notification told as the reader's focus; a one-line field, where the
