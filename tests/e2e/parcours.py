@@ -499,9 +499,11 @@ class Parcours:
             return
         evenements = []
         evenement = self.evenement_focus(ATTENTE)
-        # The step is over once the bus has stayed quiet for a while.
+        # The step is over once the bus has stayed quiet for a while. A notification given the reader's focus (what
+        # a window only paints, said where the focus stays) is no control's focus change.
         while evenement is not None:
-            evenements.append(evenement)
+            if evenement["role"] != "notification":
+                evenements.append(evenement)
             evenement = self.evenement_focus(CALME_FOCUS)
         decrits = ["« %s » (%s%s)" % (self.nom_lu(e), e["role"], "" if e["visible"] else ", hors de l'écran")
                    for e in evenements]
@@ -1444,10 +1446,14 @@ class Parcours:
         pdf = os.path.join(self.sorties, "etat.pdf")
         # The proposed name is selected: the path typed replaces it.
         self.taper_chemin(pdf)
+        marque = self.marque_paroles()
         self.touches("Return")
         self.attendre_fermeture(dialogue, "^Enregistrer le document$")
         self.attendre(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, "le PDF enregistré")
         message = self.fenetre("^Quillmare$")
+        # The save's outcome is said, under the name typed as under the proposed one.
+        self.attendre_parole("PDF enregistré sous un nom tapé", marque,
+                             lambda t: "Le document a été enregistré." in t, delai=15)
         self.touches("Return")
         self.attendre_fermeture(message, "^Quillmare$")
         self.focaliser(apercu)

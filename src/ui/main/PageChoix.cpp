@@ -262,6 +262,11 @@ FormatReleve::Formats PageChoix::RetenirFichier(const QString &fichier)
     return format;
 }
 
+QString PageChoix::RefusFichier() const
+{
+    return ErreurFichier->text();
+}
+
 bool PageChoix::FichierPret() const
 {
     return mFichier && QFileInfo::exists(*mFichier) && mFormatValide;

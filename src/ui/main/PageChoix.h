@@ -77,6 +77,8 @@ public:
     // The line that says what is still missing, or why the page waits; true when nothing is missing.
     bool MettreAJourEtat(const Lectures &lectures);
 
+    // Why the statement file taken is refused, as the page shows it; empty when it is not.
+    QString RefusFichier() const;
     // The menu's choice said with its label ("Dossier client : …"); empty when the menu shows no row.
     QString TexteChoixDossier() const;
     QString TexteChoixJournal() const;

@@ -9,6 +9,7 @@
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageOptions.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -24,9 +25,22 @@ RecapitulatifOptions::RecapitulatifOptions(QWidget *fenetre, PageChoix *choix, P
         if (etat != LectureSansAttente::Etat::Lue)
             MontrerLecture();
     });
+    // A user who waits for the run hears that it still waits: a reader says nothing else meanwhile. The window's
+    // timer, as the read's own.
+    mRappel = new QTimer(fenetre);
+    mRappel->setInterval(RappelAttenteMs);
+    connect(mRappel, &QTimer::timeout, this, [this] {
+        if (!mLancementDemande || !mLecture->EnCours() || !mPageMontree())
+            mRappel->stop();
+        else if (!MontrerLecture())
+            mLecture->DireAttente(mAttenteDite);
+    });
 }
 
-RecapitulatifOptions::~RecapitulatifOptions() = default;
+RecapitulatifOptions::~RecapitulatifOptions()
+{
+    delete mRappel;
+}
 
 bool RecapitulatifOptions::Actualiser(Suite ensuite)
 {
@@ -123,15 +137,19 @@ void RecapitulatifOptions::DemanderLancement()
     // count, on what the page then shows.
     mLancementDemande = true;
     MontrerLecture();
+    mRappel->start();
 }
 
-void RecapitulatifOptions::MontrerLecture()
+bool RecapitulatifOptions::MontrerLecture()
 {
     if (!mPageMontree() || !mLecture->EnCours())
-        return;
+        return false;
     // The run held for its rules is said where the focus is, as the read's own notice: the read's wait does not
     // replace it with its plain "Lecture en cours…" half a second on, and it goes once the read answers.
     const QString dire = mPageOptions->MontrerLectureRegles(mLecture->Erreur(), mLancementDemande);
-    if (!dire.isEmpty())
-        mLecture->DireAttente(dire);
+    if (dire.isEmpty())
+        return false;
+    mAttenteDite = dire;
+    mLecture->DireAttente(dire);
+    return true;
 }

@@ -11,6 +11,7 @@
 
 class DecompteReleve;
 class LectureSansAttente;
+class QTimer;
 class PageChoix;
 class PageOptions;
 class QWidget;
@@ -54,8 +55,10 @@ public:
 
     // True while the rules' count is read.
     bool EnLecture() const;
-    // "Lancer le traitement" pressed while the count is read: the run starts with it (LancementDu).
+    // "Lancer le traitement" pressed while the count is read: the run starts with it (LancementDu). The wait is
+    // said at once where the focus is, and again every RappelAttenteMs while it lasts.
     void DemanderLancement();
+    static constexpr int RappelAttenteMs = 10000;
     // A page change forgets a run asked for.
     void OublierLancement() { mLancementDemande = false; }
 
@@ -70,13 +73,15 @@ Q_SIGNALS:
 
 private:
     // The help line of the ventilation option while the rules' count is not read: that it is read, or why it
-    // could not be, and that the run waits for it when it was asked.
-    void MontrerLecture();
+    // could not be, and that the run waits for it when it was asked. True when that is new and said.
+    bool MontrerLecture();
 
     PageChoix *mPageChoix = nullptr;
     PageOptions *mPageOptions = nullptr;
     std::function<bool()> mPageMontree;
     std::function<std::shared_ptr<void>()> mRetenir;
     std::unique_ptr<LectureSansAttente> mLecture;
+    QTimer *mRappel = nullptr;
+    QString mAttenteDite; // the run's wait as last said
     bool mLancementDemande = false;
 };

@@ -738,6 +738,8 @@ void WndMain::ChoisirFichier()
     // On from the file to what is still missing, else to "Étape suivante", as after a page change.
     if (mPageCourante == 0)
         mFocus->Placer();
+    // A file refused is said where the focus is (nothing when none is): the window only paints its reason.
+    Accessibilite::Annoncer(PorteurAnnonce(), mPageCourante == 0 ? mPageChoix->RefusFichier() : QString());
 }
 
 void WndMain::CreerDossier()

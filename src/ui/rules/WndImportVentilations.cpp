@@ -523,6 +523,11 @@ void WndImportVentilations::LancerLecture(qint64 dossierId)
                 mRegles = std::move(*lues);
             mCochees = QList<bool>(mRegles.size(), true);
             Rafraichir();
+            // A source without rules is said where the focus is, named: the list only shows it empty.
+            if (const std::optional<Dossier> source = DossierDe(ChoixSource()); source && mRegles.isEmpty())
+                Accessibilite::Annoncer(focusWidget(),
+                    NormalisationTexte::TexteAffichable(source->RaisonSociale)
+                        % u" : Ce dossier ne contient aucune règle."_s);
         });
 }
 

@@ -28,6 +28,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -297,6 +298,36 @@ TEST(AccessibiliteChamps, ReadWholeAtEveryOffset)
     EXPECT_EQ(interfaceSecret->textInterface()->text(0, 6), u"******"_s);
     EXPECT_EQ(interfaceSecret->textInterface()->text(2, 3), u"*"_s);
     EXPECT_EQ(interfaceSecret->text(QAccessible::Value), u"******"_s);
+    // Moved in (Left, Home, End), a filled password field answers a star for the character at its caret and stars
+    // for its line, never a character of its own nor nothing.
+    QAccessibleTextInterface *texteSecret = interfaceSecret->textInterface();
+    struct Cas
+    {
+        int Position;
+        QAccessible::TextBoundaryType Limite;
+        QString Sur;
+        std::pair<int, int> Bornes;
+    };
+    for (const Cas &c : {Cas {0, QAccessible::CharBoundary, u"*"_s, {0, 1}},
+             Cas {3, QAccessible::CharBoundary, u"*"_s, {3, 4}},
+             Cas {6, QAccessible::CharBoundary, QString(), {6, 6}},
+             Cas {-1, QAccessible::CharBoundary, QString(), {6, 6}},
+             Cas {0, QAccessible::LineBoundary, u"******"_s, {0, 6}},
+             Cas {6, QAccessible::WordBoundary, u"******"_s, {0, 6}}}) {
+        int debut = -3;
+        int fin = -3;
+        EXPECT_EQ(texteSecret->textAtOffset(c.Position, c.Limite, &debut, &fin), c.Sur) << c.Position;
+        EXPECT_EQ(std::pair(debut, fin), c.Bornes) << c.Position;
+    }
+    int debut = -3;
+    int fin = -3;
+    EXPECT_EQ(texteSecret->textBeforeOffset(6, QAccessible::CharBoundary, &debut, &fin), u"*"_s);
+    EXPECT_EQ(std::pair(debut, fin), std::pair(5, 6));
+    EXPECT_EQ(texteSecret->textAfterOffset(0, QAccessible::CharBoundary, &debut, &fin), u"*"_s);
+    EXPECT_EQ(std::pair(debut, fin), std::pair(1, 2));
+    secret->setCursorPosition(2);
+    EXPECT_EQ(texteSecret->textAtOffset(-2, QAccessible::CharBoundary, &debut, &fin), u"*"_s);
+    EXPECT_EQ(std::pair(debut, fin), std::pair(2, 3));
 }
 
 // Offsets count characters, as the accessibility bus does, where the field's text counts UTF-16 units: a character
@@ -589,7 +620,7 @@ TEST_F(AccessibiliteFenetres, ActiveAgainAfterEveryDialog)
 
 // A message box is said whole as it opens: told active before its button's focus (a reader says an alert's title
 // and text as it is activated, and only the button once focused in a window it takes for inactive), its text in
-// its tree. Once it is closed, the window is told active again and its control focused, and a notification shown
+// its tree and in its button's focus, which a reader far behind keeps when it drops the activation. Once it is closed, the window is told active again and its control focused, and a notification shown
 // before the box is not shown again.
 TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
 {
@@ -602,6 +633,8 @@ TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
         suite.clear();
         QStringList ouverture;
         bool texteDansLaBoite = false;
+        QString nomDuFocus;
+        QString descriptionDuFocus;
         QTimer::singleShot(0, &fenetre, [&] {
             QWidget *boite = nullptr;
             const bool active = QTest::qWaitFor([&] {
@@ -613,6 +646,11 @@ TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
                 // The reader's questions are answered once the events have gone out.
                 QTest::qWait(50);
                 ouverture = suite;
+                if (QAccessibleInterface *focus
+                    = QAccessible::queryAccessibleInterface(boite->focusWidget())) {
+                    nomDuFocus = focus->text(QAccessible::Name);
+                    descriptionDuFocus = focus->text(QAccessible::Description);
+                }
                 for (QLabel *libelle : boite->findChildren<QLabel *>()) {
                     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(libelle);
                     texteDansLaBoite = texteDansLaBoite
@@ -642,6 +680,9 @@ TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
         EXPECT_GT(ouverture.indexOf(u"QPushButton focus"_s), activation)
             << ouverture.join(u", "_s).toStdString();
         EXPECT_TRUE(texteDansLaBoite);
+        // The button's focus, the one event a reader far behind keeps, says the text with the button.
+        EXPECT_EQ(nomDuFocus, u"OK"_s);
+        EXPECT_TRUE(descriptionDuFocus.startsWith(texte)) << descriptionDuFocus.toStdString();
 
         // Closing: the window active again, its control said once after it, the notification not shown again.
         ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -650,6 +691,7 @@ TEST_F(AccessibiliteFenetres, MessageBoxSaidWholeThenFocusBack)
         })) << suite.join(u", "_s).toStdString();
         QTest::qWait(300);
         EXPECT_EQ(suite.count(u"Champ focus"_s), 1) << suite.join(u", "_s).toStdString();
+        EXPECT_EQ(suite.count(u"Principale active 1"_s), 1) << suite.join(u", "_s).toStdString();
         EXPECT_LT(suite.lastIndexOf(u"Principale active 0"_s), suite.lastIndexOf(u"Principale active 1"_s))
             << suite.join(u", "_s).toStdString();
         QStringList apparitions = annonces.Changements();
@@ -692,17 +734,41 @@ TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
     annonces.Effacer();
     QTest::keyClick(champ, Qt::Key_A);
     EXPECT_EQ(annonces.Annonces(), QStringList {u"Champ"_s});
+    // Told again with the text, for a reader far behind that dropped the notification's focus for the field's.
+    EXPECT_EQ(champ->accessibleDescription(), u"Saisissez le mot-clé."_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Accessibilite::AnnonceEnCours().isEmpty(); }, 5000));
 
     annonces.Effacer();
     Accessibilite::Annoncer(autre, u"Saisissez le compte."_s);
     EXPECT_EQ(annonces.Annonces(), QStringList {u"Autre"_s});
     EXPECT_EQ(autre->accessibleDescription(), u"Saisissez le compte."_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return champ->accessibleDescription().isEmpty(); }));
     annonces.Effacer();
     champ->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return autre->accessibleDescription() == u"Compte du plan"_s; }));
     EXPECT_EQ(annonces.Annonces(), QStringList {u"Champ"_s});
     EXPECT_EQ(autre->accessibleName(), u"Compte"_s);
+
+    // On a button too, the reader's focus; a key pressed before the text appeared (the press that asked for it,
+    // handed on again in order) leaves it, a new one ends it.
+    Accessibilite::Installer();
+    auto *bouton = Placer<QPushButton>(fenetre, u"Bouton"_s, u"Lancer le traitement"_s);
+    bouton->show();
+    bouton->setFocus(Qt::TabFocusReason);
+    const auto appuyer = [&](quint64 moment) {
+        QKeyEvent appui(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        appui.setTimestamp(moment);
+        QApplication::sendEvent(bouton, &appui);
+    };
+    appuyer(1000);
+    annonces.Effacer();
+    Accessibilite::Annoncer(bouton, u"Le traitement attend."_s);
+    EXPECT_EQ(annonces.Annonces(), QStringList {u"AnnonceLecteur"_s});
+    appuyer(1000);
+    QTest::qWait(1700);
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Le traitement attend."_s);
+    appuyer(1001);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Accessibilite::AnnonceEnCours().isEmpty(); }));
 }
 
 // A notification is a window of its own, listed by the application, its parent; it leaves the tree once the user

@@ -177,7 +177,8 @@ void NoterDits(QAccessibleEvent *evenement)
             || evenement->type() == QAccessible::Selection
             || evenement->type() == QAccessible::SelectionRemove))
         quoi = u"journal"_s;
-    else if (evenement->type() == QAccessible::ObjectShow && nom == u"AnnonceLecteur"_s)
+    else if ((evenement->type() == QAccessible::ObjectShow || evenement->type() == QAccessible::Focus)
+        && nom == u"AnnonceLecteur"_s)
         quoi = u"annonce"_s;
     if (!quoi.isEmpty())
         gDits->append({gDepuis->elapsed(), quoi});

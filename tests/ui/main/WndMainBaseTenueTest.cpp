@@ -6,6 +6,7 @@
 #include "support/ClavierFenetres.h"
 #include "support/RelacheSurLaBoucle.h"
 #include "ui/common/accessibilite/Accessibilite.h"
+#include "ui/main/RecapitulatifOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -304,7 +305,8 @@ TEST_F(WndMainBaseTenueTest, LeRetourALAccueilDitCeQuIlAttend)
 
 // "Lancer le traitement" pressed by Return while the rules are still counted: the wait is said where the focus is,
 // at once, and stays said past the half second after which the read says its own wait (which would replace it as a
-// reader reads it); once the read answers, the run starts and the focus goes to its log, the notice gone.
+// reader reads it), said again while the wait lasts; once the read answers, the run starts and the focus goes to
+// its log, the notice gone and said no more.
 TEST_F(WndMainBaseTenueTest, LeTraitementQuiAttendLesReglesLeDitJusquALaReponse)
 {
     const DeuxDossiers donnees = PreparerDeuxDossiers();
@@ -330,16 +332,31 @@ TEST_F(WndMainBaseTenueTest, LeTraitementQuiAttendLesReglesLeDitJusquALaReponse)
     EXPECT_TRUE(QTest::qWaitFor(attenteDite));
     EXPECT_TRUE(TestSupport::BoucleTourne());
     EXPECT_EQ(Accessibilite::AnnonceEnCours(), attente);
-    EXPECT_EQ(annonces.Changements().filter(u"apparition"_s),
-        QStringList {u"AnnonceLecteur apparition: "_s + attente});
+    // Told as the reader's focus, which a reader far behind keeps.
+    EXPECT_EQ(annonces.Annonces().count(u"AnnonceLecteur"_s), 1)
+        << annonces.Annonces().join(u" | "_s).toStdString();
+    EXPECT_EQ(mPilote->Executions, 0);
+
+    // Said again while the wait lasts (its interval shortened here).
+    QTimer *rappel = nullptr;
+    for (QTimer *minuterie : mFenetre->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+        if (minuterie->isActive() && minuterie->interval() == RecapitulatifOptions::RappelAttenteMs)
+            rappel = minuterie;
+    ASSERT_NE(rappel, nullptr);
+    rappel->setInterval(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return annonces.Annonces().count(u"AnnonceLecteur"_s) >= 3; }));
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), attente);
     EXPECT_EQ(mPilote->Executions, 0);
 
     ailleurs.Relacher();
     EXPECT_TRUE(QTest::qWaitFor([&] { return mPilote->Executions == 1; }));
     EXPECT_EQ(Focus(), u"JournalTraitement"_s);
     EXPECT_TRUE(QTest::qWaitFor([] { return Accessibilite::AnnonceEnCours().isEmpty(); }));
-    EXPECT_EQ(annonces.Changements().filter(u"apparition"_s).size(), 1)
-        << annonces.Changements().join(u" | "_s).toStdString();
+    // Nothing more of the wait once the read has answered.
+    const qsizetype dites = annonces.Annonces().count(u"AnnonceLecteur"_s);
+    QTest::qWait(200);
+    EXPECT_FALSE(rappel->isActive());
+    EXPECT_EQ(annonces.Annonces().count(u"AnnonceLecteur"_s), dites);
     mPilote->Avancer();
     EXPECT_TRUE(AttendreFinTraitement());
 }

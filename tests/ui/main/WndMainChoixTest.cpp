@@ -200,11 +200,18 @@ TEST_F(WndMainChoixTest, LeFichierChoisiEstReconnuAussitot)
         {Releve(u"ofx2_simple.ofx"_s), QString(), u"Format reconnu : OFX 2."_s},
         {Releve(u"ofx1_simple.ofx"_s), QString(), u"Format reconnu : OFX."_s},
     };
+    QApplication::setActiveWindow(mFenetre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mFenetre.get()));
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.Chemin.toStdString());
         const QString sousTitreAvant = Texte(u"SousTitre"_s);
         mEnv.Dialogues().RepondreFichier(c.Chemin);
+        C<QPushButton>(u"BoutonParcourir"_s)->setFocus(Qt::TabFocusReason);
         C<QPushButton>(u"BoutonParcourir"_s)->click();
+        // A refusal is said where the focus is, the window only painting it.
+        if (!c.Erreur.isEmpty()) {
+            EXPECT_EQ(Accessibilite::AnnonceEnCours(), c.Erreur);
+        }
         EXPECT_EQ(mEnv.Dialogues().Dernier().Titre, u"Choisissez le relevé bancaire"_s);
         EXPECT_EQ(C<QLineEdit>(u"ChampFichier"_s)->text(), QFileInfo(c.Chemin).fileName());
         EXPECT_EQ(Texte(u"ErreurFichier"_s), c.Erreur);

@@ -357,7 +357,8 @@ TEST_F(WndMainFocusTest, LeJournalQuiSAllongeNAnnonceQueLesDeplacementsDeLUtilis
     mPilote->Avancer();
     ASSERT_TRUE(AttendreFinTraitement());
     QCoreApplication::processEvents();
-    EXPECT_EQ(accessibles.Annonces(), QStringList {u"JournalTraitement"_s});
+    // The log, then the run's end told as the reader's focus over it.
+    EXPECT_EQ(accessibles.Annonces(), (QStringList {u"JournalTraitement"_s, u"AnnonceLecteur"_s}));
 
     auto *journal = C<QAbstractItemView>(u"JournalTraitement"_s);
     ASSERT_GT(journal->model()->rowCount(), 40);

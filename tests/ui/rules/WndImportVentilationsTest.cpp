@@ -113,9 +113,13 @@ TEST_F(WndImportVentilationsTest, OuvertureSourcePremiereCibleSecondeToutCoche)
     EXPECT_EQ(Compteur(*f), u"2 règle(s) sélectionnée(s)"_s);
     EXPECT_EQ(CouleurCompteur(*f), Theme::CouleurTexteSecondaire());
 
-    // A source without rules.
+    // A source without rules, said where the focus is with its name.
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    Choix(*f, "ChoixSource")->setFocus(Qt::TabFocusReason);
     ChoisirSource(*f, 2);
     EXPECT_TRUE(Lignes(*f).isEmpty());
+    EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Gamma : Ce dossier ne contient aucune règle."_s);
     EXPECT_EQ(Compteur(*f), u"Le dossier de destination doit être différent de la source."_s);
     Choix(*f, "ChoixCible")->setCurrentIndex(0);
     EXPECT_EQ(Compteur(*f), u"Ce dossier ne contient aucune règle."_s);

@@ -245,6 +245,10 @@ TEST_F(AccessibiliteParametres, AfterAFolderDialogOnlyTheFocusedControlIsTold)
         // Until the watcher that gives the window its activation back has ended.
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !fenetre.findChild<QObject *>(u"RetourActivation"_s); }, 30000));
+        // It ends once it has given the activation back: the focus is told after that.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return journal.Entrees.value(journal.Entrees.size() - 1).startsWith(u"focus"_s);
+        })) << journal.Entrees.join(u", "_s).toStdString();
         // Activated again, the window is read by the desktop's reader as its name, the labels tied to no control,
         // then the focus told after it: with every text tied to its control, the control alone is said after the
         // window's name, and nothing renames or redescribes the window meanwhile.

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScopedValueRollback>
@@ -79,9 +80,12 @@ private:
 // True while a key the user pressed is handled, until the event loop turns again: what the program does meanwhile
 // answers the key, and is told as it comes.
 bool gReponseTouche = false;
+// The window system's time of the last key pressed, as its events carry it.
+quint64 gHorodatageTouche = 0;
 
-void NoterTouche()
+void NoterTouche(const QKeyEvent *touche)
 {
+    gHorodatageTouche = std::max(gHorodatageTouche, touche->timestamp());
     if (gReponseTouche)
         return;
     gReponseTouche = true;
@@ -197,17 +201,23 @@ private:
 
 // Where a window says what it only paints while the focus stays where it is. Up to Qt 6.7: a window of its own,
 // a tool tip of one pixel over the corner of the window, that paints nothing, takes no keyboard focus and is
-// presented to assistive technology as a notification named by the text, told as it appears; a reader says it
-// with its name. Over a one-line field, where the user types, it is told as the reader's focus instead: a reader
-// far behind (keys typed fast on a loaded machine) clears its queue of appearances and name changes of anything
-// but its current focus, and keeps every focus event, so an appearance could be dropped unsaid. The field is told
-// again as the focus once its text or caret changes, so that the reader follows it again. One inside the dialog
-// it is about would have the dialog read again whole, and as a window it is listed by the application, its parent.
+// presented to assistive technology as a notification named by the text, told as the reader's focus; a reader
+// says it with its name. A reader far behind (keys typed fast, a wait on a loaded machine) clears its queue of
+// appearances and name changes of anything but its current focus, so an appearance could be dropped unsaid; it
+// keeps focus events. The control that has the focus is told again as the focus once it changes (its text, caret,
+// value or check), so that the reader follows it again, a field with the text as its description (ReprendreFocus).
+// Told as an appearance when no control has the focus, or once the window it was told over goes. One inside the
+// dialog it is about would have the dialog read again whole, and as a window it is listed by the application, its
+// parent.
 // From Qt 6.8 the toolkit tells an announcement itself.
 // Either way the text lasts until the user acts (a key, a click: a step left, a field corrected), the program's
 // outermost window it was said in goes, or after a while; the notification then leaves the tree. A dialog that
 // says its outcome as it closes (a wizard's completion) is not its outermost window: the text outlives it.
 constexpr QLatin1StringView NomAnnonce = "AnnonceLecteur"_L1;
+// The text of the last notification told as the reader's focus.
+QString gTexteFocusAnnonce;
+// The property of a message box whose text a focus event has carried.
+constexpr const char *TexteBoiteDit = "quillmareTexteBoiteDit";
 // The property of a notification told as the reader's focus.
 constexpr const char *FocusAnnonce = "quillmareFocusAnnonce";
 // Long enough for a reader far behind on a loaded machine to have read the name.
@@ -270,16 +280,22 @@ protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         switch (evenement->type()) {
-        case QEvent::KeyPress:
-            if (!static_cast<QKeyEvent *>(evenement)->isAutoRepeat())
+        case QEvent::KeyPress: {
+            // A key pressed since the text appeared: not the one that made it appear, handed on again later (a
+            // key kept in order, a shortcut's key sent again), which would end it before a reader got to it.
+            const auto *touche = static_cast<QKeyEvent *>(evenement);
+            if (!touche->isAutoRepeat() && (touche->timestamp() == 0 || touche->timestamp() > mHorodatage))
                 FinirApresLecture();
             break;
+        }
         case QEvent::MouseButtonPress:
             FinirApresLecture();
             break;
         case QEvent::Hide:
             if (objet == mFenetre)
                 Finir();
+            else if (objet == mFenetreFocus)
+                DireApparition();
             break;
         default:
             break;
@@ -292,6 +308,7 @@ private:
         : QObject(Proprietaire(fenetre))
         , mFenetre(Proprietaire(fenetre))
         , mTexte(texte)
+        , mHorodatage(gHorodatageTouche)
     {
         mDepuis.start();
         QTimer::singleShot(DureeAnnonceMs, this, [this] { Finir(); });
@@ -309,8 +326,12 @@ private:
         porte->setAccessibleName(texte);
         porte->show();
         mPorte = porte;
-        const bool commeFocus = qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+        const bool commeFocus = QApplication::focusWidget() != nullptr;
         porte->setProperty(FocusAnnonce, commeFocus);
+        if (commeFocus) {
+            gTexteFocusAnnonce = texte;
+            mFenetreFocus = QApplication::focusWidget()->window();
+        }
         // The toolkit tells no tool tip's appearance (a reader elsewhere would read it twice): this one is told.
         QAccessibleEvent apparition(porte, commeFocus ? QAccessible::Focus : QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&apparition);
@@ -330,6 +351,19 @@ private:
         while (fenetre->parentWidget())
             fenetre = fenetre->parentWidget()->window();
         return fenetre;
+    }
+
+    // The window whose focus the text was told over goes (a dialog that says its outcome as it closes): a reader
+    // drops a focus event of a window left before it got to it, and says a notification's appearance wherever
+    // the focus is. The text is told so, once, and no longer as the focus.
+    void DireApparition()
+    {
+        mFenetreFocus = nullptr;
+        if (!mPorte || mFini)
+            return;
+        mPorte->setProperty(FocusAnnonce, false);
+        QAccessibleEvent apparition(mPorte, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&apparition);
     }
 
     void FinirApresLecture()
@@ -356,7 +390,9 @@ private:
     QPointer<QWidget> mFenetre;
     const QString mTexte;
     QPointer<QWidget> mPorte;
+    QPointer<QWidget> mFenetreFocus;
     QElapsedTimer mDepuis;
+    const quint64 mHorodatage;
     bool mFini = false;
 };
 
@@ -371,7 +407,7 @@ protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         if (evenement->type() == QEvent::KeyPress)
-            NoterTouche();
+            NoterTouche(static_cast<QKeyEvent *>(evenement));
         if (!objet->isWidgetType())
             return false;
         if ((evenement->type() == QEvent::WindowActivate || evenement->type() == QEvent::Hide)
@@ -457,8 +493,49 @@ bool TexteATaire(QObject *objet)
         && !Apparentes(objet, QApplication::focusWidget());
 }
 
+// True while a control is renamed for the focus event that follows, which reads the name: no change is told.
+bool gNommage = false;
+
+// A message box is said by the focus event of its first focused control too, the box's text as its description.
+// A reader says an alert's text as the box is activated, but a reader far behind keeps only the last focus event of
+// its queue and drops the activation: the button would be said alone, its message never. The control gets its own
+// description back once the focus has left it.
+void NommerParLaBoite(QWidget *controle)
+{
+    auto *boite = qobject_cast<QMessageBox *>(controle ? controle->window() : nullptr);
+    if (!boite || boite->property(TexteBoiteDit).toBool())
+        return;
+    boite->setProperty(TexteBoiteDit, true);
+    QString texte = boite->text();
+    if (!boite->informativeText().isEmpty())
+        texte += u"\n"_s + boite->informativeText();
+    if (texte.isEmpty())
+        return;
+    Restitution::Garder(controle);
+    const QScopedValueRollback nommage(gNommage, true);
+    controle->setAccessibleDescription(texte);
+}
+
+// The focused control told again after a notification told as the reader's focus; a one-line field, where the
+// user types on at once (the next rule's keyword), with the notification's text as its description until the
+// focus leaves it: a reader far behind keeps only the last of two focus events in its queue, and the
+// notification's would be dropped unsaid.
+void ReprendreFocus(QWidget *controle)
+{
+    if (!gTexteFocusAnnonce.isEmpty() && qobject_cast<QLineEdit *>(controle)) {
+        Restitution::Garder(controle);
+        const QScopedValueRollback nommage(gNommage, true);
+        controle->setAccessibleDescription(gTexteFocusAnnonce);
+    }
+    ActivationFenetres::DireFocus(controle);
+}
+
 void Filtrer(QAccessibleEvent *evenement)
 {
+    if (gNommage
+        && (evenement->type() == QAccessible::NameChanged
+            || evenement->type() == QAccessible::DescriptionChanged))
+        return;
     // The focus reaching a region from another control (the run's log as a run starts on a read's answer, with no
     // key pressed) is told at once: kept with the region's changes, it would be dropped by the next announcement
     // (the run's end) and a reader would stay on the control before.
@@ -480,12 +557,15 @@ void Filtrer(QAccessibleEvent *evenement)
             ActivationFenetres::Verifier();
             return;
         }
+        NommerParLaBoite(controle);
         gFocusDit = objet;
         Transmettre(evenement);
         return;
     }
     if (evenement->type() == QAccessible::StateChanged
         && static_cast<QAccessibleStateChangeEvent *>(evenement)->changedStates().active) {
+        if (ActivationFenetres::DejaDite(evenement))
+            return;
         Transmettre(evenement);
         ActivationFenetres::Noter(evenement);
         return;
@@ -494,10 +574,16 @@ void Filtrer(QAccessibleEvent *evenement)
         || evenement->type() == QAccessible::TextRemoved || evenement->type() == QAccessible::TextUpdated;
     const bool curseur = evenement->type() == QAccessible::TextCaretMoved
         || evenement->type() == QAccessible::TextSelectionChanged;
-    // A field whose notification has the reader's focus takes it back as its text or caret changes.
-    if ((texte || curseur) && gFocusDit && gFocusDit->objectName() == NomAnnonce
+    // A control whose notification has the reader's focus takes it back as it changes (its text, caret, value,
+    // check or choice).
+    const bool coche = evenement->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(evenement)->changedStates().checked;
+    const bool changement = texte || curseur || coche || evenement->type() == QAccessible::ValueChanged
+        || evenement->type() == QAccessible::NameChanged || evenement->type() == QAccessible::SelectionAdd
+        || evenement->type() == QAccessible::Selection;
+    if (changement && gFocusDit && gFocusDit->objectName() == NomAnnonce
         && evenement->object() == QApplication::focusWidget())
-        ActivationFenetres::DireFocus(QApplication::focusWidget());
+        ReprendreFocus(QApplication::focusWidget());
     if (curseur && CurseurATaire(evenement->object()))
         return;
     if (texte && TexteATaire(evenement->object()))

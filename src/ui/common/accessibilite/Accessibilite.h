@@ -54,10 +54,11 @@ void LimiterDebit(QWidget *region);
 // Says `texte` to assistive technology through `porteur`, a named control, for what a window only paints and the
 // user must know: a run's outcome, a refusal, a wizard step. The toolkit sends a change of name or description
 // without its text, which the desktop's reader cannot say, so the text goes where a reader reads it. When
-// `porteur` has the focus, the focus stays there and the text is shown to assistive technology as a notification,
-// which a reader says as it appears (over a one-line field, as the reader's focus, which a reader far behind still
-// keeps, the field told again as its text or caret changes); it is gone again once the user acts (a key, a
-// click), the window goes, or after a while. Otherwise the text becomes `porteur`'s description (for a label, whose description a reader does
+// `porteur` has the focus, the focus stays there and the text is shown to assistive technology as a notification
+// told as the reader's focus, which a reader far behind still keeps; the control is told again as it changes (its
+// text, caret, value or check), a one-line field with the text as its description until the focus leaves it, so
+// that a reader that dropped the notification's focus for the field's still says it. The notification is gone again once the user
+// acts (a key pressed after it appeared, a click), the window goes, or after a while. Otherwise the text becomes `porteur`'s description (for a label, whose description a reader does
 // not say, the start of its name) and `porteur` is given the focus (one focus event): a reader says the control
 // and its description as the focus reaches it. The control gets its own description and name back once the focus
 // has left it, after the reader has moved on, so that the announcement is never read again later as if it

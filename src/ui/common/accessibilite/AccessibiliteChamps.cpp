@@ -231,10 +231,8 @@ QString InterfaceChamp::textAtOffset(
 QString InterfaceChamp::Morceau(
     Sens sens, int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const
 {
-    if (!TexteLisible()) {
-        *debut = *fin = -1;
-        return {};
-    }
+    if (!TexteLisible())
+        return MorceauMasque(sens, position, limite, debut, fin);
     if (position == -2)
         position = cursorPosition();
     const int unites = Unites(position);
@@ -258,6 +256,38 @@ QString InterfaceChamp::Morceau(
     if (*fin >= 0)
         *fin = EnCaracteres(texte, *fin);
     return morceau;
+}
+
+QString InterfaceChamp::MorceauMasque(
+    Sens sens, int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const
+{
+    const int nombre = characterCount();
+    if (Champ()->echoMode() == QLineEdit::NoEcho || nombre == 0) {
+        *debut = *fin = -1;
+        return {};
+    }
+    if (position == -2)
+        position = cursorPosition();
+    else if (position == -1)
+        position = nombre;
+    if (limite == QAccessible::CharBoundary) {
+        const int caractere = position + (sens == Sens::Avant ? -1 : (sens == Sens::Apres ? 1 : 0));
+        if (caractere < 0 || caractere >= nombre) {
+            *debut = *fin = std::clamp(caractere, 0, nombre);
+            return {};
+        }
+        *debut = caractere;
+        *fin = caractere + 1;
+        return u"*"_s;
+    }
+    // Words, sentences and lines: the field's one line, nothing before or after it.
+    if (sens != Sens::Sur) {
+        *debut = *fin = sens == Sens::Avant ? 0 : nombre;
+        return {};
+    }
+    *debut = 0;
+    *fin = nombre;
+    return QString(nombre, u'*');
 }
 
 int InterfaceChamp::Unites(int position) const

@@ -62,8 +62,12 @@ private:
     // A position on the bus (in characters) in the field's text (in UTF-16 units); -1 and -2 kept.
     int Unites(int position) const;
     // The toolkit's text before, at or after `position` (in characters; -2 the caret, -1 the end), its bounds turned
-    // into characters; nothing of a password field.
+    // into characters.
     enum class Sens { Avant, Sur, Apres };
     QString Morceau(
+        Sens sens, int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const;
+    // The same of a password field, as the stars it shows: a reader moving its caret (Left, Home, End) says
+    // "star", never "blank". A field that shows nothing gives nothing.
+    QString MorceauMasque(
         Sens sens, int position, QAccessible::TextBoundaryType limite, int *debut, int *fin) const;
 };

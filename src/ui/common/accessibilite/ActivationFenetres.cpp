@@ -8,21 +8,56 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
+#include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Where the window system's keyboard focus is, for the program: on one of its own windows, on no window of any
+// program, or on another program's window (the user switched to it).
+enum class FocusSysteme { Programme, Personne, Autre };
+
+FocusSysteme OuEstLeFocus()
+{
+    auto *application = qGuiApp;
+    auto *x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connexion = x11 ? x11->connection() : nullptr;
+    if (!connexion)
+        return QGuiApplication::focusWindow() ? FocusSysteme::Programme : FocusSysteme::Personne;
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reponse(
+        xcb_get_input_focus_reply(connexion, xcb_get_input_focus(connexion), nullptr), &std::free);
+    // Not known: taken as another program's, so that nothing is taken from it.
+    if (!reponse)
+        return FocusSysteme::Autre;
+    const xcb_window_t focus = reponse->focus;
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return FocusSysteme::Personne;
+    for (auto ecrans = xcb_setup_roots_iterator(xcb_get_setup(connexion)); ecrans.rem;
+         xcb_screen_next(&ecrans))
+        if (ecrans.data->root == focus)
+            return FocusSysteme::Personne;
+    for (QWindow *fenetre : QGuiApplication::allWindows())
+        if (fenetre->handle() && fenetre->winId() == focus)
+            return FocusSysteme::Programme;
+    return FocusSysteme::Autre;
+}
+
 // Gives a window the activation back after a dialog of its own (a file, folder or message dialog, a print
 // dialog, a window of the program) has closed, however it closed. As the dialog's window goes, the display may give
 // the input focus to no window at all (without a window manager, or when the manager's own choice comes after the
 // dialog's return): the window would stay inactive, its focused control unsaid by a screen reader, which then says
-// nothing of Tab, of a page changed or of a run's end. So the window is made active at once when none of the
-// program's windows is, and looked at again each time the active window changes and for a while after, as the
-// window manager acts: activated again whenever the program is left with no active window. It leaves the activation
-// alone while another window of the program (a new dialog, a pop-up) has it, and gives up after that while.
+// nothing of Tab, of a page changed or of a run's end. So the window is made active when none of the program's
+// windows is, at once or as the window manager acts, for a while: once, and only while the window system's focus
+// is on one of the program's windows or on none. The user who has gone to another program meanwhile leaves the
+// program with no active window too, and keeps the focus there: taking it back would make the window jump to the
+// front, or a taskbar call for attention. It leaves the activation alone while another window of the program (a
+// new dialog, a pop-up) has it, and gives up after that while.
 class RetourActivation : public Suivant<RetourActivation>
 {
     friend Suivant;
@@ -63,7 +98,14 @@ private:
         QWidget *modale = QApplication::activeModalWidget();
         if (modale && modale != mControle)
             return;
+        const FocusSysteme focus = OuEstLeFocus();
+        // Another program has the focus: from now on the user is there.
+        if (focus == FocusSysteme::Autre) {
+            deleteLater();
+            return;
+        }
         mControle->activateWindow();
+        deleteLater();
     }
 };
 
@@ -142,6 +184,16 @@ void Noter(QAccessibleEvent *evenement)
         Verifier();
 }
 
+bool DejaDite(QAccessibleEvent *evenement)
+{
+    const auto *fenetre = qobject_cast<const QWidget *>(evenement->object());
+    QAccessibleInterface *interface = evenement->accessibleInterface();
+    if (!fenetre || !fenetre->isWindow() || !interface)
+        return false;
+    const QVariant dite = fenetre->property(ProprieteActivationDite);
+    return dite.isValid() && dite.toBool() == interface->state().active;
+}
+
 // Whether the bridge last told `fenetre` deactivated.
 bool DiteInactive(const QWidget *fenetre)
 {
@@ -155,7 +207,10 @@ namespace {
 
 void DireActivationManquee()
 {
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // Read from the toolkit that runs, not the one built against: the toolkit's own handling came with 6.5, and
+    // a program built against 6.4 runs on any later 6.x the system has.
+    static const bool activationIgnoree
+        = QVersionNumber::fromString(QString::fromLatin1(qVersion())) < QVersionNumber(6, 5);
     // The window system's focus reached a window of the program while a pop-up was still open (the file dialog's
     // list of names completing the one typed, a menu closing): the toolkit takes such an activation for a late
     // one of the pop-up's and ignores it, and the program is left without an active window, its window focused
@@ -168,14 +223,13 @@ void DireActivationManquee()
             && (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == focus);
         return seule ? focus : nullptr;
     };
-    if (QWidget *focus = sansActive()) {
+    if (QWidget *focus = activationIgnoree ? sansActive() : nullptr) {
         QTimer::singleShot(DelaiActivationOublieeMs, focus, [sansActive, fenetre = QPointer<QWidget>(focus)] {
             if (fenetre && sansActive() == fenetre)
                 QApplication::setActiveWindow(fenetre);
         });
         return;
     }
-#endif
     QWidget *fenetre = QApplication::activeWindow();
     if (!fenetre || QApplication::activePopupWidget() || !fenetre->isVisible())
         return;

@@ -17,6 +17,10 @@ void RendreApresDialogue(QWidget *fenetre);
 void Verifier();
 // Notes what the bridge told of a window's activation, from the state change it sends.
 void Noter(QAccessibleEvent *evenement);
+// Whether the window's activation or deactivation that `evenement` tells is the one last told: the toolkit tells
+// the same activation again as a dialog closes (the window system's focus back, the program's active window
+// set), and a reader far behind says each one with the window's title.
+bool DejaDite(QAccessibleEvent *evenement);
 // Whether the bridge last told `fenetre` deactivated.
 bool DiteInactive(const QWidget *fenetre);
 
