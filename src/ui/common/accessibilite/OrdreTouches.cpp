@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <deque>
@@ -183,7 +184,8 @@ private:
         // within that delivery only, whether the press reaches the control or is dropped on its way.
         if (touche.type() == QEvent::KeyPress && !touche.spontaneous()) {
             std::optional<Identite> avant = std::exchange(mRemise, Identite::De(touche));
-            QCoreApplication::sendEvent(fenetre, &touche);
+            QWidget *devant = DialogueDevant(qobject_cast<QWindow *>(fenetre));
+            QCoreApplication::sendEvent(devant ? static_cast<QObject *>(devant) : fenetre, &touche);
             mRemise = std::move(avant);
             return true;
         }
@@ -209,30 +211,55 @@ private:
     }
 
     // The kept keys go on, in order, each to the focused control of its window as it is then, which offers a
-    // press to the shortcuts first.
+    // press to the shortcuts first. One at a time, the next one posted: a shortcut may open a dialog whose own
+    // event loop runs inside the sending, and the keys after it then reach that dialog from its loop, in order,
+    // and no later key passes them meanwhile.
     void Relacher()
     {
         if (!mRetenue || mPrecedente)
             return;
         mBorne.stop();
-        // Taken out first: a shortcut may open a dialog whose own event loop runs inside the sending, and the keys
-        // typed there go to it as ever.
-        auto file = std::exchange(mFile, {});
-        mRetenue = false;
-        while (!file.empty()) {
-            auto [fenetre, touche] = std::move(file.front());
-            file.pop_front();
-            auto *window = qobject_cast<QWindow *>(fenetre.data());
-            if (!window)
-                continue;
-            QObject *cible = window->focusObject() ? window->focusObject() : window;
-            if (touche->type() == QEvent::KeyPress) {
-                mEnRoute = Identite::De(*touche);
-                mDepuis.start();
-            }
-            const QScopedValueRollback envoi(mEnvoi, true);
-            QCoreApplication::sendEvent(cible, touche.get());
+        if (mFile.empty()) {
+            mRetenue = false;
+            return;
         }
+        auto [fenetre, touche] = std::move(mFile.front());
+        mFile.pop_front();
+        if (mFile.empty())
+            mRetenue = false;
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { Relacher(); }, Qt::QueuedConnection);
+        QObject *cible = Cible(qobject_cast<QWindow *>(fenetre.data()));
+        if (!cible)
+            return;
+        if (touche->type() == QEvent::KeyPress) {
+            mEnRoute = Identite::De(*touche);
+            mDepuis.start();
+        }
+        const QScopedValueRollback envoi(mEnvoi, true);
+        QCoreApplication::sendEvent(cible, touche.get());
+    }
+
+    // Where a key kept for `window` goes now: its focused control, or the dialog's in front of it (DialogueDevant).
+    static QObject *Cible(QWindow *window)
+    {
+        if (!window)
+            return nullptr;
+        if (QWidget *devant = DialogueDevant(window))
+            return devant;
+        return window->focusObject() ? window->focusObject() : window;
+    }
+
+    // The focused control of a dialog that holds the input in front of `window` (opened since by a shortcut typed
+    // before the key), null when none does: a key typed ahead goes to the window in front when it is read, as the
+    // desktop gives it.
+    static QWidget *DialogueDevant(const QWindow *window)
+    {
+        QWidget *modale = QApplication::activeModalWidget();
+        if (!window || !modale || !modale->isVisible() || modale->windowHandle() == window)
+            return nullptr;
+        return modale->focusWidget() ? modale->focusWidget() : modale;
     }
 
     // The last press counted, until it reaches a control, and since when.
