@@ -110,9 +110,9 @@ private:
     {
         // A press sent again here, or handed over again by the bridge: counted as it was typed, it is asked about
         // the shortcuts once more on its way to its control, and is no new press.
-        if (mEnvoi)
-            return false;
         const Identite identite = Identite::De(touche);
+        if (mEnvoi == identite)
+            return false;
         // The bridge's is told once, so that the keys of a dialog it opens are counted as ever.
         if (mRemise == identite) {
             mRemise.reset();
@@ -146,7 +146,8 @@ private:
     // A press reached a control (`identite`), or went to a shortcut (none).
     void Arrivee(const std::optional<Identite> &identite)
     {
-        if (mPrecedente && !mEnvoi && (!identite || identite == mPrecedente)) {
+        const bool envoyee = mEnvoi && (!identite || identite == mEnvoi);
+        if (mPrecedente && !envoyee && (!identite || identite == mPrecedente)) {
             // The press before the kept one: the kept one goes on once this one has been handled.
             mPrecedente.reset();
             if (mRetenue)
@@ -161,8 +162,13 @@ private:
     // A key on its way from the platform, or handed over again by the bridge, at its window.
     bool AuxPortesDeLaFenetre(QObject *fenetre, QKeyEvent &touche)
     {
-        if (mEnvoi || mRemise)
-            return false;
+        // Only the key being sent from here passes on: a dialog that a shortcut opened meanwhile runs its own
+        // event loop inside that sending, and the keys it brings are judged as ever.
+        if (mEnvoi || mRemise) {
+            const Identite identite = Identite::De(touche);
+            if (identite == mEnvoi || identite == mRemise)
+                return false;
+        }
         const auto attendue = touche.type() == QEvent::KeyPress
             ? std::ranges::find(mAttendues, Identite::De(touche))
             : mAttendues.end();
@@ -237,7 +243,7 @@ private:
             mEnRoute = Identite::De(*touche);
             mDepuis.start();
         }
-        const QScopedValueRollback envoi(mEnvoi, true);
+        const QScopedValueRollback envoi(mEnvoi, std::optional<Identite>(Identite::De(*touche)));
         QCoreApplication::sendEvent(cible, touche.get());
     }
 
@@ -273,8 +279,8 @@ private:
     // Keys kept at their window: the kept press first, then those that came after it.
     std::deque<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> mFile;
     bool mRetenue = false;
-    // While keys kept here are sent again: they are no new presses.
-    bool mEnvoi = false;
+    // The key kept here that is being sent again: no new press.
+    std::optional<Identite> mEnvoi;
     // The press handed over by the bridge that is delivered from its window, until the shortcuts are offered it.
     std::optional<Identite> mRemise;
     QTimer mBorne;
