@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Keys held down by a heavy hand, on a virtual X display whose server repeats them (`xset r on`).
+"""Keys held down by a heavy hand, on a virtual X display whose server repeats them (as `xset r on` sets).
 
 1. The first-run wizard: Return held 3 s on step 1 leaves the password step shown (never passed unseen); Return
    held 3 s on a filled step 4 leaves the summary shown, "Terminer" not pressed (nothing stored yet).
@@ -54,6 +54,15 @@ class Touches(verrou.Verrou):
         if not self.focus_sur(nom)(controles):
             self.echouer("le focus est sur %r au lieu de « %s »" % (self.focus(controles), nom))
 
+    def aller_a(self, nom, essais=8):
+        """Tab until the control named `nom` has the focus."""
+        for _ in range(essais):
+            if self.focus_sur(nom)(self.arbre.controles()):
+                return
+            self.touches("Tab")
+            time.sleep(0.3)
+        self.etat("focus sur « %s »" % nom, self.focus_sur(nom))
+
     def controle_vu(self, titre, nom):
         return any(c["nom"] == nom and re.search(titre, c["fenetre"] or "") for c in self.arbre.controles())
 
@@ -69,6 +78,16 @@ class Touches(verrou.Verrou):
         cible.send_event(event.ClientMessage(window=cible, client_type=protocoles,
                                              data=(32, [fermer, X.CurrentTime, 0, 0, 0])))
         ecran.flush()
+        ecran.close()
+
+    @staticmethod
+    def repetition_du_serveur():
+        """The server's own key repeat on (as `xset r on` sets it), as on a user's desktop."""
+        from Xlib import X, display
+        ecran = display.Display()
+        ecran.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOn)
+        if ecran.get_keyboard_control().global_auto_repeat != X.AutoRepeatModeOn:
+            raise parcours.Echec("la répétition des touches du serveur X ne s'active pas")
         ecran.close()
 
     def liberer(self, tenue):
@@ -122,8 +141,7 @@ class Touches(verrou.Verrou):
         self.touches("d")
         dossiers = self.fenetre(DOSSIERS)
         self.etat("liste des dossiers lue", self.page_lue(DOSSIERS, "SARL Test E2E"))
-        self.touches("Tab", "Tab")
-        self.etat("focus sur « Nouveau »", self.focus_sur("Nouveau"))
+        self.aller_a("Nouveau")
         self.touches("Return")
         saisie = self.fenetre(NOUVEAU_DOSSIER)
         self.etat("focus sur la raison sociale", lambda controles: self.focus(controles) is not None)
@@ -155,8 +173,12 @@ class Touches(verrou.Verrou):
         self.touches("j")
         journaux = self.fenetre(JOURNAUX)
         self.etat("liste des journaux lue", self.page_lue(JOURNAUX, "BQ"))
-        self.touches("Tab", "Tab")
-        self.etat("focus sur « Nouveau »", self.focus_sur("Nouveau"))
+        # Its client-file menu has the focus: the client file the journal is for.
+        self.etat("focus sur le menu des dossiers", lambda controles: self.focus(controles) is not None
+                  and self.nom_lu(self.focus(controles)).startswith("Dossier"))
+        self.touches("Down")
+        time.sleep(1)
+        self.aller_a("Nouveau")
         self.touches("Return")
         saisie = self.fenetre(NOUVEAU_JOURNAL)
         self.etat("focus dans le nouveau journal", lambda controles: self.focus(controles) is not None)
@@ -222,8 +244,7 @@ class Touches(verrou.Verrou):
         self.arbre = verrou.Arbre.ouvrir(os.path.join(self.app, "quillmare"))
         if self.arbre is None:
             sys.exit(77)
-        # The server's own key repeat, as on a user's desktop.
-        subprocess.run(["xset", "r", "on"], check=False)
+        self.repetition_du_serveur()
         self.etape = "assistant : Entrée tenue sur les étapes 1 et 4"
         self.lancer()
         self.assistant_tenu()
