@@ -8,9 +8,11 @@
 3. A client file's save refused while another workstation holds the database, the failure shown in a box over
    the "Nouveau dossier" dialog: Return held on the box closes it and saves nothing again; Escape held on it closes
    it alone, the dialog (with its typed name) and the "Dossiers clients" list stay.
-4. A close (what Alt+F4 asks through the window manager) asked while the journal dialog checks its code under another workstation's lock: nothing is
-   stored, and the dialog stays with the failure.
-5. SIGHUP during a rule's save under a 10 s lock, five times: the program ends within 5 s each time.
+4. A close (what Alt+F4 asks through the window manager) asked while the journal dialog checks its code under
+   another workstation's lock, held past the check's busy wait: nothing is stored, and the dialog stays with the
+   failure.
+5. SIGHUP during a rule's save under a 10 s lock, five times, at different moments of its wait: the program ends
+   within 2.5 s each time (its wait for the lock stops at once).
 
 No screen reader runs: each key waits for the state it needs, read on the accessibility bus (verrou.py's Arbre).
 
@@ -37,6 +39,8 @@ JOURNAUX = "^Journaux de banque$"
 NOUVEAU_JOURNAL = "^Nouveau journal de banque$"
 BOITE = "^Quillmare$"
 RELEVE = "^Choisissez le relevé bancaire$"
+# How long the program may take to end after SIGHUP, windows and process, a save waiting on a lock included.
+FIN_MAX = 2.5
 
 
 class Touches(verrou.Verrou):
@@ -189,8 +193,11 @@ class Touches(verrou.Verrou):
         self.touches("Return")
         time.sleep(2)
         self.demander_fermeture(saisie)
-        boite = self.fenetre(BOITE)
+        # The lock goes once the check has given up (past the 5 s busy wait), before a write that followed it
+        # would have: a journal stored then would be stored without its check, and the close done after it.
+        time.sleep(5)
         self.liberer(tenue)
+        boite = self.fenetre(BOITE)
         time.sleep(1)
         if self.sql("SELECT COUNT(*) FROM journal_banque WHERE code_journal = 'BS'") != "0":
             self.echouer("la fermeture pendant le contrôle du code a enregistré le journal")
@@ -228,10 +235,11 @@ class Touches(verrou.Verrou):
             time.sleep(0.5 + 0.5 * i)
             self.processus.send_signal(signal.SIGHUP)
             debut = time.monotonic()
+            # The end waits on no other workstation: well within the 5 s busy wait that a lock wait would last.
             try:
-                self.processus.wait(timeout=5)
+                self.processus.wait(timeout=FIN_MAX)
             except subprocess.TimeoutExpired:
-                self.echouer("le programme vit encore 5 s après SIGHUP")
+                self.echouer("le programme vit encore %.1f s après SIGHUP" % FIN_MAX)
             self.processus = None
             if regles in self.fenetres("^Règles de ventilation$"):
                 self.echouer("une fenêtre reste après la fin du programme")
