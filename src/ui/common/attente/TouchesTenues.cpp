@@ -178,14 +178,15 @@ public:
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         auto &touche = static_cast<QKeyEvent &>(*evenement);
-        // The platform gives each key to its window first, once: it is counted there; without the display's own
-        // events, the repeats are told there too.
+        // The platform gives each key to its window first, once: without the display's own events, the repeats
+        // are told there, by what the platform marks (no platform but X sends a repeat as a release and a press at
+        // one time, and a release and the next press may well share a millisecond: the time is not used).
         if (objet->isWindowType() && type != QEvent::ShortcutOverride) {
             if (!mNatif) {
                 const auto code = static_cast<quint32>(touche.key());
                 const bool ecartee = type == QEvent::KeyPress
-                    ? mAffichage.Appui(code, touche.timestamp(), touche.isAutoRepeat())
-                    : mAffichage.Relache(code, touche.timestamp(), touche.isAutoRepeat());
+                    ? mAffichage.Appui(code, 0, touche.isAutoRepeat())
+                    : mAffichage.Relache(code, 0, touche.isAutoRepeat());
                 if (ecartee)
                     return Ecarte(touche);
             }
