@@ -171,22 +171,27 @@ public:
     {
         const QEvent::Type type = evenement->type();
         if (type == QEvent::Show || type == QEvent::WindowActivate) {
-            if (objet->isWidgetType() && EnDevant(*static_cast<QWidget *>(objet), type))
-                EcarterRepetitions();
+            if (objet->isWidgetType() && EnDevant(*static_cast<QWidget *>(objet), type)) {
+                // A box that takes the input: its keys are the ones a wait's are.
+                const auto *widget = static_cast<QWidget *>(objet);
+                if (type == QEvent::Show && widget->isWindow() && widget->isModal())
+                    EcarterRepetitions();
+                else
+                    EcarterRepetitionsVues();
+            }
             return false;
         }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         auto &touche = static_cast<QKeyEvent &>(*evenement);
         // The platform gives each key to its window first, once: without the display's own events, the repeats
-        // are told there, by what the platform marks (no platform but X sends a repeat as a release and a press at
-        // one time, and a release and the next press may well share a millisecond: the time is not used).
+        // are told there.
         if (objet->isWindowType() && type != QEvent::ShortcutOverride) {
             if (!mNatif) {
                 const auto code = static_cast<quint32>(touche.key());
                 const bool ecartee = type == QEvent::KeyPress
-                    ? mAffichage.Appui(code, 0, touche.isAutoRepeat())
-                    : mAffichage.Relache(code, 0, touche.isAutoRepeat());
+                    ? mAffichage.Appui(code, touche.timestamp(), touche.isAutoRepeat())
+                    : mAffichage.Relache(code, touche.timestamp(), touche.isAutoRepeat());
                 if (ecartee)
                     return Ecarte(touche);
             }
@@ -247,12 +252,23 @@ private:
         }
     }
 
-    // The key that has just acted repeats nothing until it is released.
+    // The keys down now repeat nothing until released, told by the display's own events, or else by the
+    // platform's mark alone: without the display's events, a release and the next press that share a millisecond
+    // (keys sent by a program) would pass for a repeat.
+    void EcarterRepetitionsVues()
+    {
+        mRepetitionsEcartees.unite(mEnfoncees);
+        if (mNatif)
+            mAffichage.Ecarter();
+    }
+
+    // The key that has just acted repeats nothing until it is released (told as EcarterRepetitionsVues tells it).
     void EcarterTouche(const QKeyEvent &touche)
     {
         if (mEnfoncees.contains(touche.key()))
             mRepetitionsEcartees.insert(touche.key());
-        mAffichage.Ecarter(mNatif ? touche.nativeScanCode() : static_cast<quint32>(touche.key()));
+        if (mNatif)
+            mAffichage.Ecarter(touche.nativeScanCode());
     }
 
     QSet<int> mEnfoncees;
