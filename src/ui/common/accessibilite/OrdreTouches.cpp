@@ -265,6 +265,10 @@ private:
         QWidget *modale = QApplication::activeModalWidget();
         if (!window || !modale || !modale->isVisible() || modale->windowHandle() == window)
             return nullptr;
+        // A dialog modal for its own window alone holds no other window's keys.
+        if (modale->windowModality() != Qt::ApplicationModal
+            && (!modale->parentWidget() || modale->parentWidget()->window()->windowHandle() != window))
+            return nullptr;
         return modale->focusWidget() ? modale->focusWidget() : modale;
     }
 
