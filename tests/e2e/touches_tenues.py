@@ -12,7 +12,7 @@
    another workstation's lock, held past the check's busy wait: nothing is stored, and the dialog stays with the
    failure.
 5. SIGHUP during a rule's save under a 10 s lock, five times, at different moments of its wait: the program ends
-   within 2.5 s each time (its wait for the lock stops at once).
+   within 2.5 s each time (its wait for the lock stops at once; 4 s under the sanitizers).
 
 No screen reader runs: each key waits for the state it needs, read on the accessibility bus (verrou.py's Arbre).
 
@@ -39,8 +39,9 @@ JOURNAUX = "^Journaux de banque$"
 NOUVEAU_JOURNAL = "^Nouveau journal de banque$"
 BOITE = "^Quillmare$"
 RELEVE = "^Choisissez le relevé bancaire$"
-# How long the program may take to end after SIGHUP, windows and process, a save waiting on a lock included.
-FIN_MAX = 2.5
+# How long the program may take to end after SIGHUP, windows and process, a save waiting on a lock included: well
+# within the 5 s busy wait that a wait on the lock would last (more under the sanitizers, which slow the end).
+FIN_MAX = 4.0 if "ASAN_OPTIONS" in os.environ else 2.5
 
 
 class Touches(verrou.Verrou):
@@ -235,7 +236,7 @@ class Touches(verrou.Verrou):
             time.sleep(0.5 + 0.5 * i)
             self.processus.send_signal(signal.SIGHUP)
             debut = time.monotonic()
-            # The end waits on no other workstation: well within the 5 s busy wait that a lock wait would last.
+            # The end waits on no other workstation.
             try:
                 self.processus.wait(timeout=FIN_MAX)
             except subprocess.TimeoutExpired:
