@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <initializer_list>
 
 using namespace Qt::Literals::StringLiterals;
@@ -110,13 +111,19 @@ void AfficherRefus(QLabel *libelle, const QString &refus)
         Dialogues::Courant().Message(libelle->window(), raison);
 }
 
-bool FermerSiFinDemandee(
-    QDialog *fenetre, const TacheFond::Enregistrement &enregistrement, const QString &journal)
+bool ArreterApresControle(QDialog *fenetre, const TacheFond::Enregistrement &enregistrement, QLabel *libelle,
+    const QString &erreur, const QString &nonEnregistre, const QString &controle)
 {
-    if (!enregistrement.FinDemandee())
+    if (enregistrement.FinDemandee()) {
+        Environnement::JournaliserInfo(
+            nonEnregistre % u" : Quillmare se ferme pendant le contrôle "_s % controle % u"."_s);
+        fenetre->reject();
+        return true;
+    }
+    if (erreur.isEmpty())
         return false;
-    Environnement::JournaliserInfo(journal);
-    fenetre->reject();
+    Environnement::JournaliserErreur(nonEnregistre % u" : "_s % OutilsDonnees::PhraseComplete(erreur));
+    AfficherRefus(libelle, enregistrement.TexteEchec(erreur));
     return true;
 }
 

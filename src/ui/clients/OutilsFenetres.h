@@ -41,10 +41,17 @@ using BlocsFenetre::CreerBouton;
 // Shows a save failure's reason in the error label under a field, unchanged; when the reason does not fit there on
 // one line (a database message, the two-line duplicate-code sentence), also shows it whole in a message box.
 void AfficherRefus(QLabel *libelle, const QString &raison);
-// After a save's check, when the program's end was asked during it (the session's end, a signal): the write
-// is not started, the dialog closes unsaved (rejected) and `journal` is logged. Answers whether it did so.
-bool FermerSiFinDemandee(
-    QDialog *fenetre, const TacheFond::Enregistrement &enregistrement, const QString &journal);
+// After a save's check that a name or a code is free, before anything is written. The save stops there, nothing
+// stored, and the answer is true:
+// - when the program's end (the session's end, a signal) was asked during the check: the dialog closes unsaved
+//   (rejected) and the log says what was not stored and why;
+// - when the check could not be made (another workstation holding the database): the reason is shown under
+//   `libelle` and logged as not stored, and the dialog stays with what was typed; a close asked during the check
+//   is dropped with the save (TacheFond::Enregistrement), never done after a write started without a check.
+// `nonEnregistre` names what was not stored ("Dossier non enregistré"), `controle` the check ("de sa raison
+// sociale"); `erreur` is the check's error, empty when it was made.
+bool ArreterApresControle(QDialog *fenetre, const TacheFond::Enregistrement &enregistrement, QLabel *libelle,
+    const QString &erreur, const QString &nonEnregistre, const QString &controle);
 // Text colour and font of a label in one call: the interface font at `points`.
 void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur);
 

@@ -133,7 +133,7 @@ void WndDossierSaisie::Enregistrer()
 
     // The check and the save run on a thread while the window waits for them, repainting: the save completes
     // before the window goes on, and a commit holding the database never freezes it. A close asked meanwhile is
-    // done only once the client file is stored.
+    // done only once the client file is stored; a check that could not be made stores nothing.
     TacheFond::Enregistrement enregistrement(this);
     DossierRepository depot(Environnement::Base);
     if (TacheFond::AttendreSurFil(
@@ -143,15 +143,9 @@ void WndDossierSaisie::Enregistrer()
         ChampRaison->setFocus();
         return;
     }
-    if (FermerSiFinDemandee(this, enregistrement,
-            u"Dossier non enregistré : Quillmare se ferme pendant le contrôle de sa raison sociale."_s))
+    if (ArreterApresControle(this, enregistrement, ErreurRaison, depot.DerniereErreur(),
+            u"Dossier non enregistré"_s, u"de sa raison sociale"_s))
         return;
-    // A check that could not be made (another workstation holding the database) stops the save, said and logged.
-    if (const QString erreur = depot.DerniereErreur(); !erreur.isEmpty()) {
-        Environnement::JournaliserErreur(erreur);
-        AfficherRefus(ErreurRaison, enregistrement.TexteEchec(erreur));
-        return;
-    }
     if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
         Environnement::JournaliserErreur(depot.DerniereErreur());
         AfficherRefus(ErreurRaison, enregistrement.TexteEchec(depot.DerniereErreur()));

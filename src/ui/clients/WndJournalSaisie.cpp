@@ -199,7 +199,7 @@ void WndJournalSaisie::Enregistrer()
 
     // The check and the save run on a thread while the window waits for them, repainting: the save completes
     // before the window goes on, and a commit holding the database never freezes it. A close asked meanwhile is
-    // done only once the journal is stored.
+    // done only once the journal is stored; a check that could not be made stores nothing.
     TacheFond::Enregistrement enregistrement(this);
     JournalBanqueRepository depot(Environnement::Base);
     if (TacheFond::AttendreSurFil(
@@ -209,8 +209,8 @@ void WndJournalSaisie::Enregistrer()
         ChampCode->setFocus();
         return;
     }
-    if (FermerSiFinDemandee(this, enregistrement,
-            u"Journal de banque non enregistré : Quillmare se ferme pendant le contrôle de son code."_s))
+    if (ArreterApresControle(this, enregistrement, ErreurCode, depot.DerniereErreur(),
+            u"Journal de banque non enregistré"_s, u"de son code"_s))
         return;
 
     if (!mCreation && !mCompteBanqueInitial.isEmpty()

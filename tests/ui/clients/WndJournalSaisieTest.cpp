@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -294,4 +295,38 @@ TEST_F(WndJournalSaisieTest, CloseAskedDuringAFailedSaveLeavesTheDialogOpen)
     EXPECT_EQ(Champ(f.get(), "ChampNom")->text(), u"Banque Populaire"_s);
     EXPECT_EQ(Champ(f.get(), "ChampCode")->text(), u"BP"_s);
     EXPECT_EQ(env.LignesJournal().filter(u"occupée par un autre poste"_s).size(), 1);
+}
+
+// The code check that cannot be made (another workstation holds the database past the busy wait) stops the save,
+// as the client file's name check does: a close asked during it is dropped with the save, nothing is written, and
+// the dialog stays with the reason (a sentence of its own) and what was typed; the log says what was not stored.
+TEST_F(WndJournalSaisieTest, ACloseDuringACodeCheckThatFailsStoresNothing)
+{
+    auto f = Ouvrir(std::nullopt, LeDossier());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    Saisir(f.get(), u"Banque Populaire"_s, u"BP"_s, u"512100"_s);
+    bool pendantLeControle = false;
+    {
+        TestSupport::BaseTenueAilleurs ailleurs(env.Base().Chemin());
+        ailleurs.Tenir();
+        QTimer::singleShot(0, f.get(), [&f, &pendantLeControle] {
+            pendantLeControle = TacheFond::AttenteEnCours();
+            f->close();
+        });
+        Enregistrer(f.get());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pendantLeControle);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->Valide());
+    const QString refus = Texte(f.get(), "ErreurCode");
+    EXPECT_TRUE(refus.startsWith(u"Contrôle du code journal impossible"_s)) << refus.toStdString();
+    EXPECT_TRUE(refus.endsWith(u"."_s)) << refus.toStdString();
+    EXPECT_EQ(Champ(f.get(), "ChampCode")->text(), u"BP"_s);
+    EXPECT_EQ(env.LignesJournal()
+                  .filter(u"Journal de banque non enregistré : Contrôle du code journal impossible"_s)
+                  .size(),
+        1);
+    JournalBanqueRepository depot(env.Base().Base());
+    EXPECT_FALSE(depot.CodeJournalExiste(mDossierId, u"BP"_s, 0));
 }

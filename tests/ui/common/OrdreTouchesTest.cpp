@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -334,3 +335,38 @@ TEST_F(OrdreTouches, AKeyHandedOverIsNoNewPress)
 }
 
 } // namespace
+
+// Keys typed behind a shortcut that opens a dialog (Tab, Ctrl+O, then a name) reach that dialog's field, in order,
+// while it is open: none waits behind the shortcut's call for the dialog to close, to land in the window behind.
+TEST_F(OrdreTouches, KeysBehindAShortcutReachTheDialogItOpens)
+{
+    QString tapeDansLeDialogue;
+    bool ferme = false;
+    auto *ouvrir = new QAction(&mFenetre);
+    ouvrir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QObject::connect(ouvrir, &QAction::triggered, &mFenetre, [&] {
+        QDialog dialogue(&mFenetre);
+        auto *nom = new QLineEdit(&dialogue);
+        nom->setFocus();
+        QObject::connect(nom, &QLineEdit::textChanged, &dialogue, [&dialogue](const QString &texte) {
+            if (texte.size() == 3)
+                dialogue.accept();
+        });
+        QTimer::singleShot(5000, &dialogue, &QDialog::reject);
+        dialogue.exec();
+        tapeDansLeDialogue = nom->text();
+        ferme = true;
+    });
+    mFenetre.addAction(ouvrir);
+    PontLent pont;
+    pont.Retarder(20);
+    QTest::keyClick(mPremier, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"rel"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&ferme] { return ferme; }, 10000));
+    ToutRemis(pont);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tapeDansLeDialogue, u"rel"_s);
+    EXPECT_EQ(mPremier->text(), QString());
+    EXPECT_EQ(mSecond->text(), QString());
+}

@@ -215,7 +215,8 @@ TEST(TacheFond, LesTouchesTapeesPendantUnEnregistrementSuiventSonIssue)
             if (reussi)
                 enregistrement.Reussi();
             else
-                texteEchec = enregistrement.TexteEchec(u"Refusé."_qs);
+                // A reason without its full stop gets one before the sentence that follows it.
+                texteEchec = enregistrement.TexteEchec(u"Refusé"_qs);
         }
         QTest::qWait(0);
         QCoreApplication::processEvents();

@@ -1,8 +1,18 @@
 #include "ui/common/attente/TouchesTenues.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -73,4 +83,133 @@ TEST(TouchesTenues, LesRepetitionsDUneToucheTenueSontEcarteesCommeLAffichageLesE
                 EXPECT_EQ(touches.Relache(e.Code, e.Temps, e.Marquee), e.Ecartee);
         }
     }
+}
+
+namespace {
+
+// A dialog with a field, its default button "Enregistrer", a second button and a shortcut, counting what each key
+// did.
+struct Dialogue
+{
+    QDialog Fenetre;
+    QLineEdit *Champ = new QLineEdit(&Fenetre);
+    QPushButton *Enregistrer = new QPushButton(u"Enregistrer"_s, &Fenetre);
+    QPushButton *Ajouter = new QPushButton(u"Ajouter"_s, &Fenetre);
+    int Enregistrements = 0;
+    int Ajouts = 0;
+    int Raccourcis = 0;
+    int Refus = 0;
+
+    Dialogue()
+    {
+        Enregistrer->setDefault(true);
+        Enregistrer->move(0, 40);
+        Ajouter->move(120, 40);
+        QObject::connect(Enregistrer, &QPushButton::clicked, [this] { ++Enregistrements; });
+        // As a window's "Ajouter" does: the focus goes to the field where the next one is typed.
+        QObject::connect(Ajouter, &QPushButton::clicked, [this] {
+            ++Ajouts;
+            Champ->setFocus();
+        });
+        auto *raccourci = new QShortcut(QKeySequence(u"Ctrl+S"_s), &Fenetre);
+        QObject::connect(raccourci, &QShortcut::activated, [this] { ++Raccourcis; });
+        QObject::connect(&Fenetre, &QDialog::rejected, [this] {
+            ++Refus;
+            // Shown again at once, as a list behind a closed dialog stays.
+            Fenetre.show();
+        });
+        Fenetre.resize(260, 80);
+        Fenetre.show();
+    }
+};
+
+void Taper(
+    QWidget *cible, Qt::Key cle, Qt::KeyboardModifiers modificateurs, const QString &texte, bool repetee)
+{
+    QTest::simulateEvent(cible, true, cle, modificateurs, texte, repetee);
+}
+
+} // namespace
+
+// A key that acts does so on its press only: while it is held, its repeats reach nothing (the default button, a
+// focused button, a dialog's Escape, a shortcut), wherever the press has moved the focus; pressed again after its
+// release, it acts again. A key that only types repeats in its field as ever.
+TEST(TouchesTenues, UneToucheQuiAgitNAgitQuUneFoisParAppui)
+{
+    struct Cas
+    {
+        const char *Nom;
+        Qt::Key Cle;
+        Qt::KeyboardModifiers Modificateurs;
+        QString Texte;
+        bool SurAjouter; // pressed on the focused "Ajouter" rather than in the field
+        std::function<int(const Dialogue &)> Actes;
+    };
+    const std::vector<Cas> cas {
+        {"Entrée dans le champ", Qt::Key_Return, Qt::NoModifier, u"\r"_s, false,
+            [](const Dialogue &d) { return d.Enregistrements; }},
+        {"Échap", Qt::Key_Escape, Qt::NoModifier, u"\x1b"_s, false,
+            [](const Dialogue &d) { return d.Refus; }},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, u"\x13"_s, false,
+            [](const Dialogue &d) { return d.Raccourcis; }},
+        {"Entrée sur un bouton", Qt::Key_Return, Qt::NoModifier, u"\r"_s, true,
+            [](const Dialogue &d) { return d.Ajouts; }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Dialogue d;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d.Fenetre));
+        QWidget *cible = c.SurAjouter ? static_cast<QWidget *>(d.Ajouter) : d.Champ;
+        cible->setFocus();
+        Taper(cible, c.Cle, c.Modificateurs, c.Texte, false);
+        EXPECT_EQ(c.Actes(d), 1);
+        for (int i = 0; i < 3; ++i)
+            Taper(d.Fenetre.focusWidget(), c.Cle, c.Modificateurs, c.Texte, true);
+        EXPECT_EQ(c.Actes(d), 1);
+        EXPECT_EQ(d.Enregistrements + d.Ajouts + d.Raccourcis + d.Refus, 1);
+        EXPECT_EQ(d.Champ->text(), QString());
+        QTest::keyRelease(d.Fenetre.focusWidget(), c.Cle, c.Modificateurs);
+        Taper(cible, c.Cle, c.Modificateurs, c.Texte, false);
+        EXPECT_EQ(c.Actes(d), 2);
+    }
+
+    // A letter or Space held in the field repeats there.
+    Dialogue d;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.Fenetre));
+    d.Champ->setFocus();
+    for (const auto &[cle, texte] : {std::pair {Qt::Key_A, u"a"_s}, std::pair {Qt::Key_Space, u" "_s}}) {
+        Taper(d.Champ, cle, Qt::NoModifier, texte, false);
+        Taper(d.Champ, cle, Qt::NoModifier, texte, true);
+        Taper(d.Champ, cle, Qt::NoModifier, texte, true);
+        QTest::keyRelease(d.Champ, cle);
+    }
+    EXPECT_EQ(d.Champ->text(), u"aaa   "_s);
+    EXPECT_EQ(d.Enregistrements + d.Ajouts + d.Raccourcis + d.Refus, 0);
+}
+
+// A key held down when something new comes in front (a window shown) repeats nothing there, not even in a field;
+// pressed again, it types. Alt with a letter that no shortcut takes types nothing; one a shortcut takes runs it.
+TEST(TouchesTenues, UneToucheTenueAvantUneFenetreEtAltSansRaccourciNeTapentRien)
+{
+    Dialogue derriere;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&derriere.Fenetre));
+    derriere.Champ->setFocus();
+    QTest::keyPress(derriere.Champ, Qt::Key_B);
+    ASSERT_EQ(derriere.Champ->text(), u"b"_s);
+    Dialogue devant;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&devant.Fenetre));
+    devant.Champ->setFocus();
+    Taper(devant.Champ, Qt::Key_B, Qt::NoModifier, u"b"_s, true);
+    QTest::keyRelease(devant.Champ, Qt::Key_B);
+    EXPECT_EQ(devant.Champ->text(), QString());
+    QTest::keyClick(devant.Champ, Qt::Key_B);
+    EXPECT_EQ(devant.Champ->text(), u"b"_s);
+
+    int altO = 0;
+    auto *raccourci = new QShortcut(QKeySequence(u"Alt+O"_s), &devant.Fenetre);
+    QObject::connect(raccourci, &QShortcut::activated, [&altO] { ++altO; });
+    QTest::keyClick(devant.Champ, Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(devant.Champ, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(devant.Champ->text(), u"b"_s);
+    EXPECT_EQ(altO, 1);
 }

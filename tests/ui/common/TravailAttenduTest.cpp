@@ -1,6 +1,11 @@
 #include "ui/common/attente/TravailAttendu.h"
 
+#include "storage/Connexion.h"
+#include "support/BaseTemporaire.h"
+#include "support/BaseTenueAilleurs.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -77,4 +82,32 @@ TEST(TravailAttendu, ALaFinDeLApplicationLeTravailVaASaFinSansRienMontrer)
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }
+}
+
+// The application asked to end while the work waits for a lock that another workstation holds: its statements stop
+// waiting at once and fail (nothing of them is kept), so that the end never waits on another workstation. Each of
+// the two reads would otherwise wait out the busy timeout (5 s) in turn.
+TEST(TravailAttendu, ALaFinDeLApplicationUnVerrouTenuAilleursNEstPlusAttendu)
+{
+    TestSupport::BaseTemporaire base;
+    TestSupport::BaseTenueAilleurs ailleurs(base.Chemin());
+    ailleurs.Tenir();
+    int echecs = 0;
+    QElapsedTimer chrono;
+    chrono.start();
+    EXPECT_FALSE(TravailAttendu::Executer([&] {
+        TravailAttendu::SurFenetre([] { QCoreApplication::exit(0); });
+        for (int i = 0; i < 2; ++i) {
+            try {
+                base.Base()->Executer("SELECT COUNT(*) FROM dossier");
+            } catch (const std::exception &) {
+                ++echecs;
+            }
+        }
+    }));
+    EXPECT_EQ(echecs, 2);
+    EXPECT_LT(chrono.elapsed(), 5000);
+    // The application's loop, which the end also marked as ended, runs again for the next tests.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }

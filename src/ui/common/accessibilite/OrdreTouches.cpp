@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <deque>
@@ -109,9 +110,9 @@ private:
     {
         // A press sent again here, or handed over again by the bridge: counted as it was typed, it is asked about
         // the shortcuts once more on its way to its control, and is no new press.
-        if (mEnvoi)
-            return false;
         const Identite identite = Identite::De(touche);
+        if (mEnvoi == identite)
+            return false;
         // The bridge's is told once, so that the keys of a dialog it opens are counted as ever.
         if (mRemise == identite) {
             mRemise.reset();
@@ -145,7 +146,8 @@ private:
     // A press reached a control (`identite`), or went to a shortcut (none).
     void Arrivee(const std::optional<Identite> &identite)
     {
-        if (mPrecedente && !mEnvoi && (!identite || identite == mPrecedente)) {
+        const bool envoyee = mEnvoi && (!identite || identite == mEnvoi);
+        if (mPrecedente && !envoyee && (!identite || identite == mPrecedente)) {
             // The press before the kept one: the kept one goes on once this one has been handled.
             mPrecedente.reset();
             if (mRetenue)
@@ -160,8 +162,13 @@ private:
     // A key on its way from the platform, or handed over again by the bridge, at its window.
     bool AuxPortesDeLaFenetre(QObject *fenetre, QKeyEvent &touche)
     {
-        if (mEnvoi || mRemise)
-            return false;
+        // Only the key being sent from here passes on: a dialog that a shortcut opened meanwhile runs its own
+        // event loop inside that sending, and the keys it brings are judged as ever.
+        if (mEnvoi || mRemise) {
+            const Identite identite = Identite::De(touche);
+            if (identite == mEnvoi || identite == mRemise)
+                return false;
+        }
         const auto attendue = touche.type() == QEvent::KeyPress
             ? std::ranges::find(mAttendues, Identite::De(touche))
             : mAttendues.end();
@@ -183,7 +190,8 @@ private:
         // within that delivery only, whether the press reaches the control or is dropped on its way.
         if (touche.type() == QEvent::KeyPress && !touche.spontaneous()) {
             std::optional<Identite> avant = std::exchange(mRemise, Identite::De(touche));
-            QCoreApplication::sendEvent(fenetre, &touche);
+            QWidget *devant = DialogueDevant(qobject_cast<QWindow *>(fenetre));
+            QCoreApplication::sendEvent(devant ? static_cast<QObject *>(devant) : fenetre, &touche);
             mRemise = std::move(avant);
             return true;
         }
@@ -209,30 +217,59 @@ private:
     }
 
     // The kept keys go on, in order, each to the focused control of its window as it is then, which offers a
-    // press to the shortcuts first.
+    // press to the shortcuts first. One at a time, the next one posted: a shortcut may open a dialog whose own
+    // event loop runs inside the sending, and the keys after it then reach that dialog from its loop, in order,
+    // and no later key passes them meanwhile.
     void Relacher()
     {
         if (!mRetenue || mPrecedente)
             return;
         mBorne.stop();
-        // Taken out first: a shortcut may open a dialog whose own event loop runs inside the sending, and the keys
-        // typed there go to it as ever.
-        auto file = std::exchange(mFile, {});
-        mRetenue = false;
-        while (!file.empty()) {
-            auto [fenetre, touche] = std::move(file.front());
-            file.pop_front();
-            auto *window = qobject_cast<QWindow *>(fenetre.data());
-            if (!window)
-                continue;
-            QObject *cible = window->focusObject() ? window->focusObject() : window;
-            if (touche->type() == QEvent::KeyPress) {
-                mEnRoute = Identite::De(*touche);
-                mDepuis.start();
-            }
-            const QScopedValueRollback envoi(mEnvoi, true);
-            QCoreApplication::sendEvent(cible, touche.get());
+        if (mFile.empty()) {
+            mRetenue = false;
+            return;
         }
+        auto [fenetre, touche] = std::move(mFile.front());
+        mFile.pop_front();
+        if (mFile.empty())
+            mRetenue = false;
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { Relacher(); }, Qt::QueuedConnection);
+        QObject *cible = Cible(qobject_cast<QWindow *>(fenetre.data()));
+        if (!cible)
+            return;
+        if (touche->type() == QEvent::KeyPress) {
+            mEnRoute = Identite::De(*touche);
+            mDepuis.start();
+        }
+        const QScopedValueRollback envoi(mEnvoi, std::optional<Identite>(Identite::De(*touche)));
+        QCoreApplication::sendEvent(cible, touche.get());
+    }
+
+    // Where a key kept for `window` goes now: its focused control, or the dialog's in front of it (DialogueDevant).
+    static QObject *Cible(QWindow *window)
+    {
+        if (!window)
+            return nullptr;
+        if (QWidget *devant = DialogueDevant(window))
+            return devant;
+        return window->focusObject() ? window->focusObject() : window;
+    }
+
+    // The focused control of a dialog that holds the input in front of `window` (opened since by a shortcut typed
+    // before the key), null when none does: a key typed ahead goes to the window in front when it is read, as the
+    // desktop gives it.
+    static QWidget *DialogueDevant(const QWindow *window)
+    {
+        QWidget *modale = QApplication::activeModalWidget();
+        if (!window || !modale || !modale->isVisible() || modale->windowHandle() == window)
+            return nullptr;
+        // A dialog modal for its own window alone holds no other window's keys.
+        if (modale->windowModality() != Qt::ApplicationModal
+            && (!modale->parentWidget() || modale->parentWidget()->window()->windowHandle() != window))
+            return nullptr;
+        return modale->focusWidget() ? modale->focusWidget() : modale;
     }
 
     // The last press counted, until it reaches a control, and since when.
@@ -246,8 +283,8 @@ private:
     // Keys kept at their window: the kept press first, then those that came after it.
     std::deque<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> mFile;
     bool mRetenue = false;
-    // While keys kept here are sent again: they are no new presses.
-    bool mEnvoi = false;
+    // The key kept here that is being sent again: no new press.
+    std::optional<Identite> mEnvoi;
     // The press handed over by the bridge that is delivered from its window, until the shortcuts are offered it.
     std::optional<Identite> mRemise;
     QTimer mBorne;

@@ -1,5 +1,6 @@
 #include "ui/common/attente/TacheFond.h"
 
+#include "platform/OutilsDonnees.h"
 #include "platform/PrioriteFil.h"
 #include "storage/Connexion.h"
 #include "ui/common/accessibilite/Accessibilite.h"
@@ -7,7 +8,6 @@
 #include "ui/common/attente/TouchesTenues.h"
 #include "ui/common/attente/TravailAttendu.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,7 +16,6 @@
 #include <QMetaObject>
 #include <QPoint>
 #include <QScopeGuard>
-#include <QSet>
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
@@ -26,7 +25,6 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-#include <xcb/xcb.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -168,115 +166,6 @@ bool DeLaFenetre(const QObject *objet, const QWidget *fenetre)
         sienne = sienne->parentWidget()->window();
     return sienne == fenetre;
 }
-
-// The keys held down, seen for the whole application from its start. A key down when a wait starts (the Return that
-// started a save, held), or when a box that takes the input opens, must not repeat what it started: its auto-repeat is dropped, wherever it goes, until the
-// key is released. The repeats are told as the display sends them (TouchesTenues): on X, from the display's own
-// events, read before the toolkit makes keys of them; elsewhere, from the keys the platform gives each window.
-class TouchesEnfoncees : public QObject, public QAbstractNativeEventFilter
-{
-public:
-    static TouchesEnfoncees &Instance()
-    {
-        static QPointer<TouchesEnfoncees> instance;
-        if (!instance) {
-            instance = new TouchesEnfoncees(QCoreApplication::instance());
-            QCoreApplication::instance()->installEventFilter(instance);
-            QCoreApplication::instance()->installNativeEventFilter(instance);
-        }
-        return *instance;
-    }
-
-    ~TouchesEnfoncees() override
-    {
-        if (QCoreApplication *application = QCoreApplication::instance())
-            application->removeNativeEventFilter(this);
-    }
-
-    // The keys down now repeat nothing until they are released.
-    void EcarterRepetitions()
-    {
-        mRepetitionsEcartees.unite(mEnfoncees);
-        mAffichage.Ecarter();
-    }
-    bool RepetitionEcartee(const QKeyEvent &touche) const
-    {
-        return touche.isAutoRepeat() && mRepetitionsEcartees.contains(touche.key());
-    }
-
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto *evenement = static_cast<const xcb_generic_event_t *>(message);
-        const quint8 nature = evenement->response_type & 0x7f;
-        if (nature != XCB_KEY_PRESS && nature != XCB_KEY_RELEASE)
-            return false;
-        mNatif = true;
-        // Both kinds share one layout.
-        const auto *touche = static_cast<const xcb_key_press_event_t *>(message);
-        return nature == XCB_KEY_PRESS ? mAffichage.Appui(touche->detail, touche->time, false)
-                                       : mAffichage.Relache(touche->detail, touche->time, false);
-    }
-
-    bool eventFilter(QObject *objet, QEvent *evenement) override
-    {
-        const QEvent::Type type = evenement->type();
-        // A box that takes the input (a question a press opened) is no more for the key held down then than a
-        // wait is: its repeats do not answer it.
-        if (type == QEvent::Show && objet->isWidgetType() && static_cast<QWidget *>(objet)->isWindow()
-            && static_cast<QWidget *>(objet)->isModal()) {
-            EcarterRepetitions();
-            return false;
-        }
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-            return false;
-        const auto &touche = static_cast<const QKeyEvent &>(*evenement);
-        // The platform gives each key to its window first; without the display's own events, they are read there.
-        if (!mNatif && objet->isWindowType() && type != QEvent::ShortcutOverride) {
-            const auto code = static_cast<quint32>(touche.key());
-            const bool ecartee = type == QEvent::KeyPress
-                ? mAffichage.Appui(code, touche.timestamp(), touche.isAutoRepeat())
-                : mAffichage.Relache(code, touche.timestamp(), touche.isAutoRepeat());
-            if (ecartee) {
-                evenement->accept();
-                return true;
-            }
-        }
-        if (touche.isAutoRepeat()) {
-            if (!RepetitionEcartee(touche))
-                return false;
-            // Accepted, so that no shortcut acts on it either.
-            evenement->accept();
-            return true;
-        }
-        if (type == QEvent::KeyPress) {
-            mEnfoncees.insert(touche.key());
-            // A new press: the key was released somewhere unseen.
-            mRepetitionsEcartees.remove(touche.key());
-        } else if (type == QEvent::KeyRelease) {
-            mEnfoncees.remove(touche.key());
-            mRepetitionsEcartees.remove(touche.key());
-        }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-
-    QSet<int> mEnfoncees;
-    QSet<int> mRepetitionsEcartees;
-    TouchesTenues mAffichage;
-    // The display's own key events are seen (X): the windows' keys are not read again.
-    bool mNatif = false;
-};
-
-// Seen from the application's start, so that the key that starts the first wait is known to be down.
-void SuivreTouches()
-{
-    TouchesEnfoncees::Instance();
-}
-Q_COREAPP_STARTUP_FUNCTION(SuivreTouches)
 
 // A click on `fenetre` was dropped during its wait: the keys typed after it go with it (SaisieRetenue).
 void ClicEcarte(const QWidget *fenetre);
@@ -482,7 +371,7 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             const auto &touche = static_cast<const QKeyEvent &>(*evenement);
-            if (!TouchesEnfoncees::Instance().RepetitionEcartee(touche)) {
+            if (!TouchesEnfoncees::RepetitionEcartee(touche)) {
                 // Delivered as sent by the program, so that the toolkit tries its shortcuts then.
                 auto copie = std::make_unique<QKeyEvent>(touche.type(), touche.key(), touche.modifiers(),
                     touche.nativeScanCode(), touche.nativeVirtualKey(), touche.nativeModifiers(),
@@ -647,7 +536,8 @@ QString TacheFond::Enregistrement::TexteEchec(const QString &raison) const
     if (!retenue || !retenue->Tapees())
         return raison;
     const QString phrase = u"Les touches tapées pendant l'enregistrement n'ont pas été prises en compte."_s;
-    return raison.isEmpty() ? phrase : QString(raison % u" "_s % phrase);
+    // The reason ends with its full stop before the sentence that follows it.
+    return raison.isEmpty() ? phrase : QString(OutilsDonnees::PhraseComplete(raison) % u" "_s % phrase);
 }
 
 TacheFond::AttenteDite::AttenteDite(QWidget *fenetre)
@@ -710,7 +600,7 @@ void TacheFond::Attendre(QWidget *fenetre, const std::function<void()> &travail)
         return;
     }
     // The key that started the wait, held down, repeats nothing; keys typed meanwhile are held for the window.
-    TouchesEnfoncees::Instance().EcarterRepetitions();
+    TouchesEnfoncees::EcarterRepetitions();
     if (!RetenueDe(fenetre->window()))
         Retenues().push_back(std::make_unique<SaisieRetenue>(fenetre->window()));
     AttentesOuvertes().push_back({fenetre->window(), {}});

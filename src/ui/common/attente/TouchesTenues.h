@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QtGlobal>
 
+class QKeyEvent;
+
 // The keys held down, followed as the display sends them, and which of their repeats to drop.
 //
 // A key held down repeats, and an X server sends each repeat in one of two ways: a release and a press at the same
@@ -26,6 +28,12 @@ public:
     bool Relache(quint32 code, quint64 temps, bool repetitionDite);
     // The keys down now repeat nothing until released.
     void Ecarter() { mEcartees.unite(mEnfoncees); }
+    // `code`, when it is down, repeats nothing until released.
+    void Ecarter(quint32 code)
+    {
+        if (mEnfoncees.contains(code))
+            mEcartees.insert(code);
+    }
     bool Ecartee(quint32 code) const { return mEcartees.contains(code); }
 
     // Longest time between two repeats of a held key, initial delay included, with a margin: a press of a key
@@ -39,3 +47,22 @@ private:
     QHash<quint32, quint64> mAppuis;
     QHash<quint32, quint64> mRelachees;
 };
+
+// A key acts once, where it was pressed: one rule for every window of the application, applied by one filter
+// installed on the application as it starts.
+//
+// A key that acts (Return, Enter, Escape, Space outside a text, a function key, any key with Ctrl, Alt or Meta)
+// acts on its press only: its repeats, while it is held, are dropped until it is released, whatever they would
+// reach by then (the button it pressed again, the dialog that its press closed or opened, the next page). The keys
+// held down when something new comes in front of the user (a window or a dialog shown or made active, a page or a
+// step of a window shown, a wait started) repeat nothing there either: a press that began before it was shown
+// never answers it. A key that only types (a letter held in a field) repeats as ever. And Alt with a key that no
+// shortcut took types nothing, as in the desktop's other programs.
+namespace TouchesEnfoncees {
+
+// The keys down now repeat nothing until they are released.
+void EcarterRepetitions();
+// True for a repeat, marked as such by the toolkit, of a key set aside.
+bool RepetitionEcartee(const QKeyEvent &touche);
+
+} // namespace TouchesEnfoncees

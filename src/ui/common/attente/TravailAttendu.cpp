@@ -1,5 +1,6 @@
 #include "ui/common/attente/TravailAttendu.h"
 
+#include "storage/Connexion.h"
 #include "ui/common/attente/Liberation.h"
 
 #include <QCoreApplication>
@@ -147,6 +148,9 @@ bool Executer(const std::function<void()> &travail)
         tAttente = attente.get();
         std::exception_ptr erreur;
         try {
+            // Once the application is asked to end, a statement waiting for a lock held elsewhere stops waiting
+            // and fails (what it began rolls back): the end never waits on another workstation.
+            const Connexion::AttenteInterruptible interruptible(attente->Fin);
             travail();
         } catch (...) {
             erreur = std::current_exception();

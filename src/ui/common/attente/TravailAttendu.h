@@ -9,7 +9,8 @@
 //
 // The application asked to end during a wait (a signal, the session's end: every event loop ends at once, and any
 // started later ends as it starts): the wait turns no event loop any more and waits for its work to end, which is
-// never cut short, since it uses its caller's frame and a save must commit or roll back rather than stop half-way.
+// never cut short, since it uses its caller's frame and a save must commit or roll back rather than stop half-way;
+// only its waits for a lock held by another workstation stop, their statement failing as after the busy wait.
 // Until then the acts the work hands over are still run on the window's thread, except one that shows something to
 // the user, which is not run (a question answers as closed) so that the work ends quickly. The wait then says it was
 // ended by the application, also when its work had returned just before the loop saw it; an error of the work is
