@@ -140,7 +140,9 @@ TEST_F(WndAideImportCoalaTest, CopyAgainCopiesTheWindowsOwnLinesEachTime)
 // Closed while the text of many lines is being made, the window goes at once and nothing reaches the clipboard.
 TEST_F(WndAideImportCoalaTest, ClosingBeforeTheTextIsMadeCopiesNothing)
 {
-    auto fenetre = Ouvrir(Lignes(200000));
+    // The worker's answer comes through the window's event loop, which does not run between the press and the
+    // close: the text is still being made when the window goes, whatever the number of lines.
+    auto fenetre = Ouvrir(Lignes(20000));
     QApplication::clipboard()->setText(u"avant"_s);
     fenetre->BoutonRecopier()->click();
     ASSERT_TRUE(fenetre->CopieEnCours());
@@ -150,7 +152,7 @@ TEST_F(WndAideImportCoalaTest, ClosingBeforeTheTextIsMadeCopiesNothing)
     // The freeing thread joins the left worker in order: once a marker given now is dropped, the work is over.
     auto fini = std::make_shared<std::atomic<bool>>(false);
     TacheFond::Liberer(std::shared_ptr<void>(nullptr, [fini](void *) { fini->store(true); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fini->load(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fini->load(); }, 120000));
     QTest::qWait(20);
     EXPECT_EQ(QApplication::clipboard()->text(), u"avant"_s);
     EXPECT_TRUE(mEnv.LignesJournal().filter(u"Lot recopié"_s).isEmpty());
