@@ -1,7 +1,6 @@
 #include "ui/common/Dialogues.h"
 
 #include "platform/DossiersSysteme.h"
-#include "ui/common/DialoguesQt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,7 +66,7 @@ Dialogues &Dialogues::Courant()
 {
     auto &installes = Installes();
     if (!installes)
-        installes = std::make_shared<DialoguesQt>();
+        installes = DialoguesDeQt();
     return *installes;
 }
 

@@ -79,6 +79,10 @@ public:
     // The dialogs in use, shared: for whoever installs others for a while and then puts these back.
     static std::shared_ptr<Dialogues> CourantPartage();
 
+private:
+    // Qt's own dialogs (DialoguesQt), made where they are defined: the seam names none of its implementations.
+    static std::shared_ptr<Dialogues> DialoguesDeQt();
+
 protected:
     // The save-file and select-folder dialogs themselves, given the folder they open in (never empty).
     virtual QString OuvrirEnregistrement(QWidget *parent, const QString &titre, const QString &nomPropose,

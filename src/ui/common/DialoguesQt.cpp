@@ -210,6 +210,11 @@ Dialogues::Bouton DemanderAvecDefilement(QWidget *parent, const Dialogues::Messa
 
 } // namespace
 
+std::shared_ptr<Dialogues> Dialogues::DialoguesDeQt()
+{
+    return std::make_shared<DialoguesQt>();
+}
+
 void DialoguesQt::Message(QWidget *parent, const QString &texte, const QString &titre)
 {
     QMessageBox boite(parent);

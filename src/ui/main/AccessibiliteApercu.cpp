@@ -1,16 +1,18 @@
 #include "ui/main/AccessibiliteApercu.h"
 
-#include "ui/main/ModeleApercu.h"
-
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QPointer>
 #include <QVersionNumber>
 
 namespace {
 
-ModeleApercu *ModeleDe(const ListeApercu *liste)
+// The lines of a list, none while it has no model of lines. Asked at each use: a list being destroyed is no
+// longer one.
+const LignesFenetrees *LignesDe(const QAbstractItemView *liste)
 {
-    return liste ? qobject_cast<ModeleApercu *>(liste->model()) : nullptr;
+    const auto *lignes = dynamic_cast<const LignesFenetrees *>(liste);
+    return lignes && lignes->ModeleLignes() ? lignes : nullptr;
 }
 
 // One cell of the preview: a line's field. Its text is read from the model each time, so it stays its line's
@@ -18,7 +20,7 @@ ModeleApercu *ModeleDe(const ListeApercu *liste)
 class CelluleApercu : public QAccessibleInterface, public QAccessibleTableCellInterface
 {
 public:
-    CelluleApercu(ListeApercu *liste, qsizetype ligne, int colonne)
+    CelluleApercu(QAbstractItemView *liste, qsizetype ligne, int colonne)
         : mListe(liste)
         , mLigne(ligne)
         , mColonne(colonne)
@@ -27,7 +29,8 @@ public:
 
     bool isValid() const override
     {
-        return mListe && ModeleDe(mListe) && mLigne < ModeleDe(mListe)->NbLignes();
+        const LignesFenetrees *lignes = LignesDe(mListe);
+        return lignes && mLigne < lignes->NbLignes();
     }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return mListe ? mListe->window()->windowHandle() : nullptr; }
@@ -41,10 +44,10 @@ public:
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text quoi) const override
     {
-        const ModeleApercu *modele = ModeleDe(mListe);
-        if (!modele || (quoi != QAccessible::Name && quoi != QAccessible::Value))
+        const LignesFenetrees *lignes = LignesDe(mListe);
+        if (!lignes || (quoi != QAccessible::Name && quoi != QAccessible::Value))
             return {};
-        return modele->Texte(mLigne, mColonne);
+        return lignes->Texte(mLigne, mColonne);
     }
     void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
@@ -76,7 +79,11 @@ public:
                                                        : nullptr;
     }
 
-    bool isSelected() const override { return mListe && mListe->LigneCourante() == mLigne; }
+    bool isSelected() const override
+    {
+        const auto *lignes = dynamic_cast<const LignesFenetrees *>(mListe.data());
+        return lignes && lignes->LigneCourante() == mLigne;
+    }
     QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return mColonne; }
@@ -88,14 +95,14 @@ public:
     // The row showing the line, invalid when the line is not shown.
     QModelIndex Index() const
     {
-        const ModeleApercu *modele = ModeleDe(mListe);
-        if (!modele || mLigne < modele->Debut() || mLigne - modele->Debut() >= modele->rowCount())
+        const LignesFenetrees *lignes = LignesDe(mListe);
+        if (!lignes || mLigne < lignes->Debut() || mLigne - lignes->Debut() >= lignes->ModeleLignes()->rowCount())
             return {};
-        return modele->index(static_cast<int>(mLigne - modele->Debut()), mColonne);
+        return lignes->ModeleLignes()->index(static_cast<int>(mLigne - lignes->Debut()), mColonne);
     }
 
 private:
-    QPointer<ListeApercu> mListe;
+    QPointer<QAbstractItemView> mListe;
     qsizetype mLigne;
     int mColonne;
 };
@@ -105,7 +112,7 @@ constexpr qsizetype kCellulesGardees = 4096;
 
 } // namespace
 
-InterfaceApercu::InterfaceApercu(ListeApercu *liste)
+InterfaceApercu::InterfaceApercu(QAbstractItemView *liste)
     : QAccessibleWidget(liste, QAccessible::Table)
 {
 }
@@ -118,8 +125,8 @@ InterfaceApercu::~InterfaceApercu()
 
 QAccessibleInterface *InterfaceApercu::Fabriquer(const QString &, QObject *objet)
 {
-    auto *liste = qobject_cast<ListeApercu *>(objet);
-    return liste ? new InterfaceApercu(liste) : nullptr;
+    auto *liste = qobject_cast<QAbstractItemView *>(objet);
+    return liste && dynamic_cast<LignesFenetrees *>(liste) ? new InterfaceApercu(liste) : nullptr;
 }
 
 bool InterfaceApercu::Necessaire(const QVersionNumber &versionQt)
@@ -137,9 +144,14 @@ void InterfaceApercu::Installer()
         QAccessible::installFactory(&InterfaceApercu::Fabriquer);
 }
 
-ListeApercu *InterfaceApercu::Liste() const
+QAbstractItemView *InterfaceApercu::Liste() const
 {
-    return static_cast<ListeApercu *>(widget());
+    return static_cast<QAbstractItemView *>(widget());
+}
+
+const LignesFenetrees *InterfaceApercu::Lignes() const
+{
+    return LignesDe(Liste());
 }
 
 void *InterfaceApercu::interface_cast(QAccessible::InterfaceType type)
@@ -155,48 +167,50 @@ void *InterfaceApercu::interface_cast(QAccessible::InterfaceType type)
 // column's title is told with its cells), so that each of its events names the cell it is about.
 int InterfaceApercu::childCount() const
 {
-    const ModeleApercu *modele = ModeleDe(Liste());
+    const LignesFenetrees *lignes = Lignes();
+    const QAbstractItemModel *modele = lignes ? lignes->ModeleLignes() : nullptr;
     return modele ? (modele->rowCount() + 1) * (modele->columnCount() + 1) : 0;
 }
 
 QAccessibleInterface *InterfaceApercu::child(int index) const
 {
-    const ModeleApercu *modele = ModeleDe(Liste());
-    const int colonnes = modele ? modele->columnCount() : 0;
+    const LignesFenetrees *lignes = Lignes();
+    const int colonnes = lignes ? lignes->ModeleLignes()->columnCount() : 0;
     if (colonnes == 0 || index < 0 || index >= childCount())
         return nullptr;
     const int rangee = index / (colonnes + 1) - 1;
     const int colonne = index % (colonnes + 1) - 1;
     if (rangee < 0 || colonne < 0)
         return nullptr;
-    return cellAt(static_cast<int>(modele->Debut() + rangee), colonne);
+    return cellAt(static_cast<int>(lignes->Debut() + rangee), colonne);
 }
 
 int InterfaceApercu::indexOfChild(const QAccessibleInterface *enfant) const
 {
-    const ModeleApercu *modele = ModeleDe(Liste());
+    const LignesFenetrees *lignes = Lignes();
     auto *cellule = enfant ? const_cast<QAccessibleInterface *>(enfant)->tableCellInterface() : nullptr;
-    if (!modele || !cellule || cellule->table() != this)
+    if (!lignes || !cellule || cellule->table() != this)
         return -1;
     const QModelIndex index = static_cast<const CelluleApercu *>(enfant)->Index();
-    return index.isValid() ? (index.row() + 1) * (modele->columnCount() + 1) + index.column() + 1 : -1;
+    return index.isValid() ? (index.row() + 1) * (lignes->ModeleLignes()->columnCount() + 1) + index.column() + 1
+                           : -1;
 }
 
 QAccessibleInterface *InterfaceApercu::focusChild() const
 {
-    const ListeApercu *liste = Liste();
+    const QAbstractItemView *liste = Liste();
     const QModelIndex courant = liste->currentIndex();
-    const ModeleApercu *modele = ModeleDe(liste);
-    if (!liste->hasFocus() || !modele || !courant.isValid())
+    const LignesFenetrees *lignes = Lignes();
+    if (!liste->hasFocus() || !lignes || !courant.isValid())
         return nullptr;
-    return cellAt(static_cast<int>(modele->Debut() + courant.row()), courant.column());
+    return cellAt(static_cast<int>(lignes->Debut() + courant.row()), courant.column());
 }
 
 QAccessibleInterface *InterfaceApercu::cellAt(int ligne, int colonne) const
 {
-    const ModeleApercu *modele = ModeleDe(Liste());
-    if (!modele || ligne < 0 || ligne >= modele->NbLignes() || colonne < 0
-        || colonne >= modele->columnCount())
+    const LignesFenetrees *lignes = Lignes();
+    if (!lignes || ligne < 0 || ligne >= lignes->NbLignes() || colonne < 0
+        || colonne >= lignes->ModeleLignes()->columnCount())
         return nullptr;
     const QPair<qsizetype, int> cle(ligne, colonne);
     if (const auto trouvee = mCellules.constFind(cle); trouvee != mCellules.constEnd())
@@ -227,8 +241,8 @@ QList<QAccessibleInterface *> InterfaceApercu::selectedCells() const
 
 QString InterfaceApercu::columnDescription(int colonne) const
 {
-    const ModeleApercu *modele = ModeleDe(Liste());
-    return modele ? modele->headerData(colonne, Qt::Horizontal).toString() : QString();
+    const LignesFenetrees *lignes = Lignes();
+    return lignes ? lignes->ModeleLignes()->headerData(colonne, Qt::Horizontal).toString() : QString();
 }
 
 int InterfaceApercu::selectedRowCount() const
@@ -238,23 +252,25 @@ int InterfaceApercu::selectedRowCount() const
 
 int InterfaceApercu::columnCount() const
 {
-    const ModeleApercu *modele = ModeleDe(Liste());
-    return modele ? modele->columnCount() : 0;
+    const LignesFenetrees *lignes = Lignes();
+    return lignes ? lignes->ModeleLignes()->columnCount() : 0;
 }
 
 int InterfaceApercu::rowCount() const
 {
-    const ModeleApercu *modele = ModeleDe(Liste());
-    return modele ? static_cast<int>(modele->NbLignes()) : 0;
+    const LignesFenetrees *lignes = Lignes();
+    return lignes ? static_cast<int>(lignes->NbLignes()) : 0;
 }
 
 QList<int> InterfaceApercu::selectedRows() const
 {
-    const qsizetype ligne = Liste()->LigneCourante();
+    const LignesFenetrees *lignes = Lignes();
+    const qsizetype ligne = lignes ? lignes->LigneCourante() : -1;
     return ligne >= 0 && ligne < rowCount() ? QList<int> {static_cast<int>(ligne)} : QList<int> {};
 }
 
 bool InterfaceApercu::isRowSelected(int ligne) const
 {
-    return ligne >= 0 && Liste()->LigneCourante() == ligne;
+    const LignesFenetrees *lignes = Lignes();
+    return ligne >= 0 && lignes && lignes->LigneCourante() == ligne;
 }

@@ -4,8 +4,29 @@
 #include <QHash>
 #include <QPair>
 
-class ListeApercu;
+class QAbstractItemView;
+class QAbstractItemModel;
 class QVersionNumber;
+
+// A list whose model shows a window of many lines (the preview's, ListeApercu), as InterfaceApercu asks it: the
+// list is one, and the interface knows nothing more of it than this and its view.
+class LignesFenetrees
+{
+public:
+    // The model showing the window of lines; none before the list was given one.
+    virtual const QAbstractItemModel *ModeleLignes() const = 0;
+    // Every line, shown or not.
+    virtual qsizetype NbLignes() const = 0;
+    // The line shown in the model's first row.
+    virtual qsizetype Debut() const = 0;
+    // The text of a cell of a line; empty outside the lines.
+    virtual QString Texte(qsizetype ligne, int colonne) const = 0;
+    // The line of the row chosen, -1 when none is.
+    virtual qsizetype LigneCourante() const = 0;
+
+protected:
+    ~LignesFenetrees() = default;
+};
 
 // What a screen reader is told of the preview's list (ListeApercu). Its model holds one screen of the run's lines,
 // so the toolkit's own table interface would give a reader that screen's row count and a row's place in it ("row 3
@@ -15,10 +36,10 @@ class QVersionNumber;
 class InterfaceApercu : public QAccessibleWidget, public QAccessibleTableInterface
 {
 public:
-    explicit InterfaceApercu(ListeApercu *liste);
+    explicit InterfaceApercu(QAbstractItemView *liste);
     ~InterfaceApercu() override;
 
-    // The interface for a ListeApercu; else none. Installed through QAccessible::installFactory (Installer).
+    // The interface for a list that gives its lines (LignesFenetrees); else none. Installed through QAccessible::installFactory (Installer).
     static QAccessibleInterface *Fabriquer(const QString &classe, QObject *objet);
     // Whether the toolkit of version `versionQt` is one this interface is written for: the table and cell
     // interfaces of Qt 6, the cells' events told by their index among the rows shown.
@@ -54,7 +75,9 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent *) override { }
 
 private:
-    ListeApercu *Liste() const;
+    QAbstractItemView *Liste() const;
+    // The list's lines, none while it has no model of lines.
+    const LignesFenetrees *Lignes() const;
 
     // The cells given out, by line and column, kept so that a reader holds the same cell twice.
     mutable QHash<QPair<qsizetype, int>, QAccessible::Id> mCellules;

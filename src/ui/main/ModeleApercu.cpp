@@ -2,7 +2,6 @@
 
 #include "outputs/ExportEcritures.h"
 #include "records/NormalisationTexte.h"
-#include "ui/main/AccessibiliteApercu.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -109,6 +108,21 @@ void ListeApercu::DefinirModele(ModeleApercu *modele)
     mModele = modele;
     mLigneCourante = -1;
     setModel(modele);
+}
+
+qsizetype ListeApercu::NbLignes() const
+{
+    return mModele ? mModele->NbLignes() : 0;
+}
+
+qsizetype ListeApercu::Debut() const
+{
+    return mModele ? mModele->Debut() : 0;
+}
+
+QString ListeApercu::Texte(qsizetype ligne, int colonne) const
+{
+    return mModele ? mModele->Texte(ligne, colonne) : QString();
 }
 
 int ListeApercu::RangeesEntieres() const

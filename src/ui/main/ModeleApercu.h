@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/LignesLot.h"
+#include "ui/main/AccessibiliteApercu.h"
 #include "ui/main/ListePourcentages.h"
 
 #include <QAbstractTableModel>
@@ -55,8 +56,8 @@ private:
 
 // The preview's list: its scroll bar, its keys and its selection count the run's lines, while its model
 // (ModeleApercu) holds one screen of them. The model's window follows the scroll bar; the row the user chose stays
-// chosen as the window moves.
-class ListeApercu : public ListePourcentages
+// chosen as the window moves. A reader is told the run's lines through the lines it gives (LignesFenetrees).
+class ListeApercu : public ListePourcentages, public LignesFenetrees
 {
     Q_OBJECT
 
@@ -65,7 +66,11 @@ public:
 
     void DefinirModele(ModeleApercu *modele);
     // The line of the row chosen, -1 when none is.
-    qsizetype LigneCourante() const { return mLigneCourante; }
+    qsizetype LigneCourante() const override { return mLigneCourante; }
+    const QAbstractItemModel *ModeleLignes() const override { return mModele; }
+    qsizetype NbLignes() const override;
+    qsizetype Debut() const override;
+    QString Texte(qsizetype ligne, int colonne) const override;
     // Shows `ligne` (the window moves only when it is not shown whole).
     void MontrerLigne(qsizetype ligne);
 
