@@ -2,18 +2,19 @@
 
 #include "ui/clients/CadreListe.h"
 #include "ui/clients/FenetreListe.h"
+#include "ui/clients/LignesEnregistrements.h"
 #include "ui/clients/ListeAffichee.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 
 #include <QList>
-#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
 
-// A list window of records of type T: the records read and shown (ListeAffichee) answer the window's questions
-// on the rows; the window gives the fields its search looks into and the texts of a record's cells. A column
+// A list window of records of type T: the records read and shown (ListeAffichee) answer the frame's questions on
+// the rows (LignesEnregistrements); the window gives the fields its search looks into and the texts of a record's
+// cells. A column
 // sorts by its text (case ignored), or by its number for the columns the window names numeric; an unknown column
 // sorts as the first.
 template <typename T> class FenetreEnregistrements : public FenetreListe
@@ -30,9 +31,12 @@ protected:
 
     FenetreEnregistrements(Disposition disposition, QList<int> colonnesNumeriques,
         typename ListeAffichee<T>::ChampsRecherches champs, QWidget *parent)
-        : FenetreListe(std::move(disposition), parent)
+        : FenetreListe(std::move(disposition), mLignes, parent)
         , mListe(
               std::move(champs), [this](const T &element, qint64 colonne) { return Cle(element, colonne); })
+        , mLignes(
+              mListe, [this](const T &element) { return Cellules(element); },
+              [this] { return Cadre().LigneSelectionnee(); }, this, Dispo().Singulier, Dispo().Pluriel)
         , mColonnesNumeriques(std::move(colonnesNumeriques))
     {
     }
@@ -81,8 +85,7 @@ protected:
                 TacheFond::AttendreSurFil(this, [this, &lu, &preparation, colonne] {
                     preparation = mListe.Preparer(std::move(lu.Tous), colonne, true);
                 });
-                mListe.Charger(std::move(preparation));
-                ++mChargements;
+                mLignes.Charger(std::move(preparation));
                 Lue(lu.Erreur, choisi, tardive);
             },
             LectureSansAttente::Place::SurFil);
@@ -104,51 +107,14 @@ protected:
     // The record of the selected row, none when no row is selected.
     std::optional<T> Selection() const
     {
-        if (const T *element = mListe.Selectionne(Cadre().LigneSelectionnee()))
+        if (const T *element = mLignes.Selection())
             return *element;
         return std::nullopt;
-    }
-
-    void RafraichirLignes(const QString &recherche) override { mListe.Rafraichir(recherche); }
-    // A click on a column the records were not ranked by since they were read ranks them on the worker: on long
-    // texts, case-folding every text of the column is most of that first sort. The window takes no input
-    // meanwhile, but the answer of a read that waited on the database may come and replace the records: the
-    // worker ranks its own share of them, and its ranks are dropped when they no longer are the window's.
-    void CliquerColonne(qint64 colonne) override
-    {
-        mListe.CliquerColonne(colonne);
-        const qint64 tri = mListe.ColonneTri();
-        if (mListe.RangsConnus(tri))
-            return;
-        const QList<T> tous = mListe.Tous();
-        const quint64 chargements = mChargements;
-        QList<qsizetype> rangs;
-        TacheFond::AttendreSurFil(
-            this, [this, &tous, &rangs, tri] { rangs = mListe.PreparerRangs(tous, tri); });
-        if (mChargements == chargements)
-            mListe.AjouterRangs(tri, std::move(rangs));
-    }
-    void RemettreTri() override { mListe.DefinirTri(0, false); }
-    qsizetype NombreAffiches() const override { return mListe.NombreAffiches(); }
-    qsizetype NombreTous() const override { return mListe.NombreTous(); }
-    QString TexteCompteur() const override { return mListe.Compteur(Dispo().Singulier, Dispo().Pluriel); }
-    bool LigneChoisie() const override { return mListe.Selectionne(Cadre().LigneSelectionnee()) != nullptr; }
-    QStringList TextesLigne(qsizetype ligne) const override { return Cellules(mListe.Affiche(ligne)); }
-    QString TexteCellule(qsizetype ligne, int colonne) const override
-    {
-        return Cellules(mListe.Affiche(ligne)).value(colonne);
-    }
-    qint64 IdLigne(qsizetype ligne) const override { return mListe.Affiche(ligne).Id; }
-    qsizetype PlaceEnregistrement(qint64 id) override
-    {
-        const QList<T> &tous = mListe.Tous();
-        const auto trouve = std::find_if(tous.cbegin(), tous.cend(), [id](const T &e) { return e.Id == id; });
-        return trouve == tous.cend() ? -1 : mListe.Place(trouve - tous.cbegin());
     }
 
     ListeAffichee<T> mListe;
 
 private:
+    LignesEnregistrements<T> mLignes;
     QList<int> mColonnesNumeriques;
-    quint64 mChargements = 0; // how many times records were loaded
 };

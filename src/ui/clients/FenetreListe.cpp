@@ -5,6 +5,7 @@
 #include "records/NormalisationTexte.h"
 #include "storage/Environnement.h"
 #include "ui/clients/CadreListe.h"
+#include "ui/clients/LignesListe.h"
 #include "ui/clients/OutilsFenetres.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
@@ -23,9 +24,10 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace OutilsFenetres;
 
-FenetreListe::FenetreListe(Disposition disposition, QWidget *parent)
+FenetreListe::FenetreListe(Disposition disposition, LignesListe &lignes, QWidget *parent)
     : DialogueOuvrant(parent)
     , mDisposition(std::move(disposition))
+    , mLignes(lignes)
     , mLecture(std::make_unique<LectureSansAttente>(this))
     , mImpression(std::make_unique<TacheFond>(this))
     , mCadre(new CadreListe(mDisposition.Cadre, this))
@@ -91,7 +93,7 @@ void FenetreListe::ChampRecherche_TextChanged()
 
 bool FenetreListe::Liste_HeaderPressed(qint64 colonne)
 {
-    CliquerColonne(colonne);
+    mLignes.CliquerColonne(colonne);
     Rafraichir();
     return true;
 }
@@ -104,7 +106,7 @@ void FenetreListe::Liste_SelectionChanged()
 
 void FenetreListe::Liste_DoublePressed()
 {
-    if (LigneChoisie())
+    if (mLignes.LigneChoisie())
         Agir([this] { Modifier(); });
 }
 
@@ -127,8 +129,8 @@ void FenetreListe::Agir(const std::function<void()> &action)
     QList<qint64> enregistrements;
     if (ligne >= 0) {
         for (const qsizetype l : {ligne, ligne + 1, ligne - 1}) {
-            if (l >= 0 && l < NombreAffiches())
-                enregistrements.append(IdLigne(l));
+            if (l >= 0 && l < mLignes.NombreAffiches())
+                enregistrements.append(mLignes.IdLigne(l));
         }
     }
     const quint64 lectures = mLectures;
@@ -159,8 +161,8 @@ void FenetreListe::Agir(const std::function<void()> &action)
 
 bool FenetreListe::EstAffiche(qint64 id)
 {
-    const qsizetype place = PlaceEnregistrement(id);
-    return place >= 0 && place < NombreAffiches() && IdLigne(place) == id;
+    const qsizetype place = mLignes.PlaceEnregistrement(id);
+    return place >= 0 && place < mLignes.NombreAffiches() && mLignes.IdLigne(place) == id;
 }
 
 void FenetreListe::MontrerCree(qint64 id)
@@ -171,28 +173,29 @@ void FenetreListe::MontrerCree(qint64 id)
     if (!EstAffiche(id) && !mCadre->Recherche().isEmpty()) {
         mCadre->EffacerRecherche();
         if (EstAffiche(id))
-            mCadre->AfficherCompteur(TexteCompteur() + u" — recherche effacée pour montrer le "_s
+            mCadre->AfficherCompteur(mLignes.TexteCompteur() + u" — recherche effacée pour montrer le "_s
                 + mDisposition.Singulier + u" créé"_s);
     }
     if (EstAffiche(id))
-        ChoisirLigne(PlaceEnregistrement(id));
+        ChoisirLigne(mLignes.PlaceEnregistrement(id));
     else
         mCadre->ViderSelection();
 }
 
 void FenetreListe::SelectionnerApres(const QList<qint64> &enregistrements, qsizetype ligne)
 {
-    const qsizetype n = NombreAffiches();
+    const qsizetype n = mLignes.NombreAffiches();
     if (n == 0)
         return;
     for (const qint64 id : enregistrements) {
-        const qsizetype place = PlaceEnregistrement(id);
-        if (place >= 0 && place < n && IdLigne(place) == id) {
+        const qsizetype place = mLignes.PlaceEnregistrement(id);
+        if (place >= 0 && place < n && mLignes.IdLigne(place) == id) {
             ChoisirLigne(place);
             return;
         }
     }
-    const qsizetype place = enregistrements.isEmpty() ? -1 : PlaceEnregistrement(enregistrements.first());
+    const qsizetype place
+        = enregistrements.isEmpty() ? -1 : mLignes.PlaceEnregistrement(enregistrements.first());
     if (place >= 0)
         ChoisirLigne(std::min(place, n - 1));
     else if (ligne >= 0)
@@ -208,9 +211,9 @@ void FenetreListe::ChoisirLigne(qsizetype ligne)
 
 std::optional<qint64> FenetreListe::IdChoisi() const
 {
-    if (!LigneChoisie())
+    if (!mLignes.LigneChoisie())
         return std::nullopt;
-    return IdLigne(mCadre->LigneSelectionnee());
+    return mLignes.IdLigne(mCadre->LigneSelectionnee());
 }
 
 void FenetreListe::BoutonImprimer_Pressed()
@@ -227,7 +230,7 @@ void FenetreListe::Event_Opening()
 {
     setWindowTitle(mDisposition.Cadre.Titre);
     StylesControles::DefinirCouleurFond(this, Theme::CouleurFond());
-    RemettreTri();
+    mLignes.RemettreTri();
     AppliquerTheme();
     PreparerListe();
     LireALOuverture();
@@ -244,8 +247,8 @@ void FenetreListe::AppliquerTheme()
 void FenetreListe::PreparerListe()
 {
     // The list asks the window for its rows, which the window's own part answers only once it is built.
-    mCadre->DefinirLignes([this] { return NombreAffiches(); },
-        [this](qsizetype ligne, int colonne) { return TexteCellule(ligne, colonne); });
+    mCadre->DefinirLignes([this] { return mLignes.NombreAffiches(); },
+        [this](qsizetype ligne, int colonne) { return mLignes.TexteCellule(ligne, colonne); });
 }
 
 void FenetreListe::DetacherLignes()
@@ -284,7 +287,7 @@ void FenetreListe::MontrerReponseTardive(std::optional<qint64> choisi)
     // would be disabled a moment and hand a focus they hold on to the next button.
     mReponseTardive = true;
     const auto fin = qScopeGuard([this] { mReponseTardive = false; });
-    RafraichirLignes(mCadre->Recherche());
+    mLignes.Rafraichir(mCadre->Recherche());
     mCadre->RechargerLignes();
     MettreAJourEtatVide();
     MettreAJourCompteur();
@@ -294,13 +297,13 @@ void FenetreListe::MontrerReponseTardive(std::optional<qint64> choisi)
     else if (actionSuivie)
         SelectionnerApres(suite->Enregistrements, suite->Ligne);
     else if (choisi && EstAffiche(*choisi))
-        ChoisirLigne(PlaceEnregistrement(*choisi));
+        ChoisirLigne(mLignes.PlaceEnregistrement(*choisi));
     mReponseTardive = false;
     // A row button that has the focus and now has no row to act on: the focus goes where an action leaves it,
     // rather than on to "Imprimer", where the next Enter would print. After an action, the focus it placed and
     // the user left there goes where the action would have placed it with the answer.
     QWidget *place = mCadre->PlaceSuite();
-    if (mCadre->FocusSurBoutonLigne() && !LigneChoisie())
+    if (mCadre->FocusSurBoutonLigne() && !mLignes.LigneChoisie())
         place->setFocus(Qt::OtherFocusReason);
     else if (suite)
         suite->Focus.Replacer(place);
@@ -323,7 +326,7 @@ void FenetreListe::RechargerApresCreation(qint64 id)
 
 void FenetreListe::Rafraichir()
 {
-    RafraichirLignes(mCadre->Recherche());
+    mLignes.Rafraichir(mCadre->Recherche());
     mCadre->RechargerLignes();
     MettreAJourEtatVide();
     MettreAJourCompteur();
@@ -332,14 +335,14 @@ void FenetreListe::Rafraichir()
 
 QString FenetreListe::TexteAucuneLigne() const
 {
-    if (NombreTous() == 0)
+    if (mLignes.NombreTous() == 0)
         return mDisposition.AucunEnregistrement + u"\nUtilisez le bouton Nouveau pour en créer un."_s;
     return u"Aucun "_s + mDisposition.Singulier + u" ne correspond à cette recherche."_s;
 }
 
 void FenetreListe::MettreAJourEtatVide()
 {
-    if (NombreAffiches() > 0) {
+    if (mLignes.NombreAffiches() > 0) {
         mCadre->CacherMessageVide();
         return;
     }
@@ -355,19 +358,19 @@ void FenetreListe::MettreAJourEtatVide()
 void FenetreListe::MettreAJourCompteur()
 {
     // Over rows already shown, the failure of the read that should replace them is said where they are counted.
-    const QString echec = NombreAffiches() > 0 ? EchecLecture() : QString();
+    const QString echec = mLignes.NombreAffiches() > 0 ? EchecLecture() : QString();
     if (!echec.isEmpty())
         mCadre->AfficherEchec(LectureSansAttente::TexteEchec(echec));
     // Nor is the count of rows that a read under way replaces (another filter chosen) shown beside it.
-    else if (NombreAffiches() > 0 && mLecture->EnCours())
+    else if (mLignes.NombreAffiches() > 0 && mLecture->EnCours())
         mCadre->AfficherCompteur(u"Lecture en cours…"_s);
     else
-        mCadre->AfficherCompteur(TexteCompteur());
+        mCadre->AfficherCompteur(mLignes.TexteCompteur());
 }
 
 void FenetreListe::MettreAJourBoutons()
 {
-    mCadre->ActiverBoutonsLigne(LigneChoisie());
+    mCadre->ActiverBoutonsLigne(mLignes.LigneChoisie());
 }
 
 QString FenetreListe::Affichable(const QString &texte)
@@ -404,7 +407,7 @@ bool FenetreListe::SupprimerSurFil(
 
 void FenetreListe::Imprimer()
 {
-    const qsizetype n = NombreAffiches();
+    const qsizetype n = mLignes.NombreAffiches();
     if (n == 0) {
         Dialogues::Courant().Message(
             this, u"Il n'y a rien à imprimer : aucun "_s + mDisposition.Singulier + u" n'est affiché."_s);
@@ -428,7 +431,7 @@ void FenetreListe::Imprimer()
     contenu->Largeurs = mDisposition.LargeursImpression;
     contenu->Lignes.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
-        contenu->Lignes.append(TextesLigne(i));
+        contenu->Lignes.append(mLignes.TextesLigne(i));
     contenu->Total = TotalImpression();
 
     ImpressionFond::Impression impression;

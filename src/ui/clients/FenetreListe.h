@@ -14,6 +14,7 @@
 #include <utility>
 
 class LectureSansAttente;
+class LignesListe;
 class TacheFond;
 
 // A list window of the client files or the bank journals: a list frame (CadreListe), which shows the rows and
@@ -22,8 +23,8 @@ class TacheFond;
 // selected and where the focus goes after an action. Each window gives its texts (Disposition), reads its
 // records, writes its cells and carries out its own actions.
 //
-// The window's records and their search and sort state live in FenetreEnregistrements<T>, which answers the
-// questions on the rows that this class asks. Everything runs on the window's thread.
+// The window gives this class its rows (LignesListe), which answer the questions on the records read, searched and
+// sorted. Everything runs on the window's thread.
 //
 // The records are read without holding up the window (LectureSansAttente): while a commit holds the database
 // (another workstation's, or a worker of this program: the start-up's purge, a run's save, a copy of rules) the
@@ -57,7 +58,8 @@ public:
     bool LectureEnCours() const;
 
 protected:
-    FenetreListe(Disposition disposition, QWidget *parent);
+    // `lignes` is asked once the window is built (PreparerListe, the opening), never by this constructor.
+    FenetreListe(Disposition disposition, LignesListe &lignes, QWidget *parent);
 
     // Closing waits for the printed list's worker: a file being saved is finished whole, a document being built is
     // dropped, and nothing more is shown; the answer of a read still waiting on the database is not wanted.
@@ -116,24 +118,6 @@ protected:
     // After the printed list was saved to `fichier` (its `lignes` rows).
     virtual void DocumentEnregistre(const QString &fichier, qint64 lignes) = 0;
 
-    // The rows: refreshed from every record read under the search text, the sort, their number and their cells.
-    virtual void RafraichirLignes(const QString &recherche) = 0;
-    virtual void CliquerColonne(qint64 colonne) = 0;
-    virtual void RemettreTri() = 0;
-    virtual qsizetype NombreAffiches() const = 0;
-    virtual qsizetype NombreTous() const = 0;
-    virtual QString TexteCompteur() const = 0;
-    virtual bool LigneChoisie() const = 0;
-    // The text of a cell of a row shown, as stored (the list shows it through the display normalisation).
-    virtual QString TexteCellule(qsizetype ligne, int colonne) const = 0;
-    // The texts of every cell of a row shown, as stored.
-    virtual QStringList TextesLigne(qsizetype ligne) const = 0;
-    // The identifier of the record of a row shown.
-    virtual qint64 IdLigne(qsizetype ligne) const = 0;
-    // Where the record `id` stands among the rows shown: its row, or when the search hides it the row it would
-    // take in the current order (the number of rows when it would come last); -1 when it was not read.
-    virtual qsizetype PlaceEnregistrement(qint64 id) = 0;
-
     // A question of a destructive action: "Annuler" shown and the default button; true when the action button
     // was pressed.
     bool Confirmer(
@@ -187,6 +171,7 @@ private:
     };
 
     Disposition mDisposition;
+    LignesListe &mLignes;
     quint64 mLectures = 0;       // how many times the records were read
     std::optional<qint64> mCree; // the record created by the current action, once it was read again
     std::optional<SuiteAction> mSuite;

@@ -96,7 +96,8 @@ public:
     QModelIndex Index() const
     {
         const LignesFenetrees *lignes = LignesDe(mListe);
-        if (!lignes || mLigne < lignes->Debut() || mLigne - lignes->Debut() >= lignes->ModeleLignes()->rowCount())
+        if (!lignes || mLigne < lignes->Debut()
+            || mLigne - lignes->Debut() >= lignes->ModeleLignes()->rowCount())
             return {};
         return lignes->ModeleLignes()->index(static_cast<int>(mLigne - lignes->Debut()), mColonne);
     }
@@ -192,8 +193,9 @@ int InterfaceApercu::indexOfChild(const QAccessibleInterface *enfant) const
     if (!lignes || !cellule || cellule->table() != this)
         return -1;
     const QModelIndex index = static_cast<const CelluleApercu *>(enfant)->Index();
-    return index.isValid() ? (index.row() + 1) * (lignes->ModeleLignes()->columnCount() + 1) + index.column() + 1
-                           : -1;
+    return index.isValid()
+        ? (index.row() + 1) * (lignes->ModeleLignes()->columnCount() + 1) + index.column() + 1
+        : -1;
 }
 
 QAccessibleInterface *InterfaceApercu::focusChild() const

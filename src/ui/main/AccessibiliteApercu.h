@@ -25,7 +25,7 @@ public:
     virtual qsizetype LigneCourante() const = 0;
 
 protected:
-    ~LignesFenetrees() = default;
+    virtual ~LignesFenetrees() = default;
 };
 
 // What a screen reader is told of the preview's list (ListeApercu). Its model holds one screen of the run's lines,

@@ -26,13 +26,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
-#include <chrono>
 #include <future>
 #include <initializer_list>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -43,29 +40,7 @@ namespace {
 
 const QString Titre = u"Copier des règles vers un autre dossier"_s;
 
-// How often the progress bar reads the worker's count, and how long a work runs before the bar shows: a short
-// read leaves the help line in place.
-constexpr int kIntervalleSuiviMs = 100;
-
 const QString MemoireInsuffisante = u"La mémoire disponible ne suffit pas pour ces règles."_s;
-constexpr int kDelaiBarreMs = 300;
-
-// What the closed copy windows left running, each ready once its work is over. Used on the windows' thread only.
-std::vector<std::shared_future<void>> &TravauxLaisses()
-{
-    static std::vector<std::shared_future<void>> travaux;
-    return travaux;
-}
-
-// The works left that still run (the ended ones are forgotten).
-std::vector<std::shared_future<void>> TravauxLaissesRestants()
-{
-    std::vector<std::shared_future<void>> &travaux = TravauxLaisses();
-    std::erase_if(travaux, [](const std::shared_future<void> &travail) {
-        return travail.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    return travaux;
-}
 
 QString TexteResultat(qint64 copiees, qint64 nombre)
 {
@@ -108,9 +83,8 @@ protected:
 
 WndImportVentilations::WndImportVentilations(QWidget *parent)
     : QDialog(parent)
-    , mTache(std::make_unique<TacheFond>(this))
+    , mTravail(std::make_unique<TravailCopie>(this))
     , mLectureDossiers(std::make_unique<LectureSansAttente>(this))
-    , mAttenteDite(std::make_unique<TacheFond::AttenteDite>(this))
 {
     ConstruireFenetre();
     mLectureDossiers->DefinirTexteAttente(u"Lecture des dossiers…"_s);
@@ -125,12 +99,12 @@ WndImportVentilations::~WndImportVentilations()
 
 bool WndImportVentilations::TravailEnCours() const
 {
-    return mTache->EnCours() || mLectureDossiers->EnCours();
+    return mTravail->EnCours() || mLectureDossiers->EnCours();
 }
 
 bool WndImportVentilations::TravauxLaissesEnCours()
 {
-    return !TravauxLaissesRestants().empty();
+    return !TravailCopie::Laisses().empty();
 }
 
 void WndImportVentilations::done(int resultat)
@@ -144,21 +118,17 @@ void WndImportVentilations::done(int resultat)
     mLectureDossiers->Abandonner();
     mLectureEnCours = false;
     mRelireApresCopie = false;
-    MettreAJourTravail();
+    mTravail->MettreAJour();
     QDialog::done(resultat);
 }
 
 void WndImportVentilations::LaisserTravail(QWidget *dessous)
 {
-    if (mTache->EnCours()) {
-        // A read stops at its next rule, a copy at its next rule and is rolled back; a copy past its last rule is
-        // committed. Nothing of it waits here.
-        if (mCopie)
-            mCopie->Laisser(dessous);
-        std::shared_future<void> fin = mTache->Delaisser();
-        TravauxLaissesRestants();
-        TravauxLaisses().push_back(std::move(fin));
-    }
+    // A read stops at its next rule, a copy at its next rule and is rolled back; a copy past its last rule is
+    // committed. Nothing of it waits here.
+    if (mTravail->EnCours() && mCopie)
+        mCopie->Laisser(dessous);
+    mTravail->Laisser();
     mCopie.reset();
 }
 
@@ -210,9 +180,7 @@ void WndImportVentilations::ConstruireFenetre()
     auto *progression = NouveauControle<BarreActivite>(this, u"Progression"_s, {16, 576, 520, 25});
     progression->setTextVisible(true);
     progression->hide();
-    mSuivi = new QTimer(this);
-    mSuivi->setInterval(kIntervalleSuiviMs);
-    connect(mSuivi, &QTimer::timeout, this, [this] { SuivreProgression(); });
+    mTravail->DefinirAffichage(progression, AideListe());
 
     QWidget::setTabOrder(choixSource, choixCible);
     QWidget::setTabOrder(choixCible, choixPolitique);
@@ -404,7 +372,7 @@ void WndImportVentilations::Event_Opening()
     PreparerPolitique();
     // A copy that an earlier window left on closing may still be rolled back or committed: its end is awaited off
     // the window's thread, so that what is read next is what it leaves, and no read holds up the window meanwhile.
-    if (const std::vector<std::shared_future<void>> restants = TravauxLaissesRestants(); !restants.empty())
+    if (const std::vector<std::shared_future<void>> restants = TravailCopie::Laisses(); !restants.empty())
         TacheFond::AttendreSurFil(this, [restants] {
             for (const std::shared_future<void> &travail : restants)
                 travail.wait();
@@ -485,15 +453,15 @@ void WndImportVentilations::ChargerRegles()
 {
     // The read of another source is dropped: it stops at its next rule.
     if (mLectureEnCours) {
-        mTache->Abandonner();
+        mTravail->Abandonner();
         mLectureEnCours = false;
-        MettreAJourTravail();
+        mTravail->MettreAJour();
     }
     mRegles.clear();
     mCochees.clear();
     if (const std::optional<Dossier> source = DossierDe(ChoixSource())) {
         // During a copy the database is the worker's: the rules are read once it is over.
-        if (mTache->EnCours())
+        if (mTravail->EnCours())
             mRelireApresCopie = true;
         else
             LancerLecture(source->Id);
@@ -504,9 +472,9 @@ void WndImportVentilations::ChargerRegles()
 void WndImportVentilations::LancerLecture(qint64 dossierId)
 {
     auto lues = std::make_shared<QList<RegleVentilation>>();
-    const std::shared_ptr<Avancement> avancement = mAvancement;
-    const std::atomic<bool> &arret = mTache->Arret();
-    mLectureEnCours = LancerTravail(
+    const std::shared_ptr<TravailCopie::Avancement> avancement = mTravail->Compteurs();
+    const std::atomic<bool> &arret = mTravail->Arret();
+    mLectureEnCours = mTravail->Lancer(
         u"Lecture des règles… %p %"_s,
         [lues, dossierId, base = Environnement::Base, avancement, &arret] {
             VentilationRepository depot(base);
@@ -585,7 +553,7 @@ qint64 WndImportVentilations::NombreCochees() const
 void WndImportVentilations::Copier()
 {
     // One work at a time: a press while the rules are read or copied does nothing.
-    if (mTache->EnCours())
+    if (mTravail->EnCours())
         return;
     const std::optional<Dossier> source = DossierDe(ChoixSource());
     const std::optional<Dossier> cible = DossierDe(ChoixCible());
@@ -609,7 +577,7 @@ void WndImportVentilations::Copier()
         qint64 Existantes = -1;
     };
     auto preparation = std::make_shared<Preparation>();
-    LancerTravail(
+    mTravail->Lancer(
         u"Copie des règles…"_s,
         [preparation, regles = mRegles, cochees = mCochees, cibleId = cible->Id, base = Environnement::Base] {
             for (qsizetype i = 0; i < regles.size(); ++i) {
@@ -670,9 +638,9 @@ void WndImportVentilations::ConfirmerEtCopier(
     copie->SourceId = source.Id;
     copie->CibleId = cible.Id;
     copie->Journal = Environnement::Journal;
-    const std::shared_ptr<Avancement> avancement = mAvancement;
-    const std::atomic<bool> &arret = mTache->Arret();
-    const bool lancee = LancerTravail(
+    const std::shared_ptr<TravailCopie::Avancement> avancement = mTravail->Compteurs();
+    const std::atomic<bool> &arret = mTravail->Arret();
+    const bool lancee = mTravail->Lancer(
         u"Copie des règles… %p %"_s,
         [copie, selection = std::move(selection), base = Environnement::Base, politique, avancement, &arret] {
             avancement->Total = selection.size();
@@ -710,7 +678,8 @@ void WndImportVentilations::ConfirmerEtCopier(
             // A source chosen during the copy is read now.
             if (std::exchange(mRelireApresCopie, false))
                 ChargerRegles();
-        });
+        },
+        true);
     if (lancee)
         mCopie = std::move(copie);
 }
@@ -719,66 +688,4 @@ void WndImportVentilations::SignalerCopie(qint64 copiees, qint64 nombre)
 {
     Dialogues::Courant().Message(this, TexteResultat(copiees, nombre));
     MettreAJourCompteur();
-}
-
-bool WndImportVentilations::LancerTravail(
-    const QString &texte, std::function<void()> travail, std::function<void(std::exception_ptr)> fin)
-{
-    mAvancement->Faites = 0;
-    mAvancement->Total = 0;
-    mFormat = texte;
-    Progression()->setFormat(texte);
-    const bool lance
-        = mTache->Lancer(std::move(travail), [this, fin = std::move(fin)](std::exception_ptr erreur) {
-              MettreAJourTravail();
-              fin(erreur);
-          });
-    MettreAJourTravail();
-    return lance;
-}
-
-void WndImportVentilations::MettreAJourTravail()
-{
-    if (mTache->EnCours()) {
-        setCursor(Qt::WaitCursor);
-        if (!mSuivi->isActive()) {
-            mDepuisDebut.start();
-            mSuivi->start();
-        }
-        return;
-    }
-    unsetCursor();
-    mAttenteDite->Taire();
-    mSuivi->stop();
-    Progression()->hide();
-    AideListe()->show();
-}
-
-void WndImportVentilations::SuivreProgression()
-{
-    if (mDepuisDebut.elapsed() < kDelaiBarreMs)
-        return;
-    auto *barre = findChild<BarreActivite *>(u"Progression"_s);
-    const qint64 total = std::min<qint64>(mAvancement->Total, std::numeric_limits<int>::max());
-    if (total <= 0) {
-        // Not counted yet: the bar says the work goes on.
-        barre->Occuper(QString());
-    } else if (mCopie && mAvancement->Faites >= total) {
-        // Every rule is written: the copy's commit, which tells nothing until it is done (seconds behind a busy
-        // disk), is under way.
-        barre->Occuper(u"Enregistrement des règles…"_s);
-    } else {
-        barre->Compter(static_cast<int>(total), mFormat);
-        barre->setValue(static_cast<int>(std::clamp<qint64>(mAvancement->Faites, 0, total)));
-    }
-    if (!barre->isVisible()) {
-        AideListe()->hide();
-        barre->show();
-    }
-    // Past half a second the work is said once where the user's focus is, as the bar names it.
-    if (mDepuisDebut.elapsed() >= 500 && mAttenteDite->Texte().isEmpty()) {
-        QString texte = mFormat;
-        texte.remove(u" %p %"_s);
-        mAttenteDite->Dire(texte);
-    }
 }

@@ -2,15 +2,11 @@
 
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/rules/TravailCopie.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
-#include <atomic>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,7 +17,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
-class QTimer;
 class QTreeView;
 
 // Copies chosen keyword rules of one client file (the source) to another (the target), after the target's rules,
@@ -29,8 +24,8 @@ class QTreeView;
 // and second client file at opening) and gives nothing back. The copy is one transaction of the repository; a
 // failure is shown with the repository's own text and leaves the target unchanged.
 //
-// The source's rules are read and the copy is written on the window's worker (TacheFond), one at a time, so that the
-// window keeps answering whatever the number and length of the rules; a progress bar in place of the help line
+// The source's rules are read and the copy is written on the window's worker (TravailCopie), one at a time, so that
+// the window keeps answering whatever the number and length of the rules; a progress bar in place of the help line
 // follows the rules read or copied. Choosing another source drops a read under way; a source chosen during a copy
 // is read once the copy is over. The window's thread never uses the database while the worker does, nor while the
 // work that an earlier copy window left on closing still runs (its opening waits for that work with its event
@@ -110,13 +105,6 @@ private:
     void SignalerCopie(qint64 copiees, qint64 nombre);
     // Closing: the work under way is left to its thread, and a copy is told where to say its result.
     void LaisserTravail(QWidget *dessous);
-    // Starts a work on the worker with the progress bar's text (the worker sets the total); the end runs on the
-    // window's thread once the work is over, unless the window dropped it. False while another work runs.
-    bool LancerTravail(
-        const QString &texte, std::function<void()> travail, std::function<void(std::exception_ptr)> fin);
-    // The bar and the cursor follow the worker: shown while it runs, the help line otherwise.
-    void MettreAJourTravail();
-    void SuivreProgression();
 
     QList<Dossier> mDossiers;
     // The source's rules in stored order; a rule's rank is its position plus 1.
@@ -127,21 +115,11 @@ private:
     ModeleListeTexte *mModele = nullptr;
     bool mOuverte = false;
 
-    // What the worker does and how far it is: written by the worker, read by the bar's timer.
-    struct Avancement
-    {
-        std::atomic<qint64> Faites {0};
-        std::atomic<qint64> Total {0};
-    };
-    std::shared_ptr<Avancement> mAvancement = std::make_shared<Avancement>();
-    // The bar's text while it counts the work under way.
-    QString mFormat;
-    std::unique_ptr<TacheFond> mTache;
+    // The worker, its progress bar and what it says.
+    std::unique_ptr<TravailCopie> mTravail;
     // The copy on the worker, shared with it; null otherwise.
     struct EtatCopie;
     std::shared_ptr<EtatCopie> mCopie;
-    QTimer *mSuivi = nullptr;
-    QElapsedTimer mDepuisDebut;
     // The client files' read at the opening, on a worker of its own while a commit holds the database.
     std::unique_ptr<LectureSansAttente> mLectureDossiers;
     // True until the client files are read: the menus are empty, and say why.
@@ -152,6 +130,4 @@ private:
     bool mRelireApresCopie = false;
     // A close asked during the copy, done once the copy is stored.
     bool mFermetureDemandee = false;
-    // What a work of over half a second says beside the focus and to a screen reader.
-    std::unique_ptr<TacheFond::AttenteDite> mAttenteDite;
 };
