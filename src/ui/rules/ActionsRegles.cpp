@@ -41,10 +41,9 @@ bool Confirmer(QWidget *fenetre, const QString &message, const QString &explicat
 
 } // namespace
 
-ActionsRegles::ActionsRegles(QWidget *fenetre, DossierChoisi dossierCourant)
+ActionsRegles::ActionsRegles(QWidget *fenetre)
     : QObject(fenetre)
     , mFenetre(fenetre)
-    , mDossierCourant(std::move(dossierCourant))
     , mTache(std::make_unique<TacheFond>(fenetre))
 {
     mConflits = NouveauBouton(fenetre, u"BoutonConflits"_s, {230, 30}, u"Détecter les conflits"_s);
@@ -258,7 +257,7 @@ void ActionsRegles::SupprimerRegle()
 
 void ActionsRegles::Purger()
 {
-    const std::optional<Dossier> dossier = mDossierCourant();
+    const std::optional<Dossier> dossier = mDossier;
     if (!dossier)
         return;
     if (mEtat.Tous.isEmpty()) {
@@ -371,7 +370,7 @@ void ActionsRegles::RemplacerAnalyse(Analyse analyse)
 
 void ActionsRegles::Imprimer()
 {
-    const std::optional<Dossier> dossier = mDossierCourant();
+    const std::optional<Dossier> dossier = mDossier;
     if (!dossier || mTache->EnCours())
         return;
     const QList<RegleVentilation> &tous = mEtat.Tous;

@@ -33,9 +33,7 @@ class ActionsRegles : public QObject
     Q_OBJECT
 
 public:
-    // The client file chosen in the window, none while none is.
-    using DossierChoisi = std::function<std::optional<Dossier>()>;
-    ActionsRegles(QWidget *fenetre, DossierChoisi dossierCourant);
+    explicit ActionsRegles(QWidget *fenetre);
     ~ActionsRegles() override;
 
     QPushButton *BoutonConflits() const { return mConflits; }
@@ -47,6 +45,10 @@ public:
     QPushButton *BoutonSupprimer() const { return mSupprimer; }
     QPushButton *BoutonPurger() const { return mPurger; }
     QPushButton *BoutonImprimer() const { return mImprimer; }
+
+    // The client file chosen in the window, none while none is: told by the window at each choice, before the
+    // list shows its rules.
+    void DefinirDossier(std::optional<Dossier> dossier) { mDossier = std::move(dossier); }
 
     void AppliquerTheme();
     // The tools' three groups, for the window's layout: the overlap and copy buttons for the filter's band, the
@@ -123,7 +125,8 @@ private:
 
     QWidget *mFenetre;
     EtatListe mEtat;
-    DossierChoisi mDossierCourant;
+    // The client file chosen in the window, none while none is (DefinirDossier).
+    std::optional<Dossier> mDossier;
     QPushButton *mConflits = nullptr;
     QPushButton *mCopierVers = nullptr;
     QPushButton *mMonter = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/rules/ControlesRegles.h"
 
 #include "records/Erreurs.h"
+#include "records/RegleVentilation.h"
 #include "ui/common/ToucheEntree.h"
 #include "ui/common/apparence/StylesControles.h"
 
@@ -57,6 +58,20 @@ QLayout *Abaisse(QWidget *controle, int haut)
     disposition->addWidget(controle);
     disposition->addStretch();
     return disposition;
+}
+
+QString TexteRegle(const RegleVentilation &regle, qint64 rang, int colonne)
+{
+    switch (colonne) {
+    case 0:
+        return QString::number(rang);
+    case 1:
+        return regle.Declencheur;
+    case 2:
+        return regle.CompteAffectation;
+    default:
+        return QString();
+    }
 }
 
 QString RaisonEchec(const std::exception_ptr &erreur, const QString &manqueMemoire)

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLayout;
+class RegleVentilation;
 class QLineEdit;
 class QPushButton;
 
@@ -51,6 +52,10 @@ void FixerTaille(std::initializer_list<QWidget *> controles);
 // `controle` placed `haut` pixels below the top of its band (a label beside a taller field), in a layout of its
 // own.
 QLayout *Abaisse(QWidget *controle, int haut);
+
+// The text of a rule's cell in a list of rules: its rank (column 0), its keyword (1), its account (2); empty for
+// any other column.
+QString TexteRegle(const RegleVentilation &regle, qint64 rang, int colonne);
 
 // The reason of an error that a window's worker raised, for the user: `manqueMemoire` for the want of memory, else
 // the error's own message.

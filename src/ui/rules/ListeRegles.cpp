@@ -114,17 +114,7 @@ ListeRegles::ListeRegles(QWidget *parent)
             const qsizetype position = mAffiches.value(ligne, -1);
             if (position < 0 || position >= mTous.size())
                 return QString();
-            const RegleVentilation &regle = mTous[position];
-            switch (colonne) {
-            case 0:
-                return QString::number(position + 1);
-            case 1:
-                return regle.Declencheur;
-            case 2:
-                return regle.CompteAffectation;
-            default:
-                return QString();
-            }
+            return TexteRegle(mTous[position], position + 1, colonne);
         },
         this);
     mListe->setModel(mModele);

@@ -136,11 +136,6 @@ QLayout *SaisieRegle::Disposer()
     return bande;
 }
 
-void SaisieRegle::DefinirPrealable(std::function<bool()> prealable)
-{
-    mPrealable = std::move(prealable);
-}
-
 void SaisieRegle::DefinirBoutonSansSaisie(QPushButton *bouton)
 {
     mBoutonSansSaisie = bouton;
@@ -194,7 +189,9 @@ void SaisieRegle::BoutonAnnulerEdition_Pressed()
 void SaisieRegle::ValiderSaisie()
 {
     Effacer();
-    if (mPrealable && !mPrealable())
+    mRefusee = false;
+    Q_EMIT ValidationDemandee();
+    if (mRefusee)
         return;
     const QString motCle = mChampMotCle->text().trimmed();
     const QString compte = mChampCompte->text().trimmed();
@@ -296,6 +293,7 @@ void SaisieRegle::Refuser(const QString &texte, QWidget *controle)
 {
     // Painted above the list and said to a screen reader through the control that takes the focus for it (with
     // the control's name as the focus reaches it) or keeps it (on its own).
+    mRefusee = true;
     Ecrire(texte);
     Accessibilite::Annoncer(controle, texte);
 }

@@ -24,9 +24,6 @@ class SaisieRegle : public QObject
 public:
     explicit SaisieRegle(QWidget *fenetre);
 
-    // What must hold before the entry's own checks (a client file chosen): answers false once it has refused,
-    // through Refuser. Run at each validation.
-    void DefinirPrealable(std::function<bool()> prealable);
     // The button that Return presses while both fields are empty ("Fermer"); the add (or save) button is the
     // default while either holds text, so that a typed rule is never dropped by closing the window.
     void DefinirBoutonSansSaisie(QPushButton *bouton);
@@ -75,6 +72,9 @@ public:
     void EffacerSi(const QString &texte);
 
 Q_SIGNALS:
+    // A validation begins: what must hold before the entry's own checks (a client file chosen) is checked by the
+    // window, which refuses through Refuser; the validation then stops there.
+    void ValidationDemandee();
     // A rule typed and checked: its keyword and account as typed (trimmed), its Id that of the rule under
     // modification, 0 for a new one.
     void RegleValidee(const RegleVentilation &regle);
@@ -100,7 +100,8 @@ private:
     QPushButton *mBoutonAnnuler = nullptr;
     QLabel *mMessage = nullptr;
     QPushButton *mBoutonSansSaisie = nullptr;
-    std::function<bool()> mPrealable;
+    // Refuser was called since the validation began.
+    bool mRefusee = false;
     qint64 mIdEnModification = 0;
     // True while the fields hold text and the add button is the default one.
     bool mValiderParDefaut = false;

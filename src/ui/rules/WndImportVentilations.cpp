@@ -204,19 +204,10 @@ void WndImportVentilations::ConstruireFenetre()
         [this](int ligne, int colonne) -> QString {
             if (ligne < 0 || ligne >= mRegles.size())
                 return QString();
-            const RegleVentilation &regle = mRegles[ligne];
-            switch (colonne) {
-            case 0:
+            // The check column, then the rule as the rules window lists it.
+            if (colonne == 0)
                 return mCochees.value(ligne, false) ? u"X"_s : QString();
-            case 1:
-                return QString::number(ligne + 1);
-            case 2:
-                return regle.Declencheur;
-            case 3:
-                return regle.CompteAffectation;
-            default:
-                return QString();
-            }
+            return TexteRegle(mRegles[ligne], ligne + 1, colonne - 1);
         },
         this);
     // The check column shows no title; a screen reader names it by what a check does.

@@ -133,7 +133,7 @@ void WndVentilations::ConstruireFenetre()
     NouveauLibelle(this, u"Compteur"_s, {620, 28}, QString());
     mSaisie = new SaisieRegle(this);
     mListe = new ListeRegles(this);
-    mActions = new ActionsRegles(this, [this] { return DossierCourant(); });
+    mActions = new ActionsRegles(this);
     mEnregistrements = new EnregistrementsRegles(this);
     auto *libelleTest = NouveauLibelle(this, u"LibelleTest"_s, {300, 22}, u"Tester sur un libellé"_s);
     auto *champTest
@@ -163,7 +163,7 @@ void WndVentilations::ConstruireFenetre()
     // closed menu, tell a choice made in the list from one made with the arrows or first letters.
     choixDossier->view()->window()->installEventFilter(this);
     choixDossier->installEventFilter(this);
-    mSaisie->DefinirPrealable([this] { return SaisiePossible(); });
+    connect(mSaisie, &SaisieRegle::ValidationDemandee, this, [this] { SaisiePossible(); });
     connect(mSaisie, &SaisieRegle::RegleValidee, this,
         [this](const RegleVentilation &saisie) { EnregistrerSaisie(saisie); });
     connect(mSaisie, &SaisieRegle::RelectureDemandee, this, [this] { Recharger(); });
@@ -422,6 +422,7 @@ std::optional<Dossier> WndVentilations::DossierCourant() const
 void WndVentilations::Recharger(Lecture lecture)
 {
     const std::optional<Dossier> dossier = DossierCourant();
+    mActions->DefinirDossier(dossier);
     if (!dossier) {
         mLecture->Abandonner();
         mListe->Vider();
@@ -577,15 +578,14 @@ void WndVentilations::ChampTest_TextChanged()
     }
 }
 
-bool WndVentilations::SaisiePossible()
+void WndVentilations::SaisiePossible()
 {
     mSaisieEnAttente = false;
     // Opened for a client file whose list is still being read: the rule waits for it, as a run waits for its
     // rules, rather than being refused for a menu that is not filled yet.
     if (DossierCourant() || (mDossiersEnLecture && mDossierDemande > 0))
-        return true;
+        return;
     mSaisie->Refuser(u"Choisissez d'abord un dossier."_s, ChoixDossier());
-    return false;
 }
 
 void WndVentilations::EnregistrerSaisie(const RegleVentilation &saisie)

@@ -94,9 +94,9 @@ private:
     void Rafraichie();
     void MettreAJourEtatVide();
     void MettreAJourCompteur();
-    // Whether a rule may be validated now: a client file chosen, or the one asked for at the opening still being
-    // read; else refused with the focus on the client-file menu.
-    bool SaisiePossible();
+    // At each validation of the entry: a rule may be validated when a client file is chosen, or the one asked for at
+    // the opening is still being read; else it is refused with the focus on the client-file menu.
+    void SaisiePossible();
     // Stores the rule the entry has validated for the chosen client file, or holds it while the client files are
     // read.
     void EnregistrerSaisie(const RegleVentilation &saisie);

@@ -59,7 +59,7 @@ protected:
     QWidget mParent;
     ListeRegles mListe {&mParent};
     std::optional<Dossier> mDossier;
-    ActionsRegles mActions {&mParent, [this] { return mDossier; }};
+    ActionsRegles mActions {&mParent};
 };
 
 TEST_F(ActionsReglesTest, ButtonsFollowSelectionAndCount)
@@ -86,6 +86,7 @@ TEST_F(ActionsReglesTest, DeletionAndPurgeAskedOnceConfirmed)
     mDossier = Dossier();
     mDossier->Id = 7;
     mDossier->RaisonSociale = u"Atelier Martin"_s;
+    mActions.DefinirDossier(mDossier);
     QSignalSpy suppression(&mActions, &ActionsRegles::SuppressionConfirmee);
     QSignalSpy purge(&mActions, &ActionsRegles::PurgeConfirmee);
     SelectionnerLigne(mParent, 1);
@@ -126,8 +127,8 @@ TEST(ActionsReglesSeules, AgissentSurLaListeRemise)
 {
     TestSupport::EnvironnementFenetres env;
     QWidget parent;
-    std::optional<Dossier> dossier = Dossier();
-    ActionsRegles actions {&parent, [&dossier] { return dossier; }};
+    ActionsRegles actions {&parent};
+    actions.DefinirDossier(Dossier());
     QSignalSpy suppression(&actions, &ActionsRegles::SuppressionConfirmee);
     QSignalSpy deplacement(&actions, &ActionsRegles::DeplacementDemande);
     QList<RegleVentilation> regles(3);

@@ -54,10 +54,8 @@ TEST_F(SaisieRegleTest, ChecksThenHandsRuleOver)
 TEST_F(SaisieRegleTest, RefusedPrerequisiteHandsNothing)
 {
     QSignalSpy validee(&mSaisie, &SaisieRegle::RegleValidee);
-    mSaisie.DefinirPrealable([this] {
-        mSaisie.Refuser(u"Choisissez d'abord un dossier."_s, &mParent);
-        return false;
-    });
+    QObject::connect(&mSaisie, &SaisieRegle::ValidationDemandee, &mParent,
+        [this] { mSaisie.Refuser(u"Choisissez d'abord un dossier."_s, &mParent); });
     Champ("ChampMotCle")->setText(u"EDF"_s);
     Champ("ChampCompte")->setText(u"606100"_s);
     mSaisie.ValiderSaisie();
