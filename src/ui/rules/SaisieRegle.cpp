@@ -189,9 +189,9 @@ void SaisieRegle::BoutonAnnulerEdition_Pressed()
 void SaisieRegle::ValiderSaisie()
 {
     Effacer();
-    mRefusee = false;
+    mRefus.reset();
     Q_EMIT ValidationDemandee();
-    if (mRefusee)
+    if (mRefus)
         return;
     const QString motCle = mChampMotCle->text().trimmed();
     const QString compte = mChampCompte->text().trimmed();
@@ -293,7 +293,7 @@ void SaisieRegle::Refuser(const QString &texte, QWidget *controle)
 {
     // Painted above the list and said to a screen reader through the control that takes the focus for it (with
     // the control's name as the focus reaches it) or keeps it (on its own).
-    mRefusee = true;
+    mRefus = texte;
     Ecrire(texte);
     Accessibilite::Annoncer(controle, texte);
 }

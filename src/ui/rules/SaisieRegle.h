@@ -4,7 +4,7 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
+#include <optional>
 
 class QLabel;
 class QLayout;
@@ -100,8 +100,7 @@ private:
     QPushButton *mBoutonAnnuler = nullptr;
     QLabel *mMessage = nullptr;
     QPushButton *mBoutonSansSaisie = nullptr;
-    // Refuser was called since the validation began.
-    bool mRefusee = false;
+    std::optional<QString> mRefus; // what Refuser said since the validation began
     qint64 mIdEnModification = 0;
     // True while the fields hold text and the add button is the default one.
     bool mValiderParDefaut = false;
