@@ -14,9 +14,8 @@
 
 // A list window of records of type T: the records read and shown (ListeAffichee) answer the frame's questions on
 // the rows (LignesEnregistrements); the window gives the fields its search looks into and the texts of a record's
-// cells. A column
-// sorts by its text (case ignored), or by its number for the columns the window names numeric; an unknown column
-// sorts as the first.
+// cells. A column sorts by its text (case ignored), or by its number for the columns the window names numeric; an
+// unknown column sorts as the first.
 template <typename T> class FenetreEnregistrements : public FenetreListe
 {
 public:
