@@ -3,8 +3,8 @@
 #include "ui/clients/CadreListe.h"
 #include "ui/clients/FenetreListe.h"
 #include "ui/clients/ListeAffichee.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/LectureSansAttente.h"
-#include "ui/common/attente/TacheFond.h"
 
 #include <QList>
 #include <algorithm>
@@ -78,7 +78,7 @@ protected:
                 const std::optional<qint64> choisi = IdChoisi();
                 const qint64 colonne = mListe.ColonneTri();
                 typename ListeAffichee<T>::Preparation preparation;
-                TacheFond::AttendreSurFil(this, [this, &lu, &preparation, colonne] {
+                AttenteFenetre::AttendreSurFil(this, [this, &lu, &preparation, colonne] {
                     preparation = mListe.Preparer(std::move(lu.Tous), colonne, true);
                 });
                 mListe.Charger(std::move(preparation));
@@ -123,7 +123,7 @@ protected:
         const QList<T> tous = mListe.Tous();
         const quint64 chargements = mChargements;
         QList<qsizetype> rangs;
-        TacheFond::AttendreSurFil(
+        AttenteFenetre::AttendreSurFil(
             this, [this, &tous, &rangs, tri] { rangs = mListe.PreparerRangs(tous, tri); });
         if (mChargements == chargements)
             mListe.AjouterRangs(tri, std::move(rangs));

@@ -3,7 +3,7 @@
 #include "storage/Environnement.h"
 #include "storage/VentilationRepository.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QStringBuilder>
 #include <QWidget>
@@ -20,14 +20,15 @@ EnregistrementsRegles::EnregistrementsRegles(QWidget *fenetre)
 void EnregistrementsRegles::Supprimer(const RegleVentilation &regle)
 {
     // A close asked during the write is done only once it has succeeded, here and in the writes below.
-    TacheFond::Enregistrement enregistrement(mFenetre);
+    AttenteFenetre::Enregistrement enregistrement(mFenetre);
     bool supprimee = false;
     QString erreur;
-    TacheFond::AttendreSurFil(mFenetre, [&supprimee, &erreur, base = Environnement::Base, id = regle.Id] {
-        VentilationRepository depot(base);
-        supprimee = depot.Supprimer(id);
-        erreur = depot.DerniereErreur();
-    });
+    AttenteFenetre::AttendreSurFil(
+        mFenetre, [&supprimee, &erreur, base = Environnement::Base, id = regle.Id] {
+            VentilationRepository depot(base);
+            supprimee = depot.Supprimer(id);
+            erreur = depot.DerniereErreur();
+        });
     if (!supprimee) {
         Environnement::JournaliserErreur(erreur);
         Dialogues::Courant().Message(
@@ -43,10 +44,10 @@ void EnregistrementsRegles::EnregistrerOrdre(QList<RegleVentilation> regles, con
 {
     // Saved on a thread while the window repaints: the commit waits for the disk. A click meanwhile is dropped;
     // the keys typed meanwhile reach the window once the order is stored.
-    TacheFond::Enregistrement enregistrement(mFenetre);
+    AttenteFenetre::Enregistrement enregistrement(mFenetre);
     bool enregistre = false;
     QString erreur;
-    TacheFond::AttendreSurFil(mFenetre, [&regles, &enregistre, &erreur] {
+    AttenteFenetre::AttendreSurFil(mFenetre, [&regles, &enregistre, &erreur] {
         VentilationRepository depot(Environnement::Base);
         enregistre = depot.EnregistrerOrdreModifie(regles);
         erreur = depot.DerniereErreur();
@@ -66,14 +67,15 @@ void EnregistrementsRegles::EnregistrerOrdre(QList<RegleVentilation> regles, con
 
 void EnregistrementsRegles::Purger(const Dossier &dossier)
 {
-    TacheFond::Enregistrement enregistrement(mFenetre);
+    AttenteFenetre::Enregistrement enregistrement(mFenetre);
     qint64 supprimees = -1;
     QString erreur;
-    TacheFond::AttendreSurFil(mFenetre, [&supprimees, &erreur, base = Environnement::Base, id = dossier.Id] {
-        VentilationRepository depot(base);
-        supprimees = depot.SupprimerParDossier(id);
-        erreur = depot.DerniereErreur();
-    });
+    AttenteFenetre::AttendreSurFil(
+        mFenetre, [&supprimees, &erreur, base = Environnement::Base, id = dossier.Id] {
+            VentilationRepository depot(base);
+            supprimees = depot.SupprimerParDossier(id);
+            erreur = depot.DerniereErreur();
+        });
     if (supprimees < 0) {
         Environnement::JournaliserErreur(erreur);
         Dialogues::Courant().Message(

@@ -2,6 +2,7 @@
 
 #include "records/Dossier.h"
 #include "records/RegleVentilation.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/TacheFond.h"
 
 #include <QDialog>
@@ -153,5 +154,5 @@ private:
     // A close asked during the copy, done once the copy is stored.
     bool mFermetureDemandee = false;
     // What a work of over half a second says beside the focus and to a screen reader.
-    std::unique_ptr<TacheFond::AttenteDite> mAttenteDite;
+    std::unique_ptr<AttenteFenetre::AttenteDite> mAttenteDite;
 };
