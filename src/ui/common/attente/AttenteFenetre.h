@@ -19,19 +19,19 @@ class AttenteFenetre
 public:
     AttenteFenetre() = delete;
 
-    // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning: the
-    // window repaints and its timers run during a long read or a save. The keys typed into that window meanwhile
-    // are held and delivered to it afterwards, in order, to the control that has its focus then, as the desktop
-    // delivers keys to a busy program: once the window's code after the wait has run, or, inside an
-    // Enregistrement, once the save has succeeded (after a failure they are dropped, and TexteEchec says so). A
-    // key held down when the wait starts (the Return that started a save) repeats nothing until it is released;
-    // clicks on the waiting window are dropped. The other windows, and a dialog or a question shown meanwhile,
-    // take their keys and clicks. A close of the
-    // window asked meanwhile is done from the event loop once the wait is over, or, inside an Enregistrement,
+    // Runs `travail` on a thread of its own and waits for it while the window's event loop keeps turning: the window
+    // repaints and its timers run during a long read or a save. The keys typed into that window meanwhile are held
+    // and delivered to it afterwards, in order, to the control that has its focus then, as the desktop delivers keys
+    // to a busy program: once the window's code after the wait has run, or, inside an Enregistrement, once the save
+    // has succeeded (after a failure they are dropped, and TexteEchec says so). A key held down when the wait starts
+    // (the Return that started a save) repeats nothing until it is released; clicks on the waiting window are
+    // dropped. The other windows, and a dialog or a question shown meanwhile, take their keys and clicks. A close of
+    // the window asked meanwhile is done from the event loop once the wait is over, or, inside an Enregistrement,
     // only if the save succeeded. A wait of over half a second says what it waits for (a read, or a save inside an
-    // Enregistrement) beside the focus and to a screen reader, with a busy cursor. It returns only once the work
-    // has ended, also when the loop ends early (the application quits: TravailAttendu says what happens then). Before the window is shown the work runs
-    // at once. Answers what the work answers; an error of the work is raised again here.
+    // Enregistrement) beside the focus and to a screen reader, with a busy cursor. It returns only once the work has
+    // ended, also when the loop ends early (the application quits: TravailAttendu says what happens then). Before
+    // the window is shown the work runs at once. Answers what the work answers; an error of the work is raised again
+    // here.
     template <typename Travail>
     static auto AttendreSurFil(QWidget *fenetre, Travail &&travail) -> std::invoke_result_t<Travail &>
     {
