@@ -10,7 +10,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -107,9 +106,6 @@ private:
     QWidget *PorteurAnnonce() const;
 
     // Choice page.
-    // What follows a read of the window, told whether its answer came late (LectureSansAttente::Lire): what the
-    // user did meanwhile is then already done, and the focus moves only where the answer changes what is asked.
-    using Suite = std::function<void(bool tardive)>;
     // The choice page's guidance and "Étape suivante", while the choice page is shown.
     void MettreAJourEtat();
     // The statement file taken on the choice page (an empty text forgets it), its format in the subtitle when

@@ -100,10 +100,6 @@ private:
     bool mFermetureDemandee = false;
 };
 
-} // namespace
-
-namespace {
-
 // A wait under way on the window's thread, and the act kept for its end.
 struct AttenteOuverte
 {
