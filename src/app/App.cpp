@@ -12,7 +12,7 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/CadreFocus.h"
 #include "ui/common/apparence/StyleCases.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QEvent>
 #include <QScopeGuard>
@@ -66,7 +66,7 @@ public:
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
         if (evenement->type() != QEvent::Quit || objet != parent()
-            || (!TacheFond::AttenteEnCours() && !mSessionSauvee))
+            || (!AttenteFenetre::AttenteEnCours() && !mSessionSauvee))
             return false;
         App::Terminer();
         return true;
@@ -225,7 +225,7 @@ void App::Terminer()
     // question or report opened afterwards waits for an answer (its loop ends at once). Each wait then waits for
     // its work, which commits or rolls back. The windows are closed after, none keeping its close for later.
     exit(0);
-    TacheFond::Finir(true);
-    const auto finie = qScopeGuard([] { TacheFond::Finir(false); });
+    AttenteFenetre::Finir(true);
+    const auto finie = qScopeGuard([] { AttenteFenetre::Finir(false); });
     closeAllWindows();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/BaseTenueAilleurs.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QString>
 #include <QTimer>
@@ -20,7 +20,7 @@ inline bool FermetureDemandeePendantLAttente(
     ailleurs.Base().Executer("BEGIN IMMEDIATE");
     bool pendantLAttente = false;
     QTimer::singleShot(0, fenetre, [fenetre, &pendantLAttente] {
-        pendantLAttente = TacheFond::AttenteEnCours();
+        pendantLAttente = AttenteFenetre::AttenteEnCours();
         fenetre->close();
     });
     action();

@@ -4,8 +4,8 @@
 #include "ui/clients/FenetreListe.h"
 #include "ui/clients/LignesEnregistrements.h"
 #include "ui/clients/ListeAffichee.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/LectureSansAttente.h"
-#include "ui/common/attente/TacheFond.h"
 
 #include <QList>
 #include <functional>
@@ -81,7 +81,7 @@ protected:
                 const std::optional<qint64> choisi = IdChoisi();
                 const qint64 colonne = mListe.ColonneTri();
                 typename ListeAffichee<T>::Preparation preparation;
-                TacheFond::AttendreSurFil(this, [this, &lu, &preparation, colonne] {
+                AttenteFenetre::AttendreSurFil(this, [this, &lu, &preparation, colonne] {
                     preparation = mListe.Preparer(std::move(lu.Tous), colonne, true);
                 });
                 mLignes.Charger(std::move(preparation));

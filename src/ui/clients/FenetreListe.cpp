@@ -10,6 +10,7 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/ImpressionFond.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
@@ -394,8 +395,8 @@ bool FenetreListe::Confirmer(
 bool FenetreListe::SupprimerSurFil(
     const std::function<bool()> &supprimer, const std::function<QString()> &erreur)
 {
-    TacheFond::Enregistrement enregistrement(this);
-    if (!TacheFond::AttendreSurFil(this, supprimer)) {
+    AttenteFenetre::Enregistrement enregistrement(this);
+    if (!AttenteFenetre::AttendreSurFil(this, supprimer)) {
         Environnement::JournaliserErreur(erreur());
         Dialogues::Courant().Message(
             this, u"La suppression a échoué.\n\n"_s + enregistrement.TexteEchec(erreur()));

@@ -2,7 +2,7 @@
 
 #include "ui/clients/LignesListe.h"
 #include "ui/clients/ListeAffichee.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QList>
 #include <algorithm>
@@ -52,7 +52,7 @@ public:
         const QList<T> tous = mListe.Tous();
         const quint64 chargements = mChargements;
         QList<qsizetype> rangs;
-        TacheFond::AttendreSurFil(
+        AttenteFenetre::AttendreSurFil(
             mFenetre, [this, &tous, &rangs, tri] { rangs = mListe.PreparerRangs(tous, tri); });
         if (mChargements == chargements)
             mListe.AjouterRangs(tri, std::move(rangs));

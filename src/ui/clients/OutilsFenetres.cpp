@@ -6,6 +6,7 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -111,8 +112,8 @@ void AfficherRefus(QLabel *libelle, const QString &refus)
         Dialogues::Courant().Message(libelle->window(), raison);
 }
 
-bool ArreterApresControle(QDialog *fenetre, const TacheFond::Enregistrement &enregistrement, QLabel *libelle,
-    const QString &erreur, const QString &nonEnregistre, const QString &controle)
+bool ArreterApresControle(QDialog *fenetre, const AttenteFenetre::Enregistrement &enregistrement,
+    QLabel *libelle, const QString &erreur, const QString &nonEnregistre, const QString &controle)
 {
     if (enregistrement.FinDemandee()) {
         Environnement::JournaliserInfo(

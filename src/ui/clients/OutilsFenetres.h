@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/fenetres/BlocsFenetre.h"
 
 #include <QString>
@@ -47,11 +47,11 @@ void AfficherRefus(QLabel *libelle, const QString &raison);
 //   (rejected) and the log says what was not stored and why;
 // - when the check could not be made (another workstation holding the database): the reason is shown under
 //   `libelle` and logged as not stored, and the dialog stays with what was typed; a close asked during the check
-//   is dropped with the save (TacheFond::Enregistrement), never done after a write started without a check.
+//   is dropped with the save (AttenteFenetre::Enregistrement), never done after a write started without a check.
 // `nonEnregistre` names what was not stored ("Dossier non enregistré"), `controle` the check ("de sa raison
 // sociale"); `erreur` is the check's error, empty when it was made.
-bool ArreterApresControle(QDialog *fenetre, const TacheFond::Enregistrement &enregistrement, QLabel *libelle,
-    const QString &erreur, const QString &nonEnregistre, const QString &controle);
+bool ArreterApresControle(QDialog *fenetre, const AttenteFenetre::Enregistrement &enregistrement,
+    QLabel *libelle, const QString &erreur, const QString &nonEnregistre, const QString &controle);
 // Text colour and font of a label in one call: the interface font at `points`.
 void StylerLibelle(QLabel *libelle, qreal points, bool gras, const QColor &couleur);
 

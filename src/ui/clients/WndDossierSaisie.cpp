@@ -6,7 +6,7 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -134,9 +134,9 @@ void WndDossierSaisie::Enregistrer()
     // The check and the save run on a thread while the window waits for them, repainting: the save completes
     // before the window goes on, and a commit holding the database never freezes it. A close asked meanwhile is
     // done only once the client file is stored; a check that could not be made stores nothing.
-    TacheFond::Enregistrement enregistrement(this);
+    AttenteFenetre::Enregistrement enregistrement(this);
     DossierRepository depot(Environnement::Base);
-    if (TacheFond::AttendreSurFil(
+    if (AttenteFenetre::AttendreSurFil(
             this, [&] { return depot.RaisonSocialeExiste(saisi.RaisonSociale, saisi.Id); })) {
         AfficherErreur(ErreurRaison,
             enregistrement.TexteEchec(u"Un dossier portant cette raison sociale existe déjà."_s));
@@ -146,7 +146,7 @@ void WndDossierSaisie::Enregistrer()
     if (ArreterApresControle(this, enregistrement, ErreurRaison, depot.DerniereErreur(),
             u"Dossier non enregistré"_s, u"de sa raison sociale"_s))
         return;
-    if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
+    if (!AttenteFenetre::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
         Environnement::JournaliserErreur(depot.DerniereErreur());
         AfficherRefus(ErreurRaison, enregistrement.TexteEchec(depot.DerniereErreur()));
         return;

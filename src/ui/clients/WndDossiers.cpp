@@ -5,6 +5,7 @@
 #include "storage/Environnement.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QDir>
 
@@ -62,10 +63,10 @@ void WndDossiers::ModifierLigne(const Dossier &dossier)
 
 void WndDossiers::SupprimerLigne(const Dossier &d)
 {
-    // The count and the deletion run on a thread while the window waits for them, repainting (TacheFond::AttendreSurFil).
+    // The count and the deletion run on a thread while the window waits for them, repainting (AttenteFenetre::AttendreSurFil).
     DossierRepository depot(Environnement::Base);
     const qint64 ecritures
-        = TacheFond::AttendreSurFil(this, [&] { return depot.CompterEcrituresHistoriques(d.Id); });
+        = AttenteFenetre::AttendreSurFil(this, [&] { return depot.CompterEcrituresHistoriques(d.Id); });
 
     QStringList details;
     if (d.NbJournaux > 0)

@@ -9,7 +9,7 @@
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/TexteAbrege.h"
 #include "ui/common/apparence/Theme.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -200,9 +200,9 @@ void WndJournalSaisie::Enregistrer()
     // The check and the save run on a thread while the window waits for them, repainting: the save completes
     // before the window goes on, and a commit holding the database never freezes it. A close asked meanwhile is
     // done only once the journal is stored; a check that could not be made stores nothing.
-    TacheFond::Enregistrement enregistrement(this);
+    AttenteFenetre::Enregistrement enregistrement(this);
     JournalBanqueRepository depot(Environnement::Base);
-    if (TacheFond::AttendreSurFil(
+    if (AttenteFenetre::AttendreSurFil(
             this, [&] { return depot.CodeJournalExiste(saisi.DossierId, saisi.CodeJournal, saisi.Id); })) {
         AfficherErreur(
             ErreurCode, enregistrement.TexteEchec(u"Ce dossier possède déjà un journal portant ce code."_s));
@@ -233,7 +233,7 @@ void WndJournalSaisie::Enregistrer()
         }
     }
 
-    if (!TacheFond::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
+    if (!AttenteFenetre::AttendreSurFil(this, [&] { return depot.Enregistrer(&saisi); })) {
         Environnement::JournaliserErreur(depot.DerniereErreur());
         AfficherRefus(ErreurNom, enregistrement.TexteEchec(depot.DerniereErreur()));
         return;

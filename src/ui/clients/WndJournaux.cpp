@@ -9,9 +9,9 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/ChoixAbrege.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/ReponseFenetre.h"
-#include "ui/common/attente/TacheFond.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -232,13 +232,13 @@ void WndJournaux::ModifierLigne(const JournalBanque &j)
 void WndJournaux::SupprimerLigne(const JournalBanque &j)
 {
     // The counts, the deletion and the deactivation run on a thread while the window waits for them, repainting
-    // (TacheFond::AttendreSurFil).
+    // (AttenteFenetre::AttendreSurFil).
     JournalBanqueRepository depot(Environnement::Base);
     // The batches are counted when the button is pressed, and again once the deletion is confirmed: a batch may
     // have been saved on this journal meanwhile, and the delete would take it with the journal. A failed count
     // refuses the deletion; batches turn it into the offer to deactivate. True when the count stopped it.
     const auto arreteParDecompte = [this, &j, &depot] {
-        const qint64 lots = TacheFond::AttendreSurFil(this, [&] { return depot.CompterLots(j.Id); });
+        const qint64 lots = AttenteFenetre::AttendreSurFil(this, [&] { return depot.CompterLots(j.Id); });
         if (lots < 0)
             Dialogues::Courant().Message(this,
                 u"Impossible de vérifier si ce journal a produit des traitements.\n\n"_s
@@ -283,8 +283,8 @@ void WndJournaux::ProposerDesactivation(
             u"Ce journal ne peut pas être supprimé."_s, explication, Dialogues::Icone::Note, u"Désactiver"_s))
         return;
 
-    TacheFond::Enregistrement enregistrement(this);
-    if (!TacheFond::AttendreSurFil(this, [&] { return depot.DefinirActif(journal.Id, false); })) {
+    AttenteFenetre::Enregistrement enregistrement(this);
+    if (!AttenteFenetre::AttendreSurFil(this, [&] { return depot.DefinirActif(journal.Id, false); })) {
         Environnement::JournaliserErreur(depot.DerniereErreur());
         Dialogues::Courant().Message(
             this, u"La désactivation a échoué.\n\n"_s + enregistrement.TexteEchec(depot.DerniereErreur()));

@@ -1,7 +1,7 @@
 #include "ui/main/Ancrages.h"
 
 #include "ui/common/ToucheEntree.h"
-#include "ui/common/apparence/StylesControles.h"
+#include "ui/main/LibellePage.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -46,11 +46,7 @@ QRect &Ancrages::Conception(const QWidget *controle)
 QLabel *Ancrages::Libelle(const QString &nom, QRect rect, const QString &texte)
 {
     auto *libelle = Creer<QLabel>(nom, rect, true, true, true, false);
-    StylesControles::DefinirCouleurTexte(libelle, QColor(0, 0, 0));
-    libelle->setTextFormat(Qt::PlainText);
-    libelle->setText(texte);
-    libelle->setFocusPolicy(Qt::NoFocus);
-    libelle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PreparerLibelle(libelle, texte);
     return libelle;
 }
 

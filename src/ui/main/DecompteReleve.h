@@ -34,8 +34,7 @@ public:
     // `fenetre` is the window the count is for.
     explicit DecompteReleve(QWidget *fenetre);
     ~DecompteReleve();
-    DecompteReleve(const DecompteReleve &) = delete;
-    DecompteReleve &operator=(const DecompteReleve &) = delete;
+    Q_DISABLE_COPY(DecompteReleve)
 
     // How the reader is created for a format (tests install a fake); nullptr puts back the statement readers.
     static void RemplacerFabriqueLecteur(

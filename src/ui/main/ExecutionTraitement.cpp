@@ -14,6 +14,7 @@
 #include "storage/ParametreRepository.h"
 #include "ui/common/Dialogues.h"
 #include "ui/common/FabriqueFenetres.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/main/PageDeroulement.h"
@@ -23,8 +24,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -97,6 +96,10 @@ ExecutionTraitement::ExecutionTraitement(
     , mApercu(std::make_unique<TacheFond>(fenetre))
     , mLectureParametre(std::make_unique<LectureSansAttente>(fenetre))
 {
+    connect(mPage, &PageDeroulement::CopieDemandee, this, &ExecutionTraitement::Copier);
+    connect(mPage, &PageDeroulement::ExportDemande, this, &ExecutionTraitement::ExporterExcel);
+    connect(mPage, &PageDeroulement::ApercuPdfDemande, this, &ExecutionTraitement::OuvrirApercuPdf);
+    connect(mPage, &PageDeroulement::AideImportDemandee, this, &ExecutionTraitement::OuvrirAideImport);
 }
 
 ExecutionTraitement::~ExecutionTraitement()
@@ -126,6 +129,17 @@ bool ExecutionTraitement::EnCours() const
 bool ExecutionTraitement::EnPreparation() const
 {
     return mLectureParametre->EnCours();
+}
+
+bool ExecutionTraitement::FermetureAcceptee()
+{
+    if ((EnCours() || EnPreparation()) && !AttenteFenetre::FinDemandee()) {
+        mFermetureApres = true;
+        return false;
+    }
+    // The program ends: a run asked for does not start, and the log says so.
+    AbandonnerALaFin();
+    return true;
 }
 
 void ExecutionTraitement::Oublier()
@@ -165,13 +179,15 @@ void ExecutionTraitement::TerminerExport()
     mExport->Terminer();
 }
 
-void ExecutionTraitement::Occuper(QPushButton *bouton)
+void ExecutionTraitement::Occuper(PageDeroulement::Sortie sortie)
 {
     // Disabled with the focus, the button would hand it to the next control and take it back at the end, each
     // move announced by a screen reader: a focused button stays enabled, and its handler ignores a press while
     // its work runs.
+    QPushButton *bouton = mPage->BoutonSortie(sortie);
     if (!bouton->hasFocus())
         bouton->setEnabled(false);
+    Q_EMIT TravauxChanges();
 }
 
 LignesLot ExecutionTraitement::Ecritures() const
@@ -223,9 +239,8 @@ void ExecutionTraitement::Journaliser(const QString &message, qint64 niveau)
 
 bool ExecutionTraitement::PlacerDansPressePapiers(const QByteArray &texte)
 {
-    // As the outputs' own copy does, from a text built beforehand (in UTF-8, the bytes handed to other programs):
-    // nothing for an empty text, the GUI thread only, and the clipboard read back, since some platforms refuse
-    // ownership silently.
+    // Placed as the Coala help's copy is (ExportEcritures::PlacerTextePressePapiers: the GUI thread only, the
+    // clipboard's ownership checked at once), from a text built beforehand in UTF-8.
     if (texte.isEmpty() || QThread::currentThread() != QCoreApplication::instance()->thread())
         return false;
     QClipboard *pressePapiers = QGuiApplication::clipboard();
@@ -245,15 +260,13 @@ bool ExecutionTraitement::PlacerDansPressePapiers(const QByteArray &texte)
     }();
     Q_UNUSED(suivi);
     QByteArray remplace = std::exchange(place, texte);
-    const QPointer<QMimeData> donnees = ExportEcritures::DonneesPressePapiers(texte).release();
+    bool placee = false;
     {
         const QScopedValueRollback enCours(placement, true);
-        pressePapiers->setMimeData(donnees, QClipboard::Clipboard);
+        placee = ExportEcritures::PlacerTextePressePapiers(texte);
     }
     TacheFond::Liberer(std::make_shared<QByteArray>(std::move(remplace)));
-    // The clipboard this program owns answers with the very content given: known so at once, where reading a
-    // million lines' text back would convert it all on the window's thread.
-    return donnees && pressePapiers->mimeData(QClipboard::Clipboard) == donnees;
+    return placee;
 }
 
 void ExecutionTraitement::ActiverSorties(bool actif)
@@ -588,10 +601,8 @@ void ExecutionTraitement::ExporterExcel()
             if (!mFermeture)
                 ProposerOuverture(fichierEcrit);
         });
-    if (!lance)
-        return;
-    Occuper(mPage->BoutonSortie(PageDeroulement::Sortie::Excel));
-    Q_EMIT TravauxChanges();
+    if (lance)
+        Occuper(PageDeroulement::Sortie::Excel);
 }
 
 bool ExecutionTraitement::ExportEnCours() const
@@ -678,10 +689,8 @@ void ExecutionTraitement::OuvrirApercuPdf()
                 ApercuEcritures::NomFichierApercu(&lot, apercu->RaisonSociale));
             Q_EMIT FenetreFermee(mPage->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
         });
-    if (!lance)
-        return;
-    Occuper(mPage->BoutonSortie(PageDeroulement::Sortie::ApercuPdf));
-    Q_EMIT TravauxChanges();
+    if (lance)
+        Occuper(PageDeroulement::Sortie::ApercuPdf);
 }
 
 bool ExecutionTraitement::ApercuEnCours() const

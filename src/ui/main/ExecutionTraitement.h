@@ -4,6 +4,7 @@
 #include "records/JournalBanque.h"
 #include "records/LignesLot.h"
 #include "records/Parametre.h"
+#include "ui/main/PageDeroulement.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,8 +18,6 @@
 
 class ConversionService;
 class LectureSansAttente;
-class PageDeroulement;
-class QPushButton;
 class QTimer;
 class QWidget;
 class TacheFond;
@@ -79,11 +78,10 @@ public:
     // run is under way.
     void Oublier();
 
-    // The close of the window asked while the run is prepared or runs: done once it has ended and shown its
-    // outcome (FermetureDue), dropped when it fails.
-    void FermerApres() { mFermetureApres = true; }
-    // The program ends while the settings are read: the run asked for does not start, and the log says so.
-    void AbandonnerALaFin();
+    // The window's close asked: refused while the run is prepared or runs, and then done once it has ended and
+    // shown its outcome (FermetureDue), dropped when it fails; accepted when none runs, or when the program ends
+    // (AttenteFenetre::FinDemandee), a run asked for then not starting, which the log says.
+    bool FermetureAcceptee();
     // The window closes: a preview being built stops and is not shown; the run's worker is waited for.
     void AbandonnerApercu();
     void AttendreFil();
@@ -113,6 +111,8 @@ Q_SIGNALS:
     void FermetureDue();
 
 private:
+    // The program ends while the settings are read: the run asked for does not start, and the log says so.
+    void AbandonnerALaFin();
     // What one run's worker owns: the service and the inputs copied when the run started, and the hand-over
     // values that the worker writes last (the error text, then the finished flag).
     struct Travail;
@@ -136,9 +136,9 @@ private:
     // The run page's outputs enabled or not; the export and the preview stay disabled while their work runs.
     void ActiverSorties(bool actif);
     void ProposerOuverture(const QString &fichier);
-    // A button whose work runs on a worker: disabled meanwhile, unless it has the keyboard focus, which stays on it
-    // (its handler ignores a press while the work runs).
-    static void Occuper(QPushButton *bouton);
+    // The button of an output whose work has started on a worker: disabled meanwhile, unless it has the keyboard
+    // focus, which stays on it (its handler ignores a press while the work runs); the window hears of the work.
+    void Occuper(PageDeroulement::Sortie sortie);
 
     QWidget *mFenetre;
     PageDeroulement *mPage;

@@ -72,8 +72,7 @@ private:
     public:
         PlacementDerriere(FenetresGestion &gestion, QWidget *depuis);
         ~PlacementDerriere();
-        PlacementDerriere(const PlacementDerriere &) = delete;
-        PlacementDerriere &operator=(const PlacementDerriere &) = delete;
+        Q_DISABLE_COPY(PlacementDerriere)
 
     private:
         QMetaObject::Connection mConnexion;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <memory>
 #include <thread>
 
@@ -20,8 +21,7 @@ class PreparationPolices
 public:
     PreparationPolices();
     ~PreparationPolices();
-    PreparationPolices(const PreparationPolices &) = delete;
-    PreparationPolices &operator=(const PreparationPolices &) = delete;
+    Q_DISABLE_COPY(PreparationPolices)
 
 private:
     std::thread mFil;

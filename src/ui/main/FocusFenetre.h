@@ -35,8 +35,7 @@ public:
     // `suivant` is the window's forward button, the default one unless another push button has the focus.
     FocusFenetre(QWidget *fenetre, QPushButton *suivant, Regles regles);
     ~FocusFenetre();
-    FocusFenetre(const FocusFenetre &) = delete;
-    FocusFenetre &operator=(const FocusFenetre &) = delete;
+    Q_DISABLE_COPY(FocusFenetre)
 
     // While one lives, the keyboard focus stays on its control whatever the window hides or disables, so that a
     // page change moves it once, where Placer puts it, and no control it passes is announced as focused (screen
@@ -47,8 +46,7 @@ public:
     public:
         explicit Retenue(FocusFenetre &focus);
         ~Retenue();
-        Retenue(const Retenue &) = delete;
-        Retenue &operator=(const Retenue &) = delete;
+        Q_DISABLE_COPY(Retenue)
 
     private:
         FocusFenetre &mFocus;
@@ -62,8 +60,7 @@ public:
     public:
         explicit SansFocus(QWidget &fenetre);
         ~SansFocus();
-        SansFocus(const SansFocus &) = delete;
-        SansFocus &operator=(const SansFocus &) = delete;
+        Q_DISABLE_COPY(SansFocus)
 
     private:
         QList<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> mPolitiques;

@@ -186,17 +186,17 @@ void ListesChoix::DossierChange()
     Q_EMIT EtatChange();
 }
 
-void ListesChoix::CreerDossier(Suite ensuite)
+void ListesChoix::CreerDossier()
 {
     const std::optional<Dossier> dossier = FabriqueFenetres::Courante().SaisirDossier(mFenetre, std::nullopt);
     if (!dossier)
         return;
     mDernierDossierId = dossier->Id;
-    Charger(true, std::move(ensuite));
+    Charger(true, [this](bool tardive) { Q_EMIT ChoixCree(tardive, mPage->TexteChoixDossier()); });
     Q_EMIT EtatChange();
 }
 
-void ListesChoix::CreerJournal(Suite ensuite)
+void ListesChoix::CreerJournal()
 {
     const std::optional<Dossier> dossier = mPage->DossierChoisi();
     if (!dossier) {
@@ -209,6 +209,7 @@ void ListesChoix::CreerJournal(Suite ensuite)
     if (!journal)
         return;
     mDernierJournalId = journal->Id;
-    ChargerJournaux(mDernierJournalId, std::move(ensuite));
+    ChargerJournaux(
+        mDernierJournalId, [this](bool tardive) { Q_EMIT ChoixCree(tardive, mPage->TexteChoixJournal()); });
     Q_EMIT EtatChange();
 }

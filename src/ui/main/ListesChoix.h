@@ -51,9 +51,9 @@ public:
     void NoterAvantAssistant(qint64 dernierDossier) { mDossiersAvantAssistant = dernierDossier; }
     bool ApresAssistant() const { return mDossiersAvantAssistant.has_value(); }
 
-    // A client file, or a journal of the chosen one, typed in its dialog; once stored it is chosen, then `ensuite`.
-    void CreerDossier(Suite ensuite);
-    void CreerJournal(Suite ensuite);
+    // A client file, or a journal of the chosen one, typed in its dialog; once stored it is chosen (ChoixCree).
+    void CreerDossier();
+    void CreerJournal();
 
     // The first reason a read failed (empty when none did), and whether the client files are still read.
     QString Echec() const;
@@ -62,6 +62,9 @@ public:
 Q_SIGNALS:
     // What the choice page asks for may have changed (a list shown, a read waiting or failed).
     void EtatChange();
+    // A client file or journal just created is chosen in its list, which now shows `choix` (its label and its
+    // name), told whether the lists' answer came late.
+    void ChoixCree(bool tardive, const QString &choix);
 
 private:
     bool ChargerListes(qint64 dossierVoulu, qint64 journalVoulu, bool surFil, Suite ensuite);

@@ -7,6 +7,7 @@
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/main/LargeurLegende.h"
+#include "ui/main/LibellePage.h"
 #include "ui/main/ListePourcentages.h"
 #include "ui/main/ModeleApercu.h"
 #include "ui/main/ModeleJournalTraitement.h"
@@ -41,11 +42,7 @@ QLabel *NouveauLibelle(const QString &nom, const QString &texte, QWidget *parent
 {
     auto *libelle = new QLabel(parent);
     libelle->setObjectName(nom);
-    StylesControles::DefinirCouleurTexte(libelle, QColor(0, 0, 0));
-    libelle->setTextFormat(Qt::PlainText);
-    libelle->setText(texte);
-    libelle->setFocusPolicy(Qt::NoFocus);
-    libelle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PreparerLibelle(libelle, texte);
     libelle->setFixedHeight(HauteurLigne);
     // A text longer than its row is cut, never widening the page.
     libelle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -139,17 +136,13 @@ PageDeroulement::PageDeroulement(QWidget *parent)
 
 void PageDeroulement::AppliquerTheme()
 {
-    const auto libelleStyle = [](QLabel *libelle, const QFont &fonte, const QColor &couleur) {
-        libelle->setFont(fonte);
-        StylesControles::DefinirCouleurTexte(libelle, couleur);
-    };
     for (QLabel *libelle : {LibelleJournalTraitement, LibelleApercu})
-        libelleStyle(libelle, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
-    libelleStyle(EtapeTexte, Theme::FonteInterface(14, true), Theme::CouleurAccent());
+        StylerLibelle(libelle, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
+    StylerLibelle(EtapeTexte, Theme::FonteInterface(14, true), Theme::CouleurAccent());
     JournalTraitement->setFont(Theme::FonteInterface(14));
     Apercu->setFont(Theme::FonteChasseFixe(12));
-    libelleStyle(ApercuVide, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
-    libelleStyle(Totaux, Theme::FonteChasseFixe(14), Theme::CouleurTexte());
+    StylerLibelle(ApercuVide, Theme::FonteInterface(14), Theme::CouleurTexteSecondaire());
+    StylerLibelle(Totaux, Theme::FonteChasseFixe(14), Theme::CouleurTexte());
     Equilibre->setFont(Theme::FonteInterface(14, true));
     for (QPushButton *bouton : {BoutonCopier, BoutonExcel, BoutonApercuPdf, BoutonAideImport})
         StylesControles::AppliquerBouton(bouton);

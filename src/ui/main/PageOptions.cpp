@@ -6,6 +6,7 @@
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/LectureSansAttente.h"
+#include "ui/main/LibellePage.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -21,10 +22,7 @@ QLabel *NouveauLibelle(QWidget *page, const QString &nom, const QString &texte, 
 {
     auto *libelle = new QLabel(page);
     libelle->setObjectName(nom);
-    StylesControles::DefinirCouleurTexte(libelle, QColor(0, 0, 0));
-    libelle->setTextFormat(Qt::PlainText);
-    libelle->setText(texte);
-    libelle->setFocusPolicy(Qt::NoFocus);
+    PreparerLibelle(libelle, texte);
     libelle->setWordWrap(multiligne);
     libelle->setAlignment(Qt::AlignLeft | (multiligne ? Qt::AlignTop : Qt::AlignVCenter));
     return libelle;

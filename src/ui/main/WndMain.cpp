@@ -8,7 +8,6 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
-#include "ui/common/attente/TacheFond.h"
 #include "ui/main/AideFenetre.h"
 #include "ui/main/Ancrages.h"
 #include "ui/main/Canevas.h"
@@ -19,7 +18,9 @@
 #include "ui/main/FocusFenetre.h"
 #include "ui/main/IconePage.h"
 #include "ui/main/LargeurLegende.h"
+#include "ui/main/LibellePage.h"
 #include "ui/main/ListesChoix.h"
+#include "ui/main/MenusPrincipaux.h"
 #include "ui/main/PageChoix.h"
 #include "ui/main/PageDeroulement.h"
 #include "ui/main/PageGestion.h"
@@ -27,7 +28,6 @@
 #include "ui/main/PeintureHorsEcran.h"
 #include "ui/main/RecapitulatifOptions.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
@@ -40,6 +40,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,24 +50,33 @@ namespace {
 
 // The window's content size at design: every anchored control keeps its distances to the edges it is anchored
 // to, measured at this size.
-constexpr int LargeurConception = 1010;
-constexpr int HauteurConception = 672;
+constexpr QSize TailleConception(1010, 672);
 
 // The smallest content size at which every control stays reachable and no text is cut or covered: the output
 // buttons of the processing page end at 932 + 12 + 16 and its column of rows needs 580 in height.
-constexpr int LargeurMinimale = 960;
-constexpr int HauteurMinimale = 580;
+constexpr QSize TailleMinimale(960, 580);
 
 // The page panel's distance to the content area's left and right edges.
 constexpr int PanneauGauche = 16;
 
-// A client file or journal just created is the menu's choice now: said as the menu shows it, with its label,
-// through `porteur` where the focus is (a reader ignores a menu's change of name).
-void DireChoixCree(QWidget *porteur, const QString &choix)
+// What the frame shows with each page: its title (page 0's is the program's name and version), its subtitle and the
+// captions of the bottom row's two buttons ("Étape suivante" is hidden where it has none).
+struct CadrePage
 {
-    if (porteur && !choix.isEmpty() && porteur->window()->isActiveWindow())
-        Accessibilite::Annoncer(porteur, choix);
-}
+    QStringView Titre;
+    QStringView SousTitre;
+    QStringView Suivant;
+    QStringView Quitter;
+};
+constexpr std::array<CadrePage, 4> CadresPages {{
+    {u"", u"Choisissez le dossier, le journal et le fichier à traiter.", u"Étape suivante", u"Quitter"},
+    {u"Options de traitement", u"Vérifiez le récapitulatif, puis lancez le traitement.",
+        u"Lancer le traitement", u"Étape précédente"},
+    {u"Traitement en cours", u"Les écritures produites sont copiées dans le presse-papiers.",
+        u"Nouveau traitement", u"Quitter"},
+    {u"Gestion des bases", u"Dossiers clients, journaux de banque et règles de ventilation.", u"",
+        u"Retour à l'accueil"},
+}};
 
 } // namespace
 
@@ -78,6 +89,17 @@ WndMain::WndMain()
     // Page 0 says which of its reads it waits for, or why one failed (MettreAJourEtat); the options page says it of
     // the rules' count (RecapitulatifOptions).
     mListes = std::make_unique<ListesChoix>(this, mPageChoix);
+    connect(mPageChoix, &PageChoix::CreationDossierDemandee, mListes.get(), &ListesChoix::CreerDossier);
+    connect(mPageChoix, &PageChoix::CreationJournalDemandee, mListes.get(), &ListesChoix::CreerJournal);
+    // A client file or journal just created is the menu's choice now: said as the menu shows it, with its label,
+    // where the focus is (a reader ignores a menu's change of name).
+    connect(mListes.get(), &ListesChoix::ChoixCree, this, [this](bool tardive, const QString &choix) {
+        if (tardive)
+            mFocus->Replacer();
+        if (QWidget *porteur = PorteurAnnonce();
+            porteur && !choix.isEmpty() && porteur->window()->isActiveWindow())
+            Accessibilite::Annoncer(porteur, choix);
+    });
     mRecapitulatif = std::make_unique<RecapitulatifOptions>(
         this, mPageChoix, mPageOptions, [this] { return mPageCourante == 1; },
         [this]() -> std::shared_ptr<void> { return std::make_shared<FocusFenetre::Retenue>(*mFocus); });
@@ -116,15 +138,15 @@ void WndMain::_Layout()
     StylesControles::DefinirCouleurFond(this, QColor(255, 255, 255));
     mContenu = new QWidget(this);
     mContenu->setObjectName(u"Contenu"_s);
-    mContenu->setMinimumSize(LargeurMinimale, HauteurMinimale);
+    mContenu->setMinimumSize(TailleMinimale);
     mContenu->setMaximumSize(32000, 32000);
     mContenu->installEventFilter(this);
     setCentralWidget(mContenu);
     setWindowTitle(u"Quillmare"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    resize(LargeurConception, HauteurConception);
-    mAncrages = std::make_unique<Ancrages>(mContenu, QSize(LargeurConception, HauteurConception));
+    resize(TailleConception);
+    mAncrages = std::make_unique<Ancrages>(mContenu, TailleConception);
 }
 
 void WndMain::CreateControls()
@@ -145,22 +167,13 @@ void WndMain::_CreateControls0()
     PanneauPages = mAncrages->Creer<QStackedWidget>(
         u"PanneauPages"_s, QRect(16, 110, 978, 508), true, true, true, true);
     PanneauPages->setFocusPolicy(Qt::NoFocus);
-    for (int i = 0; i < 4; ++i) {
-        QWidget *page = nullptr;
-        if (i == 0) {
-            mPageChoix = new PageChoix(PanneauPages);
-            page = mPageChoix;
-        } else if (i == 1) {
-            mPageOptions = new PageOptions(PanneauPages);
-            page = mPageOptions;
-        } else if (i == 2) {
-            mPageDeroulement = new PageDeroulement(PanneauPages);
-            page = mPageDeroulement;
-        } else {
-            mPageGestion = new PageGestion(PanneauPages);
-            page = mPageGestion;
-        }
-        page->setObjectName(u"Page"_s + QString::number(i));
+    mPageChoix = new PageChoix(PanneauPages);
+    mPageOptions = new PageOptions(PanneauPages);
+    mPageDeroulement = new PageDeroulement(PanneauPages);
+    mPageGestion = new PageGestion(PanneauPages);
+    for (QWidget *page :
+        std::initializer_list<QWidget *> {mPageChoix, mPageOptions, mPageDeroulement, mPageGestion}) {
+        page->setObjectName(u"Page"_s + QString::number(mPages.size()));
         PanneauPages->addWidget(page);
         mPages.append(page);
     }
@@ -175,8 +188,6 @@ void WndMain::_CreateControls0()
 
     connect(mPageChoix, &PageChoix::DossierChange, this, [this] { mListes->DossierChange(); });
     connect(mPageChoix, &PageChoix::JournalChange, this, [this] { MettreAJourEtat(); });
-    connect(mPageChoix, &PageChoix::CreationDossierDemandee, this, [this] { CreerDossier(); });
-    connect(mPageChoix, &PageChoix::CreationJournalDemandee, this, [this] { CreerJournal(); });
     connect(mPageChoix, &PageChoix::FichierDemande, this, [this] { ChoisirFichier(); });
 }
 
@@ -270,12 +281,8 @@ void WndMain::Event_Resized()
 
 void WndMain::AppliquerTheme()
 {
-    const auto libelleStyle = [](QLabel *libelle, const QFont &fonte, const QColor &couleur) {
-        libelle->setFont(fonte);
-        StylesControles::DefinirCouleurTexte(libelle, couleur);
-    };
-    libelleStyle(TitrePage, Theme::FonteInterface(30, true), Theme::CouleurTexte());
-    libelleStyle(SousTitre, Theme::FonteInterface(12), Theme::CouleurTexteSecondaire());
+    StylerLibelle(TitrePage, Theme::FonteInterface(30, true), Theme::CouleurTexte());
+    StylerLibelle(SousTitre, Theme::FonteInterface(12), Theme::CouleurTexteSecondaire());
     mPageChoix->AppliquerTheme();
     mPageOptions->AppliquerTheme();
     mPageDeroulement->AppliquerTheme();
@@ -322,21 +329,26 @@ void WndMain::AjusterLargeurs()
     // caption instead of cutting it, keeping the edge it is anchored to and the gaps of its row.
     const auto conception = [this](QWidget *controle) -> QRect & { return mAncrages->Conception(controle); };
     QRect &suivant = conception(BoutonSuivant);
-    const int largeurSuivant = qMax(suivant.width(),
-        LargeurLegende(
-            BoutonSuivant, {u"Étape suivante"_s, u"Lancer le traitement"_s, u"Nouveau traitement"_s}));
+    QStringList legendesSuivant;
+    QStringList legendesQuitter;
+    for (const CadrePage &cadre : CadresPages) {
+        if (!cadre.Suivant.isEmpty())
+            legendesSuivant << cadre.Suivant.toString();
+        legendesQuitter << cadre.Quitter.toString();
+    }
+    const int largeurSuivant = qMax(suivant.width(), LargeurLegende(BoutonSuivant, legendesSuivant));
     suivant.setLeft(suivant.right() + 1 - largeurSuivant);
     QRect &quitter = conception(BoutonQuitter);
-    const int largeurQuitter = qMax(quitter.width(),
-        LargeurLegende(BoutonQuitter, {u"Quitter"_s, u"Étape précédente"_s, u"Retour à l'accueil"_s}));
+    const int largeurQuitter = qMax(quitter.width(), LargeurLegende(BoutonQuitter, legendesQuitter));
     quitter = QRect(suivant.left() - 8 - largeurQuitter, quitter.top(), largeurQuitter, quitter.height());
     mPageChoix->AjusterLargeurs();
     // The window may not be narrower than the output row or the bottom row.
     // The page panel keeps 16 pixels at each side.
     mPageDeroulement->AjusterLargeurs();
     const int rangeeSorties = 2 * PanneauGauche + mPageDeroulement->LargeurMinimale();
-    const int rangeeBas = conception(BoutonOptions).right() + 1 + 16 + (LargeurConception - quitter.left());
-    mContenu->setMinimumWidth(std::max({LargeurMinimale, rangeeSorties, rangeeBas}));
+    const int rangeeBas
+        = conception(BoutonOptions).right() + 1 + 16 + (TailleConception.width() - quitter.left());
+    mContenu->setMinimumWidth(std::max({TailleMinimale.width(), rangeeSorties, rangeeBas}));
     AppliquerAncrages();
     Event_Resized();
 }
@@ -365,13 +377,6 @@ void WndMain::RelierExecution()
         [this](QWidget *depuis) { mFocus->PlacerApres(depuis); });
     // Queued: the run's outcome is shown and said first.
     connect(execution, &ExecutionTraitement::FermetureDue, this, &QWidget::close, Qt::QueuedConnection);
-    connect(mPageDeroulement, &PageDeroulement::CopieDemandee, execution, &ExecutionTraitement::Copier);
-    connect(
-        mPageDeroulement, &PageDeroulement::ExportDemande, execution, &ExecutionTraitement::ExporterExcel);
-    connect(mPageDeroulement, &PageDeroulement::ApercuPdfDemande, execution,
-        &ExecutionTraitement::OuvrirApercuPdf);
-    connect(mPageDeroulement, &PageDeroulement::AideImportDemandee, execution,
-        &ExecutionTraitement::OuvrirAideImport);
 }
 
 bool WndMain::TraitementEnCours() const
@@ -447,44 +452,23 @@ void WndMain::AllerA(qint64 page)
     mQuitterAnnule = page == 1 || page == 3;
     mPageDeroulement->MontrerProgression(page == 2);
 
-    switch (page) {
-    case 0:
-        TitrePage->setText(u"Quillmare "_s + Environnement::VersionCourte());
-        SousTitre->setText(u"Choisissez le dossier, le journal et le fichier à traiter."_s);
-        BoutonSuivant->setText(u"Étape suivante"_s);
-        BoutonQuitter->setText(u"Quitter"_s);
-        BoutonBases->setVisible(true);
-        BoutonOptions->setVisible(true);
-        break;
-    case 1:
-        TitrePage->setText(u"Options de traitement"_s);
-        SousTitre->setText(u"Vérifiez le récapitulatif, puis lancez le traitement."_s);
-        BoutonSuivant->setText(u"Lancer le traitement"_s);
-        BoutonQuitter->setText(u"Étape précédente"_s);
-        BoutonBases->setVisible(false);
-        BoutonOptions->setVisible(false);
-        PreparerOptions();
-        break;
-    case 2:
-        TitrePage->setText(u"Traitement en cours"_s);
-        SousTitre->setText(u"Les écritures produites sont copiées dans le presse-papiers."_s);
-        BoutonSuivant->setText(u"Nouveau traitement"_s);
-        BoutonQuitter->setText(u"Quitter"_s);
-        BoutonBases->setVisible(false);
-        BoutonOptions->setVisible(false);
-        mExecution->Lancer();
-        break;
-    case 3:
-        TitrePage->setText(u"Gestion des bases"_s);
-        SousTitre->setText(u"Dossiers clients, journaux de banque et règles de ventilation."_s);
-        BoutonSuivant->setVisible(false);
-        BoutonQuitter->setText(u"Retour à l'accueil"_s);
-        BoutonBases->setVisible(false);
-        BoutonOptions->setVisible(false);
-        break;
-    default:
-        break;
+    if (page >= 0 && page < static_cast<qint64>(CadresPages.size())) {
+        const CadrePage &cadre = CadresPages[static_cast<std::size_t>(page)];
+        TitrePage->setText(
+            page == 0 ? u"Quillmare "_s + Environnement::VersionCourte() : cadre.Titre.toString());
+        SousTitre->setText(cadre.SousTitre.toString());
+        if (cadre.Suivant.isEmpty())
+            BoutonSuivant->setVisible(false);
+        else
+            BoutonSuivant->setText(cadre.Suivant.toString());
+        BoutonQuitter->setText(cadre.Quitter.toString());
+        BoutonBases->setVisible(page == 0);
+        BoutonOptions->setVisible(page == 0);
     }
+    if (page == 1)
+        PreparerOptions();
+    else if (page == 2)
+        mExecution->Lancer();
     IconePage->update();
     MettreAJourEtat();
     // Shown over the old page, which the page panel hides right after; nothing is painted in between.
@@ -591,51 +575,15 @@ void WndMain::RetourAccueil()
 
 void WndMain::ConstruireMenus()
 {
-    auto *barre = new QMenuBar(this);
-    barre->setObjectName(u"BarreMenus"_s);
-    const auto ajouter = [this](QMenu *menu, const QString &nom, const QString &legende,
-                             const QKeySequence &raccourci, std::function<void()> action) {
-        auto *element = new QAction(legende, this);
-        element->setObjectName(nom);
-        if (!raccourci.isEmpty())
-            element->setShortcut(raccourci);
-        connect(element, &QAction::triggered, this, std::move(action));
-        menu->addAction(element);
-        return element;
-    };
-
-    QMenu *fichier = barre->addMenu(u"&Fichier"_s);
-    fichier->setObjectName(u"MenuFichier"_s);
-    mMenuOuvrir = ajouter(fichier, u"MenuOuvrir"_s, u"&Ouvrir un relevé…"_s, QKeySequence(u"Ctrl+O"_s),
-        [this] { MenuOuvrirChoisi(); });
-    mMenuQuitter
-        = ajouter(fichier, u"MenuQuitter"_s, u"&Quitter"_s, QKeySequence(u"Ctrl+Q"_s), [this] { close(); });
-
-    QMenu *bases = barre->addMenu(u"&Bases"_s);
-    bases->setObjectName(u"MenuBases"_s);
-    mMenuDossiers = ajouter(bases, u"MenuDossiers"_s, u"&Dossiers clients…"_s, QKeySequence(),
-        [this] { mGestion->OuvrirDossiers(nullptr); });
-    mMenuJournaux = ajouter(bases, u"MenuJournaux"_s, u"&Journaux de banque…"_s, QKeySequence(),
-        [this] { mGestion->OuvrirJournaux(nullptr); });
-    mMenuRegles = ajouter(bases, u"MenuRegles"_s, u"&Règles de ventilation…"_s, QKeySequence(),
-        [this] { mGestion->OuvrirRegles(nullptr); });
-
-    QMenu *aide = barre->addMenu(u"&Aide"_s);
-    aide->setObjectName(u"MenuAide"_s);
-    mMenuManuel = ajouter(aide, u"MenuManuel"_s, u"&Manuel utilisateur"_s, QKeySequence(Qt::Key_F1),
-        [this] { mAide->OuvrirManuel(); });
-    mMenuAide = ajouter(
-        aide, u"MenuAideImport"_s, u"Aide à l'&import Coala"_s, QKeySequence(), [this] { MenuAideChoisi(); });
-    mMenuMaj = ajouter(aide, u"MenuMaj"_s, u"Rechercher une &mise à jour…"_s, QKeySequence(),
-        [this] { mAide->VerifierMiseAJour(false); });
-    mMenuAPropos = ajouter(aide, u"MenuAPropos"_s, u"À &propos de Quillmare"_s, QKeySequence(),
-        [this] { mAide->MontrerAPropos(); });
-
+    mMenus = new MenusPrincipaux(this, *mGestion, *mAide);
+    connect(mMenus, &MenusPrincipaux::OuvrirDemande, this, [this] { MenuOuvrirChoisi(); });
+    connect(mMenus, &MenusPrincipaux::QuitterDemande, this, &QWidget::close);
+    connect(mMenus, &MenusPrincipaux::AideImportDemandee, this, [this] { MenuAideChoisi(); });
     // The menu bar takes its height from the window, not from the content area: the content keeps its size.
     const QSize contenu = centralWidget()->size();
-    setMenuBar(barre);
+    setMenuBar(mMenus->Barre());
     if (!isMaximized() && !isFullScreen())
-        resize(contenu.width(), contenu.height() + barre->sizeHint().height());
+        resize(contenu.width(), contenu.height() + mMenus->Barre()->sizeHint().height());
 }
 
 void WndMain::MenuOuvrirChoisi()
@@ -673,13 +621,10 @@ void WndMain::closeEvent(QCloseEvent *evenement)
     // end), the run under way is waited for (hidden meanwhile), so that neither the window nor the database it
     // uses goes away under the worker.
     // The run's life starts with "Lancer le traitement": its reading of the settings ("Préparation…") counts.
-    if ((TraitementEnCours() || mExecution->EnPreparation()) && !TacheFond::FinDemandee()) {
-        mExecution->FermerApres();
+    if (!mExecution->FermetureAcceptee()) {
         evenement->ignore();
         return;
     }
-    // The program ends: a run asked for does not start, and the log says so.
-    mExecution->AbandonnerALaFin();
     evenement->accept();
     if (TraitementEnCours() || LectureEnCours() || ExportEnCours())
         hide();
@@ -742,34 +687,16 @@ void WndMain::ChoisirFichier()
     Accessibilite::Annoncer(PorteurAnnonce(), mPageCourante == 0 ? mPageChoix->RefusFichier() : QString());
 }
 
-void WndMain::CreerDossier()
-{
-    mListes->CreerDossier([this](bool tardive) {
-        if (tardive)
-            mFocus->Replacer();
-        DireChoixCree(PorteurAnnonce(), mPageChoix->TexteChoixDossier());
-    });
-}
-
-void WndMain::CreerJournal()
-{
-    mListes->CreerJournal([this](bool tardive) {
-        if (tardive)
-            mFocus->Replacer();
-        DireChoixCree(PorteurAnnonce(), mPageChoix->TexteChoixJournal());
-    });
-}
-
 void WndMain::PreparerOptions()
 {
     // Until the count comes nothing that would start another read, or a run on the file, can be pressed.
     const bool quitterActif = BoutonQuitter->isEnabled();
-    const bool menuOuvrirActif = mMenuOuvrir && mMenuOuvrir->isEnabled();
+    const bool menuOuvrirActif = mMenus && mMenus->OuvrirActif();
     const bool lancee = mRecapitulatif->Preparer(
         *mDecompte, [this, quitterActif, menuOuvrirActif](std::exception_ptr erreur) {
             BoutonQuitter->setEnabled(quitterActif);
-            if (mMenuOuvrir)
-                mMenuOuvrir->setEnabled(menuOuvrirActif);
+            if (mMenus)
+                mMenus->ActiverOuvrir(menuOuvrirActif);
             MettreAJourCurseur();
             if (erreur) {
                 // As if the read had run here: the page is left as it was, and the error reaches the
@@ -784,8 +711,8 @@ void WndMain::PreparerOptions()
     // does not move it, and then puts it in the page.
     BoutonSuivant->setEnabled(false);
     BoutonQuitter->setEnabled(false);
-    if (mMenuOuvrir)
-        mMenuOuvrir->setEnabled(false);
+    if (mMenus)
+        mMenus->ActiverOuvrir(false);
     MettreAJourCurseur();
 }
 

@@ -10,7 +10,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -26,13 +25,13 @@ class PageChoix;
 class PageDeroulement;
 class PageGestion;
 class PageOptions;
-class QAction;
 class QLabel;
 class QPainter;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
 class ListesChoix;
+class MenusPrincipaux;
 class RecapitulatifOptions;
 namespace FormatReleve {
 enum class Formats : qint64;
@@ -107,17 +106,12 @@ private:
     QWidget *PorteurAnnonce() const;
 
     // Choice page.
-    // What follows a read of the window, told whether its answer came late (LectureSansAttente::Lire): what the
-    // user did meanwhile is then already done, and the focus moves only where the answer changes what is asked.
-    using Suite = std::function<void(bool tardive)>;
     // The choice page's guidance and "Étape suivante", while the choice page is shown.
     void MettreAJourEtat();
     // The statement file taken on the choice page (an empty text forgets it), its format in the subtitle when
     // recognised.
     void RetenirFichier(const QString &fichier);
     void ChoisirFichier();
-    void CreerDossier();
-    void CreerJournal();
 
     // Options page: the recapitulation and the statement's count (RecapitulatifOptions), the bottom row and the
     // "Ouvrir" menu item disabled until the count comes.
@@ -132,7 +126,7 @@ private:
     // Lays out and paints the run page once, offscreen, while the window waits for the user.
     void PreparerPageTraitement();
 
-    // Menus.
+    // Menus: the bar (MenusPrincipaux) added to the window, and its items that depend on the page and the run.
     void ConstruireMenus();
     void MenuOuvrirChoisi();
     void MenuAideChoisi();
@@ -171,13 +165,6 @@ private:
     // The Help menu's manual, "about" and update check.
     AideFenetre *mAide = nullptr;
     bool mPageTraitementPreparee = false;
-    QAction *mMenuOuvrir = nullptr;
-    QAction *mMenuQuitter = nullptr;
-    QAction *mMenuDossiers = nullptr;
-    QAction *mMenuJournaux = nullptr;
-    QAction *mMenuRegles = nullptr;
-    QAction *mMenuAide = nullptr;
-    QAction *mMenuManuel = nullptr;
-    QAction *mMenuMaj = nullptr;
-    QAction *mMenuAPropos = nullptr;
+    // The menu bar, made at the opening.
+    MenusPrincipaux *mMenus = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "storage/Environnement.h"
 #include "storage/VentilationRepository.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QStringBuilder>
 #include <QWidget>
@@ -22,10 +22,10 @@ void Ecrire(QWidget *fenetre, const QString &echec,
     const std::function<bool(VentilationRepository &)> &ecrire, const std::function<void()> &reussie,
     const std::function<void()> &refusee = {})
 {
-    TacheFond::Enregistrement enregistrement(fenetre);
+    AttenteFenetre::Enregistrement enregistrement(fenetre);
     bool reussi = false;
     QString erreur;
-    TacheFond::AttendreSurFil(fenetre, [&ecrire, &reussi, &erreur, base = Environnement::Base] {
+    AttenteFenetre::AttendreSurFil(fenetre, [&ecrire, &reussi, &erreur, base = Environnement::Base] {
         VentilationRepository depot(base);
         reussi = ecrire(depot);
         erreur = depot.DerniereErreur();

@@ -6,7 +6,7 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/TextesVentilations.h"
 
@@ -214,9 +214,9 @@ void SaisieRegle::Enregistrer(qint64 dossierId, const RegleVentilation &saisie)
 {
     // A close asked during the save is done only once the rule is stored; after a failure the window stays, says
     // why and keeps the rule typed.
-    TacheFond::Enregistrement enregistrement(mFenetre);
+    AttenteFenetre::Enregistrement enregistrement(mFenetre);
     IssueEnregistrement resultat;
-    TacheFond::AttendreSurFil(mFenetre, [&resultat, base = Environnement::Base, dossierId, &saisie] {
+    AttenteFenetre::AttendreSurFil(mFenetre, [&resultat, base = Environnement::Base, dossierId, &saisie] {
         resultat = EnregistrerRegle(base, dossierId, saisie.Id, saisie.Declencheur, saisie.CompteAffectation);
     });
     if (resultat.Introuvable) {

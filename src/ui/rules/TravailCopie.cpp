@@ -30,7 +30,7 @@ std::vector<std::shared_future<void>> &TravauxLaisses()
 TravailCopie::TravailCopie(QWidget *fenetre)
     : mFenetre(fenetre)
     , mTache(std::make_unique<TacheFond>(fenetre))
-    , mAttenteDite(std::make_unique<TacheFond::AttenteDite>(fenetre))
+    , mAttenteDite(std::make_unique<AttenteFenetre::AttenteDite>(fenetre))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/TacheFond.h"
 
 #include <QElapsedTimer>
@@ -71,5 +72,5 @@ private:
     QTimer *mSuivi = nullptr;
     QElapsedTimer mDepuisDebut;
     // What a work of over half a second says beside the focus and to a screen reader.
-    std::unique_ptr<TacheFond::AttenteDite> mAttenteDite;
+    std::unique_ptr<AttenteFenetre::AttenteDite> mAttenteDite;
 };

@@ -11,6 +11,7 @@
 #include "ui/common/apparence/ChoixAbrege.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/BarreActivite.h"
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/common/attente/PassationTravail.h"
@@ -364,7 +365,7 @@ void WndImportVentilations::Event_Opening()
     // A copy that an earlier window left on closing may still be rolled back or committed: its end is awaited off
     // the window's thread, so that what is read next is what it leaves, and no read holds up the window meanwhile.
     if (const std::vector<std::shared_future<void>> restants = TravailCopie::Laisses(); !restants.empty())
-        TacheFond::AttendreSurFil(this, [restants] {
+        AttenteFenetre::AttendreSurFil(this, [restants] {
             for (const std::shared_future<void> &travail : restants)
                 travail.wait();
         });

@@ -14,8 +14,8 @@
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/TexteAbrege.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/LectureSansAttente.h"
-#include "ui/common/attente/TacheFond.h"
 #include "ui/rules/ControlesRegles.h"
 #include "ui/rules/EnregistrementsRegles.h"
 #include "ui/rules/ListeRegles.h"
@@ -113,7 +113,7 @@ void WndVentilations::done(int resultat)
     // Closed while the rules are read (by a timer or the window system; the user's input waits): the window
     // closes once the read is over, from the event loop, never from inside the read's own loop, which may still
     // be inside the window's showing, before its dialog loop has started.
-    if (TacheFond::ApresAttente(this, [this, resultat] { done(resultat); }))
+    if (AttenteFenetre::ApresAttente(this, [this, resultat] { done(resultat); }))
         return;
     // What is left is dropped: the analysis stops, a save under way ends complete, nothing more is shown.
     mActions->Abandonner();
@@ -461,7 +461,7 @@ void WndVentilations::Recharger(Lecture lecture)
     // Read on a thread while the window keeps repainting.
     mLecture->Abandonner();
     ReglesLues lues;
-    TacheFond::AttendreSurFil(this, [&lues, &lire] { lues = lire(); });
+    AttenteFenetre::AttendreSurFil(this, [&lues, &lire] { lues = lire(); });
     montrer(std::move(lues), false);
 }
 

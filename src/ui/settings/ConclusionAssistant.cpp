@@ -17,7 +17,7 @@
 #include "storage/ParametreRepository.h"
 #include "storage/Transaction.h"
 #include "ui/common/Dialogues.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/settings/OutilsParametres.h"
 #include "ui/settings/ProgressionDeplacement.h"
 
@@ -142,9 +142,9 @@ ConclusionAssistant::Issue ConclusionAssistant::Terminer(ConfigurationAssistant 
     mEchec.clear();
     // A close asked during the save is done only once the configuration is stored; after a failure the wizard
     // stays, says why and keeps what was typed.
-    TacheFond::Enregistrement enregistrement(mFenetre);
+    AttenteFenetre::Enregistrement enregistrement(mFenetre);
     QString echec;
-    TacheFond::AttendreSurFil(
+    AttenteFenetre::AttendreSurFil(
         mFenetre, [&configuration, &echec, base = Environnement::Base, journal = Environnement::Journal] {
             echec = EnregistrerConfiguration(base, journal, configuration);
         });
@@ -162,7 +162,7 @@ ConclusionAssistant::Issue ConclusionAssistant::Terminer(ConfigurationAssistant 
         && DossierDonnees::ContientBase(mCheminInitial);
     // Read for their proof off the window's thread, which keeps painting.
     if (change && !transporter)
-        TacheFond::AttendreSurFil(mFenetre, [&chemin] { ActesDonnees::RetirerRestes(chemin); });
+        AttenteFenetre::AttendreSurFil(mFenetre, [&chemin] { ActesDonnees::RetirerRestes(chemin); });
     QString raisonConfiguration;
     const bool configurationEcrite = !transporter
         && EcrireCheminDonnees(chemin, &raisonConfiguration, change && !DossierDonnees::ContientBase(chemin));
@@ -276,7 +276,7 @@ ConclusionAssistant::Issue ConclusionAssistant::ProposerRelance(const QString &c
 
 bool ConclusionAssistant::ConfigurerPlusTard()
 {
-    TacheFond::AttendreSurFil(mFenetre, [base = Environnement::Base, journal = Environnement::Journal] {
+    AttenteFenetre::AttendreSurFil(mFenetre, [base = Environnement::Base, journal = Environnement::Journal] {
         MarquerAssistantTermine(base, journal);
     });
     return EcrireCheminDonnees(mCheminInitial);

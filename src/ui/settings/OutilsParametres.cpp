@@ -6,7 +6,7 @@
 #include "storage/ParametreRepository.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/settings/ControlesFenetre.h"
 
 #include <QBoxLayout>
@@ -40,13 +40,14 @@ QString TexteRefus(int erreur)
 bool EcrireSurFil(
     QWidget *fenetre, QString &erreur, const std::function<bool(ParametreRepository &)> &ecriture)
 {
-    const bool ecrit = TacheFond::AttendreSurFil(fenetre, [&erreur, &ecriture, base = Environnement::Base] {
-        ParametreRepository depot(base);
-        const bool reussi = ecriture(depot);
-        // Shown as a sentence of its own, beside others that end with their full stop.
-        erreur = OutilsDonnees::PhraseComplete(depot.DerniereErreur());
-        return reussi;
-    });
+    const bool ecrit
+        = AttenteFenetre::AttendreSurFil(fenetre, [&erreur, &ecriture, base = Environnement::Base] {
+              ParametreRepository depot(base);
+              const bool reussi = ecriture(depot);
+              // Shown as a sentence of its own, beside others that end with their full stop.
+              erreur = OutilsDonnees::PhraseComplete(depot.DerniereErreur());
+              return reussi;
+          });
     if (!ecrit && !erreur.isEmpty())
         Environnement::JournaliserErreur(erreur);
     return ecrit;

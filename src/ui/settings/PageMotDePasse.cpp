@@ -11,7 +11,7 @@
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/TexteAbrege.h"
 #include "ui/common/apparence/Theme.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/OutilsParametres.h"
 
@@ -212,7 +212,7 @@ void PageMotDePasse::AppliquerMotDePasse()
     }
     // The salt and the key derivation (a fifth of a second) are made off the window's thread with the store. A
     // close asked meanwhile is done only once the password is stored.
-    TacheFond::Enregistrement enregistrement(window());
+    AttenteFenetre::Enregistrement enregistrement(window());
     QString sel;
     QString hash;
     QString refus;
@@ -269,7 +269,7 @@ void PageMotDePasse::SupprimerMotDePasse()
     question.TexteAnnuler = u"Conserver"_s;
     if (Dialogues::Courant().Demander(window(), question) == Dialogues::Bouton::Annuler)
         return;
-    TacheFond::Enregistrement enregistrement(window());
+    AttenteFenetre::Enregistrement enregistrement(window());
     if (QString erreur; !OutilsParametres::EcrireSurFil(
             window(), erreur, [](ParametreRepository &depot) { return depot.SupprimerMotDePasse(); })) {
         if (const QString texte = enregistrement.TexteEchec(erreur); EcrireErreurMdp(mErreur, texte))

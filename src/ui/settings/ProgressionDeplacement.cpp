@@ -4,8 +4,8 @@
 #include "platform/PrioriteFil.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/CurseurAttente.h"
-#include "ui/common/attente/TacheFond.h"
 
 #include <QLocale>
 #include <QProgressDialog>
@@ -77,7 +77,7 @@ void Deplacer(QWidget *parent, DeplacementBase &deplacement,
     // dialog's close cancels it) and nothing is changed; a move past its copy goes on to its end or its undo, the
     // waits that follow running at once, the application's loop gone.
     const auto attendre = [parent](const std::function<void()> &etape) {
-        TacheFond::AttendreSurFil(parent, [&etape] {
+        AttenteFenetre::AttendreSurFil(parent, [&etape] {
             // The move yields the processor to the windows.
             PrioriteFil::AbaisserFilCourant();
             etape();

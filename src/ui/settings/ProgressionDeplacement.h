@@ -7,7 +7,7 @@ class Connexion;
 class DeplacementBase;
 class QWidget;
 
-// Runs a database move in the window's common wait (TacheFond::AttendreSurFil), for the settings window and the
+// Runs a database move in the window's common wait (AttenteFenetre::AttendreSurFil), for the settings window and the
 // first-run wizard, while a wait cursor and a modal progress dialog (objectName "ProgressionDeplacement") show the
 // megabytes copied and offer "Annuler"; the dialog blocks the input of every other window, and the event loop
 // keeps running, so the windows repaint throughout.

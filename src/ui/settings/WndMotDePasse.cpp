@@ -6,7 +6,7 @@
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/settings/ControlesFenetre.h"
 
 #include <QKeyEvent>
@@ -151,7 +151,7 @@ void WndMotDePasse::Valider()
     }
     // The key derivation takes a fifth of a second of processor: off the window's thread, which keeps painting.
     bool verifie = false;
-    TacheFond::AttendreSurFil(this,
+    AttenteFenetre::AttendreSurFil(this,
         [&verifie, saisie = ChampSaisie()->text(), hash = mParametrage->MotDePasseHash,
             sel = mParametrage->MotDePasseSel] {
             verifie = MotDePasse::VerifierMotDePasse(saisie, hash, sel);

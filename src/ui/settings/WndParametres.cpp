@@ -7,8 +7,8 @@
 #include "storage/ParametreRepository.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/LectureSansAttente.h"
-#include "ui/common/attente/TacheFond.h"
 #include "ui/settings/ControlesFenetre.h"
 #include "ui/settings/GroupeDonnees.h"
 #include "ui/settings/OutilsParametres.h"
@@ -428,7 +428,7 @@ void WndParametres::EnregistrerParametres()
 
     // A close asked during the save is done only once everything is stored; after a failure the window stays,
     // says why and keeps what was typed.
-    TacheFond::Enregistrement enregistrement(this);
+    AttenteFenetre::Enregistrement enregistrement(this);
     mCabinet->Appliquer(*mParametrage);
     mTraitement->Appliquer(*mParametrage);
     Parametre enregistre = *mParametrage;
@@ -446,7 +446,7 @@ void WndParametres::EnregistrerParametres()
     // Copies that an interrupted move left there would otherwise be taken for a move to finish at the next start.
     // They are read for their proof: off the window's thread, which keeps painting.
     if (!OutilsDonnees::MemeChemin(chemin, cheminInitial))
-        TacheFond::AttendreSurFil(this, [&chemin] { ActesDonnees::RetirerRestes(chemin); });
+        AttenteFenetre::AttendreSurFil(this, [&chemin] { ActesDonnees::RetirerRestes(chemin); });
     // A folder named without a database gets an empty one at the next start, as its diagnosis announced.
     const bool baseVide
         = !OutilsDonnees::MemeChemin(chemin, cheminInitial) && !DossierDonnees::ContientBase(chemin);

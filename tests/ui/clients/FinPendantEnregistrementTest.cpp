@@ -4,7 +4,7 @@
 #include "support/EnvironnementFenetres.h"
 #include "ui/clients/WndDossierSaisie.h"
 #include "ui/clients/WndJournalSaisie.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -77,7 +77,7 @@ TEST(FinPendantEnregistrementTest, TheEndAskedDuringTheCheckStartsNoWrite)
         QTimer::singleShot(0, [&] {
             // The save waits for the check, which waits for the other workstation.
             QTimer::singleShot(0, [&] {
-                pendantLeControle = TacheFond::AttenteEnCours();
+                pendantLeControle = AttenteFenetre::AttenteEnCours();
                 App::Terminer();
                 // The check then gets the database and ends.
                 ailleurs.Relacher();

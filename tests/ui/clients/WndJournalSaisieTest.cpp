@@ -7,6 +7,7 @@
 #include "support/FermetureEnAttente.h"
 #include "support/TextesEntiers.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/AttenteFenetre.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -310,7 +311,7 @@ TEST_F(WndJournalSaisieTest, ACloseDuringACodeCheckThatFailsStoresNothing)
         TestSupport::BaseTenueAilleurs ailleurs(env.Base().Chemin());
         ailleurs.Tenir();
         QTimer::singleShot(0, f.get(), [&f, &pendantLeControle] {
-            pendantLeControle = TacheFond::AttenteEnCours();
+            pendantLeControle = AttenteFenetre::AttenteEnCours();
             f->close();
         });
         Enregistrer(f.get());

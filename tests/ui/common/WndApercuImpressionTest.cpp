@@ -10,6 +10,7 @@
 #include "support/PolicesPdf.h"
 #include "support/TextePdf.h"
 #include "ui/common/apparence/Theme.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/TacheFond.h"
 #include "ui/common/fenetres/DossierTemporairePrive.h"
 #include "ui/common/fenetres/VuePagesPdf.h"
@@ -787,7 +788,7 @@ TEST(TacheFond, LaFinNAttendPasLaSortieDuFil)
     bool seconde = false;
     ASSERT_TRUE(tache.Lancer([] {}, [&](std::exception_ptr) { seconde = true; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return seconde; }, 10000));
-    TacheFond::AttendreSurFil(&fenetre, sortieLente);
+    AttenteFenetre::AttendreSurFil(&fenetre, sortieLente);
     // Each wait for an exit would have lasted the whole 30 s.
     EXPECT_LT(attente.elapsed(), 20000);
     lache->store(true);

@@ -1,7 +1,7 @@
 #include "OutilsRegles.h"
 #include "support/BaseTenueAilleurs.h"
 #include "support/ClavierFenetres.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/rules/WndVentilations.h"
 
 #include <QApplication>
@@ -154,7 +154,7 @@ struct Fenetre
         EXPECT_TRUE(TestSupport::DonnerFocus(Controle<QLineEdit>(*Regles, "ChampMotCle")));
     }
     // The window has nothing left to do: no wait, no work, and the keys typed all delivered.
-    bool AuRepos() const { return !TacheFond::AttenteEnCours() && !Regles->TravailEnCours(); }
+    bool AuRepos() const { return !AttenteFenetre::AttenteEnCours() && !Regles->TravailEnCours(); }
 
     qint64 Alpha = 0;
     std::unique_ptr<WndVentilations> Regles;
@@ -260,7 +260,7 @@ TEST(FrappeRapideRegles, EntreeMaintenueEnregistreUneSeuleRegle)
         int repetitions = 0;
         QTimer repete;
         QObject::connect(&repete, &QTimer::timeout, [&] {
-            if (!TacheFond::AttenteEnCours())
+            if (!AttenteFenetre::AttenteEnCours())
                 return;
             repeter();
             if (++repetitions == 3) {

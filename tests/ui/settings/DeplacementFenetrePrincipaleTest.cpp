@@ -17,7 +17,7 @@
 #include "support/DialoguesFactices.h"
 #include "support/DossierTemporaire.h"
 #include "support/PiloteModal.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/settings/WndParametres.h"
 
 #include <QApplication>
@@ -332,7 +332,7 @@ TEST_F(DeplacementFenetrePrincipaleTest, UnSignalDeFinPendantUneAttenteTermineLe
                 pilote.stop();
                 parametres->ChampRaisonSociale()->setText(u"Cabinet Lemoine"_s);
                 QTimer::singleShot(0, [&signale, &duree, &demander] {
-                    signale = TacheFond::AttenteEnCours();
+                    signale = AttenteFenetre::AttenteEnCours();
                     duree.start();
                     demander();
                 });

@@ -5,7 +5,7 @@
 #include "support/ClavierFenetres.h"
 #include "support/DossierTemporaire.h"
 #include "support/EnvironnementFenetres.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/settings/WndParametres.h"
 #include "ui/settings/WndPremierLancement.h"
 
@@ -151,7 +151,7 @@ TEST_F(ToucheEnregistrementEchoueTest, LaToucheTapeePendantLEnregistrementEchoue
             int touches = 0;
             QTimer frappe;
             QObject::connect(&frappe, &QTimer::timeout, [&] {
-                if (!tapee || touches > 0 || !TacheFond::AttenteEnCours())
+                if (!tapee || touches > 0 || !AttenteFenetre::AttenteEnCours())
                     return;
                 QTest::simulateEvent(fenetre->windowHandle(), true, Qt::Key_X, Qt::NoModifier, u"x"_s, false);
                 QTest::simulateEvent(

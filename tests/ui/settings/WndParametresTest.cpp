@@ -22,7 +22,7 @@
 #include "support/TempsProcesseur.h"
 #include "ui/common/accessibilite/Accessibilite.h"
 #include "ui/common/apparence/Theme.h"
-#include "ui/common/attente/TacheFond.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/settings/GroupeDonnees.h"
 #include "ui/settings/PageMotDePasse.h"
 #include "ui/settings/PageTraitement.h"
@@ -1198,7 +1198,7 @@ TEST_F(WndParametresTest, UneFermetureDemandeePendantLEnregistrementAttendSonIss
         bool pendantLAttente = false;
         // The first turn of the event loop is the save's wait: the click returns only once the save is over.
         QTimer::singleShot(0, mFenetre.get(), [this, &pendantLAttente] {
-            pendantLAttente = TacheFond::AttenteEnCours();
+            pendantLAttente = AttenteFenetre::AttenteEnCours();
             mFenetre->close();
         });
         std::unique_ptr<TestSupport::RelacheSurLaBoucle> relacheur;

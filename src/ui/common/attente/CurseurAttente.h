@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // The wait cursor over the application from construction until Retablir or destruction, for work done on the
 // GUI thread that the user may notice (building or saving a report of thousands of rows). Instances nest.
 class CurseurAttente
@@ -7,8 +9,7 @@ class CurseurAttente
 public:
     CurseurAttente();
     ~CurseurAttente();
-    CurseurAttente(const CurseurAttente &) = delete;
-    CurseurAttente &operator=(const CurseurAttente &) = delete;
+    Q_DISABLE_COPY(CurseurAttente)
 
     // Puts back the cursor before a dialog opens; the destructor then does nothing.
     void Retablir();

@@ -2,6 +2,7 @@
 
 #include "storage/Connexion.h"
 #include "storage/ErreursNotees.h"
+#include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/TacheFond.h"
 
 #include <QObject>
@@ -46,8 +47,7 @@ public:
 
     explicit LectureSansAttente(QWidget *fenetre);
     ~LectureSansAttente();
-    LectureSansAttente(const LectureSansAttente &) = delete;
-    LectureSansAttente &operator=(const LectureSansAttente &) = delete;
+    Q_DISABLE_COPY(LectureSansAttente)
 
     // What the window shows of its reads' state; called on the window's thread.
     void DefinirSuivi(std::function<void(Etat, const QString &)> suivi) { mSuivi = std::move(suivi); }
@@ -73,7 +73,7 @@ public:
         // Tried at once on the window's thread, without waiting: where it would wait, on a worker.
         Ici,
         // Tried at once on a thread of its own while the window repaints, its input dropped
-        // (TacheFond::AttendreSurFil), for a read long even without a lock (thousands of rows); where it would
+        // (AttenteFenetre::AttendreSurFil), for a read long even without a lock (thousands of rows); where it would
         // wait, on a worker.
         SurFil,
         // On a worker at once, its answer late, for a read that must hold neither the window's thread nor its
@@ -138,7 +138,7 @@ private:
             erreur = notees.Premiere();
         };
         if (surFil)
-            TacheFond::AttendreSurFil(mFenetre, essayer);
+            AttenteFenetre::AttendreSurFil(mFenetre, essayer);
         else
             essayer();
         Arreter();
@@ -205,6 +205,6 @@ private:
     QTimer *mRelecture;
     QTimer *mAttenteLongue;
     QString mTexteAttente;
-    TacheFond::AttenteDite mAttenteDite;
+    AttenteFenetre::AttenteDite mAttenteDite;
     TacheFond mTache;
 };

@@ -18,8 +18,7 @@ class PassationTravail : public std::enable_shared_from_this<PassationTravail>
 public:
     PassationTravail() = default;
     virtual ~PassationTravail() = default;
-    PassationTravail(const PassationTravail &) = delete;
-    PassationTravail &operator=(const PassationTravail &) = delete;
+    Q_DISABLE_COPY(PassationTravail)
 
     // Window side, on the windows' thread: the window closes, and the outcome goes over `dessous` (null: said with
     // no window beneath). A work already over, whose end the window has not run yet, is said as if it had ended

@@ -5,7 +5,7 @@
 // A piece of work that the window's thread waits for while it keeps turning an event loop of its own: the work runs
 // on a thread of its own, and meanwhile the windows repaint, their timers run, a dialog shown answers its keys and a
 // request to end the program is heard. The work may hand acts to the window's thread (SurFenetre), which runs them
-// from that loop. The windows' waits (TacheFond::AttendreSurFil) and the start-up (FilDemarrage) both wait this way.
+// from that loop. The windows' waits (AttenteFenetre::AttendreSurFil) and the start-up (FilDemarrage) both wait this way.
 //
 // The application asked to end during a wait (a signal, the session's end: every event loop ends at once, and any
 // started later ends as it starts): the wait turns no event loop any more and waits for its work to end, which is
