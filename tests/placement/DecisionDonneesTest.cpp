@@ -144,6 +144,8 @@ QString NomActe(Acte acte)
         return u"rendre:"_s;
     case Acte::Deblayer:
         return u"deblayer:"_s;
+    case Acte::Delaisser:
+        return u"delaisser:"_s;
     }
     return {};
 }
@@ -838,6 +840,42 @@ TEST(DecisionDonnees, CopieDuDossierDuCabinetDemandeeUneFois)
             ASSERT_TRUE(plan.BaseVue);
             EXPECT_EQ(plan.BaseVue->Noeud, ligne.Etat.Dossier.Base->Noeud);
         }
+    }
+}
+
+// A copy whose database records its folder's number but not its path (the previous version wrote no path): the
+// question names the folder the start knows under that number, or whose marker sent the data here; none else.
+TEST(DecisionDonnees, CopieDuCabinetNommeSonDossierDOrigine)
+{
+    IdentiteFichier f = Dit(10, "F", 0, "");
+    f.Dossier = 100;
+    EtatDossier b = Dossier(B);
+    b.Noeud = 200;
+    b.Base = f;
+    const auto numerote = [](EtatDossier etat, quint64 noeud) {
+        etat.Noeud = noeud;
+        return etat;
+    };
+    EtatDossier marque = numerote(Dossier(A), 300);
+    marque.Marque = NoteDe("", B, {}, {});
+    const struct
+    {
+        const char *Nom;
+        Instantane Etat;
+        QString Origine;
+    } lignes[] = {
+        {"precedent_de_ce_numero", Configure(b, numerote(Dossier(A), 100)), A},
+        {"origine_de_ce_numero", Configure(b, {}, numerote(Dossier(A), 100)), A},
+        {"precedent_dont_la_marque_mene_ici", Configure(b, marque), A},
+        {"precedent_d_un_autre_numero", Configure(b, numerote(Dossier(A), 300)), QString()},
+        {"aucun_autre_dossier", Configure(b), QString()},
+    };
+    for (const auto &ligne : lignes) {
+        SCOPED_TRACE(ligne.Nom);
+        const Plan plan = Decider(ligne.Etat);
+        ASSERT_EQ(plan.Demande, Question::CopieDuCabinet);
+        ASSERT_TRUE(plan.BaseVue);
+        EXPECT_EQ(plan.BaseVue->CheminDossier, ligne.Origine);
     }
 }
 
