@@ -340,13 +340,9 @@ TEST(DossierDonnees, NatureDUneBaseLueUneSeuleFacon)
             ASSERT_EQ(code, SQLITE_OK);
         }
         // Beside a marker, the database is not taken for the folder's: the snapshot says what it is.
-        MarqueDeplacement marque;
-        marque.Vers = u"/srv/ailleurs"_s;
-        marque.Identifiant = u"0000000000000000000000000000c0de"_s;
-        marque.Firme = u"0000000000000000000000000000beef"_s;
-        marque.Generation = 0;
-        QString raison;
-        ASSERT_TRUE(marque.Ecrire(dossier.Chemin(), raison)) << raison.toStdString();
+        dossier.Ecrire(MarqueDeplacement::NomFichier(),
+            R"({"vers": "/srv/ailleurs", "id": "0000000000000000000000000000c0de",
+                "firme": "0000000000000000000000000000beef", "generation": 0})");
         const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(dossier.Chemin());
         ASSERT_TRUE(etat.NonBase);
         EXPECT_EQ(etat.NatureNonBase, c.Nature);
