@@ -879,6 +879,44 @@ TEST(DecisionDonnees, CopieDuCabinetNommeSonDossierDOrigine)
     }
 }
 
+// "Même cabinet" sets the old folder's database aside only while the marker beside it describes that very file and
+// the copy it names bears that marker's move at a later generation of the same firm.
+TEST(DecisionDonnees, BaseDUnDossierRecopieMiseDeCoteSelonSaMarque)
+{
+    const IdentiteFichier ancienne = Dit(10, "F", 0, "");
+    const auto etat = [&](const char *marque, const IdentiteFichier &decrit, bool ecartee) {
+        EtatDossier a = Dossier(A);
+        a.NonBase = ancienne;
+        a.NatureNonBase = Nature::Quillmare;
+        a.Marque = NoteDe(marque, B, {}, decrit);
+        if (ecartee)
+            a.SourceEcartee = Dit(11, "F", 0, "");
+        return a;
+    };
+    EtatDossier b = Dossier(B);
+    b.Base = Dit(20, "F", 1, "m1");
+    EtatDossier autreCopie = Dossier(B);
+    autreCopie.Base = Dit(20, "F", 1, "m2");
+    const struct
+    {
+        const char *Nom;
+        EtatDossier Ancien, Copie;
+        bool Permis;
+    } cas[] = {
+        {"marque_et_copie_du_meme_geste", etat("m1", ancienne, false), b, true},
+        {"copie_d_un_autre_geste", etat("m1", ancienne, false), autreCopie, false},
+        {"marque_d_un_autre_fichier", etat("m1", Dit(12, "F", 0, ""), false), b, false},
+        {"marque_d_une_autre_generation", etat("m1", Dit(10, "F", 1, ""), false), b, false},
+        {"source_deja_mise_de_cote", etat("m1", ancienne, true), b, false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const Retrait acte {Acte::Delaisser, false, A, B, Genre::SourceEcartee, ancienne, {}, {}};
+        EXPECT_EQ(RaisonRefuser(acte, c.Ancien, c.Copie).isEmpty(), c.Permis)
+            << RaisonRefuser(acte, c.Ancien, c.Copie).toStdString();
+    }
+}
+
 // Firm X moved from A to B; A then holds firm Y's database and the receipt of Y's move: the question still says
 // where X's data went, but following it is never the default answer. X's own workstation (no other firm's trace in
 // A) is offered to follow as before.
