@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <cerrno>
@@ -418,13 +417,11 @@ bool DeplacementBase::PlaceSuffisante()
     const qint64 reserve = std::max<qint64>(qint64(16) << 20, base / 10);
     if (!libre || *libre - base >= reserve)
         return true;
-    const auto mo = [](qint64 octets) {
-        return QLocale(QLocale::French).toString(double(octets) / (1024.0 * 1024.0), 'f', 1) + u" Mo"_s;
-    };
     return Echouer(Resultat::EchecCopie,
-        u"le répertoire de destination n'a pas assez de place : "_s + mo(*libre)
-            + u" libres, pour une base de "_s + mo(base) + u" et ses enregistrements à venir ("_s
-            + mo(base + reserve) + u" nécessaires)"_s);
+        u"le répertoire de destination n'a pas assez de place : "_s + OutilsDonnees::Megaoctets(*libre)
+            + u" libres, pour une base de "_s + OutilsDonnees::Megaoctets(base)
+            + u" et ses enregistrements à venir ("_s + OutilsDonnees::Megaoctets(base + reserve)
+            + u" nécessaires)"_s);
 }
 
 bool DeplacementBase::CopierSousVerrou()
