@@ -562,8 +562,9 @@ bool Etapes()
     if (!BaseOuverteEstLaBaseVue(plan, dossier))
         return false;
     journal->Info(u"Base ouverte : quillmare.sqlite"_s);
-    // Where folder numbers are not kept, a copy of the whole folder is not told apart: said once per start.
-    if (QString pourquoi; SystemeFichiers::NumeroDossier(dossier, &pourquoi) == 0)
+    // Where folder numbers are not kept, a copy of the whole folder is not told apart: said once for the folder.
+    if (QString pourquoi; ConfigurationDonnees::DireSansNumero(
+            *configuration, dossier, SystemeFichiers::NumeroDossier(dossier, &pourquoi) == 0))
         journal->Info(u"Une copie du répertoire de données ne sera pas reconnue comme telle dans "_s
             + Natif(dossier) + u" : "_s + pourquoi + u"."_s);
 

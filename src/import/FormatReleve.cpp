@@ -1,6 +1,7 @@
 #include "import/FormatReleve.h"
 
 #include "import/DecodageTexte.h"
+#include "records/DebutFichier.h"
 #include "records/Erreurs.h"
 
 #include <QFile>
@@ -75,13 +76,11 @@ QString LireFichierTexte(const QString &fichier)
 QString LireDebutFichier(const QString &fichier, qint64 nbOctets)
 {
     ExigerFichierExistant(fichier);
-    QFile f(fichier);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ErreurEntreeSortie(f.errorString());
-    const QByteArray octets = f.read(std::max<qint64>(nbOctets, 0));
-    if (f.error() != QFileDevice::NoError)
-        throw ErreurEntreeSortie(f.errorString());
-    return DecodageTexte::Decoder(octets);
+    QString raison;
+    const std::optional<QByteArray> octets = DebutFichier::Lire(fichier, nbOctets, &raison);
+    if (!octets)
+        throw ErreurEntreeSortie(raison);
+    return DecodageTexte::Decoder(*octets);
 }
 
 QStringList DecouperLignes(const QString &texte)

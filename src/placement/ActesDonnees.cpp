@@ -9,6 +9,7 @@
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
 #include "platform/SystemeFichiers.h"
+#include "records/DebutFichier.h"
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 
@@ -74,18 +75,6 @@ bool Tenu(const QStringList &tenus, const QString &chemin)
     return false;
 }
 
-// True for a move's identity as its names carry it: 32 lower-case hexadecimal digits.
-bool EstIdentifiant(QStringView texte)
-{
-    if (texte.size() != 32)
-        return false;
-    for (const QChar c : texte) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
-            return false;
-    }
-    return true;
-}
-
 // The shared lock of `dossier` taken with `partage`; refused: false with `raison` set, to `siDeplacement` when a
 // move is at work there.
 bool Partager(
@@ -127,7 +116,7 @@ ActesDonnees::GenreReste ActesDonnees::Reste(const QString &nom, QString *identi
         || EcritureAtomique::EstTemporaire(nom, MarqueDeplacement::NomFichierOrigine())) {
         return GenreReste::NoteTemporaire;
     }
-    if (genre == GenreReste::Aucun || !EstIdentifiant(vu))
+    if (genre == GenreReste::Aucun || !IdentiteBase::EstIdentite(vu))
         return GenreReste::Aucun;
     if (identifiant)
         *identifiant = vu;
@@ -422,6 +411,7 @@ bool ActesDonnees::Executer(
         erreur = renommer(chemin, cheminBase);
         break;
     case Acte::Rendre:
+    case Acte::Delaisser:
         erreur = renommer(cheminBase, chemin);
         break;
     case Acte::Ecarter:
@@ -461,10 +451,10 @@ bool ActesDonnees::CopieReconnue(int fd, const QString &identifiant)
         return false;
     if (info.st_size == 0)
         return true;
-    unsigned char entete[100] {};
-    if (::pread(fd, entete, sizeof entete, 0) != static_cast<ssize_t>(sizeof entete)
-        || std::memcmp(entete, "SQLite format 3", 16) != 0)
+    const std::optional<QByteArray> lu = DebutFichier::Lire(fd, 100);
+    if (!lu || lu->size() != 100 || std::memcmp(lu->constData(), "SQLite format 3", 16) != 0)
         return false;
+    const auto *entete = reinterpret_cast<const unsigned char *>(lu->constData());
     // The header's page size (1 stands for 65,536) and page count, which the engine keeps valid while the change
     // counter equals its "version valid for" number: a copy cut short holds fewer bytes.
     const qint64 page = entete[16] == 0 && entete[17] == 1 ? 65536 : (qint64(entete[16]) << 8) | entete[17];

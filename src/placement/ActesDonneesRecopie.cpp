@@ -1,5 +1,6 @@
 // "Même cabinet": a folder copied by hand recognised as the firm's, and the folder it was copied from retired.
 #include "placement/ActesDonnees.h"
+#include "placement/CacheEmpreintes.h"
 #include "placement/CheminsDonnees.h"
 #include "placement/DossierDonnees.h"
 #include "placement/IdentiteBase.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
-#include <cstring>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -78,6 +78,8 @@ ActesDonnees::Recopie ActesDonnees::ReconnaitreRecopie(
         return finir(Recopie::Echec);
     }
     const IdentiteBase::Identite ancienne = IdentiteBase::Lire(tenu.get());
+    // The snapshots the act below takes give the held file what it says of itself without opening it.
+    CacheEmpreintes::NoterIdentite(tenu.get(), ancienne);
     if (NoeudActuel(fichier) != etat.Base->Noeud || !ancienne.MemeBase({vue.Firme, vue.Generation, {}}))
         return finir(seule(u"il ne contient plus la base dont ce répertoire est la copie"_s));
     if (ancienne.Compteur < 0 || vue.Compteur < 0 || ancienne.Compteur != vue.Compteur)
@@ -93,14 +95,14 @@ ActesDonnees::Recopie ActesDonnees::ReconnaitreRecopie(
         vue.Generation};
     if (QString refus; !marque.EcrireSansRemplacer(source, refus))
         return finir(seule(refus));
-    // Set aside under the lock: a workstation still working in the old file has its next save refused as moved,
-    // never acknowledged into a folder that no start opens any more.
-    const int erreur = RenommerSansRemplacer(
-        QFile::encodeName(fichier), QFile::encodeName(QDir(source).filePath(NomSourceEcartee())));
-    if (erreur != 0)
-        raison = u"la base n'a pas pu y être mise de côté ("_s + QString::fromLocal8Bit(std::strerror(erreur))
+    // Set aside under the lock, by the one executor and its rule: a workstation still working in the old file has its
+    // next save refused as moved, never acknowledged into a folder that no start opens any more.
+    DecisionDonnees::IdentiteFichier attendue = *etat.Base;
+    attendue.Taille = -1; // the very file, by its inode: a save since would have changed the counter above
+    if (QString pourquoi; !Executer({DecisionDonnees::Acte::Delaisser, false, source, copie,
+                                        DecisionDonnees::Genre::SourceEcartee, attendue, {}, {}},
+            pourquoi, {source, fichier}))
+        raison = u"la base n'a pas pu y être mise de côté ("_s + pourquoi
             + u") ; les postes qui y travaillent encore doivent être redémarrés"_s;
-    else
-        ViderDossier(source);
     return finir(Recopie::Retiree);
 }

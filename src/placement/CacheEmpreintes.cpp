@@ -2,6 +2,7 @@
 
 #include "placement/MarqueDeplacement.h"
 #include "platform/SystemeFichiers.h"
+#include "records/DebutFichier.h"
 #include "storage/Connexion.h"
 
 #include <QCryptographicHash>
@@ -170,10 +171,13 @@ int OuvrirCle(const QString &fichier, const Cle &cle)
     return fd;
 }
 
-void CompterLecture(Etat &etat, const Cle &cle)
+// `donnees`: a data file's reading (a database's header, identity or content), counted in Lectures; a note's counts
+// only among the readings of its own file.
+void CompterLecture(Etat &etat, const Cle &cle, bool donnees = true)
 {
     const std::lock_guard garde(etat.Garde);
-    ++etat.Lectures;
+    if (donnees)
+        ++etat.Lectures;
     ++etat.LecturesParFichier[{cle.Peripherique, cle.Noeud}];
 }
 
@@ -303,16 +307,11 @@ std::optional<bool> CacheEmpreintes::EstBase(const QString &fichier, bool lire)
     if (fd < 0)
         return std::nullopt;
     CompterLecture(etat, *cle);
-    QByteArray debut(kDebut, '\0');
-    ssize_t lus = 0;
-    do
-        lus = ::pread(fd, debut.data(), size_t(debut.size()), 0);
-    while (lus < 0 && errno == EINTR);
+    const std::optional<QByteArray> debut = DebutFichier::Lire(fd, kDebut);
     ::close(fd);
-    if (lus < 0 || CleDe(fichier) != cle)
+    if (!debut || CleDe(fichier) != cle)
         return std::nullopt;
-    debut.truncate(qsizetype(lus));
-    const bool base = DebutBase(debut, cle->Taille);
+    const bool base = DebutBase(*debut, cle->Taille);
     if (Ancien(*cle, fichier)) {
         const std::lock_guard garde(etat.Garde);
         etat.EnTetes.insert(*cle, base);
@@ -362,6 +361,7 @@ std::optional<QByteArray> CacheEmpreintes::LireNote(const QString &fichier, qint
         const int fd = OuvrirCle(fichier, *cle);
         if (fd < 0)
             return std::nullopt;
+        CompterLecture(etat, *cle, false);
         QByteArray octets(qsizetype(cle->Taille), '\0');
         qsizetype faits = 0;
         while (faits < octets.size()) {
@@ -377,10 +377,11 @@ std::optional<QByteArray> CacheEmpreintes::LireNote(const QString &fichier, qint
             return std::nullopt;
         lue = octets;
     }
-    if (Ancien(*cle, fichier)) {
-        const std::lock_guard garde(etat.Garde);
-        etat.Notes.insert(*cle, lue);
-    }
+    // Kept whatever its age: a note is never written in place. Each writer (this program, and the previous version
+    // before it) writes it whole under another name and then gives it its own, so a new note is a new file whose
+    // identity differs, even within the tick of the folder's clock; a start right after a move reads it once.
+    const std::lock_guard garde(etat.Garde);
+    etat.Notes.insert(*cle, lue);
     return lue;
 }
 

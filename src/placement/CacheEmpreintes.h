@@ -51,8 +51,9 @@ public:
     // open a file twice; unknown when it cannot be read or this process holds it locked.
     static IdentiteBase::Identite LireIdentite(const QString &fichier);
     // The bytes of a small file (a move's note), read at most once for each state of the file (its identity, size and
-    // times, as the digests), so that the snapshots a start and its acts take again never open a note twice; nothing
-    // when it is missing, cannot be read or holds more than `taille` bytes.
+    // times), so that the snapshots a start and its acts take again never open a note twice, even within two seconds
+    // of its writing (notes are never written in place: a new one is a new file); nothing when it is missing, cannot
+    // be read or holds more than `taille` bytes.
     static std::optional<QByteArray> LireNote(const QString &fichier, qint64 taille);
     // True when this process holds the file locked (Tenir): it is then never opened but by its holder.
     static bool EstTenu(const QString &fichier);
@@ -69,8 +70,8 @@ public:
     // Called during every reading, at its start and after each block, on the reading's thread (nullptr: none).
     static void RemplacerSuivi(Suivi suivi);
 
-    // For tests: the readings done since the last Oublier (of a content or of an identity), the most readings of one file (by device and inode)
-    // among them, and forgetting everything kept.
+    // For tests: the readings done since the last Oublier (of a content or of an identity), the most readings of one
+    // file (by device and inode) among them and the notes' (LireNote), and forgetting everything kept.
     static int Lectures();
     // Of those readings, the ones of a whole content (a digest computed).
     static int LecturesContenu();

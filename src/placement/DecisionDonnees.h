@@ -227,6 +227,10 @@ enum class Acte {
     // A leftover of the firm in the folder a move goes into (Dossier), of a generation below the database the move
     // carries (in Reference): the file goes before the copy is written (RaisonGarderResteCible).
     Deblayer,
+    // "Même cabinet": the database of Dossier, whose folder was copied by hand to Reference, is set aside under the
+    // source's name (Genre::SourceEcartee) once the marker naming that copy stands beside it; only while the marker
+    // describes that very file and the copy bears the marker's move at a later generation of the same firm.
+    Delaisser,
 };
 
 // An act of a plan on one file of a folder: carried out (ActesDonnees::Executer) only when the rule that allowed it

@@ -30,6 +30,29 @@ std::optional<Genre> TraceAutreCabinet(const EtatDossier &cible, const EtatDossi
     return std::nullopt;
 }
 
+namespace {
+
+// Why the database of `dossier` may not be set aside for its copy by hand in `copie` (empty: it may).
+QString RaisonNePasDelaisser(const EtatDossier &dossier, const EtatDossier &copie)
+{
+    const std::optional<IdentiteFichier> &base = dossier.Base ? dossier.Base : dossier.NonBase;
+    if (!base)
+        return u"aucune base"_s;
+    if (dossier.SourceEcartee)
+        return u"une base d'origine y est déjà mise de côté"_s;
+    const std::optional<Note> &marque = dossier.Marque;
+    if (!marque || marque->Identifiant.isEmpty() || !Meme(marque->Vers, copie.Chemin)
+        || !(*base == marque->Fichier) || marque->Fichier.Firme.isEmpty()
+        || base->Firme != marque->Fichier.Firme || base->Generation != marque->Fichier.Generation)
+        return u"aucune marque n'y désigne la copie de cette base"_s;
+    if (!copie.Base || copie.Base->Firme != base->Firme || copie.Base->Generation <= base->Generation
+        || copie.Base->Deplacement != marque->Identifiant)
+        return u"la base de « "_s + Natif(copie.Chemin) + u" » n'est pas la copie que désigne sa marque"_s;
+    return {};
+}
+
+} // namespace
+
 QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const EtatDossier &reference)
 {
     switch (acte.Faire) {
@@ -60,6 +83,8 @@ QString RaisonRefuser(const Retrait &acte, const EtatDossier &dossier, const Eta
         return RaisonNePasRendre(dossier);
     case Acte::Deblayer:
         return RaisonGarderResteCible(acte.Quoi, dossier, reference);
+    case Acte::Delaisser:
+        return RaisonNePasDelaisser(dossier, reference);
     case Acte::Retirer:
         break;
     }
@@ -94,6 +119,9 @@ std::optional<IdentiteFichier> FichierVerifie(const Retrait &acte, const EtatDos
 {
     if (acte.Faire == Acte::Rendre)
         return dossier.Base;
+    // Beside the marker that names its copy, the old database is no longer taken for the folder's (NonBase).
+    if (acte.Faire == Acte::Delaisser)
+        return dossier.Base ? dossier.Base : dossier.NonBase;
     switch (acte.Quoi) {
     case Genre::SourceEcartee:
         return dossier.SourceEcartee;
@@ -128,6 +156,7 @@ VerrousActe Verrous(const Retrait &acte, const EtatDossier &dossier, const EtatD
         verrous.Fichiers << fichier(dossier, NomFichier(Genre::SourceEcartee));
         return verrous;
     case Acte::Rendre:
+    case Acte::Delaisser:
         verrous.Fichiers << fichier(dossier, base);
         return verrous;
     case Acte::Deblayer:

@@ -336,6 +336,20 @@ Plan Decider(const Instantane &vu)
             plan.Demande = Question::CopieDuCabinet;
             plan.DossierDonnees = dossier.Chemin;
             plan.BaseVue = base;
+            // A database that records its folder's number but not its path (the previous version's) came from
+            // the folder the start knows under that number, or whose marker sent the data here: named by it.
+            if (base.CheminDossier.isEmpty()) {
+                for (const EtatDossier *autre : {&instantane.Precedent, &instantane.Origine}) {
+                    if (autre->Chemin.isEmpty() || Meme(autre->Chemin, dossier.Chemin))
+                        continue;
+                    const bool numero = base.Dossier != 0
+                        && (autre->Noeud == base.Dossier || autre->NoeudAncien == base.Dossier);
+                    if (numero || (autre->Marque && Meme(autre->Marque->Vers, dossier.Chemin))) {
+                        plan.BaseVue->CheminDossier = autre->Chemin;
+                        break;
+                    }
+                }
+            }
             plan.Journal.clear();
             return plan;
         }

@@ -8,6 +8,7 @@
 #include "placement/MarqueDeplacement.h"
 #include "platform/Horloge.h"
 #include "platform/OutilsDonnees.h"
+#include "platform/SystemeFichiers.h"
 #include "records/Erreurs.h"
 #include "records/NormalisationTexte.h"
 #include "storage/Connexion.h"
@@ -397,6 +398,32 @@ bool DeplacementBase::DeblayerCible()
     return true;
 }
 
+bool DeplacementBase::PlaceSuffisante()
+{
+    // The database grows by its "-wal", if any, written into it before the copy.
+    // Within one file system the source's room comes back once it is removed: the copy's own failure says the rest.
+    if (SystemeFichiers::MemeSysteme(mSource, mDossierCible))
+        return true;
+    const auto taille = [](const QByteArray &fichier) {
+        struct stat info
+        {
+        };
+        return ::stat(fichier.constData(), &info) == 0 ? qint64(info.st_size) : qint64(0);
+    };
+    const qint64 base = taille(Encode(mSource)) + taille(Encode(mSource + u"-wal"_s));
+    const std::optional<qint64> libre = SystemeFichiers::EspaceLibre(mDossierCible);
+    // After the copy the target must still take the saves' rollback journals and the log: a tenth of the database,
+    // and never less than 16 MiB.
+    const qint64 reserve = std::max<qint64>(qint64(16) << 20, base / 10);
+    if (!libre || *libre - base >= reserve)
+        return true;
+    return Echouer(Resultat::EchecCopie,
+        u"le répertoire de destination n'a pas assez de place : "_s + OutilsDonnees::Megaoctets(*libre)
+            + u" libres, pour une base de "_s + OutilsDonnees::Megaoctets(base)
+            + u" et ses enregistrements à venir ("_s + OutilsDonnees::Megaoctets(base + reserve)
+            + u" nécessaires)"_s);
+}
+
 bool DeplacementBase::CopierSousVerrou()
 {
     mRaison.clear();
@@ -442,6 +469,9 @@ bool DeplacementBase::CopierSousVerrou()
         mEtat = Resultat::CibleExistante;
         return false;
     }
+
+    if (!PlaceSuffisante())
+        return false;
 
     // What the move sets out to move: the source's file, and the marker that stands beside it (an older move's,
     // which the move's own may replace; any other found later is another move's).

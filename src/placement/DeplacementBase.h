@@ -180,6 +180,9 @@ private:
     // start finds them beside the moved database. False, with nothing done, when the folder holds another firm's
     // trace (Resultat::CibleAutreCabinet).
     bool DeblayerCible();
+    // False, the move refused (EchecCopie) before anything is done, when the target's file system would be left
+    // without room for the database's next saves once the copy is made there.
+    bool PlaceSuffisante();
     // Writes this move's identifier into the source (the firm's identity made when it has none), committed before
     // the copy begins; false with the reason.
     bool MarquerSource(QString &raison);

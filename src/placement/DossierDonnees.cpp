@@ -8,14 +8,12 @@
 #include "records/Erreurs.h"
 #include "storage/Connexion.h"
 #include "storage/PoigneesSqlite.h"
-#include "storage/Requete.h"
 #include "storage/ScriptsSchema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QUrl>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -43,41 +41,6 @@ DecisionDonnees::IdentiteFichier Identite(const QString &fichier)
     if (fichier.isEmpty() || ::lstat(QFile::encodeName(fichier).constData(), &info) != 0)
         return {};
     return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), {}};
-}
-
-Ouverture VerifierOuverture(Connexion &base, const DecisionDonnees::IdentiteFichier &vue)
-{
-    const DecisionDonnees::IdentiteFichier fichier = Identite(base.Chemin());
-    if (vue.Connue() && !(fichier.Connue() && fichier == vue))
-        return Ouverture::Remplacee;
-    const IdentiteBase::Identite ouverte = IdentiteBase::Lire(base);
-    if (!vue.Firme.isEmpty())
-        return ouverte.Firme == vue.Firme && ouverte.Generation == vue.Generation ? Ouverture::LaBaseVue
-                                                                                  : Ouverture::Remplacee;
-    if (ouverte.Connue())
-        return Ouverture::LaBaseVue;
-    // No identity: a database of an earlier version (its client files' table), an empty file or one without a
-    // table (a database to make), or another program's, which the migration must never write into.
-    try {
-        Requete tables = base.Selectionner("SELECT COUNT(*) AS n, "
-                                           "SUM(name = 'dossier') AS quillmare, "
-                                           "SUM(name = 'schema_version') AS versions "
-                                           "FROM sqlite_master WHERE type = 'table'");
-        if (!tables.Suivante())
-            return Ouverture::AutreProgramme;
-        if (tables.Entier("n") == 0 || tables.Entier("quillmare") > 0)
-            return Ouverture::LaBaseVue;
-        // A database of a newer version may name its tables otherwise: its schema_version above this version's
-        // lets the migration refuse it in its own words. Another program's table of that name never counts.
-        if (tables.Entier("versions") > 0) {
-            Requete version = base.Selectionner("SELECT MAX(version) AS v FROM schema_version");
-            if (version.Suivante() && version.Entier("v") > ScriptsSchema::VersionSchemaCible())
-                return Ouverture::LaBaseVue;
-        }
-        return Ouverture::AutreProgramme;
-    } catch (const ErreurBaseDeDonnees &) {
-        return Ouverture::AutreProgramme;
-    }
 }
 
 QByteArray Empreinte(const QString &fichier)
@@ -109,8 +72,18 @@ DecisionDonnees::Nature NatureLue(sqlite3 *base)
     if (*tables == 0)
         return Nature::SansTables;
     if (compter("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'dossier'").value_or(0)
-        == 0)
-        return Nature::AutreProgramme;
+        == 0) {
+        // A database of a newer version may name its tables otherwise: its schema_version above this version's
+        // makes it Quillmare's, which the migration refuses in its own words. Another program's table of that name
+        // never counts.
+        const bool recente = compter("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                     "name = 'schema_version'")
+                                 .value_or(0)
+                > 0
+            && compter("SELECT MAX(version) FROM schema_version").value_or(0)
+                > ScriptsSchema::VersionSchemaCible();
+        return recente ? Nature::Quillmare : Nature::AutreProgramme;
+    }
     const std::optional<qint64> dossiers = compter("SELECT COUNT(*) FROM dossier");
     if (!dossiers)
         return Nature::Illisible;
@@ -201,12 +174,8 @@ DecisionDonnees::Nature NatureBase(const QString &fichier)
     }
     if (CacheEmpreintes::EstTenu(fichier))
         return Nature::Quillmare;
-    sqlite3 *ouverte = nullptr;
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(fichier, "/") + "?immutable=1";
-    const int code
-        = sqlite3_open_v2(uri.constData(), &ouverte, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const PoigneesSqlite::Connexion base(ouverte);
-    if (code != SQLITE_OK)
+    PoigneesSqlite::Connexion base;
+    if (IdentiteBase::OuvrirSansToucher(fichier, base) != SQLITE_OK)
         return Nature::Illisible;
     return NatureLue(base.get());
 }
@@ -265,6 +234,40 @@ void Garder(const QString &fichier, quint64 noeud)
 }
 
 } // namespace
+
+Ouverture VerifierOuverture(Connexion &base, const DecisionDonnees::IdentiteFichier &vue)
+{
+    const DecisionDonnees::IdentiteFichier fichier = Identite(base.Chemin());
+    if (vue.Connue() && !(fichier.Connue() && fichier == vue))
+        return Ouverture::Remplacee;
+    const IdentiteBase::Identite ouverte = IdentiteBase::Lire(base);
+    if (!vue.Firme.isEmpty())
+        return ouverte.Firme == vue.Firme && ouverte.Generation == vue.Generation ? Ouverture::LaBaseVue
+                                                                                  : Ouverture::Remplacee;
+    if (ouverte.Connue())
+        return Ouverture::LaBaseVue;
+    // No identity: a database of an earlier version (its client files' table) or of a newer one, an empty file or
+    // one without a table (a database to make), or another program's, which the migration must never write into.
+    // What it is, read as the snapshots read it (NatureLue).
+    using DecisionDonnees::Nature;
+    Nature nature = Nature::Illisible;
+    try {
+        nature = base.AvecPoignee([](sqlite3 *db) { return NatureLue(db); });
+    } catch (const ErreurBaseDeDonnees &) {
+        return Ouverture::AutreProgramme;
+    }
+    switch (nature) {
+    case Nature::SansTables:
+    case Nature::QuillmareVide:
+    case Nature::Quillmare:
+        return Ouverture::LaBaseVue;
+    case Nature::PasUneBase:
+    case Nature::Illisible:
+    case Nature::AutreProgramme:
+        break;
+    }
+    return Ouverture::AutreProgramme;
+}
 
 GardeDemarrage::GardeDemarrage()
 {

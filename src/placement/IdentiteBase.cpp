@@ -41,18 +41,18 @@ constexpr char kEcriture[]
     = "INSERT OR REPLACE INTO quillmare_identite (cle, firme, generation, deplacement, "
       "dossier, chemin) VALUES (1, ?, ?, ?, ?, ?)";
 
-bool FirmeValide(const QString &firme)
+} // namespace
+
+bool EstIdentite(QStringView texte)
 {
-    if (firme.size() != 32)
+    if (texte.size() != 32)
         return false;
-    for (const QChar c : firme) {
+    for (const QChar c : texte) {
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
             return false;
     }
     return true;
 }
-
-} // namespace
 
 quint64 NoeudDossier(const QString &dossier, quint64 *ancien)
 {
@@ -92,7 +92,7 @@ Identite Lire(Connexion &base)
             q.EstNul("dossier") ? 0 : quint64(q.Entier("dossier")),
             q.EstNul("chemin") ? QString() : q.Texte("chemin")};
         lue.Compteur = base.AvecPoignee([](sqlite3 *db) { return CompteurModifications(db); });
-        return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
+        return EstIdentite(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
     } catch (const ErreurBaseDeDonnees &) {
         return {};
     }
@@ -119,7 +119,7 @@ Identite Lire(sqlite3 *base)
     };
     Identite lue {texte(0), sqlite3_column_int64(instruction, 1), texte(2),
         quint64(sqlite3_column_int64(instruction, 3)), texte(4), CompteurModifications(base)};
-    return FirmeValide(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
+    return EstIdentite(lue.Firme) && lue.Generation >= 0 ? lue : Identite {};
 }
 
 qint64 CompteurModifications(sqlite3 *base)
@@ -513,14 +513,20 @@ Identite LireDescripteur(int fd)
     return Lire(base.get());
 }
 
-Identite LireFichier(const QString &fichier, std::optional<bool> *estBase)
+int OuvrirSansToucher(const QString &fichier, PoigneesSqlite::Connexion &base)
 {
     sqlite3 *ouverte = nullptr;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(fichier, "/") + "?immutable=1";
     const int code
         = sqlite3_open_v2(uri.constData(), &ouverte, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const PoigneesSqlite::Connexion base(ouverte);
-    if (code != SQLITE_OK)
+    base.reset(ouverte);
+    return code;
+}
+
+Identite LireFichier(const QString &fichier, std::optional<bool> *estBase)
+{
+    PoigneesSqlite::Connexion base;
+    if (OuvrirSansToucher(fichier, base) != SQLITE_OK)
         return {};
     if (estBase) {
         // What the engine makes of the file's header, from this very reading.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/PoigneesSqlite.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -62,6 +64,8 @@ QString NomTable();
 // read, or where the file system does not keep folder numbers across mounts and workstations.
 // `ancien` (when given): the number the previous version recorded for that same folder.
 quint64 NoeudDossier(const QString &dossier, quint64 *ancien = nullptr);
+// True for an identity as the firm's and the moves' are written (NouvelleFirme): 32 lower-case hexadecimal digits.
+bool EstIdentite(QStringView texte);
 // A new random identity (128 bits, from the system's random source).
 QString NouvelleFirme();
 
@@ -97,6 +101,12 @@ int Marquer(sqlite3 *base, const QString &deplacement, Identite &identite, QStri
 // the old folder leads to it.
 int Situer(sqlite3 *base, const Identite &vue, quint64 dossier, const QString &chemin, bool copie,
     Identite &identite, const QString &deplacement = {});
+
+// Opens the database file read-only as a file that nobody changes: no lock taken, no journal replayed, nothing
+// created (the engine's "immutable" opening). SQLITE_OK or the engine's code; the handle is kept in `base` either
+// way. Never call it on a file this process holds locked (CacheEmpreintes::EstTenu): closing its descriptor would
+// drop the engine's locks.
+int OuvrirSansToucher(const QString &fichier, PoigneesSqlite::Connexion &base);
 
 // The identity a database file holds, read without touching it (read-only, as a file that nobody changes: no lock,
 // no journal replayed); unknown when the file is no database, holds none, or cannot be read. Never call it on a file

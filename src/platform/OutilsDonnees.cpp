@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <cerrno>
 #include <fcntl.h>
 #include <system_error>
@@ -78,6 +79,11 @@ QString PhraseComplete(const QString &raison)
     if (phrase.isEmpty() || phrase.endsWith(u'.') || phrase.endsWith(u'!') || phrase.endsWith(u'?'))
         return phrase;
     return phrase + u'.';
+}
+
+QString Megaoctets(qint64 octets)
+{
+    return QLocale(QLocale::French).toString(double(octets) / (1024.0 * 1024.0), 'f', 1) + u" Mo"_s;
 }
 
 QString CheminNettoye(const QString &chemin)

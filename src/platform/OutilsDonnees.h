@@ -27,6 +27,8 @@ QString CheminAffiche(const QString &chemin);
 QString EnPhrase(const QString &raison);
 // The same, ending with a full stop when it has no final punctuation.
 QString PhraseComplete(const QString &raison);
+// A size in mebibytes as the messages give it, one decimal in the French way: "12,3 Mo".
+QString Megaoctets(qint64 octets);
 // The absolute path with "." and ".." resolved and no trailing separator; empty for an empty path.
 QString CheminNettoye(const QString &chemin);
 // Whether two paths name the same folder: their cleaned forms compared exactly (folder names are case-sensitive

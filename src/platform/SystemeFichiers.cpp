@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -148,6 +149,34 @@ int CreerSonde(const QString &dossier, QByteArray &chemin)
             break;
     }
     return fd;
+}
+
+std::optional<qint64> EspaceLibre(const QString &dossier)
+{
+    struct statfs systeme
+    {
+    };
+    if (dossier.isEmpty() || Courants().Statfs(QFile::encodeName(dossier).constData(), &systeme) != 0
+        || systeme.f_blocks == 0 || systeme.f_bsize <= 0)
+        return std::nullopt;
+    const quint64 libres = quint64(systeme.f_bavail);
+    const quint64 bloc = quint64(systeme.f_bsize);
+    return libres > quint64(std::numeric_limits<qint64>::max()) / bloc ? std::numeric_limits<qint64>::max()
+                                                                       : qint64(libres * bloc);
+}
+
+bool MemeSysteme(const QString &premier, const QString &second)
+{
+    const Appels appels = Courants();
+    struct stat a
+    {
+    };
+    struct stat b
+    {
+    };
+    return !premier.isEmpty() && !second.isEmpty()
+        && appels.Stat(QFile::encodeName(premier).constData(), &a) == 0
+        && appels.Stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev;
 }
 
 quint64 NumeroDossier(const QString &dossier, QString *raison, quint64 *ancien)

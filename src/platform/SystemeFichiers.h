@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 struct stat;
 struct statfs;
@@ -29,6 +30,12 @@ void CreerDossierRecursif(const QString &dossier);
 // 0 with `raison` (a phrase) when none is given. `ancien` (when given): the number the previous version gave the
 // same folder (the inode of a share's root, a local root's number mixed with its device and path).
 quint64 NumeroDossier(const QString &dossier, QString *raison = nullptr, quint64 *ancien = nullptr);
+
+// The bytes an unprivileged writer may still put in the file system that holds `dossier` (statfs); nothing when it
+// cannot be told (the folder cannot be examined, or its file system counts no blocks).
+std::optional<qint64> EspaceLibre(const QString &dossier);
+// True when both paths lie on one file system (stat's device); false when either cannot be examined.
+bool MemeSysteme(const QString &premier, const QString &second);
 
 // Opens a file as open(2) does (the same flags and mode); -1 with errno on failure. The data folder's files are
 // opened through it, the database engine's included, so that a test can count the openings of each file.

@@ -1,6 +1,7 @@
 #include "storage/ConfigurationDonnees.h"
 
 #include "platform/OutilsDonnees.h"
+#include "records/Erreurs.h"
 #include "storage/IniFile.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -12,6 +13,7 @@ namespace {
 const QString kBaseVide = u"NOUVELLE_BASE"_s;
 const QString kDeplacement = u"DEPLACEMENT_DEMANDE"_s;
 const QString kPrecedentes = u"DONNEES_PRECEDENTES"_s;
+const QString kSansNumero = u"DONNEES_SANS_NUMERO"_s;
 
 // The path under `cle` of the paths' section, written to the file at once (empty: the key forgotten).
 void EnregistrerChemin(IniFile &ini, const QString &cle, const QString &chemin)
@@ -70,6 +72,20 @@ QString BaseVideVoulue(IniFile &ini)
 void OublierBaseVideVoulue(IniFile &ini)
 {
     EnregistrerChemin(ini, kBaseVide, QString());
+}
+
+bool DireSansNumero(IniFile &ini, const QString &dossier, bool sansNumero)
+{
+    try {
+        const QString note = ini.Lire(Section(), kSansNumero, QString());
+        const bool dit = !note.isEmpty() && OutilsDonnees::MemeChemin(note, dossier);
+        if (dit == sansNumero)
+            return false;
+        EnregistrerChemin(ini, kSansNumero, sansNumero ? dossier : QString());
+    } catch (const ErreurEntreeSortie &) {
+        // Not noted: told again at the next start.
+    }
+    return sansNumero;
 }
 
 void CommencerDeplacement(IniFile &ini, const QString &dossierSource, const QString &cible)

@@ -13,7 +13,10 @@ class IniFile;
 //                        or fails: when the program starts with it still set, the move was interrupted;
 //   DONNEES_PRECEDENTES  the folder that DONNEES named before it last changed, until the start-up has opened the new
 //                        one: a database move that this workstation made names its source folder there, so that the
-//                        next start removes the source that the move had set aside should it have stopped before.
+//                        next start removes the source that the move had set aside should it have stopped before;
+//   DONNEES_SANS_NUMERO  the data directory whose log this workstation last told that it keeps no folder numbers
+//                        (a copy of it made by hand is not told apart), so that the log says it once, not at every
+//                        start.
 // Writing functions save the file and raise ErreurEntreeSortie (IniFile's) when it cannot be written.
 namespace ConfigurationDonnees {
 
@@ -36,6 +39,12 @@ void OublierDonneesPrecedentes(IniFile &ini);
 QString BaseVideVoulue(IniFile &ini);
 // Forgets that wish once the database exists. Saves.
 void OublierBaseVideVoulue(IniFile &ini);
+
+// Whether the log of `dossier` is to be told that it keeps no folder numbers (`sansNumero`): true the first time this
+// workstation starts in such a folder, which is noted then; false afterwards, and for a folder that keeps them
+// (whose note is forgotten, so that a later loss of its numbers is told again). True at every start while the note
+// cannot be written (a read-only configuration): said rather than never. Never raises.
+bool DireSansNumero(IniFile &ini, const QString &dossier, bool sansNumero);
 
 // A database move from `dossierSource` into `cible` begins. Until the move itself names `cible`, DONNEES names the
 // folder where the data is: a folder saved earlier without a relaunch (with its wish of an empty database) gives way

@@ -938,6 +938,8 @@ TEST_F(BaseAbsenteTest, PartageSansNumerosDuServeurJamaisDeQuestion)
             [&montage] { return montage; }, {}});
     for (int poste = 0; poste < 4; ++poste) {
         SCOPED_TRACE(poste);
+        // Each workstation with its own quillmare.ini: each one's first start there logs why.
+        machine.EcrireIni("[CHEMINS]\r\nDONNEES=" + S.toUtf8() + "\r\n");
         ASSERT_TRUE(Demarrage::Demarrer());
         EXPECT_TRUE(machine.Dialogues().Affichages().isEmpty());
         EXPECT_EQ(Environnement::RepertoireDonnees, S);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -208,6 +209,39 @@ TEST_F(TracesParContenuTest, CopieDUnDossierSansNumerosDemandee)
         EXPECT_EQ(
             machine.Dialogues().Dernier().Texte, u"Cette base Quillmare vient d'un autre répertoire."_s);
     }
+}
+
+// A data folder on a disk that keeps no folder numbers: its log says so once, not at every start; said again only
+// once the folder has kept numbers in between (another disk mounted there).
+TEST_F(TracesParContenuTest, DossierSansNumerosDitUneFoisDansLeJournal)
+{
+    const auto demarrer = [this](bool sansNumeros) {
+        const AppelsRemplaces appels({[](const char *chemin, struct stat *vu) { return ::stat(chemin, vu); },
+            [this, sansNumeros](const char *chemin, struct statfs *vu) {
+                const int r = ::statfs(chemin, vu);
+                if (r == 0 && sansNumeros
+                    && QDir::cleanPath(QFile::decodeName(chemin)).startsWith(QDir::cleanPath(S)))
+                    vu->f_type = decltype(vu->f_type)(0x4D44u); // FAT
+                return r;
+            },
+            {}, {}});
+        if (!QFileInfo::exists(Connexion::CheminBase(S)))
+            Cabinet(S);
+        else {
+            ASSERT_TRUE(Demarrage::Demarrer());
+            TestApp::ViderEnvironnement();
+        }
+    };
+    const auto dits = [this] {
+        return QString::fromUtf8(Octets(QDir(S).filePath(u"quillmare.log"_s)))
+            .count(u"ne sera pas reconnue comme telle"_s);
+    };
+    for (int i = 0; i < 3; ++i)
+        demarrer(true);
+    EXPECT_EQ(dits(), 1);
+    demarrer(false);
+    demarrer(true);
+    EXPECT_EQ(dits(), 2);
 }
 
 // Two shares' roots with one folder number (the roots of two exported file systems): a copy from one to the other

@@ -144,6 +144,8 @@ QString NomActe(Acte acte)
         return u"rendre:"_s;
     case Acte::Deblayer:
         return u"deblayer:"_s;
+    case Acte::Delaisser:
+        return u"delaisser:"_s;
     }
     return {};
 }
@@ -838,6 +840,80 @@ TEST(DecisionDonnees, CopieDuDossierDuCabinetDemandeeUneFois)
             ASSERT_TRUE(plan.BaseVue);
             EXPECT_EQ(plan.BaseVue->Noeud, ligne.Etat.Dossier.Base->Noeud);
         }
+    }
+}
+
+// A copy whose database records its folder's number but not its path (the previous version wrote no path): the
+// question names the folder the start knows under that number, or whose marker sent the data here; none else.
+TEST(DecisionDonnees, CopieDuCabinetNommeSonDossierDOrigine)
+{
+    IdentiteFichier f = Dit(10, "F", 0, "");
+    f.Dossier = 100;
+    EtatDossier b = Dossier(B);
+    b.Noeud = 200;
+    b.Base = f;
+    const auto numerote = [](EtatDossier etat, quint64 noeud) {
+        etat.Noeud = noeud;
+        return etat;
+    };
+    EtatDossier marque = numerote(Dossier(A), 300);
+    marque.Marque = NoteDe("", B, {}, {});
+    const struct
+    {
+        const char *Nom;
+        Instantane Etat;
+        QString Origine;
+    } lignes[] = {
+        {"precedent_de_ce_numero", Configure(b, numerote(Dossier(A), 100)), A},
+        {"origine_de_ce_numero", Configure(b, {}, numerote(Dossier(A), 100)), A},
+        {"precedent_dont_la_marque_mene_ici", Configure(b, marque), A},
+        {"precedent_d_un_autre_numero", Configure(b, numerote(Dossier(A), 300)), QString()},
+        {"aucun_autre_dossier", Configure(b), QString()},
+    };
+    for (const auto &ligne : lignes) {
+        SCOPED_TRACE(ligne.Nom);
+        const Plan plan = Decider(ligne.Etat);
+        ASSERT_EQ(plan.Demande, Question::CopieDuCabinet);
+        ASSERT_TRUE(plan.BaseVue);
+        EXPECT_EQ(plan.BaseVue->CheminDossier, ligne.Origine);
+    }
+}
+
+// "Même cabinet" sets the old folder's database aside only while the marker beside it describes that very file and
+// the copy it names bears that marker's move at a later generation of the same firm.
+TEST(DecisionDonnees, BaseDUnDossierRecopieMiseDeCoteSelonSaMarque)
+{
+    const IdentiteFichier ancienne = Dit(10, "F", 0, "");
+    const auto etat = [&](const char *marque, const IdentiteFichier &decrit, bool ecartee) {
+        EtatDossier a = Dossier(A);
+        a.NonBase = ancienne;
+        a.NatureNonBase = Nature::Quillmare;
+        a.Marque = NoteDe(marque, B, {}, decrit);
+        if (ecartee)
+            a.SourceEcartee = Dit(11, "F", 0, "");
+        return a;
+    };
+    EtatDossier b = Dossier(B);
+    b.Base = Dit(20, "F", 1, "m1");
+    EtatDossier autreCopie = Dossier(B);
+    autreCopie.Base = Dit(20, "F", 1, "m2");
+    const struct
+    {
+        const char *Nom;
+        EtatDossier Ancien, Copie;
+        bool Permis;
+    } cas[] = {
+        {"marque_et_copie_du_meme_geste", etat("m1", ancienne, false), b, true},
+        {"copie_d_un_autre_geste", etat("m1", ancienne, false), autreCopie, false},
+        {"marque_d_un_autre_fichier", etat("m1", Dit(12, "F", 0, ""), false), b, false},
+        {"marque_d_une_autre_generation", etat("m1", Dit(10, "F", 1, ""), false), b, false},
+        {"source_deja_mise_de_cote", etat("m1", ancienne, true), b, false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const Retrait acte {Acte::Delaisser, false, A, B, Genre::SourceEcartee, ancienne, {}, {}};
+        EXPECT_EQ(RaisonRefuser(acte, c.Ancien, c.Copie).isEmpty(), c.Permis)
+            << RaisonRefuser(acte, c.Ancien, c.Copie).toStdString();
     }
 }
 

@@ -36,6 +36,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <system_error>
 #include <thread>
 
@@ -279,6 +280,55 @@ TEST_F(DeplacementBaseTest, AncienDossierRefuseAvantLaCopie)
         EXPECT_EQ(deplacement.OctetsFaits(), 0);
         EXPECT_TRUE(QDir(mCible.Chemin()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         EXPECT_TRUE(Restes(Source()).isEmpty()) << Restes(Source()).join(u' ').toStdString();
+    }
+}
+
+// A target on another file system that the copy would leave without room for the next saves: the move is refused
+// before anything is done, saying how much room there is and how much it needs; with room enough it copies.
+TEST_F(DeplacementBaseTest, CibleLaisseePleineRefuseeAvantLaCopie)
+{
+    const qint64 base = QFileInfo(mBase.Chemin()).size();
+    const qint64 reserve = qint64(16) << 20;
+    const struct
+    {
+        qint64 Libre;
+        bool Accepte;
+    } cas[] = {{base + reserve - 8192, false}, {base + reserve + 8192, true}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Libre);
+        const QByteArray cible = QFile::encodeName(QDir::cleanPath(mCible.Chemin()));
+        SystemeFichiers::Appels appels;
+        appels.Stat = [cible](const char *chemin, struct stat *info) {
+            const int r = ::stat(chemin, info);
+            if (r == 0 && QDir::cleanPath(QFile::decodeName(chemin)) == QFile::decodeName(cible))
+                info->st_dev ^= 0x5a5a; // another disk
+            return r;
+        };
+        appels.Statfs = [cible, &c](const char *chemin, struct statfs *info) {
+            const int r = ::statfs(chemin, info);
+            if (r == 0 && QDir::cleanPath(QFile::decodeName(chemin)) == QFile::decodeName(cible)) {
+                info->f_bsize = 4096;
+                info->f_blocks = 1 << 20;
+                info->f_bavail = decltype(info->f_bavail)(c.Libre / 4096);
+            }
+            return r;
+        };
+        SystemeFichiers::RemplacerAppels(appels);
+        DeplacementBase deplacement(mBase.Chemin(), mCible.Chemin());
+        const bool copiee = deplacement.Copier();
+        SystemeFichiers::RemplacerAppels({});
+        EXPECT_EQ(copiee, c.Accepte) << deplacement.Raison().toStdString();
+        if (c.Accepte)
+            continue;
+        EXPECT_EQ(deplacement.Etat(), Resultat::EchecCopie);
+        EXPECT_TRUE(
+            deplacement.Raison().startsWith(u"le répertoire de destination n'a pas assez de place : "_s))
+            << deplacement.Raison().toStdString();
+        EXPECT_EQ(deplacement.OctetsFaits(), 0);
+        EXPECT_TRUE(QDir(mCible.Chemin()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_TRUE(Restes(Source()).isEmpty()) << Restes(Source()).join(u' ').toStdString();
+        // Nothing was written into the source: not even the move's identifier.
+        EXPECT_TRUE(IdentiteBase::LireFichier(mBase.Chemin()).Deplacement.isEmpty());
     }
 }
 

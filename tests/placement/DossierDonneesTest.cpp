@@ -7,9 +7,11 @@
 #include "platform/OutilsDonnees.h"
 #include "storage/Connexion.h"
 #include "storage/MigrationRunner.h"
+#include "storage/ScriptsSchema.h"
 #include "support/BaseTemporaire.h"
 #include "support/DossierTemporaire.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -180,6 +183,32 @@ TEST(DossierDonnees, EmpreinteGardeeSelonLesTempsDuFichier)
     }
 }
 
+// A move's marker read right after its writing (a start within two seconds of a move) is read once, whatever number
+// of snapshots ask for it; a marker written again (a new file under the name) is read anew.
+TEST(DossierDonnees, MarqueRecenteLueUneFois)
+{
+    const TestSupport::DossierTemporaire dossier;
+    CacheEmpreintes::Oublier();
+    MarqueDeplacement marque;
+    marque.Vers = u"/srv/premier"_s;
+    marque.Le = QDateTime::currentDateTime();
+    marque.Poste = u"poste-a"_s;
+    QString raison;
+    ASSERT_TRUE(marque.Ecrire(dossier.Chemin(), raison)) << raison.toStdString();
+    for (int i = 0; i < 8; ++i) {
+        const std::optional<MarqueDeplacement> lue = MarqueDeplacement::Lire(dossier.Chemin());
+        ASSERT_TRUE(lue);
+        EXPECT_EQ(lue->Vers, marque.Vers);
+    }
+    EXPECT_EQ(CacheEmpreintes::LecturesMax(), 1);
+
+    marque.Vers = u"/srv/second"_s; // same size: only the file's identity tells the change
+    ASSERT_TRUE(marque.Ecrire(dossier.Chemin(), raison)) << raison.toStdString();
+    const std::optional<MarqueDeplacement> relue = MarqueDeplacement::Lire(dossier.Chemin());
+    ASSERT_TRUE(relue);
+    EXPECT_EQ(relue->Vers, marque.Vers);
+}
+
 // A receipt proves its database by the firm's identity when it carries one: the file's content is read for a digest
 // only for a receipt of the earlier kind (a size and a digest, no identity), never for one that also records them.
 TEST(DossierDonnees, ContenuLuSeulementPourUneNoteSansIdentite)
@@ -274,6 +303,52 @@ TEST(DossierDonnees, SixPremiersDemarragesSimultanesUneSeuleIdentite)
     EXPECT_FALSE(firmes[0].isEmpty());
     EXPECT_EQ(firmes.count(firmes[0]), 6) << firmes.join(u' ').toStdString();
     EXPECT_EQ(IdentiteBase::LireFichier(Connexion::CheminBase(dossier)).Firme, firmes[0]);
+}
+
+// What a database without the firm's identity is, as the snapshot beside a move's trace reads it and as the opening
+// checks it, is one answer: a newer version's database (its own tables, its schema version above this one's) is
+// Quillmare's, whose migration refuses it in its own words; another program's, even with a table of that name, is
+// not.
+TEST(DossierDonnees, NatureDUneBaseLueUneSeuleFacon)
+{
+    const struct
+    {
+        const char *Nom;
+        QString Schema;
+        DecisionDonnees::Nature Nature;
+        DossierDonnees::Ouverture Ouverture;
+    } cas[] = {
+        {"version_plus_recente",
+            u"CREATE TABLE schema_version (version INTEGER); INSERT INTO schema_version VALUES (%1); "
+            "CREATE TABLE clients (nom TEXT)"_s.arg(ScriptsSchema::VersionSchemaCible() + 1),
+            DecisionDonnees::Nature::Quillmare, DossierDonnees::Ouverture::LaBaseVue},
+        {"autre_programme_avec_schema_version",
+            u"CREATE TABLE schema_version (version INTEGER); INSERT INTO schema_version VALUES (1); "
+            "CREATE TABLE notes (texte TEXT)"_s,
+            DecisionDonnees::Nature::AutreProgramme, DossierDonnees::Ouverture::AutreProgramme},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const TestSupport::DossierTemporaire dossier;
+        {
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(
+                sqlite3_open(QFile::encodeName(Connexion::CheminBase(dossier.Chemin())).constData(), &db),
+                SQLITE_OK);
+            const int code = sqlite3_exec(db, c.Schema.toUtf8().constData(), nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ASSERT_EQ(code, SQLITE_OK);
+        }
+        // Beside a marker, the database is not taken for the folder's: the snapshot says what it is.
+        dossier.Ecrire(MarqueDeplacement::NomFichier(),
+            R"({"vers": "/srv/ailleurs", "id": "0000000000000000000000000000c0de",
+                "firme": "0000000000000000000000000000beef", "generation": 0})");
+        const DecisionDonnees::EtatDossier etat = DossierDonnees::Relever(dossier.Chemin());
+        ASSERT_TRUE(etat.NonBase);
+        EXPECT_EQ(etat.NatureNonBase, c.Nature);
+        const auto base = Connexion::Ouvrir(Connexion::CheminBase(dossier.Chemin()), false);
+        EXPECT_EQ(DossierDonnees::VerifierOuverture(*base, {}), c.Ouverture);
+    }
 }
 
 // The file the plan saw, once opened: another file renamed under the name is refused; seen without identity and

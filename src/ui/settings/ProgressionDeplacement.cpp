@@ -1,13 +1,13 @@
 #include "ui/settings/ProgressionDeplacement.h"
 
 #include "placement/Placement.h"
+#include "platform/OutilsDonnees.h"
 #include "platform/PrioriteFil.h"
 #include "ui/common/apparence/StylesControles.h"
 #include "ui/common/apparence/Theme.h"
 #include "ui/common/attente/AttenteFenetre.h"
 #include "ui/common/attente/CurseurAttente.h"
 
-#include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
 #include <optional>
@@ -15,15 +15,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace ProgressionDeplacement {
-
-namespace {
-
-QString Megaoctets(qint64 octets)
-{
-    return QLocale(QLocale::French).toString(double(octets) / (1024.0 * 1024.0), 'f', 1) + u" Mo"_s;
-}
-
-} // namespace
 
 void Deplacer(QWidget *parent, DeplacementBase &deplacement,
     const std::function<bool(const QString &, QString &)> &ecrireConfiguration, Connexion *base)
@@ -55,9 +46,10 @@ void Deplacer(QWidget *parent, DeplacementBase &deplacement,
         else
             dialogue.setRange(0, 0);
         const QString texte = faits < total
-            ? QString(
-                u"Copie de la base de données : "_s + Megaoctets(faits) + u" sur "_s + Megaoctets(total))
-            : QString(u"Copie terminée ("_s + Megaoctets(total) + u") : vérification en cours…"_s);
+            ? QString(u"Copie de la base de données : "_s + OutilsDonnees::Megaoctets(faits) + u" sur "_s
+                + OutilsDonnees::Megaoctets(total))
+            : QString(
+                u"Copie terminée ("_s + OutilsDonnees::Megaoctets(total) + u") : vérification en cours…"_s);
         dialogue.setLabelText(texte);
     };
     QTimer minuterie;
