@@ -53,6 +53,14 @@ std::shared_ptr<RapportPdf> Apercu(qsizetype lignes)
     return ApercuEcritures::ConstruireApercu(&lot, ecritures, u"SARL Dupont"_s, u"Banque"_s);
 }
 
+// The iterations QUILLMARE_BANC_ITERATIONS asks for, else `parDefaut`.
+benchmark::IterationCount IterationsDemandees(int parDefaut)
+{
+    bool lu = false;
+    const int demandees = qEnvironmentVariableIntValue("QUILLMARE_BANC_ITERATIONS", &lu);
+    return lu && demandees > 0 ? demandees : parDefaut;
+}
+
 // Beside SondeBoucle: a 1 ms timer that notes the longest processor time of the loop's thread between two ticks.
 class SondeProcesseur
 {
@@ -166,8 +174,14 @@ void BM_ApercuOuverture(benchmark::State &etat)
 }
 BENCHMARK(BM_ApercuOuverture)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 // 1,000,000 lines make 24,391 pages (a centralised 1,000,000-operation run); 2,000,000 make 48,781 (the same run
-// without centralisation).
-BENCHMARK(BM_ApercuOuverture)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// without centralisation); 125,000 (about 3,050 pages) make a preview of thousands of pages small enough to run
+// under a thread checker.
+BENCHMARK(BM_ApercuOuverture)
+    ->Arg(125000)
+    ->Arg(1000000)
+    ->Arg(2000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_ApercuEnregistrerPdf(benchmark::State &etat)
 {
@@ -258,11 +272,13 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
             construit = true;
         });
         SondeBoucle::TournerJusqua([&] { return construit.load(); });
+        SondeBoucle::Jalon("rapport construit");
         auto fenetre = std::make_unique<WndApercuImpression>(&dessous);
         fenetre->Preparer(rapport, u"État des écritures — lot REF-BENCH"_s, u"lot.pdf"_s);
         TacheFond::Liberer(std::exchange(rapport, nullptr));
         fenetre->show();
         SondeBoucle::TournerJusqua(FiniPuisPeint(*fenetre));
+        SondeBoucle::Jalon("aperçu chargé et peint");
         pages = fenetre->VuePdf()->NombrePages();
         VuePagesPdf *vue = fenetre->VuePdf();
         QScrollBar *barre = vue->verticalScrollBar();
@@ -271,6 +287,7 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
             SondeBoucle::TournerJusqua([vue] { return vue->PagesEnVueRendues(); });
         }
         sonde.Arreter();
+        SondeBoucle::Jalon("parcouru ; enregistrement");
         noterTemoin(temoinApercu, debut);
         construction.join();
         blocageApercu.push_back(sonde.BlocageMaxMs());
@@ -282,6 +299,7 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
         blocageEnregistrer.push_back(sonde.Mesurer([&] { fenetre->BoutonEnregistrer()->click(); },
             [&] { return !fenetre->TravailEnCours() && !dialogues->Messages.isEmpty(); }));
         dureeEnregistrer.push_back(static_cast<double>(chrono.nsecsElapsed()) / 1e6);
+        SondeBoucle::Jalon("enregistré");
         noterTemoin(temoinEnregistrer, debut);
         if (dialogues->Messages.value(0) != u"Le document a été enregistré.\n\n"_s + dialogues->Fichier)
             echec = u"the document was not saved"_s;
@@ -295,6 +313,7 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
         if (!fenetre->TravailEnCours())
             echec = u"the save was over before the close"_s;
         double ferme = 0;
+        SondeBoucle::Jalon("fermeture");
         debut = TemoinMachine::Maintenant();
         blocageFermer.push_back(sonde.Mesurer(
             [&] {
@@ -306,6 +325,7 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
             },
             [&] { return !dialogues->Messages.isEmpty(); }));
         fermeture.push_back(ferme);
+        SondeBoucle::Jalon("fermé, enregistrement dit");
         noterTemoin(temoinFermer, debut);
         if (dialogues->Messages != QStringList {u"Le document a été enregistré.\n\n"_s + dialogues->Fichier})
             echec = u"the save left at the close was not said once"_s;
@@ -339,13 +359,14 @@ void BM_ApercuGrandParcours(benchmark::State &etat)
     etat.counters["pages"] = pages;
     MesuresRepetees::NoterCharge(etat);
 }
-// 60,000 lines (about 1,460 pages) make a preview small enough to run under a thread checker.
+// 60,000 lines (about 1,460 pages) make a preview small enough to run under a thread checker. Three iterations,
+// or as many as QUILLMARE_BANC_ITERATIONS says (one to trace a stall, five to try the preview more times).
 BENCHMARK(BM_ApercuGrandParcours)
     ->Args({60000, 300})
     ->Args({1000000, 1000})
     ->ArgNames({"lignes", "fermer_apres_ms"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(IterationsDemandees(3));
 
 } // namespace

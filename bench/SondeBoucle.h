@@ -59,6 +59,18 @@ public:
         return static_cast<double>(temps.tv_sec) * 1e3 + static_cast<double>(temps.tv_nsec) / 1e6;
     }
 
+    // With TRACE set in the environment, writes `quoi` to the error output with the monotonic clock's time, to
+    // place the gaps written meanwhile in the benchmark's steps.
+    static void Jalon(const char *quoi)
+    {
+        if (!qEnvironmentVariableIsSet("TRACE"))
+            return;
+        timespec maintenant {};
+        clock_gettime(CLOCK_MONOTONIC, &maintenant);
+        std::fprintf(stderr, "Jalon : %s à %ld.%06ld\n", quoi, static_cast<long>(maintenant.tv_sec),
+            maintenant.tv_nsec / 1000);
+    }
+
     // Turns the event loop until `fini` holds (true) or `delaiMs` passes (false). Waits for events between
     // turns rather than spinning; a 5 ms timer of its own wakes the loop when nothing else does.
     static bool TournerJusqua(const std::function<bool()> &fini, int delaiMs = 600000)
