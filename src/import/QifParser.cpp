@@ -12,12 +12,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+bool EstCompte(QStringView ligne)
+{
+    return ligne.compare(u"!ACCOUNT", Qt::CaseInsensitive) == 0;
+}
+
 // Index from which a line that is not the header means the file has none.
 constexpr qsizetype kLignesAvantEnTete = 6;
 
+// The lines a QIF file may begin with: the records' type, or the account their records belong to ("!Account"),
+// or the option of a file of several accounts ("!Option:AutoSwitch").
 bool EstEnTete(QStringView ligne)
 {
-    return ligne.startsWith(u"!TYPE:", Qt::CaseInsensitive);
+    return ligne.startsWith(u"!TYPE:", Qt::CaseInsensitive) || EstCompte(ligne)
+        || ligne.startsWith(u"!OPTION:", Qt::CaseInsensitive);
 }
 
 bool EstSeparateurDate(QChar c)
@@ -279,18 +287,54 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
     std::optional<OperationBancaire> courante;
     LibelleEnCours libelle;
     qint64 premiereLigne = 0;
+    // The account of the record being read (an index in mComptes), and whether it is another than the one
+    // chosen: such a record is neither read nor said.
+    qsizetype compte = -1;
+    bool horsCompte = false;
+    // Between an "!Account" line and its "^": the account's name and kind.
+    std::optional<CompteQif> blocCompte;
     Lignes lignes(contenu);
     const auto terminerEnregistrement = [&] {
         courante->Libelle = libelle.Prendre();
-        ValiderOperation(std::move(*courante), premiereLigne, resultat);
+        if (!horsCompte) {
+            const qsizetype avant = resultat.size();
+            ValiderOperation(std::move(*courante), premiereLigne, resultat);
+            if (resultat.size() > avant)
+                mComptes.Noter(compte, resultat.back().DateOperation);
+        }
         courante.reset();
+    };
+    const auto terminerCompte = [&] {
+        mComptes.Commencer(blocCompte->carte);
+        mComptes.Nommer(blocCompte->nom);
+        blocCompte.reset();
     };
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
         Avancer(lignes);
         ligne = Rogner(ligne);
-        if (ligne.isEmpty() || ligne.front() == u'!')
+        if (ligne.isEmpty())
             continue;
+        if (ligne.front() == u'!') {
+            if (blocCompte)
+                terminerCompte();
+            if (EstCompte(ligne)) {
+                // The records that follow are another account's.
+                if (courante)
+                    terminerEnregistrement();
+                blocCompte.emplace();
+            } else if (ligne.startsWith(u"!CLEAR:AUTOSWITCH", Qt::CaseInsensitive)) {
+                // The end of the list of the file's accounts, which names them without their records.
+                mComptes.Commencer(false);
+            }
+            continue;
+        }
+        if (blocCompte) {
+            LireChampCompte(*blocCompte, ligne);
+            if (ligne.front() == u'^')
+                terminerCompte();
+            continue;
+        }
         if (ligne.front() == u'^') {
             if (courante)
                 terminerEnregistrement();
@@ -299,7 +343,11 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
         if (!courante) {
             courante.emplace();
             premiereLigne = lignes.Numero();
+            compte = mComptes.Courant();
+            horsCompte = mComptes.HorsChoix(compte);
         }
+        if (horsCompte)
+            continue;
         if (AppliquerChamp(*courante, libelle, ligne, lignes.Numero()))
             courante->LigneSource = premiereLigne;
         if (!mContradiction.isEmpty()) {
@@ -311,6 +359,22 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
     }
     if (courante)
         terminerEnregistrement();
+    SeparerComptes(resultat);
+}
+
+void QifParser::LireChampCompte(CompteQif &compte, QStringView ligne)
+{
+    const QStringView valeur = Rogner(ligne.sliced(1));
+    switch (Majuscule(ligne.front())) {
+    case u'N':
+        compte.nom = valeur.toString();
+        break;
+    case u'T':
+        compte.carte = valeur.compare(u"CCard", Qt::CaseInsensitive) == 0;
+        break;
+    default:
+        break;
+    }
 }
 
 bool QifParser::AppliquerChamp(

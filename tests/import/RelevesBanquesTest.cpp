@@ -153,10 +153,13 @@ TEST(RelevesBanques, OfxAmountsKeepTheBanksSign)
     Verifier(carte, Lire<OfxParser>(carte));
 }
 
-TEST(RelevesBanques, OfxOfSeveralAccountsReadsTheOneChosen)
+// The same two accounts, a current account and its deferred card, exported in one OFX file (STMTRS and
+// CCSTMTRS) and in one QIF file ("!Account" blocks after the list of accounts of "!Option:AutoSwitch").
+template <typename Lecteur> void VerifierDeuxComptes(const QString &fichier)
 {
+    SCOPED_TRACE(fichier.toStdString());
     QList<CompteReleve> comptes;
-    const Lecture tous = Lire<OfxParser>({u"ofx_compte_et_carte.ofx"_s, {}, {}, {}}, &comptes);
+    const Lecture tous = Lire<Lecteur>({fichier, {}, {}, {}}, &comptes);
     EXPECT_TRUE(tous.operations.isEmpty());
     EXPECT_EQ(tous.erreur, u"Ce fichier contient les relevés de 2 comptes.\nChoisissez le compte à lire."_s);
     ASSERT_EQ(comptes.size(), 2);
@@ -164,18 +167,35 @@ TEST(RelevesBanques, OfxOfSeveralAccountsReadsTheOneChosen)
     EXPECT_EQ(comptes[1].Libelle(), u"Carte …4321 : 3 opération(s) du 03/02/2024 au 25/02/2024"_s);
     EXPECT_NE(comptes[0].Cle, comptes[1].Cle);
 
-    const CasReleve banque {u"ofx_compte_et_carte.ofx"_s,
+    const CasReleve banque {fichier,
         {{u"2024-02-28"_s, -172892, u"FACTURE CARTE FEVRIER"_s}, {u"2024-02-29"_s, 210000, u"VIR SALAIRE"_s}},
         {}, comptes[0].Cle};
-    Verifier(banque, Lire<OfxParser>(banque));
-    const CasReleve carte {u"ofx_compte_et_carte.ofx"_s,
+    Verifier(banque, Lire<Lecteur>(banque));
+    const CasReleve carte {fichier,
         {{u"2024-02-03"_s, -3590, u"CB SUPERMARCHE"_s}, {u"2024-02-10"_s, -1240, u"CB PHARMACIE"_s},
             {u"2024-02-25"_s, -8000, u"CB STATION"_s}},
         {}, comptes[1].Cle};
     QList<CompteReleve> lu;
-    Verifier(carte, Lire<OfxParser>(carte, &lu));
+    Verifier(carte, Lire<Lecteur>(carte, &lu));
     ASSERT_EQ(lu.size(), 1);
     EXPECT_EQ(lu[0].Cle, comptes[1].Cle);
+}
+
+TEST(RelevesBanques, SeveralAccountsReadOneAtATime)
+{
+    VerifierDeuxComptes<OfxParser>(u"ofx_compte_et_carte.ofx"_s);
+    VerifierDeuxComptes<QifParser>(u"qif_compte_et_carte.qif"_s);
+
+    // A QIF file of one account named by its "!Account" block reads as before, the block no record.
+    const Lecture l = LireTexteAvec<QifParser>(
+        u"r.qif"_s, u"!Account\nNCompte courant\nTBank\n^\n!Type:Bank\nD15/01/2024\nT-1,00\nPCAFE\n^\n"_s);
+    ASSERT_EQ(l.operations.size(), 1);
+    EXPECT_EQ(l.operations[0].Libelle, u"CAFE"_s);
+    EXPECT_EQ(l.avertissements, QStringList());
+    // A QIF account's name, no number to hide, is shown whole.
+    CompteReleve nomme;
+    nomme.Numero = u"Compte courant"_s;
+    EXPECT_EQ(nomme.NumeroMasque(), u"Compte courant"_s);
 }
 
 TEST(RelevesBanques, OfxLabelsWholeAndCommentsPassedOver)
@@ -203,8 +223,10 @@ TEST(RelevesBanques, OfxLabelsWholeAndCommentsPassedOver)
         EXPECT_EQ(l.avertissements, QStringList());
     }
 
-    // A transaction inside a comment, on one line or over several, is no transaction.
+    // A transaction inside a comment, on one line or over several, or inside a processing instruction, is no
+    // transaction.
     const Lecture l = LireTexteAvec<OfxParser>(u"r.ofx"_s,
+        u"<?OFX <STMTTRN><DTPOSTED>20240115<TRNAMT>-997.00</STMTTRN> ?>\n"
         u"<OFX><!-- <STMTTRN><DTPOSTED>20240115<TRNAMT>-999.00</STMTTRN> "
         u"-->\n<!--\n<STMTTRN>\n<DTPOSTED>20240115\n"
         u"<TRNAMT>-998.00\n</STMTTRN>\n-->\n<STMTTRN><DTPOSTED>20240116<TRNAMT>-1.00<NAME>VRAIE</STMTTRN></OFX>"_s);
