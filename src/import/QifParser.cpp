@@ -17,15 +17,30 @@ bool EstCompte(QStringView ligne)
     return ligne.compare(u"!ACCOUNT", Qt::CaseInsensitive) == 0;
 }
 
+// The record types of a bank's statement: a bank account, cash, a card, other assets and liabilities. The other
+// "!Type:" lines head lists (categories, classes, memorized records, securities, prices) or investments.
+bool EstTypeBancaire(QStringView type)
+{
+    for (const QStringView t : {u"Bank", u"Cash", u"CCard", u"Oth A", u"Oth L"}) {
+        if (type.compare(t, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Index from which a line that is not the header means the file has none.
 constexpr qsizetype kLignesAvantEnTete = 6;
 
 // The lines a QIF file may begin with: the records' type, or the account their records belong to ("!Account"),
 // or the option of a file of several accounts ("!Option:AutoSwitch").
+bool EstEnTeteType(QStringView ligne)
+{
+    return ligne.startsWith(u"!TYPE:", Qt::CaseInsensitive);
+}
+
 bool EstEnTete(QStringView ligne)
 {
-    return ligne.startsWith(u"!TYPE:", Qt::CaseInsensitive) || EstCompte(ligne)
-        || ligne.startsWith(u"!OPTION:", Qt::CaseInsensitive);
+    return EstEnTeteType(ligne) || EstCompte(ligne) || ligne.startsWith(u"!OPTION:", Qt::CaseInsensitive);
 }
 
 bool EstSeparateurDate(QChar c)
@@ -293,6 +308,8 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
     bool horsCompte = false;
     // Between an "!Account" line and its "^": the account's name and kind.
     std::optional<CompteQif> blocCompte;
+    // After a "!Type:" line of records that are no bank operations: passed over up to the next "!" line.
+    bool horsBanque = false;
     Lignes lignes(contenu);
     const auto terminerEnregistrement = [&] {
         courante->Libelle = libelle.Prendre();
@@ -318,7 +335,19 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
         if (ligne.front() == u'!') {
             if (blocCompte)
                 terminerCompte();
-            if (EstCompte(ligne)) {
+            horsBanque = false;
+            if (EstEnTeteType(ligne)) {
+                const QStringView type = Rogner(ligne.sliced(6));
+                horsBanque = !EstTypeBancaire(type);
+                // A record still open ends before records of another kind; a "!Type:" line of bank records
+                // inside a record neither ends nor splits it.
+                if (horsBanque && courante)
+                    terminerEnregistrement();
+                if (type.compare(u"Invst", Qt::CaseInsensitive) == 0)
+                    Signaler(lignes.Numero(),
+                        u"opérations de placement (!Type:Invst) non lues : ce ne sont pas des opérations "
+                        u"bancaires"_s);
+            } else if (EstCompte(ligne)) {
                 // The records that follow are another account's.
                 if (courante)
                     terminerEnregistrement();
@@ -329,6 +358,8 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
             }
             continue;
         }
+        if (horsBanque)
+            continue;
         if (blocCompte) {
             LireChampCompte(*blocCompte, ligne);
             if (ligne.front() == u'^')
