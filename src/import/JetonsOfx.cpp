@@ -2,6 +2,7 @@
 
 #include "import/LecteurReleve.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 #if defined(__SSE2__)
@@ -12,8 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr QStringView kCommentaire = u"<!--";
-constexpr QStringView kFinCommentaire = u"-->";
 constexpr QStringView kCdata = u"<![CDATA[";
 constexpr QStringView kFinCdata = u"]]>";
 constexpr QStringView kFinInstruction = u"?>";
@@ -62,9 +61,14 @@ qsizetype JetonsOfx::LireBalise(QStringView texte, QStringView &nom, bool &ferma
     fermante = taille > 1 && texte[1] == u'/';
     const qsizetype debut = fermante ? 2 : 1;
     qsizetype i = debut;
+    const char16_t *c = texte.utf16();
     for (; i < taille; ++i) {
-        const char16_t c = texte[i].unicode();
-        if (c == u'>' || c == u'<' || c == u'/' || QChar::isSpace(c))
+        const char16_t u = c[i];
+        // Letters and digits, what names are made of, go through the first test.
+        if (u > u'>' && u < 0x80)
+            continue;
+        if (u == u'>' || u == u'<' || u == u'/' || u == u' ' || (u >= u'\t' && u <= u'\r')
+            || (u >= 0x80 && QChar::isSpace(u)))
             break;
     }
     if (i == debut)
@@ -95,11 +99,16 @@ JetonsOfx::Lieu JetonsOfx::LigneLue::LieuDe(qsizetype index)
 {
     if (index == mPremier)
         return {mNumero, 0};
-    for (; mCompte < index; ++mCompte) {
-        // The low half of a surrogate pair belongs to the character its high half started.
-        if (!(mTexte[mCompte].isLowSurrogate() && mCompte > 0 && mTexte[mCompte - 1].isHighSurrogate()))
-            ++mCaracteres;
-    }
+    // One character per unit, but for the low half of a surrogate pair, which belongs to the character its high
+    // half started.
+    if (index <= mCompte)
+        return {mNumero, mCaracteres + 1};
+    const char16_t *c = mTexte.utf16();
+    qint64 caracteres = index - mCompte;
+    for (qsizetype i = std::max<qsizetype>(mCompte, 1); i < index; ++i)
+        caracteres -= (c[i] & 0xFC00) == 0xDC00 && (c[i - 1] & 0xFC00) == 0xD800;
+    mCaracteres += caracteres;
+    mCompte = index;
     return {mNumero, mCaracteres + 1};
 }
 
@@ -195,8 +204,8 @@ bool JetonsOfx::LireChevron(Jeton &jeton)
     // A comment or a CDATA section holds nothing to read, tags included, and may go on over several lines; a
     // processing instruction ends at its "?>". Anything else is a tag not well formed, up to the next "<".
     QStringView fin;
-    if (reste.startsWith(kCommentaire))
-        fin = kFinCommentaire;
+    if (reste.startsWith(u"<!--"))
+        fin = u"-->";
     else if (reste.startsWith(kCdata, Qt::CaseInsensitive))
         fin = kFinCdata;
     else if (declaration && reste[1] == u'?')

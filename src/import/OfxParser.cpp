@@ -11,14 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr QStringView kTransaction = u"STMTTRN";
-constexpr QStringView kType = u"TRNTYPE";
-constexpr QStringView kDate = u"DTPOSTED";
-constexpr QStringView kMontant = u"TRNAMT";
-constexpr QStringView kNom = u"NAME";
-constexpr QStringView kMemo = u"MEMO";
-constexpr QStringView kIdentifiant = u"FITID";
-constexpr QStringView kCheque = u"CHECKNUM";
-constexpr QStringView kReference = u"REFNUM";
 constexpr QStringView kReleveBanque = u"STMTRS";
 constexpr QStringView kReleveCarte = u"CCSTMTRS";
 constexpr QStringView kNumeroCompte = u"ACCTID";
@@ -156,14 +148,14 @@ QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
 // The tags read inside a block, in the order in which a tag is compared with them: the first that matches
 // decides, and a tag whose value is empty has no effect.
 const OfxParser::Balise OfxParser::kBalises[] = {
-    {kType, &OfxParser::LireType, false},
-    {kDate, &OfxParser::LireDate, false},
-    {kMontant, &OfxParser::LireMontant, false},
-    {kNom, &OfxParser::LireNom, true},
-    {kMemo, &OfxParser::LireMemo, true},
-    {kIdentifiant, &OfxParser::LireIdentifiant, false},
-    {kCheque, &OfxParser::LireCheque, false},
-    {kReference, &OfxParser::LireReference, false},
+    {u"TRNTYPE", &OfxParser::LireType, false},
+    {u"DTPOSTED", &OfxParser::LireDate, false},
+    {u"TRNAMT", &OfxParser::LireMontant, false},
+    {u"NAME", &OfxParser::LireNom, true},
+    {u"MEMO", &OfxParser::LireMemo, true},
+    {u"FITID", &OfxParser::LireIdentifiant, false},
+    {u"CHECKNUM", &OfxParser::LireCheque, false},
+    {u"REFNUM", &OfxParser::LireReference, false},
 };
 
 void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBancaire> &resultat)

@@ -32,16 +32,6 @@ class ChoixCompte(parcours.Parcours):
         # In place of the full walk's statement, under the same name.
         shutil.copy2(os.path.join(sources, "tests", "fixtures", "banques", "ofx_compte_et_carte.ofx"), self.releve)
 
-    def choix(self, principale):
-        """As the full walk chooses, which asserts what the reader says as the statement's dialog closes."""
-        self.focaliser(principale)
-        self.choisir_au_menu("Down", "Banque Test")
-        self.touches("ctrl+o")
-        dialogue = self.fenetre("^Choisissez le relevé bancaire$")
-        self.taper_chemin(self.releve)
-        self.touches("Return")
-        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
-
     def liste_des_comptes(self, principale):
         self.focaliser(principale)
         marque = self.marque_paroles()
