@@ -105,7 +105,18 @@ JetonsOfx::Lieu JetonsOfx::LigneLue::LieuDe(qsizetype index)
         return {mNumero, mCaracteres + 1};
     const char16_t *c = mTexte.utf16();
     qint64 caracteres = index - mCompte;
-    for (qsizetype i = std::max<qsizetype>(mCompte, 1); i < index; ++i)
+    qsizetype i = std::max<qsizetype>(mCompte, 1);
+#if defined(__SSE2__)
+    // Eight units at a time up to the first surrogate, which text outside the basic plane alone holds.
+    const __m128i masque = _mm_set1_epi16(short(0xF800));
+    const __m128i substitut = _mm_set1_epi16(short(0xD800));
+    for (; index - i >= 8; i += 8) {
+        const __m128i huit = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(huit, masque), substitut)) != 0)
+            break;
+    }
+#endif
+    for (; i < index; ++i)
         caracteres -= (c[i] & 0xFC00) == 0xDC00 && (c[i - 1] & 0xFC00) == 0xD800;
     mCaracteres += caracteres;
     mCompte = index;

@@ -51,19 +51,6 @@ QString OfxParser::EnMajuscules(QStringView texte)
     return resultat;
 }
 
-bool OfxParser::EstNom(QStringView texte, QStringView nom)
-{
-    // The text upper-cased, compared with the name (written in capitals). Done by hand because it runs for every
-    // tag: ASCII letters are raised directly, any other character by its simple upper case.
-    if (texte.size() != nom.size())
-        return false;
-    for (qsizetype i = 0; i < nom.size(); ++i) {
-        if (Majuscule(texte[i]) != nom[i].unicode())
-            return false;
-    }
-    return true;
-}
-
 bool OfxParser::ContientTransactions(const ContenuReleve &contenu)
 {
     // Pieces are cut before a "<": a "<STMTTRN>" always stands whole in one.

@@ -95,8 +95,18 @@ private:
     static bool ContientTransactions(const ContenuReleve &contenu);
     // The next line of a label's value, added to the label; warnings at the place of its tag.
     void ContinuerLibelle(Bloc &bloc, const Balise &balise, QStringView suite, bool esperluette, Lieu lieu);
-    // True when the text is the name (written in capitals), case ignored.
-    static bool EstNom(QStringView texte, QStringView nom);
+    // True when the text is the name (written in capitals), case ignored. Inline: it runs for every tag, ASCII
+    // letters raised directly, any other character by its simple upper case.
+    static bool EstNom(QStringView texte, QStringView nom)
+    {
+        if (texte.size() != nom.size())
+            return false;
+        for (qsizetype i = 0; i < nom.size(); ++i) {
+            if (Majuscule(texte[i]) != nom[i].unicode())
+                return false;
+        }
+        return true;
+    }
     // A date whose first eight digits are year, month and day (later digits ignored), as year-month-day;
     // empty, with a warning, when refused.
     QString ConvertirDate(QStringView valeur, Lieu lieu);
