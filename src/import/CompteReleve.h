@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 // One account whose statement a file holds (an OFX file may hold several: a current account, its deferred card,
@@ -22,4 +24,33 @@ struct CompteReleve
     QString NumeroMasque() const;
     // "Compte bancaire …1234 : 12 opération(s) du 01/03/2024 au 31/03/2024".
     QString Libelle() const;
+};
+
+// The accounts a reader meets in a file, in file order, the one whose statement it is reading, and the one chosen
+// to be read.
+class ComptesReleve
+{
+public:
+    // Forgets the accounts met (not the choice).
+    void Vider();
+    // A statement of that kind begins; its account is not known until Nommer.
+    void Commencer(bool carte);
+    // The account of the statement being read: the one of that kind and number met before, or a new one.
+    void Nommer(QStringView numero);
+    // The index of the account being read, one without a number made when none was named.
+    qsizetype Courant();
+    // True when an account was chosen and the one at that index is another.
+    bool HorsChoix(qsizetype compte) const { return !mChoisi.isEmpty() && mComptes[compte].Cle != mChoisi; }
+    const CompteReleve &operator[](qsizetype compte) const { return mComptes[compte]; }
+    // Counts an operation of that date for the account at that index.
+    void Noter(qsizetype compte, const QString &date);
+    // The accounts that had operations, in file order.
+    QList<CompteReleve> Lus() const;
+    void Choisir(const QString &cle) { mChoisi = cle; }
+
+private:
+    QList<CompteReleve> mComptes;
+    qsizetype mCourant = -1;
+    bool mCarte = false;
+    QString mChoisi;
 };

@@ -14,6 +14,8 @@ std::optional<ContenuReleve> LecteurReleve::Ouvrir(const QString &fichier)
     mNbSignales = 0;
     mNbEcartees = 0;
     mDerniereErreur.clear();
+    mComptes.Vider();
+    mComptesLus.clear();
     if (fichier.isEmpty() || !QFileInfo::exists(fichier)) {
         mDerniereErreur = u"Le fichier est introuvable."_s;
         return std::nullopt;
@@ -117,6 +119,17 @@ void LecteurReleve::Clore(const QList<OperationBancaire> &resultat, const QStrin
         mDerniereErreur = messageAucuneOperation;
     if (mNbAvertissementsOmis > 0)
         mErreurs.append(u"… "_s % QString::number(mNbAvertissementsOmis) % u" autres avertissements"_s);
+}
+
+bool LecteurReleve::SeparerComptes(QList<OperationBancaire> &resultat)
+{
+    mComptesLus = mComptes.Lus();
+    if (mComptesLus.size() <= 1)
+        return false;
+    resultat.clear();
+    mDerniereErreur = u"Ce fichier contient les relevés de "_s + QString::number(mComptesLus.size())
+        + u" comptes.\nChoisissez le compte à lire."_s;
+    return true;
 }
 
 QString LecteurReleve::ControlerDate(

@@ -21,8 +21,14 @@ public:
     void DefinirProgression(Progression progression) override { mProgression = std::move(progression); }
     qsizetype NbEcartees() const override { return mNbEcartees; }
     qsizetype NbAvertissements() const override { return mNbSignales; }
+    // The accounts of the last Analyser that had operations read, in file order, when there were several.
+    const QList<CompteReleve> &Comptes() const override { return mComptesLus; }
+    void ChoisirCompte(const QString &cle) override { mComptes.Choisir(cle); }
 
 protected:
+    // The OFX tokenizer trims its texts as the readers do.
+    friend class JetonsOfx;
+
     LecteurReleve() = default;
 
     // Walks the lines of a statement read by Ouvrir, one decoded line at a time, numbered from 1.
@@ -180,8 +186,16 @@ protected:
     // part, so a long run of digits cannot overflow.
     static qint64 LireEntierSature(QStringView texte);
 
+    // After the walk: the accounts that had operations; when there are several and none was chosen, the result is
+    // emptied, with the reason, since several accounts read as one list would mix their operations in one
+    // journal (and a card's purchases would be counted again when their monthly total leaves the account).
+    // True when it was.
+    bool SeparerComptes(QList<OperationBancaire> &resultat);
+
     QString mDerniereErreur;
     QStringList mErreurs;
+    ComptesReleve mComptes;
+    QList<CompteReleve> mComptesLus;
     // Operations left out, each with its warning.
     qsizetype mNbEcartees = 0;
     // The last label's value that Assainir changed; its room is reused from value to value.

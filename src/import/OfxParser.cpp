@@ -4,75 +4,16 @@
 #include "import/LibelleEnCours.h"
 #include "import/Montants.h"
 
-#include <bit>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr QStringView kDebut = u"<STMTTRN>";
-constexpr QStringView kFin = u"</STMTTRN>";
-constexpr QStringView kType = u"<TRNTYPE>";
-constexpr QStringView kDate = u"<DTPOSTED>";
-constexpr QStringView kMontant = u"<TRNAMT>";
-constexpr QStringView kNom = u"<NAME>";
-constexpr QStringView kMemo = u"<MEMO>";
-constexpr QStringView kIdentifiant = u"<FITID>";
-constexpr QStringView kCheque = u"<CHECKNUM>";
-constexpr QStringView kReference = u"<REFNUM>";
-constexpr QStringView kReleveBanque = u"<STMTRS>";
-constexpr QStringView kReleveCarte = u"<CCSTMTRS>";
-constexpr QStringView kNumeroCompte = u"<ACCTID>";
-constexpr QStringView kCommentaire = u"<!--";
-constexpr QStringView kFinCommentaire = u"-->";
-constexpr QStringView kCdata = u"<![CDATA[";
-constexpr QStringView kFinCdata = u"]]>";
-
-// The index of the first "<" of the text from debut on, -1 when there is none; esperluette becomes true when an
-// "&" stands before it. One pass serves both characters; it runs over every character of the file, eight at a
-// time where the processor allows it.
-qsizetype ProchainChevron(QStringView texte, qsizetype debut, bool &esperluette)
-{
-    const char16_t *c = texte.utf16();
-    const qsizetype fin = texte.size();
-    bool et = false;
-    qsizetype i = debut;
-#if defined(__SSE2__)
-    const __m128i chevrons = _mm_set1_epi16(short(u'<'));
-    const __m128i esperluettes = _mm_set1_epi16(short(u'&'));
-    for (; fin - i >= 8; i += 8) {
-        const __m128i huit = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i));
-        // Two bits per unit: bit 2k for unit k.
-        const auto ch = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(huit, chevrons)));
-        const auto et8 = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(huit, esperluettes)));
-        if (ch != 0) {
-            const int rang = std::countr_zero(ch);
-            esperluette = et || (et8 & ((1u << rang) - 1)) != 0;
-            return i + rang / 2;
-        }
-        et = et || et8 != 0;
-    }
-#endif
-    for (; i < fin; ++i) {
-        if (c[i] == u'<') {
-            esperluette = et;
-            return i;
-        }
-        et |= c[i] == u'&';
-    }
-    esperluette = et;
-    return -1;
-}
-
-qsizetype ProchainChevron(QStringView texte, qsizetype debut)
-{
-    bool ignore = false;
-    return ProchainChevron(texte, debut, ignore);
-}
+constexpr QStringView kTransaction = u"STMTTRN";
+constexpr QStringView kReleveBanque = u"STMTRS";
+constexpr QStringView kReleveCarte = u"CCSTMTRS";
+constexpr QStringView kNumeroCompte = u"ACCTID";
 
 } // namespace
 
@@ -86,7 +27,7 @@ bool OfxParser::EstTypeDebit(QStringView type)
     static constexpr QStringView kTypesDebit[]
         = {u"DEBIT", u"CHECK", u"PAYMENT", u"FEE", u"SRVCHG", u"DIRECTDEBIT"};
     for (const QStringView t : kTypesDebit) {
-        if (type.size() == t.size() && EstBalise(type, t))
+        if (EstNom(type, t))
             return true;
     }
     return false;
@@ -96,7 +37,7 @@ bool OfxParser::EstTypeAchat(QStringView type)
 {
     static constexpr QStringView kTypesAchat[] = {u"POS", u"ATM", u"PAYMENT", u"DEBIT"};
     for (const QStringView t : kTypesAchat) {
-        if (type.size() == t.size() && EstBalise(type, t))
+        if (EstNom(type, t))
             return true;
     }
     return false;
@@ -110,99 +51,18 @@ QString OfxParser::EnMajuscules(QStringView texte)
     return resultat;
 }
 
-qsizetype OfxParser::LongueurBaliseEspacee(QStringView texte, QStringView balise)
-{
-    // XML allows blanks before the ">": "<TRNAMT >".
-    const qsizetype nom = balise.size() - 1;
-    if (texte.size() <= nom || !texte[nom].isSpace() || !EstBalise(texte, balise.first(nom)))
-        return 0;
-    qsizetype i = nom;
-    while (i < texte.size() && texte[i].isSpace())
-        ++i;
-    return i < texte.size() && texte[i] == u'>' ? i + 1 : 0;
-}
-
-bool OfxParser::EstBalise(QStringView texte, QStringView balise)
-{
-    // The text's start upper-cased, compared with the tag (written in capitals). Done by hand because it runs
-    // for every tag: ASCII letters are raised directly, any other character by its simple upper case.
-    if (texte.size() < balise.size())
-        return false;
-    for (qsizetype i = 0; i < balise.size(); ++i) {
-        if (Majuscule(texte[i]) != balise[i].unicode())
-            return false;
-    }
-    return true;
-}
-
-// A line being read, possibly in pieces (a line longer than a block is walked in pieces cut before a "<"). The
-// place of a tag is its column in characters from 1, counted only for a tag that does not start its line: the
-// count goes forward from the last place counted, so a line of many tags (a whole file on one line) is counted
-// once, in linear time.
-class OfxParser::LigneLue
-{
-public:
-    // Starts a line, or, when suite is true, takes the next piece of the line read so far (after Finir of the
-    // piece before); coupee tells that this piece is itself cut before a "<".
-    void Prendre(QStringView texte, qint64 numero, bool suite, bool coupee)
-    {
-        if (suite) {
-            // No tag of this piece starts the line.
-            mPremier = -1;
-        } else {
-            mCaracteres = 0;
-            mPremier = 0;
-            while (mPremier < texte.size() && texte[mPremier].isSpace())
-                ++mPremier;
-        }
-        mTexte = texte;
-        mNumero = numero;
-        mCompte = 0;
-        mCoupee = coupee;
-    }
-    QStringView Texte() const { return mTexte; }
-    // Index of the line's first character that is not white space (the line's size for a blank line); -1 in a
-    // piece that continues a line.
-    qsizetype Premier() const { return mPremier; }
-    // True when the line goes on in the next piece, which starts with a tag.
-    bool Coupee() const { return mCoupee; }
-    // Counts the characters of a piece that the next one continues, while it can still be read: they come
-    // before the next piece's columns.
-    void Finir()
-    {
-        if (mCoupee)
-            LieuDe(mTexte.size());
-    }
-    Lieu LieuDe(qsizetype index)
-    {
-        if (index == mPremier)
-            return {mNumero, 0};
-        for (; mCompte < index; ++mCompte) {
-            // The low half of a surrogate pair belongs to the character its high half started.
-            if (!(mTexte[mCompte].isLowSurrogate() && mCompte > 0 && mTexte[mCompte - 1].isHighSurrogate()))
-                ++mCaracteres;
-        }
-        return {mNumero, mCaracteres + 1};
-    }
-
-private:
-    QStringView mTexte;
-    qint64 mNumero = 0;
-    qsizetype mPremier = 0;
-    qsizetype mCompte = 0;  // units of this piece counted so far
-    qint64 mCaracteres = 0; // characters of the line before mCompte
-    bool mCoupee = false;
-};
-
 bool OfxParser::ContientTransactions(const ContenuReleve &contenu)
 {
     // Pieces are cut before a "<": a "<STMTTRN>" always stands whole in one.
     Lignes lignes(contenu, true);
     QStringView ligne;
+    QStringView nom;
+    bool fermante = false;
     while (lignes.Suivante(ligne)) {
         for (qsizetype chevron = ligne.indexOf(u'<'); chevron >= 0;
              chevron = ligne.indexOf(u'<', chevron + 1)) {
-            if (LongueurBalise(ligne.sliced(chevron), kDebut) > 0)
+            if (JetonsOfx::LireBalise(ligne.sliced(chevron), nom, fermante) > 0 && !fermante
+                && EstNom(nom, kTransaction))
                 return true;
         }
     }
@@ -275,190 +135,88 @@ QList<OperationBancaire> OfxParser::Analyser(const QString &fichier)
 // The tags read inside a block, in the order in which a tag is compared with them: the first that matches
 // decides, and a tag whose value is empty has no effect.
 const OfxParser::Balise OfxParser::kBalises[] = {
-    {kType, &OfxParser::LireType, false},
-    {kDate, &OfxParser::LireDate, false},
-    {kMontant, &OfxParser::LireMontant, false},
-    {kNom, &OfxParser::LireNom, true},
-    {kMemo, &OfxParser::LireMemo, true},
-    {kIdentifiant, &OfxParser::LireIdentifiant, false},
-    {kCheque, &OfxParser::LireCheque, false},
-    {kReference, &OfxParser::LireReference, false},
+    {u"TRNTYPE", &OfxParser::LireType, false},
+    {u"DTPOSTED", &OfxParser::LireDate, false},
+    {u"TRNAMT", &OfxParser::LireMontant, false},
+    {u"NAME", &OfxParser::LireNom, true},
+    {u"MEMO", &OfxParser::LireMemo, true},
+    {u"FITID", &OfxParser::LireIdentifiant, false},
+    {u"CHECKNUM", &OfxParser::LireCheque, false},
+    {u"REFNUM", &OfxParser::LireReference, false},
 };
 
 void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBancaire> &resultat)
 {
     Bloc bloc;
-    mEnAttente = nullptr;
-    mSuite = nullptr;
-    mFinAttendue = {};
-    mComptes.clear();
-    mComptesLus.clear();
-    mCompteCourant = -1;
-    mReleveCarte = false;
     mDebitLu = false;
     mHorsAchat = false;
-    Lignes lignes(contenu, true);
-    QStringView texte;
-    LigneLue ligne;
-    bool suite = false;
-    while (lignes.Suivante(texte)) {
-        Avancer(lignes);
-        ligne.Prendre(texte, lignes.Numero(), suite, lignes.Coupee());
-        suite = lignes.Coupee();
-        // Where the piece's text starts: past the line's leading blanks, or at the tag that a cut piece leaves.
-        const qsizetype debut = std::max<qsizetype>(ligne.Premier(), 0);
-        qsizetype chevron = 0;
-        if (!mFinAttendue.isEmpty()) {
-            // Inside a comment or a CDATA section begun on an earlier line.
-            const qsizetype fin = texte.indexOf(mFinAttendue, debut);
-            if (fin < 0) {
-                ligne.Finir();
-                continue;
+    JetonsOfx jetons(
+        contenu,
+        [](const void *lecteur, const Lignes &lignes) {
+            static_cast<const OfxParser *>(lecteur)->Avancer(lignes);
+        },
+        this);
+    // What waits for the text that follows: a tag's value, an account's number, or the next lines of a label
+    // whose value ended its line. Any other token ends the wait.
+    const Balise *valeurAttendue = nullptr;
+    const Balise *suite = nullptr;
+    bool numeroAttendu = false;
+    Lieu lieuBalise;
+    JetonsOfx::Jeton jeton;
+    while (jetons.Suivant(jeton)) {
+        if (jeton.sorte == JetonsOfx::Sorte::Texte) {
+            if (const Balise *balise = std::exchange(valeurAttendue, nullptr)) {
+                // The text after the tag, on its line or, when the tag ends its line, on the next line with text.
+                AppliquerValeur(bloc, *balise, jeton.texte, jeton.esperluette, lieuBalise);
+                // In SGML a label's value may go on over the next lines, up to the next tag.
+                if (balise->libelle && jeton.finLigne)
+                    suite = balise;
+            } else if (suite && jeton.debutLigne) {
+                ContinuerLibelle(bloc, *suite, jeton.texte, jeton.esperluette, lieuBalise);
+                if (!jeton.finLigne)
+                    suite = nullptr;
+            } else if (std::exchange(numeroAttendu, false)) {
+                mComptes.Nommer(jeton.debutLigne || jeton.brut ? QStringView() : jeton.texte);
+            } else {
+                suite = nullptr;
             }
-            chevron = ProchainChevron(texte, fin + mFinAttendue.size());
-            mFinAttendue = {};
-        } else if (mSuite) {
-            // The next line of a label's value: its text before any tag, unless it starts with one.
-            if (debut == texte.size()) {
-                ligne.Finir();
-                continue;
-            }
-            const Balise &balise = *std::exchange(mSuite, nullptr);
-            bool esperluette = false;
-            chevron = ProchainChevron(texte, debut, esperluette);
-            if (chevron != debut && bloc.operation && !bloc.horsCompte) {
-                const qsizetype fin = chevron < 0 ? texte.size() : chevron;
-                ContinuerLibelle(bloc, balise, Rogner(texte.sliced(debut, fin - debut)), esperluette);
-                if (chevron < 0 && !ligne.Coupee())
-                    mSuite = &balise;
-            }
-        } else if (mEnAttente) {
-            // The tag that ended a line before without a value takes this line's text before any tag; a blank
-            // line keeps it waiting, a line that starts with a tag leaves it without a value.
-            if (debut == texte.size()) {
-                ligne.Finir();
-                continue;
-            }
-            const Balise &balise = *std::exchange(mEnAttente, nullptr);
-            bool esperluette = false;
-            chevron = ProchainChevron(texte, debut, esperluette);
-            if (chevron != debut) {
-                const qsizetype fin = chevron < 0 ? texte.size() : chevron;
-                AppliquerValeur(
-                    bloc, balise, Rogner(texte.sliced(debut, fin - debut)), esperluette, mLieuEnAttente);
-            }
-        } else {
-            chevron = ProchainChevron(texte, debut);
+            continue;
         }
-        while (chevron >= 0)
-            chevron = LireBalise(bloc, ligne, chevron, resultat);
-        ligne.Finir();
+        valeurAttendue = nullptr;
+        suite = nullptr;
+        if (std::exchange(numeroAttendu, false))
+            mComptes.Nommer({});
+        if (jeton.sorte == JetonsOfx::Sorte::Fermante) {
+            if (bloc.operation && EstNom(jeton.texte, kTransaction))
+                TerminerBloc(bloc, resultat);
+        } else if (jeton.sorte == JetonsOfx::Sorte::Balise) {
+            if (EstNom(jeton.texte, kTransaction))
+                OuvrirBloc(bloc, jetons.LieuDe(jeton));
+            else if (!bloc.operation) {
+                // Outside a transaction, only the statements' aggregates and their account numbers matter.
+                if (EstNom(jeton.texte, kReleveBanque) || EstNom(jeton.texte, kReleveCarte))
+                    mComptes.Commencer(jeton.texte.size() == kReleveCarte.size());
+                else
+                    numeroAttendu = EstNom(jeton.texte, kNumeroCompte);
+            } else if (!bloc.horsCompte && (valeurAttendue = BaliseDe(jeton.texte))) {
+                lieuBalise = jetons.LieuDe(jeton);
+            }
+        }
     }
+    if (numeroAttendu)
+        mComptes.Nommer({});
     if (bloc.operation)
         TerminerBloc(bloc, resultat);
     Conclure(resultat);
 }
 
-qsizetype OfxParser::LireBalise(
-    Bloc &bloc, LigneLue &ligne, qsizetype chevron, QList<OperationBancaire> &resultat)
+const OfxParser::Balise *OfxParser::BaliseDe(QStringView nom)
 {
-    const QStringView texte = ligne.Texte();
-    const QStringView balise = texte.sliced(chevron);
-    // Every tag has a name after its "<"; its first character rules out most tags before they are compared
-    // whole.
-    if (balise.size() < 2)
-        return -1;
-    const char16_t initiale = Majuscule(balise[1]);
-    qsizetype longueur = 0;
-    if (initiale == u'S' && (longueur = LongueurBalise(balise, kDebut)) > 0) {
-        OuvrirBloc(bloc, ligne.LieuDe(chevron));
-        return ProchainChevron(texte, chevron + longueur);
+    for (const Balise &balise : kBalises) {
+        if (EstNom(nom, balise.nom))
+            return &balise;
     }
-    if (initiale == u'/') {
-        // A closing tag: only "</STMTTRN>" does anything.
-        if ((longueur = LongueurBalise(balise, kFin)) == 0)
-            return ProchainChevron(texte, chevron + 2);
-        if (bloc.operation)
-            TerminerBloc(bloc, resultat);
-        return ProchainChevron(texte, chevron + longueur);
-    }
-    if (initiale == u'!')
-        return SauterDeclaration(texte, chevron);
-    if (!bloc.operation) {
-        // Outside a transaction, only the statements' aggregates and their account numbers matter.
-        if (initiale == u'S' && (longueur = LongueurBalise(balise, kReleveBanque)) > 0) {
-            OuvrirReleve(false);
-            return ProchainChevron(texte, chevron + longueur);
-        }
-        if (initiale == u'C' && (longueur = LongueurBalise(balise, kReleveCarte)) > 0) {
-            OuvrirReleve(true);
-            return ProchainChevron(texte, chevron + longueur);
-        }
-        if (initiale == u'A' && (longueur = LongueurBalise(balise, kNumeroCompte)) > 0) {
-            const qsizetype debut = chevron + longueur;
-            const qsizetype suivant = ProchainChevron(texte, debut);
-            LireNumeroCompte(Rogner(texte.sliced(debut, (suivant < 0 ? texte.size() : suivant) - debut)));
-            return suivant;
-        }
-    } else if (!bloc.horsCompte) {
-        for (const Balise &b : kBalises) {
-            if (initiale != b.nom[1].unicode() || (longueur = LongueurBalise(balise, b.nom)) == 0)
-                continue;
-            const qsizetype debut = chevron + longueur;
-            bool esperluette = false;
-            const qsizetype suivant = ProchainChevron(texte, debut, esperluette);
-            const QStringView valeur
-                = Rogner(texte.sliced(debut, (suivant < 0 ? texte.size() : suivant) - debut));
-            if (valeur.isEmpty() && suivant >= 0 && EstBalise(texte.sliced(suivant), kCdata)) {
-                // A value in a CDATA section is taken as written, "<" and "&" included.
-                const qsizetype contenu = suivant + kCdata.size();
-                const qsizetype fin = texte.indexOf(kFinCdata, contenu);
-                if (fin >= 0) {
-                    AppliquerValeur(
-                        bloc, b, Rogner(texte.sliced(contenu, fin - contenu)), false, ligne.LieuDe(chevron));
-                    return ProchainChevron(texte, fin + kFinCdata.size());
-                }
-            }
-            if (!valeur.isEmpty()) {
-                AppliquerValeur(bloc, b, valeur, esperluette, ligne.LieuDe(chevron));
-                // In SGML a label's value may go on over the next lines, up to the next tag.
-                if (suivant < 0 && !ligne.Coupee() && b.libelle) {
-                    mSuite = &b;
-                    mLieuEnAttente = ligne.LieuDe(chevron);
-                }
-            } else if (suivant < 0 && !ligne.Coupee()) {
-                mEnAttente = &b;
-                mLieuEnAttente = ligne.LieuDe(chevron);
-            }
-            // The closing tag that follows a value in OFX 2 ("</NAME>") does nothing: the next tag is looked
-            // for past it at once.
-            if (suivant >= 0 && suivant + 2 < texte.size() && texte[suivant + 1] == u'/'
-                && Majuscule(texte[suivant + 2]) != u'S')
-                return ProchainChevron(texte, suivant + 2);
-            return suivant;
-        }
-    }
-    return ProchainChevron(texte, chevron + 1);
-}
-
-qsizetype OfxParser::SauterDeclaration(QStringView texte, qsizetype chevron)
-{
-    // A comment or a CDATA section outside a value holds nothing to read, tags included; a comment may go on
-    // over several lines. Any other declaration ("<!DOCTYPE") is passed over like an unknown tag.
-    const QStringView reste = texte.sliced(chevron);
-    QStringView fin;
-    if (reste.startsWith(kCommentaire))
-        fin = kFinCommentaire;
-    else if (EstBalise(reste, kCdata))
-        fin = kFinCdata;
-    else
-        return ProchainChevron(texte, chevron + 1);
-    const qsizetype position = texte.indexOf(fin, chevron + 4);
-    if (position < 0) {
-        mFinAttendue = fin;
-        return -1;
-    }
-    return ProchainChevron(texte, position + fin.size());
+    return nullptr;
 }
 
 void OfxParser::AppliquerValeur(
@@ -489,8 +247,8 @@ void OfxParser::OuvrirBloc(Bloc &bloc, Lieu lieu)
     bloc.libelle.Prendre();
     bloc.operation.emplace();
     bloc.operation->LigneSource = lieu.ligne;
-    bloc.compte = CompteCourant();
-    bloc.horsCompte = !mCompteChoisi.isEmpty() && mComptes[bloc.compte].Cle != mCompteChoisi;
+    bloc.compte = mComptes.Courant();
+    bloc.horsCompte = mComptes.HorsChoix(bloc.compte);
     bloc.lieu = lieu;
     // Emptied without giving back their room, which the next values reuse.
     bloc.type.resize(0);
@@ -517,74 +275,23 @@ void OfxParser::TerminerBloc(Bloc &bloc, QList<OperationBancaire> &resultat)
     bloc.operation.reset();
 }
 
-void OfxParser::OuvrirReleve(bool carte)
-{
-    mReleveCarte = carte;
-    mCompteCourant = -1;
-}
-
-void OfxParser::LireNumeroCompte(QStringView numero)
-{
-    const QString cle = (mReleveCarte ? u"CARTE:"_s : u"BANQUE:"_s) + numero;
-    for (qsizetype i = 0; i < mComptes.size(); ++i) {
-        if (mComptes[i].Cle == cle) {
-            mCompteCourant = i;
-            return;
-        }
-    }
-    CompteReleve compte;
-    compte.Cle = cle;
-    compte.Numero = numero.toString();
-    compte.Carte = mReleveCarte;
-    mComptes.append(compte);
-    mCompteCourant = mComptes.size() - 1;
-}
-
-qsizetype OfxParser::CompteCourant()
-{
-    if (mCompteCourant < 0)
-        LireNumeroCompte({});
-    return mCompteCourant;
-}
-
 void OfxParser::NoterOperation(const Bloc &bloc, const OperationBancaire &operation)
 {
-    CompteReleve &compte = mComptes[bloc.compte];
-    // The operations of one day share one date text (ControlerDate): a day already noted is not compared again.
-    const QString &date = operation.DateOperation;
-    if (compte.NbOperations++ == 0) {
-        compte.Debut = date;
-        compte.Fin = date;
-    } else if (date.constData() != compte.Fin.constData() && date.constData() != compte.Debut.constData()) {
-        if (date < compte.Debut)
-            compte.Debut = date;
-        else if (date > compte.Fin)
-            compte.Fin = date;
-    }
+    mComptes.Noter(bloc.compte, operation.DateOperation);
     if (mDebitLu)
         return;
     if (operation.EstDebit) {
         mDebitLu = true;
         return;
     }
-    if (!mHorsAchat && !compte.Carte && !EstTypeAchat(bloc.type))
+    if (!mHorsAchat && !mComptes[bloc.compte].Carte && !EstTypeAchat(bloc.type))
         mHorsAchat = true;
 }
 
 void OfxParser::Conclure(QList<OperationBancaire> &resultat)
 {
-    for (const CompteReleve &compte : std::as_const(mComptes)) {
-        if (compte.NbOperations > 0)
-            mComptesLus.append(compte);
-    }
-    if (mComptesLus.size() > 1) {
-        // Several accounts read as one list would mix their operations in one journal, and a card's purchases
-        // would be counted again when their monthly total leaves the current account.
-        resultat.clear();
-        mDerniereErreur = u"Ce fichier contient les relevés de "_s + QString::number(mComptesLus.size())
-            + u" comptes.\nChoisissez le compte à lire."_s;
+    if (SeparerComptes(resultat))
         return;
-    }
     if (resultat.size() > 1 && !mDebitLu && !mHorsAchat)
         Signaler(mLieuPremiere.ligne, mLieuPremiere.colonne,
             u"tous les montants de ce relevé sont positifs : s'il s'agit des achats d'une carte, ils sont "
@@ -611,19 +318,20 @@ void OfxParser::LireMontant(Bloc &bloc, QStringView valeur, Lieu)
     bloc.texteMontant.append(valeur);
 }
 
-void OfxParser::ContinuerLibelle(Bloc &bloc, const Balise &balise, QStringView suite, bool esperluette)
+void OfxParser::ContinuerLibelle(
+    Bloc &bloc, const Balise &balise, QStringView suite, bool esperluette, Lieu lieu)
 {
     if (esperluette) {
         mValeurDecodee = EntitesCaracteres::Decoder(suite);
         suite = Rogner(mValeurDecodee);
     }
-    suite = Rogner(Assainir(suite, mValeurAssainie, mLieuEnAttente.ligne, mLieuEnAttente.colonne));
+    suite = Rogner(Assainir(suite, mValeurAssainie, lieu.ligne, lieu.colonne));
     if (suite.isEmpty())
         return;
     if (balise.effet == &OfxParser::LireNom)
         bloc.libelle.Remplacer(QString(bloc.libelle.Texte() % u' ' % suite));
     else
-        AjouterMemo(bloc.libelle, suite, mLieuEnAttente.ligne, mLieuEnAttente.colonne);
+        AjouterMemo(bloc.libelle, suite, lieu.ligne, lieu.colonne);
 }
 
 void OfxParser::LireNom(Bloc &bloc, QStringView valeur, Lieu)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/JetonsOfx.h"
 #include "import/LecteurReleve.h"
 #include "import/LibelleEnCours.h"
 
@@ -8,18 +9,17 @@
 #include <QStringView>
 #include <optional>
 
-// Reader of OFX statements, 1.x (SGML, closing tags optional) and 2 (XML), by one method: the tags are found
-// wherever they stand (one per line, several on a line, or the whole file on one line), transaction blocks run
-// from "<STMTTRN>" to "</STMTTRN>", and within a block the tags TRNTYPE, DTPOSTED, TRNAMT, NAME, MEMO, FITID,
-// CHECKNUM and REFNUM give their values. A value is the text after its tag up to the next "<" on the same line,
-// or the content of the CDATA section that follows the tag; a tag that ends its line with no value takes the next
-// non-blank line's text before any "<", when that line does not start with a tag, and a label's value that ends
-// its line goes on over the next lines up to a tag. Tags may have blanks before their ">"; comments and CDATA
-// sections outside values are passed over, whatever they hold. Character references in values are decoded (EntitesCaracteres); one kept as
-// written in a label's value is reported. One operation per usable transaction; the transactions it skips and
-// the transaction types that disagree with their amount's sign are reported in Erreurs, each at the line of its
-// tag, with the tag's column when the tag does not start its line. The amount's sign is the bank's word: a debit
-// type on a positive amount stays a credit.
+// Reader of OFX statements, 1.x (SGML, closing tags optional) and 2 (XML), over the tokens of JetonsOfx, so
+// that tags are found wherever they stand (one per line, several on a line, or the whole file on one line) and
+// comments, CDATA sections and processing instructions are handled once, there. Transaction blocks run from
+// "<STMTTRN>" to "</STMTTRN>", and within a block the tags TRNTYPE, DTPOSTED, TRNAMT, NAME, MEMO, FITID, CHECKNUM
+// and REFNUM give their values. A value is the text that follows its tag, on its line, or on the next line with
+// text when the tag ends its line; a label's value that ends its line goes on over the next lines up to a tag.
+// Character references in values are decoded (EntitesCaracteres); one kept as written in a label's value is
+// reported. One operation per usable transaction; the transactions it skips and the transaction types that
+// disagree with their amount's sign are reported in Erreurs, each at the line of its tag, with the tag's column
+// when the tag does not start its line. The amount's sign is the bank's word: a debit type on a positive amount
+// stays a credit.
 //
 // A file may hold the statements of several accounts (STMTRS for a bank account, CCSTMTRS for a card, each naming
 // its account by ACCTID): they are never read as one list. Each transaction belongs to the account of the
@@ -37,17 +37,9 @@ public:
     qint64 LongueurLibelleMaximale() const { return mLibelleMaximal; }
     // True when the longest label has 32 characters or more: the bank most likely cut its labels.
     bool LibellesTronques() const { return mLibelleMaximal >= 32; }
-    // The accounts of the last Analyser that had operations read, in file order.
-    const QList<CompteReleve> &Comptes() const override { return mComptesLus; }
-    void ChoisirCompte(const QString &cle) override { mCompteChoisi = cle; }
 
 private:
-    // Where a tag stands: its line, and its column in characters from 1, or 0 when the tag starts its line.
-    struct Lieu
-    {
-        qint64 ligne = 0;
-        qint64 colonne = 0;
-    };
+    using Lieu = JetonsOfx::Lieu;
     // The transaction block being read: its operation (none outside a block), its label, the place of its
     // "<STMTTRN>", its transaction type and its amount text.
     struct Bloc
@@ -69,14 +61,11 @@ private:
         bool libelle; // its value goes into the label
     };
     static const Balise kBalises[8];
-    // A line being read, with the columns of its places.
-    class LigneLue;
+    // The tag of kBalises of that name, none when null.
+    static const Balise *BaliseDe(QStringView nom);
 
-    // The tag loop: blocks opened, read and ended, each usable one appended to the result.
+    // The token loop: blocks opened, read and ended, each usable one appended to the result.
     void LireTransactions(const ContenuReleve &contenu, QList<OperationBancaire> &resultat);
-    // Reads the tag whose "<" stands at the given index of the line; answers the index of the next "<" of the
-    // line, -1 when there is none. A value-taking tag that ends its line without a value is left in enAttente.
-    qsizetype LireBalise(Bloc &bloc, LigneLue &ligne, qsizetype chevron, QList<OperationBancaire> &resultat);
     // A "<STMTTRN>": a new block, the one still open being left out with a warning.
     void OuvrirBloc(Bloc &bloc, Lieu lieu);
     // A "</STMTTRN>" or the end of the file: the open block is finalised, then kept or left out.
@@ -94,12 +83,6 @@ private:
     // "<REFNUM>" never replaces a reference already set (by "<FITID>" or an earlier "<REFNUM>").
     void LireReference(Bloc &bloc, QStringView valeur, Lieu lieu);
 
-    // A statement's aggregate (STMTRS, or CCSTMTRS for a card): its account is not known until its ACCTID.
-    void OuvrirReleve(bool carte);
-    // The ACCTID of the statement being read: its account, found again when an earlier statement named it.
-    void LireNumeroCompte(QStringView numero);
-    // The index of the account of the statement being read, made when it gave no number.
-    qsizetype CompteCourant();
     // Counts a kept operation for its account, and whether it could be a card's purchase read with its sign.
     void NoterOperation(const Bloc &bloc, const OperationBancaire &operation);
     // After the last tag: a file of several accounts with none chosen gives nothing; a statement whose amounts are
@@ -110,24 +93,20 @@ private:
 
     // True when a line holds "<STMTTRN>", anywhere in it.
     static bool ContientTransactions(const ContenuReleve &contenu);
-    // The length of the tag at the text's start, blanks before its ">" included ("<TRNAMT >"); 0 when the text
-    // does not begin with it. Case ignored.
-    static qsizetype LongueurBalise(QStringView texte, QStringView balise)
+    // The next line of a label's value, added to the label; warnings at the place of its tag.
+    void ContinuerLibelle(Bloc &bloc, const Balise &balise, QStringView suite, bool esperluette, Lieu lieu);
+    // True when the text is the name (written in capitals), case ignored. Inline: it runs for every tag, ASCII
+    // letters raised directly, any other character by its simple upper case.
+    static bool EstNom(QStringView texte, QStringView nom)
     {
-        if (EstBalise(texte, balise))
-            return balise.size();
-        // Only a blank right after the name can make it a tag still.
-        const qsizetype nom = balise.size() - 1;
-        return texte.size() > nom && texte[nom].isSpace() ? LongueurBaliseEspacee(texte, balise) : 0;
+        if (texte.size() != nom.size())
+            return false;
+        for (qsizetype i = 0; i < nom.size(); ++i) {
+            if (Majuscule(texte[i]) != nom[i].unicode())
+                return false;
+        }
+        return true;
     }
-    static qsizetype LongueurBaliseEspacee(QStringView texte, QStringView balise);
-    // A "<!" at the given index: a comment or a CDATA section is passed over, to its end on a later line if need
-    // be (mFinAttendue); answers the index of the next "<" to read, -1 when the line has no more.
-    qsizetype SauterDeclaration(QStringView texte, qsizetype chevron);
-    // The next line of a label's value (mSuite), added to the label.
-    void ContinuerLibelle(Bloc &bloc, const Balise &balise, QStringView suite, bool esperluette);
-    // True when the text begins with the tag, case ignored.
-    static bool EstBalise(QStringView texte, QStringView balise);
     // A date whose first eight digits are year, month and day (later digits ignored), as year-month-day;
     // empty, with a warning, when refused.
     QString ConvertirDate(QStringView valeur, Lieu lieu);
@@ -138,24 +117,10 @@ private:
     // The text with every character in its simple upper case, as the tags and types are compared.
     static QString EnMajuscules(QStringView texte);
 
-    // A value-taking tag that ended its line without a value, waiting for the next non-blank line; none when
-    // null.
-    const Balise *mEnAttente = nullptr;
-    // A label's tag whose value ended its line, which the next line's text may continue; none when null.
-    const Balise *mSuite = nullptr;
-    // The end of the comment or CDATA section that a line left open; empty when none is.
-    QStringView mFinAttendue;
-    Lieu mLieuEnAttente;
     // The last value whose references were decoded; its room is reused from value to value.
     QString mValeurDecodee;
     qint64 mLibelleMaximal = 0;
 
-    // The accounts of the file met so far, and the one whose statement is being read (-1: none named yet).
-    QList<CompteReleve> mComptes;
-    QList<CompteReleve> mComptesLus;
-    qsizetype mCompteCourant = -1;
-    bool mReleveCarte = false;
-    QString mCompteChoisi;
     // Among the operations kept: whether one is a debit, whether one is neither a card's nor of a purchase type,
     // and where the first one stands.
     bool mDebitLu = false;

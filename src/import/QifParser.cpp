@@ -12,12 +12,35 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+bool EstCompte(QStringView ligne)
+{
+    return ligne.compare(u"!ACCOUNT", Qt::CaseInsensitive) == 0;
+}
+
+// The record types of a bank's statement: a bank account, cash, a card, other assets and liabilities. The other
+// "!Type:" lines head lists (categories, classes, memorized records, securities, prices) or investments.
+bool EstTypeBancaire(QStringView type)
+{
+    for (const QStringView t : {u"Bank", u"Cash", u"CCard", u"Oth A", u"Oth L"}) {
+        if (type.compare(t, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Index from which a line that is not the header means the file has none.
 constexpr qsizetype kLignesAvantEnTete = 6;
 
-bool EstEnTete(QStringView ligne)
+// The lines a QIF file may begin with: the records' type, or the account their records belong to ("!Account"),
+// or the option of a file of several accounts ("!Option:AutoSwitch").
+bool EstEnTeteType(QStringView ligne)
 {
     return ligne.startsWith(u"!TYPE:", Qt::CaseInsensitive);
+}
+
+bool EstEnTete(QStringView ligne)
+{
+    return EstEnTeteType(ligne) || EstCompte(ligne) || ligne.startsWith(u"!OPTION:", Qt::CaseInsensitive);
 }
 
 bool EstSeparateurDate(QChar c)
@@ -279,18 +302,70 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
     std::optional<OperationBancaire> courante;
     LibelleEnCours libelle;
     qint64 premiereLigne = 0;
+    // The account of the record being read (an index in mComptes), and whether it is another than the one
+    // chosen: such a record is neither read nor said.
+    qsizetype compte = -1;
+    bool horsCompte = false;
+    // Between an "!Account" line and its "^": the account's name and kind.
+    std::optional<CompteQif> blocCompte;
+    // After a "!Type:" line of records that are no bank operations: passed over up to the next "!" line.
+    bool horsBanque = false;
     Lignes lignes(contenu);
     const auto terminerEnregistrement = [&] {
         courante->Libelle = libelle.Prendre();
-        ValiderOperation(std::move(*courante), premiereLigne, resultat);
+        if (!horsCompte) {
+            const qsizetype avant = resultat.size();
+            ValiderOperation(std::move(*courante), premiereLigne, resultat);
+            if (resultat.size() > avant)
+                mComptes.Noter(compte, resultat.back().DateOperation);
+        }
         courante.reset();
+    };
+    const auto terminerCompte = [&] {
+        mComptes.Commencer(blocCompte->carte);
+        mComptes.Nommer(blocCompte->nom);
+        blocCompte.reset();
     };
     QStringView ligne;
     while (lignes.Suivante(ligne)) {
         Avancer(lignes);
         ligne = Rogner(ligne);
-        if (ligne.isEmpty() || ligne.front() == u'!')
+        if (ligne.isEmpty())
             continue;
+        if (ligne.front() == u'!') {
+            if (blocCompte)
+                terminerCompte();
+            horsBanque = false;
+            if (EstEnTeteType(ligne)) {
+                const QStringView type = Rogner(ligne.sliced(6));
+                horsBanque = !EstTypeBancaire(type);
+                // A record still open ends before records of another kind; a "!Type:" line of bank records
+                // inside a record neither ends nor splits it.
+                if (horsBanque && courante)
+                    terminerEnregistrement();
+                if (type.compare(u"Invst", Qt::CaseInsensitive) == 0)
+                    Signaler(lignes.Numero(),
+                        u"opérations de placement (!Type:Invst) non lues : ce ne sont pas des opérations "
+                        u"bancaires"_s);
+            } else if (EstCompte(ligne)) {
+                // The records that follow are another account's.
+                if (courante)
+                    terminerEnregistrement();
+                blocCompte.emplace();
+            } else if (ligne.startsWith(u"!CLEAR:AUTOSWITCH", Qt::CaseInsensitive)) {
+                // The end of the list of the file's accounts, which names them without their records.
+                mComptes.Commencer(false);
+            }
+            continue;
+        }
+        if (horsBanque)
+            continue;
+        if (blocCompte) {
+            LireChampCompte(*blocCompte, ligne);
+            if (ligne.front() == u'^')
+                terminerCompte();
+            continue;
+        }
         if (ligne.front() == u'^') {
             if (courante)
                 terminerEnregistrement();
@@ -299,7 +374,11 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
         if (!courante) {
             courante.emplace();
             premiereLigne = lignes.Numero();
+            compte = mComptes.Courant();
+            horsCompte = mComptes.HorsChoix(compte);
         }
+        if (horsCompte)
+            continue;
         if (AppliquerChamp(*courante, libelle, ligne, lignes.Numero()))
             courante->LigneSource = premiereLigne;
         if (!mContradiction.isEmpty()) {
@@ -311,6 +390,22 @@ void QifParser::LireEnregistrements(const ContenuReleve &contenu, QList<Operatio
     }
     if (courante)
         terminerEnregistrement();
+    SeparerComptes(resultat);
+}
+
+void QifParser::LireChampCompte(CompteQif &compte, QStringView ligne)
+{
+    const QStringView valeur = Rogner(ligne.sliced(1));
+    switch (Majuscule(ligne.front())) {
+    case u'N':
+        compte.nom = valeur.toString();
+        break;
+    case u'T':
+        compte.carte = valeur.compare(u"CCard", Qt::CaseInsensitive) == 0;
+        break;
+    default:
+        break;
+    }
 }
 
 bool QifParser::AppliquerChamp(

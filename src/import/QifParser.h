@@ -11,6 +11,12 @@
 // each ended by a "^" line. One operation per usable record; the records and fields it skips are reported in
 // Erreurs.
 //
+// A file may hold the records of several accounts, each after an "!Account" block that names it (N) and gives
+// its kind (T, "CCard" for a card), the list of the accounts possibly first ("!Option:AutoSwitch" …
+// "!Clear:AutoSwitch"). They are never read as one list: with an account chosen (ChoisirCompte) only its records
+// are read, and without one a file whose records belong to more than one account gives nothing but the list of
+// its accounts.
+//
 // Dates: banks write them day first (28/11/2008) or month first (11/28/2008), the year after a "/", "." or "-" or
 // after an apostrophe (04/08'2008), or year first (2008-11-28). The order of day and month is decided once for the
 // whole file, before its records are read: a date that exists in one order only proves that order; a file that
@@ -63,6 +69,14 @@ private:
     // A date in the file's order as year-month-day; empty, with a warning, when refused. A date that exists only
     // in the other order, in a file whose order a date proved, contradicts that date: mContradiction is set.
     QString ConvertirDate(QStringView valeur, qint64 ligne);
+
+    // An "!Account" block being read.
+    struct CompteQif
+    {
+        QString nom;
+        bool carte = false;
+    };
+    static void LireChampCompte(CompteQif &compte, QStringView ligne);
 
     OrdreDates mOrdre;
     QString mContradiction;

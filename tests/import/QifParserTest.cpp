@@ -94,9 +94,7 @@ TEST(QifParser, EveryWarning)
     const Lecture l = LireFichier(CheminFixture(u"qif_avertissements.qif"_s));
     EXPECT_EQ(l.erreur, QString());
     const QStringList attendus = {
-        // Account block before the header, read as a record.
-        u"ligne 3 : montant illisible : Bank"_s,
-        u"ligne 2 : opération ignorée : date absente ou illisible"_s,
+        // The account block before the header names the account: no record of its lines.
         u"ligne 6 : date invalide : 31/13/2024"_s,
         u"ligne 6 : opération ignorée : date absente ou illisible"_s,
         u"ligne 11 : montant illisible : abc"_s,

@@ -6,6 +6,7 @@
 #include "import/QifParser.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using TestSupport::CheminFixture;
@@ -153,10 +154,13 @@ TEST(RelevesBanques, OfxAmountsKeepTheBanksSign)
     Verifier(carte, Lire<OfxParser>(carte));
 }
 
-TEST(RelevesBanques, OfxOfSeveralAccountsReadsTheOneChosen)
+// The same two accounts, a current account and its deferred card, exported in one OFX file (STMTRS and
+// CCSTMTRS) and in one QIF file ("!Account" blocks after the list of accounts of "!Option:AutoSwitch").
+template <typename Lecteur> void VerifierDeuxComptes(const QString &fichier)
 {
+    SCOPED_TRACE(fichier.toStdString());
     QList<CompteReleve> comptes;
-    const Lecture tous = Lire<OfxParser>({u"ofx_compte_et_carte.ofx"_s, {}, {}, {}}, &comptes);
+    const Lecture tous = Lire<Lecteur>({fichier, {}, {}, {}}, &comptes);
     EXPECT_TRUE(tous.operations.isEmpty());
     EXPECT_EQ(tous.erreur, u"Ce fichier contient les relevés de 2 comptes.\nChoisissez le compte à lire."_s);
     ASSERT_EQ(comptes.size(), 2);
@@ -164,18 +168,35 @@ TEST(RelevesBanques, OfxOfSeveralAccountsReadsTheOneChosen)
     EXPECT_EQ(comptes[1].Libelle(), u"Carte …4321 : 3 opération(s) du 03/02/2024 au 25/02/2024"_s);
     EXPECT_NE(comptes[0].Cle, comptes[1].Cle);
 
-    const CasReleve banque {u"ofx_compte_et_carte.ofx"_s,
+    const CasReleve banque {fichier,
         {{u"2024-02-28"_s, -172892, u"FACTURE CARTE FEVRIER"_s}, {u"2024-02-29"_s, 210000, u"VIR SALAIRE"_s}},
         {}, comptes[0].Cle};
-    Verifier(banque, Lire<OfxParser>(banque));
-    const CasReleve carte {u"ofx_compte_et_carte.ofx"_s,
+    Verifier(banque, Lire<Lecteur>(banque));
+    const CasReleve carte {fichier,
         {{u"2024-02-03"_s, -3590, u"CB SUPERMARCHE"_s}, {u"2024-02-10"_s, -1240, u"CB PHARMACIE"_s},
             {u"2024-02-25"_s, -8000, u"CB STATION"_s}},
         {}, comptes[1].Cle};
     QList<CompteReleve> lu;
-    Verifier(carte, Lire<OfxParser>(carte, &lu));
+    Verifier(carte, Lire<Lecteur>(carte, &lu));
     ASSERT_EQ(lu.size(), 1);
     EXPECT_EQ(lu[0].Cle, comptes[1].Cle);
+}
+
+TEST(RelevesBanques, SeveralAccountsReadOneAtATime)
+{
+    VerifierDeuxComptes<OfxParser>(u"ofx_compte_et_carte.ofx"_s);
+    VerifierDeuxComptes<QifParser>(u"qif_compte_et_carte.qif"_s);
+
+    // A QIF file of one account named by its "!Account" block reads as before, the block no record.
+    const Lecture l = LireTexteAvec<QifParser>(
+        u"r.qif"_s, u"!Account\nNCompte courant\nTBank\n^\n!Type:Bank\nD15/01/2024\nT-1,00\nPCAFE\n^\n"_s);
+    ASSERT_EQ(l.operations.size(), 1);
+    EXPECT_EQ(l.operations[0].Libelle, u"CAFE"_s);
+    EXPECT_EQ(l.avertissements, QStringList());
+    // A QIF account's name, no number to hide, is shown whole.
+    CompteReleve nomme;
+    nomme.Numero = u"Compte courant"_s;
+    EXPECT_EQ(nomme.NumeroMasque(), u"Compte courant"_s);
 }
 
 TEST(RelevesBanques, OfxLabelsWholeAndCommentsPassedOver)
@@ -203,8 +224,10 @@ TEST(RelevesBanques, OfxLabelsWholeAndCommentsPassedOver)
         EXPECT_EQ(l.avertissements, QStringList());
     }
 
-    // A transaction inside a comment, on one line or over several, is no transaction.
+    // A transaction inside a comment, on one line or over several, or inside a processing instruction, is no
+    // transaction.
     const Lecture l = LireTexteAvec<OfxParser>(u"r.ofx"_s,
+        u"<?OFX <STMTTRN><DTPOSTED>20240115<TRNAMT>-997.00</STMTTRN> ?>\n"
         u"<OFX><!-- <STMTTRN><DTPOSTED>20240115<TRNAMT>-999.00</STMTTRN> "
         u"-->\n<!--\n<STMTTRN>\n<DTPOSTED>20240115\n"
         u"<TRNAMT>-998.00\n</STMTTRN>\n-->\n<STMTTRN><DTPOSTED>20240116<TRNAMT>-1.00<NAME>VRAIE</STMTTRN></OFX>"_s);
@@ -259,4 +282,75 @@ TEST(RelevesBanques, ControlCharactersAndNoncharactersKeptOutOfLabels)
             l->avertissements[0].endsWith(u" : caractère U+0001 remplacé par une espace dans le libellé"_s))
             << l->avertissements[0].toStdString();
     }
+}
+
+// Real statements from the test suites of public OFX and QIF parsers (tests/fixtures/banques/publics, their
+// origins in its README): each read as its parser's own test reads it.
+TEST(RelevesBanques, PublicParsersStatements)
+{
+    struct Cas
+    {
+        QString fichier;
+        qsizetype nombre;
+        Attendue premiere;
+        Attendue derniere;
+        QStringList avertissements;
+        qsizetype compte = -1; // for a file of several accounts, the one chosen among Comptes()
+    };
+    const Cas cas[] = {
+        // Banque Populaire: SGML, closing tags on the account's fields only, NAME then MEMO.
+        {u"ofxdata-bpbfc.ofx"_s, 6,
+            {u"2016-04-29"_s, -1350, u"OPERATION NAME DISCLOSED OPERATION MEMO DISCLOSED"_s},
+            {u"2016-04-22"_s, -999, u"OPERATION NAME DISCLOSED OPERATION MEMO DISCLOSED"_s}, {}},
+        // A French bank's export written on one line, DIRECTDEP with both signs.
+        {u"ofxdata-oneline.ofx"_s, 8, {u"2016-07-19"_s, -155, u"FRAIS TRIMESTRIELS"_s},
+            {u"2016-02-16"_s, -11100, u"PRELEVEMENT"_s}, {}},
+        // Labels in MEMO only, their runs of blanks made one; a balance without a value followed by an unknown
+        // tag.
+        {u"ofxdata-selfclose.ofx"_s, 5, {u"2019-09-18"_s, -7000, u"CXE 000026 SAQUE"_s},
+            {u"2019-09-23"_s, -2900, u"RSHOP-PAG*Brenda -22/09"_s}, {}},
+        // OFX 2 with three accounts, two of them with transactions: the second chosen.
+        {u"ofx-multiple-accounts-xml.ofx"_s, 1,
+            {u"2014-07-01"_s, 1870, u"INTEREST PAID GROSS FOR PERIOD 4"_s},
+            {u"2014-07-01"_s, 1870, u"INTEREST PAID GROSS FOR PERIOD 4"_s}, {}, 1},
+        // A list of categories, a cash account, then an investment account: only the cash account's records are
+        // bank operations.
+        {u"qifparse-file.qif"_s, 5, {u"2013-10-23"_s, -650, QString()}, {u"2013-10-11"_s, -4800, QString()},
+            {u"ligne 40 : opérations de placement (!Type:Invst) non lues : ce ne sont pas des opérations "
+             u"bancaires"_s}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.fichier.toStdString());
+        const QString chemin = CheminFixture(u"banques/publics/"_s + c.fichier);
+        const bool qif = c.fichier.endsWith(u".qif"_s);
+        std::unique_ptr<IReleveParser> lecteur = qif ? std::unique_ptr<IReleveParser>(new QifParser)
+                                                     : std::unique_ptr<IReleveParser>(new OfxParser);
+        QList<OperationBancaire> operations = lecteur->Analyser(chemin);
+        if (c.compte >= 0) {
+            EXPECT_TRUE(operations.isEmpty());
+            ASSERT_GT(lecteur->Comptes().size(), c.compte);
+            lecteur->ChoisirCompte(lecteur->Comptes()[c.compte].Cle);
+            operations = lecteur->Analyser(chemin);
+        }
+        EXPECT_EQ(lecteur->DerniereErreur(), QString());
+        EXPECT_EQ(lecteur->Erreurs(), c.avertissements);
+        ASSERT_EQ(operations.size(), c.nombre);
+        for (const auto &[op, attendue] :
+            {std::pair(operations.front(), c.premiere), std::pair(operations.back(), c.derniere)}) {
+            EXPECT_EQ(op.DateOperation, attendue.date);
+            EXPECT_EQ(op.EstDebit ? -op.MontantCts : op.MontantCts, attendue.montantSigne);
+            EXPECT_EQ(op.Libelle, attendue.libelle);
+        }
+    }
+
+    // The accounts of the OFX 2 file, as the user chooses among them.
+    OfxParser ofx;
+    ofx.Analyser(CheminFixture(u"banques/publics/ofx-multiple-accounts-xml.ofx"_s));
+    EXPECT_EQ(ofx.DerniereErreur(),
+        u"Ce fichier contient les relevés de 2 comptes.\nChoisissez le compte à lire."_s);
+    ASSERT_EQ(ofx.Comptes().size(), 2);
+    EXPECT_EQ(
+        ofx.Comptes()[0].Libelle(), u"Compte bancaire …9855 : 2 opération(s) du 16/07/2014 au 17/07/2014"_s);
+    EXPECT_EQ(
+        ofx.Comptes()[1].Libelle(), u"Compte bancaire …5548 : 1 opération(s) du 01/07/2014 au 01/07/2014"_s);
 }

@@ -8,10 +8,13 @@
 #include "ui/common/attente/LectureSansAttente.h"
 #include "ui/main/LibellePage.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -67,6 +70,7 @@ PageOptions::PageOptions(QWidget *parent)
     LibelleComptes->hide();
     ListeComptes->hide();
     connect(ListeComptes, &QListWidget::itemSelectionChanged, this, [this] { ChoisirCompte(); });
+    ListeComptes->installEventFilter(this);
 
     auto *cases = new QVBoxLayout;
     cases->setSpacing(12);
@@ -228,6 +232,9 @@ bool PageOptions::AfficherDecompte(
             element->setData(Qt::UserRole, compte.Cle);
             element->setData(Qt::UserRole + 1, qlonglong(compte.NbOperations));
         }
+        // The first account is the current row, not chosen: the list's focus then says an account, as a screen
+        // reader needs to, and the arrows start from it.
+        ListeComptes->setCurrentRow(0, QItemSelectionModel::NoUpdate);
         NbOperations->setText(u"Ce fichier contient les relevés de "_s + QString::number(comptes.size())
             + u" comptes : choisissez dans la liste le compte à lire."_s);
         StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAvertissement());
@@ -258,6 +265,23 @@ bool PageOptions::AfficherDecompte(
     NbOperations->setText(texte);
     StylesControles::DefinirCouleurTexte(NbOperations, Theme::CouleurAccent());
     return true;
+}
+
+bool PageOptions::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == ListeComptes && evenement->type() == QEvent::FocusIn) {
+        // The list's own focus is told to the accessibility bus after its focus event, past the current row's
+        // that the view tells from within it: a screen reader would say the list but no account. The current
+        // row's focus is told again once the list's is.
+        QTimer::singleShot(0, ListeComptes, [this] {
+            if (!QAccessible::isActive() || !ListeComptes->hasFocus() || ListeComptes->currentRow() < 0)
+                return;
+            QAccessibleEvent focus(ListeComptes, QAccessible::Focus);
+            focus.setChild(ListeComptes->currentRow());
+            QAccessible::updateAccessibility(&focus);
+        });
+    }
+    return QWidget::eventFilter(objet, evenement);
 }
 
 void PageOptions::ChoisirCompte()

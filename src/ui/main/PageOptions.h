@@ -66,6 +66,9 @@ Q_SIGNALS:
     // An account was chosen in the list: a run can start on it.
     void CompteChange();
 
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
 private:
     void ChoisirCompte();
     static void AppliquerCase(QCheckBox *caseACocher);

@@ -592,8 +592,9 @@ TEST_F(WndMainChoixTest, LeDecompteDesOperations)
     const QList<Cas> cas {
         {Releve(u"qif_simple.qif"_s), u"4 opération(s) détectée(s) dans le fichier."_s,
             Theme::CouleurAccent(), true},
+        // Its "!Account" block names the account, no record left out.
         {Releve(u"qif_avertissements.qif"_s),
-            u"1 opération(s) détectée(s) dans le fichier.  (9 ligne(s) écartée(s))  (8 avertissement(s))"_s,
+            u"1 opération(s) détectée(s) dans le fichier.  (8 ligne(s) écartée(s))  (7 avertissement(s))"_s,
             Theme::CouleurAccent(), true},
         {supprime, u"Ce fichier n'a pas pu être lu : Le fichier est introuvable."_s, Theme::CouleurErreur(),
             false},
