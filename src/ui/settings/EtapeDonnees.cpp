@@ -57,8 +57,9 @@ EtapeDonnees::EtapeDonnees(QWidget *parent)
 
 void EtapeDonnees::AppliquerTheme()
 {
-    AppliquerLibelle(mLibelleChemin);
-    AppliquerAide(mAideDonnees);
+    EtapeAssistant::AppliquerTheme();
+    // The path field and its button stand on a row of their own, outside the column's fields; the diagnosis is
+    // read at 14 points.
     ControlesFenetre::AppliquerChamp(mChampChemin);
     StylesControles::AppliquerBouton(mBoutonChoisirChemin);
     ControlesFenetre::AppliquerPolice(mDiagnostic, 14);

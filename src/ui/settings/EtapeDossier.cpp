@@ -1,7 +1,5 @@
 #include "ui/settings/EtapeDossier.h"
 
-#include "ui/settings/ControlesFenetre.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -22,15 +20,8 @@ EtapeDossier::EtapeDossier(QWidget *parent)
     mAideDossier = AjouterLibelle(u"AideDossier"_s, QString(), 96, true);
     Colonne()->addStretch();
     setTabOrder(mChampRaisonSociale, mChampCompteAttente);
-}
-
-void EtapeDossier::AppliquerTheme()
-{
-    AppliquerLibelle(mLibelleRaisonSociale);
-    AppliquerLibelle(mLibelleCompteAttente);
-    AppliquerAide(mAideDossier);
-    ControlesFenetre::AppliquerChamp(mChampRaisonSociale);
-    ControlesFenetre::AppliquerChamp(mChampCompteAttente);
+    Exiger({{mChampRaisonSociale, u"La raison sociale est obligatoire."_s},
+        {mChampCompteAttente, u"Le compte d'attente est obligatoire."_s}});
 }
 
 void EtapeDossier::PreparerTextes()
@@ -40,15 +31,6 @@ void EtapeDossier::PreparerTextes()
                           u"opération perdue."_s
         + u"\n\n"_s + u"D'autres dossiers pourront être créés ensuite par le bouton « Bases »."_s);
     mChampCompteAttente->setText(u"471000"_s);
-}
-
-RefusEtape EtapeDossier::Refus()
-{
-    if (mChampRaisonSociale->text().trimmed().isEmpty())
-        return {u"La raison sociale est obligatoire."_s, mChampRaisonSociale};
-    if (mChampCompteAttente->text().trimmed().isEmpty())
-        return {u"Le compte d'attente est obligatoire."_s, mChampCompteAttente};
-    return {};
 }
 
 Dossier EtapeDossier::DossierSaisi() const

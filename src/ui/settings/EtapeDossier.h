@@ -15,9 +15,7 @@ public:
     QLineEdit *ChampCompteAttente() const { return mChampCompteAttente; }
     QLabel *AideDossier() const { return mAideDossier; }
 
-    void AppliquerTheme() override;
     void PreparerTextes() override;
-    RefusEtape Refus() override;
 
     // The client file typed, trimmed and active; not stored yet.
     Dossier DossierSaisi() const;

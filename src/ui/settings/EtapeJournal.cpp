@@ -32,15 +32,15 @@ EtapeJournal::EtapeJournal(QWidget *parent)
     Colonne()->addStretch();
     setTabOrder(mChampNomJournal, mChampCodeJournal);
     setTabOrder(mChampCodeJournal, mChampCompteBanque);
+    Exiger({{mChampNomJournal, u"Le nom du journal est obligatoire."_s},
+        {mChampCodeJournal, u"Le code journal est obligatoire."_s},
+        {mChampCompteBanque, u"Le compte comptable de banque est obligatoire."_s}});
 }
 
 void EtapeJournal::AppliquerTheme()
 {
-    for (QLabel *libelle : {mLibelleNomJournal, mLibelleCodeJournal, mLibelleCompteBanque})
-        AppliquerLibelle(libelle);
-    AppliquerAide(mAideJournal);
-    for (QLineEdit *champ : {mChampNomJournal, mChampCodeJournal, mChampCompteBanque})
-        ControlesFenetre::AppliquerChamp(champ);
+    EtapeAssistant::AppliquerTheme();
+    // The reminder stands out from the captions: 14 points, in the accent colour.
     ControlesFenetre::AppliquerPolice(mRappelDossier, 14);
     StylesControles::DefinirCouleurTexte(mRappelDossier, Theme::CouleurAccent());
 }
@@ -48,17 +48,6 @@ void EtapeJournal::AppliquerTheme()
 void EtapeJournal::PreparerTextes()
 {
     mChampCompteBanque->setText(u"512000"_s);
-}
-
-RefusEtape EtapeJournal::Refus()
-{
-    if (mChampNomJournal->text().trimmed().isEmpty())
-        return {u"Le nom du journal est obligatoire."_s, mChampNomJournal};
-    if (mChampCodeJournal->text().trimmed().isEmpty())
-        return {u"Le code journal est obligatoire."_s, mChampCodeJournal};
-    if (mChampCompteBanque->text().trimmed().isEmpty())
-        return {u"Le compte comptable de banque est obligatoire."_s, mChampCompteBanque};
-    return {};
 }
 
 void EtapeJournal::RappelerDossier(const QString &raisonSociale)

@@ -21,7 +21,6 @@ public:
 
     void AppliquerTheme() override;
     void PreparerTextes() override;
-    RefusEtape Refus() override;
 
     // Reminds which client file the journal is for.
     void RappelerDossier(const QString &raisonSociale);

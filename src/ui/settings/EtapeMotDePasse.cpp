@@ -1,7 +1,6 @@
 #include "ui/settings/EtapeMotDePasse.h"
 
 #include "security/MotDePasse.h"
-#include "ui/settings/ControlesFenetre.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,15 +24,6 @@ EtapeMotDePasse::EtapeMotDePasse(QWidget *parent)
     mAideMdp = AjouterLibelle(u"AideMdp"_s, QString(), 242, true);
     Colonne()->addStretch();
     setTabOrder(mChampMdp, mChampConfirmation);
-}
-
-void EtapeMotDePasse::AppliquerTheme()
-{
-    AppliquerLibelle(mLibelleMdp);
-    AppliquerLibelle(mLibelleConfirmation);
-    AppliquerAide(mAideMdp);
-    ControlesFenetre::AppliquerChamp(mChampMdp);
-    ControlesFenetre::AppliquerChamp(mChampConfirmation);
 }
 
 void EtapeMotDePasse::PreparerTextes()

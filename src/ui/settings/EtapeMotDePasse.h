@@ -14,7 +14,6 @@ public:
     QLineEdit *ChampConfirmation() const { return mChampConfirmation; }
     QLabel *AideMdp() const { return mAideMdp; }
 
-    void AppliquerTheme() override;
     void PreparerTextes() override;
     // A password too short or made of spaces is refused; two entries that differ are both cleared.
     RefusEtape Refus() override;

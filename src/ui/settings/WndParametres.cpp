@@ -18,7 +18,6 @@
 
 #include <QBoxLayout>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,8 +37,9 @@ WndParametres::WndParametres(QWidget *parent)
     : DialogueOuvrant(parent)
     , mLecture(std::make_unique<LectureSansAttente>(this))
 {
-    _Layout();
+    ControlesFenetre::PreparerCadre(this, 1000, 660, u"Paramètres"_s);
     CreateControls();
+    PasserEchapA(mFermer);
     // A failed read leaves the fields as they were, read-only, and says why until it is read again by itself.
     mLecture->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &erreur) {
         if (etat == LectureSansAttente::Etat::Echec)
@@ -48,11 +48,6 @@ WndParametres::WndParametres(QWidget *parent)
 }
 
 WndParametres::~WndParametres() = default;
-
-void WndParametres::_Layout()
-{
-    ControlesFenetre::PreparerCadre(this, 1000, 660, u"Paramètres"_s);
-}
 
 void WndParametres::CreateControls()
 {
@@ -282,15 +277,6 @@ QPushButton *WndParametres::BoutonEnregistrer() const
 QPushButton *WndParametres::BoutonFermer() const
 {
     return mFermer;
-}
-
-void WndParametres::keyPressEvent(QKeyEvent *evenement)
-{
-    if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
-        mFermer->click();
-        return;
-    }
-    QDialog::keyPressEvent(evenement);
 }
 
 void WndParametres::Event_Opening()

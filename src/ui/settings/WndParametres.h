@@ -64,11 +64,7 @@ public:
     // Title, background, theme, then the settings loaded; run once when the window is first shown.
     void Event_Opening() override;
 
-protected:
-    void keyPressEvent(QKeyEvent *evenement) override;
-
 private:
-    void _Layout();
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();

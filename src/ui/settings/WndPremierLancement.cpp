@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,22 +28,15 @@ using namespace Qt::Literals::StringLiterals;
 WndPremierLancement::WndPremierLancement(QWidget *parent)
     : DialogueOuvrant(parent)
 {
-    _Layout();
-    CreateControls();
+    ControlesFenetre::PreparerCadre(this, 760, 560, u"Bienvenue"_s);
+    _CreateControls0();
+    _CreateControls1();
+    // Only a press asks: the repeats of a held Escape would open the question again each time it closes, and
+    // must not close the wizard either (the dialog's own Escape would).
+    PasserEchapA(mBoutonPlusTard, true);
 }
 
 WndPremierLancement::~WndPremierLancement() = default;
-
-void WndPremierLancement::_Layout()
-{
-    ControlesFenetre::PreparerCadre(this, 760, 560, u"Bienvenue"_s);
-}
-
-void WndPremierLancement::CreateControls()
-{
-    _CreateControls0();
-    _CreateControls1();
-}
 
 void WndPremierLancement::_CreateControls0()
 {
@@ -224,18 +216,6 @@ QLabel *WndPremierLancement::AideJournal() const
 QLabel *WndPremierLancement::Recapitulatif() const
 {
     return mRecapitulatif->Recapitulatif();
-}
-
-void WndPremierLancement::keyPressEvent(QKeyEvent *evenement)
-{
-    if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
-        // Only a press asks: the repeats of a held Escape would open the question again each time it closes, and
-        // must not close the wizard either (the dialog's own Escape would).
-        if (!evenement->isAutoRepeat())
-            mBoutonPlusTard->click();
-        return;
-    }
-    QDialog::keyPressEvent(evenement);
 }
 
 void WndPremierLancement::Event_Opening()

@@ -79,12 +79,7 @@ public:
     // True once the completion has stored everything.
     bool Termine() const { return mTermine; }
 
-protected:
-    void keyPressEvent(QKeyEvent *evenement) override;
-
 private:
-    void _Layout();
-    void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
 
