@@ -10,12 +10,12 @@ EtapeDossier::EtapeDossier(QWidget *parent)
     : EtapeAssistant(u"Page2"_s, u"Premier dossier client"_s,
         u"Un dossier par client dont vous convertissez les relevés."_s, parent)
 {
-    mLibelleRaisonSociale
+    QLabel *libelleRaisonSociale
         = AjouterLibelle(u"LibelleRaisonSociale"_s, u"Raison sociale du premier dossier client"_s, 24);
-    mChampRaisonSociale = AjouterChamp(mLibelleRaisonSociale, u"ChampRaisonSociale"_s, 704);
+    mChampRaisonSociale = AjouterChamp(libelleRaisonSociale, u"ChampRaisonSociale"_s, 704);
     AjouterEspace(12);
-    mLibelleCompteAttente = AjouterLibelle(u"LibelleCompteAttente"_s, u"Compte d'attente"_s, 24);
-    mChampCompteAttente = AjouterChamp(mLibelleCompteAttente, u"ChampCompteAttente"_s, 160);
+    QLabel *libelleCompteAttente = AjouterLibelle(u"LibelleCompteAttente"_s, u"Compte d'attente"_s, 24);
+    mChampCompteAttente = AjouterChamp(libelleCompteAttente, u"ChampCompteAttente"_s, 160);
     AjouterEspace(12);
     mAideDossier = AjouterLibelle(u"AideDossier"_s, QString(), 96, true);
     Colonne()->addStretch();

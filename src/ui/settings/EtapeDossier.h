@@ -9,11 +9,8 @@ class EtapeDossier : public EtapeAssistant
 public:
     explicit EtapeDossier(QWidget *parent);
 
-    QLabel *LibelleRaisonSociale() const { return mLibelleRaisonSociale; }
     QLineEdit *ChampRaisonSociale() const { return mChampRaisonSociale; }
-    QLabel *LibelleCompteAttente() const { return mLibelleCompteAttente; }
     QLineEdit *ChampCompteAttente() const { return mChampCompteAttente; }
-    QLabel *AideDossier() const { return mAideDossier; }
 
     void PreparerTextes() override;
 
@@ -21,9 +18,7 @@ public:
     Dossier DossierSaisi() const;
 
 private:
-    QLabel *mLibelleRaisonSociale;
     QLineEdit *mChampRaisonSociale;
-    QLabel *mLibelleCompteAttente;
     QLineEdit *mChampCompteAttente;
     QLabel *mAideDossier;
 };

@@ -8,9 +8,7 @@ class EtapeMotDePasse : public EtapeAssistant
 public:
     explicit EtapeMotDePasse(QWidget *parent);
 
-    QLabel *LibelleMdp() const { return mLibelleMdp; }
     QLineEdit *ChampMdp() const { return mChampMdp; }
-    QLabel *LibelleConfirmation() const { return mLibelleConfirmation; }
     QLineEdit *ChampConfirmation() const { return mChampConfirmation; }
     QLabel *AideMdp() const { return mAideMdp; }
 
@@ -22,9 +20,7 @@ public:
     QString MotDePasseSaisi() const;
 
 private:
-    QLabel *mLibelleMdp;
     QLineEdit *mChampMdp;
-    QLabel *mLibelleConfirmation;
     QLineEdit *mChampConfirmation;
     QLabel *mAideMdp;
 };

@@ -15,8 +15,6 @@ class PageCabinet : public PageParametres
 public:
     explicit PageCabinet(QWidget *parent = nullptr);
 
-    QLabel *TitreCabinet() const { return Titre(); }
-    QLabel *LibelleRaisonSociale() const { return mLibelle; }
     QLineEdit *ChampRaisonSociale() const { return mChamp; }
 
     void AppliquerTheme() override;

@@ -18,11 +18,8 @@ class PageMotDePasse : public PageParametres
 public:
     explicit PageMotDePasse(QWidget *parent = nullptr);
 
-    QLabel *TitreSecurite() const { return Titre(); }
     QLabel *EtatMotDePasse() const { return mEtat; }
-    QLabel *LibelleNouveauMdp() const { return mLibelleNouveau; }
     QLineEdit *ChampNouveauMdp() const { return mNouveau; }
-    QLabel *LibelleConfirmationMdp() const { return mLibelleConfirmation; }
     QLineEdit *ChampConfirmationMdp() const { return mConfirmation; }
     QLabel *ErreurMdp() const { return mErreur; }
     QPushButton *BoutonAppliquerMdp() const { return mAppliquer; }

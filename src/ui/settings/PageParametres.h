@@ -23,7 +23,6 @@ Q_SIGNALS:
     void Modifie();
 
 protected:
-    QLabel *Titre() const { return mTitre; }
     QVBoxLayout *Colonne() const { return mColonne; }
 
 private:

@@ -19,15 +19,11 @@ class PageTraitement : public PageParametres
 public:
     explicit PageTraitement(QWidget *parent = nullptr);
 
-    QLabel *TitreTraitement() const { return Titre(); }
-    QLabel *LibelleRepertoireExport() const { return mLibelleExport; }
     QLineEdit *ChampRepertoireExport() const { return mExport; }
     QPushButton *BoutonChoisirExport() const { return mChoisirExport; }
-    QLabel *LibelleRetention() const { return mLibelleRetention; }
     QLineEdit *ChampRetention() const { return mRetention; }
     QCheckBox *CaseIgnorerAccents() const { return mAccents; }
     QCheckBox *CaseIgnorerNuls() const { return mNuls; }
-    QLabel *LibelleCentralisation() const { return mLibelleCentralisation; }
     QLineEdit *ChampLibelleCentralisation() const { return mCentralisation; }
 
     void BoutonChoisirExport_Pressed(QPushButton *bouton);

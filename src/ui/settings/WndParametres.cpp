@@ -149,24 +149,9 @@ void WndParametres::EffacerSucces()
         mPied->clear();
 }
 
-QLabel *WndParametres::TitreCabinet() const
-{
-    return mCabinet->TitreCabinet();
-}
-
-QLabel *WndParametres::LibelleRaisonSociale() const
-{
-    return mCabinet->LibelleRaisonSociale();
-}
-
 QLineEdit *WndParametres::ChampRaisonSociale() const
 {
     return mCabinet->ChampRaisonSociale();
-}
-
-QLabel *WndParametres::TitreSecurite() const
-{
-    return mMotDePasse->TitreSecurite();
 }
 
 QLabel *WndParametres::EtatMotDePasse() const
@@ -174,19 +159,9 @@ QLabel *WndParametres::EtatMotDePasse() const
     return mMotDePasse->EtatMotDePasse();
 }
 
-QLabel *WndParametres::LibelleNouveauMdp() const
-{
-    return mMotDePasse->LibelleNouveauMdp();
-}
-
 QLineEdit *WndParametres::ChampNouveauMdp() const
 {
     return mMotDePasse->ChampNouveauMdp();
-}
-
-QLabel *WndParametres::LibelleConfirmationMdp() const
-{
-    return mMotDePasse->LibelleConfirmationMdp();
 }
 
 QLineEdit *WndParametres::ChampConfirmationMdp() const
@@ -214,16 +189,6 @@ QLabel *WndParametres::AideMdp() const
     return mMotDePasse->AideMdp();
 }
 
-QLabel *WndParametres::TitreTraitement() const
-{
-    return mTraitement->TitreTraitement();
-}
-
-QLabel *WndParametres::LibelleRepertoireExport() const
-{
-    return mTraitement->LibelleRepertoireExport();
-}
-
 QLineEdit *WndParametres::ChampRepertoireExport() const
 {
     return mTraitement->ChampRepertoireExport();
@@ -232,11 +197,6 @@ QLineEdit *WndParametres::ChampRepertoireExport() const
 QPushButton *WndParametres::BoutonChoisirExport() const
 {
     return mTraitement->BoutonChoisirExport();
-}
-
-QLabel *WndParametres::LibelleRetention() const
-{
-    return mTraitement->LibelleRetention();
 }
 
 QLineEdit *WndParametres::ChampRetention() const
@@ -252,11 +212,6 @@ QCheckBox *WndParametres::CaseIgnorerAccents() const
 QCheckBox *WndParametres::CaseIgnorerNuls() const
 {
     return mTraitement->CaseIgnorerNuls();
-}
-
-QLabel *WndParametres::LibelleCentralisation() const
-{
-    return mTraitement->LibelleCentralisation();
 }
 
 QLineEdit *WndParametres::ChampLibelleCentralisation() const

@@ -32,28 +32,19 @@ public:
     explicit WndParametres(QWidget *parent = nullptr);
     ~WndParametres() override;
 
-    QLabel *TitreCabinet() const;
-    QLabel *LibelleRaisonSociale() const;
     QLineEdit *ChampRaisonSociale() const;
-    QLabel *TitreSecurite() const;
     QLabel *EtatMotDePasse() const;
-    QLabel *LibelleNouveauMdp() const;
     QLineEdit *ChampNouveauMdp() const;
-    QLabel *LibelleConfirmationMdp() const;
     QLineEdit *ChampConfirmationMdp() const;
     QLabel *ErreurMdp() const;
     QPushButton *BoutonAppliquerMdp() const;
     QPushButton *BoutonSupprimerMdp() const;
     QLabel *AideMdp() const;
-    QLabel *TitreTraitement() const;
-    QLabel *LibelleRepertoireExport() const;
     QLineEdit *ChampRepertoireExport() const;
     QPushButton *BoutonChoisirExport() const;
-    QLabel *LibelleRetention() const;
     QLineEdit *ChampRetention() const;
     QCheckBox *CaseIgnorerAccents() const;
     QCheckBox *CaseIgnorerNuls() const;
-    QLabel *LibelleCentralisation() const;
     QLineEdit *ChampLibelleCentralisation() const;
     QLabel *MessagePied() const;
     QPushButton *BoutonEnregistrer() const;

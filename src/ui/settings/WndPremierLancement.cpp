@@ -121,10 +121,6 @@ void WndPremierLancement::_CreateControls1()
     setTabOrder(mBoutonPrecedent, mBoutonSuivant);
 }
 
-QLabel *WndPremierLancement::LibelleChemin() const
-{
-    return mDonnees->LibelleChemin();
-}
 QLineEdit *WndPremierLancement::ChampChemin() const
 {
     return mDonnees->ChampChemin();
@@ -137,21 +133,9 @@ QLabel *WndPremierLancement::Diagnostic() const
 {
     return mDonnees->Diagnostic();
 }
-QLabel *WndPremierLancement::AideDonnees() const
-{
-    return mDonnees->AideDonnees();
-}
-QLabel *WndPremierLancement::LibelleMdp() const
-{
-    return mMotDePasse->LibelleMdp();
-}
 QLineEdit *WndPremierLancement::ChampMdp() const
 {
     return mMotDePasse->ChampMdp();
-}
-QLabel *WndPremierLancement::LibelleConfirmation() const
-{
-    return mMotDePasse->LibelleConfirmation();
 }
 QLineEdit *WndPremierLancement::ChampConfirmation() const
 {
@@ -161,57 +145,29 @@ QLabel *WndPremierLancement::AideMdp() const
 {
     return mMotDePasse->AideMdp();
 }
-QLabel *WndPremierLancement::LibelleRaisonSociale() const
-{
-    return mDossier->LibelleRaisonSociale();
-}
 QLineEdit *WndPremierLancement::ChampRaisonSociale() const
 {
     return mDossier->ChampRaisonSociale();
-}
-QLabel *WndPremierLancement::LibelleCompteAttente() const
-{
-    return mDossier->LibelleCompteAttente();
 }
 QLineEdit *WndPremierLancement::ChampCompteAttente() const
 {
     return mDossier->ChampCompteAttente();
 }
-QLabel *WndPremierLancement::AideDossier() const
-{
-    return mDossier->AideDossier();
-}
 QLabel *WndPremierLancement::RappelDossier() const
 {
     return mJournal->RappelDossier();
-}
-QLabel *WndPremierLancement::LibelleNomJournal() const
-{
-    return mJournal->LibelleNomJournal();
 }
 QLineEdit *WndPremierLancement::ChampNomJournal() const
 {
     return mJournal->ChampNomJournal();
 }
-QLabel *WndPremierLancement::LibelleCodeJournal() const
-{
-    return mJournal->LibelleCodeJournal();
-}
 QLineEdit *WndPremierLancement::ChampCodeJournal() const
 {
     return mJournal->ChampCodeJournal();
 }
-QLabel *WndPremierLancement::LibelleCompteBanque() const
-{
-    return mJournal->LibelleCompteBanque();
-}
 QLineEdit *WndPremierLancement::ChampCompteBanque() const
 {
     return mJournal->ChampCompteBanque();
-}
-QLabel *WndPremierLancement::AideJournal() const
-{
-    return mJournal->AideJournal();
 }
 QLabel *WndPremierLancement::Recapitulatif() const
 {
