@@ -28,14 +28,52 @@ QString Erreur::NomClasse() const
     return QStringLiteral("Erreur");
 }
 
-template <const char *Nom>
-ErreurNommee<Nom>::ErreurNommee(const QString &message)
+ErreurObjetNul::ErreurObjetNul(const QString &message)
     : Erreur(message, __builtin_return_address(0))
 {
 }
 
-template class ErreurNommee<NomsErreurs::ObjetNul>;
-template class ErreurNommee<NomsErreurs::EntreeSortie>;
-template class ErreurNommee<NomsErreurs::BaseDeDonnees>;
-template class ErreurNommee<NomsErreurs::HorsLimites>;
-template class ErreurNommee<NomsErreurs::OperationNonSupportee>;
+QString ErreurObjetNul::NomClasse() const
+{
+    return QStringLiteral("ErreurObjetNul");
+}
+
+ErreurEntreeSortie::ErreurEntreeSortie(const QString &message)
+    : Erreur(message, __builtin_return_address(0))
+{
+}
+
+QString ErreurEntreeSortie::NomClasse() const
+{
+    return QStringLiteral("ErreurEntreeSortie");
+}
+
+ErreurBaseDeDonnees::ErreurBaseDeDonnees(const QString &message)
+    : Erreur(message, __builtin_return_address(0))
+{
+}
+
+QString ErreurBaseDeDonnees::NomClasse() const
+{
+    return QStringLiteral("ErreurBaseDeDonnees");
+}
+
+ErreurHorsLimites::ErreurHorsLimites(const QString &message)
+    : Erreur(message, __builtin_return_address(0))
+{
+}
+
+QString ErreurHorsLimites::NomClasse() const
+{
+    return QStringLiteral("ErreurHorsLimites");
+}
+
+ErreurOperationNonSupportee::ErreurOperationNonSupportee(const QString &message)
+    : Erreur(message, __builtin_return_address(0))
+{
+}
+
+QString ErreurOperationNonSupportee::NomClasse() const
+{
+    return QStringLiteral("ErreurOperationNonSupportee");
+}

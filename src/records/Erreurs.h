@@ -35,30 +35,42 @@ private:
     QList<quintptr> mAdresses;
 };
 
-// The kinds of error a caller may catch apart: each its own class, which adds to Erreur nothing but its name.
-template <const char *Nom> class ErreurNommee : public Erreur
+// Use of an object that is missing (a null connection handed to a repository, for example).
+class ErreurObjetNul : public Erreur
 {
 public:
-    // Out of line, made once for each kind below: the recorded stack starts at the function that raised it.
-    explicit ErreurNommee(const QString &message);
-    QString NomClasse() const override { return QString::fromLatin1(Nom); }
+    explicit ErreurObjetNul(const QString &message);
+    QString NomClasse() const override;
 };
 
-namespace NomsErreurs {
-inline constexpr char ObjetNul[] = "ErreurObjetNul";
-inline constexpr char EntreeSortie[] = "ErreurEntreeSortie";
-inline constexpr char BaseDeDonnees[] = "ErreurBaseDeDonnees";
-inline constexpr char HorsLimites[] = "ErreurHorsLimites";
-inline constexpr char OperationNonSupportee[] = "ErreurOperationNonSupportee";
-} // namespace NomsErreurs
-
-// Use of an object that is missing (a null connection handed to a repository, for example).
-using ErreurObjetNul = ErreurNommee<NomsErreurs::ObjetNul>;
 // A file or stream could not be read or written.
-using ErreurEntreeSortie = ErreurNommee<NomsErreurs::EntreeSortie>;
+class ErreurEntreeSortie : public Erreur
+{
+public:
+    explicit ErreurEntreeSortie(const QString &message);
+    QString NomClasse() const override;
+};
+
 // The database engine refused a statement; the message carries the engine's own text.
-using ErreurBaseDeDonnees = ErreurNommee<NomsErreurs::BaseDeDonnees>;
+class ErreurBaseDeDonnees : public Erreur
+{
+public:
+    explicit ErreurBaseDeDonnees(const QString &message);
+    QString NomClasse() const override;
+};
+
 // An index outside a list or array.
-using ErreurHorsLimites = ErreurNommee<NomsErreurs::HorsLimites>;
+class ErreurHorsLimites : public Erreur
+{
+public:
+    explicit ErreurHorsLimites(const QString &message);
+    QString NomClasse() const override;
+};
+
 // An operation that is not allowed in the object's state.
-using ErreurOperationNonSupportee = ErreurNommee<NomsErreurs::OperationNonSupportee>;
+class ErreurOperationNonSupportee : public Erreur
+{
+public:
+    explicit ErreurOperationNonSupportee(const QString &message);
+    QString NomClasse() const override;
+};
