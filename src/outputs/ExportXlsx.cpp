@@ -205,12 +205,19 @@ QByteArray XmlTypesContenu()
           R"(</Types>)";
 }
 
-QByteArray XmlRelationsRacine()
+// A relationships part holding its one relationship, "rId1", of `type` (under the package's relationship types)
+// to `cible`.
+QByteArray XmlRelationUnique(const char *type, const char *cible)
 {
     return QByteArray(kDeclaration)
         + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
-          R"(</Relationships>)";
+          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)"
+        + type + R"(" Target=")" + cible + R"("/>)" + R"(</Relationships>)";
+}
+
+QByteArray XmlRelationsRacine()
+{
+    return XmlRelationUnique("officeDocument", "xl/workbook.xml");
 }
 
 QByteArray XmlClasseur()
@@ -223,10 +230,7 @@ QByteArray XmlClasseur()
 
 QByteArray XmlRelationsClasseur()
 {
-    return QByteArray(kDeclaration)
-        + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-          R"(</Relationships>)";
+    return XmlRelationUnique("worksheet", "worksheets/sheet1.xml");
 }
 
 QByteArray XmlFeuille(const QStringList &titres, const LignesLot &lignes)

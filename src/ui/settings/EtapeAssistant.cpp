@@ -34,6 +34,7 @@ QLabel *EtapeAssistant::AjouterLibelle(const QString &nom, const QString &texte,
     QLabel *libelle = ControlesFenetre::CreerLibelle(this, nom, texte, 0, 0, 0, hauteur, multiligne);
     libelle->setFixedHeight(hauteur);
     mColonne->addWidget(libelle);
+    mLibelles.append(libelle);
     return libelle;
 }
 
@@ -43,7 +44,13 @@ QLineEdit *EtapeAssistant::AjouterChamp(QLabel *libelle, const QString &nom, int
         = Accessibilite::Lier(libelle, ControlesFenetre::CreerChamp(this, nom, 0, 0, largeur, 30));
     champ->setFixedSize(largeur, 30);
     mColonne->addWidget(champ, 0, Qt::AlignLeft);
+    mChamps.append(champ);
     return champ;
+}
+
+void EtapeAssistant::Exiger(std::initializer_list<std::pair<QLineEdit *, QString>> obligatoires)
+{
+    mObligatoires.append(obligatoires);
 }
 
 void EtapeAssistant::AjouterEspace(int hauteur)
@@ -51,12 +58,19 @@ void EtapeAssistant::AjouterEspace(int hauteur)
     mColonne->addSpacing(hauteur);
 }
 
-void EtapeAssistant::AppliquerLibelle(QLabel *libelle)
+void EtapeAssistant::AppliquerTheme()
 {
-    StylesControles::AppliquerAide12(libelle);
+    for (QLabel *libelle : std::as_const(mLibelles))
+        StylesControles::AppliquerAide12(libelle);
+    for (QLineEdit *champ : std::as_const(mChamps))
+        ControlesFenetre::AppliquerChamp(champ);
 }
 
-void EtapeAssistant::AppliquerAide(QLabel *libelle)
+RefusEtape EtapeAssistant::Refus()
 {
-    StylesControles::AppliquerAide12(libelle);
+    for (const auto &[champ, message] : std::as_const(mObligatoires)) {
+        if (champ->text().trimmed().isEmpty())
+            return {message, champ};
+    }
+    return {};
 }

@@ -27,11 +27,11 @@ EtapeDonnees::EtapeDonnees(QWidget *parent)
 {
     using namespace ControlesFenetre;
     // The caption ends where the button's top begins: the field sits centred on the button's row.
-    mLibelleChemin
+    QLabel *libelleChemin
         = AjouterLibelle(u"LibelleChemin"_s, u"Répertoire où seront rangées les données du cabinet"_s, 22);
     auto *ligne = new QHBoxLayout;
     ligne->setSpacing(8);
-    mChampChemin = Accessibilite::Lier(mLibelleChemin, CreerChamp(this, u"ChampChemin"_s, 0, 0, 586, 30));
+    mChampChemin = Accessibilite::Lier(libelleChemin, CreerChamp(this, u"ChampChemin"_s, 0, 0, 586, 30));
     mChampChemin->setFixedHeight(30);
     mChampChemin->setReadOnly(true);
     mBoutonChoisirChemin = CreerBouton(this, u"BoutonChoisirChemin"_s, u"Choisir…"_s, 0, 0, 110, 34);
@@ -46,7 +46,7 @@ EtapeDonnees::EtapeDonnees(QWidget *parent)
     // the interface font of many desktops, need that much.
     mDiagnostic = AjouterLibelle(u"Diagnostic"_s, QString(), 80, true);
     AjouterEspace(8);
-    mAideDonnees = AjouterLibelle(u"AideDonnees"_s,
+    AjouterLibelle(u"AideDonnees"_s,
         u"Sur un poste unique, l'emplacement proposé convient. En cabinet à plusieurs postes, choisissez un "
         u"répertoire partagé du serveur : tous les postes travailleront alors sur les mêmes dossiers et les "
         u"mêmes règles de ventilation."_s,
@@ -57,8 +57,9 @@ EtapeDonnees::EtapeDonnees(QWidget *parent)
 
 void EtapeDonnees::AppliquerTheme()
 {
-    AppliquerLibelle(mLibelleChemin);
-    AppliquerAide(mAideDonnees);
+    EtapeAssistant::AppliquerTheme();
+    // The path field and its button stand on a row of their own, outside the column's fields; the diagnosis is
+    // read at 14 points.
     ControlesFenetre::AppliquerChamp(mChampChemin);
     StylesControles::AppliquerBouton(mBoutonChoisirChemin);
     ControlesFenetre::AppliquerPolice(mDiagnostic, 14);

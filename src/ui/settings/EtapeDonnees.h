@@ -9,11 +9,9 @@ class EtapeDonnees : public EtapeAssistant
 public:
     explicit EtapeDonnees(QWidget *parent);
 
-    QLabel *LibelleChemin() const { return mLibelleChemin; }
     QLineEdit *ChampChemin() const { return mChampChemin; }
     QPushButton *BoutonChoisirChemin() const { return mBoutonChoisirChemin; }
     QLabel *Diagnostic() const { return mDiagnostic; }
-    QLabel *AideDonnees() const { return mAideDonnees; }
 
     void BoutonChoisirChemin_Pressed(QPushButton *bouton);
     void AppliquerTheme() override;
@@ -28,11 +26,9 @@ public:
 private:
     void Diagnostiquer();
 
-    QLabel *mLibelleChemin;
     QLineEdit *mChampChemin;
     QPushButton *mBoutonChoisirChemin;
     QLabel *mDiagnostic;
-    QLabel *mAideDonnees;
     QString mCheminInitial;
     QString mRepertoireChoisi; // empty: no folder
 };

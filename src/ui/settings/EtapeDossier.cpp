@@ -1,7 +1,5 @@
 #include "ui/settings/EtapeDossier.h"
 
-#include "ui/settings/ControlesFenetre.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -12,25 +10,18 @@ EtapeDossier::EtapeDossier(QWidget *parent)
     : EtapeAssistant(u"Page2"_s, u"Premier dossier client"_s,
         u"Un dossier par client dont vous convertissez les relevés."_s, parent)
 {
-    mLibelleRaisonSociale
+    QLabel *libelleRaisonSociale
         = AjouterLibelle(u"LibelleRaisonSociale"_s, u"Raison sociale du premier dossier client"_s, 24);
-    mChampRaisonSociale = AjouterChamp(mLibelleRaisonSociale, u"ChampRaisonSociale"_s, 704);
+    mChampRaisonSociale = AjouterChamp(libelleRaisonSociale, u"ChampRaisonSociale"_s, 704);
     AjouterEspace(12);
-    mLibelleCompteAttente = AjouterLibelle(u"LibelleCompteAttente"_s, u"Compte d'attente"_s, 24);
-    mChampCompteAttente = AjouterChamp(mLibelleCompteAttente, u"ChampCompteAttente"_s, 160);
+    QLabel *libelleCompteAttente = AjouterLibelle(u"LibelleCompteAttente"_s, u"Compte d'attente"_s, 24);
+    mChampCompteAttente = AjouterChamp(libelleCompteAttente, u"ChampCompteAttente"_s, 160);
     AjouterEspace(12);
     mAideDossier = AjouterLibelle(u"AideDossier"_s, QString(), 96, true);
     Colonne()->addStretch();
     setTabOrder(mChampRaisonSociale, mChampCompteAttente);
-}
-
-void EtapeDossier::AppliquerTheme()
-{
-    AppliquerLibelle(mLibelleRaisonSociale);
-    AppliquerLibelle(mLibelleCompteAttente);
-    AppliquerAide(mAideDossier);
-    ControlesFenetre::AppliquerChamp(mChampRaisonSociale);
-    ControlesFenetre::AppliquerChamp(mChampCompteAttente);
+    Exiger({{mChampRaisonSociale, u"La raison sociale est obligatoire."_s},
+        {mChampCompteAttente, u"Le compte d'attente est obligatoire."_s}});
 }
 
 void EtapeDossier::PreparerTextes()
@@ -40,15 +31,6 @@ void EtapeDossier::PreparerTextes()
                           u"opération perdue."_s
         + u"\n\n"_s + u"D'autres dossiers pourront être créés ensuite par le bouton « Bases »."_s);
     mChampCompteAttente->setText(u"471000"_s);
-}
-
-RefusEtape EtapeDossier::Refus()
-{
-    if (mChampRaisonSociale->text().trimmed().isEmpty())
-        return {u"La raison sociale est obligatoire."_s, mChampRaisonSociale};
-    if (mChampCompteAttente->text().trimmed().isEmpty())
-        return {u"Le compte d'attente est obligatoire."_s, mChampCompteAttente};
-    return {};
 }
 
 Dossier EtapeDossier::DossierSaisi() const

@@ -16,31 +16,32 @@ EtapeJournal::EtapeJournal(QWidget *parent)
 {
     mRappelDossier = AjouterLibelle(u"RappelDossier"_s, QString(), 24);
     AjouterEspace(8);
-    mLibelleNomJournal = AjouterLibelle(u"LibelleNomJournal"_s, u"Nom du journal de banque"_s, 24);
-    mChampNomJournal = AjouterChamp(mLibelleNomJournal, u"ChampNomJournal"_s, 704);
+    QLabel *libelleNomJournal = AjouterLibelle(u"LibelleNomJournal"_s, u"Nom du journal de banque"_s, 24);
+    mChampNomJournal = AjouterChamp(libelleNomJournal, u"ChampNomJournal"_s, 704);
     AjouterEspace(12);
-    mLibelleCodeJournal = AjouterLibelle(u"LibelleCodeJournal"_s, u"Code journal"_s, 24);
-    mChampCodeJournal = AjouterChamp(mLibelleCodeJournal, u"ChampCodeJournal"_s, 160);
+    QLabel *libelleCodeJournal = AjouterLibelle(u"LibelleCodeJournal"_s, u"Code journal"_s, 24);
+    mChampCodeJournal = AjouterChamp(libelleCodeJournal, u"ChampCodeJournal"_s, 160);
     AjouterEspace(12);
-    mLibelleCompteBanque = AjouterLibelle(u"LibelleCompteBanque"_s, u"Compte comptable de banque"_s, 24);
-    mChampCompteBanque = AjouterChamp(mLibelleCompteBanque, u"ChampCompteBanque"_s, 160);
+    QLabel *libelleCompteBanque
+        = AjouterLibelle(u"LibelleCompteBanque"_s, u"Compte comptable de banque"_s, 24);
+    mChampCompteBanque = AjouterChamp(libelleCompteBanque, u"ChampCompteBanque"_s, 160);
     AjouterEspace(12);
-    mAideJournal = AjouterLibelle(u"AideJournal"_s,
+    AjouterLibelle(u"AideJournal"_s,
         u"Le code journal est celui de Coala : il figurera dans chaque écriture produite. Le compte de "
         u"banque est la contrepartie de toutes les opérations du relevé."_s,
         76, true);
     Colonne()->addStretch();
     setTabOrder(mChampNomJournal, mChampCodeJournal);
     setTabOrder(mChampCodeJournal, mChampCompteBanque);
+    Exiger({{mChampNomJournal, u"Le nom du journal est obligatoire."_s},
+        {mChampCodeJournal, u"Le code journal est obligatoire."_s},
+        {mChampCompteBanque, u"Le compte comptable de banque est obligatoire."_s}});
 }
 
 void EtapeJournal::AppliquerTheme()
 {
-    for (QLabel *libelle : {mLibelleNomJournal, mLibelleCodeJournal, mLibelleCompteBanque})
-        AppliquerLibelle(libelle);
-    AppliquerAide(mAideJournal);
-    for (QLineEdit *champ : {mChampNomJournal, mChampCodeJournal, mChampCompteBanque})
-        ControlesFenetre::AppliquerChamp(champ);
+    EtapeAssistant::AppliquerTheme();
+    // The reminder stands out from the captions: 14 points, in the accent colour.
     ControlesFenetre::AppliquerPolice(mRappelDossier, 14);
     StylesControles::DefinirCouleurTexte(mRappelDossier, Theme::CouleurAccent());
 }
@@ -48,17 +49,6 @@ void EtapeJournal::AppliquerTheme()
 void EtapeJournal::PreparerTextes()
 {
     mChampCompteBanque->setText(u"512000"_s);
-}
-
-RefusEtape EtapeJournal::Refus()
-{
-    if (mChampNomJournal->text().trimmed().isEmpty())
-        return {u"Le nom du journal est obligatoire."_s, mChampNomJournal};
-    if (mChampCodeJournal->text().trimmed().isEmpty())
-        return {u"Le code journal est obligatoire."_s, mChampCodeJournal};
-    if (mChampCompteBanque->text().trimmed().isEmpty())
-        return {u"Le compte comptable de banque est obligatoire."_s, mChampCompteBanque};
-    return {};
 }
 
 void EtapeJournal::RappelerDossier(const QString &raisonSociale)

@@ -11,17 +11,12 @@ public:
     explicit EtapeJournal(QWidget *parent);
 
     QLabel *RappelDossier() const { return mRappelDossier; }
-    QLabel *LibelleNomJournal() const { return mLibelleNomJournal; }
     QLineEdit *ChampNomJournal() const { return mChampNomJournal; }
-    QLabel *LibelleCodeJournal() const { return mLibelleCodeJournal; }
     QLineEdit *ChampCodeJournal() const { return mChampCodeJournal; }
-    QLabel *LibelleCompteBanque() const { return mLibelleCompteBanque; }
     QLineEdit *ChampCompteBanque() const { return mChampCompteBanque; }
-    QLabel *AideJournal() const { return mAideJournal; }
 
     void AppliquerTheme() override;
     void PreparerTextes() override;
-    RefusEtape Refus() override;
 
     // Reminds which client file the journal is for.
     void RappelerDossier(const QString &raisonSociale);
@@ -30,11 +25,7 @@ public:
 
 private:
     QLabel *mRappelDossier;
-    QLabel *mLibelleNomJournal;
     QLineEdit *mChampNomJournal;
-    QLabel *mLibelleCodeJournal;
     QLineEdit *mChampCodeJournal;
-    QLabel *mLibelleCompteBanque;
     QLineEdit *mChampCompteBanque;
-    QLabel *mAideJournal;
 };

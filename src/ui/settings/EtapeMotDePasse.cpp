@@ -1,7 +1,6 @@
 #include "ui/settings/EtapeMotDePasse.h"
 
 #include "security/MotDePasse.h"
-#include "ui/settings/ControlesFenetre.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,27 +12,18 @@ EtapeMotDePasse::EtapeMotDePasse(QWidget *parent)
     : EtapeAssistant(u"Page1"_s, u"Protéger les paramètres"_s,
         u"Facultatif : laissez les champs vides pour vous en passer."_s, parent)
 {
-    mLibelleMdp = AjouterLibelle(u"LibelleMdp"_s, u"Mot de passe d'administration (facultatif)"_s, 24);
-    mChampMdp = AjouterChamp(mLibelleMdp, u"ChampMdp"_s, 280);
+    QLabel *libelleMdp = AjouterLibelle(u"LibelleMdp"_s, u"Mot de passe d'administration (facultatif)"_s, 24);
+    mChampMdp = AjouterChamp(libelleMdp, u"ChampMdp"_s, 280);
     mChampMdp->setEchoMode(QLineEdit::Password);
     AjouterEspace(8);
-    mLibelleConfirmation = AjouterLibelle(u"LibelleConfirmation"_s, u"Confirmation"_s, 24);
-    mChampConfirmation = AjouterChamp(mLibelleConfirmation, u"ChampConfirmation"_s, 280);
+    QLabel *libelleConfirmation = AjouterLibelle(u"LibelleConfirmation"_s, u"Confirmation"_s, 24);
+    mChampConfirmation = AjouterChamp(libelleConfirmation, u"ChampConfirmation"_s, 280);
     mChampConfirmation->setEchoMode(QLineEdit::Password);
     AjouterEspace(6);
     // Three paragraphs: 242 pixels hold their lines in Noto Sans, the interface font of many desktops.
     mAideMdp = AjouterLibelle(u"AideMdp"_s, QString(), 242, true);
     Colonne()->addStretch();
     setTabOrder(mChampMdp, mChampConfirmation);
-}
-
-void EtapeMotDePasse::AppliquerTheme()
-{
-    AppliquerLibelle(mLibelleMdp);
-    AppliquerLibelle(mLibelleConfirmation);
-    AppliquerAide(mAideMdp);
-    ControlesFenetre::AppliquerChamp(mChampMdp);
-    ControlesFenetre::AppliquerChamp(mChampConfirmation);
 }
 
 void EtapeMotDePasse::PreparerTextes()

@@ -8,13 +8,10 @@ class EtapeMotDePasse : public EtapeAssistant
 public:
     explicit EtapeMotDePasse(QWidget *parent);
 
-    QLabel *LibelleMdp() const { return mLibelleMdp; }
     QLineEdit *ChampMdp() const { return mChampMdp; }
-    QLabel *LibelleConfirmation() const { return mLibelleConfirmation; }
     QLineEdit *ChampConfirmation() const { return mChampConfirmation; }
     QLabel *AideMdp() const { return mAideMdp; }
 
-    void AppliquerTheme() override;
     void PreparerTextes() override;
     // A password too short or made of spaces is refused; two entries that differ are both cleared.
     RefusEtape Refus() override;
@@ -23,9 +20,7 @@ public:
     QString MotDePasseSaisi() const;
 
 private:
-    QLabel *mLibelleMdp;
     QLineEdit *mChampMdp;
-    QLabel *mLibelleConfirmation;
     QLineEdit *mChampConfirmation;
     QLabel *mAideMdp;
 };

@@ -12,12 +12,11 @@
 using namespace Qt::Literals::StringLiterals;
 
 PageCabinet::PageCabinet(QWidget *parent)
-    : QWidget(parent)
+    : PageParametres(u"PageCabinet"_s, 446, u"TitreCabinet"_s, u"Cabinet"_s, parent)
 {
     using namespace ControlesFenetre;
     using OutilsParametres::Empiler;
-    QVBoxLayout *colonne = OutilsParametres::CommencerPage(
-        this, u"PageCabinet"_s, 446, u"TitreCabinet"_s, u"Cabinet"_s, &mTitre);
+    QVBoxLayout *colonne = Colonne();
     mLibelle = CreerLibelle(this, u"LibelleRaisonSociale"_s, u"Raison sociale du cabinet"_s, 0, 0, 446, 24);
     Empiler(colonne, mLibelle, 8);
     mChamp = Accessibilite::Lier(mLibelle, CreerChamp(this, u"ChampRaisonSociale"_s, 0, 0, 446, 30));
@@ -28,7 +27,7 @@ PageCabinet::PageCabinet(QWidget *parent)
 
 void PageCabinet::AppliquerTheme()
 {
-    OutilsParametres::AppliquerTitre(mTitre);
+    PageParametres::AppliquerTheme();
     OutilsParametres::AppliquerLibelle(mLibelle);
     ControlesFenetre::AppliquerChamp(mChamp);
 }

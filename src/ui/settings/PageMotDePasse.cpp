@@ -44,12 +44,11 @@ bool EcrireErreurMdp(QLabel *libelle, const QString &message)
 } // namespace
 
 PageMotDePasse::PageMotDePasse(QWidget *parent)
-    : QWidget(parent)
+    : PageParametres(u"PageMotDePasse"_s, 446, u"TitreSecurite"_s, u"Sécurité"_s, parent)
 {
     using namespace ControlesFenetre;
     using OutilsParametres::Empiler;
-    QVBoxLayout *colonne = OutilsParametres::CommencerPage(
-        this, u"PageMotDePasse"_s, 446, u"TitreSecurite"_s, u"Sécurité"_s, &mTitre);
+    QVBoxLayout *colonne = Colonne();
     // The wrapped texts are taller than first drawn (the state 52 rather than 44, the help 88 rather than 80):
     // two and four lines of Noto Sans, the interface font of many desktops, need that much.
     mEtat = CreerLibelle(this, u"EtatMotDePasse"_s, QString(), 0, 0, 446, 52, true);
@@ -92,7 +91,7 @@ PageMotDePasse::PageMotDePasse(QWidget *parent)
 
 void PageMotDePasse::AppliquerTheme()
 {
-    OutilsParametres::AppliquerTitre(mTitre);
+    PageParametres::AppliquerTheme();
     for (QLabel *libelle : {mLibelleNouveau, mLibelleConfirmation})
         OutilsParametres::AppliquerLibelle(libelle);
     for (QLineEdit *champ : {mNouveau, mConfirmation})
@@ -243,13 +242,7 @@ void PageMotDePasse::AppliquerMotDePasse()
         return;
     }
     enregistrement.Reussi();
-    mDefini = true;
-    Q_EMIT MotDePasseChange(hash, sel);
-    mNouveau->clear();
-    mConfirmation->clear();
-    ControlesFenetre::Ecrire(mErreur, u"Mot de passe enregistré."_s, Theme::CouleurSucces());
-    AfficherEtatMotDePasse();
-    Dire(mErreur->text());
+    Changer(hash, sel, u"Mot de passe enregistré."_s, Theme::CouleurSucces());
     if (Environnement::Journal)
         Environnement::Journal->Info(u"Mot de passe d'administration modifié."_s);
 }
@@ -277,14 +270,20 @@ void PageMotDePasse::SupprimerMotDePasse()
         return;
     }
     enregistrement.Reussi();
-    mDefini = false;
-    Q_EMIT MotDePasseChange(QString(), QString());
-    mNouveau->clear();
-    mConfirmation->clear();
-    ControlesFenetre::Ecrire(mErreur, u"Mot de passe supprimé."_s, Theme::CouleurAvertissement());
-    AfficherEtatMotDePasse();
-    Dire(mErreur->text());
+    Changer(QString(), QString(), u"Mot de passe supprimé."_s, Theme::CouleurAvertissement());
     if (Environnement::Journal)
         Environnement::Journal->Avertissement(
             u"Mot de passe d'administration supprimé : les paramètres sont désormais libres d'accès."_s);
+}
+
+void PageMotDePasse::Changer(
+    const QString &hash, const QString &sel, const QString &texte, const QColor &couleur)
+{
+    mDefini = !hash.isEmpty();
+    Q_EMIT MotDePasseChange(hash, sel);
+    mNouveau->clear();
+    mConfirmation->clear();
+    ControlesFenetre::Ecrire(mErreur, texte, couleur);
+    AfficherEtatMotDePasse();
+    Dire(mErreur->text());
 }

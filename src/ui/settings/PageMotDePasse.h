@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/PageParametres.h"
 
 class Parametre;
+class QColor;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,18 +11,15 @@ class QPushButton;
 // The administration password's page of the settings window: whether one is set, the new password and its
 // confirmation, stored or removed in the settings row the moment its button succeeds (the window's save never
 // writes it), and the help on its rules. The window hands it the settings row once read and follows its changes.
-class PageMotDePasse : public QWidget
+class PageMotDePasse : public PageParametres
 {
     Q_OBJECT
 
 public:
     explicit PageMotDePasse(QWidget *parent = nullptr);
 
-    QLabel *TitreSecurite() const { return mTitre; }
     QLabel *EtatMotDePasse() const { return mEtat; }
-    QLabel *LibelleNouveauMdp() const { return mLibelleNouveau; }
     QLineEdit *ChampNouveauMdp() const { return mNouveau; }
-    QLabel *LibelleConfirmationMdp() const { return mLibelleConfirmation; }
     QLineEdit *ChampConfirmationMdp() const { return mConfirmation; }
     QLabel *ErreurMdp() const { return mErreur; }
     QPushButton *BoutonAppliquerMdp() const { return mAppliquer; }
@@ -31,7 +29,7 @@ public:
     void BoutonAppliquerMdp_Pressed(QPushButton *bouton);
     void BoutonSupprimerMdp_Pressed(QPushButton *bouton);
 
-    void AppliquerTheme();
+    void AppliquerTheme() override;
     // The settings row as read, or null when it could not be: the state shown once it is.
     void Charger(const Parametre *parametrage);
     // While the settings row is read: the buttons wait and the state line says so.
@@ -46,8 +44,6 @@ public:
 Q_SIGNALS:
     // The password stored (its hash and salt) or removed (both empty).
     void MotDePasseChange(const QString &hash, const QString &sel);
-    // A field changed.
-    void Modifie();
 
 protected:
     // Return in either field, while one of them holds text, applies the password.
@@ -58,10 +54,12 @@ private:
     void AppliquerMotDePasse();
     void SupprimerMotDePasse();
     void EchecMotDePasse(const QString &message);
+    // The password stored (`hash` not empty) or removed: told to the window, the fields cleared, the outcome
+    // written under them in `couleur` and said.
+    void Changer(const QString &hash, const QString &sel, const QString &texte, const QColor &couleur);
     // Says an outcome, only painted under the fields, where the focus is in the group (else at the first field).
     void Dire(const QString &texte);
 
-    QLabel *mTitre = nullptr;
     QLabel *mEtat = nullptr;
     QLabel *mLibelleNouveau = nullptr;
     QLineEdit *mNouveau = nullptr;

@@ -17,12 +17,11 @@
 using namespace Qt::Literals::StringLiterals;
 
 PageTraitement::PageTraitement(QWidget *parent)
-    : QWidget(parent)
+    : PageParametres(u"PageTraitement"_s, 510, u"TitreTraitement"_s, u"Traitement"_s, parent)
 {
     using namespace ControlesFenetre;
     using namespace OutilsParametres;
-    QVBoxLayout *colonne
-        = CommencerPage(this, u"PageTraitement"_s, 510, u"TitreTraitement"_s, u"Traitement"_s, &mTitre);
+    QVBoxLayout *colonne = Colonne();
     mLibelleExport
         = CreerLibelle(this, u"LibelleRepertoireExport"_s, u"Répertoire d'export Excel"_s, 0, 0, 510, 24);
     EmpilerAuDessus(colonne, mLibelleExport, 8);
@@ -64,7 +63,7 @@ PageTraitement::PageTraitement(QWidget *parent)
 
 void PageTraitement::AppliquerTheme()
 {
-    OutilsParametres::AppliquerTitre(mTitre);
+    PageParametres::AppliquerTheme();
     for (QLabel *libelle : {mLibelleExport, mLibelleRetention, mLibelleCentralisation})
         OutilsParametres::AppliquerLibelle(libelle);
     for (QLineEdit *champ : {mExport, mRetention, mCentralisation})

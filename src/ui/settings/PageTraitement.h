@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/PageParametres.h"
 
 class Parametre;
 class QCheckBox;
@@ -12,27 +12,23 @@ class QPushButton;
 // the Excel export folder, the retention of entry details, the two processing options and the label of the
 // centralisation lines. It fills its fields from the settings row as read and copies them back into the row for
 // the window's save.
-class PageTraitement : public QWidget
+class PageTraitement : public PageParametres
 {
     Q_OBJECT
 
 public:
     explicit PageTraitement(QWidget *parent = nullptr);
 
-    QLabel *TitreTraitement() const { return mTitre; }
-    QLabel *LibelleRepertoireExport() const { return mLibelleExport; }
     QLineEdit *ChampRepertoireExport() const { return mExport; }
     QPushButton *BoutonChoisirExport() const { return mChoisirExport; }
-    QLabel *LibelleRetention() const { return mLibelleRetention; }
     QLineEdit *ChampRetention() const { return mRetention; }
     QCheckBox *CaseIgnorerAccents() const { return mAccents; }
     QCheckBox *CaseIgnorerNuls() const { return mNuls; }
-    QLabel *LibelleCentralisation() const { return mLibelleCentralisation; }
     QLineEdit *ChampLibelleCentralisation() const { return mCentralisation; }
 
     void BoutonChoisirExport_Pressed(QPushButton *bouton);
 
-    void AppliquerTheme();
+    void AppliquerTheme() override;
     void Charger(const Parametre &parametrage);
     // Read-only, and the buttons waiting, while the settings row is read.
     void MontrerLecture(bool enCours);
@@ -45,11 +41,7 @@ public:
     // Reads a retention in whole months, 0 to 600, digits only (blanks around allowed); false leaves `valeur`.
     static bool EntierDepuisTexte(const QString &texte, qint64 &valeur);
 
-Q_SIGNALS:
-    void Modifie();
-
 private:
-    QLabel *mTitre = nullptr;
     QLabel *mLibelleExport = nullptr;
     QLineEdit *mExport = nullptr;
     QPushButton *mChoisirExport = nullptr;

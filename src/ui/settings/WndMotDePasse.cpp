@@ -9,7 +9,6 @@
 #include "ui/common/attente/AttenteFenetre.h"
 #include "ui/settings/ControlesFenetre.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +42,8 @@ WndMotDePasse::WndMotDePasse(QWidget *parent)
 
     setTabOrder(saisie, valider);
     setTabOrder(valider, annuler);
+    // Escape presses the cancel button, even while the wait has disabled the rest.
+    PasserEchapA(annuler);
 }
 
 WndMotDePasse::~WndMotDePasse()
@@ -105,16 +106,6 @@ void WndMotDePasse::Event_Opening()
 void WndMotDePasse::Preparer(const Parametre &parametrage)
 {
     mParametrage = parametrage;
-}
-
-void WndMotDePasse::keyPressEvent(QKeyEvent *evenement)
-{
-    // Escape presses the cancel button, even while the wait has disabled the rest.
-    if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
-        BoutonAnnuler()->click();
-        return;
-    }
-    QDialog::keyPressEvent(evenement);
 }
 
 void WndMotDePasse::done(int resultat)

@@ -43,7 +43,6 @@ public:
     QTimer *Minuteur() const { return mMinuteur; }
 
 protected:
-    void keyPressEvent(QKeyEvent *evenement) override;
     void done(int resultat) override;
 
 private:

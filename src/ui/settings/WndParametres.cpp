@@ -18,7 +18,6 @@
 
 #include <QBoxLayout>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,8 +37,9 @@ WndParametres::WndParametres(QWidget *parent)
     : DialogueOuvrant(parent)
     , mLecture(std::make_unique<LectureSansAttente>(this))
 {
-    _Layout();
+    ControlesFenetre::PreparerCadre(this, 1000, 660, u"Paramètres"_s);
     CreateControls();
+    PasserEchapA(mFermer);
     // A failed read leaves the fields as they were, read-only, and says why until it is read again by itself.
     mLecture->DefinirSuivi([this](LectureSansAttente::Etat etat, const QString &erreur) {
         if (etat == LectureSansAttente::Etat::Echec)
@@ -48,11 +48,6 @@ WndParametres::WndParametres(QWidget *parent)
 }
 
 WndParametres::~WndParametres() = default;
-
-void WndParametres::_Layout()
-{
-    ControlesFenetre::PreparerCadre(this, 1000, 660, u"Paramètres"_s);
-}
 
 void WndParametres::CreateControls()
 {
@@ -154,24 +149,9 @@ void WndParametres::EffacerSucces()
         mPied->clear();
 }
 
-QLabel *WndParametres::TitreCabinet() const
-{
-    return mCabinet->TitreCabinet();
-}
-
-QLabel *WndParametres::LibelleRaisonSociale() const
-{
-    return mCabinet->LibelleRaisonSociale();
-}
-
 QLineEdit *WndParametres::ChampRaisonSociale() const
 {
     return mCabinet->ChampRaisonSociale();
-}
-
-QLabel *WndParametres::TitreSecurite() const
-{
-    return mMotDePasse->TitreSecurite();
 }
 
 QLabel *WndParametres::EtatMotDePasse() const
@@ -179,19 +159,9 @@ QLabel *WndParametres::EtatMotDePasse() const
     return mMotDePasse->EtatMotDePasse();
 }
 
-QLabel *WndParametres::LibelleNouveauMdp() const
-{
-    return mMotDePasse->LibelleNouveauMdp();
-}
-
 QLineEdit *WndParametres::ChampNouveauMdp() const
 {
     return mMotDePasse->ChampNouveauMdp();
-}
-
-QLabel *WndParametres::LibelleConfirmationMdp() const
-{
-    return mMotDePasse->LibelleConfirmationMdp();
 }
 
 QLineEdit *WndParametres::ChampConfirmationMdp() const
@@ -219,16 +189,6 @@ QLabel *WndParametres::AideMdp() const
     return mMotDePasse->AideMdp();
 }
 
-QLabel *WndParametres::TitreTraitement() const
-{
-    return mTraitement->TitreTraitement();
-}
-
-QLabel *WndParametres::LibelleRepertoireExport() const
-{
-    return mTraitement->LibelleRepertoireExport();
-}
-
 QLineEdit *WndParametres::ChampRepertoireExport() const
 {
     return mTraitement->ChampRepertoireExport();
@@ -237,11 +197,6 @@ QLineEdit *WndParametres::ChampRepertoireExport() const
 QPushButton *WndParametres::BoutonChoisirExport() const
 {
     return mTraitement->BoutonChoisirExport();
-}
-
-QLabel *WndParametres::LibelleRetention() const
-{
-    return mTraitement->LibelleRetention();
 }
 
 QLineEdit *WndParametres::ChampRetention() const
@@ -257,11 +212,6 @@ QCheckBox *WndParametres::CaseIgnorerAccents() const
 QCheckBox *WndParametres::CaseIgnorerNuls() const
 {
     return mTraitement->CaseIgnorerNuls();
-}
-
-QLabel *WndParametres::LibelleCentralisation() const
-{
-    return mTraitement->LibelleCentralisation();
 }
 
 QLineEdit *WndParametres::ChampLibelleCentralisation() const
@@ -282,15 +232,6 @@ QPushButton *WndParametres::BoutonEnregistrer() const
 QPushButton *WndParametres::BoutonFermer() const
 {
     return mFermer;
-}
-
-void WndParametres::keyPressEvent(QKeyEvent *evenement)
-{
-    if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
-        mFermer->click();
-        return;
-    }
-    QDialog::keyPressEvent(evenement);
 }
 
 void WndParametres::Event_Opening()

@@ -32,28 +32,19 @@ public:
     explicit WndParametres(QWidget *parent = nullptr);
     ~WndParametres() override;
 
-    QLabel *TitreCabinet() const;
-    QLabel *LibelleRaisonSociale() const;
     QLineEdit *ChampRaisonSociale() const;
-    QLabel *TitreSecurite() const;
     QLabel *EtatMotDePasse() const;
-    QLabel *LibelleNouveauMdp() const;
     QLineEdit *ChampNouveauMdp() const;
-    QLabel *LibelleConfirmationMdp() const;
     QLineEdit *ChampConfirmationMdp() const;
     QLabel *ErreurMdp() const;
     QPushButton *BoutonAppliquerMdp() const;
     QPushButton *BoutonSupprimerMdp() const;
     QLabel *AideMdp() const;
-    QLabel *TitreTraitement() const;
-    QLabel *LibelleRepertoireExport() const;
     QLineEdit *ChampRepertoireExport() const;
     QPushButton *BoutonChoisirExport() const;
-    QLabel *LibelleRetention() const;
     QLineEdit *ChampRetention() const;
     QCheckBox *CaseIgnorerAccents() const;
     QCheckBox *CaseIgnorerNuls() const;
-    QLabel *LibelleCentralisation() const;
     QLineEdit *ChampLibelleCentralisation() const;
     QLabel *MessagePied() const;
     QPushButton *BoutonEnregistrer() const;
@@ -64,11 +55,7 @@ public:
     // Title, background, theme, then the settings loaded; run once when the window is first shown.
     void Event_Opening() override;
 
-protected:
-    void keyPressEvent(QKeyEvent *evenement) override;
-
 private:
-    void _Layout();
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();

@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,22 +28,15 @@ using namespace Qt::Literals::StringLiterals;
 WndPremierLancement::WndPremierLancement(QWidget *parent)
     : DialogueOuvrant(parent)
 {
-    _Layout();
-    CreateControls();
+    ControlesFenetre::PreparerCadre(this, 760, 560, u"Bienvenue"_s);
+    _CreateControls0();
+    _CreateControls1();
+    // Only a press asks: the repeats of a held Escape would open the question again each time it closes, and
+    // must not close the wizard either (the dialog's own Escape would).
+    PasserEchapA(mBoutonPlusTard, true);
 }
 
 WndPremierLancement::~WndPremierLancement() = default;
-
-void WndPremierLancement::_Layout()
-{
-    ControlesFenetre::PreparerCadre(this, 760, 560, u"Bienvenue"_s);
-}
-
-void WndPremierLancement::CreateControls()
-{
-    _CreateControls0();
-    _CreateControls1();
-}
 
 void WndPremierLancement::_CreateControls0()
 {
@@ -129,10 +121,6 @@ void WndPremierLancement::_CreateControls1()
     setTabOrder(mBoutonPrecedent, mBoutonSuivant);
 }
 
-QLabel *WndPremierLancement::LibelleChemin() const
-{
-    return mDonnees->LibelleChemin();
-}
 QLineEdit *WndPremierLancement::ChampChemin() const
 {
     return mDonnees->ChampChemin();
@@ -145,21 +133,9 @@ QLabel *WndPremierLancement::Diagnostic() const
 {
     return mDonnees->Diagnostic();
 }
-QLabel *WndPremierLancement::AideDonnees() const
-{
-    return mDonnees->AideDonnees();
-}
-QLabel *WndPremierLancement::LibelleMdp() const
-{
-    return mMotDePasse->LibelleMdp();
-}
 QLineEdit *WndPremierLancement::ChampMdp() const
 {
     return mMotDePasse->ChampMdp();
-}
-QLabel *WndPremierLancement::LibelleConfirmation() const
-{
-    return mMotDePasse->LibelleConfirmation();
 }
 QLineEdit *WndPremierLancement::ChampConfirmation() const
 {
@@ -169,73 +145,33 @@ QLabel *WndPremierLancement::AideMdp() const
 {
     return mMotDePasse->AideMdp();
 }
-QLabel *WndPremierLancement::LibelleRaisonSociale() const
-{
-    return mDossier->LibelleRaisonSociale();
-}
 QLineEdit *WndPremierLancement::ChampRaisonSociale() const
 {
     return mDossier->ChampRaisonSociale();
-}
-QLabel *WndPremierLancement::LibelleCompteAttente() const
-{
-    return mDossier->LibelleCompteAttente();
 }
 QLineEdit *WndPremierLancement::ChampCompteAttente() const
 {
     return mDossier->ChampCompteAttente();
 }
-QLabel *WndPremierLancement::AideDossier() const
-{
-    return mDossier->AideDossier();
-}
 QLabel *WndPremierLancement::RappelDossier() const
 {
     return mJournal->RappelDossier();
-}
-QLabel *WndPremierLancement::LibelleNomJournal() const
-{
-    return mJournal->LibelleNomJournal();
 }
 QLineEdit *WndPremierLancement::ChampNomJournal() const
 {
     return mJournal->ChampNomJournal();
 }
-QLabel *WndPremierLancement::LibelleCodeJournal() const
-{
-    return mJournal->LibelleCodeJournal();
-}
 QLineEdit *WndPremierLancement::ChampCodeJournal() const
 {
     return mJournal->ChampCodeJournal();
-}
-QLabel *WndPremierLancement::LibelleCompteBanque() const
-{
-    return mJournal->LibelleCompteBanque();
 }
 QLineEdit *WndPremierLancement::ChampCompteBanque() const
 {
     return mJournal->ChampCompteBanque();
 }
-QLabel *WndPremierLancement::AideJournal() const
-{
-    return mJournal->AideJournal();
-}
 QLabel *WndPremierLancement::Recapitulatif() const
 {
     return mRecapitulatif->Recapitulatif();
-}
-
-void WndPremierLancement::keyPressEvent(QKeyEvent *evenement)
-{
-    if (evenement->key() == Qt::Key_Escape && evenement->modifiers() == Qt::NoModifier) {
-        // Only a press asks: the repeats of a held Escape would open the question again each time it closes, and
-        // must not close the wizard either (the dialog's own Escape would).
-        if (!evenement->isAutoRepeat())
-            mBoutonPlusTard->click();
-        return;
-    }
-    QDialog::keyPressEvent(evenement);
 }
 
 void WndPremierLancement::Event_Opening()

@@ -46,29 +46,18 @@ public:
     EtapeRecapitulatif *PageRecapitulatif() const { return mRecapitulatif; }
 
     // The steps' controls by name, for callers outside the wizard; the frame's own work goes through the steps.
-    QLabel *LibelleChemin() const;
     QLineEdit *ChampChemin() const;
     QPushButton *BoutonChoisirChemin() const;
     QLabel *Diagnostic() const;
-    QLabel *AideDonnees() const;
-    QLabel *LibelleMdp() const;
     QLineEdit *ChampMdp() const;
-    QLabel *LibelleConfirmation() const;
     QLineEdit *ChampConfirmation() const;
     QLabel *AideMdp() const;
-    QLabel *LibelleRaisonSociale() const;
     QLineEdit *ChampRaisonSociale() const;
-    QLabel *LibelleCompteAttente() const;
     QLineEdit *ChampCompteAttente() const;
-    QLabel *AideDossier() const;
     QLabel *RappelDossier() const;
-    QLabel *LibelleNomJournal() const;
     QLineEdit *ChampNomJournal() const;
-    QLabel *LibelleCodeJournal() const;
     QLineEdit *ChampCodeJournal() const;
-    QLabel *LibelleCompteBanque() const;
     QLineEdit *ChampCompteBanque() const;
-    QLabel *AideJournal() const;
     QLabel *Recapitulatif() const;
 
     void BoutonPlusTard_Pressed(QPushButton *bouton);
@@ -79,12 +68,7 @@ public:
     // True once the completion has stored everything.
     bool Termine() const { return mTermine; }
 
-protected:
-    void keyPressEvent(QKeyEvent *evenement) override;
-
 private:
-    void _Layout();
-    void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
 

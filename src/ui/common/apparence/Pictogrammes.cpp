@@ -3,6 +3,8 @@
 #include "ui/common/apparence/SurfaceDessin.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <span>
 
 namespace Pictogrammes {
@@ -122,64 +124,48 @@ void TracerSegments(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille, std::sp
 
 // The circle inscribed in the square whose corner is the grid point (coin, coin) and whose side is
 // (taille x parts) div 24, at least `minimum`. The side comes from the size itself, not from two grid points.
-void TracerCercle(
-    SurfaceDessin *g, qint64 x, qint64 y, qint64 taille, qint64 coin, qint64 parts, qint64 minimum)
+struct Cercle
 {
-    const qint64 cote = std::max((taille * parts) / 24, minimum);
-    g->TracerEllipse(double(EchelleGrille(x, coin, taille)), double(EchelleGrille(y, coin, taille)),
-        double(cote), double(cote));
+    qint64 coin, parts, minimum;
+};
+
+void TracerCercle(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille, const Cercle &cercle)
+{
+    const qint64 cote = std::max((taille * cercle.parts) / 24, cercle.minimum);
+    g->TracerEllipse(double(EchelleGrille(x, cercle.coin, taille)),
+        double(EchelleGrille(y, cercle.coin, taille)), double(cote), double(cote));
 }
 
-void PictoAccueil(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
+// A pictogram: its segments and, for two of them, a circle drawn under the segments (the help's ring) or over
+// them (the settings' hub).
+struct Dessin
 {
-    TracerSegments(g, x, y, taille, kAccueil);
-}
+    std::span<const Segment> Segments;
+    std::optional<Cercle> Rond = std::nullopt;
+    bool RondDessous = false;
+};
 
-void PictoDossier(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
-{
-    TracerSegments(g, x, y, taille, kDossier);
-}
+// By type, from Accueil to Aide.
+const Dessin kDessins[] = {
+    {kAccueil},
+    {kDossier},
+    {kJournal},
+    {kRegles},
+    {kParametres, Cercle {7, 10, 2}},
+    {kFichier},
+    {kTableau},
+    {kImprimante},
+    {kPressePapiers},
+    {kAide, Cercle {3, 18, 4}, true},
+};
 
-void PictoJournal(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
+void Tracer(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille, const Dessin &dessin)
 {
-    TracerSegments(g, x, y, taille, kJournal);
-}
-
-void PictoRegles(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
-{
-    TracerSegments(g, x, y, taille, kRegles);
-}
-
-void PictoParametres(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
-{
-    TracerSegments(g, x, y, taille, kParametres);
-    TracerCercle(g, x, y, taille, 7, 10, 2);
-}
-
-void PictoFichier(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
-{
-    TracerSegments(g, x, y, taille, kFichier);
-}
-
-void PictoTableau(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
-{
-    TracerSegments(g, x, y, taille, kTableau);
-}
-
-void PictoImprimante(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
-{
-    TracerSegments(g, x, y, taille, kImprimante);
-}
-
-void PictoPressePapiers(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
-{
-    TracerSegments(g, x, y, taille, kPressePapiers);
-}
-
-void PictoAide(SurfaceDessin *g, qint64 x, qint64 y, qint64 taille)
-{
-    TracerCercle(g, x, y, taille, 3, 18, 4);
-    TracerSegments(g, x, y, taille, kAide);
+    if (dessin.Rond && dessin.RondDessous)
+        TracerCercle(g, x, y, taille, *dessin.Rond);
+    TracerSegments(g, x, y, taille, dessin.Segments);
+    if (dessin.Rond && !dessin.RondDessous)
+        TracerCercle(g, x, y, taille, *dessin.Rond);
 }
 
 } // namespace
@@ -203,40 +189,8 @@ void DessinerPictogramme(
         return;
     g->DefinirCouleur(couleur);
     g->DefinirEpaisseur(std::max(1.5 * double(taille) / 24.0, 1.0));
-    switch (type) {
-    case Accueil:
-        PictoAccueil(g, x, y, taille);
-        break;
-    case Dossier:
-        PictoDossier(g, x, y, taille);
-        break;
-    case Journal:
-        PictoJournal(g, x, y, taille);
-        break;
-    case Regles:
-        PictoRegles(g, x, y, taille);
-        break;
-    case Parametres:
-        PictoParametres(g, x, y, taille);
-        break;
-    case Fichier:
-        PictoFichier(g, x, y, taille);
-        break;
-    case Tableau:
-        PictoTableau(g, x, y, taille);
-        break;
-    case Imprimante:
-        PictoImprimante(g, x, y, taille);
-        break;
-    case PressePapiers:
-        PictoPressePapiers(g, x, y, taille);
-        break;
-    case Aide:
-        PictoAide(g, x, y, taille);
-        break;
-    default:
-        break;
-    }
+    if (type >= 0 && type < qint64(std::size(kDessins)))
+        Tracer(g, x, y, taille, kDessins[type]);
     g->DefinirEpaisseur(1);
 }
 
