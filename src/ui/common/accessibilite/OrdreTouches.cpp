@@ -175,6 +175,11 @@ private:
         if (attendue != mAttendues.end()) {
             // Those expected before it are not coming (the reader took them).
             mAttendues.erase(mAttendues.begin(), attendue + 1);
+            // Handed over by the bridge, which hands the keys over in the order they were typed: the press before
+            // it that has not reached its control by now never will (the reader took it), and is waited for no
+            // more.
+            if (!touche.spontaneous())
+                mPrecedente.reset();
             Garder(fenetre, touche);
             // The press before it has arrived already, or is waited for no more: it goes on at once.
             Relacher();
