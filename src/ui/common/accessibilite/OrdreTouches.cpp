@@ -1,5 +1,7 @@
 #include "ui/common/accessibilite/OrdreTouches.h"
 
+#include "ui/common/accessibilite/CoucheAccessibilite.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -301,11 +303,9 @@ namespace Accessibilite {
 
 void GarderOrdreTouches()
 {
-    static QPointer<OrdreTouches> filtre;
-    if (!filtre) {
-        filtre = new OrdreTouches(qApp);
-        qApp->installEventFilter(filtre);
-    }
+    CoucheAccessibilite &couche = CoucheAccessibilite::Instance();
+    if (!couche.Active(CoucheAccessibilite::Partie::OrdreTouches))
+        couche.Activer(CoucheAccessibilite::Partie::OrdreTouches, new OrdreTouches(&couche));
 }
 
 } // namespace Accessibilite

@@ -20,7 +20,7 @@
 // before it that has not arrived by then was taken by the reader.
 namespace Accessibilite {
 
-// Installed once on the application, by Installer.
+// Takes its place, first, among the accessibility layer's filters (CoucheAccessibilite.h), once.
 void GarderOrdreTouches();
 
 } // namespace Accessibilite
