@@ -210,7 +210,11 @@ Annonce::Annonce(Annonces &annonces, QWidget *fenetre, const QString &texte, qui
     }
 #endif
     QWidget *focus = QApplication::focusWidget();
-    auto *porte = new QWidget;
+    // Beside the control, in its window: the reader, whose focus goes there and back again, stays in the same
+    // window and container, and says neither the window's title nor its other names again. Made there, before it
+    // is named: the bridge and the reader keep the parent they were first told of.
+    auto *porte = focus ? new QWidget(focus->isWindow() ? focus : focus->parentWidget())
+                        : new QWidget(mFenetre, Qt::ToolTip | Qt::FramelessWindowHint);
     porte->setObjectName(Annonces::NomObjet);
     porte->setFocusPolicy(Qt::NoFocus);
     porte->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -222,9 +226,6 @@ Annonce::Annonce(Annonces &annonces, QWidget *fenetre, const QString &texte, qui
     if (commeFocus) {
         annonces.mTexteFocus = texte;
         mFenetreFocus = focus->window();
-        // Beside the control, in its window: the reader, whose focus goes there and back again, stays in the
-        // same window and container, and says neither the window's title nor its other names again.
-        porte->setParent(focus->isWindow() ? focus : focus->parentWidget());
         porte->setGeometry(0, 0, 1, 1);
         porte->show();
     } else {
