@@ -148,7 +148,10 @@ void Filtrer(QAccessibleEvent *evenement)
              interface = interface->parent())
             objet = interface->object();
         auto *controle = qobject_cast<QWidget *>(objet);
-        if (controle && controle->window() == QApplication::activeWindow()
+        // A notice is told at once, as ever: told later, after the activation, the control's focus told with the
+        // activation would come after it and replace it.
+        if (controle && controle->objectName() != Annonces::NomObjet
+            && controle->window() == QApplication::activeWindow()
             && couche.Activations().DiteInactive(controle->window())) {
             // The focus given as the program makes active a window told deactivated: a reader would drop it.
             // It is told once the window's activation has been.
