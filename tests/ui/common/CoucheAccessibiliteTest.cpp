@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -48,36 +47,6 @@ TEST(CoucheAccessibilite, AKeyReachesTheFiltersInTheirOrder)
 
     EXPECT_EQ(vues, (std::vector {Partie::OrdreTouches, Partie::Dialogues, Partie::Annonces, Partie::Pont}));
     EXPECT_EQ(champ->text(), u"a"_s);
-}
-
-// A notice over the focused control is an object of that control's window, beside it: the reader's focus goes
-// there and back within the window, which it does not announce again. It is told by its focus alone (its
-// appearance told too would have it said twice), and, once that window goes, as a window of its own that
-// outlives it.
-TEST(CoucheAccessibilite, ANoticeStaysInTheWindowOfTheFocus)
-{
-    TestSupport::AnnoncesFocus annonces;
-    Accessibilite::Installer();
-    QWidget fenetre;
-    auto *champ = new QLineEdit(&fenetre);
-    champ->setObjectName(u"Champ"_s);
-    champ->setAccessibleName(u"Mot-clé"_s);
-    new QVBoxLayout(&fenetre);
-    fenetre.layout()->addWidget(champ);
-    fenetre.show();
-    QApplication::setActiveWindow(&fenetre);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
-    champ->setFocus();
-    annonces.Effacer();
-
-    Accessibilite::Annoncer(champ, u"Règle ajoutée."_s);
-    auto *notification = fenetre.findChild<QWidget *>(u"AnnonceLecteur"_s);
-    ASSERT_NE(notification, nullptr);
-    EXPECT_FALSE(notification->isWindow());
-    EXPECT_EQ(notification->window(), &fenetre);
-    EXPECT_EQ(annonces.Annonces(), QStringList {u"AnnonceLecteur"_s});
-    EXPECT_TRUE(annonces.Changements().filter(u" apparition: "_s).isEmpty())
-        << annonces.Changements().join(u", "_s).toStdString();
 }
 
 } // namespace

@@ -42,17 +42,16 @@ void Restitution::Restituer()
 
 namespace {
 
-// Where a window says what it only paints while the focus stays where it is. Up to Qt 6.7: an object of one
-// pixel beside the focused control, in its window, that paints nothing, takes no keyboard focus and is presented
-// to assistive technology as a notification named by the text, told as the reader's focus; a reader says it with
-// its name. A reader far behind (keys typed fast, a wait on a loaded machine) clears its queue of appearances and
-// name changes of anything but its current focus, so an appearance could be dropped unsaid; it keeps focus
-// events. The control that has the focus is told again as the focus once it changes (its text, caret, value or
-// check), so that the reader follows it again, a field with the text as its description (ReprendreFocus): beside
-// it, the reader moves there and back within the same window, and says neither the window's title nor its heading
-// again (a notification that was a window of its own had both said at each notice). Told as an appearance when no
-// control has the focus, or once the window it was told over goes: then a window of its own, a tool tip of one
-// pixel over the corner of the outermost window, listed by the application, its parent.
+// Where a window says what it only paints while the focus stays where it is. Up to Qt 6.7: a window of its own,
+// a tool tip of one pixel over the corner of the window, that paints nothing, takes no keyboard focus and is
+// presented to assistive technology as a notification named by the text, told as the reader's focus; a reader
+// says it with its name. A reader far behind (keys typed fast, a wait on a loaded machine) clears its queue of
+// appearances and name changes of anything but its current focus, so an appearance could be dropped unsaid; it
+// keeps focus events. The control that has the focus is told again as the focus once it changes (its text, caret,
+// value or check), so that the reader follows it again, a field with the text as its description (ReprendreFocus).
+// Told as an appearance when no control has the focus, or once the window it was told over goes. One inside the
+// dialog it is about would have the dialog read again whole, and as a window it is listed by the application, its
+// parent.
 // From Qt 6.8 the toolkit tells an announcement itself.
 // Either way the text lasts until the user acts (a key, a click: a step left, a field corrected), the program's
 // outermost window it was said in goes, or after a while; the notification then leaves the tree. A dialog that
@@ -149,20 +148,9 @@ private:
         mFenetreFocus = nullptr;
         if (!mPorte || mFini)
             return;
-        Detacher();
         mPorte->setProperty(FocusAnnonce, false);
         QAccessibleEvent apparition(mPorte, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&apparition);
-    }
-
-    // The notification as a window of its own over the corner of the outermost window, which outlives the
-    // window it was said over.
-    void Detacher()
-    {
-        const QPoint coin = mFenetre->mapToGlobal(QPoint(0, 0));
-        mPorte->setParent(mFenetre, Qt::ToolTip | Qt::FramelessWindowHint);
-        mPorte->setGeometry(QRect(coin, QSize(1, 1)));
-        mPorte->show();
     }
 
     void FinirApresLecture()
@@ -209,27 +197,20 @@ Annonce::Annonce(Annonces &annonces, QWidget *fenetre, const QString &texte, qui
         return;
     }
 #endif
-    QWidget *focus = QApplication::focusWidget();
-    // Beside the control, in its window: the reader, whose focus goes there and back again, stays in the same
-    // window and container, and says neither the window's title nor its other names again. Made there, before it
-    // is named: the bridge and the reader keep the parent they were first told of.
-    auto *porte = focus ? new QWidget(focus->isWindow() ? focus : focus->parentWidget())
-                        : new QWidget(mFenetre, Qt::ToolTip | Qt::FramelessWindowHint);
+    auto *porte = new QWidget(mFenetre, Qt::ToolTip | Qt::FramelessWindowHint);
     porte->setObjectName(Annonces::NomObjet);
     porte->setFocusPolicy(Qt::NoFocus);
     porte->setAttribute(Qt::WA_TransparentForMouseEvents);
     porte->setAttribute(Qt::WA_ShowWithoutActivating);
+    porte->setGeometry(QRect(fenetre->mapToGlobal(QPoint(0, 0)), QSize(1, 1)));
     porte->setAccessibleName(texte);
+    porte->show();
     mPorte = porte;
-    const bool commeFocus = focus != nullptr;
+    const bool commeFocus = QApplication::focusWidget() != nullptr;
     porte->setProperty(FocusAnnonce, commeFocus);
     if (commeFocus) {
         annonces.mTexteFocus = texte;
-        mFenetreFocus = focus->window();
-        porte->setGeometry(0, 0, 1, 1);
-        porte->show();
-    } else {
-        Detacher();
+        mFenetreFocus = QApplication::focusWidget()->window();
     }
     // The toolkit tells no tool tip's appearance (a reader elsewhere would read it twice): this one is told.
     QAccessibleEvent apparition(porte, commeFocus ? QAccessible::Focus : QAccessible::ObjectShow);
