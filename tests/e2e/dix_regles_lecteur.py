@@ -4,7 +4,7 @@ screen reader (Orca, as parcours.py starts it) says as rules are added at a user
 
 After the first-run wizard, ten rules added 2.5 s apart in the rules window, keyboard only, while two busy
 processes per processor load the machine: each "Règle ajoutée" is said, with its keyword, and the reader never says
-the window's title again (a notice told beside the keyword field leaves the reader in the same window).
+the window's title again after a notice.
 
 Usage: dix_regles_lecteur.py <built quillmare executable> <project source folder>
 Runs under `xvfb-run -a` like parcours.py (whose helpers it uses). Exits 77 when a tool is missing, 1 with what was
