@@ -11,10 +11,15 @@
 4. A close (what Alt+F4 asks through the window manager) asked while the journal dialog checks its code under
    another workstation's lock, held past the check's busy wait: nothing is stored, and the dialog stays with the
    failure.
-5. SIGHUP during a rule's save under a 10 s lock, five times, at different moments of its wait: the program ends
+5. With the screen reader listening (Orca, as parcours.py starts it), which answers for every key before the
+   program gets it: one of the reader's own commands, then Tab, Ctrl+O and a name typed at once on page 0: the
+   name lands in the statement dialog's file field. Then Space held 2 s on "Ajouter" of the rules window: one rule
+   is added, and the keyword field that gets the focus back is left empty.
+6. SIGHUP during a rule's save under a 10 s lock, five times, at different moments of its wait: the program ends
    within 2.5 s each time (its wait for the lock stops at once; 4 s under the sanitizers).
 
-No screen reader runs: each key waits for the state it needs, read on the accessibility bus (verrou.py's Arbre).
+Each key waits for the state it needs, read on the accessibility bus (verrou.py's Arbre), never for what the reader
+says.
 
 Usage: touches_tenues.py <built quillmare executable> <project source folder>
 Runs under `xvfb-run -a` like parcours.py (whose helpers it uses). Exits 77 when a tool is missing (the
@@ -214,6 +219,53 @@ class Touches(verrou.Verrou):
         self.touches("Escape")
         self.attendre_fermeture(journaux, JOURNAUX)
 
+    def champ_au_focus(self, texte):
+        """A condition: the focused control is a field holding `texte`."""
+        return lambda controles: any(c["focus"] and self.arbre.texte(c) == texte for c in controles)
+
+    def nom_derriere_raccourci(self, principale):
+        self.focaliser(principale)
+        # KP_Enter, the reader's "where am I", is taken by the reader and never reaches the program. Typed apart:
+        # the toolkit's bridge, when the reader answers for a key it takes later than the bridge waits (100 ms),
+        # drops a key typed after it in its place.
+        self.touches("KP_Enter")
+        self.attendre_lecteur()
+        self.xdotool("key", "--delay", "20", "Tab", "ctrl+o", "r", "e", "l")
+        dialogue = self.fenetre(RELEVE)
+        self.etat("« rel » dans le champ du fichier", self.champ_au_focus("rel"))
+        # The first Escape may only close the list the field's completion shows.
+        for _ in range(3):
+            if dialogue not in self.fenetres(RELEVE):
+                break
+            self.focaliser(dialogue)
+            self.touches("Escape")
+            time.sleep(1)
+        self.attendre_fermeture(dialogue, RELEVE)
+
+    def espace_sur_ajouter(self, principale):
+        self.focaliser(principale)
+        self.ouvrir_menu("alt+b")
+        self.touches("r")
+        regles = self.fenetre("^Règles de ventilation$")
+        self.etat("focus sur le mot-clé", self.focus_sur(verrou.MOT_CLE))
+        self.taper("ESPACE")
+        self.touches("Tab")
+        self.etat("focus sur le compte", self.focus_sur(verrou.COMPTE))
+        self.taper("658000")
+        self.aller_a("Ajouter")
+        self.tenir_touche("space", 2)
+        self.attendre(lambda: self.sql("SELECT COUNT(*) FROM ventilation_auto WHERE declencheur = 'ESPACE'")
+                      != "0", "la règle ajoutée")
+        time.sleep(1)
+        ajoutees = self.sql("SELECT COUNT(*) FROM ventilation_auto WHERE declencheur = 'ESPACE'")
+        if ajoutees != "1":
+            self.echouer("Espace tenue sur « Ajouter » a ajouté %s règles" % ajoutees)
+        self.etat("focus sur le mot-clé vide", lambda controles: self.focus_sur(verrou.MOT_CLE)(controles)
+                  and self.champ_au_focus("")(controles))
+        self.focaliser(regles)
+        self.touches("Escape")
+        self.attendre_fermeture(regles, "^Règles de ventilation$")
+
     def raccrochages(self, principale, fois=5):
         self.quitter(principale)
         for i in range(fois):
@@ -264,6 +316,13 @@ class Touches(verrou.Verrou):
         self.boite_sur_dossier(principale)
         self.etape = "fermeture pendant le contrôle du code d'un nouveau journal"
         self.fermeture_pendant_controle(principale)
+        self.etape = "lecteur d'écran"
+        self.lancer_lecteur()
+        self.etape = "Tab, Ctrl+O et un nom tapés d'un trait, le lecteur d'écran à l'écoute"
+        self.nom_derriere_raccourci(principale)
+        self.etape = "Espace tenue sur « Ajouter » des règles"
+        self.espace_sur_ajouter(principale)
+        self.arreter_lecteur()
         self.raccrochages(principale)
 
 

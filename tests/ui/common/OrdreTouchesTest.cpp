@@ -289,6 +289,7 @@ TEST_F(OrdreTouches, AKeptShortcutHoldsNothingElseUp)
 {
     PontLent pont;
     pont.GarderLaProchaine();
+    pont.Retarder(200);
     QPointer<QObject> laisse = new QObject;
     bool minuterie = false;
     QTimer::singleShot(0, [&laisse, &minuterie] {
@@ -297,9 +298,23 @@ TEST_F(OrdreTouches, AKeptShortcutHoldsNothingElseUp)
     });
     QTest::keyClick(mPremier, Qt::Key_B, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return laisse.isNull() && minuterie; }));
-    // The press before it, kept by the reader, is waited for until the bound.
+    // The shortcut waits for the bridge to hand it over.
     EXPECT_NE(QApplication::activePopupWidget(), mMenu);
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == mMenu; }));
+}
+
+// A key the reader took for itself holds up no shortcut typed right after it (F2, with no modifier pressed
+// between): once the bridge hands the shortcut over, the key before it is known to be taken, and waited for no more.
+TEST_F(OrdreTouches, AKeyTheReaderTookIsForgottenOnceALaterKeyIsHandedOver)
+{
+    PontLent pont;
+    pont.GarderLaProchaine();
+    QTest::keyClick(mPremier, Qt::Key_Z);
+    QTest::keyClick(mPremier, Qt::Key_F2);
+    ToutRemis(pont);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mSecond->hasFocus());
+    EXPECT_EQ(mPremier->text(), QString());
 }
 
 // A press the reader kept for itself long ago is waited for no more: a shortcut typed later runs as soon as it is

@@ -27,7 +27,8 @@ QString NomDuLibelle(const QString &texte);
 // tie, and their current choice, on focus and at each new choice made with the menu closed (InterfaceMenu, for the
 // toolkit versions that need it); of one-line fields, their whole text (InterfaceChamp); of panels of pages, a
 // plain area; and of announcements (Annoncer). With it, the keys typed keep their order while the bridge to the bus
-// holds them (OrdreTouches.h). Installed once on the application, after it is made.
+// holds them (OrdreTouches.h). The one installer of the layer's application-wide filters, each in the place
+// CoucheAccessibilite.h gives it: called once, after the application is made.
 void Installer();
 
 // Puts the program's own rules on what the toolkit tells assistive technology, between the two. No character of a

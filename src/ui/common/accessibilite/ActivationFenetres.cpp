@@ -1,13 +1,13 @@
 #include "ui/common/accessibilite/ActivationFenetres.h"
 
 #include "ui/common/accessibilite/SuiviControle.h"
+#include "ui/common/accessibilite/VersionQt.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
-#include <QVariant>
 #include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
@@ -109,18 +109,6 @@ private:
     }
 };
 
-// What the bridge to the accessibility bus last told of a window's activation. The toolkit tells it as its
-// window system's focus reaches or leaves the window, reading then whether the window is the program's active
-// one; but as the focus reaches a window, the program makes it its active window only after it has told it. So
-// a window that the focus reaches while the program has no active window (a dialog of the program just closed,
-// which left it none) is told deactivated, and then made active with nothing more told: a screen reader, which
-// takes the window for inactive, says nothing of its focus, of Tab or of anything in it, and the window manager,
-// which counts the window active, gives no new activation that would tell it again. The activation the program
-// made is told here once it is made, and the focused control after it, as the reader expects them.
-constexpr const char *ProprieteActivationDite = "quillmareActivationDite";
-
-void DireActivationManquee();
-
 // How long the program may be left without an active window, its window focused, before it is given it.
 constexpr int DelaiActivationOublieeMs = 200;
 
@@ -138,10 +126,7 @@ QWidget *FenetreDuFocus()
 
 } // namespace
 
-namespace ActivationFenetres {
-
-// The focus event of the control that has the focus, as the toolkit tells it (a list tells its current cell).
-void DireFocus(QWidget *controle)
+void ActivationFenetres::DireFocus(QWidget *controle)
 {
     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(controle);
     if (!interface)
@@ -151,26 +136,24 @@ void DireFocus(QWidget *controle)
     QAccessible::updateAccessibility(&focus);
 }
 
-void RendreApresDialogue(QWidget *fenetre)
+void ActivationFenetres::RendreApresDialogue(QWidget *fenetre)
 {
     RetourActivation::Suivre(fenetre);
 }
 
-// Looks at the program's active window at the next turn of the event loop, once the toolkit has done with the
-// change under way; once for any number of asks meanwhile.
-void Verifier()
+// At the next turn of the event loop, once the toolkit has done with the change under way.
+void ActivationFenetres::Verifier()
 {
-    static bool prevue = false;
-    if (prevue)
+    if (mVerificationPrevue)
         return;
-    prevue = true;
-    QTimer::singleShot(0, qApp, [] {
-        prevue = false;
+    mVerificationPrevue = true;
+    QTimer::singleShot(0, this, [this] {
+        mVerificationPrevue = false;
         DireActivationManquee();
     });
 }
 
-void Noter(QAccessibleEvent *evenement)
+void ActivationFenetres::Noter(QAccessibleEvent *evenement)
 {
     QObject *objet = evenement->object();
     auto *fenetre = qobject_cast<QWidget *>(objet);
@@ -179,38 +162,42 @@ void Noter(QAccessibleEvent *evenement)
         return;
     // What the bridge read as it told the change.
     const bool active = interface->state().active;
-    fenetre->setProperty(ProprieteActivationDite, active);
+    if (!mDites.contains(fenetre))
+        connect(fenetre, &QObject::destroyed, this, [this, fenetre] { mDites.remove(fenetre); });
+    mDites.insert(fenetre, active);
     if (!active)
         Verifier();
 }
 
-bool DejaDite(QAccessibleEvent *evenement)
+bool ActivationFenetres::DejaDite(QAccessibleEvent *evenement) const
 {
     const auto *fenetre = qobject_cast<const QWidget *>(evenement->object());
     QAccessibleInterface *interface = evenement->accessibleInterface();
     if (!fenetre || !fenetre->isWindow() || !interface)
         return false;
-    const QVariant dite = fenetre->property(ProprieteActivationDite);
-    return dite.isValid() && dite.toBool() == interface->state().active;
+    const auto dite = mDites.constFind(fenetre);
+    return dite != mDites.cend() && *dite == interface->state().active;
 }
 
-// Whether the bridge last told `fenetre` deactivated.
-bool DiteInactive(const QWidget *fenetre)
+bool ActivationFenetres::DiteInactive(const QWidget *fenetre) const
 {
-    const QVariant dite = fenetre ? fenetre->property(ProprieteActivationDite) : QVariant();
-    return dite.isValid() && !dite.toBool();
+    const auto dite = mDites.constFind(fenetre);
+    return dite != mDites.cend() && !*dite;
 }
 
-} // namespace ActivationFenetres
-
-namespace {
-
-void DireActivationManquee()
+// What the bridge to the accessibility bus last told of a window's activation. The toolkit tells it as its
+// window system's focus reaches or leaves the window, reading then whether the window is the program's active
+// one; but as the focus reaches a window, the program makes it its active window only after it has told it. So
+// a window that the focus reaches while the program has no active window (a dialog of the program just closed,
+// which left it none) is told deactivated, and then made active with nothing more told: a screen reader, which
+// takes the window for inactive, says nothing of its focus, of Tab or of anything in it, and the window manager,
+// which counts the window active, gives no new activation that would tell it again. The activation the program
+// made is told here once it is made, and the focused control after it, as the reader expects them.
+void ActivationFenetres::DireActivationManquee()
 {
     // Read from the toolkit that runs, not the one built against: the toolkit's own handling came with 6.5, and
     // a program built against 6.4 runs on any later 6.x the system has.
-    static const bool activationIgnoree
-        = QVersionNumber::fromString(QString::fromLatin1(qVersion())) < QVersionNumber(6, 5);
+    const bool activationIgnoree = Accessibilite::VersionQt() < QVersionNumber(6, 5);
     // The window system's focus reached a window of the program while a pop-up was still open (the file dialog's
     // list of names completing the one typed, a menu closing): the toolkit takes such an activation for a late
     // one of the pop-up's and ignores it, and the program is left without an active window, its window focused
@@ -233,14 +220,12 @@ void DireActivationManquee()
     QWidget *fenetre = QApplication::activeWindow();
     if (!fenetre || QApplication::activePopupWidget() || !fenetre->isVisible())
         return;
-    if (!ActivationFenetres::DiteInactive(fenetre))
+    if (!DiteInactive(fenetre))
         return;
     QAccessible::State active;
     active.active = true;
     QAccessibleStateChangeEvent activation(fenetre, active);
     QAccessible::updateAccessibility(&activation);
     if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == fenetre)
-        ActivationFenetres::DireFocus(focus);
+        DireFocus(focus);
 }
-
-} // namespace

@@ -1,5 +1,7 @@
 #include "ui/common/accessibilite/OrdreTouches.h"
 
+#include "ui/common/accessibilite/CoucheAccessibilite.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -175,6 +177,11 @@ private:
         if (attendue != mAttendues.end()) {
             // Those expected before it are not coming (the reader took them).
             mAttendues.erase(mAttendues.begin(), attendue + 1);
+            // Handed over by the bridge, which hands the keys over in the order they were typed: the press before
+            // it that has not reached its control by now never will (the reader took it), and is waited for no
+            // more.
+            if (!touche.spontaneous())
+                mPrecedente.reset();
             Garder(fenetre, touche);
             // The press before it has arrived already, or is waited for no more: it goes on at once.
             Relacher();
@@ -296,11 +303,9 @@ namespace Accessibilite {
 
 void GarderOrdreTouches()
 {
-    static QPointer<OrdreTouches> filtre;
-    if (!filtre) {
-        filtre = new OrdreTouches(qApp);
-        qApp->installEventFilter(filtre);
-    }
+    CoucheAccessibilite &couche = CoucheAccessibilite::Instance();
+    if (!couche.Active(CoucheAccessibilite::Partie::OrdreTouches))
+        couche.Activer(CoucheAccessibilite::Partie::OrdreTouches, new OrdreTouches(&couche));
 }
 
 } // namespace Accessibilite

@@ -15,10 +15,12 @@
 // plain key, is taken there, and is sent again to the focused control once the key before it has arrived, when
 // the toolkit offers it to the shortcuts again; the keys that reach the window meanwhile are kept behind it, in
 // order. Nothing else waits (no event loop of its own: timers, painting and deletions go on). The keeping is
-// bounded, a little over the bridge's own: a key the reader took for itself never arrives.
+// bounded, a little over the bridge's own: a key the reader took for itself never arrives. And it ends as soon as
+// the bridge hands the kept press over: the bridge hands the keys over in the order they were typed, so a key
+// before it that has not arrived by then was taken by the reader.
 namespace Accessibilite {
 
-// Installed once on the application, by Installer.
+// Takes its place, first, among the accessibility layer's filters (CoucheAccessibilite.h), once.
 void GarderOrdreTouches();
 
 } // namespace Accessibilite
