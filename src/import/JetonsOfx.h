@@ -56,7 +56,7 @@ public:
     // when the file cannot be read.
     bool Suivant(Jeton &jeton);
     // The place of the token that Suivant gave last (asked before the next Suivant).
-    Lieu LieuDe(const Jeton &jeton);
+    Lieu LieuDe(const Jeton &jeton) { return mLigne.LieuDe(jeton.index); }
 
     // The length of the well-formed tag (opening or closing) at the text's start, 0 when there is none; its
     // name, and whether it closes, in nom and fermante.
@@ -81,9 +81,16 @@ private:
         qsizetype Premier() const { return mPremier; }
         // Counts the characters of a piece that the next one continues: they come before its columns.
         void Finir() { LieuDe(mTexte.size()); }
-        Lieu LieuDe(qsizetype index);
+        Lieu LieuDe(qsizetype index)
+        {
+            // A token that starts its line, most of them, needs no count.
+            return index == mPremier ? Lieu {mNumero, 0} : Compter(index);
+        }
 
     private:
+        // The place of a token that does not start its line.
+        Lieu Compter(qsizetype index);
+
         QStringView mTexte;
         qint64 mNumero = 0;
         qsizetype mPremier = 0;
@@ -93,7 +100,8 @@ private:
 
     // Takes the next line or piece; false after the last.
     bool Prendre();
-    // The "<" at mPos: sets the token and moves mPos past what it covers; false when nothing is given for it.
+    // The "<" at mPos when it starts no well-formed tag (Suivant reads those): sets the token and moves mPos past
+    // what it covers; false when nothing is given for it.
     bool LireChevron(Jeton &jeton);
     // Past the next "<" from the given index, or at the piece's end when there is none.
     void AllerAuChevron(qsizetype debut);

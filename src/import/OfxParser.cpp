@@ -212,11 +212,32 @@ void OfxParser::LireTransactions(const ContenuReleve &contenu, QList<OperationBa
 
 const OfxParser::Balise *OfxParser::BaliseDe(QStringView nom)
 {
-    for (const Balise &balise : kBalises) {
-        if (EstNom(nom, balise.nom))
-            return &balise;
+    // Every tag inside a block comes here: its length and initial leave at most one tag of kBalises to compare
+    // it with whole.
+    if (nom.isEmpty())
+        return nullptr;
+    const char16_t initiale = Majuscule(nom[0]);
+    const Balise *candidate = nullptr;
+    switch (nom.size()) {
+    case 4: // NAME, MEMO
+        candidate = initiale == u'N' ? &kBalises[3] : &kBalises[4];
+        break;
+    case 5: // FITID
+        candidate = &kBalises[5];
+        break;
+    case 6: // TRNAMT, REFNUM
+        candidate = initiale == u'T' ? &kBalises[2] : &kBalises[7];
+        break;
+    case 7: // TRNTYPE
+        candidate = &kBalises[0];
+        break;
+    case 8: // DTPOSTED, CHECKNUM
+        candidate = initiale == u'D' ? &kBalises[1] : &kBalises[6];
+        break;
+    default:
+        return nullptr;
     }
-    return nullptr;
+    return EstNom(nom, candidate->nom) ? candidate : nullptr;
 }
 
 void OfxParser::AppliquerValeur(

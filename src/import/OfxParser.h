@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 // Reader of OFX statements, 1.x (SGML, closing tags optional) and 2 (XML), over the tokens of JetonsOfx, so
@@ -99,13 +101,28 @@ private:
     // letters raised directly, any other character by its simple upper case.
     static bool EstNom(QStringView texte, QStringView nom)
     {
-        if (texte.size() != nom.size())
+        const qsizetype taille = nom.size();
+        if (texte.size() != taille)
             return false;
+        // Files mostly write their tags in capitals: a name of 4 to 8 units written as it is compared in two
+        // loads of four units, its first four and its last four.
+        if (taille >= 4 && taille <= 8 && MemesQuatre(texte.utf16(), nom.utf16())
+            && MemesQuatre(texte.utf16() + taille - 4, nom.utf16() + taille - 4))
+            return true;
         for (qsizetype i = 0; i < nom.size(); ++i) {
             if (Majuscule(texte[i]) != nom[i].unicode())
                 return false;
         }
         return true;
+    }
+    // True when the four units at a and at b are the same.
+    static bool MemesQuatre(const char16_t *a, const char16_t *b)
+    {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x == y;
     }
     // A date whose first eight digits are year, month and day (later digits ignored), as year-month-day;
     // empty, with a warning, when refused.

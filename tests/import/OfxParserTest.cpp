@@ -205,8 +205,12 @@ TEST(OfxParser, TagsOfABlock)
         {u"<NAME>VIR SEPA\n<MEMO>loyer\n<MEMO>vir sepa"_s, u"VIR SEPA loyer"_s, QString()},
         {u"<NAME>AT&amp;T"_s, u"AT&T"_s, QString()},
         {u"<name>  CB \t CARREFOUR  </name>"_s, u"CB CARREFOUR"_s, QString()},
+        {u"<Name>VIR</nAME>\n<fItId>F1"_s, u"VIR"_s, u"F1"_s},
+        // Blanks past ASCII before ">" end a name like the others.
+        {u"<NAME\u2003>VIR\n<FITID\u00A0\t>F1"_s, u"VIR"_s, u"F1"_s},
         // An empty value changes nothing; a tag this reader does not know is skipped.
         {u"<NAME>\n<NAME></NAME>\n<FITID>\n<SIC>5411\n<NAMEX>Y"_s, u"X"_s, QString()},
+        {u"<NAME\u00E9>Y\n<NAME1234567>Y\n<CHECKNUMBER>Y\n<NAMEMEMO>Y"_s, u"X"_s, QString()},
         {u"<PAYEE>\n<NAME>BOULANGERIE\n</PAYEE>"_s, u"BOULANGERIE"_s, QString()},
     };
     for (const Cas &c : cas) {
