@@ -157,7 +157,8 @@ qsizetype JetonsOfx::LireBalise(QStringView texte, QStringView &nom, bool &ferma
     return Balise(texte, nom, fermante);
 }
 
-void JetonsOfx::LigneLue::Prendre(QStringView texte, qint64 numero, bool suite)
+// Inlined in JetonsOfx::Prendre, its one caller, which runs for every line.
+Q_ALWAYS_INLINE void JetonsOfx::LigneLue::Prendre(QStringView texte, qint64 numero, bool suite)
 {
     if (suite) {
         // No token of this piece starts the line.
