@@ -1,5 +1,7 @@
 #include "ui/common/attente/TouchesTenues.h"
 
+#include "ui/common/attente/TouchesDevancees.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeySequence>
@@ -212,4 +214,83 @@ TEST(TouchesTenues, UneToucheTenueAvantUneFenetreEtAltSansRaccourciNeTapentRien)
     QTest::keyClick(devant.Champ, Qt::Key_O, Qt::AltModifier);
     EXPECT_EQ(devant.Champ->text(), u"b"_s);
     EXPECT_EQ(altO, 1);
+}
+
+namespace {
+
+// One step of the display's keys for the windows of the program: a key ('K', its number, sent back by the program
+// or not, for a window a dialog holds or not, at a time: whether it is kept), or the keyboard reaching a window that
+// takes keys ('S', at a time: the numbers of the keys sent to it, in order).
+struct Etape
+{
+    char Nature;
+    char Numero;
+    bool Renvoyee;
+    bool Retenue;
+    qint64 Temps;
+    bool Gardee;
+    std::string Envoyees;
+};
+
+TouchesDevancees::Evenement Touche(char numero)
+{
+    TouchesDevancees::Evenement evenement {};
+    evenement[1] = numero;
+    return evenement;
+}
+
+} // namespace
+
+// A key for a window a dialog holds is kept with every key after it, and all go to the window that gets the
+// keyboard in the order they were typed; the keys that come meanwhile wait behind the ones sent, until these are
+// back; nothing waits past its bound.
+TEST(TouchesDevancees, LesTouchesTapeesPendantQuUnDialoguePrendLeClavierLuiParviennentDansLOrdre)
+{
+    const qint64 borne = TouchesDevancees::BorneMs;
+    const std::vector<std::pair<std::string, std::vector<Etape>>> cas {
+        {"aucune fenêtre retenue : rien n'est gardé",
+            {{'K', 'a', false, false, 0, false, ""}, {'S', 0, false, false, 10, false, ""}}},
+        {"une touche retenue, puis celles qui la suivent, envoyées ensemble dans l'ordre",
+            {{'K', 'r', false, false, 0, false, ""}, {'K', 'e', false, true, 10, true, ""},
+                {'K', 'l', false, false, 20, true, ""}, {'S', 0, false, false, 30, false, "el"},
+                // On their way back, a new key waits behind them; the ones sent back pass.
+                {'K', 'x', false, false, 40, true, ""}, {'K', 'e', true, false, 50, false, ""},
+                {'S', 0, false, false, 55, false, "x"}, {'K', 'l', true, false, 60, false, ""},
+                {'K', 'x', true, false, 70, false, ""}, {'K', 'y', false, false, 80, false, ""}}},
+        {"des touches envoyées qui ne reviennent pas ne retiennent plus rien passé la borne",
+            {{'K', 'a', false, true, 0, true, ""}, {'S', 0, false, false, 10, false, "a"},
+                {'K', 'b', false, false, 10 + borne, false, ""}}},
+        {"une touche renvoyée par un autre programme passe",
+            {{'K', 'z', true, false, 0, false, ""}, {'K', 'a', false, false, 10, false, ""}}},
+    };
+    for (const auto &[nom, etapes] : cas) {
+        SCOPED_TRACE(nom);
+        TouchesDevancees touches;
+        for (std::size_t i = 0; i < etapes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Etape &e = etapes[i];
+            if (e.Nature == 'K') {
+                EXPECT_EQ(touches.Recue(Touche(e.Numero), e.Renvoyee, e.Retenue, e.Temps), e.Gardee);
+                continue;
+            }
+            std::string envoyees;
+            for (const auto &evenement : touches.Prendre(e.Temps))
+                envoyees += evenement[1];
+            EXPECT_EQ(envoyees, e.Envoyees);
+        }
+    }
+}
+
+// Kept keys wait their bound for the dialog to get the keyboard, then are given to it all the same.
+TEST(TouchesDevancees, DesTouchesGardeesEchoientApresLeurBorne)
+{
+    TouchesDevancees touches;
+    EXPECT_FALSE(touches.Echues(5000));
+    ASSERT_TRUE(touches.Recue(Touche('a'), false, true, 100));
+    ASSERT_TRUE(touches.Recue(Touche('b'), false, false, 900));
+    EXPECT_TRUE(touches.Gardees());
+    EXPECT_FALSE(touches.Echues(100 + TouchesDevancees::BorneMs - 1));
+    EXPECT_TRUE(touches.Echues(100 + TouchesDevancees::BorneMs));
+    EXPECT_EQ(touches.Prendre(1200).size(), 2u);
+    EXPECT_FALSE(touches.Gardees());
 }

@@ -1,5 +1,7 @@
 #include "ui/common/attente/TouchesTenues.h"
 
+#include "ui/common/attente/TouchesDevancees.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
@@ -282,6 +284,10 @@ private:
 void SuivreDesLeDebut()
 {
     Filtre::Instance();
+    // Once the application's start is over, so that it comes after this one and reads each key first: the keys
+    // typed while a dialog takes the keyboard are given to it, and are seen here as they come to it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { TouchesDevanceesX::Installer(); }, Qt::QueuedConnection);
 }
 Q_COREAPP_STARTUP_FUNCTION(SuivreDesLeDebut)
 
