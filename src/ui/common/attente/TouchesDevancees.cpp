@@ -57,6 +57,9 @@ bool Retenue(const QWindow *fenetre)
     const QWindow *modale = QGuiApplication::modalWindow();
     if (!fenetre || !modale || !modale->isVisible())
         return false;
+    // A list or a tip shown over a window is held by no dialog.
+    if (fenetre->type() == Qt::Popup || fenetre->type() == Qt::ToolTip)
+        return false;
     // The dialog's own window, or one it opened (a list it shows), takes its keys.
     for (const QWindow *f = fenetre; f; f = f->transientParent())
         if (f == modale)
