@@ -2,9 +2,14 @@
 // client files, journals and rules, a statement is processed through the main window, and each window is rendered
 // to a PNG at the size it opens with.
 //
-// Usage: captures_fenetres <output folder> <source folder of the project>
+// Usage: captures_fenetres <output folder> <source folder of the project> [--sombre] [--etats]
+//   --sombre  renders every window in a dark palette, as a desktop in dark mode gives it;
+//   --etats   also renders the states the manual does not show: a refused file, the choice of an account, the
+//             date order assumed, a run waiting for a locked database, a copy from a client file without rules
+//             and the data folder's start-up questions.
 // Run it on a real display (captures.sh starts it under xvfb-run). Exits non-zero when a window did not open.
 
+#include "app/DemarrageInterne.h"
 #include "app/FabriqueFenetresQt.h"
 #include "app/TraductionsQt.h"
 #include "platform/DossierExecutable.h"
@@ -40,6 +45,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -147,11 +153,15 @@ public:
     {
     }
     void Message(QWidget *, const QString &texte, const QString &) override { Dire(u"message : "_s + texte); }
-    Bouton Demander(QWidget *, const MessageDialogue &dialogue) override
+    Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override
     {
+        if (Montrer)
+            return DialoguesQt::Demander(parent, dialogue);
         Dire(u"question : "_s + dialogue.Message + u" / "_s + dialogue.Explication);
         return Bouton::Annuler;
     }
+    // Questions are shown on screen (to be captured) rather than answered at once.
+    bool Montrer = false;
     QString ChoisirFichierAOuvrir(QWidget *, const QString &, const QString &, const QString &) override
     {
         return gReleve;
@@ -379,6 +389,186 @@ void CapturerFenetrePrincipale()
     principale->close();
 }
 
+// The main window's page 0 with `releve` chosen for the demo's client file and journal.
+void ChoisirReleve(WndMain *principale, const QString &releve)
+{
+    principale->AllerA(0);
+    Patienter(200);
+    if (auto *choix = Controle<QComboBox>(principale, u"ChoixDossier"_s)) {
+        const int i = choix->findText(u"Boulangerie Martin et Fils"_s, Qt::MatchContains);
+        choix->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    if (auto *journal = Controle<QComboBox>(principale, u"ChoixJournal"_s)) {
+        const int i = journal->findText(u"Crédit Agricole"_s, Qt::MatchContains);
+        journal->setCurrentIndex(i < 0 ? 1 : i);
+    }
+    gReleve = releve;
+    if (auto *parcourir = Controle<QPushButton>(principale, u"BoutonParcourir"_s))
+        parcourir->click();
+}
+
+// Page 1 of `releve`, once its statement is counted.
+void CapturerOptions(WndMain *principale, const QString &releve, const QString &nom)
+{
+    ChoisirReleve(principale, releve);
+    if (auto *suivant = Controle<QPushButton>(principale, u"BoutonSuivant"_s))
+        suivant->click();
+    if (!AttendreQue([&] { return !principale->LectureEnCours(); }))
+        Echec(nom + u" : la lecture du relevé ne s'est pas terminée"_s);
+    Capturer(principale, nom);
+}
+
+QString EcrireFichier(const QString &chemin, const QByteArray &contenu)
+{
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size())
+        Echec(u"écriture de "_s + chemin);
+    return chemin;
+}
+
+void CapturerEtatsPrincipale(const QDir &sources, const QDir &maison, const QString &donnees)
+{
+    std::unique_ptr<QWidget> fenetre = FabriqueFenetres::Courante().CreerFenetrePrincipale();
+    auto *principale = qobject_cast<WndMain *>(fenetre.get());
+    if (!principale || !AttendreQue([&] { return principale->windowTitle().startsWith(u"Quillmare"_s); })) {
+        Echec(u"la fenêtre principale ne s'est pas ouverte"_s);
+        return;
+    }
+    Patienter(500);
+
+    // A file that is not a statement, refused on page 0.
+    ChoisirReleve(principale,
+        EcrireFichier(maison.filePath(u"Notes de frais.txt"_s), "Notes de frais de mars\nTaxi 23,50\n"));
+    Capturer(principale, u"etat-choix-refus"_s);
+
+    // A file of two accounts: the account is chosen on page 1.
+    CapturerOptions(principale, sources.filePath(u"tests/fixtures/banques/ofx_compte_et_carte.ofx"_s),
+        u"etat-options-comptes"_s);
+    // Dates that prove no order: day first assumed, with a warning counted.
+    CapturerOptions(principale,
+        EcrireFichier(maison.filePath(u"Relevé sans ordre de date.qif"_s),
+            "!Type:Bank\nD02/03/2024\nT-45.20\nPCB CARREFOUR\n^\nD05/03/2024\nT1500.00\nPVIR SALAIRE\n^\n"),
+        u"etat-options-ordre-dates"_s);
+    // Dates written month first.
+    CapturerOptions(principale, sources.filePath(u"tests/fixtures/banques/qif_mois_en_premier.qif"_s),
+        u"etat-options-mois-en-premier"_s);
+
+    // The run pressed while another workstation holds the database: page 1 says that it waits.
+    ChoisirReleve(principale, sources.filePath(u"tests/fixtures/pipeline_releve.qif"_s));
+    auto verrou = Connexion::Ouvrir(Connexion::CheminBase(donnees), false);
+    verrou->Executer("BEGIN EXCLUSIVE");
+    auto *suivant = Controle<QPushButton>(principale, u"BoutonSuivant"_s);
+    auto *aide = Controle<QLabel>(principale, u"AideVentilation"_s);
+    if (suivant && aide) {
+        suivant->click();
+        Patienter(1500);
+        suivant->click();
+        Patienter(300);
+        Capturer(principale, u"etat-options-attente"_s);
+        if (!AttendreQue([&] { return aide->text().contains(u"Nouvelle lecture"_s); }, 60000))
+            Echec(u"l'échec de la lecture des règles n'est pas montré"_s);
+        Capturer(principale, u"etat-options-attente-echec"_s);
+    }
+    verrou->Executer("COMMIT");
+    verrou.reset();
+    if (!AttendreQue(
+            [&] { return !principale->TraitementEnCours() && !principale->LectureEnCours(); }, 60000))
+        Echec(u"le traitement attendu ne s'est pas terminé"_s);
+    Patienter(500);
+    principale->close();
+}
+
+// The copy window whose source is a client file without rules.
+void CapturerCopieSansRegles()
+{
+    Dossier vide;
+    vide.RaisonSociale = u"Atelier Roux"_s;
+    vide.CompteAttente = u"471000"_s;
+    DossierRepository dossiers(Environnement::Base);
+    if (!dossiers.Enregistrer(&vide)) {
+        Echec(dossiers.DerniereErreur());
+        return;
+    }
+    SurModal(
+        u"La copie des règles d'un dossier sans règles"_s,
+        [&] { FabriqueFenetres::Courante().OuvrirCopieVentilations(nullptr, vide.Id); },
+        [](QWidget *fenetre) {
+            Patienter(500);
+            Capturer(fenetre, u"etat-copie-source-vide"_s);
+        });
+}
+
+// The data folder's questions at start-up, each as its message box.
+void CapturerQuestionsDemarrage(DialoguesCaptures &dialogues, const QDir &maison, const QString &donnees)
+{
+    using namespace Demarrage::Interne;
+    dialogues.Montrer = true;
+    auto resoudre = [](const QString &nom, QString dossier) {
+        SurModal(
+            nom,
+            [&] {
+                QString precedent;
+                bool choisi = false;
+                DecisionDonnees::Plan plan;
+                QList<LigneDiffere> lignes;
+                ResoudreDossier(dossier, precedent, choisi, false, plan, lignes);
+            },
+            [&](QWidget *boite) { Capturer(boite, nom); });
+    };
+    resoudre(u"etat-demarrage-introuvable"_s, maison.filePath(u"PARTAGE/QUILLMARE/DATA"_s));
+    const QString vide = maison.filePath(u"VIDE"_s);
+    QDir().mkpath(vide);
+    resoudre(u"etat-demarrage-sans-base"_s, vide);
+    // The demo database copied by hand into another folder.
+    {
+        QString dossier = donnees, precedent;
+        bool choisi = false;
+        DecisionDonnees::Plan plan;
+        QList<LigneDiffere> lignes;
+        ResoudreDossier(dossier, precedent, choisi, false, plan, lignes);
+    }
+    const QString copie = maison.filePath(u"COPIE"_s);
+    QDir().mkpath(copie);
+    QFile::copy(Connexion::CheminBase(donnees), Connexion::CheminBase(copie));
+    resoudre(u"etat-demarrage-copie"_s, copie);
+    const QString ini = EcrireFichier(maison.filePath(u"vide.ini"_s), QByteArray());
+    SurModal(
+        u"etat-demarrage-ini-sans-donnees"_s, [&] { DemanderIniSansDonnees(ini); },
+        [](QWidget *boite) { Capturer(boite, u"etat-demarrage-ini-sans-donnees"_s); });
+    dialogues.Montrer = false;
+}
+
+// A dark palette, as a desktop in dark mode hands it to the toolkit's own style.
+QPalette PaletteSombre()
+{
+    QPalette palette;
+    const QColor fenetre(0x35, 0x35, 0x35), base(0x2a, 0x2a, 0x2a), texte(0xee, 0xee, 0xee),
+        inactif(0x80, 0x80, 0x80), accent(0x2a, 0x82, 0xda);
+    palette.setColor(QPalette::Window, fenetre);
+    palette.setColor(QPalette::WindowText, texte);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x20, 0x20, 0x20));
+    palette.setColor(QPalette::ToolTipText, texte);
+    palette.setColor(QPalette::PlaceholderText, inactif);
+    palette.setColor(QPalette::Text, texte);
+    palette.setColor(QPalette::Button, fenetre);
+    palette.setColor(QPalette::ButtonText, texte);
+    palette.setColor(QPalette::BrightText, Qt::red);
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    palette.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    palette.setColor(QPalette::Midlight, QColor(0x45, 0x45, 0x45));
+    palette.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x30));
+    palette.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, inactif);
+    palette.setColor(QPalette::Disabled, QPalette::Base, fenetre);
+    return palette;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -396,9 +586,13 @@ int main(int argc, char **argv)
     Horloge::Remplacer(QDateTime(QDate(2024, 3, 4), QTime(9, 30)));
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
-        Dire(u"usage : captures_fenetres <dossier de sortie> <dossier des sources du projet>"_s);
+        Dire(
+            u"usage : captures_fenetres <dossier de sortie> <dossier des sources du projet> [--sombre] [--etats]"_s);
         return 2;
     }
+    const bool etats = arguments.contains(u"--etats"_s);
+    if (arguments.contains(u"--sombre"_s))
+        QApplication::setPalette(PaletteSombre());
     gSortie = arguments.at(1);
     QDir().mkpath(gSortie);
 
@@ -437,12 +631,13 @@ int main(int argc, char **argv)
         Dire(u"migration : "_s + migration.DerniereErreur());
         return 1;
     }
-    Dialogues::Installer(std::make_shared<DialoguesCaptures>(maison.path()));
+    const auto dialogues = std::make_shared<DialoguesCaptures>(maison.path());
+    Dialogues::Installer(dialogues);
     FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
 
     // Stops a capture that waits for ever (a window that did not close).
-    QTimer::singleShot(180000, [] {
-        Dire(u"ÉCHEC : les captures n'ont pas abouti en trois minutes"_s);
+    QTimer::singleShot(etats ? 480000 : 180000, [] {
+        Dire(u"ÉCHEC : les captures n'ont pas abouti dans le temps imparti"_s);
         std::_Exit(3);
     });
 
@@ -450,6 +645,11 @@ int main(int argc, char **argv)
     CapturerAssistant();
     CapturerListesEtSaisies(demo);
     CapturerFenetrePrincipale();
+    if (etats) {
+        CapturerEtatsPrincipale(sources, maison, donnees);
+        CapturerCopieSansRegles();
+        CapturerQuestionsDemarrage(*dialogues, maison, donnees);
+    }
 
     FabriqueFenetres::Installer(nullptr);
     Dialogues::Installer(nullptr);
