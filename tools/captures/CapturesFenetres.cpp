@@ -12,6 +12,7 @@
 #include "app/DemarrageInterne.h"
 #include "app/FabriqueFenetresQt.h"
 #include "app/TraductionsQt.h"
+#include "placement/IdentiteBase.h"
 #include "platform/DossierExecutable.h"
 #include "platform/Horloge.h"
 #include "platform/OuvreurSysteme.h"
@@ -50,6 +51,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -498,6 +500,43 @@ void CapturerCopieSansRegles()
         });
 }
 
+// The windows that read the database, opened while another workstation holds it: each says that it reads again.
+void CapturerSousVerrou(const QString &donnees, const Demo &demo)
+{
+    FabriqueFenetres &fabrique = FabriqueFenetres::Courante();
+    auto verrou = Connexion::Ouvrir(Connexion::CheminBase(donnees), false);
+    verrou->Executer("BEGIN EXCLUSIVE");
+    auto capturer = [](const QString &nom) {
+        return [nom](QWidget *fenetre) {
+            const bool dit = AttendreQue(
+                [&] {
+                    const QList<QLabel *> libelles = fenetre->findChildren<QLabel *>();
+                    return std::any_of(libelles.begin(), libelles.end(), [](QLabel *l) {
+                        return l->isVisible() && l->text().contains(u"Nouvelle lecture"_s);
+                    });
+                },
+                60000);
+            if (!dit)
+                Echec(nom + u" : la base tenue n'est pas dite"_s);
+            Capturer(fenetre, nom);
+        };
+    };
+    SurModal(
+        u"La liste des dossiers, base tenue"_s, [&] { fabrique.OuvrirDossiers(nullptr); },
+        capturer(u"etat-dossiers-base-tenue"_s));
+    SurModal(
+        u"La liste des journaux, base tenue"_s, [&] { fabrique.OuvrirJournaux(nullptr); },
+        capturer(u"etat-journaux-base-tenue"_s));
+    SurModal(
+        u"Les règles, base tenue"_s, [&] { fabrique.OuvrirVentilations(nullptr, demo.Martin.Id); },
+        capturer(u"etat-ventilations-base-tenue"_s));
+    SurModal(
+        u"La copie des règles, base tenue"_s,
+        [&] { fabrique.OuvrirCopieVentilations(nullptr, demo.Martin.Id); },
+        capturer(u"etat-copie-base-tenue"_s));
+    verrou->Executer("COMMIT");
+}
+
 // The data folder's questions at start-up, each as its message box.
 void CapturerQuestionsDemarrage(DialoguesCaptures &dialogues, const QDir &maison, const QString &donnees)
 {
@@ -519,8 +558,11 @@ void CapturerQuestionsDemarrage(DialoguesCaptures &dialogues, const QDir &maison
     const QString vide = maison.filePath(u"VIDE"_s);
     QDir().mkpath(vide);
     resoudre(u"etat-demarrage-sans-base"_s, vide);
-    // The demo database copied by hand into another folder.
+    // The demo database, given the firm's identity and its folder as a start does, copied by hand into another
+    // folder.
     {
+        QString raison;
+        IdentiteBase::Donner(*Environnement::Base, raison);
         QString dossier = donnees, precedent;
         bool choisi = false;
         DecisionDonnees::Plan plan;
@@ -648,6 +690,7 @@ int main(int argc, char **argv)
     if (etats) {
         CapturerEtatsPrincipale(sources, maison, donnees);
         CapturerCopieSansRegles();
+        CapturerSousVerrou(donnees, demo);
         CapturerQuestionsDemarrage(*dialogues, maison, donnees);
     }
 
