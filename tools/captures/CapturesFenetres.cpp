@@ -446,6 +446,12 @@ void CapturerEtatsPrincipale(const QDir &sources, const QDir &maison, const QStr
     // A file of two accounts: the account is chosen on page 1.
     CapturerOptions(principale, sources.filePath(u"tests/fixtures/banques/ofx_compte_et_carte.ofx"_s),
         u"etat-options-comptes"_s);
+    CapturerOptions(principale,
+        sources.filePath(u"tests/fixtures/banques/publics/ofx-multiple-accounts-xml.ofx"_s),
+        u"etat-options-trois-comptes"_s);
+    // Dates that contradict each other: the file is refused, naming them.
+    CapturerOptions(principale, sources.filePath(u"tests/fixtures/banques/qif_dates_contradictoires.qif"_s),
+        u"etat-options-dates-contradictoires"_s);
     // Dates that prove no order: day first assumed, with a warning counted.
     CapturerOptions(principale,
         EcrireFichier(maison.filePath(u"Relevé sans ordre de date.qif"_s),
