@@ -4,15 +4,13 @@
 //
 // Usage: captures_fenetres <output folder> <source folder of the project> [--sombre] [--etats]
 //   --sombre  renders every window in a dark palette, as a desktop in dark mode gives it;
-//   --etats   also renders the states the manual does not show: a refused file, the choice of an account, the
-//             date order assumed, a run waiting for a locked database, a copy from a client file without rules
-//             and the data folder's start-up questions.
+//   --etats   also renders the states the manual does not show (CapturesEtats).
 // Run it on a real display (captures.sh starts it under xvfb-run). Exits non-zero when a window did not open.
 
-#include "app/DemarrageInterne.h"
+#include "CapturesEtats.h"
+#include "DialoguesCaptures.h"
 #include "app/FabriqueFenetresQt.h"
 #include "app/TraductionsQt.h"
-#include "placement/IdentiteBase.h"
 #include "platform/DossierExecutable.h"
 #include "platform/Horloge.h"
 #include "platform/OuvreurSysteme.h"
@@ -40,9 +38,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,141 +47,12 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
+using namespace OutilsCaptures;
+
 namespace {
-
-QString gSortie;
-QString gReleve;
-int gEchecs = 0;
-
-void Dire(const QString &texte)
-{
-    std::fprintf(stderr, "%s\n", qUtf8Printable(texte));
-}
-
-void Echec(const QString &texte)
-{
-    Dire(u"ÉCHEC : "_s + texte);
-    ++gEchecs;
-}
-
-// Lets the event loop run for a while (layout, painting, timers).
-void Patienter(int ms)
-{
-    QElapsedTimer chrono;
-    chrono.start();
-    while (chrono.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// Waits until the condition holds, at most `ms`.
-bool AttendreQue(const std::function<bool()> &condition, int ms = 20000)
-{
-    QElapsedTimer chrono;
-    chrono.start();
-    while (!condition()) {
-        if (chrono.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void Capturer(QWidget *fenetre, const QString &nom)
-{
-    Patienter(300);
-    const QString fichier = QDir(gSortie).filePath(nom + u".png"_s);
-    if (!fenetre->grab().save(fichier))
-        Echec(u"écriture de "_s + fichier);
-    else
-        Dire(u"%1 (%2 × %3)"_s.arg(fichier).arg(fenetre->width()).arg(fenetre->height()));
-}
-
-// Calls `ouvrir`, which shows a modal window and returns once it has closed; as soon as the window is on screen,
-// runs `pendant` on it and closes it.
-void SurModal(
-    const QString &quoi, const std::function<void()> &ouvrir, const std::function<void(QWidget *)> &pendant)
-{
-    QWidget *avant = QApplication::activeModalWidget();
-    bool vu = false;
-    QTimer minuteur;
-    minuteur.setInterval(100);
-    int stable = 0;
-    QObject::connect(&minuteur, &QTimer::timeout, [&] {
-        QWidget *fenetre = QApplication::activeModalWidget();
-        if (!fenetre || fenetre == avant || !fenetre->isVisible())
-            return;
-        if (++stable < 4)
-            return;
-        minuteur.stop();
-        vu = true;
-        pendant(fenetre);
-        if (auto *dialogue = qobject_cast<QDialog *>(fenetre))
-            dialogue->reject();
-        else
-            fenetre->close();
-    });
-    minuteur.start();
-    ouvrir();
-    minuteur.stop();
-    if (!vu)
-        Echec(quoi + u" ne s'est pas ouvert"_s);
-}
-
-template <typename T> T *Controle(QWidget *fenetre, const QString &nom)
-{
-    T *controle = fenetre->findChild<T *>(nom);
-    if (!controle)
-        Echec(u"contrôle introuvable : "_s + nom);
-    return controle;
-}
-
-// The standard dialogs answer without showing anything: the statement to open, a file to save into; every
-// message is written to the standard error.
-class DialoguesCaptures : public DialoguesQt
-{
-public:
-    explicit DialoguesCaptures(QString dossier)
-        : mDossier(std::move(dossier))
-    {
-    }
-    void Message(QWidget *, const QString &texte, const QString &) override { Dire(u"message : "_s + texte); }
-    Bouton Demander(QWidget *parent, const MessageDialogue &dialogue) override
-    {
-        if (Montrer)
-            return DialoguesQt::Demander(parent, dialogue);
-        Dire(u"question : "_s + dialogue.Message + u" / "_s + dialogue.Explication);
-        return Bouton::Annuler;
-    }
-    // Questions are shown on screen (to be captured) rather than answered at once.
-    bool Montrer = false;
-    QString ChoisirFichierAOuvrir(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return gReleve;
-    }
-
-protected:
-    QString OuvrirEnregistrement(
-        QWidget *, const QString &, const QString &nomPropose, const QString &, const QString &) override
-    {
-        return QDir(mDossier).filePath(nomPropose);
-    }
-    QString OuvrirChoixDossier(QWidget *, const QString &, const QString &) override { return mDossier; }
-
-private:
-    QString mDossier;
-};
-
-struct Demo
-{
-    Dossier Martin;
-    JournalBanque JournalMartin;
-};
 
 Demo RemplirBase()
 {
@@ -338,16 +205,7 @@ void CapturerFenetrePrincipale()
     Patienter(500);
     Capturer(principale, u"principale-choix-vide"_s);
 
-    if (auto *choix = Controle<QComboBox>(principale, u"ChoixDossier"_s)) {
-        const int i = choix->findText(u"Boulangerie Martin et Fils"_s, Qt::MatchContains);
-        choix->setCurrentIndex(i < 0 ? 0 : i);
-    }
-    if (auto *journal = Controle<QComboBox>(principale, u"ChoixJournal"_s)) {
-        const int i = journal->findText(u"Crédit Agricole"_s, Qt::MatchContains);
-        journal->setCurrentIndex(i < 0 ? 1 : i);
-    }
-    if (auto *parcourir = Controle<QPushButton>(principale, u"BoutonParcourir"_s))
-        parcourir->click();
+    ChoisirDossierEtReleve(principale, Releve);
     Capturer(principale, u"principale-choix"_s);
 
     auto *suivant = Controle<QPushButton>(principale, u"BoutonSuivant"_s);
@@ -389,201 +247,6 @@ void CapturerFenetrePrincipale()
     Capturer(principale, u"principale-gestion"_s);
     principale->AllerA(0);
     principale->close();
-}
-
-// The main window's page 0 with `releve` chosen for the demo's client file and journal.
-void ChoisirReleve(WndMain *principale, const QString &releve)
-{
-    principale->AllerA(0);
-    Patienter(200);
-    if (auto *choix = Controle<QComboBox>(principale, u"ChoixDossier"_s)) {
-        const int i = choix->findText(u"Boulangerie Martin et Fils"_s, Qt::MatchContains);
-        choix->setCurrentIndex(i < 0 ? 0 : i);
-    }
-    if (auto *journal = Controle<QComboBox>(principale, u"ChoixJournal"_s)) {
-        const int i = journal->findText(u"Crédit Agricole"_s, Qt::MatchContains);
-        journal->setCurrentIndex(i < 0 ? 1 : i);
-    }
-    gReleve = releve;
-    if (auto *parcourir = Controle<QPushButton>(principale, u"BoutonParcourir"_s))
-        parcourir->click();
-}
-
-// Page 1 of `releve`, once its statement is counted.
-void CapturerOptions(WndMain *principale, const QString &releve, const QString &nom)
-{
-    ChoisirReleve(principale, releve);
-    if (auto *suivant = Controle<QPushButton>(principale, u"BoutonSuivant"_s))
-        suivant->click();
-    if (!AttendreQue([&] { return !principale->LectureEnCours(); }))
-        Echec(nom + u" : la lecture du relevé ne s'est pas terminée"_s);
-    Capturer(principale, nom);
-}
-
-QString EcrireFichier(const QString &chemin, const QByteArray &contenu)
-{
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size())
-        Echec(u"écriture de "_s + chemin);
-    return chemin;
-}
-
-void CapturerEtatsPrincipale(const QDir &sources, const QDir &maison, const QString &donnees)
-{
-    std::unique_ptr<QWidget> fenetre = FabriqueFenetres::Courante().CreerFenetrePrincipale();
-    auto *principale = qobject_cast<WndMain *>(fenetre.get());
-    if (!principale || !AttendreQue([&] { return principale->windowTitle().startsWith(u"Quillmare"_s); })) {
-        Echec(u"la fenêtre principale ne s'est pas ouverte"_s);
-        return;
-    }
-    Patienter(500);
-
-    // A file that is not a statement, refused on page 0.
-    ChoisirReleve(principale,
-        EcrireFichier(maison.filePath(u"Notes de frais.txt"_s), "Notes de frais de mars\nTaxi 23,50\n"));
-    Capturer(principale, u"etat-choix-refus"_s);
-
-    // A file of two accounts: the account is chosen on page 1.
-    CapturerOptions(principale, sources.filePath(u"tests/fixtures/banques/ofx_compte_et_carte.ofx"_s),
-        u"etat-options-comptes"_s);
-    CapturerOptions(principale,
-        sources.filePath(u"tests/fixtures/banques/publics/ofx-multiple-accounts-xml.ofx"_s),
-        u"etat-options-trois-comptes"_s);
-    // Dates that contradict each other: the file is refused, naming them.
-    CapturerOptions(principale, sources.filePath(u"tests/fixtures/banques/qif_dates_contradictoires.qif"_s),
-        u"etat-options-dates-contradictoires"_s);
-    // Dates that prove no order: day first assumed, with a warning counted.
-    CapturerOptions(principale,
-        EcrireFichier(maison.filePath(u"Relevé sans ordre de date.qif"_s),
-            "!Type:Bank\nD02/03/2024\nT-45.20\nPCB CARREFOUR\n^\nD05/03/2024\nT1500.00\nPVIR SALAIRE\n^\n"),
-        u"etat-options-ordre-dates"_s);
-    // Dates written month first.
-    CapturerOptions(principale, sources.filePath(u"tests/fixtures/banques/qif_mois_en_premier.qif"_s),
-        u"etat-options-mois-en-premier"_s);
-
-    // The run pressed while another workstation holds the database: page 1 says that it waits.
-    ChoisirReleve(principale, sources.filePath(u"tests/fixtures/pipeline_releve.qif"_s));
-    auto verrou = Connexion::Ouvrir(Connexion::CheminBase(donnees), false);
-    verrou->Executer("BEGIN EXCLUSIVE");
-    auto *suivant = Controle<QPushButton>(principale, u"BoutonSuivant"_s);
-    auto *aide = Controle<QLabel>(principale, u"AideVentilation"_s);
-    if (suivant && aide) {
-        suivant->click();
-        Patienter(1500);
-        suivant->click();
-        Patienter(300);
-        Capturer(principale, u"etat-options-attente"_s);
-        if (!AttendreQue([&] { return aide->text().contains(u"Nouvelle lecture"_s); }, 60000))
-            Echec(u"l'échec de la lecture des règles n'est pas montré"_s);
-        Capturer(principale, u"etat-options-attente-echec"_s);
-    }
-    verrou->Executer("COMMIT");
-    verrou.reset();
-    if (!AttendreQue(
-            [&] { return !principale->TraitementEnCours() && !principale->LectureEnCours(); }, 60000))
-        Echec(u"le traitement attendu ne s'est pas terminé"_s);
-    Patienter(500);
-    principale->close();
-}
-
-// The copy window whose source is a client file without rules.
-void CapturerCopieSansRegles()
-{
-    Dossier vide;
-    vide.RaisonSociale = u"Atelier Roux"_s;
-    vide.CompteAttente = u"471000"_s;
-    DossierRepository dossiers(Environnement::Base);
-    if (!dossiers.Enregistrer(&vide)) {
-        Echec(dossiers.DerniereErreur());
-        return;
-    }
-    SurModal(
-        u"La copie des règles d'un dossier sans règles"_s,
-        [&] { FabriqueFenetres::Courante().OuvrirCopieVentilations(nullptr, vide.Id); },
-        [](QWidget *fenetre) {
-            Patienter(500);
-            Capturer(fenetre, u"etat-copie-source-vide"_s);
-        });
-}
-
-// The windows that read the database, opened while another workstation holds it: each says that it reads again.
-void CapturerSousVerrou(const QString &donnees, const Demo &demo)
-{
-    FabriqueFenetres &fabrique = FabriqueFenetres::Courante();
-    auto verrou = Connexion::Ouvrir(Connexion::CheminBase(donnees), false);
-    verrou->Executer("BEGIN EXCLUSIVE");
-    auto capturer = [](const QString &nom) {
-        return [nom](QWidget *fenetre) {
-            const bool dit = AttendreQue(
-                [&] {
-                    const QList<QLabel *> libelles = fenetre->findChildren<QLabel *>();
-                    return std::any_of(libelles.begin(), libelles.end(), [](QLabel *l) {
-                        return l->isVisible() && l->text().contains(u"Nouvelle lecture"_s);
-                    });
-                },
-                60000);
-            if (!dit)
-                Echec(nom + u" : la base tenue n'est pas dite"_s);
-            Capturer(fenetre, nom);
-        };
-    };
-    SurModal(
-        u"La liste des dossiers, base tenue"_s, [&] { fabrique.OuvrirDossiers(nullptr); },
-        capturer(u"etat-dossiers-base-tenue"_s));
-    SurModal(
-        u"La liste des journaux, base tenue"_s, [&] { fabrique.OuvrirJournaux(nullptr); },
-        capturer(u"etat-journaux-base-tenue"_s));
-    SurModal(
-        u"Les règles, base tenue"_s, [&] { fabrique.OuvrirVentilations(nullptr, demo.Martin.Id); },
-        capturer(u"etat-ventilations-base-tenue"_s));
-    SurModal(
-        u"La copie des règles, base tenue"_s,
-        [&] { fabrique.OuvrirCopieVentilations(nullptr, demo.Martin.Id); },
-        capturer(u"etat-copie-base-tenue"_s));
-    verrou->Executer("COMMIT");
-}
-
-// The data folder's questions at start-up, each as its message box.
-void CapturerQuestionsDemarrage(DialoguesCaptures &dialogues, const QDir &maison, const QString &donnees)
-{
-    using namespace Demarrage::Interne;
-    dialogues.Montrer = true;
-    auto resoudre = [](const QString &nom, QString dossier) {
-        SurModal(
-            nom,
-            [&] {
-                QString precedent;
-                bool choisi = false;
-                DecisionDonnees::Plan plan;
-                QList<LigneDiffere> lignes;
-                ResoudreDossier(dossier, precedent, choisi, false, plan, lignes);
-            },
-            [&](QWidget *boite) { Capturer(boite, nom); });
-    };
-    resoudre(u"etat-demarrage-introuvable"_s, maison.filePath(u"PARTAGE/QUILLMARE/DATA"_s));
-    const QString vide = maison.filePath(u"VIDE"_s);
-    QDir().mkpath(vide);
-    resoudre(u"etat-demarrage-sans-base"_s, vide);
-    // The demo database, given the firm's identity and its folder as a start does, copied by hand into another
-    // folder.
-    {
-        QString raison;
-        IdentiteBase::Donner(*Environnement::Base, raison);
-        QString dossier = donnees, precedent;
-        bool choisi = false;
-        DecisionDonnees::Plan plan;
-        QList<LigneDiffere> lignes;
-        ResoudreDossier(dossier, precedent, choisi, false, plan, lignes);
-    }
-    const QString copie = maison.filePath(u"COPIE"_s);
-    QDir().mkpath(copie);
-    QFile::copy(Connexion::CheminBase(donnees), Connexion::CheminBase(copie));
-    resoudre(u"etat-demarrage-copie"_s, copie);
-    const QString ini = EcrireFichier(maison.filePath(u"vide.ini"_s), QByteArray());
-    SurModal(
-        u"etat-demarrage-ini-sans-donnees"_s, [&] { DemanderIniSansDonnees(ini); },
-        [](QWidget *boite) { Capturer(boite, u"etat-demarrage-ini-sans-donnees"_s); });
-    dialogues.Montrer = false;
 }
 
 // A dark palette, as a desktop in dark mode hands it to the toolkit's own style.
@@ -641,8 +304,8 @@ int main(int argc, char **argv)
     const bool etats = arguments.contains(u"--etats"_s);
     if (arguments.contains(u"--sombre"_s))
         QApplication::setPalette(PaletteSombre());
-    gSortie = arguments.at(1);
-    QDir().mkpath(gSortie);
+    Sortie = arguments.at(1);
+    QDir().mkpath(Sortie);
 
     // The folders shown in the windows are those of a fixed demo home, so that two runs give the same pictures.
     QDir maison(QDir::temp().filePath(u"demo"_s));
@@ -653,9 +316,9 @@ int main(int argc, char **argv)
     }
     const QString donnees = maison.filePath(u"MARBELOT/QUILLMARE/DATA"_s);
     QDir().mkpath(donnees);
-    gReleve = maison.filePath(u"Relevé février 2024.qif"_s);
+    Releve = maison.filePath(u"Relevé février 2024.qif"_s);
     const QDir sources(arguments.at(2));
-    if (!QFile::copy(sources.filePath(u"tests/fixtures/pipeline_releve.qif"_s), gReleve)) {
+    if (!QFile::copy(sources.filePath(u"tests/fixtures/pipeline_releve.qif"_s), Releve)) {
         Dire(u"relevé de test introuvable dans "_s + sources.path());
         return 1;
     }
@@ -694,10 +357,7 @@ int main(int argc, char **argv)
     CapturerListesEtSaisies(demo);
     CapturerFenetrePrincipale();
     if (etats) {
-        CapturerEtatsPrincipale(sources, maison, donnees);
-        CapturerCopieSansRegles();
-        CapturerSousVerrou(donnees, demo);
-        CapturerQuestionsDemarrage(*dialogues, maison, donnees);
+        CapturesEtats::Capturer(sources, maison, donnees, *dialogues, demo);
     }
 
     FabriqueFenetres::Installer(nullptr);
@@ -705,6 +365,7 @@ int main(int argc, char **argv)
     Environnement::Base.reset();
     Environnement::Journal.reset();
     maison.removeRecursively();
-    Dire(gEchecs ? u"%1 échec(s)."_s.arg(gEchecs) : u"Toutes les captures sont écrites."_s);
-    return gEchecs ? 1 : 0;
+    const int echecs = NombreEchecs();
+    Dire(echecs ? u"%1 échec(s)."_s.arg(echecs) : u"Toutes les captures sont écrites."_s);
+    return echecs ? 1 : 0;
 }

@@ -282,13 +282,7 @@ TEST_F(WndMainCadreTest, LaTabulationParcourtLaPageMontreePuisLaRangeeDuBas)
 
     const auto parcours = [&](const QString &depart, int pas, bool arriere) {
         C<QWidget>(depart)->setFocus(Qt::TabFocusReason);
-        QStringList vus;
-        for (int i = 0; i < pas; ++i) {
-            QTest::keyClick(
-                QApplication::focusWidget(), Qt::Key_Tab, arriere ? Qt::ShiftModifier : Qt::NoModifier);
-            vus << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"(aucun)"_s);
-        }
-        return vus;
+        return Tabuler(pas, arriere);
     };
 
     EXPECT_EQ(parcours(u"ChoixDossier"_s, 10, false),

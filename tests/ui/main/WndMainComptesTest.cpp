@@ -87,23 +87,14 @@ TEST_F(WndMainComptesTest, LaTabulationPasseParLaListeDesComptesPuisLesOptions)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == liste; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return C<QCheckBox>(u"CaseVentiler"_s)->isEnabled(); }));
 
-    const auto parcours = [&](int pas, bool arriere = false) {
-        QStringList vus;
-        for (int i = 0; i < pas; ++i) {
-            QTest::keyClick(
-                QApplication::focusWidget(), Qt::Key_Tab, arriere ? Qt::ShiftModifier : Qt::NoModifier);
-            vus << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"(aucun)"_s);
-        }
-        return vus;
-    };
-    EXPECT_EQ(parcours(5),
+    EXPECT_EQ(Tabuler(5),
         (QStringList {u"CaseVentiler"_s, u"CaseExcel"_s, u"CaseSansCentralisation"_s, u"BoutonQuitter"_s,
             u"ListeComptes"_s}));
     QTest::keyClick(liste, Qt::Key_Down);
     ASSERT_TRUE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
-    EXPECT_EQ(parcours(5),
+    EXPECT_EQ(Tabuler(5),
         (QStringList {u"CaseVentiler"_s, u"CaseExcel"_s, u"CaseSansCentralisation"_s, u"BoutonSuivant"_s,
             u"BoutonQuitter"_s}));
-    EXPECT_EQ(parcours(1), QStringList {u"ListeComptes"_s});
-    EXPECT_EQ(parcours(1, true), QStringList {u"BoutonQuitter"_s});
+    EXPECT_EQ(Tabuler(1), QStringList {u"ListeComptes"_s});
+    EXPECT_EQ(Tabuler(1, true), QStringList {u"BoutonQuitter"_s});
 }
