@@ -95,6 +95,24 @@ void CapturerEtatsPrincipale(const QDir &sources, const QDir &maison, const QStr
             [&] { return !principale->TraitementEnCours() && !principale->LectureEnCours(); }, 60000))
         Echec(u"le traitement attendu ne s'est pas terminé"_s);
     Patienter(500);
+
+    // The run whose batch cannot be saved while another workstation holds the database.
+    CapturerOptions(principale, sources.filePath(u"tests/fixtures/pipeline_releve.qif"_s), u"etat-options"_s);
+    verrou = Connexion::Ouvrir(Connexion::CheminBase(donnees), false);
+    verrou->Executer("BEGIN EXCLUSIVE");
+    if (suivant)
+        suivant->click();
+    if (!AttendreQue(
+            [&] {
+                auto *etape = principale->findChild<QLabel *>(u"EtapeTexte"_s);
+                return !principale->TraitementEnCours() && etape
+                    && etape->text().startsWith(u"Traitement interrompu"_s);
+            },
+            60000))
+        Echec(u"le traitement n'a pas été interrompu par la base tenue"_s);
+    Capturer(principale, u"etat-traitement-base-tenue"_s);
+    verrou->Executer("COMMIT");
+    verrou.reset();
     principale->close();
 }
 
