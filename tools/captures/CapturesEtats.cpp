@@ -69,6 +69,12 @@ void CapturerEtatsPrincipale(const QDir &sources, const QDir &maison, const QStr
         EcrireFichier(maison.filePath(u"Relevé sans ordre de date.qif"_s),
             "!Type:Bank\nD02/03/2024\nT-45.20\nPCB CARREFOUR\n^\nD05/03/2024\nT1500.00\nPVIR SALAIRE\n^\n"),
         u"etat-options-ordre-dates"_s);
+    // The run of that file, whose log says the order assumed.
+    if (auto *lancer = Controle<QPushButton>(principale, u"BoutonSuivant"_s))
+        lancer->click();
+    if (!AttendreQue([&] { return !principale->TraitementEnCours(); }, 60000))
+        Echec(u"le traitement du relevé sans ordre de date ne s'est pas terminé"_s);
+    Capturer(principale, u"etat-traitement-ordre-dates"_s);
     // Dates written month first.
     CapturerOptions(principale, sources.filePath(u"tests/fixtures/banques/qif_mois_en_premier.qif"_s),
         u"etat-options-mois-en-premier"_s);
