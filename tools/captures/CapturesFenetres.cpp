@@ -2,9 +2,13 @@
 // client files, journals and rules, a statement is processed through the main window, and each window is rendered
 // to a PNG at the size it opens with.
 //
-// Usage: captures_fenetres <output folder> <source folder of the project>
+// Usage: captures_fenetres <output folder> <source folder of the project> [--sombre] [--etats]
+//   --sombre  renders every window in a dark palette, as a desktop in dark mode gives it;
+//   --etats   also renders the states the manual does not show (CapturesEtats).
 // Run it on a real display (captures.sh starts it under xvfb-run). Exits non-zero when a window did not open.
 
+#include "CapturesEtats.h"
+#include "DialoguesCaptures.h"
 #include "app/FabriqueFenetresQt.h"
 #include "app/TraductionsQt.h"
 #include "platform/DossierExecutable.h"
@@ -34,146 +38,21 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
-#include <cstdio>
-#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
+using namespace OutilsCaptures;
+
 namespace {
-
-QString gSortie;
-QString gReleve;
-int gEchecs = 0;
-
-void Dire(const QString &texte)
-{
-    std::fprintf(stderr, "%s\n", qUtf8Printable(texte));
-}
-
-void Echec(const QString &texte)
-{
-    Dire(u"ÉCHEC : "_s + texte);
-    ++gEchecs;
-}
-
-// Lets the event loop run for a while (layout, painting, timers).
-void Patienter(int ms)
-{
-    QElapsedTimer chrono;
-    chrono.start();
-    while (chrono.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// Waits until the condition holds, at most `ms`.
-bool AttendreQue(const std::function<bool()> &condition, int ms = 20000)
-{
-    QElapsedTimer chrono;
-    chrono.start();
-    while (!condition()) {
-        if (chrono.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void Capturer(QWidget *fenetre, const QString &nom)
-{
-    Patienter(300);
-    const QString fichier = QDir(gSortie).filePath(nom + u".png"_s);
-    if (!fenetre->grab().save(fichier))
-        Echec(u"écriture de "_s + fichier);
-    else
-        Dire(u"%1 (%2 × %3)"_s.arg(fichier).arg(fenetre->width()).arg(fenetre->height()));
-}
-
-// Calls `ouvrir`, which shows a modal window and returns once it has closed; as soon as the window is on screen,
-// runs `pendant` on it and closes it.
-void SurModal(
-    const QString &quoi, const std::function<void()> &ouvrir, const std::function<void(QWidget *)> &pendant)
-{
-    QWidget *avant = QApplication::activeModalWidget();
-    bool vu = false;
-    QTimer minuteur;
-    minuteur.setInterval(100);
-    int stable = 0;
-    QObject::connect(&minuteur, &QTimer::timeout, [&] {
-        QWidget *fenetre = QApplication::activeModalWidget();
-        if (!fenetre || fenetre == avant || !fenetre->isVisible())
-            return;
-        if (++stable < 4)
-            return;
-        minuteur.stop();
-        vu = true;
-        pendant(fenetre);
-        if (auto *dialogue = qobject_cast<QDialog *>(fenetre))
-            dialogue->reject();
-        else
-            fenetre->close();
-    });
-    minuteur.start();
-    ouvrir();
-    minuteur.stop();
-    if (!vu)
-        Echec(quoi + u" ne s'est pas ouvert"_s);
-}
-
-template <typename T> T *Controle(QWidget *fenetre, const QString &nom)
-{
-    T *controle = fenetre->findChild<T *>(nom);
-    if (!controle)
-        Echec(u"contrôle introuvable : "_s + nom);
-    return controle;
-}
-
-// The standard dialogs answer without showing anything: the statement to open, a file to save into; every
-// message is written to the standard error.
-class DialoguesCaptures : public DialoguesQt
-{
-public:
-    explicit DialoguesCaptures(QString dossier)
-        : mDossier(std::move(dossier))
-    {
-    }
-    void Message(QWidget *, const QString &texte, const QString &) override { Dire(u"message : "_s + texte); }
-    Bouton Demander(QWidget *, const MessageDialogue &dialogue) override
-    {
-        Dire(u"question : "_s + dialogue.Message + u" / "_s + dialogue.Explication);
-        return Bouton::Annuler;
-    }
-    QString ChoisirFichierAOuvrir(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return gReleve;
-    }
-
-protected:
-    QString OuvrirEnregistrement(
-        QWidget *, const QString &, const QString &nomPropose, const QString &, const QString &) override
-    {
-        return QDir(mDossier).filePath(nomPropose);
-    }
-    QString OuvrirChoixDossier(QWidget *, const QString &, const QString &) override { return mDossier; }
-
-private:
-    QString mDossier;
-};
-
-struct Demo
-{
-    Dossier Martin;
-    JournalBanque JournalMartin;
-};
 
 Demo RemplirBase()
 {
@@ -326,16 +205,7 @@ void CapturerFenetrePrincipale()
     Patienter(500);
     Capturer(principale, u"principale-choix-vide"_s);
 
-    if (auto *choix = Controle<QComboBox>(principale, u"ChoixDossier"_s)) {
-        const int i = choix->findText(u"Boulangerie Martin et Fils"_s, Qt::MatchContains);
-        choix->setCurrentIndex(i < 0 ? 0 : i);
-    }
-    if (auto *journal = Controle<QComboBox>(principale, u"ChoixJournal"_s)) {
-        const int i = journal->findText(u"Crédit Agricole"_s, Qt::MatchContains);
-        journal->setCurrentIndex(i < 0 ? 1 : i);
-    }
-    if (auto *parcourir = Controle<QPushButton>(principale, u"BoutonParcourir"_s))
-        parcourir->click();
+    ChoisirDossierEtReleve(principale, Releve);
     Capturer(principale, u"principale-choix"_s);
 
     auto *suivant = Controle<QPushButton>(principale, u"BoutonSuivant"_s);
@@ -379,6 +249,37 @@ void CapturerFenetrePrincipale()
     principale->close();
 }
 
+// A dark palette, as a desktop in dark mode hands it to the toolkit's own style.
+QPalette PaletteSombre()
+{
+    QPalette palette;
+    const QColor fenetre(0x35, 0x35, 0x35), base(0x2a, 0x2a, 0x2a), texte(0xee, 0xee, 0xee),
+        inactif(0x80, 0x80, 0x80), accent(0x2a, 0x82, 0xda);
+    palette.setColor(QPalette::Window, fenetre);
+    palette.setColor(QPalette::WindowText, texte);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x20, 0x20, 0x20));
+    palette.setColor(QPalette::ToolTipText, texte);
+    palette.setColor(QPalette::PlaceholderText, inactif);
+    palette.setColor(QPalette::Text, texte);
+    palette.setColor(QPalette::Button, fenetre);
+    palette.setColor(QPalette::ButtonText, texte);
+    palette.setColor(QPalette::BrightText, Qt::red);
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    palette.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    palette.setColor(QPalette::Midlight, QColor(0x45, 0x45, 0x45));
+    palette.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x30));
+    palette.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, inactif);
+    palette.setColor(QPalette::Disabled, QPalette::Base, fenetre);
+    return palette;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -396,11 +297,15 @@ int main(int argc, char **argv)
     Horloge::Remplacer(QDateTime(QDate(2024, 3, 4), QTime(9, 30)));
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
-        Dire(u"usage : captures_fenetres <dossier de sortie> <dossier des sources du projet>"_s);
+        Dire(
+            u"usage : captures_fenetres <dossier de sortie> <dossier des sources du projet> [--sombre] [--etats]"_s);
         return 2;
     }
-    gSortie = arguments.at(1);
-    QDir().mkpath(gSortie);
+    const bool etats = arguments.contains(u"--etats"_s);
+    if (arguments.contains(u"--sombre"_s))
+        QApplication::setPalette(PaletteSombre());
+    Sortie = arguments.at(1);
+    QDir().mkpath(Sortie);
 
     // The folders shown in the windows are those of a fixed demo home, so that two runs give the same pictures.
     QDir maison(QDir::temp().filePath(u"demo"_s));
@@ -411,9 +316,9 @@ int main(int argc, char **argv)
     }
     const QString donnees = maison.filePath(u"MARBELOT/QUILLMARE/DATA"_s);
     QDir().mkpath(donnees);
-    gReleve = maison.filePath(u"Relevé février 2024.qif"_s);
+    Releve = maison.filePath(u"Relevé février 2024.qif"_s);
     const QDir sources(arguments.at(2));
-    if (!QFile::copy(sources.filePath(u"tests/fixtures/pipeline_releve.qif"_s), gReleve)) {
+    if (!QFile::copy(sources.filePath(u"tests/fixtures/pipeline_releve.qif"_s), Releve)) {
         Dire(u"relevé de test introuvable dans "_s + sources.path());
         return 1;
     }
@@ -437,12 +342,13 @@ int main(int argc, char **argv)
         Dire(u"migration : "_s + migration.DerniereErreur());
         return 1;
     }
-    Dialogues::Installer(std::make_shared<DialoguesCaptures>(maison.path()));
+    const auto dialogues = std::make_shared<DialoguesCaptures>(maison.path());
+    Dialogues::Installer(dialogues);
     FabriqueFenetres::Installer(std::make_shared<FabriqueFenetresQt>());
 
     // Stops a capture that waits for ever (a window that did not close).
-    QTimer::singleShot(180000, [] {
-        Dire(u"ÉCHEC : les captures n'ont pas abouti en trois minutes"_s);
+    QTimer::singleShot(etats ? 480000 : 180000, [] {
+        Dire(u"ÉCHEC : les captures n'ont pas abouti dans le temps imparti"_s);
         std::_Exit(3);
     });
 
@@ -450,12 +356,16 @@ int main(int argc, char **argv)
     CapturerAssistant();
     CapturerListesEtSaisies(demo);
     CapturerFenetrePrincipale();
+    if (etats) {
+        CapturesEtats::Capturer(sources, maison, donnees, *dialogues, demo);
+    }
 
     FabriqueFenetres::Installer(nullptr);
     Dialogues::Installer(nullptr);
     Environnement::Base.reset();
     Environnement::Journal.reset();
     maison.removeRecursively();
-    Dire(gEchecs ? u"%1 échec(s)."_s.arg(gEchecs) : u"Toutes les captures sont écrites."_s);
-    return gEchecs ? 1 : 0;
+    const int echecs = NombreEchecs();
+    Dire(echecs ? u"%1 échec(s)."_s.arg(echecs) : u"Toutes les captures sont écrites."_s);
+    return echecs ? 1 : 0;
 }

@@ -3,7 +3,10 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QToolTip>
 
 ListePourcentages::ListePourcentages(QWidget *parent)
     : QTableView(parent)
@@ -43,6 +46,21 @@ void ListePourcentages::DefinirHauteurLigne(int hauteur)
 
 bool ListePourcentages::viewportEvent(QEvent *evenement)
 {
+    // A cell cut with "…" (a long message of the log, a long label of the preview) shows its whole text in a
+    // tooltip; a cell shown whole shows none.
+    if (evenement->type() == QEvent::ToolTip) {
+        const auto *aide = static_cast<QHelpEvent *>(evenement);
+        const QModelIndex index = indexAt(aide->pos());
+        const QString texte = index.data(Qt::DisplayRole).toString();
+        const QRect cellule = visualRect(index);
+        // The item's text is drawn inside the focus frame's margins on both sides.
+        const int marges = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+        if (index.isValid() && fontMetrics().horizontalAdvance(texte) + marges > cellule.width())
+            QToolTip::showText(aide->globalPos(), texte, viewport(), cellule);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     // The viewport narrows when the vertical scroll bar appears: the widths follow it, not the whole list.
     const bool traite = QTableView::viewportEvent(evenement);
     if (evenement->type() == QEvent::Resize)

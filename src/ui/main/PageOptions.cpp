@@ -53,11 +53,14 @@ PageOptions::PageOptions(QWidget *parent)
     CaseVentiler = NouvelleCase(this, u"CaseVentiler"_s, u"Ventiler les écritures"_s);
     CaseExcel = NouvelleCase(this, u"CaseExcel"_s, u"Envoyer dans Excel"_s);
     CaseSansCentralisation = NouvelleCase(this, u"CaseSansCentralisation"_s, u"Pas de centralisation"_s);
-    // A reader's message may take two lines, and the help text wraps on narrower windows.
+    // A reader's message may take two lines, and the help text wraps on narrower windows. Each keeps its room
+    // for the usual texts and grows, pushing what follows down, for a longer one (a refusal naming two dates, a
+    // wait for a database held elsewhere) rather than cut its last line.
     NbOperations = NouveauLibelle(this, u"NbOperations"_s, QString(), true);
-    NbOperations->setFixedHeight(72);
+    NbOperations->setMinimumHeight(72);
+    NbOperations->setContentsMargins(0, 0, 0, 6);
     AideVentilation = NouveauLibelle(this, u"AideVentilation"_s, QString(), true);
-    AideVentilation->setFixedHeight(66);
+    AideVentilation->setMinimumHeight(66);
     // Shown only for a file holding the statements of several accounts; the label names the list for assistive
     // technology too.
     LibelleComptes = NouveauLibelle(this, u"LibelleComptes"_s, u"Compte à lire :"_s, false);

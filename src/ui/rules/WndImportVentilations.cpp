@@ -155,7 +155,11 @@ void WndImportVentilations::ConstruireFenetre()
     auto *toutCocher = NouveauBouton(this, u"BoutonToutCocher"_s, {16, 144, 150, 30}, u"Tout cocher"_s);
     auto *toutDecocher
         = NouveauBouton(this, u"BoutonToutDecocher"_s, {174, 144, 150, 30}, u"Tout décocher"_s);
-    NouveauLibelle(this, u"Compteur"_s, {336, 150, 498, 28}, QString());
+    // One line beside the buttons; a failure to read the client files wraps upwards into the free space right of
+    // the policy's menu rather than run out of the window.
+    auto *compteur = NouveauLibelle(this, u"Compteur"_s, {336, 102, 498, 73}, QString());
+    compteur->setWordWrap(true);
+    compteur->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 
     auto *liste = NouveauControle<QTreeView>(this, u"Liste"_s, {16, 182, 818, 386});
     liste->setAccessibleName(u"Règles à copier"_s);

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -252,6 +253,80 @@ TEST(DialoguesQt, LesTextesGardentLeursBlancsEtLeursLignes)
         }
     }
     TestSupport::EnvironnementFenetres::ModeSombre(false);
+}
+
+// A question of three buttons answered by keyboard alone, short (the message box) and long (the scrolling dialog):
+// Tab goes round every control in reading order (top to bottom, then left to right), Return presses the default
+// button and Escape the cancel button.
+TEST(DialoguesQt, UneQuestionSeParcourtEtSeRepondAuClavier)
+{
+    Dialogues::MessageDialogue question;
+    question.Symbole = Dialogues::Icone::Attention;
+    question.Message = u"Cette base Quillmare vient d'un autre répertoire."_s;
+    question.TexteAction = u"Même cabinet"_s;
+    question.TexteAlternative = u"Second cabinet"_s;
+    question.TexteAnnuler = u"Quitter"_s;
+    question.ParDefaut = Dialogues::Bouton::Annuler;
+    QStringList longue;
+    for (int i = 1; i <= 300; ++i)
+        longue << u"Ligne %1 de l'explication."_s.arg(i);
+
+    // The controls a Tab stops on, in reading order.
+    const auto lecture = [](QWidget *boite) {
+        QList<QWidget *> controles;
+        for (QWidget *w : boite->findChildren<QWidget *>()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                controles << w;
+        }
+        std::sort(controles.begin(), controles.end(), [boite](QWidget *a, QWidget *b) {
+            const QPoint pa = a->mapTo(boite, QPoint()), pb = b->mapTo(boite, QPoint());
+            return pa.y() + a->height() <= pb.y() || (pa.y() < pb.y() + b->height() && pa.x() < pb.x());
+        });
+        return controles;
+    };
+    const auto nom = [](QWidget *w) {
+        auto *bouton = qobject_cast<QAbstractButton *>(w);
+        return bouton ? bouton->text() : w->objectName();
+    };
+
+    DialoguesQt dialogues;
+    for (const bool defilante : {false, true}) {
+        question.Explication = defilante ? longue.join(u'\n') : u"Une ligne d'explication."_s;
+        SCOPED_TRACE(defilante ? "défilante" : "courte");
+        for (const Qt::Key touche : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape}) {
+            QStringList attendu, vu;
+            QTimer::singleShot(0, [&] {
+                QWidget *boite = QApplication::activeModalWidget();
+                if (!boite || !QTest::qWaitForWindowActive(boite)) {
+                    ADD_FAILURE() << "aucune question ouverte";
+                    if (boite)
+                        boite->close();
+                    return;
+                }
+                if (touche == Qt::Key_Tab) {
+                    const QList<QWidget *> controles = lecture(boite);
+                    for (QWidget *w : controles)
+                        attendu << nom(w);
+                    controles.constFirst()->setFocus(Qt::TabFocusReason);
+                    for (qsizetype i = 0; i < controles.size(); ++i) {
+                        vu << nom(QApplication::focusWidget());
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    }
+                    vu << nom(QApplication::focusWidget());
+                    attendu << attendu.constFirst();
+                }
+                QTest::keyClick(QApplication::focusWidget(), touche == Qt::Key_Tab ? Qt::Key_Escape : touche);
+            });
+            const Dialogues::Bouton reponse = dialogues.Demander(nullptr, question);
+            EXPECT_EQ(reponse, Dialogues::Bouton::Annuler) << touche;
+            EXPECT_EQ(vu, attendu);
+            if (touche == Qt::Key_Tab) {
+                EXPECT_TRUE(attendu.contains(u"Même cabinet"_s) && attendu.contains(u"Second cabinet"_s)
+                    && attendu.contains(u"Quitter"_s))
+                    << attendu.join(u", "_s).toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

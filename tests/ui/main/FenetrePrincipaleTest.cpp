@@ -20,6 +20,7 @@
 #include "ui/main/ModeleApercu.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -371,6 +372,17 @@ void FenetrePrincipaleTest::AllerAuxOptions()
 {
     C<QPushButton>(u"BoutonSuivant"_s)->click();
     EXPECT_TRUE(AttendreDecompte());
+}
+
+QStringList FenetrePrincipaleTest::Tabuler(int pas, bool arriere)
+{
+    QStringList vus;
+    for (int i = 0; i < pas; ++i) {
+        QTest::keyClick(
+            QApplication::focusWidget(), Qt::Key_Tab, arriere ? Qt::ShiftModifier : Qt::NoModifier);
+        vus << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"(aucun)"_s);
+    }
+    return vus;
 }
 
 void FenetrePrincipaleTest::Exporter()

@@ -169,6 +169,9 @@ protected:
     bool AttendreDecompte();
     // "Étape suivante" from page 0, then the options page's count.
     void AllerAuxOptions();
+    // Presses Tab (Shift+Tab when `arriere`) `pas` times from the focused control; the objectName of each control
+    // reached.
+    static QStringList Tabuler(int pas, bool arriere = false);
     // "Exporter en Excel", then the end of the export.
     void Exporter();
     // "Aperçu avant impression", then the end of the report's building.

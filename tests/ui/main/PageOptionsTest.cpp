@@ -149,3 +149,29 @@ TEST_F(PageOptionsTest, LaLectureDesReglesNEstADireQueSiLeTraitementLAttend)
 }
 
 } // namespace
+
+// Texts longer than the usual ones (a refusal that names two dates and their lines, a wait for a database held
+// elsewhere) are shown whole at the window's width: their label grows and what follows moves down.
+TEST_F(PageOptionsTest, UnLongMessageSAfficheEnEntier)
+{
+    page.AppliquerTheme();
+    page.resize(1010, 540);
+    page.show();
+    const QString refus
+        = u"Les dates de ce fichier ne suivent pas un même ordre : « 28/11/2008 » (ligne 2) place "_s
+        + u"le jour en premier, « 11/29/2008 » (ligne 10) le mois.\nVérifiez le format de date choisi à l'export "_s
+        + u"du relevé."_s;
+    EXPECT_FALSE(page.AfficherDecompte(refus, 0, 0, 0, {}));
+    page.MontrerLectureRegles(
+        u"Décompte des règles impossible : la base de données est occupée par un autre "_s
+            + u"poste (enregistrement ou déplacement en cours) depuis plus de trente secondes, sur le partage "_s
+            + u"réseau du cabinet"_s,
+        true);
+    QTest::qWait(50);
+    auto *decompte = C<QLabel>("NbOperations");
+    auto *aide = C<QLabel>("AideVentilation");
+    for (QLabel *libelle : {decompte, aide})
+        EXPECT_GE(libelle->height(), libelle->heightForWidth(libelle->width()))
+            << libelle->text().toStdString();
+    EXPECT_LE(decompte->geometry().bottom(), aide->geometry().top());
+}

@@ -9,13 +9,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -282,13 +285,7 @@ TEST_F(WndMainCadreTest, LaTabulationParcourtLaPageMontreePuisLaRangeeDuBas)
 
     const auto parcours = [&](const QString &depart, int pas, bool arriere) {
         C<QWidget>(depart)->setFocus(Qt::TabFocusReason);
-        QStringList vus;
-        for (int i = 0; i < pas; ++i) {
-            QTest::keyClick(
-                QApplication::focusWidget(), Qt::Key_Tab, arriere ? Qt::ShiftModifier : Qt::NoModifier);
-            vus << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"(aucun)"_s);
-        }
-        return vus;
+        return Tabuler(pas, arriere);
     };
 
     EXPECT_EQ(parcours(u"ChoixDossier"_s, 10, false),
@@ -326,6 +323,37 @@ TEST(ListePourcentages, TabPasseAuControleSuivantAuLieuDeParcourirLesCellules)
     liste->setCurrentIndex(modele.index(0, 0));
     QTest::keyClick(liste, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), suivant);
+}
+
+// A cell cut with "…" shows its whole text in a tooltip; a cell shown whole shows none.
+TEST(ListePourcentages, UneCelluleCoupeeMontreSonTexteEntierEnBulle)
+{
+    QWidget fenetre;
+    auto *liste = new ListePourcentages(&fenetre);
+    const QString longue
+        = u"Le paramétrage de l'application n'a pas pu être lu : Lecture du paramétrage impossible : "_s
+        + u"la base de données est occupée par un autre poste (enregistrement ou déplacement en cours)."_s;
+    QStandardItemModel modele(2, 2);
+    modele.setItem(0, 1, new QStandardItem(u"Lot enregistré."_s));
+    modele.setItem(1, 1, new QStandardItem(longue));
+    liste->setModel(&modele);
+    liste->DefinirLargeurs({4, 96});
+    liste->resize(600, 200);
+    fenetre.resize(620, 220);
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+
+    const auto bulle = [&](int ligne) {
+        const QPoint ici = liste->visualRect(modele.index(ligne, 1)).center();
+        QHelpEvent aide(QEvent::ToolTip, ici, liste->viewport()->mapToGlobal(ici));
+        QApplication::sendEvent(liste->viewport(), &aide);
+        // A tooltip goes after a short delay.
+        static_cast<void>(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000));
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(bulle(0), QString());
+    EXPECT_EQ(bulle(1), longue);
+    EXPECT_EQ(bulle(0), QString());
 }
 
 TEST_F(WndMainCadreTest, EntreeEtEchapSontTraitesParLaFenetre)

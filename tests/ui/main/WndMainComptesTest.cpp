@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -70,4 +71,30 @@ TEST_F(WndMainComptesTest, UneEntiteGardeeNEstPasUneLigneEcartee)
         u"1 opération(s) détectée(s) dans le fichier.  (1 avertissement(s))"_s);
     EXPECT_TRUE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
     EXPECT_TRUE(C<QListWidget>(u"ListeComptes"_s)->isHidden());
+}
+
+// With the account list shown, Tab goes from the list to the options, then to the bottom row, and back to the list;
+// "Lancer le traitement" is passed over until an account is chosen.
+TEST_F(WndMainComptesTest, LaTabulationPasseParLaListeDesComptesPuisLesOptions)
+{
+    const Dossier dossier = AjouterDossier(u"SARL Martin"_s);
+    AjouterJournal(dossier.Id, u"Crédit Agricole"_s, u"CA"_s);
+    AjouterRegle(dossier.Id, u"EDF"_s, u"606000"_s);
+    Ouvrir();
+    Choisir(1, 1, Releve(u"banques/ofx_compte_et_carte.ofx"_s, u"releve.ofx"_s));
+    AllerAuxOptions();
+    auto *liste = C<QListWidget>(u"ListeComptes"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == liste; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return C<QCheckBox>(u"CaseVentiler"_s)->isEnabled(); }));
+
+    EXPECT_EQ(Tabuler(5),
+        (QStringList {u"CaseVentiler"_s, u"CaseExcel"_s, u"CaseSansCentralisation"_s, u"BoutonQuitter"_s,
+            u"ListeComptes"_s}));
+    QTest::keyClick(liste, Qt::Key_Down);
+    ASSERT_TRUE(C<QPushButton>(u"BoutonSuivant"_s)->isEnabled());
+    EXPECT_EQ(Tabuler(5),
+        (QStringList {u"CaseVentiler"_s, u"CaseExcel"_s, u"CaseSansCentralisation"_s, u"BoutonSuivant"_s,
+            u"BoutonQuitter"_s}));
+    EXPECT_EQ(Tabuler(1), QStringList {u"ListeComptes"_s});
+    EXPECT_EQ(Tabuler(1, true), QStringList {u"BoutonQuitter"_s});
 }

@@ -126,6 +126,31 @@ TEST_F(WndImportVentilationsTest, OuvertureSourcePremiereCibleSecondeToutCoche)
     EXPECT_FALSE(BoutonDe(*f, "BoutonCopier")->isEnabled());
 }
 
+// Client files that cannot be read: the counter says why, whole within its box (the sentence is three lines long
+// at the window's width), and the window fills itself once the database answers.
+TEST_F(WndImportVentilationsTest, DossiersIllisiblesDitEnEntierPuisRelus)
+{
+    const qint64 alpha = NouveauDossier(mEnv, u"Alpha"_s);
+    NouveauDossier(mEnv, u"Beta"_s);
+    NouvelleRegle(mEnv, alpha, u"edf"_s, u"606"_s, 1);
+    mEnv.Base().Base()->Fermer();
+    // The window keeps reading again while the database does not answer.
+    auto f = std::make_unique<WndImportVentilations>();
+    f->show();
+    auto *compteur = Controle<QLabel>(*f, "Compteur");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return Compteur(*f).startsWith(u"Lecture des dossiers impossible : "_s);
+    })) << Compteur(*f).toStdString();
+    EXPECT_TRUE(compteur->wordWrap());
+    EXPECT_LE(compteur->heightForWidth(compteur->width()), compteur->height());
+    EXPECT_LE(compteur->geometry().bottom(), Controle<QTreeView>(*f, "Liste")->geometry().top());
+    EXPECT_FALSE(BoutonDe(*f, "BoutonCopier")->isEnabled());
+
+    mEnv.Base().Base()->Rouvrir(mEnv.Base().Chemin());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Compteur(*f) == u"1 règle(s) sélectionnée(s)"_s; }, 10000))
+        << Compteur(*f).toStdString();
+}
+
 // The wheel that scrolls the list of rules changes no menu it passes over; a menu given the focus still turns.
 TEST_F(WndImportVentilationsTest, LaMoletteNeChangeUnMenuQueSIlALeFocus)
 {
