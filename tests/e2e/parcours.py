@@ -743,15 +743,20 @@ class Parcours:
                 if evenement is not None and nom in (evenement.get("nom") or ""):
                     return
 
-    def demarrer_avec_lecteur(self):
-        """The screen reader started, then the program's first start and its wizard; answers the main window."""
-        self.etape = "lecteur d'écran"
-        self.lancer_lecteur()
+    def demarrer(self):
+        """The program's first start and its wizard; answers the main window."""
         self.etape = "premier démarrage"
         self.lancer()
         self.etape = "assistant de premier lancement"
         self.assistant()
+        self.etape = "fenêtre principale"
         return self.fenetre(TITRE_PRINCIPALE)
+
+    def demarrer_avec_lecteur(self):
+        """The screen reader started, then the program as demarrer() starts it; answers the main window."""
+        self.etape = "lecteur d'écran"
+        self.lancer_lecteur()
+        return self.demarrer()
 
     def finir(self, principale):
         """The program quit; then every difference kept along the walk fails it."""
@@ -1497,15 +1502,8 @@ class Parcours:
         self.lancer_gestionnaire()
         self.etape = "écoute du bus d'accessibilité"
         self.lancer_ecoute()
-        self.etape = "lecteur d'écran"
-        self.lancer_lecteur()
-        self.etape = "premier démarrage"
-        self.lancer()
-        self.etape = "assistant de premier lancement"
-        self.assistant()
-        self.etape = "fenêtre principale"
+        principale = self.demarrer_avec_lecteur()
         marque = self.marque_principale
-        principale = self.fenetre(TITRE_PRINCIPALE)
         # The window is activated as the wizard closes, while its lists are read: it takes the focus only once page 0
         # is ready, on the journal menu.
         self.verifier_focus("ouverture de la fenêtre principale", AUCUN_JOURNAL)

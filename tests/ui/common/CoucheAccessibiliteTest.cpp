@@ -20,21 +20,41 @@ namespace {
 
 using Partie = CoucheAccessibilite::Partie;
 
+// A window holding one field, "Champ", named "Mot-clé".
+struct FenetreAChamp
+{
+    FenetreAChamp()
+    {
+        champ->setObjectName(u"Champ"_s);
+        champ->setAccessibleName(u"Mot-clé"_s);
+        new QVBoxLayout(&fenetre);
+        fenetre.layout()->addWidget(champ);
+    }
+
+    // The window shown and active, the field focused.
+    bool Montrer()
+    {
+        fenetre.show();
+        QApplication::setActiveWindow(&fenetre);
+        if (!QTest::qWaitForWindowActive(&fenetre))
+            return false;
+        champ->setFocus();
+        return true;
+    }
+
+    QWidget fenetre;
+    QLineEdit *champ = new QLineEdit(&fenetre);
+};
+
 // A key typed in a field reaches the accessibility layer's filters in their one order, whatever order they were
 // first needed in (the notices' first here): key order, dialogs, notices, then the bridge's handler with the text
 // the key inserted.
 TEST(CoucheAccessibilite, AKeyReachesTheFiltersInTheirOrder)
 {
     TestSupport::AnnoncesFocus annonces;
-    QWidget fenetre;
-    auto *champ = new QLineEdit(&fenetre);
-    champ->setAccessibleName(u"Mot-clé"_s);
-    new QVBoxLayout(&fenetre);
-    fenetre.layout()->addWidget(champ);
-    fenetre.show();
-    QApplication::setActiveWindow(&fenetre);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
-    champ->setFocus();
+    FenetreAChamp f;
+    ASSERT_TRUE(f.Montrer());
+    auto &[fenetre, champ] = f;
     Accessibilite::Annoncer(champ, u"Règle ajoutée."_s);
     Accessibilite::Installer();
     QCoreApplication::processEvents();
@@ -61,16 +81,9 @@ TEST(CoucheAccessibilite, ANoticeBesideTheFieldThenTheFieldToldAgainAfterAKeyHan
 {
     TestSupport::AnnoncesFocus annonces;
     Accessibilite::Installer();
-    QWidget fenetre;
-    auto *champ = new QLineEdit(&fenetre);
-    champ->setObjectName(u"Champ"_s);
-    champ->setAccessibleName(u"Mot-clé"_s);
-    new QVBoxLayout(&fenetre);
-    fenetre.layout()->addWidget(champ);
-    fenetre.show();
-    QApplication::setActiveWindow(&fenetre);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
-    champ->setFocus();
+    FenetreAChamp f;
+    ASSERT_TRUE(f.Montrer());
+    auto &[fenetre, champ] = f;
     annonces.Effacer();
 
     const QString texte = u"Règle ajoutée, rang 1 : EAU → 625100."_s;
