@@ -20,7 +20,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import parcours  # noqa: E402
 
-TITRE_PRINCIPALE = "^Quillmare [0-9.]+$"
 BANQUE = "Compte bancaire …5678 : 2 opération(s) du 28/02/2024 au 29/02/2024"
 CARTE = "Carte …4321 : 3 opération(s) du 03/02/2024 au 25/02/2024"
 
@@ -55,23 +54,14 @@ class ChoixCompte(parcours.Parcours):
                              lambda t: "Traitement terminé." in t and "Débit 128,30 Crédit 128,30" in t)
 
     def executer(self):
-        self.etape = "lecteur d'écran"
-        self.lancer_lecteur()
-        self.etape = "premier démarrage"
-        self.lancer()
-        self.etape = "assistant de premier lancement"
-        self.assistant()
-        principale = self.fenetre(TITRE_PRINCIPALE)
+        principale = self.demarrer_avec_lecteur()
         self.etape = "choix du dossier, du journal et d'un relevé de deux comptes"
         self.choix(principale)
         self.etape = "liste des comptes du relevé dite, puis le compte choisi"
         self.liste_des_comptes(principale)
         self.etape = "traitement du compte choisi"
         self.traitement_de_la_carte(principale)
-        self.etape = "fin"
-        self.quitter(principale)
-        if self.ecarts_focus:
-            self.echouer("\n".join(self.ecarts_focus))
+        self.finir(principale)
 
 
 if __name__ == "__main__":

@@ -22,7 +22,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import parcours  # noqa: E402
 
-TITRE_PRINCIPALE = "^Quillmare [0-9.]+$"
 TITRE_AUTRE = "Autre programme"
 # Seconds between the box's close and the other program's activation: at once, and within the program's watch.
 DELAIS_ACTIVATION = (0.0, 0.8, 2.5)
@@ -105,11 +104,7 @@ class AutreProgramme(parcours.Parcours):
         self.affichage = None
         self.etape = "gestionnaire de fenêtres"
         self.lancer_gestionnaire_fenetres()
-        self.etape = "premier démarrage"
-        self.lancer()
-        self.etape = "assistant de premier lancement"
-        self.assistant()
-        principale = self.fenetre(TITRE_PRINCIPALE)
+        principale = self.demarrer()
         self.etape = "autre programme"
         autre = self.ouvrir_autre()
         for delai in DELAIS_ACTIVATION:

@@ -74,6 +74,11 @@ AUCUN_JOURNAL = "Journal de banque : — Choisissez un journal —"
 
 ENTETES_XLSX = ("Date", "Journal", "Compte", "Pièce", "Écriture", "Débit", "Crédit", "Monnaie")
 
+# The titles of the windows the walks meet most.
+TITRE_PRINCIPALE = "^Quillmare [0-9.]+$"
+TITRE_RELEVE = "^Choisissez le relevé bancaire$"
+TITRE_REGLES = "^Règles de ventilation$"
+
 
 class Echec(Exception):
     pass
@@ -738,17 +743,59 @@ class Parcours:
                 if evenement is not None and nom in (evenement.get("nom") or ""):
                     return
 
+    def demarrer(self):
+        """The program's first start and its wizard; answers the main window."""
+        self.etape = "premier démarrage"
+        self.lancer()
+        self.etape = "assistant de premier lancement"
+        self.assistant()
+        self.etape = "fenêtre principale"
+        return self.fenetre(TITRE_PRINCIPALE)
+
+    def demarrer_avec_lecteur(self):
+        """The screen reader started, then the program as demarrer() starts it; answers the main window."""
+        self.etape = "lecteur d'écran"
+        self.lancer_lecteur()
+        return self.demarrer()
+
+    def finir(self, principale):
+        """The program quit; then every difference kept along the walk fails it."""
+        self.etape = "fin"
+        self.quitter(principale)
+        if self.ecarts_focus:
+            self.echouer("\n".join(self.ecarts_focus))
+
+    def choisir_releve(self, chemin, avant_retour=lambda: None):
+        """Ctrl+O, the statement's path typed in the file dialog, and Return; waits until the dialog has closed.
+        `avant_retour` runs just before Return (what follows the Return marked there); answers what it answers."""
+        self.touches("ctrl+o")
+        dialogue = self.fenetre(TITRE_RELEVE)
+        self.taper_chemin(chemin)
+        resultat = avant_retour()
+        self.touches("Return")
+        self.attendre_fermeture(dialogue, TITRE_RELEVE)
+        return resultat
+
+    def ouvrir_regles(self, principale, marquer=False, focaliser=True):
+        """Alt+B R from the main window (given the focus first when `focaliser`): the rules window, answered; the
+        bus's reports marked before R when `marquer`."""
+        if focaliser:
+            self.focaliser(principale)
+        self.ouvrir_menu("alt+b")
+        if marquer:
+            self.marquer_focus()
+        self.touches("r")
+        return self.fenetre(TITRE_REGLES)
+
     def choix(self, principale):
         self.focaliser(principale)
         # The client file the wizard created is chosen and the journal list has the focus: its first journal.
         self.choisir_au_menu("Down", "Banque Test")
-        self.touches("ctrl+o")
-        dialogue = self.fenetre("^Choisissez le relevé bancaire$")
-        self.taper_chemin(self.releve)
-        self.marquer_focus()
-        marque = self.marque_paroles()
-        self.touches("Return")
-        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+
+        def marquer():
+            self.marquer_focus()
+            return self.marque_paroles()
+        marque = self.choisir_releve(self.releve, marquer)
         # The window is active again by itself, its focus said by the reader.
         self.verifier_focus("fermeture du choix du relevé", "Étape suivante")
         self.attendre_parole("fermeture du choix du relevé", marque, lambda t: "Étape suivante" in t)
@@ -777,10 +824,10 @@ class Parcours:
                     time.sleep(0.5)
                     self.touches("Escape")
                     time.sleep(0.5)
-                avant = self.fenetres("^Choisissez le relevé bancaire$")
+                avant = self.fenetres(TITRE_RELEVE)
                 self.touches("ctrl+o")
                 dialogue = self.attendre(
-                    lambda: [i for i in self.fenetres("^Choisissez le relevé bancaire$") if i not in avant],
+                    lambda: [i for i in self.fenetres(TITRE_RELEVE) if i not in avant],
                     "ouverture du choix du relevé (%s)" % quoi)[-1]
                 # The dialog said, its name field ready for the name.
                 self.attendre_lecteur(calme=0.5)
@@ -788,7 +835,7 @@ class Parcours:
                 time.sleep(0.5)
                 marque = self.marque_paroles()
                 self.touches("Return")
-                self.attendre(lambda: dialogue not in self.fenetres("^Choisissez le relevé bancaire$"),
+                self.attendre(lambda: dialogue not in self.fenetres(TITRE_RELEVE),
                               "fermeture du choix du relevé (%s)" % quoi)
                 if self.attendre_parole("fermeture du %s" % quoi, marque, lambda t: "Étape suivante" in t,
                                         delai=15) is None:
@@ -838,7 +885,7 @@ class Parcours:
         if self.processus.poll() is not None:
             self.echouer("une Entrée après la suppression du journal choisi a quitté le programme (code %s)"
                          % self.processus.returncode)
-        if principale not in self.fenetres("^Quillmare [0-9.]+$"):
+        if principale not in self.fenetres(TITRE_PRINCIPALE):
             self.echouer("une Entrée après la suppression du journal choisi a fermé la fenêtre principale")
         # The client file stays chosen and its journal is gone: the focus is on the journal list, and "Créer un
         # journal" is the next stop.
@@ -861,11 +908,7 @@ class Parcours:
                       == "BQ|512100", "le journal créé de nouveau")
 
     def regle(self, principale):
-        self.focaliser(principale)
-        self.ouvrir_menu("alt+b")
-        self.marquer_focus()
-        self.touches("r")
-        regles = self.fenetre("^Règles de ventilation$")
+        regles = self.ouvrir_regles(principale, marquer=True)
         self.verifier_focus("ouverture des règles", "Mot-clé recherché dans le libellé",
                             geste=("Règles de ventilation…", "Créer un journal"))
         # The window opens on the client file chosen in the main window, with the focus in its keyword field; Tab
@@ -880,7 +923,7 @@ class Parcours:
                       == "LOYER|613200", "la règle LOYER → 613200 ajoutée par Entrée")
         # The rule stored is said as the list shows it.
         self.attendre_parole("règle enregistrée", marque, lambda t: "Règle ajoutée, rang 1 : LOYER → 613200." in t)
-        if regles not in self.fenetres("^Règles de ventilation$"):
+        if regles not in self.fenetres(TITRE_REGLES):
             self.echouer("Entrée dans le champ du compte a fermé la fenêtre des règles")
         # The rule clicked in the list (its first row), then "Modifier" (bottom left): the focus goes to the
         # keyword, filled, and the reader says it; Enter there stores the rule as it is, said as modified.
@@ -896,7 +939,7 @@ class Parcours:
         # The keyword field has the focus again, empty: Enter now closes the window.
         self.marquer_focus()
         self.touches("Return")
-        self.attendre_fermeture(regles, "^Règles de ventilation$")
+        self.attendre_fermeture(regles, TITRE_REGLES)
         self.focaliser(principale)
         self.verifier_focus("fermeture des règles", "Étape suivante")
 
@@ -925,10 +968,7 @@ class Parcours:
         self.touches("shift+Tab")
         self.attendre_parole("retour au menu des dossiers", marque,
                              lambda t: "Dossier client" in t and "Cafe du Port" in t)
-        self.ouvrir_menu("alt+b")
-        self.marquer_focus()
-        self.touches("r")
-        regles = self.fenetre("^Règles de ventilation$")
+        regles = self.ouvrir_regles(principale, marquer=True, focaliser=False)
         self.verifier_focus("ouverture des règles sur « Cafe du Port »", "Mot-clé recherché dans le libellé",
                             geste=("Règles de ventilation…", "Dossier client : Cafe du Port"))
         self.taper("GAZ")
@@ -982,7 +1022,7 @@ class Parcours:
                              lambda t: t.strip() == "SARL Test E2E")
         self.marquer_focus()
         self.touches("Escape")
-        self.attendre_fermeture(regles, "^Règles de ventilation$")
+        self.attendre_fermeture(regles, TITRE_REGLES)
         self.focaliser(principale)
         self.verifier_focus("fermeture des règles par Échap", None)
 
@@ -1000,10 +1040,7 @@ class Parcours:
         def regles_stockees():
             return self.sql("SELECT declencheur || '|' || compte_affectation FROM ventilation_auto "
                             "WHERE declencheur IN ('EAU', 'FIOUL') ORDER BY id")
-        self.focaliser(principale)
-        self.ouvrir_menu("alt+b")
-        self.touches("r")
-        regles = self.fenetre("^Règles de ventilation$")
+        regles = self.ouvrir_regles(principale)
         self.attendre_lecteur()
         self.taper("EAU")
         self.touches("Tab")
@@ -1017,7 +1054,7 @@ class Parcours:
         self.attendre(lambda: "FIOUL" in regles_stockees(), "la règle tapée après Entrée tenue")
         if regles_stockees() != "EAU|606110\nFIOUL|606120":
             self.echouer("règles après Entrée tenue : %r" % regles_stockees())
-        if regles not in self.fenetres("^Règles de ventilation$"):
+        if regles not in self.fenetres(TITRE_REGLES):
             self.echouer("Entrée tenue après une règle a fermé la fenêtre des règles")
         # "Supprimer TOUTES les règles" (bottom row, third button), then "Tout supprimer" in its question, one Tab
         # away from "Annuler", its default.
@@ -1032,16 +1069,16 @@ class Parcours:
         self.attendre(lambda: regles_stockees() == "", "la purge par Entrée tenue")
         boite = self.fenetre("^Quillmare$", nouvelle_que=(question,))
         self.attendre_lecteur()
-        if boite not in self.fenetres("^Quillmare$") or regles not in self.fenetres("^Règles de ventilation$"):
+        if boite not in self.fenetres("^Quillmare$") or regles not in self.fenetres(TITRE_REGLES):
             self.echouer("Entrée tenue sur « Tout supprimer » a fermé la boîte de la purge ou les règles")
         self.touches("Return")
         self.attendre(lambda: boite not in self.fenetres("^Quillmare$"), "fermeture de la boîte de la purge")
         self.attendre_lecteur()
-        if regles not in self.fenetres("^Règles de ventilation$"):
+        if regles not in self.fenetres(TITRE_REGLES):
             self.echouer("Entrée sur la boîte de la purge a fermé la fenêtre des règles")
         self.focaliser(regles)
         self.touches("Escape")
-        self.attendre_fermeture(regles, "^Règles de ventilation$")
+        self.attendre_fermeture(regles, TITRE_REGLES)
 
     def premiere_regle_depuis_les_options(self, principale):
         """The options page of a client file without rules ("Atelier Martin"): "Ventiler les écritures" is not
@@ -1056,12 +1093,7 @@ class Parcours:
         time.sleep(1)
         self.touches("Tab", "Tab", "Down")
         time.sleep(1)
-        self.touches("ctrl+o")
-        dialogue = self.fenetre("^Choisissez le relevé bancaire$")
-        self.taper_chemin(self.releve)
-        self.marquer_focus()
-        self.touches("Return")
-        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        self.choisir_releve(self.releve, self.marquer_focus)
         # The file dialog closed on a name typed and Return, without a window manager: the main window takes the
         # activation back by itself, its focus said.
         self.verifier_focus("relevé choisi pour « Atelier Martin », la fenêtre principale active sans aide",
@@ -1071,11 +1103,7 @@ class Parcours:
         self.touches("Return")
         self.verifier_focus("page des options sans règle", "Envoyer dans Excel")
         self.lancer_gestionnaire_fenetres()
-        self.focaliser(principale)
-        self.ouvrir_menu("alt+b")
-        self.marquer_focus()
-        self.touches("r")
-        regles = self.fenetre("^Règles de ventilation$")
+        regles = self.ouvrir_regles(principale, marquer=True)
         self.verifier_focus("ouverture des règles depuis les options", "Mot-clé recherché dans le libellé",
                             geste=("Règles de ventilation…", "Envoyer dans Excel"))
         self.taper("EDF")
@@ -1088,7 +1116,7 @@ class Parcours:
         # "Fermer", bottom right of the window.
         self.marquer_focus()
         self.xdotool("mousemove", "--window", regles, "924", "657", "click", "1")
-        self.attendre_fermeture(regles, "^Règles de ventilation$")
+        self.attendre_fermeture(regles, TITRE_REGLES)
         self.focaliser(principale)
         self.verifier_focus("fermeture des règles par « Fermer » après la première règle, page des options",
                             "Ventiler les écritures", geste=("Fermer",))
@@ -1173,12 +1201,7 @@ class Parcours:
         time.sleep(1)
         self.touches("Tab", "Tab", "End")
         time.sleep(1)
-        self.touches("ctrl+o")
-        dialogue = self.fenetre("^Choisissez le relevé bancaire$")
-        self.taper_chemin(releve)
-        marque = self.marque_paroles()
-        self.touches("Return")
-        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        marque = self.choisir_releve(releve, self.marque_paroles)
         self.focaliser(principale)
         # Once the statement is read, "Étape suivante" has the focus: the options, then "Lancer le traitement" by
         # Return once the page has counted the operations (until then Return does nothing).
@@ -1371,7 +1394,7 @@ class Parcours:
         """Return on the choice page after "Nouveau traitement": the focus is on "Parcourir…", so the file dialog
         opens and the program goes on. Answers the dialog's id."""
         self.touches("Return")
-        dialogue = self.attendre(lambda: self.fenetres("^Choisissez le relevé bancaire$"),
+        dialogue = self.attendre(lambda: self.fenetres(TITRE_RELEVE),
                                  "le choix du relevé par Entrée après %s" % quoi)[-1]
         self.focaliser(dialogue)
         return dialogue
@@ -1386,7 +1409,7 @@ class Parcours:
         dialogue = self.retour_sans_sortie("« Nouveau traitement »")
         self.taper_chemin(self.releve)
         self.touches("Return")
-        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        self.attendre_fermeture(dialogue, TITRE_RELEVE)
         # The statement chosen again, the client file and journal kept: Return, Return runs it once more.
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", timeout=10)
         # This time another workstation holds the database as the options page reads the rules.
@@ -1395,7 +1418,7 @@ class Parcours:
         self.touches("Return")
         dialogue = self.retour_sans_sortie("un second « Nouveau traitement » par Entrée")
         self.touches("Escape")
-        self.attendre_fermeture(dialogue, "^Choisissez le relevé bancaire$")
+        self.attendre_fermeture(dialogue, TITRE_RELEVE)
         if self.processus.poll() is not None:
             self.echouer("le programme s'est arrêté après « Nouveau traitement »")
 
@@ -1479,15 +1502,8 @@ class Parcours:
         self.lancer_gestionnaire()
         self.etape = "écoute du bus d'accessibilité"
         self.lancer_ecoute()
-        self.etape = "lecteur d'écran"
-        self.lancer_lecteur()
-        self.etape = "premier démarrage"
-        self.lancer()
-        self.etape = "assistant de premier lancement"
-        self.assistant()
-        self.etape = "fenêtre principale"
+        principale = self.demarrer_avec_lecteur()
         marque = self.marque_principale
-        principale = self.fenetre("^Quillmare [0-9.]+$")
         # The window is activated as the wizard closes, while its lists are read: it takes the focus only once page 0
         # is ready, on the journal menu.
         self.verifier_focus("ouverture de la fenêtre principale", AUCUN_JOURNAL)
@@ -1534,7 +1550,7 @@ class Parcours:
         if self.sql("SELECT COUNT(*) FROM dossier") != "3":
             self.echouer("les dossiers ajoutés ne sont pas dans la base")
         self.lancer()
-        principale = self.fenetre("^Quillmare [0-9.]+$")
+        principale = self.fenetre(TITRE_PRINCIPALE)
         self.lancer_lecteur()
         if self.fenetres("^Bienvenue dans Quillmare$"):
             self.echouer("l'assistant de premier lancement s'ouvre encore au second démarrage")

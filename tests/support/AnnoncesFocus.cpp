@@ -122,7 +122,9 @@ void Recevoir(QAccessibleEvent *evenement)
     }
     if (!visible)
         texte += u" (hors écran)"_s;
-    gAnnonces->append({texte, controle ? controle->window() : nullptr});
+    // A notification is said over a window's controls, and is none of them.
+    const bool notification = controle && controle->objectName() == u"AnnonceLecteur"_s;
+    gAnnonces->append({texte, controle && !notification ? controle->window() : nullptr});
 }
 
 void Racine(QObject *) { }

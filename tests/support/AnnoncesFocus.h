@@ -25,7 +25,8 @@ public:
     AnnoncesFocus(const AnnoncesFocus &) = delete;
     AnnoncesFocus &operator=(const AnnoncesFocus &) = delete;
 
-    // The reports so far, in order; with `fenetre`, only those of its controls.
+    // The reports so far, in order; with `fenetre`, only those of its controls (a notification said over them is
+    // none).
     QStringList Annonces(const QWidget *fenetre = nullptr) const;
     void Effacer()
     {

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
@@ -721,8 +722,12 @@ TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
     Accessibilite::Annoncer(nullptr, u"Rien"_s);
     EXPECT_EQ(annonces.Annonces(), QStringList(2, u"AnnonceLecteur"_s));
-    QAccessibleInterface *notification
-        = QAccessible::queryAccessibleInterface(fenetre.findChild<QWidget *>(u"AnnonceLecteur"_s));
+    // The one shown: the one before it stays in the tree, ended, for a reader still behind.
+    QWidget *montree = nullptr;
+    for (QWidget *porte : fenetre.findChildren<QWidget *>(u"AnnonceLecteur"_s))
+        if (porte->isVisible())
+            montree = porte;
+    QAccessibleInterface *notification = QAccessible::queryAccessibleInterface(montree);
     ASSERT_NE(notification, nullptr);
     EXPECT_TRUE(notification->state().focused);
     EXPECT_EQ(notification->text(QAccessible::Name), u"Saisissez le mot-clé."_s);
@@ -771,9 +776,11 @@ TEST(AccessibiliteNoms, AnnouncedAndTakenBack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Accessibilite::AnnonceEnCours().isEmpty(); }));
 }
 
-// A notification is a window of its own, listed by the application, its parent; it leaves the tree once the user
-// acts (here a key, after the time a reader needs to ask for its name).
-TEST(AccessibiliteNoms, NotificationListedByItsParentUntilTheUserActs)
+// A notification is an object of the focused control's window, beside it. Once the user acts (here a key, after
+// the time a reader needs to ask for its name) it leaves the screen and no longer holds the reader's focus, but
+// stays listed by its parent with its name: a reader far behind gets to its focus event later, and drops one whose
+// object has left the tree unsaid.
+TEST(AccessibiliteNoms, NotificationListedByItsParentWhileAReaderMayAskForIt)
 {
     TestSupport::AnnoncesFocus annonces;
     QWidget fenetre;
@@ -782,29 +789,39 @@ TEST(AccessibiliteNoms, NotificationListedByItsParentUntilTheUserActs)
     champ->setFocus(Qt::TabFocusReason);
 
     Accessibilite::Annoncer(champ, u"Saisissez le mot-clé."_s);
-    const auto notification = [&] { return fenetre.findChild<QWidget *>(u"AnnonceLecteur"_s); };
-    ASSERT_NE(notification(), nullptr);
-    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(notification());
+    QPointer<QWidget> notification = fenetre.findChild<QWidget *>(u"AnnonceLecteur"_s);
+    ASSERT_NE(notification, nullptr);
+    EXPECT_FALSE(notification->isWindow());
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(notification);
     EXPECT_EQ(interface->role(), QAccessible::Notification);
     EXPECT_EQ(interface->text(QAccessible::Name), u"Saisissez le mot-clé."_s);
     QAccessibleInterface *parent = interface->parent();
     ASSERT_NE(parent, nullptr);
-    const int index = parent->indexOfChild(interface);
-    ASSERT_GE(index, 0);
-    EXPECT_EQ(parent->child(index), interface);
+    const auto listee = [&] {
+        const int index = parent->indexOfChild(interface);
+        return index >= 0 && parent->child(index) == interface;
+    };
+    EXPECT_TRUE(listee());
     EXPECT_EQ(QApplication::focusWidget(), champ);
 
-    // Another text's end leaves it; its own wait's end takes it away once it has been read.
+    // Another text's end leaves it; a key ends it, once it has been read.
     Accessibilite::Retirer(u"Enregistrement en cours…"_s);
     EXPECT_EQ(Accessibilite::AnnonceEnCours(), u"Saisissez le mot-clé."_s);
     QTest::keyClick(champ, Qt::Key_A);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notification(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Accessibilite::AnnonceEnCours().isEmpty(); }, 5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(notification, nullptr);
+    EXPECT_FALSE(notification->isVisible());
+    EXPECT_FALSE(interface->state().focused);
+    EXPECT_TRUE(listee());
+    EXPECT_EQ(interface->text(QAccessible::Name), u"Saisissez le mot-clé."_s);
+
+    // Its own wait's end ends the next one.
     Accessibilite::Annoncer(champ, u"Enregistrement en cours…"_s);
     Accessibilite::Retirer(u"Enregistrement en cours…"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notification(); }, 5000));
-    EXPECT_TRUE(Accessibilite::AnnonceEnCours().isEmpty());
-    for (int i = 0; i < parent->childCount(); ++i)
-        EXPECT_NE(parent->child(i)->text(QAccessible::Name), u"Saisissez le mot-clé."_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Accessibilite::AnnonceEnCours().isEmpty(); }, 5000));
+    for (QWidget *porte : fenetre.findChildren<QWidget *>(u"AnnonceLecteur"_s))
+        EXPECT_FALSE(porte->isVisible()) << porte->accessibleName().toStdString();
 }
 
 // The walk itself: a field, a list and a menu without a name are each reported, and nothing once named.

@@ -42,20 +42,22 @@ void Restitution::Restituer()
 
 namespace {
 
-// Where a window says what it only paints while the focus stays where it is. Up to Qt 6.7: a window of its own,
-// a tool tip of one pixel over the corner of the window, that paints nothing, takes no keyboard focus and is
-// presented to assistive technology as a notification named by the text, told as the reader's focus; a reader
-// says it with its name. A reader far behind (keys typed fast, a wait on a loaded machine) clears its queue of
-// appearances and name changes of anything but its current focus, so an appearance could be dropped unsaid; it
-// keeps focus events. The control that has the focus is told again as the focus once it changes (its text, caret,
-// value or check), so that the reader follows it again, a field with the text as its description (ReprendreFocus).
-// Told as an appearance when no control has the focus, or once the window it was told over goes. One inside the
-// dialog it is about would have the dialog read again whole, and as a window it is listed by the application, its
-// parent.
+// Where a window says what it only paints while the focus stays where it is. Up to Qt 6.7: an object of one
+// pixel beside the focused control, in its window, that paints nothing, takes no keyboard focus and is presented
+// to assistive technology as a notification named by the text, told as the reader's focus; a reader says it with
+// its name. A reader far behind (keys typed fast, a wait on a loaded machine) clears its queue of appearances and
+// name changes of anything but its current focus, so an appearance could be dropped unsaid; it keeps focus
+// events. The control that has the focus is told again as the focus once it changes (its text, caret, value or
+// check), so that the reader follows it again, a field with the text as its description (ReprendreFocus): beside
+// it, the reader moves there and back within the same window, and says neither the window's title nor its heading
+// again (a notification that was a window of its own had both said at each notice). Told as an appearance when no
+// control has the focus, or once the window it was told over goes: then a window of its own, a tool tip of one
+// pixel over the corner of the outermost window, listed by the application, its parent.
 // From Qt 6.8 the toolkit tells an announcement itself.
 // Either way the text lasts until the user acts (a key, a click: a step left, a field corrected), the program's
-// outermost window it was said in goes, or after a while; the notification then leaves the tree. A dialog that
-// says its outcome as it closes (a wizard's completion) is not its outermost window: the text outlives it.
+// outermost window it was said in goes, or after a while; the notification then leaves the screen, and the tree
+// a while later (Annonce::Finir). A dialog that says its outcome as it closes (a wizard's completion) is not its
+// outermost window: the text outlives it.
 
 // The property of a notification told as the reader's focus.
 constexpr const char *FocusAnnonce = "quillmareFocusAnnonce";
@@ -64,6 +66,9 @@ constexpr int DureeAnnonceMs = 30000;
 // An action this soon after the text appeared leaves it that long: the reader asks for the name of a notification
 // after it appeared, and one gone by then would not be said.
 constexpr int DelaiLectureMs = 1500;
+// How long an ended notification stays in the tree: a reader on a loaded machine was measured up to 2.2 s behind
+// the program, and may be well further behind in a flood.
+constexpr int ConservationMs = 15000;
 
 class InterfaceAnnonce : public QAccessibleWidget
 {
@@ -100,6 +105,23 @@ public:
     ~Annonce() override;
 
     QString EnCours() const { return mFini ? QString() : mTexte; }
+
+    // Ends the text: the notification leaves the screen and no longer holds the reader's focus, but stays in the
+    // tree, named, for a while. A reader far behind still gets to its focus event then, and drops one whose object
+    // has left the tree, unsaid; and the control's focus told again after it (ReprendreFocus) is told only while
+    // the notification is the focus told last, which a key handed on after the bridge's answer reaches once the
+    // event loop has turned.
+    void Finir()
+    {
+        if (mFini)
+            return;
+        mFini = true;
+        if (mPorte) {
+            mPorte->setProperty(FocusAnnonce, false);
+            mPorte->hide();
+        }
+        QTimer::singleShot(ConservationMs, this, [this] { deleteLater(); });
+    }
     void Retirer(const QString &texte)
     {
         if (!mFini && mTexte == texte)
@@ -148,9 +170,20 @@ private:
         mFenetreFocus = nullptr;
         if (!mPorte || mFini)
             return;
+        Detacher();
         mPorte->setProperty(FocusAnnonce, false);
         QAccessibleEvent apparition(mPorte, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&apparition);
+    }
+
+    // The notification as a window of its own over the corner of the outermost window, which outlives the
+    // window it was said over.
+    void Detacher()
+    {
+        const QPoint coin = mFenetre->mapToGlobal(QPoint(0, 0));
+        mPorte->setParent(mFenetre, Qt::ToolTip | Qt::FramelessWindowHint);
+        mPorte->setGeometry(QRect(coin, QSize(1, 1)));
+        mPorte->show();
     }
 
     void FinirApresLecture()
@@ -160,16 +193,6 @@ private:
             Finir();
         else
             QTimer::singleShot(static_cast<int>(reste), this, [this] { Finir(); });
-    }
-
-    void Finir()
-    {
-        if (mFini)
-            return;
-        mFini = true;
-        if (mPorte)
-            mPorte->hide();
-        deleteLater();
     }
 
     QPointer<QWidget> mFenetre;
@@ -197,20 +220,27 @@ Annonce::Annonce(Annonces &annonces, QWidget *fenetre, const QString &texte, qui
         return;
     }
 #endif
-    auto *porte = new QWidget(mFenetre, Qt::ToolTip | Qt::FramelessWindowHint);
+    QWidget *focus = QApplication::focusWidget();
+    // Beside the control, in its window: the reader, whose focus goes there and back again, stays in the same
+    // window and container, and says neither the window's title nor its other names again. Made there, before it
+    // is named: the bridge and the reader keep the parent they were first told of.
+    auto *porte = focus ? new QWidget(focus->isWindow() ? focus : focus->parentWidget())
+                        : new QWidget(mFenetre, Qt::ToolTip | Qt::FramelessWindowHint);
     porte->setObjectName(Annonces::NomObjet);
     porte->setFocusPolicy(Qt::NoFocus);
     porte->setAttribute(Qt::WA_TransparentForMouseEvents);
     porte->setAttribute(Qt::WA_ShowWithoutActivating);
-    porte->setGeometry(QRect(fenetre->mapToGlobal(QPoint(0, 0)), QSize(1, 1)));
     porte->setAccessibleName(texte);
-    porte->show();
     mPorte = porte;
-    const bool commeFocus = QApplication::focusWidget() != nullptr;
+    const bool commeFocus = focus != nullptr;
     porte->setProperty(FocusAnnonce, commeFocus);
     if (commeFocus) {
         annonces.mTexteFocus = texte;
-        mFenetreFocus = QApplication::focusWidget()->window();
+        mFenetreFocus = focus->window();
+        porte->setGeometry(0, 0, 1, 1);
+        porte->show();
+    } else {
+        Detacher();
     }
     // The toolkit tells no tool tip's appearance (a reader elsewhere would read it twice): this one is told.
     QAccessibleEvent apparition(porte, commeFocus ? QAccessible::Focus : QAccessible::ObjectShow);
@@ -236,7 +266,9 @@ Annonces::~Annonces() = default;
 void Annonces::Montrer(QWidget *fenetre, const QString &texte, quint64 horodatageTouche)
 {
     DebitRegion::ToutAbandonner(mRegions);
-    delete mCourante;
+    // The text before ends, and goes later on its own: a reader far behind may not have got to it yet.
+    if (mCourante)
+        mCourante->Finir();
     mCourante = new Annonce(*this, fenetre, texte, horodatageTouche);
 }
 
