@@ -1218,12 +1218,25 @@ class Parcours:
     def traitement_long_charge(self, lots):
         """The long run started from its options page and its end said, the machine loaded."""
         marque = self.marque_paroles()
+        self.vider_bus()
         fin = time.monotonic() + ATTENTE * 3
+        journal_focalise = False
 
         def lance():
-            return any("Journal du traitement" in t for _, t in self.paroles_depuis(marque))
+            """The run has started once its log has the focus: seen on the bus at once, or heard from the reader,
+            which a loaded machine can leave seconds behind (or make skip the log's focus for the bar's
+            progress), or known by its stored batch."""
+            nonlocal journal_focalise
+            evenement = self.evenement_bus(0)
+            while evenement is not None:
+                if (evenement.get("evenement", "focus") == "focus"
+                        and "Journal du traitement" in self.nom_lu(evenement)):
+                    journal_focalise = True
+                evenement = self.evenement_bus(0)
+            return (journal_focalise
+                    or any("Journal du traitement" in t for _, t in self.paroles_depuis(marque)))
         # Return again only while the run has not started: on the run's log, Return is "Nouveau traitement".
-        while not lance():
+        while not lance() and self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots):
             if time.monotonic() > fin:
                 self.echouer("le traitement long ne démarre pas ; dit : %s"
                              % " | ".join(t for _, t in self.paroles_depuis(marque)))
@@ -1231,6 +1244,8 @@ class Parcours:
             attente = time.monotonic() + 5
             while time.monotonic() < attente and not lance():
                 time.sleep(0.2)
+        print("Traitement long lancé : %s" % ("son journal focalisé sur le bus" if journal_focalise else
+                                             "dit par le lecteur ou son lot enregistré"), file=sys.stderr)
         self.attendre(lambda: self.sql("SELECT COUNT(*) FROM lot_traitement") == str(lots + 1),
                       "le lot du traitement long enregistré", delai=ATTENTE * 5)
         enregistre = time.time()
